@@ -1,0 +1,48 @@
+# Thin wrapper: the real work is in CMake and scripts/.
+JOBS ?= $(shell nproc)
+BUILD ?= build/release
+ASAN_BUILD ?= build/asan
+TSAN_BUILD ?= build/tsan
+FUZZ_BUILD ?= build/fuzz
+CMAKE_FLAGS ?=
+# The thread and lock tests that also run under ThreadSanitizer.
+TSAN_TESTS ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script
+
+.PHONY: deps configure build test test-asan test-tsan bench fuzz run clean
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@scripts/run-tests.sh $(BUILD) $(JOBS)
+
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIVANE_SANITIZE=address -DLUMIVANE_BENCH=OFF > /dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  scripts/run-tests.sh $(ASAN_BUILD) $(JOBS) -LE display
+
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_SANITIZE=thread -DLUMIVANE_BENCH=OFF > /dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  scripts/run-tests.sh $(TSAN_BUILD) $(JOBS) -L unit -R '$(TSAN_TESTS)'
+
+bench: build
+	@scripts/run-benchmarks.sh $(BUILD)
+
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DLUMIVANE_FUZZ=ON -DLUMIVANE_BENCH=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+run: build
+	@scripts/run-sample.sh $(BUILD)
+
+clean:
+	rm -rf build

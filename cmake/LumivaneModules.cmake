@@ -1,0 +1,54 @@
+# Helpers that keep the per-module CMake files short.
+#
+# lumivane_library(<target> DIRS <folder>... [DEPS <target>...] [PRIVATE_DEPS <target>...])
+#   One static library from Src/<folder>/*.cpp (BridgeToWin32 included) of every folder given; the headers of
+#   Include/ are public. Several folders make one target where modules call each other both ways.
+function(lumivane_library target)
+  cmake_parse_arguments(ARG "" "ROOT" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_ROOT)
+    set(ARG_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_ROOT}/Src/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${ARG_ROOT}/Include)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# lumivane_tests(<name> DIR <folder> LIBS <target>...)
+#   tests/<folder>/*.cpp become <name> (label unit); tests/<folder>/gl/*.cpp become <name>GL (label gl, an EGL
+#   context on Mesa); tests/<folder>/display/*.cpp become <name>Display (label display, needs an X server).
+function(lumivane_tests name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  foreach(kind unit gl display)
+    if(kind STREQUAL "unit")
+      set(glob ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+      set(exe ${name})
+    elseif(kind STREQUAL "gl")
+      set(glob ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/gl/*.cpp)
+      set(exe ${name}GL)
+    else()
+      set(glob ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/display/*.cpp)
+      set(exe ${name}Display)
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${glob})
+    if(NOT sources)
+      continue()
+    endif()
+    add_executable(${exe} ${sources})
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} LumivaneTestSupport GTest::gmock)
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${kind} ENVIRONMENT "LUMIVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+  endforeach()
+endfunction()
+
+# lumivane_benchmark(<name> SOURCES <file>... LIBS <target>...)
+function(lumivane_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()

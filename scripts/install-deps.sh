@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the build, the tests and the benchmarks need. Installs only what is missing,
+# so a second run on a prepared machine returns at once.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  # streams, images, DICOM pixel data
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libgdcm-dev libtiff-dev libopenjp2-7-dev
+  # GL over EGL on Mesa
+  libgl-dev libegl-dev libgl1-mesa-dri libglew-dev libglu1-mesa-dev
+  # Kinect
+  libopenni-dev libopenni-sensor-pointclouds0
+  # HTTP kit
+  libcurl4-openssl-dev openssl python3
+  # text in windows
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # display and display tests
+  libx11-dev libxext-dev libxtst-dev xvfb xauth x11-apps
+  # tests and benchmarks, and the outside tools they compare against
+  libgtest-dev libgmock-dev libbenchmark-dev zip unzip pigz gzip coreutils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
