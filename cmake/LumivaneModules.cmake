@@ -16,6 +16,7 @@ function(lumivane_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${ARG_ROOT}/Include)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY LUMIVANE_LIBRARIES ${target})
 endfunction()
 
 # lumivane_tests(<name> DIR <folder> LIBS <target>...)
