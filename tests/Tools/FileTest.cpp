@@ -1,0 +1,138 @@
+#include "TempFolder.h"
+
+#include "Tools/File.h"
+#include "Tools/FileStdioStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Tessarin::Tools;
+
+namespace {
+
+class DiskFileTest : public testing::Test {
+protected:
+    FilePath Path(const std::string& name = "f.bin") const { return FilePath(m_folder.File(name)); }
+    LumivaneTest::TempFolder m_folder;
+};
+
+}  // namespace
+
+TEST_F(DiskFileTest, OpenModes)
+{
+    m_folder.Write("f.bin", "old content");
+    File file;
+    ASSERT_TRUE(file.OpenForReadWrite(Path()));
+    EXPECT_EQ(file.Tell(), 0);
+    EXPECT_EQ(file.GetLength(), 11u);
+    ASSERT_TRUE(file.OpenForWrite(Path()));
+    EXPECT_EQ(file.GetLength(), 0u);
+    EXPECT_EQ(file.GetMode(), 2u);
+
+    EXPECT_FALSE(file.Open(FilePath(), 1));
+    EXPECT_EQ(file.GetMode(), 2u) << "an empty name leaves the open file open";
+
+    EXPECT_FALSE(file.OpenForRead(Path("missing.bin")));
+    EXPECT_EQ(file.GetMode(), 0u);
+    EXPECT_TRUE(file.IsEOF());
+    EXPECT_TRUE(file.GetName().IsEmpty());
+
+    ASSERT_TRUE(file.OpenForReadWrite(Path("new.bin")));
+    EXPECT_EQ(file.GetLength(), 0u);
+    EXPECT_TRUE(Path("new.bin").Exists());
+    EXPECT_FALSE(file.Open(Path(), 4));
+}
+
+TEST_F(DiskFileTest, EndFlagFollowsTheLastRead)
+{
+    m_folder.Write("f.bin", "0123456789");
+    File file;
+    ASSERT_TRUE(file.OpenForRead(Path()));
+    char buffer[4] = {'k', 'k', 'k', 'k'};
+    ASSERT_TRUE(file.SeekTo(8));
+    EXPECT_FALSE(file.ReadRaw(buffer, 4));
+    EXPECT_FALSE(file.IsEOF());
+    EXPECT_EQ(buffer[0], 'k');
+    EXPECT_TRUE(file.ReadRaw(buffer, 0));
+    ASSERT_TRUE(file.ReadRaw(buffer, 2));
+    EXPECT_FALSE(file.ReadRaw(buffer, 0));
+    EXPECT_TRUE(file.IsEOF());
+    EXPECT_FALSE(file.Seek(0, 3));
+    EXPECT_FALSE(file.IsEOF());
+    EXPECT_FALSE(file.Seek(-1, IFile::kFromBeginning));
+}
+
+TEST_F(DiskFileTest, LengthChangesAndLargeWrites)
+{
+    File file;
+    ASSERT_TRUE(file.OpenForReadWrite(Path()));
+    EXPECT_TRUE(file.WriteRaw("", 0));
+    ASSERT_TRUE(file.SetLength(5));
+    EXPECT_EQ(file.GetLength(), 5u);
+    EXPECT_EQ(m_folder.Read("f.bin"), std::string(5, '\0'));
+
+    // More than three 64 MiB pieces: the file holds exactly what was written.
+    std::vector<uint8_t> big(200u * 1024 * 1024 + 3);
+    for (size_t i = 0; i < big.size(); i += 4096)
+        big[i] = static_cast<uint8_t>(i >> 12);
+    big.back() = 0xEE;
+    ASSERT_TRUE(file.Rewind());
+    ASSERT_TRUE(file.WriteRaw(big.data(), big.size()));
+    EXPECT_EQ(file.GetLength(), big.size());
+    std::vector<uint8_t> back(big.size());
+    ASSERT_TRUE(file.Rewind());
+    ASSERT_TRUE(file.ReadRaw(back.data(), back.size()));
+    EXPECT_TRUE(back == big);
+}
+
+TEST_F(DiskFileTest, LockBytesKeepsThePosition)
+{
+    File one, two;
+    ASSERT_TRUE(one.OpenForReadWrite(Path()));
+    ASSERT_TRUE(two.OpenForReadWrite(Path()));
+    ASSERT_TRUE(one.WriteRaw("abcdef", 6));
+    ASSERT_TRUE(one.LockBytes(2, 2, 0));
+    EXPECT_FALSE(two.LockBytes(3, 10, 0));
+    EXPECT_TRUE(two.LockBytes(4, 10, 0));
+    EXPECT_EQ(one.Tell(), 6);
+    ASSERT_TRUE(one.UnlockBytes(2, 2, 0));
+    EXPECT_TRUE(two.LockBytes(0, 2, 0));
+    // Large offsets and lengths of 4 GiB and more are locks of their own, not wrapped 32-bit ones.
+    EXPECT_TRUE(one.LockBytes(5ull << 32, 1ull << 32, 0));
+    EXPECT_FALSE(two.LockBytes((5ull << 32) + (1ull << 31), 1, 0));
+    EXPECT_TRUE(two.LockBytes(1ull << 31, 1, 0));
+    File closed;
+    EXPECT_FALSE(closed.LockBytes(0, 1, 0));
+}
+
+TEST_F(DiskFileTest, StdioStreamAlternatesReadsAndWrites)
+{
+    m_folder.Write("f.bin", "abcdef");
+    FileStdioStream stream;
+    ASSERT_TRUE(stream.OpenForReadWrite(Path()));
+    ASSERT_NE(stream.GetStream(), nullptr);
+    char c = 0;
+    ASSERT_TRUE(stream.ReadChar(c));
+    EXPECT_EQ(c, 'a');
+    ASSERT_TRUE(stream.WriteChar('X', "c"));
+    ASSERT_TRUE(stream.ReadChar(c));
+    EXPECT_EQ(c, 'c');
+    EXPECT_EQ(stream.GetLength(), 6u);
+    EXPECT_FALSE(stream.ReadRaw(&c, 0));
+    EXPECT_FALSE(stream.WriteRaw(&c, 0));
+    ASSERT_TRUE(stream.SetLength(4));
+    stream.Close();
+    EXPECT_EQ(stream.GetStream(), nullptr);
+    EXPECT_EQ(m_folder.Read("f.bin"), "aXcd");
+
+    ASSERT_TRUE(stream.OpenForReadWrite(Path("created.bin")));
+    ASSERT_TRUE(stream.WriteString("hi", "s"));
+    ASSERT_TRUE(stream.Rewind());
+    std::string text;
+    ASSERT_TRUE(stream.ReadString(text));
+    EXPECT_EQ(text, "hi");
+    EXPECT_FALSE(stream.OpenForRead(Path("missing.bin")));
+    EXPECT_TRUE(stream.IsEOF());
+}
