@@ -1,0 +1,26 @@
+#include "MutexBaseImp.h"
+
+namespace Tessarin::Tools {
+
+Type::Result MutexBaseImp::IsLocked()
+{
+    if (m_locked.load())
+        return Type::True();
+    return Type::False();
+}
+
+void MutexBaseImp::PushLockInfo(const std::string& text)
+{
+    auto* owner = Type::GetCheckedBridgeAs<IMutex>(this, "IMutex", __FILE__, __LINE__);
+    if (owner != nullptr)
+        owner->PushLockInfo(text);
+}
+
+void MutexBaseImp::PopLockInfo()
+{
+    auto* owner = Type::GetCheckedBridgeAs<IMutex>(this, "IMutex", __FILE__, __LINE__);
+    if (owner != nullptr)
+        owner->PopLockInfo();
+}
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,54 @@
+#include "ThreadEventImp.h"
+
+namespace Tessarin::Tools {
+
+IThreadEvent* CreateThreadEventImp(IThreadEvent* owner)
+{
+    return new ThreadEventImp(owner);
+}
+
+ThreadEventImp::ThreadEventImp(IThreadEvent* owner)
+    : IThreadEvent(owner, owner != nullptr && owner->IsAutomaticReset()), m_signalled(IsAutomaticReset())
+{
+}
+
+bool ThreadEventImp::Wait()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_signal.wait(lock, [this] { return m_signalled; });
+    if (IsAutomaticReset())
+        m_signalled = false;
+    return true;
+}
+
+bool ThreadEventImp::Set()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_signalled = true;
+    }
+    if (IsAutomaticReset())
+        m_signal.notify_one();
+    else
+        m_signal.notify_all();
+    return true;
+}
+
+bool ThreadEventImp::Reset()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_signalled = false;
+    return true;
+}
+
+bool ThreadEventImp::IsSet()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_signalled)
+        return false;
+    if (IsAutomaticReset())
+        m_signalled = false;
+    return true;
+}
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,164 @@
+#include "Tools/IReaderWriter.h"
+
+#include "Tools/MutexLock.h"
+#include "Tools/StringUtilities.h"
+#include "Tools/ThreadIdentity.h"
+
+namespace Tessarin::Tools {
+
+namespace {
+
+std::string ParentText(const char* who)
+{
+    return FormatToString("[%d] ParentLock: %s", static_cast<int>(GetCurrentThreadID()), who != nullptr ? who : "");
+}
+
+const char* Text(const char* who)
+{
+    return who != nullptr ? who : "";
+}
+
+}  // namespace
+
+IReaderWriter::IReaderWriter(int numberOfReaders)
+    : m_numberOfReaders(static_cast<uint32_t>(numberOfReaders) > 1 ? static_cast<uint32_t>(numberOfReaders) : 1)
+{
+}
+
+IReaderWriter::IReaderWriter(const IReaderWriter& other) : m_numberOfReaders(other.m_numberOfReaders) {}
+
+IReaderWriter::~IReaderWriter()
+{
+    delete m_semaphore.load();
+    delete m_writerMutex.load();
+}
+
+IReaderWriter& IReaderWriter::operator=(const IReaderWriter&)
+{
+    return *this;
+}
+
+void IReaderWriter::CreateParts()
+{
+    if (m_semaphore.load() != nullptr && m_writerMutex.load() != nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_partsMutex);
+    if (m_semaphore == nullptr)
+        m_semaphore = CreateSemaphore(static_cast<int>(m_numberOfReaders));
+    if (m_writerMutex == nullptr)
+        m_writerMutex = CreateMutex();
+}
+
+void IReaderWriter::SetParent(IReaderWriter* parent)
+{
+    m_parent = parent;
+    if (parent != nullptr && parent->GetNumberOfReaders() < m_numberOfReaders)
+        parent->SetNumberOfReaders(m_numberOfReaders);
+}
+
+bool IReaderWriter::LockReader(const char* who, int* handle)
+{
+    if (m_parent != nullptr)
+        return m_parent->LockReader(ParentText(who).c_str(), handle);
+    CreateParts();
+    if (m_semaphore == nullptr)
+        return false;
+    std::string text = FormatToString("[%d] ReaderWriter::LockReader() --> %s", static_cast<int>(GetCurrentThreadID()),
+                                      Text(who));
+    return m_semaphore.load()->Acquire(1, text.c_str(), handle, true).IsTrue();
+}
+
+void IReaderWriter::UnlockReader(int* handle)
+{
+    if (m_parent != nullptr) {
+        m_parent->UnlockReader(handle);
+        return;
+    }
+    if (m_semaphore == nullptr || handle == nullptr)
+        return;
+    int count = *handle;
+    *handle = 0;
+    m_semaphore.load()->Release(count);
+}
+
+bool IReaderWriter::IsReaderLocked()
+{
+    if (m_parent != nullptr)
+        return m_parent->IsReaderLocked();
+    return m_semaphore != nullptr && m_semaphore.load()->GetCountHeldByThisThread() > 0;
+}
+
+void IReaderWriter::SetNumberOfReaders(uint32_t numberOfReaders)
+{
+    if (m_parent != nullptr) {
+        m_parent->SetNumberOfReaders(numberOfReaders);
+        return;
+    }
+    if (numberOfReaders == m_numberOfReaders)
+        return;
+    CreateParts();
+    if (m_writerMutex == nullptr)
+        return;
+    MutexLock lock(m_writerMutex.load(), "IReaderWriter::SetNumberOfReaders");
+    m_numberOfReaders = numberOfReaders;
+    delete m_semaphore.exchange(CreateSemaphore(static_cast<int>(numberOfReaders)));
+}
+
+uint32_t IReaderWriter::GetNumberOfReaders()
+{
+    if (m_parent != nullptr)
+        return m_parent->GetNumberOfReaders();
+    return m_numberOfReaders;
+}
+
+bool IReaderWriter::LockWriter(const char* who, int* handle)
+{
+    if (m_parent != nullptr)
+        return m_parent->LockWriter(ParentText(who).c_str(), handle);
+    if (handle != nullptr)
+        *handle = 0;
+    CreateParts();
+    if (m_writerMutex == nullptr || m_semaphore == nullptr)
+        return false;
+    int held = m_semaphore.load()->GetCountHeldByThisThread();
+    if (m_writerCount.load() != 0 && held >= m_semaphore.load()->GetMaximumCount()) {
+        ++m_writerCount;
+        return true;
+    }
+    std::string first = FormatToString("ReaderWriter::LockWriter() 1 --> %s", Text(who));
+    // Whoever holds the writer mutex is collecting every count, ours included: a reader that waited for it
+    // would wait forever, so an upgrade that finds it taken fails instead.
+    IMutex* writerMutex = m_writerMutex.load();
+    bool entered = held > 0 ? writerMutex->TryLock(first.c_str()).IsTrue() : writerMutex->Lock(first.c_str()).IsTrue();
+    if (!entered)
+        return false;
+    std::string second = FormatToString("ReaderWriter::LockWriter() 2 --> %s", Text(who));
+    bool acquired = m_semaphore.load()->Acquire(m_semaphore.load()->GetMaximumCount(), second.c_str(), handle, false).IsTrue();
+    writerMutex->Unlock();
+    if (acquired)
+        ++m_writerCount;
+    return acquired;
+}
+
+void IReaderWriter::UnlockWriter(int* handle)
+{
+    if (m_parent != nullptr) {
+        m_parent->UnlockWriter(handle);
+        return;
+    }
+    if (m_semaphore == nullptr || handle == nullptr)
+        return;
+    int count = *handle;
+    *handle = 0;
+    --m_writerCount;
+    m_semaphore.load()->Release(count);
+}
+
+bool IReaderWriter::IsWriterLocked()
+{
+    if (m_parent != nullptr)
+        return m_parent->IsWriterLocked();
+    return m_writerCount.load() > 0;
+}
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,45 @@
+#include "Tools/MutexLock.h"
+
+namespace Tessarin::Tools {
+
+MutexLock::MutexLock(IMutex* target, const char* who)
+{
+    Attach(target, who);
+}
+
+MutexLock::~MutexLock()
+{
+    Unlock();
+}
+
+void MutexLock::Attach(IMutex* target, const char* who)
+{
+    m_target = target;
+    m_locked = false;
+    m_who = who != nullptr ? who : "";
+    Lock(m_who.c_str());
+}
+
+void MutexLock::Lock(const char* who)
+{
+    if (m_target == nullptr)
+        return;
+    try {
+        m_locked = m_target->Lock(who).IsTrue();
+    } catch (...) {
+    }
+}
+
+void MutexLock::Unlock()
+{
+    if (m_locked && m_target != nullptr) {
+        try {
+            m_target->Unlock();
+        } catch (...) {
+            return;
+        }
+    }
+    m_locked = false;
+}
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,48 @@
+#include "Tools/ReaderWriterGuard.h"
+
+namespace Tessarin::Tools {
+
+ReaderWriterGuard::ReaderWriterGuard(IReaderWriter* target, const char* who, bool writer) : m_writer(writer)
+{
+    Attach(target, who);
+}
+
+ReaderWriterGuard::~ReaderWriterGuard()
+{
+    Unlock();
+}
+
+void ReaderWriterGuard::Attach(IReaderWriter* target, const char* who)
+{
+    m_target = target;
+    m_locked = false;
+    m_who = who != nullptr ? who : "";
+    Lock(m_who.c_str());
+}
+
+void ReaderWriterGuard::Lock(const char* who)
+{
+    if (m_target == nullptr)
+        return;
+    try {
+        m_locked = m_writer ? m_target->LockWriter(who, &m_handle) : m_target->LockReader(who, &m_handle);
+    } catch (...) {
+    }
+}
+
+void ReaderWriterGuard::Unlock()
+{
+    if (m_locked && m_target != nullptr) {
+        try {
+            if (m_writer)
+                m_target->UnlockWriter(&m_handle);
+            else
+                m_target->UnlockReader(&m_handle);
+        } catch (...) {
+            return;
+        }
+    }
+    m_locked = false;
+}
+
+}  // namespace Tessarin::Tools
