@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Type/BaseID.h"
+#include "Type/Result.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace Tessarin::Workflow {
+
+class ContextListener;
+
+// Observable state: one connection point per identifier that the context can announce. Listeners attach to the
+// points on numbered channels. A context may be contained in another; then its points and attachments are mirrored
+// up the chain, and announcements, queries and consolidation scopes are handled by the outermost context.
+// A context never owns its listeners.
+class Context {
+public:
+    // The channel that only makes a listener known to a point; nothing is ever delivered on it.
+    static constexpr int kRegistrationChannel = -1;
+    static const char* const kRegistrationPointName;
+
+    struct ChannelEntry {
+        int channel = 0;
+        bool delayed = false;
+    };
+
+    struct ListenerChannel {
+        ContextListener* listener = nullptr;
+        int channel = 0;
+        bool delayed = false;
+    };
+
+    // The listeners of one identifier. Copying a point never copies its listeners.
+    class ConnectionPoint {
+    public:
+        ConnectionPoint() = default;
+        ConnectionPoint(const ConnectionPoint&) {}
+        ConnectionPoint& operator=(const ConnectionPoint&) { return *this; }
+
+        void Attach(Context* owner, ContextListener* listener, int channel, bool delayed);
+        void AttachIgnore(Context* owner, ContextListener* listener);
+        void MapListenerToOwner(ContextListener* listener, Context* owner);
+        void Remove(ContextListener* listener);
+        void Clear();
+
+        void GetListeners(std::set<ContextListener*>& out) const;
+        void GetChannels(std::vector<ListenerChannel>& out, std::set<ContextListener*>& ignoredOut,
+                         bool skipRegistration) const;
+        Context* GetOwner(ContextListener* listener) const;
+        bool IsConnected(ContextListener* listener) const;
+        bool IsIgnored(ContextListener* listener) const;
+        bool GetChannelsOf(ContextListener* listener, std::vector<ChannelEntry>& out) const;
+
+    private:
+        // Ordered by listener address; the channel entries keep the order of their first attachment.
+        std::map<ContextListener*, std::vector<ChannelEntry>> m_listeners;
+        std::set<ContextListener*> m_ignored;
+        std::map<ContextListener*, Context*> m_owners;
+    };
+
+    // One call to make on one listener. Sets of works hold one work per (channel, flags, identifier, caller,
+    // listener), so a repeated announcement is absorbed and the first time stamp stays.
+    struct Work {
+        uint32_t time = 0;
+        Context* context = nullptr;
+        ContextListener* listener = nullptr;
+        int channel = 0;
+        int flags = 0;
+        Type::BaseID identifier;
+
+        bool operator<(const Work& other) const;
+        bool operator==(const Work& other) const;
+    };
+
+    struct ThreadConsolidation {
+        int nesting = 1;
+        std::map<Type::BaseID, std::set<Work>> pending;
+        std::set<Type::BaseID> exceptions;
+    };
+
+    Context();
+    Context(const Context& other);
+    Context& operator=(const Context& other);
+    virtual ~Context();
+
+    virtual void OnListenerDelete(ContextListener* listener);
+    virtual void BeginUpdateConsolidation();
+    virtual Type::Result EndUpdateConsolidation();
+    virtual void AddException(const Type::BaseID& id);
+    virtual bool IsConsolidating(const Type::BaseID& id);
+    virtual bool IsConsolidating();
+
+    Type::Result CreateConnectionPoint(const Type::BaseID& id);
+    Type::Result DeleteConnectionPoint(const Type::BaseID& id);
+    bool HasConnectionPoint(const Type::BaseID& id);
+    Type::Result GetConnectionPoints(std::set<Type::BaseID>& ids);
+    int GetNumberOfConnectionPoints();
+
+    Type::Result AttachListener(const Type::BaseID& id, ContextListener* listener, int channel, bool delayed);
+    Type::Result AttachListener(Context* owner, const Type::BaseID& id, ContextListener* listener, int channel,
+                                bool delayed);
+    Type::Result AttachListener2(ContextListener* listener, int channel, bool delayed);
+    Type::Result AttachListener2(Context* owner, ContextListener* listener, int channel, bool delayed);
+    Type::Result AttachIgnore(const Type::BaseID& id, ContextListener* listener);
+    Type::Result AttachIgnore(Context* owner, const Type::BaseID& id, ContextListener* listener);
+    Type::Result DetachListener(const Type::BaseID& id, ContextListener* listener);
+    Type::Result DetachListener2(ContextListener* listener);
+
+    void SetContainer(Context* container);
+    Context* GetContainer() const;
+    Context* GetOutermostContext();
+
+    // The attachments of one point as read for delivery (registration entries included); false without a point.
+    bool GetListenerChannels(const Type::BaseID& id, std::vector<ListenerChannel>& out);
+
+    Type::Result PrepareUpdateListeners(const Type::BaseID& id, int flags, std::set<Work>& immediate,
+                                        std::set<Work>& delayed);
+    Type::Result PrepareUpdateListeners(int flags, std::set<Work>& immediate, std::set<Work>& delayed);
+    Type::Result UpdateListeners(const Type::BaseID& id, int flags);
+    Type::Result UpdateListeners(int flags);
+    void AddUpdate(std::set<Work>& immediate, std::set<Work>& delayed);
+
+private:
+    enum class AttachKind { Listen, Ignore };
+
+    Type::Result AttachToPoint(AttachKind kind, Context* owner, const Type::BaseID& id, ContextListener* listener,
+                               int channel, bool delayed);
+    Work MakeModelWork(int flags, const Type::BaseID& id);
+    void PurgeHeldWorks(ContextListener* listener);
+    void CopyIdentifiersFrom(const Context& other);
+    void LeaveContainer();
+    void JoinContainer(Context* container);
+
+    mutable std::recursive_mutex m_pointsMutex;
+    std::map<Type::BaseID, ConnectionPoint> m_points;
+    mutable std::recursive_mutex m_allMutex;
+    ConnectionPoint m_all;
+    Context* m_container = nullptr;
+    mutable std::recursive_mutex m_childrenMutex;
+    std::set<Context*> m_children;
+    mutable std::recursive_mutex m_consolidationMutex;
+    std::map<uint32_t, ThreadConsolidation> m_consolidation;
+};
+
+// Sorts a batch by time stamp, oldest first.
+std::vector<Context::Work> SortByTime(const std::set<Context::Work>& works);
+
+}  // namespace Tessarin::Workflow

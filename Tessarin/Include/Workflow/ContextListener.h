@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Type/BaseID.h"
+#include "Type/Result.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace Tessarin::Workflow {
+
+class Context;
+
+// Whatever reacts to a context: it is given one context, subscribes to identifiers of it on numbered channels and
+// receives each announcement as one OnUpdate call, on the delivering thread or, for subscriptions marked so, on
+// an update thread of its own. The listener never owns its context.
+class ContextListener {
+public:
+    struct ThreadedID {
+        Type::BaseID identifier;
+        int channel = 0;
+        bool operator<(const ThreadedID& other) const;
+    };
+
+    struct UpdateWork {
+        int channel = 0;
+        int flags = 0;
+        Type::BaseID identifier;
+    };
+
+    // Runs the listener's own-thread calls one at a time, in the order they were delivered. Started by the first
+    // delivery that needs it.
+    class UpdateThread {
+    public:
+        static const char* const kName;
+
+        UpdateThread() = default;
+        ~UpdateThread();
+        UpdateThread(const UpdateThread&) = delete;
+        UpdateThread& operator=(const UpdateThread&) = delete;
+
+        void SetListener(ContextListener* listener) { m_listener = listener; }
+        bool Start();
+        bool IsRunning() const;
+        bool IsCurrentThread() const;
+        void AddWork(const UpdateWork& work);
+        void RequestStop();
+        void Stop();
+
+    private:
+        void Run();
+        void ProcessWork(const UpdateWork& work);
+
+        ContextListener* m_listener = nullptr;
+        mutable std::mutex m_mutex;
+        std::condition_variable m_wake;
+        std::deque<UpdateWork> m_queue;
+        bool m_stopRequested = false;
+        bool m_running = false;
+        std::thread m_thread;
+    };
+
+    ContextListener();
+    ContextListener(const ContextListener& other);
+    ContextListener& operator=(const ContextListener& other);
+    virtual ~ContextListener();
+
+    virtual void OnUpdate(int channel, int flags, const Type::BaseID& identifier);
+    virtual void OnDetach(const Type::BaseID& identifier);
+    virtual void OnDetachAll();
+    virtual void OnContextDeleted(Context* context);
+
+    void SetContext(Context* context);
+    Context* GetContext() const;
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const;
+
+    Type::Result ListenTo(const Type::BaseID& id, int channel, bool delayed, bool ownThread);
+    Type::Result ListenTo(const std::set<Type::BaseID>& ids, int channel, bool delayed, bool ownThread);
+    Type::Result ListenToAll(int channel, bool delayed, bool ownThread);
+    Type::Result DontListenTo(const Type::BaseID& id);
+    Type::Result DontListenTo(const std::set<Type::BaseID>& ids);
+    Type::Result DetachFrom(const Type::BaseID& id);
+    Type::Result DetachFromAll();
+
+    void OnContextDelete(Context* context);
+    void Deliver(int channel, int flags, const Type::BaseID& identifier);
+
+    // Whether the calling thread is this listener's update thread.
+    bool IsOnUpdateThread() const;
+
+private:
+    Type::Result AttachEach(const std::set<Type::BaseID>& ids, const char* function,
+                            const std::function<bool(const Type::BaseID&)>& attach);
+    bool IsThreaded(int channel, const Type::BaseID& identifier) const;
+
+    std::atomic<Context*> m_context{nullptr};
+    mutable std::mutex m_mutex;
+    std::set<Type::BaseID> m_listenedIds;
+    std::set<Type::BaseID> m_ignoredIds;
+    std::set<ThreadedID> m_threadedIds;
+    std::atomic<bool> m_enabled{true};
+    UpdateThread m_updateThread;
+};
+
+}  // namespace Tessarin::Workflow

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Workflow/Context.h"
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace Tessarin::Workflow {
+
+class ListenerUpdateTimer;
+
+// The process-wide part of the contexts: it counts the contexts alive, owns the timer that serves delayed
+// listeners and makes the calls of every delivered batch. It also knows which listeners are alive, so that a
+// batch taken before a listener went away never calls it.
+class Tessarin_Internal_ContextSingleton {
+public:
+    static constexpr int kPeriodMilliseconds = 250;
+
+    static Tessarin_Internal_ContextSingleton& Get();
+
+    Tessarin_Internal_ContextSingleton();
+    ~Tessarin_Internal_ContextSingleton();
+    Tessarin_Internal_ContextSingleton(const Tessarin_Internal_ContextSingleton&) = delete;
+    Tessarin_Internal_ContextSingleton& operator=(const Tessarin_Internal_ContextSingleton&) = delete;
+
+    void AddRef(const Context* context);
+    void Release(const Context* context);
+    // Whether the context is constructed and not yet destroyed.
+    bool IsLive(const Context* context) const;
+    int GetCount() const;
+    void RemoveContext(Context* context);
+    void RemoveListener(ContextListener* listener);
+    void DeliverWork(const std::vector<Context::Work>& works);
+    ListenerUpdateTimer* GetTimer() const;
+
+    void AddLiveListener(const ContextListener* listener);
+    void RemoveLiveListener(const ContextListener* listener);
+
+private:
+    bool IsLiveListener(const ContextListener* listener) const;
+
+    mutable std::mutex m_mutex;
+    int m_count = 0;
+    std::set<const Context*> m_contexts;
+    int m_period = kPeriodMilliseconds;
+    std::unique_ptr<ListenerUpdateTimer> m_timer;
+    mutable std::mutex m_liveMutex;
+    std::set<const ContextListener*> m_live;
+};
+
+}  // namespace Tessarin::Workflow

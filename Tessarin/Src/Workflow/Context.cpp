@@ -1,0 +1,722 @@
+#include "Workflow/Context.h"
+
+#include "Tools/Clock.h"
+#include "Tools/StringUtilities.h"
+#include "Tools/Trace.h"
+#include "Workflow/ContextListener.h"
+#include "Workflow/ContextSingleton.h"
+#include "Workflow/ListenerUpdateTimer.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace Tessarin::Workflow {
+
+using Type::BaseID;
+using Type::FatalError;
+using Type::Result;
+using Type::True;
+using Type::Warning;
+
+namespace {
+
+const char* const kClass = "Workflow::Context";
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+uint32_t CurrentThreadId()
+{
+    return static_cast<uint32_t>(gettid());
+}
+
+bool IsRegistrationPoint(const BaseID& id)
+{
+    return id.GetName() == Context::kRegistrationPointName;
+}
+
+// Makes one work per listed attachment whose listener is not ignored.
+void CollectWorks(const std::vector<Context::ListenerChannel>& entries, const std::set<ContextListener*>& ignored,
+                  const Context::Work& model, std::set<Context::Work>& immediate, std::set<Context::Work>& delayed)
+{
+    for (const Context::ListenerChannel& entry : entries) {
+        if (ignored.count(entry.listener) != 0)
+            continue;
+        Context::Work work = model;
+        work.listener = entry.listener;
+        work.channel = entry.channel;
+        (entry.delayed ? delayed : immediate).insert(work);
+    }
+}
+
+}  // namespace
+
+const char* const Context::kRegistrationPointName = "ContextListener::SetContext::ListenerConnectionPoint";
+
+// ---- ConnectionPoint ----
+
+void Context::ConnectionPoint::Attach(Context* owner, ContextListener* listener, int channel, bool delayed)
+{
+    auto found = m_listeners.find(listener);
+    if (found == m_listeners.end()) {
+        m_listeners.emplace(listener, std::vector<ChannelEntry>{ChannelEntry{channel, delayed}});
+        MapListenerToOwner(listener, owner);
+        return;
+    }
+    for (ChannelEntry& entry : found->second) {
+        if (entry.channel == channel) {
+            entry.delayed = delayed;
+            return;
+        }
+    }
+    found->second.push_back(ChannelEntry{channel, delayed});
+}
+
+void Context::ConnectionPoint::AttachIgnore(Context* owner, ContextListener* listener)
+{
+    if (m_ignored.insert(listener).second)
+        MapListenerToOwner(listener, owner);
+}
+
+void Context::ConnectionPoint::MapListenerToOwner(ContextListener* listener, Context* owner)
+{
+    auto [found, inserted] = m_owners.emplace(listener, owner);
+    if (inserted || found->second == owner)
+        return;
+    Tools::Trace("Context::ConnectionPoint::MapListenerToOwner: Listener (0x%x) is already connected to a different "
+                 "context (0x%x)\r\n",
+                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(listener)),
+                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(owner)));
+}
+
+void Context::ConnectionPoint::Remove(ContextListener* listener)
+{
+    m_listeners.erase(listener);
+    m_ignored.erase(listener);
+    m_owners.erase(listener);
+}
+
+void Context::ConnectionPoint::Clear()
+{
+    m_listeners.clear();
+    m_ignored.clear();
+    m_owners.clear();
+}
+
+void Context::ConnectionPoint::GetListeners(std::set<ContextListener*>& out) const
+{
+    out = m_ignored;
+    for (const auto& [listener, channels] : m_listeners)
+        out.insert(listener);
+}
+
+void Context::ConnectionPoint::GetChannels(std::vector<ListenerChannel>& out, std::set<ContextListener*>& ignoredOut,
+                                           bool skipRegistration) const
+{
+    out.clear();
+    for (const auto& [listener, channels] : m_listeners) {
+        for (const ChannelEntry& entry : channels) {
+            if (skipRegistration && entry.channel == kRegistrationChannel)
+                continue;
+            out.push_back(ListenerChannel{listener, entry.channel, entry.delayed});
+        }
+    }
+    ignoredOut = m_ignored;
+}
+
+Context* Context::ConnectionPoint::GetOwner(ContextListener* listener) const
+{
+    auto found = m_owners.find(listener);
+    return found == m_owners.end() ? nullptr : found->second;
+}
+
+bool Context::ConnectionPoint::IsConnected(ContextListener* listener) const
+{
+    return m_listeners.count(listener) != 0 || m_ignored.count(listener) != 0;
+}
+
+bool Context::ConnectionPoint::IsIgnored(ContextListener* listener) const
+{
+    return m_ignored.count(listener) != 0;
+}
+
+bool Context::ConnectionPoint::GetChannelsOf(ContextListener* listener, std::vector<ChannelEntry>& out) const
+{
+    out.clear();
+    auto found = m_listeners.find(listener);
+    if (found != m_listeners.end())
+        out = found->second;
+    return !out.empty();
+}
+
+// ---- Work ----
+
+bool Context::Work::operator<(const Work& other) const
+{
+    if (channel != other.channel)
+        return channel < other.channel;
+    if (flags != other.flags)
+        return flags < other.flags;
+    if (identifier.GetName() != other.identifier.GetName())
+        return identifier.GetName() < other.identifier.GetName();
+    if (identifier.GetCaller().GetName() != other.identifier.GetCaller().GetName())
+        return identifier.GetCaller().GetName() < other.identifier.GetCaller().GetName();
+    return std::less<ContextListener*>()(listener, other.listener);
+}
+
+bool Context::Work::operator==(const Work& other) const
+{
+    return context == other.context && listener == other.listener && channel == other.channel &&
+           flags == other.flags && identifier == other.identifier;
+}
+
+std::vector<Context::Work> SortByTime(const std::set<Context::Work>& works)
+{
+    std::vector<Context::Work> sorted(works.begin(), works.end());
+    // Unsigned differences keep the order right across a wrap of the millisecond clock.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Context::Work& a, const Context::Work& b) {
+        return static_cast<int32_t>(a.time - b.time) < 0;
+    });
+    return sorted;
+}
+
+// ---- construction, copying, destruction ----
+
+Context::Context()
+{
+    Tessarin_Internal_ContextSingleton::Get().AddRef(this);
+}
+
+Context::Context(const Context& other) : Context()
+{
+    CopyIdentifiersFrom(other);
+}
+
+Context& Context::operator=(const Context& other)
+{
+    if (this != &other)
+        CopyIdentifiersFrom(other);
+    return *this;
+}
+
+void Context::CopyIdentifiersFrom(const Context& other)
+{
+    {
+        Lock source(other.m_pointsMutex);
+        Lock target(m_pointsMutex);
+        m_points.clear();
+        for (const auto& [id, point] : other.m_points)
+            m_points.emplace(id, ConnectionPoint());
+    }
+    Lock all(m_allMutex);
+    m_all.Clear();
+}
+
+Context::~Context()
+{
+    Tessarin_Internal_ContextSingleton& singleton = Tessarin_Internal_ContextSingleton::Get();
+    if (GetNumberOfConnectionPoints() > 0)
+        singleton.RemoveContext(this);
+    std::set<ContextListener*> listeners;
+    {
+        Lock lock(m_pointsMutex);
+        for (const auto& [id, point] : m_points) {
+            std::set<ContextListener*> some;
+            point.GetListeners(some);
+            listeners.insert(some.begin(), some.end());
+        }
+        m_points.clear();
+    }
+    {
+        Lock lock(m_allMutex);
+        std::set<ContextListener*> some;
+        m_all.GetListeners(some);
+        listeners.insert(some.begin(), some.end());
+        m_all.Clear();
+    }
+    for (ContextListener* listener : listeners) {
+        if (listener != nullptr)
+            listener->OnContextDelete(this);
+    }
+    std::set<Context*> children;
+    {
+        Lock lock(m_childrenMutex);
+        children = m_children;
+    }
+    for (Context* child : children) {
+        if (child != nullptr)
+            child->SetContainer(nullptr);
+    }
+    SetContainer(nullptr);
+    singleton.Release(this);
+}
+
+// ---- connection points ----
+
+Result Context::CreateConnectionPoint(const BaseID& id)
+{
+    if (m_container != nullptr)
+        m_container->CreateConnectionPoint(id);
+    Lock lock(m_pointsMutex);
+    m_points.try_emplace(id);
+    return True();
+}
+
+Result Context::DeleteConnectionPoint(const BaseID& id)
+{
+    if (m_container != nullptr)
+        m_container->DeleteConnectionPoint(id);
+    std::set<ContextListener*> listeners;
+    {
+        Lock lock(m_pointsMutex);
+        auto found = m_points.find(id);
+        if (found == m_points.end())
+            return True();
+        found->second.GetListeners(listeners);
+    }
+    for (ContextListener* listener : listeners) {
+        if (listener != nullptr)
+            listener->DetachFrom(id);
+    }
+    return True();
+}
+
+bool Context::HasConnectionPoint(const BaseID& id)
+{
+    if (m_container != nullptr)
+        return m_container->HasConnectionPoint(id);
+    Lock lock(m_pointsMutex);
+    return m_points.count(id) != 0;
+}
+
+Result Context::GetConnectionPoints(std::set<BaseID>& ids)
+{
+    if (m_container != nullptr)
+        return m_container->GetConnectionPoints(ids);
+    ids.clear();
+    Lock lock(m_pointsMutex);
+    for (const auto& [id, point] : m_points)
+        ids.insert(id);
+    return True();
+}
+
+int Context::GetNumberOfConnectionPoints()
+{
+    if (m_container != nullptr)
+        return m_container->GetNumberOfConnectionPoints();
+    Lock lock(m_pointsMutex);
+    return static_cast<int>(m_points.size());
+}
+
+bool Context::GetListenerChannels(const BaseID& id, std::vector<ListenerChannel>& out)
+{
+    Lock lock(m_pointsMutex);
+    auto found = m_points.find(id);
+    out.clear();
+    if (found == m_points.end())
+        return false;
+    std::set<ContextListener*> ignored;
+    found->second.GetChannels(out, ignored, false);
+    return true;
+}
+
+// ---- attaching and detaching ----
+
+Result Context::AttachListener(const BaseID& id, ContextListener* listener, int channel, bool delayed)
+{
+    return AttachListener(this, id, listener, channel, delayed);
+}
+
+Result Context::AttachListener(Context* owner, const BaseID& id, ContextListener* listener, int channel,
+                               bool delayed)
+{
+    return AttachToPoint(AttachKind::Listen, owner, id, listener, channel, delayed);
+}
+
+Result Context::AttachIgnore(const BaseID& id, ContextListener* listener)
+{
+    return AttachIgnore(this, id, listener);
+}
+
+Result Context::AttachIgnore(Context* owner, const BaseID& id, ContextListener* listener)
+{
+    return AttachToPoint(AttachKind::Ignore, owner, id, listener, 0, false);
+}
+
+Result Context::AttachToPoint(AttachKind kind, Context* owner, const BaseID& id, ContextListener* listener,
+                              int channel, bool delayed)
+{
+    if (id.IsEmpty())
+        return True();
+    bool chainHasPoint = false;
+    if (m_container != nullptr) {
+        Result chain = kind == AttachKind::Listen
+                           ? m_container->AttachListener(owner, id, listener, channel, delayed)
+                           : m_container->AttachIgnore(owner, id, listener);
+        chainHasPoint = chain.IsTrue();
+    }
+    Lock lock(m_pointsMutex);
+    auto found = m_points.find(id);
+    if (found == m_points.end() && listener != nullptr && chainHasPoint) {
+        CreateConnectionPoint(id);
+        found = m_points.find(id);
+    }
+    if (found == m_points.end()) {
+        const char* function = kind == AttachKind::Listen ? "AttachListener" : "AttachIgnore";
+        return FatalError().Set(
+            kClass, function,
+            Tools::FormatToString("Could not attach listener to [%s], perhaps it's not yet created\r\n",
+                                  id.GetName().c_str()),
+            1);
+    }
+    if (kind == AttachKind::Listen)
+        found->second.Attach(owner, listener, channel, delayed);
+    else
+        found->second.AttachIgnore(owner, listener);
+    return True();
+}
+
+Result Context::AttachListener2(ContextListener* listener, int channel, bool delayed)
+{
+    return AttachListener2(this, listener, channel, delayed);
+}
+
+Result Context::AttachListener2(Context* owner, ContextListener* listener, int channel, bool delayed)
+{
+    if (m_container != nullptr)
+        m_container->AttachListener2(owner, listener, channel, delayed);
+    Lock lock(m_allMutex);
+    m_all.Attach(owner, listener, channel, delayed);
+    return True();
+}
+
+Result Context::DetachListener(const BaseID& id, ContextListener* listener)
+{
+    Tessarin_Internal_ContextSingleton::Get().RemoveListener(listener);
+    if (m_container != nullptr)
+        m_container->DetachListener(id, listener);
+    Lock lock(m_pointsMutex);
+    auto found = m_points.find(id);
+    if (listener == nullptr || found == m_points.end()) {
+        return Warning().Set(kClass, "DetachListener",
+                             Tools::FormatToString("Connection point [%s] not found, perhaps it's not yet created\r\n",
+                                                   id.GetName().c_str()),
+                             1);
+    }
+    found->second.Remove(listener);
+    return True();
+}
+
+Result Context::DetachListener2(ContextListener* listener)
+{
+    Tessarin_Internal_ContextSingleton::Get().RemoveListener(listener);
+    if (m_container != nullptr)
+        m_container->DetachListener2(listener);
+    {
+        Lock lock(m_pointsMutex);
+        for (auto& [id, point] : m_points) {
+            if (!IsRegistrationPoint(id))
+                point.Remove(listener);
+        }
+    }
+    Lock lock(m_allMutex);
+    m_all.Remove(listener);
+    return True();
+}
+
+void Context::OnListenerDelete(ContextListener* listener)
+{
+    if (m_container != nullptr)
+        m_container->OnListenerDelete(listener);
+    {
+        Lock lock(m_pointsMutex);
+        for (auto& [id, point] : m_points)
+            point.Remove(listener);
+    }
+    {
+        Lock lock(m_allMutex);
+        m_all.Remove(listener);
+    }
+    PurgeHeldWorks(listener);
+}
+
+// A listener that goes away must not be called by a scope that still holds works for it.
+void Context::PurgeHeldWorks(ContextListener* listener)
+{
+    Lock lock(m_consolidationMutex);
+    for (auto& [thread, consolidation] : m_consolidation) {
+        for (auto& [id, works] : consolidation.pending)
+            std::erase_if(works, [listener](const Work& work) { return work.listener == listener; });
+    }
+}
+
+// ---- the container chain ----
+
+void Context::SetContainer(Context* container)
+{
+    if (container == m_container)
+        return;
+    for (Context* above = container; above != nullptr; above = above->GetContainer()) {
+        if (above == this)
+            return;
+    }
+    if (m_container != nullptr)
+        LeaveContainer();
+    m_container = container;
+    if (container != nullptr)
+        JoinContainer(container);
+}
+
+void Context::LeaveContainer()
+{
+    {
+        Lock lock(m_pointsMutex);
+        for (const auto& [id, point] : m_points) {
+            std::set<ContextListener*> listeners;
+            point.GetListeners(listeners);
+            for (ContextListener* listener : listeners)
+                m_container->DetachListener2(listener);
+        }
+    }
+    {
+        Lock lock(m_allMutex);
+        std::set<ContextListener*> listeners;
+        m_all.GetListeners(listeners);
+        for (ContextListener* listener : listeners)
+            m_container->DetachListener2(listener);
+    }
+    Lock lock(m_container->m_childrenMutex);
+    m_container->m_children.erase(this);
+}
+
+void Context::JoinContainer(Context* container)
+{
+    Lock lock(m_pointsMutex);
+    for (const auto& [id, point] : m_points) {
+        if (!container->HasConnectionPoint(id))
+            container->CreateConnectionPoint(id);
+        std::vector<ListenerChannel> entries;
+        std::set<ContextListener*> ignored;
+        point.GetChannels(entries, ignored, false);
+        for (const ListenerChannel& entry : entries) {
+            if (entry.listener != nullptr)
+                container->AttachListener(point.GetOwner(entry.listener), id, entry.listener, entry.channel,
+                                          entry.delayed);
+        }
+        for (ContextListener* listener : ignored) {
+            if (listener != nullptr)
+                container->AttachIgnore(point.GetOwner(listener), id, listener);
+        }
+    }
+    {
+        Lock all(m_allMutex);
+        std::vector<ListenerChannel> entries;
+        std::set<ContextListener*> ignored;
+        m_all.GetChannels(entries, ignored, false);
+        for (const ListenerChannel& entry : entries)
+            container->AttachListener2(m_all.GetOwner(entry.listener), entry.listener, entry.channel,
+                                       entry.delayed);
+    }
+    Lock children(container->m_childrenMutex);
+    container->m_children.insert(this);
+}
+
+Context* Context::GetContainer() const
+{
+    return m_container;
+}
+
+Context* Context::GetOutermostContext()
+{
+    return m_container != nullptr ? m_container->GetOutermostContext() : this;
+}
+
+// ---- announcing ----
+
+Context::Work Context::MakeModelWork(int flags, const BaseID& id)
+{
+    Work model;
+    model.time = static_cast<uint32_t>(Tools::GetClockMilliseconds());
+    model.context = this;
+    model.flags = flags;
+    model.identifier = id;
+    return model;
+}
+
+Result Context::PrepareUpdateListeners(const BaseID& id, int flags, std::set<Work>& immediate,
+                                       std::set<Work>& delayed)
+{
+    if (m_container != nullptr)
+        return m_container->PrepareUpdateListeners(id, flags, immediate, delayed);
+    immediate.clear();
+    delayed.clear();
+    const Work model = MakeModelWork(flags, id);
+    std::vector<ListenerChannel> entries;
+    std::set<ContextListener*> ignored;
+    {
+        Lock lock(m_pointsMutex);
+        auto found = m_points.find(id);
+        if (found == m_points.end()) {
+            return FatalError().Set(
+                kClass, "PrepareUpdateListeners",
+                Tools::FormatToString("PrepareUpdateListeners() could not find [%s]\r\n", id.GetName().c_str()), 1);
+        }
+        found->second.GetChannels(entries, ignored, true);
+        CollectWorks(entries, ignored, model, immediate, delayed);
+    }
+    Lock lock(m_allMutex);
+    std::set<ContextListener*> ignoredByAll;
+    m_all.GetChannels(entries, ignoredByAll, true);
+    CollectWorks(entries, ignored, model, immediate, delayed);
+    return True();
+}
+
+Result Context::PrepareUpdateListeners(int flags, std::set<Work>& immediate, std::set<Work>& delayed)
+{
+    if (m_container != nullptr)
+        return m_container->PrepareUpdateListeners(flags, immediate, delayed);
+    immediate.clear();
+    delayed.clear();
+    const Work model = MakeModelWork(flags, BaseID());
+    const std::set<ContextListener*> nothingIgnored;
+    std::vector<ListenerChannel> entries;
+    std::set<ContextListener*> ignored;
+    {
+        Lock lock(m_pointsMutex);
+        for (const auto& [id, point] : m_points) {
+            point.GetChannels(entries, ignored, true);
+            CollectWorks(entries, nothingIgnored, model, immediate, delayed);
+        }
+    }
+    Lock lock(m_allMutex);
+    m_all.GetChannels(entries, ignored, true);
+    CollectWorks(entries, nothingIgnored, model, immediate, delayed);
+    return True();
+}
+
+Result Context::UpdateListeners(const BaseID& id, int flags)
+{
+    if (m_container != nullptr)
+        return m_container->UpdateListeners(id, flags);
+    std::set<Work> immediate;
+    std::set<Work> delayed;
+    Result prepared = PrepareUpdateListeners(id, flags, immediate, delayed);
+    if (!prepared.IsTrue())
+        return prepared;
+    AddUpdate(immediate, delayed);
+    return True();
+}
+
+Result Context::UpdateListeners(int flags)
+{
+    if (m_container != nullptr)
+        return m_container->UpdateListeners(flags);
+    std::set<Work> immediate;
+    std::set<Work> delayed;
+    Result prepared = PrepareUpdateListeners(flags, immediate, delayed);
+    if (!prepared.IsTrue())
+        return prepared;
+    AddUpdate(immediate, delayed);
+    return True();
+}
+
+void Context::AddUpdate(std::set<Work>& immediate, std::set<Work>& delayed)
+{
+    if (immediate.empty() && delayed.empty())
+        return;
+    std::set<Work> now;
+    std::set<Work> later;
+    {
+        Lock lock(m_consolidationMutex);
+        auto found = m_consolidation.find(CurrentThreadId());
+        if (found != m_consolidation.end()) {
+            ThreadConsolidation& scope = found->second;
+            for (std::set<Work>* works : {&immediate, &delayed}) {
+                for (const Work& work : *works) {
+                    if (scope.exceptions.count(work.identifier) != 0)
+                        (works == &immediate ? now : later).insert(work);
+                    else
+                        scope.pending[work.identifier].insert(work);
+                }
+            }
+            if (now.empty() && later.empty())
+                return;
+            immediate.swap(now);
+            delayed.swap(later);
+        }
+    }
+    Tessarin_Internal_ContextSingleton& singleton = Tessarin_Internal_ContextSingleton::Get();
+    if (!immediate.empty())
+        singleton.DeliverWork(SortByTime(immediate));
+    if (!delayed.empty() && singleton.GetTimer() != nullptr)
+        singleton.GetTimer()->AddWork(delayed);
+}
+
+// ---- consolidation ----
+
+void Context::BeginUpdateConsolidation()
+{
+    if (m_container != nullptr) {
+        m_container->BeginUpdateConsolidation();
+        return;
+    }
+    Lock lock(m_consolidationMutex);
+    auto [found, inserted] = m_consolidation.try_emplace(CurrentThreadId());
+    if (!inserted)
+        ++found->second.nesting;
+}
+
+Result Context::EndUpdateConsolidation()
+{
+    if (m_container != nullptr)
+        return m_container->EndUpdateConsolidation();
+    std::set<Work> held;
+    {
+        Lock lock(m_consolidationMutex);
+        auto found = m_consolidation.find(CurrentThreadId());
+        if (found == m_consolidation.end()) {
+            return FatalError().Set(kClass, "EndUpdateConsolidation()",
+                                    "EndUpdateConsolidation() was unmatched with the number of times "
+                                    "BeginUpdateConsolidation() has been called.",
+                                    -4);
+        }
+        if (--found->second.nesting > 0)
+            return True();
+        for (auto& [id, works] : found->second.pending)
+            held.merge(works);
+        m_consolidation.erase(found);
+    }
+    if (!held.empty())
+        Tessarin_Internal_ContextSingleton::Get().DeliverWork(SortByTime(held));
+    return True();
+}
+
+void Context::AddException(const BaseID& id)
+{
+    if (m_container != nullptr) {
+        m_container->AddException(id);
+        return;
+    }
+    Lock lock(m_consolidationMutex);
+    auto found = m_consolidation.find(CurrentThreadId());
+    if (found != m_consolidation.end())
+        found->second.exceptions.insert(id);
+}
+
+bool Context::IsConsolidating(const BaseID& id)
+{
+    if (m_container != nullptr)
+        return m_container->IsConsolidating(id);
+    Lock lock(m_consolidationMutex);
+    auto found = m_consolidation.find(CurrentThreadId());
+    return found != m_consolidation.end() && found->second.exceptions.count(id) == 0;
+}
+
+bool Context::IsConsolidating()
+{
+    if (m_container != nullptr)
+        return m_container->IsConsolidating();
+    Lock lock(m_consolidationMutex);
+    return m_consolidation.count(CurrentThreadId()) != 0;
+}
+
+}  // namespace Tessarin::Workflow

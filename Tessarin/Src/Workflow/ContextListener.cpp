@@ -1,0 +1,394 @@
+#include "Workflow/ContextListener.h"
+
+#include "Tools/LowMemoryNotice.h"
+#include "Tools/StringUtilities.h"
+#include "Workflow/Context.h"
+#include "Workflow/ContextSingleton.h"
+#include "Workflow/UpdateConsolidationManager.h"
+
+#include <new>
+#include <pthread.h>
+
+namespace Tessarin::Workflow {
+
+using Type::BaseID;
+using Type::FatalError;
+using Type::Result;
+using Type::True;
+using Type::Warning;
+
+namespace {
+
+const char* const kClass = "Workflow::ContextListener";
+
+BaseID RegistrationID()
+{
+    return BaseID(Context::kRegistrationPointName, "", -1);
+}
+
+Result NoContext(const char* function, const char* context)
+{
+    return FatalError().Set(
+        kClass, function,
+        Tools::FormatToString("Listener must first be attached to a %s prior to listening to Datums.\r\n", context), 2);
+}
+
+}  // namespace
+
+bool ContextListener::ThreadedID::operator<(const ThreadedID& other) const
+{
+    if (channel != other.channel)
+        return channel < other.channel;
+    return identifier < other.identifier;
+}
+
+// ---- update thread ----
+
+const char* const ContextListener::UpdateThread::kName = "ContextListener::UpdateThread";
+
+ContextListener::UpdateThread::~UpdateThread()
+{
+    Stop();
+}
+
+bool ContextListener::UpdateThread::Start()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_running) {
+        // A thread asked to stop but still in its loop simply goes on.
+        m_stopRequested = false;
+        return false;
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    m_stopRequested = false;
+    m_running = true;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+bool ContextListener::UpdateThread::IsRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_running;
+}
+
+bool ContextListener::UpdateThread::IsCurrentThread() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_thread.get_id() == std::this_thread::get_id();
+}
+
+void ContextListener::UpdateThread::AddWork(const UpdateWork& work)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(work);
+    }
+    m_wake.notify_all();
+}
+
+void ContextListener::UpdateThread::RequestStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+}
+
+void ContextListener::UpdateThread::Stop()
+{
+    RequestStop();
+    std::thread finished;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_thread.get_id() == std::this_thread::get_id()) {
+            m_thread.detach();
+            return;
+        }
+        finished.swap(m_thread);
+    }
+    if (finished.joinable())
+        finished.join();
+}
+
+void ContextListener::UpdateThread::Run()
+{
+    // Linux keeps 15 characters of a thread's name.
+    pthread_setname_np(pthread_self(), std::string(kName).substr(0, 15).c_str());
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopRequested) {
+        if (m_queue.empty()) {
+            m_wake.wait(lock);
+            continue;
+        }
+        UpdateWork work = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        ProcessWork(work);
+        lock.lock();
+    }
+    m_running = false;
+}
+
+void ContextListener::UpdateThread::ProcessWork(const UpdateWork& work)
+{
+    if (m_listener == nullptr)
+        return;
+    try {
+        UpdateConsolidationManager scope(m_listener->GetContext());
+        m_listener->OnUpdate(work.channel, work.flags, work.identifier);
+    } catch (const std::bad_alloc&) {
+        Tools::ShowLowMemoryNotice();
+    } catch (...) {
+    }
+}
+
+// ---- listener ----
+
+ContextListener::ContextListener()
+{
+    m_updateThread.SetListener(this);
+    Tessarin_Internal_ContextSingleton::Get().AddLiveListener(this);
+}
+
+ContextListener::ContextListener(const ContextListener& other) : ContextListener()
+{
+    *this = other;
+}
+
+ContextListener& ContextListener::operator=(const ContextListener& other)
+{
+    if (this == &other)
+        return *this;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    m_listenedIds = other.m_listenedIds;
+    m_ignoredIds = other.m_ignoredIds;
+    return *this;
+}
+
+ContextListener::~ContextListener()
+{
+    Tessarin_Internal_ContextSingleton::Get().RemoveLiveListener(this);
+    DetachFromAll();
+    if (Context* context = m_context.exchange(nullptr))
+        context->OnListenerDelete(this);
+    m_updateThread.Stop();
+}
+
+void ContextListener::OnUpdate(int, int, const BaseID&) {}
+void ContextListener::OnDetach(const BaseID&) {}
+void ContextListener::OnDetachAll() {}
+void ContextListener::OnContextDeleted(Context*) {}
+
+void ContextListener::SetContext(Context* context)
+{
+    if (context == m_context)
+        return;
+    DetachFromAll();
+    if (Context* old = m_context.load())
+        old->OnListenerDelete(this);
+    m_context = context;
+    if (context == nullptr)
+        return;
+    BaseID registration = RegistrationID();
+    context->CreateConnectionPoint(registration);
+    ListenTo(registration, Context::kRegistrationChannel, false, false);
+}
+
+Context* ContextListener::GetContext() const
+{
+    return m_context;
+}
+
+void ContextListener::SetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (!enabled && m_updateThread.IsRunning())
+        m_updateThread.RequestStop();
+}
+
+bool ContextListener::IsEnabled() const
+{
+    return m_enabled;
+}
+
+Result ContextListener::ListenTo(const BaseID& id, int channel, bool delayed, bool ownThread)
+{
+    return ListenTo(std::set<BaseID>{id}, channel, delayed, ownThread);
+}
+
+Result ContextListener::ListenTo(const std::set<BaseID>& ids, int channel, bool delayed, bool ownThread)
+{
+    Context* context = m_context;
+    if (context == nullptr)
+        return NoContext("ListenTo", "context");
+    return AttachEach(ids, "ListenTo", [&](const BaseID& id) {
+        if (!context->AttachListener(id, this, channel, delayed).IsTrue())
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listenedIds.insert(id);
+        if (ownThread)
+            m_threadedIds.insert(ThreadedID{id, channel});
+        return true;
+    });
+}
+
+// Attaches every identifier in turn; each refusal wraps what was collected before it.
+Result ContextListener::AttachEach(const std::set<BaseID>& ids, const char* function,
+                                   const std::function<bool(const BaseID&)>& attach)
+{
+    Result collected = True();
+    for (const BaseID& id : ids) {
+        if (id.IsEmpty() || attach(id))
+            continue;
+        Result failure = FatalError();
+        failure.Wrap(kClass, function,
+                     Tools::FormatToString("Connection point [%s] not yet created within workflow.\r\n",
+                                           id.GetName().c_str()),
+                     collected, 1);
+        collected = failure;
+    }
+    return collected;
+}
+
+Result ContextListener::ListenToAll(int channel, bool delayed, bool ownThread)
+{
+    Context* context = m_context;
+    if (context == nullptr)
+        return NoContext("ListenTo", "Context");
+    Result attached = context->AttachListener2(this, channel, delayed);
+    if (!attached.IsTrue())
+        return attached;
+    if (ownThread) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_threadedIds.insert(ThreadedID{BaseID(), channel});
+    }
+    return True();
+}
+
+Result ContextListener::DontListenTo(const BaseID& id)
+{
+    return DontListenTo(std::set<BaseID>{id});
+}
+
+Result ContextListener::DontListenTo(const std::set<BaseID>& ids)
+{
+    Context* context = m_context;
+    if (context == nullptr)
+        return NoContext("DontListenTo", "context");
+    return AttachEach(ids, "DontListenTo", [&](const BaseID& id) {
+        if (!context->AttachIgnore(id, this).IsTrue())
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ignoredIds.insert(id);
+        return true;
+    });
+}
+
+Result ContextListener::DetachFrom(const BaseID& id)
+{
+    Context* context = m_context;
+    if (context == nullptr)
+        return NoContext("DetachFrom", "context");
+    bool connected = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connected = m_listenedIds.erase(id) + m_ignoredIds.erase(id) > 0;
+        std::erase_if(m_threadedIds, [&id](const ThreadedID& entry) { return entry.identifier == id; });
+    }
+    if (!connected) {
+        return FatalError().Set(
+            kClass, "DetachFrom",
+            Tools::FormatToString("Listener is not connected to connection point [%s].\r\n", id.GetName().c_str()),
+            3);
+    }
+    context->DetachListener(id, this).IsTrue();
+    OnDetach(id);
+    return True();
+}
+
+Result ContextListener::DetachFromAll()
+{
+    Context* context = m_context;
+    if (context == nullptr)
+        return True();
+    std::set<BaseID> listened;
+    std::set<BaseID> ignored;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        listened.swap(m_listenedIds);
+        ignored.swap(m_ignoredIds);
+        m_threadedIds.clear();
+    }
+    Result collected = True();
+    auto report = [&collected](Result& failure) {
+        Result wrapped = Warning();
+        wrapped.Wrap(kClass, "DetachFromAll", "Could not detach from connection point", failure, -2);
+        collected = wrapped;
+    };
+    for (const std::set<BaseID>* ids : {&listened, &ignored}) {
+        for (const BaseID& id : *ids) {
+            if (id.GetName() == Context::kRegistrationPointName)
+                continue;
+            Result detached = context->DetachListener(id, this);
+            if (!detached.IsTrue())
+                report(detached);
+        }
+    }
+    Result detachedAll = context->DetachListener2(this);
+    if (!detachedAll.IsTrue())
+        report(detachedAll);
+    OnDetachAll();
+    m_updateThread.RequestStop();
+    return collected;
+}
+
+void ContextListener::OnContextDelete(Context* context)
+{
+    Context* expected = context;
+    if (context == nullptr || !m_context.compare_exchange_strong(expected, nullptr))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listenedIds.clear();
+        m_ignoredIds.clear();
+    }
+    OnContextDeleted(context);
+    // A context destroyed from inside a call on the update thread must not make that thread wait for itself.
+    if (m_updateThread.IsCurrentThread())
+        m_updateThread.RequestStop();
+    else
+        m_updateThread.Stop();
+}
+
+bool ContextListener::IsThreaded(int channel, const BaseID& identifier) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_threadedIds.empty())
+        return false;
+    return m_threadedIds.count(ThreadedID{identifier, channel}) != 0 ||
+           m_threadedIds.count(ThreadedID{BaseID(), channel}) != 0;
+}
+
+bool ContextListener::IsOnUpdateThread() const
+{
+    return m_updateThread.IsCurrentThread();
+}
+
+void ContextListener::Deliver(int channel, int flags, const BaseID& identifier)
+{
+    if (!m_enabled)
+        return;
+    if (IsThreaded(channel, identifier)) {
+        if (!m_updateThread.IsRunning())
+            m_updateThread.Start();
+        m_updateThread.AddWork(UpdateWork{channel, flags, identifier});
+        return;
+    }
+    UpdateConsolidationManager scope(m_context);
+    OnUpdate(channel, flags, identifier);
+}
+
+}  // namespace Tessarin::Workflow

@@ -1,0 +1,240 @@
+#include "RecordingListener.h"
+#include "Tools/Clock.h"
+#include "Workflow/Context.h"
+#include "Workflow/ContextSingleton.h"
+#include "Workflow/UpdateConsolidationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Tessarin::Workflow;
+using Tessarin::Type::BaseID;
+using Tessarin::Type::Result;
+using LumivaneTest::RecordingListener;
+
+TESSARIN_DATUM(Held, A)
+TESSARIN_DATUM(Held, B)
+TESSARIN_DATUM(Held, Z)
+
+namespace {
+
+// A context with three points and a listener on channels 0 and 2 of each.
+struct Fixture {
+    Context context;
+    RecordingListener listener;
+    Fixture()
+    {
+        for (const BaseID& id : {Datum_Held::A(), Datum_Held::B(), Datum_Held::Z()})
+            context.CreateConnectionPoint(id);
+        listener.SetContext(&context);
+        std::set<BaseID> ids{Datum_Held::A(), Datum_Held::B(), Datum_Held::Z()};
+        listener.ListenTo(ids, 0, false, false);
+        listener.ListenTo(ids, 2, false, false);
+    }
+};
+
+void WaitOneMillisecond()
+{
+    int32_t start = Tessarin::Tools::GetClockMilliseconds();
+    while (Tessarin::Tools::GetClockMilliseconds() == start)
+        std::this_thread::yield();
+}
+
+}  // namespace
+
+TEST(ContextConsolidation, RepeatedAnnouncementsReachEachChannelOnceAtTheOutermostEnd)
+{
+    Fixture f;
+    f.context.BeginUpdateConsolidation();
+    f.context.BeginUpdateConsolidation();
+    f.context.UpdateListeners(Datum_Held::Z(), 0);
+    WaitOneMillisecond();
+    f.context.UpdateListeners(Datum_Held::A(), 0);
+    f.context.UpdateListeners(Datum_Held::Z(), 0);
+    EXPECT_TRUE(f.context.EndUpdateConsolidation().IsTrue());
+    EXPECT_EQ(f.listener.Count(), 0u);
+    EXPECT_TRUE(f.context.EndUpdateConsolidation().IsTrue());
+
+    // Z keeps the stamp of its first announcement, so it comes before A whatever the names say.
+    std::vector<RecordingListener::Call> calls = f.listener.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].id, "Datum_Held::Z");
+    EXPECT_EQ(calls[1].id, "Datum_Held::Z");
+    EXPECT_EQ(calls[2].id, "Datum_Held::A");
+    EXPECT_EQ(calls[3].id, "Datum_Held::A");
+    EXPECT_NE(calls[0].channel, calls[1].channel);
+}
+
+TEST(ContextConsolidation, DifferentFlagsAreDeliveredApartInAnnouncementOrder)
+{
+    Fixture f;
+    {
+        UpdateConsolidationManager scope(&f.context);
+        f.context.UpdateListeners(Datum_Held::B(), 1);
+        WaitOneMillisecond();
+        f.context.UpdateListeners(Datum_Held::B(), 2);
+        EXPECT_EQ(f.listener.Count(), 0u);
+    }
+
+    std::vector<RecordingListener::Call> calls = f.listener.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].flags, 1);
+    EXPECT_EQ(calls[1].flags, 1);
+    EXPECT_EQ(calls[2].flags, 2);
+    EXPECT_EQ(calls[3].flags, 2);
+}
+
+TEST(ContextConsolidation, AnUnmatchedEndIsAFatalError)
+{
+    Context context;
+    context.BeginUpdateConsolidation();
+    EXPECT_TRUE(context.EndUpdateConsolidation().IsTrue());
+    Result result = context.EndUpdateConsolidation();
+    ASSERT_FALSE(result.IsTrue());
+    EXPECT_EQ(result.GetLastCode(), -4);
+    EXPECT_EQ(result.GetMessageEntries()[0].second,
+              "EndUpdateConsolidation() was unmatched with the number of times BeginUpdateConsolidation() has been "
+              "called.");
+    EXPECT_NE(result.GetDetails().find("[Workflow::Context::EndUpdateConsolidation()](-4)"), std::string::npos);
+}
+
+TEST(ContextConsolidation, AnExceptionIsDeliveredAtOnceWhileOthersWait)
+{
+    Fixture f;
+    UpdateConsolidationManager scope(&f.context);
+    scope.AddException(Datum_Held::A());
+    EXPECT_FALSE(f.context.IsConsolidating(Datum_Held::A()));
+    EXPECT_TRUE(f.context.IsConsolidating(Datum_Held::B()));
+
+    f.context.UpdateListeners(Datum_Held::B(), 0);
+    f.context.UpdateListeners(Datum_Held::A(), 0);
+    EXPECT_EQ(f.listener.Ids(), (std::vector<std::string>{"Datum_Held::A", "Datum_Held::A"}));
+}
+
+TEST(ContextConsolidation, ScopesBelongToOneThreadAndToTheWholeChain)
+{
+    Fixture f;
+    Context child;
+    child.SetContainer(&f.context);
+    child.BeginUpdateConsolidation();
+    EXPECT_TRUE(f.context.IsConsolidating());
+    EXPECT_TRUE(child.IsConsolidating());
+
+    std::thread other([&] {
+        EXPECT_FALSE(f.context.IsConsolidating());
+        f.context.UpdateListeners(Datum_Held::A(), 0);
+    });
+    other.join();
+    EXPECT_EQ(f.listener.Count(), 2u);
+
+    f.context.UpdateListeners(Datum_Held::B(), 0);
+    EXPECT_EQ(f.listener.Count(), 2u);
+    child.EndUpdateConsolidation();
+    EXPECT_EQ(f.listener.Count(), 4u);
+    EXPECT_FALSE(f.context.IsConsolidating());
+}
+
+TEST(ContextConsolidation, EveryIdentifierAnnouncementSkipsNobodyAndCarriesTheEmptyIdentifier)
+{
+    Context context;
+    context.CreateConnectionPoint(Datum_Held::A());
+    context.CreateConnectionPoint(Datum_Held::B());
+    RecordingListener all;
+    all.SetContext(&context);
+    all.ListenToAll(0, false, false);
+    all.DontListenTo(Datum_Held::A());
+    RecordingListener both;
+    both.SetContext(&context);
+    both.ListenTo(std::set<BaseID>{Datum_Held::A(), Datum_Held::B()}, 0, false, false);
+
+    context.UpdateListeners(Datum_Held::A(), 0);
+    EXPECT_EQ(all.Count(), 0u);
+    EXPECT_EQ(both.Count(), 1u);
+    context.UpdateListeners(Datum_Held::B(), 0);
+    EXPECT_EQ(all.Count(), 1u);
+
+    all.Clear();
+    both.Clear();
+    context.UpdateListeners(5);
+    EXPECT_EQ(all.Ids(), std::vector<std::string>{""});
+    EXPECT_EQ(both.Ids(), std::vector<std::string>{""});
+    EXPECT_EQ(both.Calls()[0].flags, 5);
+}
+
+TEST(ContextConsolidation, RegistrationChannelAndDisabledListenersGetNothing)
+{
+    Fixture f;
+    RecordingListener registered;
+    registered.SetContext(&f.context);
+    f.context.AttachListener(Datum_Held::A(), &registered, Context::kRegistrationChannel, false);
+    f.context.UpdateListeners(Datum_Held::A(), 0);
+    f.context.UpdateListeners(0);
+    EXPECT_EQ(registered.Count(), 0u);
+
+    {
+        UpdateConsolidationManager scope(&f.context);
+        f.context.UpdateListeners(Datum_Held::A(), 0);
+        f.listener.Clear();
+        f.listener.SetEnabled(false);
+    }
+    EXPECT_EQ(f.listener.Count(), 0u);
+}
+
+TEST(ContextConsolidation, AnnouncingAMissingIdentifierFails)
+{
+    Fixture f;
+    Result result = f.context.UpdateListeners(BaseID("Datum_Held::Missing", "", 0), 0);
+    ASSERT_FALSE(result.IsTrue());
+    EXPECT_EQ(result.GetMessageEntries()[0].second, "PrepareUpdateListeners() could not find [Datum_Held::Missing]\r\n");
+}
+
+TEST(ContextConsolidation, AListenerThatThrowsDoesNotStopTheBatch)
+{
+    Fixture f;
+    f.listener.onUpdate = [](int channel, int, const BaseID&) {
+        if (channel == 0)
+            throw std::runtime_error("listener failed");
+    };
+    f.context.UpdateListeners(Datum_Held::A(), 0);
+    ASSERT_EQ(f.listener.Count(), 1u);
+    EXPECT_EQ(f.listener.Calls()[0].channel, 2);
+}
+
+TEST(ContextConsolidation, AListenerDestroyedWhileItsWorksAreHeldIsNeverCalled)
+{
+    Fixture f;
+    auto doomed = std::make_unique<RecordingListener>();
+    int calls = 0;
+    doomed->onUpdate = [&calls](int, int, const BaseID&) { ++calls; };
+    doomed->SetContext(&f.context);
+    doomed->ListenTo(Datum_Held::A(), 0, false, false);
+
+    f.context.BeginUpdateConsolidation();
+    f.context.UpdateListeners(Datum_Held::A(), 0);
+    doomed.reset();
+    f.context.EndUpdateConsolidation();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(f.listener.Count(), 2u);
+}
+
+TEST(ContextConsolidation, ABatchTakenBeforeAListenerWentAwaySkipsIt)
+{
+    Context context;
+    context.CreateConnectionPoint(Datum_Held::A());
+    auto doomed = std::make_unique<RecordingListener>();
+    RecordingListener killer;
+    killer.SetContext(&context);
+    killer.ListenTo(Datum_Held::A(), 0, false, false);
+    doomed->SetContext(&context);
+    doomed->ListenTo(Datum_Held::A(), 1, false, false);
+    int doomedCalls = 0;
+    doomed->onUpdate = [&doomedCalls](int, int, const BaseID&) { ++doomedCalls; };
+    // The killer's channel 0 sorts before the doomed listener's channel 1 in the batch.
+    killer.onUpdate = [&doomed](int, int, const BaseID&) { doomed.reset(); };
+
+    context.UpdateListeners(Datum_Held::A(), 0);
+    EXPECT_EQ(killer.Count(), 1u);
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(doomedCalls, 0);
+}

@@ -1,0 +1,174 @@
+#include "RecordingListener.h"
+#include "Tools/Clock.h"
+#include "Workflow/Context.h"
+#include "Workflow/ContextSingleton.h"
+#include "Workflow/ListenerUpdateTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Tessarin::Workflow;
+using Tessarin::Type::BaseID;
+using Tessarin::Type::Result;
+using LumivaneTest::RecordingListener;
+
+TESSARIN_DATUM(Listened, A)
+TESSARIN_DATUM(Listened, B)
+TESSARIN_DATUM(Listened, Missing)
+
+namespace {
+
+struct Fixture {
+    Context context;
+    RecordingListener listener;
+    Fixture()
+    {
+        context.CreateConnectionPoint(Datum_Listened::A());
+        context.CreateConnectionPoint(Datum_Listened::B());
+        listener.SetContext(&context);
+    }
+};
+
+}  // namespace
+
+TEST(ContextListener, SubscriptionFailuresCarryTheirCodesAndTexts)
+{
+    RecordingListener lonely;
+    Result noContext = lonely.ListenTo(Datum_Listened::A(), 0, false, false);
+    EXPECT_EQ(noContext.GetLastCode(), 2);
+    EXPECT_EQ(noContext.GetMessageEntries()[0].second,
+              "Listener must first be attached to a context prior to listening to Datums.\r\n");
+    EXPECT_EQ(lonely.ListenToAll(0, false, false).GetMessageEntries()[0].second,
+              "Listener must first be attached to a Context prior to listening to Datums.\r\n");
+    EXPECT_EQ(lonely.DetachFrom(Datum_Listened::A()).GetLastCode(), 2);
+    EXPECT_TRUE(lonely.DetachFromAll().IsTrue());
+
+    Fixture f;
+    Result partly = f.listener.ListenTo(std::set<BaseID>{Datum_Listened::A(), Datum_Listened::Missing()}, 0, false,
+                                        false);
+    EXPECT_EQ(partly.GetLastCode(), 1);
+    EXPECT_EQ(partly.GetMessageEntries().back().second,
+              "Connection point [Datum_Listened::Missing] not yet created within workflow.\r\n");
+    f.context.UpdateListeners(Datum_Listened::A(), 0);
+    EXPECT_EQ(f.listener.Count(), 1u);
+
+    Result notConnected = f.listener.DetachFrom(Datum_Listened::B());
+    EXPECT_EQ(notConnected.GetLastCode(), 3);
+    EXPECT_EQ(notConnected.GetMessageEntries()[0].second,
+              "Listener is not connected to connection point [Datum_Listened::B].\r\n");
+    EXPECT_TRUE(f.listener.DetachFrom(Datum_Listened::A()).IsTrue());
+    f.context.UpdateListeners(Datum_Listened::A(), 0);
+    EXPECT_EQ(f.listener.Count(), 1u);
+}
+
+TEST(ContextListener, OwnThreadCallsRunInOrderOnTheUpdateThread)
+{
+    Fixture f;
+    f.listener.ListenTo(Datum_Listened::A(), 0, false, true);
+    f.listener.ListenTo(Datum_Listened::B(), 0, false, false);
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    f.listener.onUpdate = [&gate](int, int flags, const BaseID&) {
+        if (flags == 1)
+            std::lock_guard<std::mutex> wait(gate);
+    };
+
+    // The first call blocks on the update thread; Deliver must not wait for it.
+    f.context.UpdateListeners(Datum_Listened::A(), 1);
+    f.context.UpdateListeners(Datum_Listened::A(), 2);
+    f.context.UpdateListeners(Datum_Listened::B(), 3);
+    ASSERT_EQ(f.listener.Count(), 1u);
+    EXPECT_EQ(f.listener.Calls()[0].thread, std::this_thread::get_id());
+    held.unlock();
+
+    ASSERT_TRUE(f.listener.WaitFor(3));
+    std::vector<RecordingListener::Call> calls = f.listener.Calls();
+    EXPECT_EQ(calls[1].flags, 1);
+    EXPECT_EQ(calls[2].flags, 2);
+    EXPECT_NE(calls[1].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[1].threadName, std::string(ContextListener::UpdateThread::kName).substr(0, 15));
+}
+
+TEST(ContextListener, SetContextMovesTheListenerCompletely)
+{
+    Fixture f;
+    f.listener.ListenTo(Datum_Listened::A(), 0, false, false);
+    Context other;
+    f.listener.SetContext(&other);
+    std::vector<Context::ListenerChannel> channels;
+    f.context.GetListenerChannels(BaseID(Context::kRegistrationPointName, "", -1), channels);
+    EXPECT_TRUE(channels.empty());
+    other.GetListenerChannels(BaseID(Context::kRegistrationPointName, "", -1), channels);
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0].channel, Context::kRegistrationChannel);
+    f.context.UpdateListeners(Datum_Listened::A(), 0);
+    EXPECT_EQ(f.listener.Count(), 0u);
+}
+
+TEST(ContextListener, AListenerForgetsAContextThatGoesAway)
+{
+    RecordingListener listener;
+    {
+        Context context;
+        context.CreateConnectionPoint(Datum_Listened::A());
+        listener.SetContext(&context);
+        listener.ListenTo(Datum_Listened::A(), 0, false, true);
+    }
+    EXPECT_EQ(listener.GetContext(), nullptr);
+    EXPECT_EQ(listener.ListenTo(Datum_Listened::A(), 0, false, false).GetLastCode(), 2);
+}
+
+TEST(ContextListener, AContextDestroyedOnTheUpdateThreadDoesNotWaitForItself)
+{
+    RecordingListener listener;
+    auto context = std::make_unique<Context>();
+    context->CreateConnectionPoint(Datum_Listened::A());
+    listener.SetContext(context.get());
+    listener.ListenTo(Datum_Listened::A(), 0, false, true);
+    std::atomic<bool> destroyed{false};
+    listener.onUpdate = [&](int, int, const BaseID&) {
+        context.reset();
+        destroyed = true;
+    };
+    Context* raw = context.get();
+    raw->UpdateListeners(Datum_Listened::A(), 0);
+    ASSERT_TRUE(listener.WaitFor(1));
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(listener.GetContext(), nullptr);
+}
+
+TEST(DelayedListener, ABurstIsDeliveredOnceOnePeriodLaterOnTheTimerThread)
+{
+    Fixture f;
+    f.listener.ListenTo(Datum_Listened::A(), 0, true, false);
+    std::atomic<bool> onTimerThread{false};
+    f.listener.onUpdate = [&](int, int, const BaseID&) {
+        onTimerThread = Tessarin_Internal_ContextSingleton::Get().GetTimer()->IsTimerThread();
+    };
+    uint32_t first = static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds());
+    for (int i = 0; i < 5; ++i)
+        f.context.UpdateListeners(Datum_Listened::A(), 0);
+    EXPECT_EQ(f.listener.Count(), 0u);
+
+    ASSERT_TRUE(f.listener.WaitFor(1));
+    uint32_t delivered = static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds());
+    EXPECT_GE(delivered - first, 240u);
+    EXPECT_TRUE(onTimerThread);
+    EXPECT_FALSE(f.listener.WaitFor(2, std::chrono::milliseconds(400)));
+}
+
+TEST(DelayedListener, DetachingBeforeTheTickDropsEverythingQueuedForIt)
+{
+    Fixture f;
+    RecordingListener keeper;
+    keeper.SetContext(&f.context);
+    keeper.ListenTo(Datum_Listened::B(), 0, true, false);
+    f.listener.ListenTo(std::set<BaseID>{Datum_Listened::A(), Datum_Listened::B()}, 0, true, false);
+    f.context.UpdateListeners(Datum_Listened::A(), 0);
+    f.context.UpdateListeners(Datum_Listened::B(), 0);
+    f.listener.DetachFrom(Datum_Listened::A());
+
+    ASSERT_TRUE(keeper.WaitFor(1));
+    EXPECT_FALSE(f.listener.WaitFor(1, std::chrono::milliseconds(300)));
+}
