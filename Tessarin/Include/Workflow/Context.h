@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Type/BaseID.h"
+#include "Tools/Mutex.h"
 #include "Type/Result.h"
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <set>
 #include <vector>
 
@@ -135,14 +135,14 @@ private:
     void LeaveContainer();
     void JoinContainer(Context* container);
 
-    mutable std::recursive_mutex m_pointsMutex;
+    mutable Tools::Mutex m_pointsMutex;
     std::map<Type::BaseID, ConnectionPoint> m_points;
-    mutable std::recursive_mutex m_allMutex;
+    mutable Tools::Mutex m_allMutex;
     ConnectionPoint m_all;
     Context* m_container = nullptr;
-    mutable std::recursive_mutex m_childrenMutex;
+    mutable Tools::Mutex m_childrenMutex;
     std::set<Context*> m_children;
-    mutable std::recursive_mutex m_consolidationMutex;
+    mutable Tools::Mutex m_consolidationMutex;
     std::map<uint32_t, ThreadConsolidation> m_consolidation;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tools/Mutex.h"
 #include "Type/BaseID.h"
 #include "Type/Result.h"
 
@@ -100,7 +101,7 @@ private:
     bool IsThreaded(int channel, const Type::BaseID& identifier) const;
 
     std::atomic<Context*> m_context{nullptr};
-    mutable std::mutex m_mutex;
+    mutable Tools::Mutex m_mutex;
     std::set<Type::BaseID> m_listenedIds;
     std::set<Type::BaseID> m_ignoredIds;
     std::set<ThreadedID> m_threadedIds;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Tools/ISingleton.h"
+#include "Tools/Mutex.h"
 #include "Workflow/Context.h"
 
 #include <memory>
-#include <mutex>
 #include <set>
 #include <vector>
 
@@ -14,16 +15,22 @@ class ListenerUpdateTimer;
 // The process-wide part of the contexts: it counts the contexts alive, owns the timer that serves delayed
 // listeners and makes the calls of every delivered batch. It also knows which listeners are alive, so that a
 // batch taken before a listener went away never calls it.
-class Tessarin_Internal_ContextSingleton {
+class Tessarin_Internal_ContextSingleton : public Tools::ISingleton {
 public:
     static constexpr int kPeriodMilliseconds = 250;
+
+    static constexpr int32_t kDestructionSequence = -300;
 
     static Tessarin_Internal_ContextSingleton& Get();
 
     Tessarin_Internal_ContextSingleton();
-    ~Tessarin_Internal_ContextSingleton();
+    ~Tessarin_Internal_ContextSingleton() override;
     Tessarin_Internal_ContextSingleton(const Tessarin_Internal_ContextSingleton&) = delete;
     Tessarin_Internal_ContextSingleton& operator=(const Tessarin_Internal_ContextSingleton&) = delete;
+
+    Type::ClassID GetClassID() override;
+    void OnCreate() override;
+    void OnDestroy() override;
 
     void AddRef(const Context* context);
     void Release(const Context* context);
@@ -41,12 +48,12 @@ public:
 private:
     bool IsLiveListener(const ContextListener* listener) const;
 
-    mutable std::mutex m_mutex;
+    mutable Tools::Mutex m_mutex;
     int m_count = 0;
     std::set<const Context*> m_contexts;
     int m_period = kPeriodMilliseconds;
     std::unique_ptr<ListenerUpdateTimer> m_timer;
-    mutable std::mutex m_liveMutex;
+    mutable Tools::Mutex m_liveMutex;
     std::set<const ContextListener*> m_live;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tools/Mutex.h"
 #include "Workflow/Context.h"
 
 #include <condition_variable>
@@ -35,7 +36,7 @@ private:
     bool IsArmed() const;
     void Run();
 
-    mutable std::mutex m_queueMutex;
+    mutable Tools::Mutex m_queueMutex;
     std::set<Context::Work> m_queue;
     int m_period;
 

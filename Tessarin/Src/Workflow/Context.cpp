@@ -1,6 +1,8 @@
 #include "Workflow/Context.h"
 
 #include "Tools/Clock.h"
+#include "Tools/MutexLock.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
 #include "Workflow/ContextListener.h"
@@ -8,7 +10,6 @@
 #include "Workflow/ListenerUpdateTimer.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace Tessarin::Workflow {
 
@@ -21,13 +22,6 @@ using Type::Warning;
 namespace {
 
 const char* const kClass = "Workflow::Context";
-
-using Lock = std::lock_guard<std::recursive_mutex>;
-
-uint32_t CurrentThreadId()
-{
-    return static_cast<uint32_t>(gettid());
-}
 
 bool IsRegistrationPoint(const BaseID& id)
 {
@@ -201,13 +195,13 @@ Context& Context::operator=(const Context& other)
 void Context::CopyIdentifiersFrom(const Context& other)
 {
     {
-        Lock source(other.m_pointsMutex);
-        Lock target(m_pointsMutex);
+        Tools::MutexLock source(&other.m_pointsMutex, "Context::operator=() 1");
+        Tools::MutexLock target(&m_pointsMutex, "Context::operator=() 2");
         m_points.clear();
         for (const auto& [id, point] : other.m_points)
             m_points.emplace(id, ConnectionPoint());
     }
-    Lock all(m_allMutex);
+    Tools::MutexLock all(&m_allMutex, "Context::operator=() 3");
     m_all.Clear();
 }
 
@@ -218,7 +212,7 @@ Context::~Context()
         singleton.RemoveContext(this);
     std::set<ContextListener*> listeners;
     {
-        Lock lock(m_pointsMutex);
+        Tools::MutexLock lock(&m_pointsMutex, "Context::~Context()");
         for (const auto& [id, point] : m_points) {
             std::set<ContextListener*> some;
             point.GetListeners(some);
@@ -227,7 +221,7 @@ Context::~Context()
         m_points.clear();
     }
     {
-        Lock lock(m_allMutex);
+        Tools::MutexLock lock(&m_allMutex, "Context::~Context()");
         std::set<ContextListener*> some;
         m_all.GetListeners(some);
         listeners.insert(some.begin(), some.end());
@@ -239,7 +233,7 @@ Context::~Context()
     }
     std::set<Context*> children;
     {
-        Lock lock(m_childrenMutex);
+        Tools::MutexLock lock(&m_childrenMutex, "Context::~Context() 1");
         children = m_children;
     }
     for (Context* child : children) {
@@ -256,7 +250,7 @@ Result Context::CreateConnectionPoint(const BaseID& id)
 {
     if (m_container != nullptr)
         m_container->CreateConnectionPoint(id);
-    Lock lock(m_pointsMutex);
+    Tools::MutexLock lock(&m_pointsMutex, "Context::CreateConnectionPoint()");
     m_points.try_emplace(id);
     return True();
 }
@@ -267,7 +261,7 @@ Result Context::DeleteConnectionPoint(const BaseID& id)
         m_container->DeleteConnectionPoint(id);
     std::set<ContextListener*> listeners;
     {
-        Lock lock(m_pointsMutex);
+        Tools::MutexLock lock(&m_pointsMutex, "Context::DeleteConnectionPoint()");
         auto found = m_points.find(id);
         if (found == m_points.end())
             return True();
@@ -284,7 +278,7 @@ bool Context::HasConnectionPoint(const BaseID& id)
 {
     if (m_container != nullptr)
         return m_container->HasConnectionPoint(id);
-    Lock lock(m_pointsMutex);
+    Tools::MutexLock lock(&m_pointsMutex, "Context::HasConnectionPoint()");
     return m_points.count(id) != 0;
 }
 
@@ -293,7 +287,7 @@ Result Context::GetConnectionPoints(std::set<BaseID>& ids)
     if (m_container != nullptr)
         return m_container->GetConnectionPoints(ids);
     ids.clear();
-    Lock lock(m_pointsMutex);
+    Tools::MutexLock lock(&m_pointsMutex, "Context::GetConnectionPoints()");
     for (const auto& [id, point] : m_points)
         ids.insert(id);
     return True();
@@ -303,13 +297,13 @@ int Context::GetNumberOfConnectionPoints()
 {
     if (m_container != nullptr)
         return m_container->GetNumberOfConnectionPoints();
-    Lock lock(m_pointsMutex);
+    Tools::MutexLock lock(&m_pointsMutex, "Context::GetConnectionPoints()");
     return static_cast<int>(m_points.size());
 }
 
 bool Context::GetListenerChannels(const BaseID& id, std::vector<ListenerChannel>& out)
 {
-    Lock lock(m_pointsMutex);
+    Tools::MutexLock lock(&m_pointsMutex, "Context::GetListenerChannels()");
     auto found = m_points.find(id);
     out.clear();
     if (found == m_points.end())
@@ -354,7 +348,7 @@ Result Context::AttachToPoint(AttachKind kind, Context* owner, const BaseID& id,
                            : m_container->AttachIgnore(owner, id, listener);
         chainHasPoint = chain.IsTrue();
     }
-    Lock lock(m_pointsMutex);
+    Tools::MutexLock lock(&m_pointsMutex, "Context::AttachListener()");
     auto found = m_points.find(id);
     if (found == m_points.end() && listener != nullptr && chainHasPoint) {
         CreateConnectionPoint(id);
@@ -384,7 +378,7 @@ Result Context::AttachListener2(Context* owner, ContextListener* listener, int c
 {
     if (m_container != nullptr)
         m_container->AttachListener2(owner, listener, channel, delayed);
-    Lock lock(m_allMutex);
+    Tools::MutexLock lock(&m_allMutex, "Context::AttachListener2()");
     m_all.Attach(owner, listener, channel, delayed);
     return True();
 }
@@ -394,7 +388,7 @@ Result Context::DetachListener(const BaseID& id, ContextListener* listener)
     Tessarin_Internal_ContextSingleton::Get().RemoveListener(listener);
     if (m_container != nullptr)
         m_container->DetachListener(id, listener);
-    Lock lock(m_pointsMutex);
+    Tools::MutexLock lock(&m_pointsMutex, "Context::DetachListener()");
     auto found = m_points.find(id);
     if (listener == nullptr || found == m_points.end()) {
         return Warning().Set(kClass, "DetachListener",
@@ -412,13 +406,13 @@ Result Context::DetachListener2(ContextListener* listener)
     if (m_container != nullptr)
         m_container->DetachListener2(listener);
     {
-        Lock lock(m_pointsMutex);
+        Tools::MutexLock lock(&m_pointsMutex, "Context::DetachListener()");
         for (auto& [id, point] : m_points) {
             if (!IsRegistrationPoint(id))
                 point.Remove(listener);
         }
     }
-    Lock lock(m_allMutex);
+    Tools::MutexLock lock(&m_allMutex, "Context::DetachListener2()");
     m_all.Remove(listener);
     return True();
 }
@@ -428,12 +422,12 @@ void Context::OnListenerDelete(ContextListener* listener)
     if (m_container != nullptr)
         m_container->OnListenerDelete(listener);
     {
-        Lock lock(m_pointsMutex);
+        Tools::MutexLock lock(&m_pointsMutex, "Context::OnListenerDelete()");
         for (auto& [id, point] : m_points)
             point.Remove(listener);
     }
     {
-        Lock lock(m_allMutex);
+        Tools::MutexLock lock(&m_allMutex, "Context::OnListenerDelete()");
         m_all.Remove(listener);
     }
     PurgeHeldWorks(listener);
@@ -442,7 +436,7 @@ void Context::OnListenerDelete(ContextListener* listener)
 // A listener that goes away must not be called by a scope that still holds works for it.
 void Context::PurgeHeldWorks(ContextListener* listener)
 {
-    Lock lock(m_consolidationMutex);
+    Tools::MutexLock lock(&m_consolidationMutex, "Context::PurgeHeldWorks()");
     for (auto& [thread, consolidation] : m_consolidation) {
         for (auto& [id, works] : consolidation.pending)
             std::erase_if(works, [listener](const Work& work) { return work.listener == listener; });
@@ -469,7 +463,7 @@ void Context::SetContainer(Context* container)
 void Context::LeaveContainer()
 {
     {
-        Lock lock(m_pointsMutex);
+        Tools::MutexLock lock(&m_pointsMutex, "Context::SetContainer()");
         for (const auto& [id, point] : m_points) {
             std::set<ContextListener*> listeners;
             point.GetListeners(listeners);
@@ -478,19 +472,19 @@ void Context::LeaveContainer()
         }
     }
     {
-        Lock lock(m_allMutex);
+        Tools::MutexLock lock(&m_allMutex, "Context::SetContainer()");
         std::set<ContextListener*> listeners;
         m_all.GetListeners(listeners);
         for (ContextListener* listener : listeners)
             m_container->DetachListener2(listener);
     }
-    Lock lock(m_container->m_childrenMutex);
+    Tools::MutexLock lock(&m_container->m_childrenMutex, "Context::SetContainer 1");
     m_container->m_children.erase(this);
 }
 
 void Context::JoinContainer(Context* container)
 {
-    Lock lock(m_pointsMutex);
+    Tools::MutexLock lock(&m_pointsMutex, "Context::SetContainer()");
     for (const auto& [id, point] : m_points) {
         if (!container->HasConnectionPoint(id))
             container->CreateConnectionPoint(id);
@@ -508,7 +502,7 @@ void Context::JoinContainer(Context* container)
         }
     }
     {
-        Lock all(m_allMutex);
+        Tools::MutexLock all(&m_allMutex, "Context::SetContainer()");
         std::vector<ListenerChannel> entries;
         std::set<ContextListener*> ignored;
         m_all.GetChannels(entries, ignored, false);
@@ -516,7 +510,7 @@ void Context::JoinContainer(Context* container)
             container->AttachListener2(m_all.GetOwner(entry.listener), entry.listener, entry.channel,
                                        entry.delayed);
     }
-    Lock children(container->m_childrenMutex);
+    Tools::MutexLock children(&container->m_childrenMutex, "Context::SetContainer 2");
     container->m_children.insert(this);
 }
 
@@ -553,7 +547,7 @@ Result Context::PrepareUpdateListeners(const BaseID& id, int flags, std::set<Wor
     std::vector<ListenerChannel> entries;
     std::set<ContextListener*> ignored;
     {
-        Lock lock(m_pointsMutex);
+        Tools::MutexLock lock(&m_pointsMutex, "Context::PrepareUpdateListeners()1");
         auto found = m_points.find(id);
         if (found == m_points.end()) {
             return FatalError().Set(
@@ -563,7 +557,7 @@ Result Context::PrepareUpdateListeners(const BaseID& id, int flags, std::set<Wor
         found->second.GetChannels(entries, ignored, true);
         CollectWorks(entries, ignored, model, immediate, delayed);
     }
-    Lock lock(m_allMutex);
+    Tools::MutexLock lock(&m_allMutex, "Context::PrepareUpdateListeners()2");
     std::set<ContextListener*> ignoredByAll;
     m_all.GetChannels(entries, ignoredByAll, true);
     CollectWorks(entries, ignored, model, immediate, delayed);
@@ -581,13 +575,13 @@ Result Context::PrepareUpdateListeners(int flags, std::set<Work>& immediate, std
     std::vector<ListenerChannel> entries;
     std::set<ContextListener*> ignored;
     {
-        Lock lock(m_pointsMutex);
+        Tools::MutexLock lock(&m_pointsMutex, "Context::PrepareUpdateListeners()1");
         for (const auto& [id, point] : m_points) {
             point.GetChannels(entries, ignored, true);
             CollectWorks(entries, nothingIgnored, model, immediate, delayed);
         }
     }
-    Lock lock(m_allMutex);
+    Tools::MutexLock lock(&m_allMutex, "Context::PrepareUpdateListeners()2");
     m_all.GetChannels(entries, ignored, true);
     CollectWorks(entries, nothingIgnored, model, immediate, delayed);
     return True();
@@ -626,8 +620,8 @@ void Context::AddUpdate(std::set<Work>& immediate, std::set<Work>& delayed)
     std::set<Work> now;
     std::set<Work> later;
     {
-        Lock lock(m_consolidationMutex);
-        auto found = m_consolidation.find(CurrentThreadId());
+        Tools::MutexLock lock(&m_consolidationMutex, "Context::AddUpdate()");
+        auto found = m_consolidation.find(Tools::GetCurrentThreadID());
         if (found != m_consolidation.end()) {
             ThreadConsolidation& scope = found->second;
             for (std::set<Work>* works : {&immediate, &delayed}) {
@@ -659,8 +653,8 @@ void Context::BeginUpdateConsolidation()
         m_container->BeginUpdateConsolidation();
         return;
     }
-    Lock lock(m_consolidationMutex);
-    auto [found, inserted] = m_consolidation.try_emplace(CurrentThreadId());
+    Tools::MutexLock lock(&m_consolidationMutex, "Context::BeginUpdateConsolidation()");
+    auto [found, inserted] = m_consolidation.try_emplace(Tools::GetCurrentThreadID());
     if (!inserted)
         ++found->second.nesting;
 }
@@ -671,8 +665,8 @@ Result Context::EndUpdateConsolidation()
         return m_container->EndUpdateConsolidation();
     std::set<Work> held;
     {
-        Lock lock(m_consolidationMutex);
-        auto found = m_consolidation.find(CurrentThreadId());
+        Tools::MutexLock lock(&m_consolidationMutex, "Context::EndUpdateConsolidation()");
+        auto found = m_consolidation.find(Tools::GetCurrentThreadID());
         if (found == m_consolidation.end()) {
             return FatalError().Set(kClass, "EndUpdateConsolidation()",
                                     "EndUpdateConsolidation() was unmatched with the number of times "
@@ -696,8 +690,8 @@ void Context::AddException(const BaseID& id)
         m_container->AddException(id);
         return;
     }
-    Lock lock(m_consolidationMutex);
-    auto found = m_consolidation.find(CurrentThreadId());
+    Tools::MutexLock lock(&m_consolidationMutex, "Context::AddException()");
+    auto found = m_consolidation.find(Tools::GetCurrentThreadID());
     if (found != m_consolidation.end())
         found->second.exceptions.insert(id);
 }
@@ -706,8 +700,8 @@ bool Context::IsConsolidating(const BaseID& id)
 {
     if (m_container != nullptr)
         return m_container->IsConsolidating(id);
-    Lock lock(m_consolidationMutex);
-    auto found = m_consolidation.find(CurrentThreadId());
+    Tools::MutexLock lock(&m_consolidationMutex, "Context::AddException()");
+    auto found = m_consolidation.find(Tools::GetCurrentThreadID());
     return found != m_consolidation.end() && found->second.exceptions.count(id) == 0;
 }
 
@@ -715,8 +709,8 @@ bool Context::IsConsolidating()
 {
     if (m_container != nullptr)
         return m_container->IsConsolidating();
-    Lock lock(m_consolidationMutex);
-    return m_consolidation.count(CurrentThreadId()) != 0;
+    Tools::MutexLock lock(&m_consolidationMutex, "Context::IsConsolidating()");
+    return m_consolidation.count(Tools::GetCurrentThreadID()) != 0;
 }
 
 }  // namespace Tessarin::Workflow

@@ -1,6 +1,7 @@
 #include "Workflow/ContextListener.h"
 
 #include "Tools/LowMemoryNotice.h"
+#include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 #include "Workflow/Context.h"
 #include "Workflow/ContextSingleton.h"
@@ -162,7 +163,8 @@ ContextListener& ContextListener::operator=(const ContextListener& other)
 {
     if (this == &other)
         return *this;
-    std::scoped_lock lock(m_mutex, other.m_mutex);
+    Tools::MutexLock source(&other.m_mutex, "ContextListener::operator= 1");
+    Tools::MutexLock target(&m_mutex, "ContextListener::operator= 2");
     m_listenedIds = other.m_listenedIds;
     m_ignoredIds = other.m_ignoredIds;
     return *this;
@@ -227,7 +229,7 @@ Result ContextListener::ListenTo(const std::set<BaseID>& ids, int channel, bool 
     return AttachEach(ids, "ListenTo", [&](const BaseID& id) {
         if (!context->AttachListener(id, this, channel, delayed).IsTrue())
             return false;
-        std::lock_guard<std::mutex> lock(m_mutex);
+        Tools::MutexLock lock(&m_mutex, "ContextListener::ListenTo");
         m_listenedIds.insert(id);
         if (ownThread)
             m_threadedIds.insert(ThreadedID{id, channel});
@@ -262,7 +264,7 @@ Result ContextListener::ListenToAll(int channel, bool delayed, bool ownThread)
     if (!attached.IsTrue())
         return attached;
     if (ownThread) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        Tools::MutexLock lock(&m_mutex, "ContextListener::ListenToAll");
         m_threadedIds.insert(ThreadedID{BaseID(), channel});
     }
     return True();
@@ -281,7 +283,7 @@ Result ContextListener::DontListenTo(const std::set<BaseID>& ids)
     return AttachEach(ids, "DontListenTo", [&](const BaseID& id) {
         if (!context->AttachIgnore(id, this).IsTrue())
             return false;
-        std::lock_guard<std::mutex> lock(m_mutex);
+        Tools::MutexLock lock(&m_mutex, "ContextListener::DontListenTo");
         m_ignoredIds.insert(id);
         return true;
     });
@@ -294,7 +296,7 @@ Result ContextListener::DetachFrom(const BaseID& id)
         return NoContext("DetachFrom", "context");
     bool connected = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        Tools::MutexLock lock(&m_mutex, "ContextListener::DetachFrom");
         connected = m_listenedIds.erase(id) + m_ignoredIds.erase(id) > 0;
         std::erase_if(m_threadedIds, [&id](const ThreadedID& entry) { return entry.identifier == id; });
     }
@@ -317,7 +319,7 @@ Result ContextListener::DetachFromAll()
     std::set<BaseID> listened;
     std::set<BaseID> ignored;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        Tools::MutexLock lock(&m_mutex, "ContextListener::DetachFromAll");
         listened.swap(m_listenedIds);
         ignored.swap(m_ignoredIds);
         m_threadedIds.clear();
@@ -351,7 +353,7 @@ void ContextListener::OnContextDelete(Context* context)
     if (context == nullptr || !m_context.compare_exchange_strong(expected, nullptr))
         return;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        Tools::MutexLock lock(&m_mutex, "ContextListener::OnContextDelete");
         m_listenedIds.clear();
         m_ignoredIds.clear();
     }
@@ -365,7 +367,7 @@ void ContextListener::OnContextDelete(Context* context)
 
 bool ContextListener::IsThreaded(int channel, const BaseID& identifier) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    Tools::MutexLock lock(&m_mutex, "ContextListener::IsThreaded");
     if (m_threadedIds.empty())
         return false;
     return m_threadedIds.count(ThreadedID{identifier, channel}) != 0 ||

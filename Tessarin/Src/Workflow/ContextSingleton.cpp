@@ -1,17 +1,34 @@
 #include "Workflow/ContextSingleton.h"
 
 #include "Tools/LowMemoryNotice.h"
+#include "Tools/MutexLock.h"
+#include "Tools/SingletonAccess.h"
 #include "Workflow/ContextListener.h"
 #include "Workflow/ListenerUpdateTimer.h"
 
+#include <atomic>
 #include <new>
 
 namespace Tessarin::Workflow {
 
+namespace {
+
+std::atomic<Tessarin_Internal_ContextSingleton*> g_cached{nullptr};
+Tools::SingletonCleanup<Tessarin_Internal_ContextSingleton> g_cleanup(g_cached);
+
+Type::ClassID ContextSingletonID()
+{
+    return Type::ClassID("ClassID_Tessarin_Internal_ContextSingleton", __FILE__, __LINE__);
+}
+
+}  // namespace
+
 Tessarin_Internal_ContextSingleton& Tessarin_Internal_ContextSingleton::Get()
 {
-    // Never destroyed: contexts with static lifetime may still be going away after everything else.
-    static Tessarin_Internal_ContextSingleton* instance = new Tessarin_Internal_ContextSingleton();
+    Tessarin_Internal_ContextSingleton* instance = Tools::ObtainSingleton(g_cached, ContextSingletonID(),
+                                                                           kDestructionSequence);
+    if (instance == nullptr)
+        throw std::bad_alloc();
     return *instance;
 }
 
@@ -19,13 +36,35 @@ Tessarin_Internal_ContextSingleton::Tessarin_Internal_ContextSingleton() = defau
 
 Tessarin_Internal_ContextSingleton::~Tessarin_Internal_ContextSingleton()
 {
-    if (m_timer)
-        m_timer->Stop();
+    Tools::ReleaseCachedSingleton(g_cached, this);
+}
+
+Type::ClassID Tessarin_Internal_ContextSingleton::GetClassID()
+{
+    return ContextSingletonID();
+}
+
+void Tessarin_Internal_ContextSingleton::OnCreate()
+{
+    Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::OnCreate");
+    m_count = 0;
+    m_period = kPeriodMilliseconds;
+}
+
+void Tessarin_Internal_ContextSingleton::OnDestroy()
+{
+    std::unique_ptr<ListenerUpdateTimer> timer;
+    {
+        Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::OnDestroy");
+        timer.swap(m_timer);
+    }
+    if (timer)
+        timer->Stop();
 }
 
 void Tessarin_Internal_ContextSingleton::AddRef(const Context* context)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::AddRef");
     m_contexts.insert(context);
     if (m_count++ == 0 && !m_timer)
         m_timer = std::make_unique<ListenerUpdateTimer>(m_period);
@@ -33,7 +72,7 @@ void Tessarin_Internal_ContextSingleton::AddRef(const Context* context)
 
 void Tessarin_Internal_ContextSingleton::Release(const Context* context)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::Release");
     m_contexts.erase(context);
     if (--m_count == 0 && m_timer)
         m_timer->Stop();
@@ -41,13 +80,13 @@ void Tessarin_Internal_ContextSingleton::Release(const Context* context)
 
 bool Tessarin_Internal_ContextSingleton::IsLive(const Context* context) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::IsLive");
     return m_contexts.count(context) != 0;
 }
 
 int Tessarin_Internal_ContextSingleton::GetCount() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::GetCount");
     return m_count;
 }
 
@@ -65,7 +104,7 @@ void Tessarin_Internal_ContextSingleton::RemoveListener(ContextListener* listene
 
 ListenerUpdateTimer* Tessarin_Internal_ContextSingleton::GetTimer() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::GetTimer");
     return m_timer.get();
 }
 
@@ -85,19 +124,19 @@ void Tessarin_Internal_ContextSingleton::DeliverWork(const std::vector<Context::
 
 void Tessarin_Internal_ContextSingleton::AddLiveListener(const ContextListener* listener)
 {
-    std::lock_guard<std::mutex> lock(m_liveMutex);
+    Tools::MutexLock lock(&m_liveMutex, "Tessarin_Internal_ContextSingleton::AddLiveListener");
     m_live.insert(listener);
 }
 
 void Tessarin_Internal_ContextSingleton::RemoveLiveListener(const ContextListener* listener)
 {
-    std::lock_guard<std::mutex> lock(m_liveMutex);
+    Tools::MutexLock lock(&m_liveMutex, "Tessarin_Internal_ContextSingleton::RemoveLiveListener");
     m_live.erase(listener);
 }
 
 bool Tessarin_Internal_ContextSingleton::IsLiveListener(const ContextListener* listener) const
 {
-    std::lock_guard<std::mutex> lock(m_liveMutex);
+    Tools::MutexLock lock(&m_liveMutex, "Tessarin_Internal_ContextSingleton::IsLiveListener");
     return m_live.count(listener) != 0;
 }
 

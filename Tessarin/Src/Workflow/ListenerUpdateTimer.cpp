@@ -1,5 +1,6 @@
 #include "Workflow/ListenerUpdateTimer.h"
 
+#include "Tools/MutexLock.h"
 #include "Workflow/ContextListener.h"
 #include "Workflow/ContextSingleton.h"
 
@@ -79,7 +80,7 @@ void ListenerUpdateTimer::Run()
 
 void ListenerUpdateTimer::AddWork(std::set<Context::Work>& works)
 {
-    std::lock_guard<std::mutex> lock(m_queueMutex);
+    Tools::MutexLock lock(&m_queueMutex, "ListenerUpdateTimer::AddWork");
     m_queue.insert(works.begin(), works.end());
     // Armed, not merely running: works that come while a batch is being delivered need the next tick.
     if (!IsArmed())
@@ -90,19 +91,19 @@ void ListenerUpdateTimer::RemoveContext(Context* context)
 {
     if (context != nullptr && context->GetNumberOfConnectionPoints() == 0)
         return;
-    std::lock_guard<std::mutex> lock(m_queueMutex);
+    Tools::MutexLock lock(&m_queueMutex, "ListenerUpdateTimer::RemoveListener");
     std::erase_if(m_queue, [context](const Context::Work& work) { return work.context == context; });
 }
 
 void ListenerUpdateTimer::RemoveListener(ContextListener* listener)
 {
-    std::lock_guard<std::mutex> lock(m_queueMutex);
+    Tools::MutexLock lock(&m_queueMutex, "ListenerUpdateTimer::RemoveListener");
     std::erase_if(m_queue, [listener](const Context::Work& work) { return work.listener == listener; });
 }
 
 size_t ListenerUpdateTimer::GetNumberOfQueuedWorks() const
 {
-    std::lock_guard<std::mutex> lock(m_queueMutex);
+    Tools::MutexLock lock(&m_queueMutex, "ListenerUpdateTimer::GetNumberOfQueuedWorks");
     return m_queue.size();
 }
 
@@ -110,7 +111,7 @@ void ListenerUpdateTimer::OnTimer()
 {
     std::set<Context::Work> batch;
     {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
+        Tools::MutexLock lock(&m_queueMutex, "ListenerUpdateTimer::OnTimer");
         batch.swap(m_queue);
         Stop();
     }
