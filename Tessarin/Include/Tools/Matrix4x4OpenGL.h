@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Tools/Matrix4x4.h"
+
+#include <GL/gl.h>
+
+namespace Tessarin::Math {
+
+template <typename T>
+void Matrix4x4<T>::MultiplyOpenGLMatrix() const
+{
+    double values[16];
+    if (GetOpenGLMatrix(values))
+        glMultMatrixd(values);
+}
+
+}  // namespace Tessarin::Math
