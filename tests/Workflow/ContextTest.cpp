@@ -44,11 +44,12 @@ TEST(ContextPoints, AttachingToAMissingPointFailsAtTheOutermostContext)
 
 TEST(ContextPoints, AChildCreatesLocallyThePointsItsChainHas)
 {
+    // Declared first, so that it outlives the contexts it is attached to.
+    RecordingListener listener;
     Context parent;
     Context child;
     parent.CreateConnectionPoint(Datum_Test::P());
     child.SetContainer(&parent);
-    RecordingListener listener;
 
     EXPECT_TRUE(child.AttachListener(Datum_Test::P(), &listener, 0, false).IsTrue());
     EXPECT_EQ(ChannelsOf(child, Datum_Test::P()).size(), 1u);
@@ -61,9 +62,10 @@ TEST(ContextPoints, AChildCreatesLocallyThePointsItsChainHas)
 
 TEST(ContextPoints, ChannelEntriesKeepAttachmentOrderAndTheLastDelayedFlag)
 {
+    // Declared first, so that it outlives the contexts it is attached to.
+    RecordingListener listener;
     Context context;
     context.CreateConnectionPoint(Datum_Test::A());
-    RecordingListener listener;
     context.AttachListener(Datum_Test::A(), &listener, 3, false);
     context.AttachListener(Datum_Test::A(), &listener, 1, false);
     context.AttachListener(Datum_Test::A(), &listener, 3, true);
@@ -78,10 +80,11 @@ TEST(ContextPoints, ChannelEntriesKeepAttachmentOrderAndTheLastDelayedFlag)
 
 TEST(ContextPoints, JoiningAContainerMirrorsPointsAndAttachmentsAndLeavingDetachesThem)
 {
+    // Declared first, so that it outlives the contexts it is attached to.
+    RecordingListener listener;
     Context parent;
     Context child;
     child.CreateConnectionPoint(Datum_Test::A());
-    RecordingListener listener;
     listener.SetContext(&child);
     ASSERT_TRUE(listener.ListenTo(Datum_Test::A(), 0, false, false).IsTrue());
 
@@ -113,9 +116,10 @@ TEST(ContextPoints, AContainerCycleIsRefused)
 
 TEST(ContextPoints, ACopyHasTheIdentifiersButNoListeners)
 {
+    // Declared first, so that it outlives the contexts it is attached to.
+    RecordingListener listener;
     Context source;
     source.CreateConnectionPoint(Datum_Test::A());
-    RecordingListener listener;
     source.AttachListener(Datum_Test::A(), &listener, 0, false);
     source.AttachListener2(&listener, 0, false);
 
