@@ -38,7 +38,7 @@ bench: build
 	@scripts/run-benchmarks.sh $(BUILD)
 
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DLUMIVANE_FUZZ=ON -DLUMIVANE_BENCH=OFF > /dev/null
+	@CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DLUMIVANE_FUZZ=ON -DLUMIVANE_BENCH=OFF > /dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 run: build

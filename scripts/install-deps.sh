@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  # the fuzz targets: clang 16 reads the C++20 library headers of g++ 12 (source_location)
+  clang-16 libclang-rt-16-dev
   # streams, images, DICOM pixel data
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgdcm-dev libtiff-dev libopenjp2-7-dev
   # GL over EGL on Mesa

@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 
+#include "Tools/ColorRgba.h"
 #include "Tools/File.h"
 #include "Tools/IFile.h"
 
@@ -404,4 +405,19 @@ TEST(LockData, OverlapRule)
         IFile::LockData two{c.offset2, c.length2, "two"};
         EXPECT_EQ(one.Overlaps(two), c.overlap) << c.offset1 << "+" << c.length1 << " " << c.offset2;
     }
+}
+
+TEST_F(StreamTest, ColoursAreFourFloats)
+{
+    File& file = Writer();
+    ASSERT_TRUE(file.WriteColorRgba(ColorRgba<float>(0.25f, 0.5f, 0.75f, 1.0f), "colour"));
+    std::string bytes = Written();
+    ASSERT_EQ(bytes.size(), 16u);
+    ColorRgba<float> colour(9, 9, 9, 9);
+    File& cut = Reader(bytes.substr(0, 12));
+    EXPECT_FALSE(cut.ReadColorRgba(colour));
+    EXPECT_EQ(colour, ColorRgba<float>(9, 9, 9, 9));
+    File& reader = Reader(bytes);
+    ASSERT_TRUE(reader.ReadColorRgba(colour));
+    EXPECT_EQ(colour, ColorRgba<float>(0.25f, 0.5f, 0.75f, 1.0f));
 }

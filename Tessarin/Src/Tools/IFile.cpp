@@ -1,5 +1,7 @@
 #include "Tools/IFile.h"
 
+#include "Tools/ColorRgba.h"
+
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
@@ -659,6 +661,26 @@ bool IFile::WriteString(const std::string& text, std::string_view label, int32_t
     if (ok && length > 0)
         ok = WriteUCharArray(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint64_t>(length),
                              "String data", lengthId, nullptr);
+    EndSection(outId != nullptr ? *outId : 0);
+    return ok;
+}
+
+bool IFile::ReadColorRgba(ColorRgba<float>& colour)
+{
+    float channels[4];
+    for (float& channel : channels) {
+        if (!ReadFloat(channel))
+            return false;
+    }
+    colour.Set(channels[0], channels[1], channels[2], channels[3]);
+    return true;
+}
+
+bool IFile::WriteColorRgba(const ColorRgba<float>& colour, std::string_view label, int32_t* outId)
+{
+    BeginSection(label, outId);
+    bool ok = WriteFloat(colour.red, "Red value") && WriteFloat(colour.green, "Green value") &&
+              WriteFloat(colour.blue, "Blue value") && WriteFloat(colour.alpha, "Alpha value");
     EndSection(outId != nullptr ? *outId : 0);
     return ok;
 }

@@ -1,0 +1,270 @@
+#include "Tools/MemoryFile.h"
+
+#include "Tools/MD5.h"
+#include "ZlibCodec.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Tessarin::Tools {
+
+MemoryFile::MemoryFile() = default;
+
+MemoryFile::MemoryFile(const MemoryFile& other) : IMemoryFile(other), MemoryBuffer()
+{
+    *this = other;
+}
+
+MemoryFile& MemoryFile::operator=(const MemoryFile& other)
+{
+    if (this == &other)
+        return *this;
+    IFile::operator=(other);
+    MemoryBuffer::operator=(other);
+    if (GetSize() < other.GetSize()) {
+        m_position = m_end = 0;
+        m_atEnd = false;
+        return *this;
+    }
+    m_position = other.m_position;
+    m_end = other.m_end;
+    m_atEnd = other.m_atEnd;
+    return *this;
+}
+
+MemoryFile::~MemoryFile()
+{
+    Close();
+}
+
+bool MemoryFile::Open(const FilePath& name, int32_t mode)
+{
+    if (!IFile::Open(name, mode))
+        return false;
+    m_position = m_end = 0;
+    m_atEnd = false;
+    return true;
+}
+
+bool MemoryFile::Open(const std::string& name, int32_t mode)
+{
+    return Open(FilePath(name), mode);
+}
+
+bool MemoryFile::Close()
+{
+    FreeMemory();
+    m_position = m_end = 0;
+    m_atEnd = false;
+    return IFile::Close();
+}
+
+bool MemoryFile::Reserve(uint64_t n)
+{
+    if (GetSize() >= n)
+        return true;
+    bool hadBuffer = HasBuffer();
+    if (!Grow(n))
+        return false;
+    if (!hadBuffer) {
+        m_position = 0;
+        m_end = IsWritable() ? 0 : n;
+        return true;
+    }
+    m_position = std::min(m_position, n);
+    // A file opened for reading only takes the whole new room as content, for a reader to fill.
+    m_end = IsWritable() ? std::min(m_end, n) : n;
+    return true;
+}
+
+bool MemoryFile::Seek(int64_t offset, int32_t origin)
+{
+    if (!HasBuffer()) {
+        if (offset < 0)
+            return false;
+        if (offset == 0)
+            return true;
+        if (!Reserve(static_cast<uint64_t>(offset)))
+            return false;
+    }
+    m_atEnd = false;
+    int64_t base;
+    if (origin == kFromBeginning)
+        base = 0;
+    else if (origin == kFromEnd)
+        base = static_cast<int64_t>(m_end);
+    else if (origin == kFromCurrent)
+        base = static_cast<int64_t>(m_position);
+    else
+        return false;
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
+        return false;
+    uint64_t target = static_cast<uint64_t>(base + offset);
+    // The position always lies inside the buffer: seeking past the room makes room.
+    if (!Reserve(target))
+        return false;
+    m_position = target;
+    return true;
+}
+
+int64_t MemoryFile::Tell()
+{
+    return HasBuffer() ? static_cast<int64_t>(m_position) : 0;
+}
+
+bool MemoryFile::IsEOF()
+{
+    return !HasBuffer() || m_atEnd;
+}
+
+uint64_t MemoryFile::GetLength()
+{
+    return m_end;
+}
+
+bool MemoryFile::SetLength(uint64_t length)
+{
+    if (!Reserve(length))
+        return false;
+    m_end = length;
+    return true;
+}
+
+uint64_t MemoryFile::GetCapacity() const
+{
+    return GetSize();
+}
+
+bool MemoryFile::ReadRaw(void* buffer, uint64_t n)
+{
+    if (!HasBuffer() || m_position >= m_end || m_end - m_position < n) {
+        m_atEnd = true;
+        return false;
+    }
+    if (n > 0)
+        std::memcpy(buffer, GetData() + m_position, n);
+    m_position += n;
+    return true;
+}
+
+bool MemoryFile::WriteRaw(const void* data, uint64_t n)
+{
+    if (n > UINT64_MAX / 4 - m_position)
+        return false;
+    uint64_t newEnd = m_position + n;
+    uint64_t oldEnd = m_end;
+    if (newEnd > GetSize()) {
+        if (!Reserve(std::max(2 * newEnd, 2 * GetSize())) || !SetLength(std::max(newEnd, m_end)))
+            return false;
+    }
+    // Bytes skipped by a seek past the end become content: zeros, not whatever the buffer held.
+    if (m_position > oldEnd)
+        std::memset(GetData() + oldEnd, 0, m_position - oldEnd);
+    if (n > 0)
+        std::memcpy(GetData() + m_position, data, n);
+    m_position += n;
+    m_end = std::max(m_end, m_position);
+    m_atEnd = false;
+    return true;
+}
+
+bool MemoryFile::WriteInto(IFile& target)
+{
+    return target.WriteUCharArray(GetData(), m_end, "block Data");
+}
+
+bool MemoryFile::ReadFrom(IFile& source, uint64_t n)
+{
+    // The count comes from outside: it must fit in what the source still holds before room is made for it.
+    if (n > source.GetBytesLeft())
+        return false;
+    if (!SetLength(n))
+        return false;
+    return source.ReadUCharArray(GetData(), n);
+}
+
+bool MemoryFile::ComputeMD5(MD5& digest)
+{
+    MD5 local;
+    bool ok = local.Compute(GetData(), m_end);
+    digest = local;
+    return ok;
+}
+
+bool MemoryFile::ComputeChecksum(uint32_t& crc)
+{
+    uLong value = crc32_z(0L, Z_NULL, 0);
+    if (m_end > 0)
+        value = crc32_z(value, GetData(), m_end);
+    crc = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool MemoryFile::CompressWith(IMemoryFile& out, int windowBits, const char* name)
+{
+    out.Close();
+    if (!out.OpenForReadWrite(name))
+        return false;
+    MemoryBuffer compressed;
+    uint64_t length = 0;
+    if (!ZlibCodec::Deflate(GetData(), m_end, windowBits, compressed, length))
+        return false;
+    return out.WriteUCharArray(compressed.GetData(), length, "Compressed Data") && out.SetLength(length) &&
+           out.Rewind();
+}
+
+bool MemoryFile::Compress(IMemoryFile& out)
+{
+    return CompressWith(out, ZlibCodec::kZlibWindow, "MemoryFile::Compress");
+}
+
+bool MemoryFile::Deflate(IMemoryFile& out)
+{
+    return CompressWith(out, ZlibCodec::kRawWindow, "MemoryFile::Deflate");
+}
+
+bool MemoryFile::InflateWith(IMemoryFile& out, int32_t sizeHint, uint64_t maximum, bool zlibFirst)
+{
+    out.Close();
+    if (!out.OpenForReadWrite("MemoryFile::Uncompress"))
+        return false;
+    uint64_t room = sizeHint >= 0 ? static_cast<uint64_t>(sizeHint) : std::max<uint64_t>(2 * m_end, 1);
+    MemoryBuffer inflated;
+    uint64_t length = 0;
+    bool ok = false;
+    if (zlibFirst && ZlibCodec::HasZlibHeader(GetData(), m_end))
+        ok = ZlibCodec::Inflate(GetData(), m_end, ZlibCodec::kZlibWindow, room, maximum, inflated, length);
+    if (!ok)
+        ok = ZlibCodec::Inflate(GetData(), m_end, ZlibCodec::kRawWindow, room, maximum, inflated, length);
+    if (!ok)
+        return false;
+    if (out.WriteUCharArray(inflated.GetData(), length, "Uncompressed Data") && out.SetLength(length) &&
+        out.Rewind())
+        return true;
+    out.SetLength(0);
+    return false;
+}
+
+bool MemoryFile::Uncompress(IMemoryFile& out, int32_t sizeHint, uint64_t maximum)
+{
+    return InflateWith(out, sizeHint, maximum, true);
+}
+
+bool MemoryFile::Inflate(IMemoryFile& out, int32_t sizeHint, uint64_t maximum)
+{
+    return InflateWith(out, sizeHint, maximum, false);
+}
+
+bool MemoryFile::CompressByBlock(IMemoryFile&, ProgressManager*, uint64_t)
+{
+    return false;
+}
+
+bool MemoryFile::UncompressByBlock(IMemoryFile&, int32_t, ProgressManager*)
+{
+    return false;
+}
+
+}  // namespace Tessarin::Tools
