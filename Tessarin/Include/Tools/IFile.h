@@ -16,6 +16,23 @@ namespace Tessarin::Tools {
 
 template <typename T>
 class ColorRgba;
+template <typename T>
+class ColorRgb;
+template <typename T>
+class Point3D;
+template <typename T>
+class Vector2D;
+template <typename T>
+class Ray2D;
+template <typename T>
+class Ray3D;
+template <typename T>
+class Frame3D;
+template <typename T>
+class Box1D;
+template <typename T>
+class Box3D;
+class Measurement;
 
 // The library's one stream: a byte transport supplied by the derived class (a file, a memory file, a block
 // store item) with typed reading and writing in either byte order on top. Stored values carry no names: a
@@ -222,6 +239,33 @@ public:
     // Red, green, blue and alpha as four floats.
     bool ReadColorRgba(ColorRgba<float>& colour);
     bool WriteColorRgba(const ColorRgba<float>& colour, std::string_view label, int32_t* outId = nullptr);
+
+    // The geometry values as their bare fields in order (IFileGeometry.cpp). A writer opens a section under the
+    // label and stops at the first failed field; a reader stops at the first failed field and keeps what it read.
+    bool WritePoint3D(const Point3D<float>& position, std::string_view label, int32_t* outId = nullptr);
+    bool WriteDirection3D(const Point3D<float>& direction, std::string_view label, int32_t* outId = nullptr);
+    bool WritePosition2D(const Vector2D<float>& position, std::string_view label, int32_t* outId = nullptr);
+    bool WriteDirection2D(const Vector2D<float>& direction, std::string_view label, int32_t* outId = nullptr);
+    bool WriteRay2D(const Ray2D<float>& ray, std::string_view label, int32_t* outId = nullptr);
+    bool WriteRay3D(const Ray3D<float>& ray, std::string_view label, int32_t* outId = nullptr);
+    bool WriteFrame3D(const Frame3D<float>& frame, std::string_view label, int32_t* outId = nullptr);
+    bool WriteBox3D(const Box3D<float>& box, std::string_view label, int32_t* outId = nullptr);
+    bool WriteBox1D(const Box1D<int>& box, std::string_view label, int32_t* outId = nullptr);
+    bool WriteSize2D(const Vector2D<int>& size, std::string_view label, int32_t* outId = nullptr);
+    bool WriteMeasurement(const Measurement& measurement, std::string_view label, int32_t* outId = nullptr);
+    bool WriteColorRgb(const ColorRgb<unsigned char>& colour, std::string_view label, int32_t* outId = nullptr);
+    // Positions and directions alike.
+    bool ReadPoint3D(Point3D<float>& point);
+    bool ReadRay2D(Ray2D<float>& ray);
+    bool ReadRay3D(Ray3D<float>& ray);
+    bool ReadFrame3D(Frame3D<float>& frame);
+    bool ReadBox3D(Box3D<float>& box);
+    // A range and an integer size share their stored form.
+    bool ReadBox1D(Box1D<int>& box);
+    bool ReadBox1D(Vector2D<int>& size);
+    // Both fields are stored whether or not the reads succeeded; after a failure they carry no meaning.
+    bool ReadMeasurement(Measurement& measurement);
+    bool ReadColorRgb(ColorRgb<unsigned char>& colour);
 
     // Text on the byte stream. Words end at a blank, tab or line feed; tokens at the separator or a line feed;
     // carriage returns are dropped.
