@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Tools/ISingleton.h"
+#include "Tools/ProtectWithMutex.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Tessarin::Tools {
+
+// The statistics of every PerformanceInstrument of the process, by name. All times are milliseconds.
+class PerformanceInstrumentSingleton : public ISingleton {
+public:
+    struct Stat {
+        double minimum = 0;
+        double maximum = 0;
+        double total = 0;
+        uint64_t count = 0;
+        std::string name;
+    };
+
+    PerformanceInstrumentSingleton() = default;
+    ~PerformanceInstrumentSingleton() override;
+
+    Type::ClassID GetClassID() override;
+    // Writes the table to "performance.txt" in the program folder when anything was measured.
+    void OnDestroy() override;
+
+    void LogResults(const std::string& name, double milliseconds);
+    // The table, largest total first; empty when nothing was measured.
+    std::string GetResults();
+
+private:
+    ProtectWithMutex<std::map<std::string, Stat>> m_stats;
+};
+
+// The process's instance, created on first use; null only when it could not be made.
+PerformanceInstrumentSingleton* GetPerformanceInstrumentSingleton();
+
+}  // namespace Tessarin::Tools
