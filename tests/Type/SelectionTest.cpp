@@ -1,6 +1,11 @@
+#include "Tools/File.h"
 #include "Type/Selection.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include <utility>
 #include <vector>
@@ -208,4 +213,82 @@ TEST(Selection, HoverAndFocusParts)
     EXPECT_EQ(copy, selection);
     copy.GetFocusSelection().Select(9);
     EXPECT_NE(copy, selection);
+}
+
+namespace {
+
+std::string Int32(int32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// The stored form of a multiple selection with default -1, declared range 0..9 and the given ranges.
+std::string StoredForm(int32_t version, const Pairs& ranges)
+{
+    std::string bytes = Int32(version) + std::string(1, '\0') + Int32(-1) + Int32(0) + Int32(9) +
+                        Int32(static_cast<int32_t>(ranges.size()));
+    for (const auto& [minimum, maximum] : ranges)
+        bytes += Int32(minimum) + Int32(maximum);
+    return bytes;
+}
+
+bool ReadFrom(SelectionBase& selection, const std::string& path)
+{
+    Tessarin::Tools::File file;
+    return file.OpenForRead(Tessarin::Tools::FilePath(path)) && selection.Read(file);
+}
+
+}  // namespace
+
+TEST(Selection, StoredFormIsTheBasePartInTheStreamsOrder)
+{
+    LumivaneTest::TempFolder folder;
+    Selection selection;
+    selection.Init(false, -1, false, false);
+    selection.SetRange(0, 9);
+    selection.SelectRange(1, 2);
+    selection.Select(5);
+    selection.GetHoverSelection().Select(7);
+    {
+        Tessarin::Tools::File file;
+        ASSERT_TRUE(file.OpenForWrite(Tessarin::Tools::FilePath(folder.File("selection"))));
+        ASSERT_TRUE(selection.Write(file));
+    }
+    EXPECT_EQ(folder.Read("selection"), StoredForm(256, {{1, 2}, {5, 5}}));
+
+    Selection back;
+    ASSERT_TRUE(ReadFrom(back, folder.File("selection")));
+    EXPECT_EQ(RangesOf(back), (Pairs{{1, 2}, {5, 5}}));
+    EXPECT_FALSE(back.IsSingleSelection());
+    EXPECT_EQ(back.GetRangeMaximum(), 9);
+    EXPECT_TRUE(back.GetHoverSelection().IsNoneSelected());
+    EXPECT_EQ(back.GetNumberOfSelectedItems(), 3);
+}
+
+TEST(Selection, DamagedStoredFormsKeepWhatCameBefore)
+{
+    LumivaneTest::TempFolder folder;
+    SelectionBase before = Multiple();
+    before.SelectRange(3, 4);
+
+    folder.Write("later", StoredForm(257, {{1, 1}}));
+    SelectionBase later = before;
+    EXPECT_FALSE(ReadFrom(later, folder.File("later")));
+    EXPECT_EQ(later, before);
+
+    std::string whole = StoredForm(256, {{1, 2}, {6, 8}});
+    folder.Write("short", whole.substr(0, whole.size() - 2));
+    SelectionBase shortened = before;
+    EXPECT_FALSE(ReadFrom(shortened, folder.File("short")));
+    EXPECT_EQ(RangesOf(shortened), (Pairs{{1, 2}}));
+
+    for (const Pairs& bad : {Pairs{{1, 2}, {4, 3}}, Pairs{{1, 2}, {2, 5}}, Pairs{{1, 2}, {-2, -2}}}) {
+        folder.Write("bad", StoredForm(256, bad));
+        SelectionBase damaged = before;
+        EXPECT_FALSE(ReadFrom(damaged, folder.File("bad")));
+        EXPECT_EQ(RangesOf(damaged), (Pairs{{1, 2}}));
+    }
 }

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace Tessarin::Tools {
+class IFile;
+}
+
 namespace Tessarin::Type {
 
 // Which items of an indexed collection are selected: ascending ranges of indices, a single-selection mode, a
@@ -51,6 +55,10 @@ public:
     virtual int32_t GetRangeMaximum() const { return m_rangeMaximum; }
     // The all marker counts as one item.
     virtual int64_t GetNumberOfSelectedItems() const;
+    // A stored form of a later version is refused and leaves the value as it was. A stream that ends early, or
+    // a range that is reversed or out of order, ends the reading: the ranges read before it stay.
+    virtual bool Read(Tools::IFile& file);
+    virtual bool Write(Tools::IFile& file) const;
 
     bool operator==(const SelectionBase& other) const;
     bool operator!=(const SelectionBase& other) const { return !(*this == other); }

@@ -1,5 +1,7 @@
 #include "Type/SelectionBase.h"
 
+#include "Tools/IFile.h"
+
 #include <algorithm>
 
 namespace Tessarin::Type {
@@ -46,6 +48,16 @@ Runs ToRuns(const std::vector<int32_t>& indices)
             runs.ranges.push_back({index, index});
     }
     return runs;
+}
+
+// A stored range must be one index range in ascending order after the ones before it, or the all marker alone.
+bool IsValidStoredRange(const Range& range, const std::vector<Range>& before)
+{
+    if (range.minimum == SelectionBase::kAll || range.maximum == SelectionBase::kAll)
+        return range.minimum == range.maximum && before.empty();
+    if (range.minimum == SelectionBase::kNone || range.maximum == SelectionBase::kNone || range.minimum > range.maximum)
+        return false;
+    return before.empty() || (before.back().maximum != SelectionBase::kAll && range.minimum > before.back().maximum);
 }
 
 }  // namespace
@@ -362,6 +374,49 @@ void SelectionBase::GetSelectedItems(std::vector<int32_t>& items) const
         for (int64_t index = range.minimum; index <= range.maximum; ++index)
             items.push_back(static_cast<int32_t>(index));
     }
+}
+
+bool SelectionBase::Read(Tools::IFile& file)
+{
+    int32_t version = 0;
+    if (!file.ReadInt(version) || version > kVersion)
+        return false;
+    DropRanges();
+    bool single = m_single;
+    int32_t count = 0;
+    bool ok = file.ReadBool(single);
+    if (ok)
+        m_single = single;
+    for (int32_t* field : {&m_default, &m_rangeMinimum, &m_rangeMaximum, &count}) {
+        int32_t value = 0;
+        ok = ok && file.ReadInt(value);
+        if (ok)
+            *field = value;
+    }
+    for (int32_t i = 0; ok && i < count; ++i) {
+        Range range{};
+        ok = file.ReadInt(range.minimum) && file.ReadInt(range.maximum) && IsValidStoredRange(range, m_ranges);
+        if (ok)
+            m_ranges.push_back(range);
+    }
+    RecomputeCache();
+    return ok;
+}
+
+bool SelectionBase::Write(Tools::IFile& file) const
+{
+    int32_t id = 0;
+    file.BeginObject("Type::SelectionBase", &id);
+    bool ok = file.WriteInt(kVersion, "Type::SelectionBase::VERSION") && file.WriteBool(m_single, "Single selection") &&
+              file.WriteInt(m_default, "Default selection") && file.WriteInt(m_rangeMinimum, "Range minimum") &&
+              file.WriteInt(m_rangeMaximum, "Range maximum") &&
+              file.WriteInt(static_cast<int32_t>(m_ranges.size()), "Number of selection items");
+    for (const Range& range : m_ranges) {
+        ok = ok && file.WriteInt(range.minimum, "Selection minimum") &&
+             file.WriteInt(range.maximum, "Selection maximum");
+    }
+    file.EndObject(id);
+    return ok;
 }
 
 }  // namespace Tessarin::Type
