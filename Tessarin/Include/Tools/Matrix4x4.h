@@ -32,10 +32,9 @@ public:
     // The division by w is not guarded.
     Point TransformPoint(const Point& p) const
     {
-        const T w = this->GetValue(3, 0) * p.x + this->GetValue(3, 1) * p.y + this->GetValue(3, 2) * p.z +
-                    this->GetValue(3, 3);
-        const T f = T(1) / w;
-        return Point(RowTimes(0, p) * f, RowTimes(1, p) * f, RowTimes(2, p) * f);
+        const T f = T(1) / RowTimes(this->GetRow(3), p);
+        return Point(RowTimes(this->GetRow(0), p) * f, RowTimes(this->GetRow(1), p) * f,
+                     RowTimes(this->GetRow(2), p) * f);
     }
 
     Tools::Ray3D<T> TransformRay(const Tools::Ray3D<T>& ray) const
@@ -124,11 +123,7 @@ public:
     void MultiplyOpenGLMatrix() const;
 
 private:
-    T RowTimes(int32_t i, const Point& p) const
-    {
-        return this->GetValue(i, 0) * p.x + this->GetValue(i, 1) * p.y + this->GetValue(i, 2) * p.z +
-               this->GetValue(i, 3);
-    }
+    static T RowTimes(const T* row, const Point& p) { return row[0] * p.x + row[1] * p.y + row[2] * p.z + row[3]; }
 };
 
 template <typename T>

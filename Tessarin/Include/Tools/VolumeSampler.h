@@ -14,15 +14,15 @@ namespace Tessarin::Tools {
 namespace VoxelAccess {
 
 template <typename T>
-float Read(const Array3DLarge<T>& volume, int i, int j, int k)
+const T* Row(const Array3DLarge<T>& volume, int j, int k)
 {
-    return float(volume.GetSlice(k).GetRow(j)[i]);
+    return volume.GetSlice(k).GetRow(j);
 }
 
 template <typename T>
-float Read(const Array3D<T>& volume, int i, int j, int k)
+const T* Row(const Array3D<T>& volume, int j, int k)
 {
-    return float(volume.GetSlice(k)[j][i]);
+    return volume.GetSlice(k)[j];
 }
 
 }  // namespace VoxelAccess
@@ -79,10 +79,19 @@ public:
         const float fx = v.x - float(i);
         const float fy = v.y - float(j);
         const float fz = v.z - float(k);
-        const float a = GetVoxel(i, j, k) * (1 - fx) + GetVoxel(i + 1, j, k) * fx;
-        const float b = GetVoxel(i, j + 1, k) * (1 - fx) + GetVoxel(i + 1, j + 1, k) * fx;
-        const float c = GetVoxel(i, j, k + 1) * (1 - fx) + GetVoxel(i + 1, j, k + 1) * fx;
-        const float d = GetVoxel(i, j + 1, k + 1) * (1 - fx) + GetVoxel(i + 1, j + 1, k + 1) * fx;
+        // The base indices lie inside the volume, so of the clamped corner reads only the upper indices can
+        // clamp, on an axis one voxel thick; the four rows are fetched once.
+        const int i1 = Min(i + 1, m_size.x - 1);
+        const int j1 = Min(j + 1, m_size.y - 1);
+        const int k1 = Min(k + 1, m_size.z - 1);
+        const auto* r00 = VoxelAccess::Row(*m_volume, j, k);
+        const auto* r10 = VoxelAccess::Row(*m_volume, j1, k);
+        const auto* r01 = VoxelAccess::Row(*m_volume, j, k1);
+        const auto* r11 = VoxelAccess::Row(*m_volume, j1, k1);
+        const float a = float(r00[i]) * (1 - fx) + float(r00[i1]) * fx;
+        const float b = float(r10[i]) * (1 - fx) + float(r10[i1]) * fx;
+        const float c = float(r01[i]) * (1 - fx) + float(r01[i1]) * fx;
+        const float d = float(r11[i]) * (1 - fx) + float(r11[i1]) * fx;
         const float e = a * (1 - fy) + b * fy;
         const float f = c * (1 - fy) + d * fy;
         value = e * (1 - fz) + f * fz;
@@ -98,8 +107,8 @@ public:
     // Indices are clamped into the volume.
     float GetVoxel(int i, int j, int k) const
     {
-        return VoxelAccess::Read(*m_volume, Clamp(i, 0, m_size.x - 1), Clamp(j, 0, m_size.y - 1),
-                                 Clamp(k, 0, m_size.z - 1));
+        return float(VoxelAccess::Row(*m_volume, Clamp(j, 0, m_size.y - 1), Clamp(k, 0, m_size.z - 1))[Clamp(
+            i, 0, m_size.x - 1)]);
     }
 
     // Central differences over the full step; probes are clamped onto the box, and one that lands on a
