@@ -124,6 +124,10 @@ public:
     Type::Result UpdateListeners(int flags);
     void AddUpdate(std::set<Work>& immediate, std::set<Work>& delayed);
 
+protected:
+    // The contexts whose container this one is, copied under the children lock.
+    std::set<Context*> GetChildren(const char* label);
+
 private:
     enum class AttachKind { Listen, Ignore };
 

@@ -44,10 +44,9 @@ public:
 
     void AddLiveListener(const ContextListener* listener);
     void RemoveLiveListener(const ContextListener* listener);
-
-private:
     bool IsLiveListener(const ContextListener* listener) const;
 
+private:
     mutable Tools::Mutex m_mutex;
     int m_count = 0;
     std::set<const Context*> m_contexts;

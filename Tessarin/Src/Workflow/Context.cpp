@@ -227,8 +227,9 @@ Context::~Context()
         listeners.insert(some.begin(), some.end());
         m_all.Clear();
     }
+    // A listener attached without being given this context may have gone away without telling it.
     for (ContextListener* listener : listeners) {
-        if (listener != nullptr)
+        if (listener != nullptr && singleton.IsLiveListener(listener))
             listener->OnContextDelete(this);
     }
     std::set<Context*> children;
@@ -512,6 +513,12 @@ void Context::JoinContainer(Context* container)
     }
     Tools::MutexLock children(&container->m_childrenMutex, "Context::SetContainer 2");
     container->m_children.insert(this);
+}
+
+std::set<Context*> Context::GetChildren(const char* label)
+{
+    Tools::MutexLock lock(&m_childrenMutex, label);
+    return m_children;
 }
 
 Context* Context::GetContainer() const

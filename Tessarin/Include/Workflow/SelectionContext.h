@@ -1,0 +1,207 @@
+#pragma once
+
+#include "Tools/Mutex.h"
+#include "Tools/ProtectWithMutex.h"
+#include "Workflow/Context.h"
+#include "Workflow/SelectionContextSnapshot.h"
+#include "Workflow/SelectionContextState.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+namespace Tessarin::Zephrin {
+class Script;
+}
+
+namespace Tessarin::Workflow {
+
+class OperationInformation;
+
+// The named selection sets of a screen or view. Every set is also a connection point: listeners attach to it and
+// hear each change with flags 1 (hover), 2 (focus) and 4 (selection). A contained selection context works on the
+// sets of its container. Hooks (OnValidate, OnBeforeChange, OnChange, OnAfterChange) are for derived classes;
+// OnChange and OnAfterChange run once per set at the end of the changing thread's outermost consolidation scope.
+class SelectionContext : public Context, public SelectionContextState {
+public:
+    static constexpr unsigned kHover = 1;
+    static constexpr unsigned kFocus = 2;
+    static constexpr unsigned kSelection = 4;
+
+    // One reaction to a change, held for the changing thread until its outermost scope ends.
+    struct OnChangeConsolidationHelper {
+        uint32_t time = 0;
+        bool suspended = false;
+        SelectionContext* targetContext = nullptr;
+        Type::SelectionSet set;
+        int flags = 0;
+
+        OnChangeConsolidationHelper(SelectionContext* target, const Type::SelectionSet& set, int flags, uint32_t time);
+        bool operator<(const OnChangeConsolidationHelper& other) const;
+        bool IsSameTarget(const OnChangeConsolidationHelper& other) const;
+        void Execute() const;
+    };
+
+    SelectionContext();
+    SelectionContext(const SelectionContext& other);
+    SelectionContext& operator=(const SelectionContext& other);
+    ~SelectionContext() override;
+
+    // Consolidation also runs the held change records at the end of the outermost scope.
+    void BeginUpdateConsolidation() override;
+    Type::Result EndUpdateConsolidation() override;
+    void AddException(const Type::BaseID& id) override;
+    bool IsConsolidating(const Type::BaseID& id) override;
+    bool IsConsolidating() override;
+
+    virtual Type::Result CreateSelectionSet(const Type::SelectionSet& set, bool single,
+                                            const std::set<Type::SelectionSet>& parents, int defaultItem,
+                                            bool hoverSingle, bool focusSingle);
+    virtual Type::Result CreateSelectionSet(const Type::SelectionSet& set, bool single,
+                                            const Type::SelectionSet& parent, int defaultItem, bool hoverSingle,
+                                            bool focusSingle);
+    virtual Type::Result CreateSelectionSet(const Type::SelectionSet& set, bool single, int defaultItem,
+                                            bool hoverSingle, bool focusSingle);
+    virtual bool HasSelectionSet(const Type::SelectionSet& set);
+    virtual Type::Result SetSelectionSetRange(const Type::SelectionSet& set, int minimum, int maximum);
+    virtual Type::Result DeleteSelectionSet(const Type::SelectionSet& set);
+
+    // Core forms: flags name the parts that change.
+    virtual Type::Result Select(unsigned flags, const Type::SelectionSet& set, const std::set<int>& items,
+                                bool validate);
+    virtual Type::Result Select(unsigned flags, const Type::SelectionSet& set, int item, bool validate);
+    virtual Type::Result UnSelect(unsigned flags, const Type::SelectionSet& set, const std::set<int>& items);
+    virtual Type::Result UnSelect(unsigned flags, const Type::SelectionSet& set, int minimum, int maximum);
+    virtual Type::Result UnSelect(unsigned flags, const Type::SelectionSet& set, int item);
+    virtual Type::Result UnSelectAll(unsigned flags, const Type::SelectionSet& set);
+    virtual Type::Result UnSelectAllExcept(unsigned flags, const Type::SelectionSet& set, int item);
+    virtual Type::Result ToggleSelection(unsigned flags, const Type::SelectionSet& set, int item);
+
+    // Forms on the main selection.
+    virtual Type::Result Select(const Type::SelectionSet& set, int item, bool validate);
+    virtual Type::Result Select(const Type::SelectionSet& set, const std::set<int>& items, bool validate);
+    virtual Type::Result UnSelect(const Type::SelectionSet& set, int minimum, int maximum, bool alsoHover,
+                                  bool alsoFocus);
+    virtual Type::Result UnSelect(const Type::SelectionSet& set, int item, bool alsoHover = false,
+                                  bool alsoFocus = false);
+    virtual Type::Result UnSelect(const Type::SelectionSet& set, const std::set<int>& items, bool alsoHover = false,
+                                  bool alsoFocus = false);
+    virtual Type::Result UnSelectAll(const Type::SelectionSet& set, bool alsoHover = false, bool alsoFocus = false);
+    virtual Type::Result UnSelectAllExcept(const Type::SelectionSet& set, int item, bool alsoHover = false,
+                                           bool alsoFocus = false);
+    virtual Type::Result ToggleSelection(const Type::SelectionSet& set, int item);
+
+    virtual Type::Result SelectFocus(const Type::SelectionSet& set, int item);
+    virtual Type::Result SelectFocus(const Type::SelectionSet& set, const std::set<int>& items);
+    virtual Type::Result UnSelectFocus(const Type::SelectionSet& set, int item);
+    virtual Type::Result UnSelectFocus(const Type::SelectionSet& set, const std::set<int>& items);
+    virtual Type::Result UnSelectAllFocus(const Type::SelectionSet& set);
+    virtual Type::Result UnSelectAllFocusExcept(const Type::SelectionSet& set, int item);
+    virtual Type::Result ToggleFocus(const Type::SelectionSet& set, int item);
+
+    virtual Type::Result SelectHover(const Type::SelectionSet& set, int item);
+    virtual Type::Result SelectHover(const Type::SelectionSet& set, const std::set<int>& items);
+    virtual Type::Result UnSelectHover(const Type::SelectionSet& set, int item);
+    virtual Type::Result UnSelectHover(const Type::SelectionSet& set, const std::set<int>& items);
+    virtual Type::Result UnSelectAllHover(const Type::SelectionSet& set);
+    virtual Type::Result UnSelectAllHoverExcept(const Type::SelectionSet& set, int item);
+    virtual Type::Result ToggleHover(const Type::SelectionSet& set, int item);
+
+    virtual Type::Result SelectHoverItems(const Type::SelectionSet& set, bool clearFirst);
+    virtual Type::Result ToggleHoverItems(const Type::SelectionSet& set);
+
+    virtual Type::Result UpdateListeners(unsigned flags);
+    virtual Type::Result UpdateListeners(const Type::SelectionSet& set, unsigned flags);
+
+    virtual void TrackSelectionSetWithScript(const Type::SelectionSet& set);
+    virtual bool IsTrackingSelectionSetWithScript(const Type::SelectionSet& set);
+    // The undo history; a plain selection context has none.
+    virtual Zephrin::Script* GetScript();
+    virtual Type::Result OnOperation(int type, OperationInformation& info);
+
+    // Hooks of derived classes.
+    virtual bool OnValidate(const Type::SelectionSet& set, const Type::Selection& current,
+                            const std::set<int>& items);
+    virtual void OnBeforeChange(const Type::SelectionSet& set, unsigned flags);
+    virtual void OnChange(const Type::SelectionSet& set, unsigned flags);
+    virtual void OnAfterChange(const Type::SelectionSet& set, unsigned flags);
+
+    // The change pipeline.
+    virtual void OnBeforeChangeInternal(const Type::SelectionSet& set, unsigned flags);
+    virtual void OnChangeInternal(const Type::SelectionSet& set, bool selectionChanged, unsigned flags);
+    virtual void OnAfterChangeInternal(const Type::SelectionSet& set, unsigned flags);
+    virtual void OnBeforeChangeNotify(const Type::SelectionSet& set, unsigned flags);
+    virtual void OnChangeNotify(const Type::SelectionSet& set, unsigned flags);
+    virtual void OnAfterChangeNotify(const Type::SelectionSet& set, unsigned flags);
+    virtual bool OnValidateNotify(const Type::SelectionSet& set, const Type::Selection& current,
+                                  const std::set<int>& items);
+    virtual void OnClobberDependencies(const Type::SelectionSet& set);
+
+    void ConsolidateOnChange(SelectionContext* target, const Type::SelectionSet& set, int flags);
+
+    // Locked queries that follow the container.
+    Type::Result GetSelectionSetRange(const Type::SelectionSet& set, int& minimum, int& maximum) override;
+    Type::Result IsSelected(const Type::SelectionSet& set, int item) override;
+    Type::Result IsInFocus(const Type::SelectionSet& set, int item) override;
+    Type::Result IsHovering(const Type::SelectionSet& set, int item) override;
+    Type::Result GetSelection(const Type::SelectionSet& set, int* item) override;
+    Type::Result GetSelection(const Type::SelectionSet& set, Type::Selection& selection) override;
+    int GetSelection(const Type::SelectionSet& set) override;
+    Type::Result GetFocusSelection(const Type::SelectionSet& set, int* item) override;
+    Type::Result GetFocusSelection(const Type::SelectionSet& set, Type::SelectionBase& selection) override;
+    int GetFocusSelection(const Type::SelectionSet& set) override;
+    Type::Result GetHoverSelection(const Type::SelectionSet& set, int* item) override;
+    Type::Result GetHoverSelection(const Type::SelectionSet& set, Type::SelectionBase& selection) override;
+    int GetHoverSelection(const Type::SelectionSet& set) override;
+    int GetNumberOfSelectedItems(const Type::SelectionSet& set) override;
+    bool IsParentSelectionStateValid(const Type::SelectionSet& set) override;
+    bool IsSingleSelection(const Type::SelectionSet& set) override;
+    int GetDefaultSelection(const Type::SelectionSet& set) override;
+
+    void Snapshot(SelectionContextSnapshot& snapshot);
+    // Writes the flagged parts of every set of the source that this context has and announces those that changed.
+    void RestoreFrom(SelectionContextState& source, int flags);
+    // Joins a container (or leaves it with null) and creates there the sets and tracked ids it lacks.
+    void SetContainer(SelectionContext* container);
+    SelectionContext* GetSelectionContainer() const;
+    SelectionContext* GetOutermostSelectionContext();
+
+private:
+    using Change = std::function<bool(SelectionData& data)>;
+    using PartChange = std::function<bool(Type::SelectionBase& part)>;
+
+    using Forward = std::function<Type::Result(SelectionContext& container)>;
+    // Whether the approval of a change is to be asked, given the set's current selection.
+    using NeedsApproval = std::function<bool(const Type::Selection& current)>;
+
+    struct CoreCall {
+        unsigned flags;
+        const char* function;
+        const char* label;
+        const char* missingText;
+    };
+
+    // The course of every core form: consolidation scope, invalid id, container, preparation, the change of the
+    // flagged parts under the lock and the announcement.
+    Type::Result RunCore(const CoreCall& call, const Type::SelectionSet& set, bool checkInvalid, const Forward& forward,
+                         const PartChange& change);
+    // The same with approval asked first on a copy of the set's selection taken under a first lock.
+    Type::Result RunValidated(const CoreCall& call, const Type::SelectionSet& set, const std::set<int>& items,
+                              const char* firstLabel, const NeedsApproval& needsApproval, bool checkInvalid,
+                              const Forward& forward, const PartChange& change);
+    Type::Result RunHoverItems(const Type::SelectionSet& set, const char* function, const char* label,
+                               const Forward& forward, const Change& change);
+    Type::Result ChangeParts(const CoreCall& call, const Type::SelectionSet& set, const PartChange& change,
+                             bool& changed);
+    Type::Result Finish(const Type::SelectionSet& set, unsigned flags, bool changed);
+    std::set<SelectionContext*> CopyChildren(const char* label);
+
+    mutable Tools::ProtectWithMutex<std::set<Type::SelectionSet>> m_trackedSets;
+    mutable Tools::Mutex m_selectionMutex;
+    std::atomic<bool> m_validating{false};
+    Tools::ProtectWithMutex<std::map<uint32_t, std::set<OnChangeConsolidationHelper>>> m_consolidatedChanges;
+};
+
+}  // namespace Tessarin::Workflow

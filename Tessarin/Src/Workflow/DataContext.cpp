@@ -1,0 +1,111 @@
+#include "Workflow/DataContext.h"
+
+#include "Tools/MutexLock.h"
+#include "Tools/StringUtilities.h"
+#include "Workflow/OperationInformation.h"
+#include "Zephrin/Script.h"
+
+namespace Tessarin::Workflow {
+
+using Type::Result;
+
+DataContext::DataContext()
+{
+    CreateScriptDatums();
+}
+
+DataContext::DataContext(const DataContext& other) : Context(), Tools::PointerReferenceBase()
+{
+    CreateScriptDatums();
+    *this = other;
+}
+
+DataContext& DataContext::operator=(const DataContext& other)
+{
+    if (this == &other)
+        return *this;
+    Context::operator=(other);
+    auto* source = const_cast<DataContext*>(&other);
+    Tools::MutexLock sourceLock(&source->m_scriptMutex, "DataContext::operator= 1");
+    Tools::MutexLock targetLock(&m_scriptMutex, "DataContext::operator= 2");
+    m_script.reset();
+    if (source->m_script) {
+        m_script = std::make_unique<Zephrin::Script>();
+        m_script->SetContainer(this);
+        *m_script = *source->m_script;
+    }
+    return *this;
+}
+
+DataContext::~DataContext() = default;
+
+void DataContext::CreateScriptDatums()
+{
+    CreateConnectionPoint(Datum_Script::Changed()).IsTrue();
+    CreateConnectionPoint(Datum_Script::PerformedOperation()).IsTrue();
+}
+
+Result DataContext::OnOperation(SelectionContext*, int, const OperationInformation& operation)
+{
+    return Type::Warning().Set(
+        "DataContext", "OnOperation",
+        Tools::FormatToString("Script operation for classid [%s], command id [%d] was not handled.",
+                              operation.GetClassID().GetName().c_str(), operation.GetCommandID()),
+        -2);
+}
+
+Result DataContext::CreateConnectionPoint(const Type::BaseID& id)
+{
+    return Context::CreateConnectionPoint(id);
+}
+
+Result DataContext::UpdateListeners(const Type::BaseID& id)
+{
+    return Context::UpdateListeners(id, 0);
+}
+
+Result DataContext::UpdateAllListeners()
+{
+    return Context::UpdateListeners(0);
+}
+
+Result DataContext::AttachListener(const Type::BaseID& id, ContextListener* listener, bool delayed)
+{
+    return Context::AttachListener(id, listener, 0, delayed);
+}
+
+void DataContext::SetContainer(DataContext* container)
+{
+    Context::SetContainer(container);
+    // A refused container (one that would close a cycle) leaves the lock where the chain is.
+    SetParent(GetDataContainer());
+}
+
+Context* DataContext::GetContainer() const
+{
+    return Context::GetContainer();
+}
+
+Context* DataContext::GetOutermostContext()
+{
+    return Context::GetOutermostContext();
+}
+
+DataContext* DataContext::GetDataContainer() const
+{
+    return dynamic_cast<DataContext*>(Context::GetContainer());
+}
+
+Zephrin::Script* DataContext::GetScript()
+{
+    if (DataContext* container = GetDataContainer())
+        return container->GetScript();
+    Tools::MutexLock lock(&m_scriptMutex, "DataContext::GetScript");
+    if (!m_script) {
+        m_script = std::make_unique<Zephrin::Script>();
+        m_script->SetContainer(this);
+    }
+    return m_script.get();
+}
+
+}  // namespace Tessarin::Workflow

@@ -1,0 +1,939 @@
+#include "Workflow/SelectionContext.h"
+
+#include "Tools/Clock.h"
+#include "Tools/MutexLock.h"
+#include "Tools/StringUtilities.h"
+#include "Tools/ThreadIdentity.h"
+#include "Workflow/OperationInformation.h"
+#include "Workflow/UpdateConsolidationManager.h"
+#include "Zephrin/Script.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Tessarin::Workflow {
+
+using Type::FatalError;
+using Type::Result;
+using Type::Selection;
+using Type::SelectionBase;
+using Type::SelectionSet;
+using Type::True;
+using Type::Warning;
+
+namespace {
+
+const char* const kClass = "Workflow::SelectionContext";
+const char* const kNotYetCreated = "Selection set [%s] is not yet created\r\n";
+const char* const kNotCreated = "Selection set [%s] has not been created.\r\n";
+const char* const kCouldNotCreate = "Could not create selection set [%s]\r\n";
+
+Result Failure(const char* function, const char* format, const SelectionSet& set)
+{
+    return FatalError().Set(kClass, function, Tools::FormatToString(format, set.GetName().c_str()), -4);
+}
+
+Result Invalid(const char* function)
+{
+    return FatalError().Set(kClass, function, "Selection set is invalid", -4);
+}
+
+Result Vetoed(const char* function)
+{
+    return Warning().Set(kClass, function, "OnValidateNotify() cancelled the selection state update.", -2);
+}
+
+std::vector<int32_t> ToVector(const std::set<int>& items)
+{
+    return std::vector<int32_t>(items.begin(), items.end());
+}
+
+// Suspends an undo history for one scope, so that what runs inside records nothing.
+class SuspendedScript {
+public:
+    SuspendedScript(Zephrin::Script* script, bool suspend) : m_script(suspend ? script : nullptr)
+    {
+        if (m_script != nullptr)
+            m_script->PushActive();
+    }
+    ~SuspendedScript()
+    {
+        if (m_script != nullptr)
+            m_script->PopActive();
+    }
+    SuspendedScript(const SuspendedScript&) = delete;
+    SuspendedScript& operator=(const SuspendedScript&) = delete;
+
+private:
+    Zephrin::Script* m_script;
+};
+
+}  // namespace
+
+// ---- change records ----
+
+SelectionContext::OnChangeConsolidationHelper::OnChangeConsolidationHelper(SelectionContext* target,
+                                                                           const SelectionSet& changedSet,
+                                                                           int changeFlags, uint32_t madeAt)
+    : time(madeAt), targetContext(target), set(changedSet), flags(changeFlags)
+{
+    Zephrin::Script* script = target != nullptr ? target->GetScript() : nullptr;
+    suspended = script != nullptr && script->IsSuspended();
+}
+
+bool SelectionContext::OnChangeConsolidationHelper::operator<(const OnChangeConsolidationHelper& other) const
+{
+    if (targetContext != other.targetContext)
+        return std::less<SelectionContext*>()(targetContext, other.targetContext);
+    if (set.GetName() != other.set.GetName())
+        return set.GetName() < other.set.GetName();
+    if (set.GetCaller().GetName() != other.set.GetCaller().GetName())
+        return set.GetCaller().GetName() < other.set.GetCaller().GetName();
+    return flags < other.flags;
+}
+
+bool SelectionContext::OnChangeConsolidationHelper::IsSameTarget(const OnChangeConsolidationHelper& other) const
+{
+    return targetContext == other.targetContext && set.GetName() == other.set.GetName() &&
+           set.GetCaller().GetName() == other.set.GetCaller().GetName();
+}
+
+void SelectionContext::OnChangeConsolidationHelper::Execute() const
+{
+    if (targetContext == nullptr)
+        return;
+    SuspendedScript suspension(targetContext->GetScript(), suspended);
+    UpdateConsolidationManager scope(targetContext);
+    targetContext->OnChange(set, static_cast<unsigned>(flags));
+    targetContext->OnAfterChangeInternal(set, static_cast<unsigned>(flags));
+}
+
+// ---- construction and copying ----
+
+SelectionContext::SelectionContext() = default;
+
+SelectionContext::SelectionContext(const SelectionContext& other) : Context(), SelectionContextState()
+{
+    *this = other;
+}
+
+SelectionContext& SelectionContext::operator=(const SelectionContext& other)
+{
+    if (this == &other)
+        return *this;
+    Context::operator=(other);
+    {
+        Tools::MutexLock source(&other.m_selectionMutex, "SelectionContext::operator=() 1");
+        Tools::MutexLock target(&m_selectionMutex, "SelectionContext::operator=() 2");
+        GetMap() = other.GetMap();
+    }
+    Tools::MutexLock source(&other.m_trackedSets, "SelectionContext::operator=() 3");
+    Tools::MutexLock target(&m_trackedSets, "SelectionContext::operator=() 4");
+    static_cast<std::set<SelectionSet>&>(m_trackedSets) = other.m_trackedSets;
+    return *this;
+}
+
+SelectionContext::~SelectionContext() = default;
+
+SelectionContext* SelectionContext::GetSelectionContainer() const
+{
+    return dynamic_cast<SelectionContext*>(GetContainer());
+}
+
+SelectionContext* SelectionContext::GetOutermostSelectionContext()
+{
+    SelectionContext* container = GetSelectionContainer();
+    return container != nullptr ? container->GetOutermostSelectionContext() : this;
+}
+
+std::set<SelectionContext*> SelectionContext::CopyChildren(const char* label)
+{
+    std::set<SelectionContext*> children;
+    for (Context* child : GetChildren(label)) {
+        if (auto* selection = dynamic_cast<SelectionContext*>(child))
+            children.insert(selection);
+    }
+    return children;
+}
+
+void SelectionContext::SetContainer(SelectionContext* container)
+{
+    Context::SetContainer(container);
+    if (container == nullptr)
+        return;
+    {
+        Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::SetContainer 1");
+        for (const auto& [set, data] : GetMap()) {
+            if (!container->HasSelectionSet(set))
+                container
+                    ->CreateSelectionSet(set, data.IsSingleSelection(), data.parents, data.GetDefaultSelection(),
+                                         data.GetHoverSelection().IsSingleSelection(),
+                                         data.GetFocusSelection().IsSingleSelection())
+                    .IsTrue();
+        }
+    }
+    Tools::MutexLock lock(&m_trackedSets, "SelectionContext::SetContainer 3");
+    for (const SelectionSet& set : m_trackedSets)
+        container->TrackSelectionSetWithScript(set);
+}
+
+// ---- consolidation ----
+
+void SelectionContext::BeginUpdateConsolidation()
+{
+    if (SelectionContext* container = GetSelectionContainer()) {
+        container->BeginUpdateConsolidation();
+        return;
+    }
+    Context::BeginUpdateConsolidation();
+}
+
+Result SelectionContext::EndUpdateConsolidation()
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        return container->EndUpdateConsolidation();
+    Result result = Context::EndUpdateConsolidation();
+    if (IsConsolidating())
+        return result;
+    std::vector<OnChangeConsolidationHelper> records;
+    {
+        Tools::MutexLock lock(&m_consolidatedChanges, "SelectionContext::EndUpdateConsolidation");
+        auto found = m_consolidatedChanges.find(Tools::GetCurrentThreadID());
+        if (found != m_consolidatedChanges.end()) {
+            records.assign(found->second.begin(), found->second.end());
+            m_consolidatedChanges.erase(found);
+        }
+    }
+    // One record per target and set, with the earliest time and every flag of the records it absorbed.
+    for (size_t i = 0; i + 1 < records.size();) {
+        OnChangeConsolidationHelper& next = records[i + 1];
+        if (!records[i].IsSameTarget(next)) {
+            ++i;
+            continue;
+        }
+        if (static_cast<int32_t>(records[i].time - next.time) < 0)
+            next.time = records[i].time;
+        next.suspended = next.suspended || records[i].suspended;
+        next.flags |= records[i].flags;
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const OnChangeConsolidationHelper& a, const OnChangeConsolidationHelper& b) {
+                         return static_cast<int32_t>(a.time - b.time) < 0;
+                     });
+    for (const OnChangeConsolidationHelper& record : records)
+        record.Execute();
+    return result;
+}
+
+void SelectionContext::AddException(const Type::BaseID& id)
+{
+    if (SelectionContext* container = GetSelectionContainer()) {
+        container->AddException(id);
+        return;
+    }
+    Context::AddException(id);
+}
+
+bool SelectionContext::IsConsolidating(const Type::BaseID& id)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        return container->IsConsolidating(id);
+    return Context::IsConsolidating(id);
+}
+
+bool SelectionContext::IsConsolidating()
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        return container->IsConsolidating();
+    return Context::IsConsolidating();
+}
+
+// ---- selection sets ----
+
+Result SelectionContext::CreateSelectionSet(const SelectionSet& set, bool single, int defaultItem, bool hoverSingle,
+                                            bool focusSingle)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        container->CreateSelectionSet(set, single, defaultItem, hoverSingle, focusSingle).IsTrue();
+    if (!CreateConnectionPoint(set).IsTrue())
+        return Failure("CreateSelectionSet", kCouldNotCreate, set);
+    Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::CreateSelectionSet");
+    if (HasRecord(set))
+        return True();
+    SelectionData data;
+    data.Init(single, defaultItem, hoverSingle, focusSingle);
+    GetMap().emplace(set, data);
+    return True();
+}
+
+Result SelectionContext::CreateSelectionSet(const SelectionSet& set, bool single, const SelectionSet& parent,
+                                            int defaultItem, bool hoverSingle, bool focusSingle)
+{
+    return CreateSelectionSet(set, single, std::set<SelectionSet>{parent}, defaultItem, hoverSingle, focusSingle);
+}
+
+Result SelectionContext::CreateSelectionSet(const SelectionSet& set, bool single,
+                                            const std::set<SelectionSet>& parents, int defaultItem,
+                                            bool hoverSingle, bool focusSingle)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        container->CreateSelectionSet(set, single, parents, defaultItem, hoverSingle, focusSingle).IsTrue();
+    if (!CreateSelectionSet(set, single, defaultItem, hoverSingle, focusSingle).IsTrue())
+        return Failure("CreateSelectionSet", kCouldNotCreate, set);
+    Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::CreateSelectionSet");
+    SelectionData* data = Find(set);
+    if (data == nullptr)
+        return Failure("CreateSelectionSet", kCouldNotCreate, set);
+    // Every parent that exists is linked, also after one that is missing; each missing one is reported.
+    Result result = True();
+    for (const SelectionSet& parent : parents) {
+        if (IsInvalid(parent) || parent == set)
+            continue;
+        SelectionData* parentData = Find(parent);
+        if (parentData == nullptr) {
+            Result missing = FatalError();
+            missing.Wrap(kClass, "CreateSelectionSet",
+                         Tools::FormatToString("When creating [%s], dependant selection set [%s] is not yet created\r\n",
+                                               set.GetName().c_str(), parent.GetName().c_str()),
+                         result, -4);
+            result = missing;
+            continue;
+        }
+        parentData->dependants.insert(set);
+        data->parents.insert(parent);
+    }
+    return result;
+}
+
+bool SelectionContext::HasSelectionSet(const SelectionSet& set)
+{
+    return HasConnectionPoint(set);
+}
+
+Result SelectionContext::SetSelectionSetRange(const SelectionSet& set, int minimum, int maximum)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        return container->SetSelectionSetRange(set, minimum, maximum);
+    bool changed = false;
+    {
+        Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::SetSelectionSetRange");
+        SelectionData* data = Find(set);
+        if (data == nullptr)
+            return Failure("SetSelectionSetRange", kNotYetCreated, set);
+        int32_t oldMinimum = 0;
+        int32_t oldMaximum = 0;
+        data->GetRange(oldMinimum, oldMaximum);
+        if (minimum != oldMinimum || maximum != oldMaximum) {
+            data->SetRange(minimum, maximum);
+            changed = true;
+        }
+    }
+    if (changed)
+        UpdateListeners(set, kSelection).IsTrue();
+    return True();
+}
+
+Result SelectionContext::DeleteSelectionSet(const SelectionSet& set)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        container->DeleteSelectionSet(set).IsTrue();
+    Result deleted = DeleteConnectionPoint(set);
+    if (!deleted.IsTrue()) {
+        Result warning = Warning();
+        warning.Wrap(kClass, "DeleteSelectionSet", "Error while deleting connection point", deleted, -2);
+        return warning;
+    }
+    Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::DeleteSelectionSet");
+    GetMap().erase(set);
+    return True();
+}
+
+// ---- the course of a change ----
+
+Result SelectionContext::ChangeParts(const CoreCall& call, const SelectionSet& set, const PartChange& change,
+                                     bool& changed)
+{
+    Tools::MutexLock lock(&m_selectionMutex, call.label);
+    SelectionData* data = Find(set);
+    if (data == nullptr)
+        return Failure(call.function, call.missingText, set);
+    if ((call.flags & kSelection) != 0)
+        changed = change(*data) || changed;
+    if ((call.flags & kHover) != 0)
+        changed = change(data->GetHoverSelection()) || changed;
+    if ((call.flags & kFocus) != 0)
+        changed = change(data->GetFocusSelection()) || changed;
+    return True();
+}
+
+Result SelectionContext::Finish(const SelectionSet& set, unsigned flags, bool changed)
+{
+    if (!changed)
+        return Type::False();
+    OnChangeInternal(set, (flags & kSelection) != 0, flags);
+    return True();
+}
+
+Result SelectionContext::RunCore(const CoreCall& call, const SelectionSet& set, bool checkInvalid,
+                                 const Forward& forward, const PartChange& change)
+{
+    return RunValidated(call, set, {}, nullptr, nullptr, checkInvalid, forward, change);
+}
+
+Result SelectionContext::RunValidated(const CoreCall& call, const SelectionSet& set, const std::set<int>& items,
+                                      const char* firstLabel, const NeedsApproval& needsApproval, bool checkInvalid,
+                                      const Forward& forward, const PartChange& change)
+{
+    UpdateConsolidationManager scope(this);
+    if (checkInvalid && IsInvalid(set))
+        return Invalid(call.function);
+    if (SelectionContext* container = GetSelectionContainer())
+        return forward(*container).IsTrue() ? Result(True()) : Result(Type::False());
+    OnBeforeChangeInternal(set, call.flags);
+    if (needsApproval) {
+        Selection current;
+        {
+            Tools::MutexLock lock(&m_selectionMutex, firstLabel);
+            const SelectionData* data = Find(set);
+            if (data == nullptr)
+                return Failure(call.function, call.missingText, set);
+            current = *data;
+        }
+        if (needsApproval(current) && !OnValidateNotify(set, current, items))
+            return Vetoed(call.function);
+    }
+    bool changed = false;
+    Result applied = ChangeParts(call, set, change, changed);
+    if (!applied.IsTrue())
+        return applied;
+    return Finish(set, call.flags, changed);
+}
+
+Result SelectionContext::RunHoverItems(const SelectionSet& set, const char* function, const char* label,
+                                       const Forward& forward, const Change& change)
+{
+    UpdateConsolidationManager scope(this);
+    if (IsInvalid(set))
+        return Invalid(function);
+    if (SelectionContext* container = GetSelectionContainer())
+        return forward(*container).IsTrue() ? Result(True()) : Result(Type::False());
+    OnBeforeChangeInternal(set, kSelection);
+    {
+        Tools::MutexLock lock(&m_selectionMutex, label);
+        SelectionData* data = Find(set);
+        if (data == nullptr)
+            return Failure(function, kNotYetCreated, set);
+        if (!change(*data))
+            return Warning().Set(kClass, function, "Selection state did not change.", -2);
+    }
+    OnChangeInternal(set, true, kSelection);
+    return True();
+}
+
+// ---- core forms ----
+
+Result SelectionContext::Select(unsigned flags, const SelectionSet& set, const std::set<int>& items, bool validate)
+{
+    bool asks = validate && (flags & kSelection) != 0;
+    CoreCall call{flags, "Select", asks ? "SelectionContext::Select2" : "SelectionContext::Select3", kNotYetCreated};
+    Forward forward = [&](SelectionContext& c) { return c.Select(flags, set, items, validate); };
+    PartChange change = [&](SelectionBase& part) { return part.Select(ToVector(items)); };
+    if (!asks)
+        return RunCore(call, set, true, forward, change);
+    return RunValidated(call, set, items, "SelectionContext::Select1", [](const Selection&) { return true; }, true,
+                        forward, change);
+}
+
+Result SelectionContext::Select(unsigned flags, const SelectionSet& set, int item, bool validate)
+{
+    return Select(flags, set, std::set<int>{item}, validate);
+}
+
+Result SelectionContext::UnSelect(unsigned flags, const SelectionSet& set, const std::set<int>& items)
+{
+    return RunCore(
+        CoreCall{flags, "UnSelect", "SelectionContext::UnSelect", kNotYetCreated}, set, true,
+        [&](SelectionContext& c) { return c.UnSelect(flags, set, items); },
+        [&](SelectionBase& part) { return part.UnSelect(ToVector(items)); });
+}
+
+Result SelectionContext::UnSelect(unsigned flags, const SelectionSet& set, int minimum, int maximum)
+{
+    return RunCore(
+        CoreCall{flags, "UnSelect", "SelectionContext::UnSelect", kNotYetCreated}, set, true,
+        [&](SelectionContext& c) { return c.UnSelect(flags, set, minimum, maximum); },
+        [&](SelectionBase& part) {
+            return part.UnSelectRange(std::min(minimum, maximum), std::max(minimum, maximum));
+        });
+}
+
+Result SelectionContext::UnSelect(unsigned flags, const SelectionSet& set, int item)
+{
+    if (IsInvalid(set))
+        return Invalid("UnSelect");
+    return UnSelect(flags, set, std::set<int>{item});
+}
+
+Result SelectionContext::UnSelectAll(unsigned flags, const SelectionSet& set)
+{
+    return RunCore(
+        CoreCall{flags, "UnSelectAll", "SelectionContext::UnSelectAll", kNotYetCreated}, set, true,
+        [&](SelectionContext& c) { return c.UnSelectAll(flags, set); },
+        [](SelectionBase& part) { return part.UnSelectAll(); });
+}
+
+Result SelectionContext::UnSelectAllExcept(unsigned flags, const SelectionSet& set, int item)
+{
+    return RunCore(
+        CoreCall{flags, "UnSelectAllExcept", "SelectionContext::UnSelectAllExcept", kNotYetCreated}, set, true,
+        [&](SelectionContext& c) { return c.UnSelectAllExcept(flags, set, item); },
+        [item](SelectionBase& part) { return part.UnSelectAllExcept(item); });
+}
+
+Result SelectionContext::ToggleSelection(unsigned flags, const SelectionSet& set, int item)
+{
+    return RunValidated(
+        CoreCall{flags, "ToggleSelection", "SelectionContext::ToggleSelection2", kNotCreated}, set,
+        std::set<int>{item}, "SelectionContext::ToggleSelection1",
+        [item](const Selection& current) { return !current.IsSelected(item); }, false,
+        [&](SelectionContext& c) { return c.ToggleSelection(flags, set, item); },
+        [item](SelectionBase& part) { return part.ToggleSelection(item); });
+}
+
+Result SelectionContext::SelectHoverItems(const SelectionSet& set, bool clearFirst)
+{
+    return RunHoverItems(
+        set, "SelectHoverItems", "SelectionContext::SelectHoverItems",
+        [&](SelectionContext& c) { return c.SelectHoverItems(set, clearFirst); },
+        [clearFirst](SelectionData& data) { return data.SelectHoverItems(clearFirst); });
+}
+
+Result SelectionContext::ToggleHoverItems(const SelectionSet& set)
+{
+    return RunHoverItems(
+        set, "ToggleHoverItems", "SelectionContext::ToggleHoverItems",
+        [&](SelectionContext& c) { return c.ToggleHoverItems(set); },
+        [](SelectionData& data) { return data.ToggleHoverItems(); });
+}
+
+// ---- forms on the main selection, the focus and the hover ----
+
+namespace {
+
+unsigned MainFlags(bool alsoHover, bool alsoFocus)
+{
+    return SelectionContext::kSelection | (alsoHover ? SelectionContext::kHover : 0u) |
+           (alsoFocus ? SelectionContext::kFocus : 0u);
+}
+
+}  // namespace
+
+Result SelectionContext::Select(const SelectionSet& set, int item, bool validate)
+{
+    return Select(kSelection, set, item, validate);
+}
+
+Result SelectionContext::Select(const SelectionSet& set, const std::set<int>& items, bool validate)
+{
+    return Select(kSelection, set, items, validate);
+}
+
+Result SelectionContext::UnSelect(const SelectionSet& set, int minimum, int maximum, bool alsoHover, bool alsoFocus)
+{
+    return UnSelect(MainFlags(alsoHover, alsoFocus), set, minimum, maximum);
+}
+
+Result SelectionContext::UnSelect(const SelectionSet& set, int item, bool alsoHover, bool alsoFocus)
+{
+    return UnSelect(MainFlags(alsoHover, alsoFocus), set, item);
+}
+
+Result SelectionContext::UnSelect(const SelectionSet& set, const std::set<int>& items, bool alsoHover,
+                                  bool alsoFocus)
+{
+    return UnSelect(MainFlags(alsoHover, alsoFocus), set, items);
+}
+
+Result SelectionContext::UnSelectAll(const SelectionSet& set, bool alsoHover, bool alsoFocus)
+{
+    return UnSelectAll(MainFlags(alsoHover, alsoFocus), set);
+}
+
+Result SelectionContext::UnSelectAllExcept(const SelectionSet& set, int item, bool alsoHover, bool alsoFocus)
+{
+    return UnSelectAllExcept(MainFlags(alsoHover, alsoFocus), set, item);
+}
+
+Result SelectionContext::ToggleSelection(const SelectionSet& set, int item)
+{
+    return ToggleSelection(kSelection, set, item);
+}
+
+Result SelectionContext::SelectFocus(const SelectionSet& set, int item)
+{
+    return Select(kFocus, set, item, false);
+}
+
+Result SelectionContext::SelectFocus(const SelectionSet& set, const std::set<int>& items)
+{
+    return Select(kFocus, set, items, false);
+}
+
+Result SelectionContext::UnSelectFocus(const SelectionSet& set, int item)
+{
+    return UnSelect(kFocus, set, item);
+}
+
+Result SelectionContext::UnSelectFocus(const SelectionSet& set, const std::set<int>& items)
+{
+    return UnSelect(kFocus, set, items);
+}
+
+Result SelectionContext::UnSelectAllFocus(const SelectionSet& set)
+{
+    return UnSelectAll(kFocus, set);
+}
+
+Result SelectionContext::UnSelectAllFocusExcept(const SelectionSet& set, int item)
+{
+    return UnSelectAllExcept(kFocus, set, item);
+}
+
+Result SelectionContext::ToggleFocus(const SelectionSet& set, int item)
+{
+    return ToggleSelection(kFocus, set, item);
+}
+
+Result SelectionContext::SelectHover(const SelectionSet& set, int item)
+{
+    return Select(kHover, set, item, false);
+}
+
+Result SelectionContext::SelectHover(const SelectionSet& set, const std::set<int>& items)
+{
+    return Select(kHover, set, items, false);
+}
+
+Result SelectionContext::UnSelectHover(const SelectionSet& set, int item)
+{
+    return UnSelect(kHover, set, item);
+}
+
+Result SelectionContext::UnSelectHover(const SelectionSet& set, const std::set<int>& items)
+{
+    return UnSelect(kHover, set, items);
+}
+
+Result SelectionContext::UnSelectAllHover(const SelectionSet& set)
+{
+    return UnSelectAll(kHover, set);
+}
+
+Result SelectionContext::UnSelectAllHoverExcept(const SelectionSet& set, int item)
+{
+    return UnSelectAllExcept(kHover, set, item);
+}
+
+Result SelectionContext::ToggleHover(const SelectionSet& set, int item)
+{
+    return ToggleSelection(kHover, set, item);
+}
+
+// ---- announcements, tracking, undo ----
+
+Result SelectionContext::UpdateListeners(unsigned flags)
+{
+    return Context::UpdateListeners(static_cast<int>(flags));
+}
+
+Result SelectionContext::UpdateListeners(const SelectionSet& set, unsigned flags)
+{
+    return Context::UpdateListeners(set, static_cast<int>(flags));
+}
+
+void SelectionContext::TrackSelectionSetWithScript(const SelectionSet& set)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        container->TrackSelectionSetWithScript(set);
+    Tools::MutexLock lock(&m_trackedSets, "SelectionContext::TrackSelectionSetWithScript");
+    m_trackedSets.insert(set);
+}
+
+bool SelectionContext::IsTrackingSelectionSetWithScript(const SelectionSet& set)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        return container->IsTrackingSelectionSetWithScript(set);
+    Tools::MutexLock lock(&m_trackedSets, "SelectionContext::IsTrackingSelectionSetWithScript");
+    return m_trackedSets.count(set) != 0;
+}
+
+Zephrin::Script* SelectionContext::GetScript()
+{
+    return nullptr;
+}
+
+Result SelectionContext::OnOperation(int type, OperationInformation& info)
+{
+    if (info.GetClassID().GetName() != "ClassID_SelectionContext")
+        return Type::False();
+    const int command = info.GetCommandID();
+    const bool redo = OperationInformation::IsDoType(type);
+    const bool undo = OperationInformation::IsUndoType(type);
+    if ((redo && command == 0) || (undo && command == 1))
+        return True();
+    if (redo && command == 1) {
+        RestoreFrom(info.GetSecondSnapshot(), kFocus | kSelection);
+        return True();
+    }
+    if (!undo || command != 0)
+        return Type::False();
+    RestoreFrom(info.GetFirstSnapshot(), kFocus | kSelection);
+    return True();
+}
+
+// ---- the change pipeline ----
+
+bool SelectionContext::OnValidate(const SelectionSet&, const Selection&, const std::set<int>&)
+{
+    return true;
+}
+
+void SelectionContext::OnBeforeChange(const SelectionSet&, unsigned) {}
+void SelectionContext::OnChange(const SelectionSet&, unsigned) {}
+void SelectionContext::OnAfterChange(const SelectionSet&, unsigned) {}
+
+void SelectionContext::OnBeforeChangeInternal(const SelectionSet& set, unsigned flags)
+{
+    UpdateConsolidationManager scope(this);
+    for (SelectionContext* child : CopyChildren("SelectionContext::OnBeforeChangeInternal 3"))
+        child->OnBeforeChangeInternal(set, flags);
+    OnBeforeChangeNotify(set, flags);
+}
+
+void SelectionContext::OnChangeInternal(const SelectionSet& set, bool selectionChanged, unsigned flags)
+{
+    UpdateConsolidationManager scope(this);
+    if (GetSelectionContainer() == nullptr) {
+        if (selectionChanged)
+            OnClobberDependencies(set);
+        Context::UpdateListeners(set, static_cast<int>(flags)).IsTrue();
+    }
+    for (SelectionContext* child : CopyChildren("SelectionContext::OnChangeInternal"))
+        child->OnChangeInternal(set, selectionChanged, flags);
+    OnChangeNotify(set, flags);
+}
+
+void SelectionContext::OnAfterChangeInternal(const SelectionSet& set, unsigned flags)
+{
+    UpdateConsolidationManager scope(this);
+    OnAfterChangeNotify(set, flags);
+}
+
+void SelectionContext::OnBeforeChangeNotify(const SelectionSet& set, unsigned flags)
+{
+    OnBeforeChange(set, flags);
+}
+
+void SelectionContext::OnChangeNotify(const SelectionSet& set, unsigned flags)
+{
+    ConsolidateOnChange(this, set, static_cast<int>(flags));
+}
+
+void SelectionContext::OnAfterChangeNotify(const SelectionSet& set, unsigned flags)
+{
+    OnAfterChange(set, flags);
+}
+
+bool SelectionContext::OnValidateNotify(const SelectionSet& set, const Selection& current, const std::set<int>& items)
+{
+    if (m_validating.exchange(true))
+        return true;
+    bool approved = OnValidate(set, current, items);
+    m_validating = false;
+    return approved;
+}
+
+void SelectionContext::OnClobberDependencies(const SelectionSet& set)
+{
+    std::set<SelectionSet> dependants;
+    {
+        Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::OnClobberDependencies");
+        if (const SelectionData* data = Find(set))
+            dependants = data->dependants;
+    }
+    for (const SelectionSet& dependant : dependants)
+        UnSelectAll(dependant, true, true).IsTrue();
+}
+
+void SelectionContext::ConsolidateOnChange(SelectionContext* target, const SelectionSet& set, int flags)
+{
+    if (target == nullptr)
+        return;
+    if (SelectionContext* container = GetSelectionContainer()) {
+        container->ConsolidateOnChange(target, set, flags);
+        return;
+    }
+    OnChangeConsolidationHelper record(target, set, flags,
+                                       static_cast<uint32_t>(Tools::GetClockMilliseconds()));
+    if (!IsConsolidating(set)) {
+        record.Execute();
+        return;
+    }
+    Tools::MutexLock lock(&m_consolidatedChanges, "SelectionContext::ConsolidateOnChange");
+    m_consolidatedChanges[Tools::GetCurrentThreadID()].insert(record);
+}
+
+// ---- snapshots and restoring ----
+
+void SelectionContext::Snapshot(SelectionContextSnapshot& snapshot)
+{
+    if (SelectionContext* container = GetSelectionContainer()) {
+        container->Snapshot(snapshot);
+        return;
+    }
+    Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::Snapshot");
+    snapshot.Fill(GetMap(), this);
+}
+
+void SelectionContext::RestoreFrom(SelectionContextState& source, int flags)
+{
+    if (SelectionContext* container = GetSelectionContainer()) {
+        container->RestoreFrom(source, flags);
+        return;
+    }
+    UpdateConsolidationManager scope(this);
+    std::set<SelectionSet> sourceSets;
+    source.GetSetNames(sourceSets);
+    std::vector<std::pair<SelectionSet, unsigned>> changes;
+    {
+        Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::RestoreFrom");
+        for (const SelectionSet& set : sourceSets) {
+            Selection wanted;
+            source.GetSelection(set, wanted).IsTrue();
+            SelectionData* data = Find(set);
+            if (data == nullptr)
+                continue;
+            unsigned changed = 0;
+            if ((flags & kHover) != 0 && data->GetHoverSelection() != wanted.GetHoverSelection()) {
+                data->GetHoverSelection() = wanted.GetHoverSelection();
+                changed |= kHover;
+            }
+            if ((flags & kFocus) != 0 && data->GetFocusSelection() != wanted.GetFocusSelection()) {
+                data->GetFocusSelection() = wanted.GetFocusSelection();
+                changed |= kFocus;
+            }
+            if ((flags & kSelection) != 0 &&
+                static_cast<const SelectionBase&>(*data) != static_cast<const SelectionBase&>(wanted)) {
+                static_cast<SelectionBase&>(*data) = static_cast<const SelectionBase&>(wanted);
+                changed |= kSelection;
+            }
+            if (changed != 0)
+                changes.emplace_back(set, changed);
+        }
+    }
+    for (const auto& [set, changed] : changes)
+        OnChangeInternal(set, false, changed);
+}
+
+// ---- locked queries ----
+
+#define TESSARIN_LOCKED_QUERY(call, label)                                                                         \
+    if (SelectionContext* container = GetSelectionContainer())                                                     \
+        return container->call;                                                                                    \
+    Tools::MutexLock lock(&m_selectionMutex, label);                                                               \
+    return SelectionContextState::call;
+
+Result SelectionContext::GetSelectionSetRange(const SelectionSet& set, int& minimum, int& maximum)
+{
+    TESSARIN_LOCKED_QUERY(GetSelectionSetRange(set, minimum, maximum), "SelectionContext::GetSelectionSetRange")
+}
+
+Result SelectionContext::IsSelected(const SelectionSet& set, int item)
+{
+    TESSARIN_LOCKED_QUERY(IsSelected(set, item), "SelectionContext::IsSelected")
+}
+
+Result SelectionContext::IsInFocus(const SelectionSet& set, int item)
+{
+    TESSARIN_LOCKED_QUERY(IsInFocus(set, item), "SelectionContext::IsInFocus")
+}
+
+Result SelectionContext::IsHovering(const SelectionSet& set, int item)
+{
+    TESSARIN_LOCKED_QUERY(IsHovering(set, item), "SelectionContext::IsHovering")
+}
+
+Result SelectionContext::GetSelection(const SelectionSet& set, int* item)
+{
+    TESSARIN_LOCKED_QUERY(GetSelection(set, item), "SelectionContext::GetSelection")
+}
+
+Result SelectionContext::GetSelection(const SelectionSet& set, Selection& selection)
+{
+    TESSARIN_LOCKED_QUERY(GetSelection(set, selection), "SelectionContext::GetSelection")
+}
+
+int SelectionContext::GetSelection(const SelectionSet& set)
+{
+    return SelectionContextState::GetSelection(set);
+}
+
+Result SelectionContext::GetFocusSelection(const SelectionSet& set, int* item)
+{
+    TESSARIN_LOCKED_QUERY(GetFocusSelection(set, item), "SelectionContext::GetFocusSelection")
+}
+
+Result SelectionContext::GetFocusSelection(const SelectionSet& set, SelectionBase& selection)
+{
+    TESSARIN_LOCKED_QUERY(GetFocusSelection(set, selection), "SelectionContext::GetFocusSelection")
+}
+
+int SelectionContext::GetFocusSelection(const SelectionSet& set)
+{
+    return SelectionContextState::GetFocusSelection(set);
+}
+
+Result SelectionContext::GetHoverSelection(const SelectionSet& set, int* item)
+{
+    TESSARIN_LOCKED_QUERY(GetHoverSelection(set, item), "SelectionContext::GetHoverSelection")
+}
+
+Result SelectionContext::GetHoverSelection(const SelectionSet& set, SelectionBase& selection)
+{
+    TESSARIN_LOCKED_QUERY(GetHoverSelection(set, selection), "SelectionContext::GetHoverSelection")
+}
+
+int SelectionContext::GetHoverSelection(const SelectionSet& set)
+{
+    return SelectionContextState::GetHoverSelection(set);
+}
+
+int SelectionContext::GetNumberOfSelectedItems(const SelectionSet& set)
+{
+    TESSARIN_LOCKED_QUERY(GetNumberOfSelectedItems(set), "SelectionContext::GetNumberOfSelectedItems")
+}
+
+bool SelectionContext::IsParentSelectionStateValid(const SelectionSet& set)
+{
+    if (IsInvalid(set))
+        return true;
+    TESSARIN_LOCKED_QUERY(IsParentSelectionStateValid(set), "SelectionContext::IsParentSelectionStateValid")
+}
+
+#undef TESSARIN_LOCKED_QUERY
+
+// These two answer from this context's own sets, also inside a container, but under its lock.
+bool SelectionContext::IsSingleSelection(const SelectionSet& set)
+{
+    Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::IsSingleSelection");
+    return SelectionContextState::IsSingleSelection(set);
+}
+
+int SelectionContext::GetDefaultSelection(const SelectionSet& set)
+{
+    Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::GetDefaultSelection");
+    return SelectionContextState::GetDefaultSelection(set);
+}
+
+}  // namespace Tessarin::Workflow
