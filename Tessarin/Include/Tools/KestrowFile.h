@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Tools/IFile.h"
+#include "Tools/Kestrow.h"
+
+#include <memory>
+
+namespace Tessarin::Tools {
+
+class IMemoryFile;
+class ProgressManager;
+
+// A stream on one data item of a block store. Opening reads the whole item into memory; every access then works
+// on that buffer, and closing writes it back into the item when anything was written.
+class KestrowFile : public IFile {
+public:
+    KestrowFile(Kestrow* store, Kestrow::Handle handle);
+    ~KestrowFile() override;
+
+    bool Open(const FilePath& name, int32_t mode) override;
+    bool Close() override;
+    bool Seek(int64_t offset, int32_t origin) override;
+    int64_t Tell() override;
+    bool IsEOF() override;
+    uint64_t GetLength() override;
+    bool SetLength(uint64_t length) override;
+    bool IsMemoryFile() const override;
+    bool ReadRaw(void* buffer, uint64_t n) override;
+    bool WriteRaw(const void* data, uint64_t n) override;
+    void Flush() override {}
+    bool LockBytes(uint64_t, uint64_t, uint32_t) override { return true; }
+    bool UnlockBytes(uint64_t, uint64_t, uint32_t) override { return true; }
+
+    virtual std::unique_ptr<IMemoryFile> CreateBuffer();
+    virtual Kestrow* GetStore() const { return m_store; }
+    virtual Kestrow::Handle GetItemHandle() { return m_handle; }
+    virtual bool OpenForRead(ProgressManager* progress);
+    virtual bool OpenForWrite();
+    virtual bool OpenForReadWrite(ProgressManager* progress);
+    virtual bool Open(const FilePath& name, int32_t mode, ProgressManager* progress);
+    virtual bool Close(ProgressManager* progress);
+
+private:
+    bool WriteBack(ProgressManager* progress);
+
+    Kestrow* m_store;
+    Kestrow::Handle m_handle;
+    bool m_modified = false;
+    std::unique_ptr<IMemoryFile> m_buffer;
+};
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,144 @@
+#include "KestrowFixture.h"
+
+#include "Tools/IKestrowTwoPass.h"
+#include "Tools/KestrowFile.h"
+#include "Tools/KestrowFileTwoPass.h"
+
+#include <gtest/gtest.h>
+
+using namespace KestrowTest;
+using Tessarin::Tools::IKestrowTwoPass;
+using Tessarin::Tools::KestrowFile;
+using Tessarin::Tools::KestrowFileTwoPass;
+using Tessarin::Tools::ProgressManager;
+
+TEST(KestrowFile, ReadingNeedsADataItemAndWritingBackARegisteredOne)
+{
+    StoreFile store;
+    Handle group = 0;
+    ASSERT_EQ(store.store.CreateGroup(0, "g", group, NoProgress()), Kestrow::Success);
+    KestrowFile onGroup(&store.store, group);
+    EXPECT_FALSE(onGroup.OpenForRead(NoProgress()));
+    KestrowFile missing(&store.store, 777);
+    EXPECT_FALSE(missing.OpenForRead(NoProgress()));
+    ASSERT_TRUE(missing.OpenForWrite());
+    ASSERT_TRUE(missing.WriteInt(5, "value"));
+    EXPECT_FALSE(missing.Close());
+}
+
+TEST(KestrowFile, OnlyAWrittenFileIsWrittenBack)
+{
+    StoreFile store;
+    Handle item = store.Add("a", "abcdef");
+    const uint32_t version = store.Block(item).blockVersion;
+    {
+        KestrowFile file(&store.store, item);
+        ASSERT_TRUE(file.OpenForRead(NoProgress()));
+        char bytes[3] = {};
+        ASSERT_TRUE(file.ReadCharArray(bytes, 3));
+        EXPECT_EQ(std::string(bytes, 3), "abc");
+        ASSERT_TRUE(file.Close());
+    }
+    EXPECT_EQ(store.Block(item).blockVersion, version);
+    {
+        KestrowFile file(&store.store, item);
+        ASSERT_TRUE(file.OpenForReadWrite(NoProgress()));
+        ASSERT_TRUE(file.SeekTo(1));
+        ASSERT_TRUE(file.WriteChar('X', "byte"));
+    }
+    EXPECT_EQ(store.Block(item).blockVersion, version + 1);
+    EXPECT_EQ(store.Read(item), "aXcdef");
+}
+
+namespace {
+
+// A light description and a heavy payload, each a stored string.
+class Sample : public IKestrowTwoPass {
+public:
+    bool ReadLight(KestrowFile& file, ProgressManager*) override { return Read(file, light); }
+    bool WriteLight(KestrowFile& file, ProgressManager*) override { return Write(file, light); }
+    bool ReadHeavy(KestrowFile& file, ProgressManager*) override { return Read(file, heavy); }
+    bool WriteHeavy(KestrowFile& file, ProgressManager*) override { return Write(file, heavy); }
+    bool OnSaveLightChildren(Kestrow&, ProgressManager*) override
+    {
+        ++childSaves;
+        return true;
+    }
+
+    std::string light;
+    std::string heavy;
+    int childSaves = 0;
+    bool busyInside = false;
+
+private:
+    bool Read(KestrowFile& file, std::string& text)
+    {
+        busyInside = IsInUse();
+        return file.ReadEndianMarker() && file.ReadString(text);
+    }
+    bool Write(KestrowFile& file, const std::string& text)
+    {
+        busyInside = IsInUse();
+        return file.WriteEndianMarker() && file.WriteString(text, "text");
+    }
+};
+
+}  // namespace
+
+TEST(KestrowTwoPass, LightAndHeavyPartsTravelInTheirOwnItems)
+{
+    StoreFile store;
+    Handle item = 0;
+    ASSERT_EQ(store.store.CreateEmptyFile(0, "scan", item), Kestrow::Success);
+    Sample saved;
+    EXPECT_FALSE(saved.SaveLight(store.store, NoProgress()));
+    saved.SetID(item);
+    saved.light = "description";
+    saved.heavy = std::string(100000, 'v');
+    saved.SetDirty();
+    saved.SetHeavyLoaded(true);
+    ASSERT_TRUE(saved.SaveLight(store.store, NoProgress()));
+    EXPECT_TRUE(saved.busyInside);
+    ASSERT_TRUE(saved.SaveHeavy(store.store, NoProgress()));
+    EXPECT_FALSE(saved.IsInUse());
+    EXPECT_EQ(saved.childSaves, 1);
+
+    ASSERT_TRUE(store.Reconnect());
+    Kestrow::HandleSet heavy = store.store.Find("_HEAVY_TESSARIN", item, false, true);
+    ASSERT_EQ(heavy.size(), 1u);
+    Sample loaded;
+    loaded.SetID(item);
+    ASSERT_TRUE(loaded.LoadLight(store.store, NoProgress()));
+    EXPECT_EQ(loaded.light, "description");
+    EXPECT_FALSE(loaded.IsHeavyLoaded());
+    ASSERT_TRUE(loaded.LoadHeavy(store.store, NoProgress()));
+    EXPECT_TRUE(loaded.IsHeavyLoaded());
+    EXPECT_EQ(loaded.heavy, saved.heavy);
+
+    // A clean object writes nothing of its own but still saves its children.
+    const uint32_t version = store.Block(item).blockVersion;
+    ASSERT_TRUE(loaded.SaveLight(store.store, NoProgress()));
+    EXPECT_EQ(loaded.childSaves, 1);
+    EXPECT_EQ(store.Block(item).blockVersion, version);
+}
+
+TEST(KestrowTwoPass, AHeavyPartNeverSavedIsAnEmptyItem)
+{
+    StoreFile store;
+    Handle item = store.Add("scan", "light");
+    Sample sample;
+    sample.SetID(item);
+    EXPECT_FALSE(sample.LoadHeavy(store.store, NoProgress()));
+    EXPECT_FALSE(sample.IsHeavyLoaded());
+    Kestrow::HandleSet heavy = store.store.Find("_HEAVY_TESSARIN", item, false, true);
+    ASSERT_EQ(heavy.size(), 1u);
+    Kestrow::FileInfo info;
+    ASSERT_TRUE(store.store.GetFileInfo(*heavy.begin(), info));
+    EXPECT_EQ(info.dataSize, 0u);
+
+    Handle second = store.Add("_HEAVY_TESSARIN", "second", item);
+    KestrowFileTwoPass<0> file(&store.store, item);
+    EXPECT_EQ(file.GetItemHandle(), *heavy.begin());
+    EXPECT_LT(*heavy.begin(), second);
+    EXPECT_TRUE(file.IsHeavyPass());
+}

@@ -1,0 +1,199 @@
+#include "KestrowFixture.h"
+
+#include "Tools/MD5.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace KestrowTest;
+
+namespace {
+
+uint32_t Word(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+std::string HeaderBytes(const std::string& name, uint32_t flags)
+{
+    MemoryFile stream;
+    EXPECT_TRUE(stream.OpenForReadWrite("header"));
+    EXPECT_TRUE(Kestrow::InitializeFile(stream, name, flags, kIdentification));
+    EXPECT_EQ(stream.Tell(), 0);
+    return Bytes(stream);
+}
+
+}  // namespace
+
+TEST(KestrowFormat, AnEmptyStoreIsOneMainHeader)
+{
+    const std::string bytes = HeaderBytes("Bundle", 4);
+    ASSERT_EQ(bytes.size(), 512u);
+    const size_t idLength = kIdentification.size();
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(Word(bytes, 4), 256u);
+    EXPECT_EQ(Word(bytes, 8), idLength);
+    EXPECT_EQ(bytes.substr(12, idLength), kIdentification);
+    size_t at = 12 + idLength;
+    EXPECT_EQ(Word(bytes, at), 4u);
+    EXPECT_EQ(Word(bytes, at + 4), 6u);
+    EXPECT_EQ(bytes.substr(at + 8, 6), "Bundle");
+    at += 14;
+    EXPECT_EQ(Word(bytes, at), 1u);
+    EXPECT_EQ(Word(bytes, at + 4), 0u);
+    EXPECT_EQ(Word(bytes, at + 8), 32u);
+    const std::string digest = bytes.substr(at + 12, 32);
+    EXPECT_EQ(digest.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    EXPECT_EQ(bytes.find_first_not_of('\0', at + 44), std::string::npos);
+}
+
+TEST(KestrowFormat, ALongNameIsStoredCutTo127)
+{
+    StoreFile store(0, std::string(128, 'n'));
+    EXPECT_EQ(store.store.GetName(), std::string(127, 'n'));
+}
+
+TEST(KestrowFormat, TheHeaderDigestCoversEveryFieldButThePadding)
+{
+    const size_t nameAt = 12 + kIdentification.size() + 8;
+    struct Case {
+        const char* what;
+        size_t offset;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"flags", nameAt - 8, false},    {"name", nameAt + 1, false},  {"counter", nameAt + 4, false},
+        {"count", nameAt + 8, false},    {"padding", 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFile store(0, "name");
+        store.store.Disconnect();
+        std::string bytes = store.folder.Read("store.kes");
+        bytes[c.offset] ^= 0x10;
+        store.folder.Write("store.kes", bytes);
+        EXPECT_EQ(store.Reconnect(), c.connects);
+    }
+}
+
+TEST(KestrowFormat, AnotherIdentificationIsRefused)
+{
+    StoreFile store;
+    Kestrow other("Another store");
+    EXPECT_FALSE(other.Connect(&store.file, NoProgress(), 0));
+    EXPECT_FALSE(other.IsConnected());
+}
+
+TEST(KestrowFormat, ABlockLabelFitsUpTo399Bytes)
+{
+    for (size_t length : {399u, 400u}) {
+        SCOPED_TRACE(length);
+        MemoryFile stream;
+        ASSERT_TRUE(stream.OpenForReadWrite("block"));
+        Kestrow::BlockHeader header;
+        header.label = std::string(length, 'x');
+        header.handle = 7;
+        header.valid = true;
+        const bool fits = length == 399;
+        EXPECT_EQ(header.Write(stream), fits);
+        EXPECT_EQ(stream.GetLength(), fits ? 512u : 0u);
+        if (!fits)
+            continue;
+        ASSERT_TRUE(stream.Rewind());
+        Kestrow::BlockHeader back;
+        ASSERT_TRUE(back.Read(stream));
+        EXPECT_EQ(back.label, header.label);
+        EXPECT_EQ(back.handle, 7u);
+        EXPECT_EQ(back.dataOffset, 512u);
+    }
+}
+
+TEST(KestrowFormat, HostileBlockHeadersAreRefused)
+{
+    MemoryFile stream;
+    ASSERT_TRUE(stream.OpenForReadWrite("block"));
+    Kestrow::BlockHeader header;
+    header.valid = true;
+    header.blockSize = 10;
+    header.dataSize = 11;
+    ASSERT_TRUE(header.Write(stream));
+    ASSERT_TRUE(stream.Rewind());
+    Kestrow::BlockHeader back;
+    EXPECT_FALSE(back.Read(stream));
+
+    // A label length far beyond the header is refused without being allocated.
+    header.dataSize = 0;
+    ASSERT_TRUE(stream.Rewind());
+    ASSERT_TRUE(header.Write(stream));
+    const size_t labelLengthAt = 73;
+    const uint32_t huge = 0x7FFFFFF0;
+    std::memcpy(stream.GetData() + labelLengthAt, &huge, 4);
+    ASSERT_TRUE(stream.Rewind());
+    EXPECT_FALSE(back.Read(stream));
+}
+
+TEST(KestrowFormat, ABigEndianStoreReadsHere)
+{
+    MemoryFile stream;
+    ASSERT_TRUE(stream.OpenForReadWrite("big"));
+    stream.SetByteOrder(Tessarin::Tools::IFile::kBigEndian);
+    ASSERT_TRUE(Kestrow::InitializeFile(stream, "big", Kestrow::FlagMaintainMD5, kIdentification));
+    {
+        Kestrow writer(kIdentification);
+        ASSERT_TRUE(writer.Connect(&stream, NoProgress(), 0));
+        MemoryFile content;
+        Fill(content, "written on a big-endian machine");
+        Handle handle = 0;
+        ASSERT_EQ(writer.WriteNewFileData(0, "item", content, handle, NoProgress()), Kestrow::Success);
+    }
+    const std::string bytes = Bytes(stream);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x04\x03\x02\x01\x00\x00\x01\x00", 8));
+
+    MemoryFile copy;
+    Fill(copy, bytes);
+    Kestrow reader(kIdentification);
+    ASSERT_TRUE(reader.Connect(&copy, NoProgress(), 0));
+    EXPECT_EQ(reader.GetName(), "big");
+    Kestrow::HandleSet found = reader.Find("item", 0, false, true);
+    ASSERT_EQ(found.size(), 1u);
+    MemoryFile content;
+    ASSERT_EQ(reader.ReadFileData(*found.begin(), content, NoProgress()), Kestrow::Success);
+    EXPECT_EQ(Bytes(content), "written on a big-endian machine");
+}
+
+TEST(KestrowObject, ANewStoreObjectIsEmptyAndDisconnected)
+{
+    Kestrow store(kIdentification);
+    EXPECT_FALSE(store.IsConnected());
+    EXPECT_EQ(store.GetFlags(), 0u);
+    EXPECT_EQ(store.GetBlockCounter(), 1u);
+    EXPECT_TRUE(store.GetItems().empty());
+    EXPECT_TRUE(store.GetChildren(0).empty());
+    MemoryFile content;
+    EXPECT_EQ(store.ReadFileData(0, content, NoProgress()), Kestrow::InvalidHandle);
+    EXPECT_EQ(store.ReadFileData(1, content, NoProgress()), Kestrow::NotConnected);
+    EXPECT_FALSE(store.SetName("renamed"));
+    EXPECT_EQ(store.GetName(), "renamed");
+}
+
+TEST(KestrowObject, TheLastBlockEndsTheStore)
+{
+    StoreFile store;
+    EXPECT_EQ(store.store.GetLastBlockOffset(), 512u);
+    Handle item = store.Add("a", std::string(100, 'a'));
+    EXPECT_EQ(store.store.GetLastBlockOffset(), 512u + 512u + 100u);
+    EXPECT_EQ(store.Block(item).dataOffset, 1024u);
+}
+
+TEST(KestrowObject, SetNameRewritesTheMainHeader)
+{
+    StoreFile store;
+    store.Add("a", "aaa");
+    ASSERT_TRUE(store.store.SetName("renamed"));
+    ASSERT_TRUE(store.Reconnect());
+    EXPECT_EQ(store.store.GetName(), "renamed");
+    EXPECT_EQ(store.Read(*store.store.Find("a", 0, false, true).begin()), "aaa");
+}
