@@ -16,7 +16,7 @@ namespace {
 bool ReadOne(MemoryFile& file, uint8_t operation)
 {
     std::string text;
-    switch (operation % 14) {
+    switch (operation % 15) {
     case 0: return file.ReadEndianMarker();
     case 1: return file.ReadString(text, operation & 0x80 ? 127 : -1);
     case 2: {
@@ -57,9 +57,14 @@ bool ReadOne(MemoryFile& file, uint8_t operation)
         uint8_t buffer[5];
         return file.Peek(buffer, 5);
     }
-    default: {
+    case 13: {
         MemoryFile out;
         return file.Uncompress(out, -1, 1 << 20) || true;
+    }
+    default: {
+        // The block form reads from the start: a copy keeps the walk through the other operations going.
+        MemoryFile copy(file), out;
+        return copy.UncompressByBlock(out, -1, nullptr) || true;
     }
     }
 }

@@ -1,6 +1,8 @@
 #include "Tools/MemoryFile.h"
 
 #include "Tools/MD5.h"
+#include "Tools/NullProgressManager.h"
+#include "BlockCompression.h"
 #include "ZlibCodec.h"
 
 #include <zlib.h>
@@ -233,11 +235,8 @@ bool MemoryFile::InflateWith(IMemoryFile& out, int32_t sizeHint, uint64_t maximu
     uint64_t room = sizeHint >= 0 ? static_cast<uint64_t>(sizeHint) : std::max<uint64_t>(2 * m_end, 1);
     MemoryBuffer inflated;
     uint64_t length = 0;
-    bool ok = false;
-    if (zlibFirst && ZlibCodec::HasZlibHeader(GetData(), m_end))
-        ok = ZlibCodec::Inflate(GetData(), m_end, ZlibCodec::kZlibWindow, room, maximum, inflated, length);
-    if (!ok)
-        ok = ZlibCodec::Inflate(GetData(), m_end, ZlibCodec::kRawWindow, room, maximum, inflated, length);
+    bool ok = zlibFirst ? ZlibCodec::Uncompress(GetData(), m_end, room, maximum, inflated, length)
+                        : ZlibCodec::Inflate(GetData(), m_end, ZlibCodec::kRawWindow, room, maximum, inflated, length);
     if (!ok)
         return false;
     if (out.WriteUCharArray(inflated.GetData(), length, "Uncompressed Data") && out.SetLength(length) &&
@@ -257,14 +256,54 @@ bool MemoryFile::Inflate(IMemoryFile& out, int32_t sizeHint, uint64_t maximum)
     return InflateWith(out, sizeHint, maximum, false);
 }
 
-bool MemoryFile::CompressByBlock(IMemoryFile&, ProgressManager*, uint64_t)
+bool MemoryFile::CompressByBlock(IMemoryFile& out, ProgressManager* progress, uint64_t blockSize)
 {
-    return false;
+    ProgressManager& report = progress != nullptr ? *progress : NullProgressManager::GetInstance();
+    uint64_t total = m_end;
+    uint64_t count = BlockCompression::CountBlocks(total, blockSize);
+    if (blockSize == 0 || !out.OpenForReadWrite("MemoryFile::CompressByBlock") ||
+        !out.Reserve(BlockCompression::WorstCaseSize(total, blockSize)) ||
+        !BlockCompression::WriteHeader(out, total, count))
+        return false;
+    report.Reset(static_cast<int32_t>(count));
+    MemoryBuffer compressed;
+    bool ok = true;
+    for (uint64_t i = 0; ok && i < count; ++i) {
+        ok = report.Increment();
+        uint64_t offset = i * blockSize;
+        uint64_t length = std::min(blockSize, total - offset);
+        uint64_t compressedLength = 0;
+        ok = ok && BlockCompression::CompressBlock(GetData() + offset, length, compressed, compressedLength) &&
+             BlockCompression::WriteBlock(out, length, compressed, compressedLength);
+    }
+    ok = out.SetLength(static_cast<uint64_t>(out.Tell())) && ok;
+    report.Increment();
+    return ok;
 }
 
-bool MemoryFile::UncompressByBlock(IMemoryFile&, int32_t, ProgressManager*)
+bool MemoryFile::UncompressByBlock(IMemoryFile& out, int32_t, ProgressManager* progress)
 {
-    return false;
+    ProgressManager& report = progress != nullptr ? *progress : NullProgressManager::GetInstance();
+    int64_t position = Tell();
+    uint64_t total = 0, count = 0;
+    if (!BlockCompression::ReadHeader(*this, total, count) || !out.OpenForReadWrite("MemoryFile::UncompressByBlock") ||
+        !out.Reserve(total))
+        return false;
+    report.Reset(static_cast<int32_t>(count));
+    MemoryBuffer compressed, block;
+    uint64_t restored = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t length = 0, compressedLength = 0;
+        if (!report.Increment() || !BlockCompression::ReadBlock(*this, length, compressed, compressedLength) ||
+            length > total - restored || !BlockCompression::UncompressBlock(compressed, compressedLength, length, block))
+            return false;
+        if (!out.WriteBytes(block.GetData(), length))
+            return false;
+        restored += length;
+    }
+    SeekTo(position);
+    report.Increment();
+    return restored == total;
 }
 
 }  // namespace Tessarin::Tools

@@ -95,6 +95,14 @@ bool Inflate(const uint8_t* data, uint64_t n, int windowBits, uint64_t initialRo
     return ok && rc == Z_STREAM_END && produced <= maximum;
 }
 
+bool Uncompress(const uint8_t* data, uint64_t n, uint64_t initialRoom, uint64_t maximum, MemoryBuffer& out,
+                uint64_t& outLength)
+{
+    if (HasZlibHeader(data, n) && Inflate(data, n, kZlibWindow, initialRoom, maximum, out, outLength))
+        return true;
+    return Inflate(data, n, kRawWindow, initialRoom, maximum, out, outLength);
+}
+
 bool HasZlibHeader(const uint8_t* data, uint64_t n)
 {
     if (n < 2)

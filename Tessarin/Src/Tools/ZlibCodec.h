@@ -18,6 +18,10 @@ bool Deflate(const uint8_t* data, uint64_t n, int windowBits, MemoryBuffer& out,
 bool Inflate(const uint8_t* data, uint64_t n, int windowBits, uint64_t initialRoom, uint64_t maximum,
              MemoryBuffer& out, uint64_t& outLength);
 
+// A zlib stream when the data begins with a valid zlib header and inflates as one, else raw deflate.
+bool Uncompress(const uint8_t* data, uint64_t n, uint64_t initialRoom, uint64_t maximum, MemoryBuffer& out,
+                uint64_t& outLength);
+
 // A zlib header as RFC 1950 defines it: deflate method, window of at most 32 KiB, check bits, no dictionary.
 bool HasZlibHeader(const uint8_t* data, uint64_t n);
 
