@@ -146,23 +146,27 @@ TEST(KestrowAllocation, AGroupInACompressedStoreNeedsEightBytes)
     EXPECT_EQ(store.Block(group).type, Kestrow::TypeGroup);
 }
 
-TEST(KestrowConnect, ACutOffLastHeaderLeavesOneBlockFewer)
+TEST(KestrowConnect, ACutOffLastBlockLeavesOneBlockFewer)
 {
-    StoreFile store;
-    Handle a = store.Add("a", "first");
-    Handle b = store.Add("b", "second");
-    const uint64_t cut = store.Block(b).GetHeaderPosition() + 100;
-    store.store.Disconnect();
-    ASSERT_TRUE(store.file.SetLength(cut));
-    ASSERT_TRUE(store.Reconnect());
-    EXPECT_EQ(store.store.GetChildren(0), Kestrow::HandleSet{a});
-    EXPECT_EQ(store.Read(a), "first");
+    // Cut inside the last header, and inside its data area.
+    for (uint64_t into : {100u, 512u + 3u}) {
+        SCOPED_TRACE(into);
+        StoreFile store;
+        Handle a = store.Add("a", "first");
+        Handle b = store.Add("b", "second block");
+        const uint64_t lost = store.Block(b).GetHeaderPosition();
+        store.store.Disconnect();
+        ASSERT_TRUE(store.file.SetLength(lost + into));
+        ASSERT_TRUE(store.Reconnect());
+        EXPECT_EQ(store.store.GetChildren(0), Kestrow::HandleSet{a});
+        EXPECT_EQ(store.Read(a), "first");
 
-    // The next item goes where the lost one was.
-    Handle c = store.Add("c", "third");
-    EXPECT_EQ(store.Block(c).GetHeaderPosition(), cut - 100);
-    ASSERT_TRUE(store.Reconnect());
-    EXPECT_EQ(store.Read(c), "third");
+        // The next item goes where the lost one was.
+        Handle c = store.Add("c", "third");
+        EXPECT_EQ(store.Block(c).GetHeaderPosition(), lost);
+        ASSERT_TRUE(store.Reconnect());
+        EXPECT_EQ(store.Read(c), "third");
+    }
 }
 
 TEST(KestrowConnect, OfTwoBlocksWithOneHandleTheHigherVersionWins)
