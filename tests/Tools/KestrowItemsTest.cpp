@@ -137,6 +137,14 @@ TEST(KestrowAllocation, NeighbouringHolesMergeAndATrailingHoleIsCut)
     EXPECT_TRUE(store.store.GetChildren(0).empty());
 }
 
+TEST(KestrowItems, AnEmptyCompressedItemHoldsItsPrefixAndAnEmptyBlockStream)
+{
+    StoreFile store(Kestrow::FlagCompress);
+    Handle item = store.Add("empty", "");
+    EXPECT_EQ(store.Block(item).dataSize, 8u + 24u);
+    EXPECT_EQ(store.Read(item), "");
+}
+
 TEST(KestrowAllocation, AGroupInACompressedStoreNeedsEightBytes)
 {
     StoreFile store(Kestrow::FlagCompress);
@@ -228,7 +236,7 @@ TEST(KestrowConnect, AParentLoopIsNotFollowed)
 TEST(KestrowItems, StoredContentRoundTripsUnderEveryFlag)
 {
     const std::vector<std::string> contents = {"", "x", Noise(100000, 1), std::string(70000, 'z')};
-    for (uint32_t flags : {0u, 4u, 8u, 4u | 8u}) {
+    for (uint32_t flags : {0u, 2u, 4u, 8u, 2u | 4u | 8u}) {
         SCOPED_TRACE(flags);
         StoreFile store(flags);
         std::vector<Handle> items;
