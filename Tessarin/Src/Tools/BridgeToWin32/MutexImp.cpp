@@ -3,6 +3,9 @@
 #include "Tools/StringUtilities.h"
 #include "Tools/ThreadIdentity.h"
 
+#include <cctype>
+#include <charconv>
+
 namespace Tessarin::Tools {
 
 IMutex* CreateMutexImp(IMutex* owner)
@@ -10,13 +13,32 @@ IMutex* CreateMutexImp(IMutex* owner)
     return new MutexImp(owner);
 }
 
+namespace {
+
+// "[%d]\t0x%X %s" with the thread ID, the mutex's number and the holder's name, without a printf pass: every
+// lock of the library makes one.
+std::string LockInfoText(uint32_t thread, unsigned number, const char* who)
+{
+    char buffer[32];
+    std::string text = "[";
+    text.append(buffer, std::to_chars(buffer, buffer + sizeof(buffer), static_cast<int>(thread)).ptr);
+    text += "]\t0x";
+    char* end = std::to_chars(buffer, buffer + sizeof(buffer), number, 16).ptr;
+    for (char* c = buffer; c < end; ++c)
+        text += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    text += ' ';
+    text += who != nullptr ? who : "";
+    return text;
+}
+
+}  // namespace
+
 void MutexImp::RecordHold(const char* who)
 {
     uint32_t me = GetCurrentThreadID();
     m_locked = true;
     // The running number stands for the handle value: it is unique in the process.
-    PushLockInfo(FormatToString("[%d]\t0x%X %s", static_cast<int>(me), static_cast<unsigned>(GetRunningNumber()),
-                                who != nullptr ? who : ""));
+    PushLockInfo(LockInfoText(me, static_cast<unsigned>(GetRunningNumber()), who));
     if (m_holdCount.load() == 0)
         m_lockingThread = me;
     ++m_holdCount;

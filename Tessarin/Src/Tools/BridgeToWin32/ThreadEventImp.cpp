@@ -15,7 +15,9 @@ ThreadEventImp::ThreadEventImp(IThreadEvent* owner)
 bool ThreadEventImp::Wait()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_waiters;
     m_signal.wait(lock, [this] { return m_signalled; });
+    --m_waiters;
     if (IsAutomaticReset())
         m_signalled = false;
     return true;
@@ -24,8 +26,12 @@ bool ThreadEventImp::Wait()
 bool ThreadEventImp::Set()
 {
     {
+        // Only a waiter needs waking; a worker fed many items in a row is woken once.
         std::lock_guard<std::mutex> lock(m_mutex);
+        bool wasSignalled = m_signalled;
         m_signalled = true;
+        if (wasSignalled || m_waiters == 0)
+            return true;
     }
     if (IsAutomaticReset())
         m_signal.notify_one();

@@ -21,6 +21,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_signal;
     bool m_signalled;
+    int m_waiters = 0;
 };
 
 }  // namespace Tessarin::Tools
