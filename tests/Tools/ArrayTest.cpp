@@ -155,6 +155,34 @@ TEST_F(Arrays, AttachSlicesViewsOneLargeRowPerSlice)
     EXPECT_EQ(volume.GetDepth(), 0);
 }
 
+TEST_F(Arrays, AVolumeViewsTheSlicesOfALargeVolume)
+{
+    Array3DLarge<short> large;
+    ASSERT_TRUE(large.Allocate(3, 2, 4));
+    Array3D<short> view;
+    ASSERT_TRUE(view.SetData(large, 3, 2, 4));
+    view[3][1][2] = 77;
+    EXPECT_EQ(large.GetSlice(3).GetRow(1)[2], 77);
+    EXPECT_EQ(view.GetData(), nullptr);
+    EXPECT_FALSE(view.SetData(large, 3, 2, 5));
+    EXPECT_EQ(view.GetDepth(), 0);
+}
+
+TEST_F(Arrays, ClearEmptiesThroughFreeMemory)
+{
+    CountingArray a;
+    a.Allocate(2, 2);
+    const int before = a.frees;
+    a.Clear();
+    EXPECT_EQ(a.frees, before + 1);
+    EXPECT_EQ(a.GetHeight(), 0);
+    Array2DLarge<int> large;
+    large.Allocate(3, 3);
+    large.Clear();
+    EXPECT_EQ(large.GetWidth(), 0);
+    EXPECT_EQ(large.GetHeight(), 0);
+}
+
 TEST_F(Arrays, ThreeDimensionalSetDataRefusesNull)
 {
     Array3D<float> volume;

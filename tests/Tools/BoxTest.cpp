@@ -102,6 +102,10 @@ TEST(Box2D, IntegerContainsIsExactAndArithmeticTouchesAllFields)
     const Box2D<float> converted = Box2D<int>(1, 2, 3, 4);
     EXPECT_TRUE(converted * 2.0f == Box2D<float>(2, 4, 6, 8));
     EXPECT_TRUE(Box2D<float>(0, 0, 1, 1).Contains({0.5f, 1.0f}, IncludeMaxY));
+    EXPECT_TRUE(Box2D<float>(1, 2, 3, 4) == Box2D<float>(1.000001f, 2, 3, 4));
+    EXPECT_FALSE(Box2D<float>(1, 2, 3, 4) == Box2D<float>(1, 2, 3.0001f, 4));
+    const Box2D<int> truncated = Box2D<float>(1.9f, -1.5f, 3.2f, 4.99f);
+    EXPECT_TRUE(truncated == Box2D<int>(1, -1, 3, 4));
 }
 
 TEST(Box1D, TouchingRangesMeetInAnEmptyRange)

@@ -7,11 +7,8 @@
 #include <cmath>
 #include <numbers>
 
-using namespace Tessarin::Math;
-using Tessarin::Tools::Box3D;
-using Tessarin::Tools::Point3D;
-using Tessarin::Tools::Ray3D;
-using Tessarin::Tools::Sphere3D;
+using namespace Tessarin::Tools;
+using Tessarin::Math::Line3D;
 
 using P = Point3D<float>;
 

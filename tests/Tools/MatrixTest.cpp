@@ -77,6 +77,9 @@ TEST(Matrix, ProductTransposeAndIdentityFollowTheShapes)
     swap.SwapRows(0, 1);
     EXPECT_EQ(swap.GetValue(0, 1), 1);
     EXPECT_EQ(Vector<double>(3).GetNumberOfRows(), 3);
+    EXPECT_TRUE(Matrix<double>(2, 2, nullptr) == Matrix<double>(2, 2, nullptr));
+    EXPECT_TRUE(Matrix<double>(2, 2, nullptr) != swap);
+    EXPECT_TRUE(Matrix<double>(2, 2) != Matrix<double>(2, 3));
     EXPECT_EQ(Matrix3x3<float>().GetNumberOfColumns(), 3);
 }
 

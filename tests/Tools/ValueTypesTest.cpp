@@ -14,13 +14,13 @@ using namespace Tessarin::Tools;
 TEST(Point3D, NormalizeLeavesVectorsWithinTheToleranceAlone)
 {
     Point3D<float> p(3, 4, 0);
-    p.Normalize();
+    EXPECT_TRUE(p.Normalize());
     EXPECT_FLOAT_EQ(p.x, 0.6f);
     EXPECT_FLOAT_EQ(p.y, 0.8f);
     EXPECT_EQ(p.z, 0.0f);
 
     Point3D<float> tiny(1e-6f, 0, 0);
-    tiny.Normalize();
+    EXPECT_FALSE(tiny.Normalize());
     EXPECT_EQ(tiny.x, 1e-6f);
 
     Point3D<float> zero;
@@ -86,6 +86,20 @@ TEST(Ray3D, GetPointIsInMultiplesOfTheDirection)
     EXPECT_TRUE(ray.GetPoint(-0.5f) == Point3D<float>(1, 2, -2));
 }
 
+TEST(Frame3D, DefaultIsTheWorldFrameAndLocalAndWorldFormsAreInverse)
+{
+    const Frame3D<float> world;
+    EXPECT_TRUE(world.xAxis == Point3D<float>(1, 0, 0));
+    EXPECT_TRUE(world.zAxis == Point3D<float>(0, 0, 1));
+    // Axes of length 2 along -Y, +X and +Z around (1, 1, 1).
+    const Frame3D<float> f({1, 1, 1}, {0, -2, 0}, {2, 0, 0}, {0, 0, 2});
+    const Point3D<float> local = f.ToLocalPoint({3, 0, 2});
+    EXPECT_TRUE(local == Point3D<float>(0.5f, 1, 0.5f));
+    EXPECT_TRUE(f.ToWorldPoint(local.x, local.y, local.z) == Point3D<float>(3, 0, 2));
+    EXPECT_TRUE(f.ToLocalVector({0, 4, 0}) == Point3D<float>(-2, 0, 0));
+    EXPECT_TRUE(f.ToWorldVector(-2, 0, 0) == Point3D<float>(0, 4, 0));
+}
+
 TEST(Frame3D, EqualityComparesOriginAndAllAxes)
 {
     const Frame3D<float> f({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
@@ -120,6 +134,16 @@ TEST(ColorRgba, HlsFollowsTheLargestAndSmallestChannel)
         EXPECT_NEAR(back.blue, c.color.blue, 1e-6f);
         EXPECT_EQ(back.alpha, c.color.alpha);
     }
+}
+
+TEST(ColorRgba, ArithmeticIsPerChannel)
+{
+    const ColorRgba<float> sum = ColorRgba<float>(0.1f, 0.2f, 0.3f, 0.5f) + ColorRgba<float>(0.1f, 0, 0, 0.5f);
+    EXPECT_FLOAT_EQ(sum.red, 0.2f);
+    EXPECT_FLOAT_EQ(sum.alpha, 1);
+    ColorRgba<float> scaled(1, 0.5f, 0, 1);
+    scaled *= 0.5f;
+    EXPECT_TRUE(scaled == ColorRgba<float>(0.5f, 0.25f, 0, 0.5f));
 }
 
 TEST(ColorRgba, FromHlsClampsOutOfRangeInput)

@@ -13,12 +13,8 @@ namespace Tessarin::Tools {
 template <typename T>
 class Array1D {
 public:
-    Array1D() { Clear(); }
-    Array1D(const Array1D& other)
-    {
-        Clear();
-        *this = other;
-    }
+    Array1D() = default;
+    Array1D(const Array1D& other) { *this = other; }
     virtual ~Array1D() { Array1D::FreeMemory(); }
 
     // After a failed allocation the array is empty and nothing is copied.
@@ -36,8 +32,11 @@ public:
     {
         if (m_owns)
             ArrayBlock::Delete(m_data);
-        Clear();
+        ResetFields();
     }
+
+    // Empties the array through the (virtual) FreeMemory.
+    void Clear() { FreeMemory(); }
 
     virtual int64_t GetSizeInBytes() const { return int64_t(m_size) * int64_t(sizeof(T)); }
 
@@ -81,18 +80,17 @@ public:
     T& operator[](int32_t i) const { return m_data[i]; }
     bool IsOwner() const { return m_owns; }
 
-protected:
-    void Clear()
+private:
+    void ResetFields()
     {
         m_data = nullptr;
         m_size = 0;
         m_owns = false;
     }
 
-private:
-    T* m_data;
-    int32_t m_size;
-    bool m_owns;
+    T* m_data = nullptr;
+    int32_t m_size = 0;
+    bool m_owns = false;
 };
 
 }  // namespace Tessarin::Tools

@@ -16,12 +16,8 @@ namespace Tessarin::Tools {
 template <typename T>
 class Array2D {
 public:
-    Array2D() { Clear(); }
-    Array2D(const Array2D& other)
-    {
-        Clear();
-        CopyFrom(other);
-    }
+    Array2D() = default;
+    Array2D(const Array2D& other) { CopyFrom(other); }
     virtual ~Array2D() { Array2D::FreeMemory(); }
 
     Array2D& operator=(const Array2D& other)
@@ -111,8 +107,11 @@ public:
         ArrayBlock::Delete(m_rows);
         if (m_owns)
             ArrayBlock::Delete(m_data);
-        Clear();
+        ResetFields();
     }
+
+    // Empties the array through the (virtual) FreeMemory.
+    void Clear() { FreeMemory(); }
 
     virtual int64_t GetSizeInBytes() const
     {
@@ -141,11 +140,12 @@ public:
     }
 
     T* GetRow(int32_t y) const { return m_rows[y]; }
+    T* operator[](int32_t y) const { return m_rows[y]; }
     T* GetData() const { return m_data; }
     bool IsOwner() const { return m_owns; }
 
-protected:
-    void Clear()
+private:
+    void ResetFields()
     {
         m_data = nullptr;
         m_rows = nullptr;
@@ -154,7 +154,6 @@ protected:
         m_owns = false;
     }
 
-private:
     // The row table of a view. Its exhaustion is reported as the element block's would be.
     bool MakeRowTable(int32_t width, int32_t height)
     {
@@ -176,11 +175,11 @@ private:
             m_rows[y] = m_data ? m_data + size_t(y) * size_t(m_width) : nullptr;
     }
 
-    T* m_data;
-    T** m_rows;
-    int32_t m_width;
-    int32_t m_height;
-    bool m_owns;
+    T* m_data = nullptr;
+    T** m_rows = nullptr;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    bool m_owns = false;
 };
 
 }  // namespace Tessarin::Tools

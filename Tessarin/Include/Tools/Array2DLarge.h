@@ -11,12 +11,8 @@ class Array2DLarge : public Array1D<Array1D<T>> {
     using Rows = Array1D<Array1D<T>>;
 
 public:
-    Array2DLarge() { Clear(); }
-    Array2DLarge(const Array2DLarge& other) : Rows()
-    {
-        Clear();
-        *this = other;
-    }
+    Array2DLarge() = default;
+    Array2DLarge(const Array2DLarge& other) : Rows() { *this = other; }
     ~Array2DLarge() override { Array2DLarge::FreeMemory(); }
 
     Array2DLarge& operator=(const Array2DLarge& other)
@@ -68,11 +64,8 @@ public:
     Vector2D<int> GetSize() const { return Vector2D<int>(m_width, GetHeight()); }
     Array1D<T>& GetRow(int32_t y) const { return *Rows::GetItem(y); }
 
-protected:
-    void Clear() { m_width = 0; }
-
 private:
-    int32_t m_width;
+    int32_t m_width = 0;
 };
 
 }  // namespace Tessarin::Tools

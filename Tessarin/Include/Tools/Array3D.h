@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/Array2DLarge.h"
+#include "Tools/Array3DLarge.h"
 #include "Tools/ArrayBlock.h"
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/Point3D.h"
@@ -16,12 +17,8 @@ namespace Tessarin::Tools {
 template <typename T>
 class Array3D {
 public:
-    Array3D() { Clear(); }
-    Array3D(const Array3D& other)
-    {
-        Clear();
-        CopyFrom(other);
-    }
+    Array3D() = default;
+    Array3D(const Array3D& other) { CopyFrom(other); }
     virtual ~Array3D() { Array3D::FreeMemory(); }
 
     Array3D& operator=(const Array3D& other)
@@ -92,6 +89,23 @@ public:
     }
     virtual bool SetData(T* pointer, const Point3D<int>& size) { return SetData(pointer, size.x, size.y, size.z); }
 
+    // Views the slices of a large volume of the same element type, which must be w x h x d, else the array
+    // stays empty and the answer is false.
+    bool SetData(const Array3DLarge<T>& large, int32_t w, int32_t h, int32_t d)
+    {
+        FreeMemory();
+        if (large.GetWidth() != w || large.GetHeight() != h || large.GetDepth() != d)
+            return false;
+        if (!MakeTables(Max(0, w), Max(0, h), Max(0, d))) {
+            FreeMemory();
+            return false;
+        }
+        for (int32_t z = 0; z < m_depth; ++z)
+            for (int32_t y = 0; y < m_height; ++y)
+                m_slices[z][y] = large.GetSlice(z).GetRow(y);
+        return true;
+    }
+
     virtual void Fill(const T& value)
     {
         if (!m_slices)
@@ -111,8 +125,11 @@ public:
         ArrayBlock::Delete(m_slices);
         if (m_owns)
             ArrayBlock::Delete(m_data);
-        Clear();
+        ResetFields();
     }
+
+    // Empties the array through the (virtual) FreeMemory.
+    void Clear() { FreeMemory(); }
 
     virtual int64_t GetSizeInBytes() const
     {
@@ -137,11 +154,12 @@ public:
     int32_t GetDepth() const { return m_depth; }
     Point3D<int> GetSize() const { return Point3D<int>(m_width, m_height, m_depth); }
     T** GetSlice(int32_t z) const { return m_slices[z]; }
+    T** operator[](int32_t z) const { return m_slices[z]; }
     T* GetData() const { return m_data; }
     bool IsOwner() const { return m_owns; }
 
-protected:
-    void Clear()
+private:
+    void ResetFields()
     {
         m_data = nullptr;
         m_slices = nullptr;
@@ -151,7 +169,6 @@ protected:
         m_owns = false;
     }
 
-private:
     // The slice table and every slice's row table. On exhaustion the notice is shown and the caller empties
     // the array; the tables made so far are freed with it, as the counts already say how many there are.
     bool MakeTables(int32_t width, int32_t height, int32_t depth)
@@ -182,12 +199,12 @@ private:
             m_slices[z][y] = first + size_t(y) * size_t(m_width);
     }
 
-    T* m_data;
-    T*** m_slices;
-    int32_t m_width;
-    int32_t m_height;
-    int32_t m_depth;
-    bool m_owns;
+    T* m_data = nullptr;
+    T*** m_slices = nullptr;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_depth = 0;
+    bool m_owns = false;
 };
 
 }  // namespace Tessarin::Tools

@@ -13,7 +13,7 @@ class Array3DLarge : public Array1D<Array2D<T>> {
     using Slices = Array1D<Array2D<T>>;
 
 public:
-    Array3DLarge() { Clear(); }
+    Array3DLarge() = default;
     ~Array3DLarge() override { Array3DLarge::FreeMemory(); }
 
     void FreeMemory() override
@@ -58,16 +58,9 @@ public:
     Point3D<int> GetSize() const { return Point3D<int>(m_width, m_height, GetDepth()); }
     Array2D<T>& GetSlice(int32_t z) const { return *Slices::GetItem(z); }
 
-protected:
-    void Clear()
-    {
-        m_width = 0;
-        m_height = 0;
-    }
-
 private:
-    int32_t m_width;
-    int32_t m_height;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
 };
 
 }  // namespace Tessarin::Tools

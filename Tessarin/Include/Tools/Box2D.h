@@ -29,6 +29,8 @@ public:
 
     T GetX() const { return position.x; }
     T GetY() const { return position.y; }
+    T GetMinX() const { return position.x; }
+    T GetMinY() const { return position.y; }
     T GetWidth() const { return size.x; }
     T GetHeight() const { return size.y; }
     T GetMaxX() const { return position.x + size.x; }
@@ -82,7 +84,13 @@ public:
     Box2D operator*(T s) const { return Box2D(position * s, size * s); }
     Box2D operator/(T s) const { return Box2D(position / s, size / s); }
 
-    bool operator==(const Box2D& o) const { return position == o.position && size == o.size; }
+    // Within the float tolerance for float rectangles, exact for integer ones.
+    bool operator==(const Box2D& o) const
+    {
+        const T scale = T(Math::ToleranceScale<float>());
+        return Math::IsEqual(position.x, o.position.x, scale) && Math::IsEqual(position.y, o.position.y, scale) &&
+               Math::IsEqual(size.x, o.size.x, scale) && Math::IsEqual(size.y, o.size.y, scale);
+    }
     bool operator!=(const Box2D& o) const { return !(*this == o); }
 };
 

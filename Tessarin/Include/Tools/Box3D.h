@@ -28,6 +28,9 @@ public:
     T GetX() const { return position.x; }
     T GetY() const { return position.y; }
     T GetZ() const { return position.z; }
+    T GetMinX() const { return position.x; }
+    T GetMinY() const { return position.y; }
+    T GetMinZ() const { return position.z; }
     T GetWidth() const { return size.x; }
     T GetHeight() const { return size.y; }
     T GetDepth() const { return size.z; }

@@ -32,6 +32,15 @@ public:
     }
     bool operator!=(const ColorRgba& o) const { return !(*this == o); }
 
+    // Channel by channel, alpha included.
+    ColorRgba operator+(const ColorRgba& o) const
+    {
+        return ColorRgba(red + o.red, green + o.green, blue + o.blue, alpha + o.alpha);
+    }
+    ColorRgba& operator+=(const ColorRgba& o) { return *this = *this + o; }
+    ColorRgba operator*(T s) const { return ColorRgba(red * s, green * s, blue * s, alpha * s); }
+    ColorRgba& operator*=(T s) { return *this = *this * s; }
+
     // Hue, lightness and saturation of a float colour; alpha is carried over.
     ColorHls ToHls() const
     {

@@ -93,6 +93,19 @@ public:
         *this = c;
     }
 
+    // Exact: the same shape and identical values.
+    bool operator==(const Matrix& b) const
+    {
+        if (GetNumberOfRows() != b.GetNumberOfRows() || GetNumberOfColumns() != b.GetNumberOfColumns())
+            return false;
+        for (int32_t i = 0; i < GetNumberOfRows(); ++i)
+            for (int32_t j = 0; j < GetNumberOfColumns(); ++j)
+                if (GetValue(i, j) != b.GetValue(i, j))
+                    return false;
+        return true;
+    }
+    bool operator!=(const Matrix& b) const { return !(*this == b); }
+
     void SwapRows(int32_t i, int32_t k)
     {
         for (int32_t j = 0; j < GetNumberOfColumns(); ++j) {

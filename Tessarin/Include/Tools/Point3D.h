@@ -81,16 +81,17 @@ public:
         return direction * ProjectionFactor(p, direction);
     }
 
-    // Vectors not longer than the tolerance stay as they are; callers that must know compare the length.
-    void Normalize(T scale = Math::ToleranceScale<T>())
+    // Vectors not longer than the tolerance stay as they are, and the answer is false.
+    bool Normalize(T scale = Math::ToleranceScale<T>())
     {
         T length = Length();
         if (!Math::IsNonZero(length, scale))
-            return;
+            return false;
         T f = T(1) / length;
         x *= f;
         y *= f;
         z *= f;
+        return true;
     }
 
     bool operator==(const Point3D& b) const
@@ -99,6 +100,7 @@ public:
         return Math::IsEqual(x, b.x, scale) && Math::IsEqual(y, b.y, scale) && Math::IsEqual(z, b.z, scale);
     }
     bool operator!=(const Point3D& b) const { return !(*this == b); }
+    static bool IsEqual(const Point3D& a, const Point3D& b) { return a == b; }
     // Unlike operator!=, a NaN component is left out: only components that are clearly apart count.
     bool IsNotEqual(const Point3D& b) const
     {
@@ -107,5 +109,30 @@ public:
                Math::IsNotEqual(z, b.z, scale);
     }
 };
+
+// The free forms of the two-point operations.
+template <typename T>
+Point3D<T> Cross(const Point3D<T>& a, const Point3D<T>& b)
+{
+    return Point3D<T>::Cross(a, b);
+}
+
+template <typename T>
+T Distance(const Point3D<T>& a, const Point3D<T>& b)
+{
+    return Point3D<T>::Distance(a, b);
+}
+
+template <typename T>
+T ProjectionFactor(const Point3D<T>& a, const Point3D<T>& b)
+{
+    return Point3D<T>::ProjectionFactor(a, b);
+}
+
+template <typename T>
+Point3D<T> ProjectOnto(const Point3D<T>& p, const Point3D<T>& direction)
+{
+    return Point3D<T>::ProjectOnto(p, direction);
+}
 
 }  // namespace Tessarin::Tools

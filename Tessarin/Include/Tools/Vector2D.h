@@ -55,4 +55,13 @@ public:
     bool operator!=(const Vector2D& b) const { return !(*this == b); }
 };
 
+template <typename T>
+T Distance(const Vector2D<T>& a, const Vector2D<T>& b)
+{
+    return (a - b).Length();
+}
+
+// A window position or size in pixels.
+using PointI = Vector2D<int>;
+
 }  // namespace Tessarin::Tools
