@@ -220,6 +220,23 @@ TEST(KestrowConnect, AnInvalidBlockBecomesHiddenFreeSpace)
     }
 }
 
+TEST(KestrowConnect, ImpossibleHandlesAreFreed)
+{
+    for (Handle bad : {Handle(0), Handle(0xFFFFFFFF)}) {
+        SCOPED_TRACE(bad);
+        StoreFile store;
+        Handle keep = store.Add("keep", "kept");
+        Handle lost = store.Add("lost", "x");
+        store.Add("tail", "t");
+        store.Patch(lost, [&](Kestrow::BlockHeader& header) { header.handle = bad; });
+        ASSERT_TRUE(store.Reconnect());
+        EXPECT_EQ(store.store.GetChildren(0).size(), 2u);
+        EXPECT_EQ(store.store.GetItems().count(0), 0u);
+        EXPECT_LT(store.store.GetBlockCounter(), Kestrow::kFirstDamagedHandle);
+        EXPECT_EQ(store.Read(keep), "kept");
+    }
+}
+
 TEST(KestrowConnect, AParentLoopIsNotFollowed)
 {
     StoreFile store;

@@ -69,6 +69,7 @@ public:
     static constexpr uint64_t kCompressionBlockSize = 32ull << 20;
     static constexpr uint64_t kLargeBufferThreshold = kCompressionBlockSize / 2;
     static constexpr uint64_t kUncompressedSizePrefix = 8;
+    static constexpr Handle kFirstDamagedHandle = 0x80000000u;
 
     class FileInfo {
     public:

@@ -150,7 +150,11 @@ bool Kestrow::ReadBlocks(uint32_t count, ProgressManager* progress)
         if (header->GetEnd() > length)
             break;
         m_stream->SeekRelative(static_cast<int64_t>(header->blockSize));
-        if (!header->valid || header->handle == 0) {
+        // Handle 0 is the root's; handles from the upper half could only come from a damaged file and would let
+        // the counter run round to 0.
+        const bool damaged = header->handle == 0 || header->handle >= kFirstDamagedHandle ||
+                             header->parent >= kFirstDamagedHandle;
+        if (!header->valid || damaged) {
             invalid.push_back(std::move(header));
             continue;
         }
