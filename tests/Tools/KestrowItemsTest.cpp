@@ -341,6 +341,10 @@ TEST(KestrowItems, TheTreeMirrorsTheItems)
     ASSERT_TRUE(tree.Get(int32_t(a), info));
     EXPECT_EQ(info.label, "a");
     EXPECT_EQ(info.dataSize, 3u);
+    ASSERT_EQ(store.Rewrite(a, "ab"), Kestrow::Success);
+    store.store.GetTree(tree);
+    ASSERT_TRUE(tree.Get(int32_t(a), info));
+    EXPECT_EQ(info.dataSize, 2u);
     EXPECT_NE(store.store.Dump().find(Tessarin::Tools::FormatToString("[D0x%X:0x%X 515 'a']", a, group)),
               std::string::npos);
 }

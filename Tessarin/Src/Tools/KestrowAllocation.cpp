@@ -194,6 +194,8 @@ bool Kestrow::FinalizeWrite(Handle handle, Handle oldHandle)
     if (!item || !m_stream)
         return false;
     item->valid = true;
+    // The item's size and digest have changed even when it stayed in its block: the tree must be rebuilt.
+    m_treeDirty = true;
     bool written = RewriteHeader(*item);
     if (oldHandle != 0) {
         BlockHeader* previous = GetHeader(oldHandle);
