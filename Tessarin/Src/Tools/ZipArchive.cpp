@@ -1,0 +1,446 @@
+#include "Tools/ZipArchive.h"
+
+#include "Tools/Clock.h"
+#include "Tools/Folder.h"
+#include "Tools/StringUtilities.h"
+
+#include <cstdio>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr uint64_t kEndRecordSize = 22;
+constexpr uint64_t kLocalHeaderSize = 30;
+constexpr uint64_t kCentralRecordSize = 46;
+constexpr uint64_t kLongestSearch = kEndRecordSize + ZipArchive::kLongestComment;
+constexpr uint64_t kLargestArchive = 0xFFFFFFFFull;
+constexpr size_t kMostEntries = 0xFFFF;
+
+// Copies n bytes at offset of the archive into a little-endian memory file, positioned at its start.
+bool ReadBlock(File& file, uint64_t offset, uint64_t n, MemoryFile& block)
+{
+    if (!block.OpenForReadWrite("ZipArchive::ReadBlock") || !file.SeekTo(static_cast<int64_t>(offset)))
+        return false;
+    if (!block.ReadFrom(file, n) || !block.Rewind())
+        return false;
+    block.SetByteOrder(IFile::kLittleEndian);
+    return true;
+}
+
+bool ReadText(IFile& file, uint16_t length, std::string& text)
+{
+    if (length > file.GetBytesLeft())
+        return false;
+    text.assign(length, '\0');
+    return file.ReadCharArray(text.data(), length);
+}
+
+bool WriteText(IFile& file, const std::string& text, std::string_view label)
+{
+    return file.WriteCharArray(text.data(), text.size(), label);
+}
+
+bool BeginScratch(MemoryFile& scratch, const char* name)
+{
+    if (!scratch.OpenForReadWrite(name))
+        return false;
+    scratch.SetByteOrder(IFile::kLittleEndian);
+    return true;
+}
+
+std::string EntryText(const FilePath& name)
+{
+    std::string text = name.GetFullPath();
+    for (char& c : text) {
+        if (c == '\\')
+            c = '/';
+    }
+    return text;
+}
+
+}  // namespace
+
+ZipArchive::ZipArchive() = default;
+
+ZipArchive::~ZipArchive()
+{
+    Close();
+}
+
+void ZipArchive::Close()
+{
+    m_end = EndRecord();
+    m_directory.clear();
+    m_headers.clear();
+    m_directoryBytes.Close();
+    m_file.Close();
+}
+
+bool ZipArchive::Open(const FilePath& path)
+{
+    Close();
+    bool exists = path.Exists();
+    if (!m_file.OpenForReadWrite(path) && !(exists && m_file.OpenForRead(path)))
+        return false;
+    m_file.SetByteOrder(IFile::kLittleEndian);
+    if (!BeginScratch(m_directoryBytes, "ZipArchive::CentralDirectory")) {
+        Close();
+        return false;
+    }
+    bool ok = exists ? Load() : WriteCentralDirectory();
+    if (!ok)
+        Close();
+    return ok;
+}
+
+bool ZipArchive::Load()
+{
+    int64_t endPosition = 0;
+    return FindEndRecord(endPosition) && m_file.SeekTo(endPosition) && ReadEndRecord() &&
+           static_cast<uint64_t>(m_end.centralDirectoryOffset) + m_end.centralDirectorySize <=
+               static_cast<uint64_t>(endPosition) &&
+           ReadCentralDirectory() && ReadLocalHeaders();
+}
+
+// The end record is the last signature within the last 532 bytes whose comment fits in the file.
+bool ZipArchive::FindEndRecord(int64_t& position)
+{
+    uint64_t length = m_file.GetLength();
+    if (length < kEndRecordSize)
+        return false;
+    uint64_t tailLength = std::min(length, kLongestSearch);
+    MemoryFile tail;
+    if (!ReadBlock(m_file, length - tailLength, tailLength, tail))
+        return false;
+    for (uint64_t back = kEndRecordSize; back <= tailLength; ++back) {
+        uint64_t offset = tailLength - back;
+        uint32_t signature = 0;
+        uint16_t commentLength = 0;
+        if (!tail.SeekTo(static_cast<int64_t>(offset)) || !tail.ReadUInt(signature) || signature != kEndRecordSignature)
+            continue;
+        if (!tail.SeekTo(static_cast<int64_t>(offset + 20)) || !tail.ReadUShort(commentLength))
+            continue;
+        if (commentLength <= back - kEndRecordSize && commentLength <= kLongestComment) {
+            position = static_cast<int64_t>(length - back);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZipArchive::ReadEndRecord()
+{
+    uint32_t signature = 0;
+    uint16_t commentLength = 0;
+    return m_file.ReadUInt(signature) && signature == kEndRecordSignature && m_file.ReadUShort(m_end.diskNumber) &&
+           m_file.ReadUShort(m_end.centralDirectoryDisk) && m_file.ReadUShort(m_end.entriesOnDisk) &&
+           m_file.ReadUShort(m_end.totalEntries) && m_file.ReadUInt(m_end.centralDirectorySize) &&
+           m_file.ReadUInt(m_end.centralDirectoryOffset) && m_file.ReadUShort(commentLength) &&
+           ReadText(m_file, commentLength, m_end.comment);
+}
+
+bool ZipArchive::ReadCentralDirectory()
+{
+    if (!ReadBlock(m_file, m_end.centralDirectoryOffset, m_end.centralDirectorySize, m_directoryBytes))
+        return false;
+    MemoryFile& in = m_directoryBytes;
+    for (uint16_t i = 0; i < m_end.entriesOnDisk; ++i) {
+        CentralDirectoryRecord r;
+        uint32_t signature = 0;
+        uint16_t nameLength = 0, extraLength = 0, commentLength = 0;
+        bool ok = in.ReadUInt(signature) && signature == kCentralDirectorySignature && in.ReadUShort(r.versionMadeBy) &&
+                  in.ReadUShort(r.versionNeeded) && in.ReadUShort(r.flags) && in.ReadUShort(r.method) &&
+                  in.ReadUShort(r.time) && in.ReadUShort(r.date) && in.ReadUInt(r.crc) &&
+                  in.ReadUInt(r.compressedSize) && in.ReadUInt(r.uncompressedSize) && in.ReadUShort(nameLength) &&
+                  in.ReadUShort(extraLength) && in.ReadUShort(commentLength) && in.ReadUShort(r.diskNumberStart) &&
+                  in.ReadUShort(r.internalAttributes) && in.ReadUInt(r.externalAttributes) &&
+                  in.ReadUInt(r.localHeaderOffset) && ReadText(in, nameLength, r.nameText) &&
+                  ReadText(in, extraLength, r.extra) && ReadText(in, commentLength, r.comment);
+        if (!ok)
+            return false;
+        r.name = FilePath(r.nameText);
+        m_directory.push_back(std::move(r));
+    }
+    // Whatever follows the records is not part of the directory this archive writes back.
+    return m_directoryBytes.SetLength(static_cast<uint64_t>(m_directoryBytes.Tell()));
+}
+
+bool ZipArchive::ReadLocalHeaders()
+{
+    uint64_t length = m_file.GetLength();
+    for (const CentralDirectoryRecord& record : m_directory) {
+        MemoryFile block;
+        LocalHeader h;
+        uint32_t signature = 0;
+        uint16_t nameLength = 0, extraLength = 0;
+        std::string nameText;
+        if (record.localHeaderOffset + kLocalHeaderSize > length ||
+            !ReadBlock(m_file, record.localHeaderOffset, kLocalHeaderSize, block))
+            return false;
+        bool ok = block.ReadUInt(signature) && signature == kLocalHeaderSignature && block.ReadUShort(h.versionNeeded) &&
+                  block.ReadUShort(h.flags) && block.ReadUShort(h.method) && block.ReadUShort(h.time) &&
+                  block.ReadUShort(h.date) && block.ReadUInt(h.crc) && block.ReadUInt(h.compressedSize) &&
+                  block.ReadUInt(h.uncompressedSize) && block.ReadUShort(nameLength) && block.ReadUShort(extraLength);
+        if (!ok || !ReadText(m_file, nameLength, nameText) || !ReadText(m_file, extraLength, h.extra))
+            return false;
+        h.name = FilePath(nameText);
+        h.dataPosition = static_cast<uint32_t>(m_file.Tell());
+        m_headers.push_back(std::move(h));
+    }
+    return true;
+}
+
+bool ZipArchive::AppendRecord(const CentralDirectoryRecord& r)
+{
+    MemoryFile& out = m_directoryBytes;
+    return out.SeekToEnd() && out.WriteUInt(kCentralDirectorySignature, "Signature") &&
+           out.WriteUShort(r.versionMadeBy, "Version made by") && out.WriteUShort(r.versionNeeded, "Version needed") &&
+           out.WriteUShort(r.flags, "Flags") && out.WriteUShort(r.method, "Compression method") &&
+           out.WriteUShort(r.time, "Time") && out.WriteUShort(r.date, "Date") && out.WriteUInt(r.crc, "CRC-32") &&
+           out.WriteUInt(r.compressedSize, "Compressed size") &&
+           out.WriteUInt(r.uncompressedSize, "Uncompressed size") &&
+           out.WriteUShort(static_cast<uint16_t>(r.nameText.size()), "File name length") &&
+           out.WriteUShort(static_cast<uint16_t>(r.extra.size()), "Extra field length") &&
+           out.WriteUShort(static_cast<uint16_t>(r.comment.size()), "File comment length") &&
+           out.WriteUShort(r.diskNumberStart, "Disk number start") &&
+           out.WriteUShort(r.internalAttributes, "Internal attributes") &&
+           out.WriteUInt(r.externalAttributes, "External attributes") &&
+           out.WriteUInt(r.localHeaderOffset, "Local header offset") && WriteText(out, r.nameText, "File name") &&
+           WriteText(out, r.extra, "Extra field") && WriteText(out, r.comment, "File comment");
+}
+
+bool ZipArchive::WriteEntry(const LocalHeader& h, const std::string& nameText, IMemoryFile& payload)
+{
+    MemoryFile out;
+    return BeginScratch(out, "ZipArchive::LocalHeader") && out.WriteUInt(kLocalHeaderSignature, "Signature") &&
+           out.WriteUShort(h.versionNeeded, "Version needed") && out.WriteUShort(h.flags, "Flags") &&
+           out.WriteUShort(h.method, "Compression method") && out.WriteUShort(h.time, "Time") &&
+           out.WriteUShort(h.date, "Date") && out.WriteUInt(h.crc, "CRC-32") &&
+           out.WriteUInt(h.compressedSize, "Compressed size") && out.WriteUInt(h.uncompressedSize, "Uncompressed size") &&
+           out.WriteUShort(static_cast<uint16_t>(nameText.size()), "File name length") &&
+           out.WriteUShort(0, "Extra field length") && WriteText(out, nameText, "File name") && m_file.WriteFrom(out) &&
+           m_file.WriteFrom(payload);
+}
+
+bool ZipArchive::AddEntry(IMemoryFile& data, const FilePath& name, uint32_t externalAttributes)
+{
+    if (!m_file.IsWritable())
+        return false;
+    MemoryFile copy;
+    MemoryFile* source = dynamic_cast<MemoryFile*>(&data);
+    if (source == nullptr) {
+        if (!copy.OpenForReadWrite("ZipArchive::AddEntry") || !data.WriteInto(copy))
+            return false;
+        source = &copy;
+    }
+    MemoryFile deflated;
+    if (!source->Deflate(deflated))
+        return false;
+
+    std::string nameText = EntryText(name);
+    uint64_t length = source->GetLength();
+    bool stored = deflated.GetLength() > length;
+    uint64_t dataLength = stored ? length : deflated.GetLength();
+    uint64_t archiveLength = m_end.centralDirectoryOffset + kLocalHeaderSize + nameText.size() + dataLength +
+                             m_directoryBytes.GetLength() + kCentralRecordSize + nameText.size() + kEndRecordSize +
+                             m_end.comment.size();
+    if (archiveLength > kLargestArchive || m_directory.size() >= kMostEntries || nameText.size() > 0xFFFF)
+        return false;
+
+    LocalHeader h;
+    h.method = stored ? 0 : 8;
+    uint16_t year, month, day, hours, minutes, seconds;
+    GetDateNumbers(year, month, day);
+    GetTimeNumbers(hours, minutes, seconds);
+    h.time = static_cast<uint16_t>(seconds / 2 + minutes * 32 + hours * 2048);
+    h.date = static_cast<uint16_t>(day + month * 32 + (year - 1980) * 512);
+    source->ComputeChecksum(h.crc);
+    h.compressedSize = static_cast<uint32_t>(dataLength);
+    h.uncompressedSize = static_cast<uint32_t>(length);
+    h.name = name;
+
+    CentralDirectoryRecord r;
+    static_cast<EntryFields&>(r) = h;
+    r.externalAttributes = externalAttributes;
+    r.localHeaderOffset = m_end.centralDirectoryOffset;
+    r.name = name;
+    r.nameText = nameText;
+    h.dataPosition = static_cast<uint32_t>(r.localHeaderOffset + kLocalHeaderSize + nameText.size());
+
+    const EndRecord before = m_end;
+    const uint64_t directoryLength = m_directoryBytes.GetLength();
+    bool ok = m_file.SeekTo(r.localHeaderOffset) &&
+              WriteEntry(h, nameText, stored ? static_cast<IMemoryFile&>(*source) : deflated) && AppendRecord(r);
+    if (ok) {
+        m_directory.push_back(r);
+        m_headers.push_back(h);
+        if (WriteCentralDirectory())
+            return true;
+        m_directory.pop_back();
+        m_headers.pop_back();
+    }
+    // Put the old central directory back where it was, so the archive keeps every earlier entry.
+    m_directoryBytes.SetLength(directoryLength);
+    m_end = before;
+    if (m_file.SeekTo(before.centralDirectoryOffset))
+        WriteCentralDirectory();
+    return false;
+}
+
+bool ZipArchive::WriteCentralDirectory()
+{
+    if (!m_file.IsWritable())
+        return false;
+    int64_t offset = m_file.Tell();
+    uint64_t size = m_directoryBytes.GetLength();
+    if (static_cast<uint64_t>(offset) + size + kEndRecordSize + m_end.comment.size() > kLargestArchive)
+        return false;
+    m_end.centralDirectoryOffset = static_cast<uint32_t>(offset);
+    m_end.entriesOnDisk = m_end.totalEntries = static_cast<uint16_t>(m_directory.size());
+    m_end.centralDirectorySize = static_cast<uint32_t>(size);
+    MemoryFile out;
+    bool ok = m_file.WriteFrom(m_directoryBytes) && BeginScratch(out, "ZipArchive::EndRecord") &&
+              out.WriteUInt(kEndRecordSignature, "Signature") && out.WriteUShort(m_end.diskNumber, "Disk") &&
+              out.WriteUShort(m_end.centralDirectoryDisk, "Central directory disk") &&
+              out.WriteUShort(m_end.entriesOnDisk, "Records on this disk") &&
+              out.WriteUShort(m_end.totalEntries, "Total records") &&
+              out.WriteUInt(m_end.centralDirectorySize, "Central directory size") &&
+              out.WriteUInt(m_end.centralDirectoryOffset, "Central directory offset") &&
+              out.WriteUShort(static_cast<uint16_t>(m_end.comment.size()), "Comment length") &&
+              WriteText(out, m_end.comment, "Comment") && m_file.WriteFrom(out);
+    return ok && m_file.SetLength(static_cast<uint64_t>(m_file.Tell()));
+}
+
+bool ZipArchive::ExtractEntry(int32_t index, MemoryFile& out)
+{
+    out.Close();
+    if (!out.OpenForReadWrite("ZipArchive::ExtractEntry") || !IsValidIndex(index))
+        return false;
+    // The central directory's sizes and CRC are the ones every writer fills in.
+    const CentralDirectoryRecord& r = m_directory[index];
+    const LocalHeader& h = m_headers[index];
+    if (static_cast<uint64_t>(h.dataPosition) + r.compressedSize > m_file.GetLength() ||
+        !m_file.SeekTo(h.dataPosition))
+        return false;
+    bool ok;
+    if (r.method == 0) {
+        ok = r.compressedSize == r.uncompressedSize && m_file.ReadIntoBuffer(out, r.compressedSize);
+    } else {
+        MemoryFile compressed;
+        ok = compressed.OpenForReadWrite("ZipArchive::ExtractEntry") && compressed.ReadFrom(m_file, r.compressedSize) &&
+             compressed.Inflate(out, static_cast<int32_t>(std::min<uint32_t>(r.uncompressedSize, INT32_MAX)),
+                                r.uncompressedSize);
+    }
+    uint32_t crc = 0;
+    ok = ok && out.GetLength() == r.uncompressedSize && out.ComputeChecksum(crc) && crc == r.crc && out.Rewind();
+    if (!ok)
+        out.SetLength(0);
+    return ok;
+}
+
+bool ZipArchive::IsSafeEntryName(const std::string& name)
+{
+    std::string text = name;
+    for (char& c : text) {
+        if (c == '\\')
+            c = '/';
+    }
+    if (text.empty() || text.front() == '/' || (text.size() > 1 && text[1] == ':'))
+        return false;
+    std::vector<std::string> parts;
+    Split(text, parts, '/');
+    for (const std::string& part : parts) {
+        if (part == "..")
+            return false;
+    }
+    return true;
+}
+
+bool ZipArchive::ExtractEntryToFolder(int32_t index, const Folder& folder)
+{
+    if (!IsValidIndex(index) || !IsSafeEntryName(m_directory[index].nameText))
+        return false;
+    const std::string& name = m_directory[index].nameText;
+    if (IsFolder(index) || name.back() == '/' || name.back() == '\\')
+        return Folder(folder, name).Create(true);
+    MemoryFile data;
+    FilePath target(folder.GetFullPath() + name);
+    if (!ExtractEntry(index, data) || (!target.GetFolder().Exists() && !target.GetFolder().Create(true)))
+        return false;
+    FilePath partial(target.GetFullPath() + ".partial");
+    File file;
+    bool ok = file.OpenForWrite(partial) && file.WriteFrom(data);
+    file.Close();
+    if (ok && std::rename(partial.GetFullPath().c_str(), target.GetFullPath().c_str()) == 0)
+        return true;
+    partial.Delete();
+    return false;
+}
+
+int32_t ZipArchive::FindEntry(const FilePath& name) const
+{
+    std::string wanted = EntryText(name);
+    for (size_t i = 0; i < m_directory.size(); ++i) {
+        if (EqualsIgnoreCase(EntryText(m_directory[i].name), wanted))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+bool ZipArchive::RemoveEntry(int32_t)
+{
+    return false;
+}
+
+bool ZipArchive::IsValidIndex(int32_t index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_headers.size() && static_cast<size_t>(index) < m_directory.size();
+}
+
+int32_t ZipArchive::GetEntryCount() const
+{
+    return static_cast<int32_t>(m_headers.size());
+}
+
+bool ZipArchive::GetEntryName(int32_t index, FilePath& name) const
+{
+    if (!IsValidIndex(index))
+        return false;
+    name = m_headers[index].name;
+    return true;
+}
+
+bool ZipArchive::GetExternalAttributes(int32_t index, uint32_t& attributes) const
+{
+    attributes = IsValidIndex(index) ? m_directory[index].externalAttributes : 0;
+    return IsValidIndex(index);
+}
+
+bool ZipArchive::IsFolder(int32_t index) const
+{
+    return IsValidIndex(index) && (m_directory[index].externalAttributes & kFolderAttribute) != 0;
+}
+
+bool ZipArchive::GetCompressedSize(int32_t index, uint32_t& size) const
+{
+    if (!IsValidIndex(index))
+        return false;
+    size = m_headers[index].compressedSize;
+    return true;
+}
+
+bool ZipArchive::GetUncompressedSize(int32_t index, uint32_t& size) const
+{
+    if (!IsValidIndex(index))
+        return false;
+    size = m_headers[index].uncompressedSize;
+    return true;
+}
+
+int32_t ZipArchive::GetMode() const
+{
+    return static_cast<int32_t>(m_file.GetMode());
+}
+
+}  // namespace Tessarin::Tools
