@@ -126,6 +126,13 @@ TEST(Selection, AllMarker)
     EXPECT_TRUE(declared.UnSelect(20));
     EXPECT_EQ(RangesOf(declared), (Pairs{{0, 9}}));
 
+    // A declared range given in reverse holds no index, so nothing of "all" remains.
+    SelectionBase reversed = Multiple();
+    reversed.SetRange(9, 3);
+    reversed.SelectAll();
+    EXPECT_TRUE(reversed.UnSelect(1));
+    EXPECT_TRUE(reversed.IsNoneSelected());
+
     SelectionBase undeclared = Multiple();
     undeclared.Init(false, 4);
     undeclared.SelectAll();

@@ -50,13 +50,23 @@ Runs ToRuns(const std::vector<int32_t>& indices)
     return runs;
 }
 
+// A range of real indices, minimum to maximum, or the all marker alone. What is left of a range given in reverse,
+// or of one bounded by a marker, is no such range and is dropped.
+bool IsWholeRange(const Range& range)
+{
+    if (range.minimum == SelectionBase::kAll || range.maximum == SelectionBase::kAll)
+        return range.minimum == range.maximum;
+    return range.minimum != SelectionBase::kNone && range.maximum != SelectionBase::kNone &&
+           range.minimum <= range.maximum;
+}
+
 // A stored range must be one index range in ascending order after the ones before it, or the all marker alone.
 bool IsValidStoredRange(const Range& range, const std::vector<Range>& before)
 {
-    if (range.minimum == SelectionBase::kAll || range.maximum == SelectionBase::kAll)
-        return range.minimum == range.maximum && before.empty();
-    if (range.minimum == SelectionBase::kNone || range.maximum == SelectionBase::kNone || range.minimum > range.maximum)
+    if (!IsWholeRange(range))
         return false;
+    if (range.minimum == SelectionBase::kAll)
+        return before.empty();
     return before.empty() || (before.back().maximum != SelectionBase::kAll && range.minimum > before.back().maximum);
 }
 
@@ -147,6 +157,10 @@ bool SelectionBase::Union(const std::vector<Range>& added)
 bool SelectionBase::Difference(const std::vector<Range>& removed)
 {
     std::vector<Range> result;
+    auto keep = [&result](const Range& piece) {
+        if (IsWholeRange(piece))
+            result.push_back(piece);
+    };
     bool changed = false;
     for (const Range& stored : m_ranges) {
         Range current = stored;
@@ -155,20 +169,23 @@ bool SelectionBase::Difference(const std::vector<Range>& removed)
             if (!Overlap(current, cut))
                 continue;
             changed = true;
+            // The all marker stands for the declared range; a declared bound that is itself a marker is none.
             if (current.minimum == kAll)
-                current.minimum = m_rangeMinimum;
+                current.minimum = m_rangeMinimum == kAll ? kNone : m_rangeMinimum;
             if (current.maximum == kAll)
-                current.maximum = m_rangeMaximum;
-            if (current.minimum != kNone && current.minimum < cut.minimum)
-                result.push_back({current.minimum, std::min(current.maximum, cut.minimum - 1)});
+                current.maximum = m_rangeMaximum == kAll ? kNone : m_rangeMaximum;
+            if (current.minimum != kNone && current.minimum < cut.minimum) {
+                int32_t below = cut.minimum - 1;
+                keep({current.minimum, current.maximum == kNone ? below : std::min(current.maximum, below)});
+            }
             if (current.maximum == kNone || cut.maximum >= current.maximum) {
                 remains = false;
                 break;
             }
-            current.minimum = std::max(current.minimum, cut.maximum + 1);
+            current.minimum = current.minimum == kNone ? cut.maximum + 1 : std::max(current.minimum, cut.maximum + 1);
         }
         if (remains)
-            result.push_back(current);
+            keep(current);
     }
     if (!changed)
         return false;
