@@ -1,5 +1,6 @@
 #include "RecordingListener.h"
 #include "Tools/Clock.h"
+#include "Tools/IThread.h"
 #include "Workflow/Context.h"
 #include "Workflow/ContextSingleton.h"
 #include "Workflow/ListenerUpdateTimer.h"
@@ -67,11 +68,14 @@ TEST(ContextListener, OwnThreadCallsRunInOrderOnTheUpdateThread)
     Fixture f;
     f.listener.ListenTo(Datum_Listened::A(), 0, false, true);
     f.listener.ListenTo(Datum_Listened::B(), 0, false, false);
-    std::mutex gate;
-    std::unique_lock<std::mutex> held(gate);
-    f.listener.onUpdate = [&gate](int, int flags, const BaseID&) {
-        if (flags == 1)
-            std::lock_guard<std::mutex> wait(gate);
+    std::atomic<bool> release{false};
+    std::string threadName;
+    f.listener.onUpdate = [&](int, int flags, const BaseID&) {
+        if (flags != 1)
+            return;
+        while (!release)
+            std::this_thread::yield();
+        threadName = Tessarin::Tools::IdentifyThread(0);
     };
 
     // The first call blocks on the update thread; Deliver must not wait for it.
@@ -80,7 +84,7 @@ TEST(ContextListener, OwnThreadCallsRunInOrderOnTheUpdateThread)
     f.context.UpdateListeners(Datum_Listened::B(), 3);
     ASSERT_EQ(f.listener.Count(), 1u);
     EXPECT_EQ(f.listener.Calls()[0].thread, std::this_thread::get_id());
-    held.unlock();
+    release = true;
 
     ASSERT_TRUE(f.listener.WaitFor(3));
     std::vector<RecordingListener::Call> calls = f.listener.Calls();
@@ -88,6 +92,7 @@ TEST(ContextListener, OwnThreadCallsRunInOrderOnTheUpdateThread)
     EXPECT_EQ(calls[2].flags, 2);
     EXPECT_NE(calls[1].thread, std::this_thread::get_id());
     EXPECT_EQ(calls[1].threadName, std::string(ContextListener::UpdateThread::kName).substr(0, 15));
+    EXPECT_NE(threadName.find(": ContextListener::UpdateThread"), std::string::npos) << threadName;
 }
 
 TEST(ContextListener, SetContextMovesTheListenerCompletely)

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "Tools/Mutex.h"
+#include "Tools/WorkerThread.h"
 #include "Type/BaseID.h"
 #include "Type/Result.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 namespace Tessarin::Workflow {
 
@@ -36,34 +33,19 @@ public:
 
     // Runs the listener's own-thread calls one at a time, in the order they were delivered. Started by the first
     // delivery that needs it.
-    class UpdateThread {
+    class UpdateThread : public Tools::WorkerThread<UpdateWork> {
     public:
         static const char* const kName;
 
-        UpdateThread() = default;
-        ~UpdateThread();
-        UpdateThread(const UpdateThread&) = delete;
-        UpdateThread& operator=(const UpdateThread&) = delete;
+        UpdateThread() : Tools::WorkerThread<UpdateWork>(kName) {}
+        ~UpdateThread() override = default;
 
         void SetListener(ContextListener* listener) { m_listener = listener; }
-        bool Start();
-        bool IsRunning() const;
-        bool IsCurrentThread() const;
-        void AddWork(const UpdateWork& work);
-        void RequestStop();
-        void Stop();
+        bool IsCurrentThread();
+        void OnWork(void* data, UpdateWork& work) override;
 
     private:
-        void Run();
-        void ProcessWork(const UpdateWork& work);
-
         ContextListener* m_listener = nullptr;
-        mutable std::mutex m_mutex;
-        std::condition_variable m_wake;
-        std::deque<UpdateWork> m_queue;
-        bool m_stopRequested = false;
-        bool m_running = false;
-        std::thread m_thread;
     };
 
     ContextListener();
@@ -93,7 +75,7 @@ public:
     void Deliver(int channel, int flags, const Type::BaseID& identifier);
 
     // Whether the calling thread is this listener's update thread.
-    bool IsOnUpdateThread() const;
+    bool IsOnUpdateThread();
 
 private:
     Type::Result AttachEach(const std::set<Type::BaseID>& ids, const char* function,
@@ -106,7 +88,7 @@ private:
     std::set<Type::BaseID> m_ignoredIds;
     std::set<ThreadedID> m_threadedIds;
     std::atomic<bool> m_enabled{true};
-    UpdateThread m_updateThread;
+    Tools::SafeThreadDestroy<UpdateThread> m_updateThread;
 };
 
 }  // namespace Tessarin::Workflow

@@ -65,6 +65,8 @@ public:
     virtual Type::Result CreateSelectionSet(const Type::SelectionSet& set, bool single, int defaultItem,
                                             bool hoverSingle, bool focusSingle);
     virtual bool HasSelectionSet(const Type::SelectionSet& set);
+    // Whether this context itself holds the set (not merely a connection point of that name).
+    bool HasSelectionRecord(const Type::SelectionSet& set);
     virtual Type::Result SetSelectionSetRange(const Type::SelectionSet& set, int minimum, int maximum);
     virtual Type::Result DeleteSelectionSet(const Type::SelectionSet& set);
 

@@ -2,13 +2,13 @@
 
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/MutexLock.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/StringUtilities.h"
 #include "Workflow/Context.h"
 #include "Workflow/ContextSingleton.h"
 #include "Workflow/UpdateConsolidationManager.h"
 
 #include <new>
-#include <pthread.h>
 
 namespace Tessarin::Workflow {
 
@@ -47,93 +47,12 @@ bool ContextListener::ThreadedID::operator<(const ThreadedID& other) const
 
 const char* const ContextListener::UpdateThread::kName = "ContextListener::UpdateThread";
 
-ContextListener::UpdateThread::~UpdateThread()
+bool ContextListener::UpdateThread::IsCurrentThread()
 {
-    Stop();
+    return IsRunning() && GetThreadID() == Tools::GetCurrentThreadID();
 }
 
-bool ContextListener::UpdateThread::Start()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_running) {
-        // A thread asked to stop but still in its loop simply goes on.
-        m_stopRequested = false;
-        return false;
-    }
-    if (m_thread.joinable())
-        m_thread.join();
-    m_stopRequested = false;
-    m_running = true;
-    m_thread = std::thread([this] { Run(); });
-    return true;
-}
-
-bool ContextListener::UpdateThread::IsRunning() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_running;
-}
-
-bool ContextListener::UpdateThread::IsCurrentThread() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_thread.get_id() == std::this_thread::get_id();
-}
-
-void ContextListener::UpdateThread::AddWork(const UpdateWork& work)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(work);
-    }
-    m_wake.notify_all();
-}
-
-void ContextListener::UpdateThread::RequestStop()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopRequested = true;
-    }
-    m_wake.notify_all();
-}
-
-void ContextListener::UpdateThread::Stop()
-{
-    RequestStop();
-    std::thread finished;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_thread.get_id() == std::this_thread::get_id()) {
-            m_thread.detach();
-            return;
-        }
-        finished.swap(m_thread);
-    }
-    if (finished.joinable())
-        finished.join();
-}
-
-void ContextListener::UpdateThread::Run()
-{
-    // Linux keeps 15 characters of a thread's name.
-    pthread_setname_np(pthread_self(), std::string(kName).substr(0, 15).c_str());
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_stopRequested) {
-        if (m_queue.empty()) {
-            m_wake.wait(lock);
-            continue;
-        }
-        UpdateWork work = std::move(m_queue.front());
-        m_queue.pop_front();
-        lock.unlock();
-        ProcessWork(work);
-        lock.lock();
-    }
-    m_running = false;
-}
-
-void ContextListener::UpdateThread::ProcessWork(const UpdateWork& work)
+void ContextListener::UpdateThread::OnWork(void*, UpdateWork& work)
 {
     if (m_listener == nullptr)
         return;
@@ -374,7 +293,7 @@ bool ContextListener::IsThreaded(int channel, const BaseID& identifier) const
            m_threadedIds.count(ThreadedID{BaseID(), channel}) != 0;
 }
 
-bool ContextListener::IsOnUpdateThread() const
+bool ContextListener::IsOnUpdateThread()
 {
     return m_updateThread.IsCurrentThread();
 }
@@ -385,7 +304,7 @@ void ContextListener::Deliver(int channel, int flags, const BaseID& identifier)
         return;
     if (IsThreaded(channel, identifier)) {
         if (!m_updateThread.IsRunning())
-            m_updateThread.Start();
+            m_updateThread.Start(nullptr).IsTrue();
         m_updateThread.AddWork(UpdateWork{channel, flags, identifier});
         return;
     }

@@ -26,13 +26,23 @@ DataContext& DataContext::operator=(const DataContext& other)
         return *this;
     Context::operator=(other);
     auto* source = const_cast<DataContext*>(&other);
-    Tools::MutexLock sourceLock(&source->m_scriptMutex, "DataContext::operator= 1");
-    Tools::MutexLock targetLock(&m_scriptMutex, "DataContext::operator= 2");
-    m_script.reset();
-    if (source->m_script) {
-        m_script = std::make_unique<Zephrin::Script>();
-        m_script->SetContainer(this);
-        *m_script = *source->m_script;
+    Zephrin::Script* sourceScript = nullptr;
+    {
+        Tools::MutexLock lock(&source->m_scriptMutex, "DataContext::operator= 1");
+        sourceScript = source->m_script.get();
+    }
+    // The copy is made without holding either context's script lock, which the script's own locks come after.
+    std::unique_ptr<Zephrin::Script> script;
+    if (sourceScript != nullptr) {
+        script = std::make_unique<Zephrin::Script>();
+        script->SetContainer(this);
+        *script = *sourceScript;
+    }
+    std::unique_ptr<Zephrin::Script> replaced;
+    {
+        Tools::MutexLock lock(&m_scriptMutex, "DataContext::operator= 2");
+        replaced.swap(m_script);
+        m_script.swap(script);
     }
     return *this;
 }

@@ -163,8 +163,9 @@ void SelectionContext::SetContainer(SelectionContext* container)
         return;
     {
         Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::SetContainer 1");
+        // Asked of the container's sets, not of its connection points: joining the chain has just made those.
         for (const auto& [set, data] : GetMap()) {
-            if (!container->HasSelectionSet(set))
+            if (!container->HasSelectionRecord(set))
                 container
                     ->CreateSelectionSet(set, data.IsSingleSelection(), data.parents, data.GetDefaultSelection(),
                                          data.GetHoverSelection().IsSingleSelection(),
@@ -309,6 +310,12 @@ Result SelectionContext::CreateSelectionSet(const SelectionSet& set, bool single
 bool SelectionContext::HasSelectionSet(const SelectionSet& set)
 {
     return HasConnectionPoint(set);
+}
+
+bool SelectionContext::HasSelectionRecord(const SelectionSet& set)
+{
+    Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::HasSelectionRecord");
+    return HasRecord(set);
 }
 
 Result SelectionContext::SetSelectionSetRange(const SelectionSet& set, int minimum, int maximum)
