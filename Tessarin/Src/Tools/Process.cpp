@@ -1,0 +1,366 @@
+#include "Tools/Process.h"
+
+#include "Tools/IFile.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr size_t kPieceSize = 4096;
+constexpr size_t kTextLimit = 32768;
+
+enum ExecuteCode : int32_t {
+    kRewindFailed = -1000,
+    kInputPipeFailed = -1001,
+    kOutputOpenFailed = -1003,
+    kOutputPipeFailed = -1004,
+    kErrorOpenFailed = -1006,
+    kErrorPipeFailed = -1007,
+    kStartFailed = -1009,
+    kInputCloseFailed = -1010,
+    kWriteEndCloseFailed = -1011,
+};
+
+// Starts path with arguments; the child gets the three given descriptors (or this process's own where -1) as
+// its standard streams and nothing else: every other descriptor is closed in it.
+int StartProcess(const std::string& path, const std::vector<std::string>& arguments, bool searchPath, int in,
+                 int out, int err, pid_t& pid)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int streams[3] = {in, out, err};
+    for (int target = 0; target < 3; ++target) {
+        if (streams[target] >= 0)
+            posix_spawn_file_actions_adddup2(&actions, streams[target], target);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    int result = searchPath ? posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
+                            : posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+}
+
+int WaitForExit(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return 0;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 0;
+}
+
+bool RunOpener(const std::vector<std::string>& arguments, bool wait)
+{
+    pid_t pid = 0;
+    if (arguments.empty() || StartProcess(arguments[0], arguments, true, -1, -1, -1, pid) != 0)
+        return false;
+    if (wait)
+        WaitForExit(pid);
+    else
+        std::thread([pid] { WaitForExit(pid); }).detach();
+    return true;
+}
+
+std::mutex& OpenerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+ShellOpener& Opener()
+{
+    static ShellOpener opener;
+    return opener;
+}
+
+bool IsProgramFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Pipe ends of one Execute, closed on every way out.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    ~Pipe()
+    {
+        CloseRead();
+        CloseWrite();
+    }
+    bool Make() { return pipe2(&read, O_CLOEXEC) == 0; }
+    bool CloseRead() { return CloseEnd(read); }
+    bool CloseWrite() { return CloseEnd(write); }
+
+private:
+    static bool CloseEnd(int& fd)
+    {
+        if (fd < 0)
+            return true;
+        int result = close(fd);
+        fd = -1;
+        return result == 0;
+    }
+};
+
+// SIGPIPE is held back on this thread while Execute writes to a child that may have stopped reading.
+class SigPipeBlock {
+public:
+    SigPipeBlock()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    }
+    ~SigPipeBlock()
+    {
+        timespec none{0, 0};
+        while (sigtimedwait(&m_pipe, nullptr, &none) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+};
+
+// Where the bytes of one of the child's output pipes go. A stream that refuses them is no longer written to,
+// but the pipe is still drained, so the child never blocks on it.
+struct Collector {
+    Pipe* pipe = nullptr;
+    IFile* stream = nullptr;
+    bool writing = true;
+
+    void Take(const char* bytes, size_t count)
+    {
+        if (writing && !stream->WriteCharArray(bytes, count, ""))
+            writing = false;
+    }
+};
+
+// Feeds the input and collects both outputs at once, so a child that fills one pipe while we wait on another
+// cannot deadlock. Returns false when the input's write end could not be closed.
+bool Exchange(IFile* input, Pipe& inputPipe, std::vector<Collector>& collectors)
+{
+    std::vector<char> piece;
+    size_t pieceOffset = 0;
+    bool inputOpen = inputPipe.write >= 0;
+    bool closedWell = true;
+    if (inputOpen)
+        fcntl(inputPipe.write, F_SETFL, O_NONBLOCK);
+    auto finishInput = [&] {
+        closedWell = inputPipe.CloseWrite() && closedWell;
+        inputOpen = false;
+    };
+    char buffer[kPieceSize];
+    for (;;) {
+        std::vector<pollfd> fds;
+        if (inputOpen)
+            fds.push_back({inputPipe.write, POLLOUT, 0});
+        for (Collector& collector : collectors) {
+            if (collector.pipe->read >= 0)
+                fds.push_back({collector.pipe->read, POLLIN, 0});
+        }
+        if (fds.empty())
+            return closedWell;
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return closedWell;
+        }
+        for (const pollfd& fd : fds) {
+            if (fd.revents == 0)
+                continue;
+            if (inputOpen && fd.fd == inputPipe.write) {
+                if (pieceOffset == piece.size()) {
+                    uint64_t left = input->GetLength() - static_cast<uint64_t>(input->Tell());
+                    piece.resize(static_cast<size_t>(std::min<uint64_t>(left, kPieceSize)));
+                    pieceOffset = 0;
+                    if (piece.empty() || !input->ReadCharArray(piece.data(), piece.size())) {
+                        finishInput();
+                        continue;
+                    }
+                }
+                ssize_t written = write(inputPipe.write, piece.data() + pieceOffset, piece.size() - pieceOffset);
+                if (written < 0 && errno != EAGAIN && errno != EINTR)
+                    finishInput();
+                else if (written > 0)
+                    pieceOffset += static_cast<size_t>(written);
+                continue;
+            }
+            for (Collector& collector : collectors) {
+                if (fd.fd != collector.pipe->read)
+                    continue;
+                ssize_t got = read(fd.fd, buffer, sizeof(buffer));
+                if (got > 0)
+                    collector.Take(buffer, static_cast<size_t>(got));
+                else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+                    collector.pipe->CloseRead();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (char c : commandLine) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+ShellOpener SetShellOpener(ShellOpener opener)
+{
+    std::lock_guard<std::mutex> lock(OpenerMutex());
+    std::swap(Opener(), opener);
+    return opener;
+}
+
+bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string>& arguments, bool doNotWait)
+{
+    std::string path = file.GetFullPath();
+    if (path.empty() || !file.Exists())
+        return false;
+    std::vector<std::string> command;
+    if (mode != 1 && IsProgramFile(path)) {
+        command.push_back(path);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+    } else {
+        command = {mode == 1 ? "lp" : "xdg-open", path};
+    }
+    ShellOpener opener;
+    {
+        std::lock_guard<std::mutex> lock(OpenerMutex());
+        opener = Opener();
+    }
+    if (!opener)
+        return RunOpener(command, !doNotWait);
+    return opener(command, !doNotWait);
+}
+
+int32_t Spawn(const FilePath& program, const std::vector<std::string>& arguments, int32_t mode)
+{
+    std::string path = program.GetFullPath();
+    std::vector<std::string> command{path};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    if (mode == 2) {
+        std::vector<char*> argv;
+        for (const std::string& argument : command)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        return -1;
+    }
+    pid_t pid = 0;
+    if (StartProcess(path, command, false, -1, -1, -1, pid) != 0)
+        return -1;
+    if (mode == 1)
+        return static_cast<int32_t>(pid);
+    return WaitForExit(pid);
+}
+
+int32_t Execute(const FilePath& program, const std::string& commandLine, IFile* input, IFile* output, IFile* error)
+{
+    Pipe inputPipe;
+    Pipe outputPipe;
+    Pipe errorPipe;
+    if (input != nullptr && (input->GetMode() & IFile::kRead) != 0) {
+        if (!input->Rewind())
+            return kRewindFailed;
+        if (!inputPipe.Make())
+            return kInputPipeFailed;
+    } else {
+        input = nullptr;
+    }
+    if (output != nullptr) {
+        if (!output->Open(FilePath("Tools::Execute 1"), IFile::kReadWrite))
+            return kOutputOpenFailed;
+        if (!outputPipe.Make())
+            return kOutputPipeFailed;
+    }
+    bool sharedStream = error != nullptr && error == output;
+    if (error != nullptr && !sharedStream) {
+        if (!error->Open(FilePath("Tools::Execute 2"), IFile::kReadWrite))
+            return kErrorOpenFailed;
+        if (!errorPipe.Make())
+            return kErrorPipeFailed;
+    }
+    std::string path = program.GetFullPath();
+    if (path.size() >= kTextLimit || commandLine.size() >= kTextLimit)
+        return kStartFailed;
+    std::vector<std::string> arguments = SplitCommandLine(commandLine);
+    bool searchPath = path.empty();
+    if (searchPath) {
+        if (arguments.empty())
+            return kStartFailed;
+        path = arguments[0];
+    } else if (arguments.empty()) {
+        arguments.push_back(path);
+    }
+    int errorWriteEnd = sharedStream ? outputPipe.write : errorPipe.write;
+    SigPipeBlock sigPipe;
+    pid_t pid = 0;
+    if (StartProcess(path, arguments, searchPath, inputPipe.read, outputPipe.write, errorWriteEnd, pid) != 0)
+        return kStartFailed;
+    bool childEndsClosed = inputPipe.CloseRead();
+    childEndsClosed = outputPipe.CloseWrite() && childEndsClosed;
+    childEndsClosed = errorPipe.CloseWrite() && childEndsClosed;
+    std::vector<Collector> collectors;
+    if (output != nullptr)
+        collectors.push_back({&outputPipe, output});
+    if (error != nullptr && !sharedStream)
+        collectors.push_back({&errorPipe, error});
+    bool inputClosed = Exchange(input, inputPipe, collectors);
+    int exitCode = WaitForExit(pid);
+    if (!inputClosed)
+        return kInputCloseFailed;
+    if (!childEndsClosed)
+        return kWriteEndCloseFailed;
+    return exitCode;
+}
+
+}  // namespace Tessarin::Tools
