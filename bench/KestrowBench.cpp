@@ -1,19 +1,18 @@
 // Writing and reading 1,000 items of 1 MiB each (1 GiB in all) through one block store file, against the peer a
 // user would pick instead: one plain file per item in a folder, written and read with the same File class. The
-// store runs without compression and digests (flags 0) and with digests (flag 4). Each benchmark prints its
-// MiB/s; the ratio store / folder is printed at the end of the run.
+// store runs without compression and digests (flags 0) and with digests (flag 4). The time ratios store / folder
+// are printed at the end of the run.
 #include "Tools/File.h"
 #include "Tools/FilePath.h"
 #include "Tools/Kestrow.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/NullProgressManager.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,8 +24,6 @@ namespace {
 constexpr int kItems = 1000;
 constexpr size_t kItemSize = 1 << 20;
 const char* const kIdentification = "Quorvalen Tessarin Kestrow(TM)";
-
-std::map<std::string, double> g_seconds;
 
 std::filesystem::path WorkFolder()
 {
@@ -54,9 +51,8 @@ MemoryFile& Payload()
     return payload;
 }
 
-void Record(benchmark::State& state, const std::string& name, double seconds)
+void CountBytes(benchmark::State& state)
 {
-    g_seconds[name] = seconds / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * int64_t(kItems) * int64_t(kItemSize));
 }
 
@@ -64,9 +60,7 @@ void BM_StoreWriteRead(benchmark::State& state)
 {
     const uint32_t flags = static_cast<uint32_t>(state.range(0));
     const std::string path = (WorkFolder() / "bench.kes").string();
-    double seconds = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
         File file;
         file.OpenForWrite(FilePath(path));
         Kestrow::InitializeFile(file, "bench", flags, kIdentification);
@@ -83,18 +77,15 @@ void BM_StoreWriteRead(benchmark::State& state)
             if (store.ReadFileData(handle, back, &NullProgressManager::GetInstance()) != Kestrow::Success)
                 state.SkipWithError("read failed");
         store.Disconnect();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    Record(state, flags ? "store+md5" : "store", seconds);
+    CountBytes(state);
 }
 BENCHMARK(BM_StoreWriteRead)->Arg(0)->Arg(Kestrow::FlagMaintainMD5)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_FolderOfFiles(benchmark::State& state)
 {
     const std::filesystem::path folder = WorkFolder() / "files";
-    double seconds = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         for (int i = 0; i < kItems; ++i) {
@@ -109,9 +100,8 @@ void BM_FolderOfFiles(benchmark::State& state)
             back.OpenForReadWrite("back");
             back.ReadFrom(file, file.GetLength());
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    Record(state, "folder", seconds);
+    CountBytes(state);
 }
 BENCHMARK(BM_FolderOfFiles)->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -119,13 +109,11 @@ BENCHMARK(BM_FolderOfFiles)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_seconds.count("folder") && g_seconds["folder"] > 0)
-        for (const char* name : {"store", "store+md5"})
-            if (g_seconds.count(name))
-                std::printf("%s / folder of files: %.2f x the time\n", name, g_seconds[name] / g_seconds["folder"]);
+    const std::string folder = "BM_FolderOfFiles/iterations:2";
+    int result = LumivaneBench::RunWithRatios(
+        argc, argv,
+        {{"store / folder of files", "BM_StoreWriteRead/0/iterations:2", folder},
+         {"store with digests / folder of files", "BM_StoreWriteRead/4/iterations:2", folder}});
     std::filesystem::remove_all(WorkFolder());
-    return 0;
+    return result;
 }
