@@ -56,7 +56,7 @@ namespace {
 class Sample : public IKestrowTwoPass {
 public:
     bool ReadLight(KestrowFile& file, ProgressManager*) override { return Read(file, light); }
-    bool WriteLight(KestrowFile& file, ProgressManager*) override { return Write(file, light); }
+    bool WriteLight(KestrowFile& file, ProgressManager*) override { return Write(file, light) && !failWrite; }
     bool ReadHeavy(KestrowFile& file, ProgressManager*) override { return Read(file, heavy); }
     bool WriteHeavy(KestrowFile& file, ProgressManager*) override { return Write(file, heavy); }
     bool OnSaveLightChildren(Kestrow&, ProgressManager*) override
@@ -69,6 +69,7 @@ public:
     std::string heavy;
     int childSaves = 0;
     bool busyInside = false;
+    bool failWrite = false;
 
 private:
     bool Read(KestrowFile& file, std::string& text)
@@ -141,4 +142,24 @@ TEST(KestrowTwoPass, AHeavyPartNeverSavedIsAnEmptyItem)
     EXPECT_EQ(file.GetItemHandle(), *heavy.begin());
     EXPECT_LT(*heavy.begin(), second);
     EXPECT_TRUE(file.IsHeavyPass());
+}
+
+TEST(KestrowTwoPass, AFailedWriteKeepsThePartInTheStore)
+{
+    StoreFile store;
+    Handle item = 0;
+    ASSERT_EQ(store.store.CreateEmptyFile(0, "scan", item), Kestrow::Success);
+    Sample sample;
+    sample.SetID(item);
+    sample.light = "first";
+    sample.SetLightDirty();
+    ASSERT_TRUE(sample.SaveLight(store.store, NoProgress()));
+
+    sample.light = "second, half written";
+    sample.failWrite = true;
+    EXPECT_FALSE(sample.SaveLight(store.store, NoProgress()));
+    Sample loaded;
+    loaded.SetID(item);
+    ASSERT_TRUE(loaded.LoadLight(store.store, NoProgress()));
+    EXPECT_EQ(loaded.light, "first");
 }

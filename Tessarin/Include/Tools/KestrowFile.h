@@ -39,6 +39,8 @@ public:
     virtual bool OpenForReadWrite(ProgressManager* progress);
     virtual bool Open(const FilePath& name, int32_t mode, ProgressManager* progress);
     virtual bool Close(ProgressManager* progress);
+    // Closes without writing anything back, for content that was only partly written.
+    bool Discard();
 
 private:
     bool WriteBack(ProgressManager* progress);

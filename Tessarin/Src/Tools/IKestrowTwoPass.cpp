@@ -71,8 +71,13 @@ bool IKestrowTwoPass::Save(Kestrow& store, ProgressManager* progress)
         KestrowSteps inner(steps.Sub(), 2);
         if (saved && inner.Begin(""))
             saved = N == 1 ? WriteLight(file, inner.Sub()) : WriteHeavy(file, inner.Sub());
-        if (inner.Begin(""))
-            saved = file.Close(inner.Sub()) && saved;
+        // A part that failed or was cancelled half-way must not replace the one in the store.
+        if (saved && inner.Begin("")) {
+            saved = file.Close(inner.Sub());
+        } else {
+            file.Discard();
+            saved = false;
+        }
         inner.Done();
     }
     bool children = true;

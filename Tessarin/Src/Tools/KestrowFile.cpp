@@ -88,6 +88,12 @@ bool KestrowFile::Close(ProgressManager* progress)
     return written && closed && bufferClosed;
 }
 
+bool KestrowFile::Discard()
+{
+    m_modified = false;
+    return Close(&NullProgressManager::GetInstance());
+}
+
 bool KestrowFile::Seek(int64_t offset, int32_t origin)
 {
     return m_buffer && m_buffer->Seek(offset, origin);
