@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Tessarin::Zephrin {
 class Script;
@@ -18,6 +19,7 @@ class Script;
 
 namespace Tessarin::Workflow {
 
+class Behavior;
 class OperationInformation;
 
 // The named selection sets of a screen or view. Every set is also a connection point: listeners attach to it and
@@ -30,18 +32,42 @@ public:
     static constexpr unsigned kFocus = 2;
     static constexpr unsigned kSelection = 4;
 
-    // One reaction to a change, held for the changing thread until its outermost scope ends.
+    // One reaction to a change, held for the changing thread until its outermost scope ends: the hooks of a
+    // context or the OnChange of a behaviour.
     struct OnChangeConsolidationHelper {
         uint32_t time = 0;
         bool suspended = false;
+        Behavior* targetBehavior = nullptr;
         SelectionContext* targetContext = nullptr;
         Type::SelectionSet set;
         int flags = 0;
 
         OnChangeConsolidationHelper(SelectionContext* target, const Type::SelectionSet& set, int flags, uint32_t time);
+        OnChangeConsolidationHelper(Behavior* target, const Type::SelectionSet& set, int flags, uint32_t time);
         bool operator<(const OnChangeConsolidationHelper& other) const;
         bool IsSameTarget(const OnChangeConsolidationHelper& other) const;
         void Execute() const;
+    };
+
+    // Records an undoable step around one selection operation when the outermost context tracks the set and has
+    // an undo history: the selections before it and after it.
+    class ScriptRecorder {
+    public:
+        ScriptRecorder(SelectionContext* context, const std::string& actionName, const Type::SelectionSet& set);
+        ~ScriptRecorder();
+        ScriptRecorder(const ScriptRecorder&) = delete;
+        ScriptRecorder& operator=(const ScriptRecorder&) = delete;
+
+        bool Check(bool changed);
+        Type::Result Check(const Type::Result& result);
+
+    private:
+        bool IsRecording() const { return m_tracking && m_root != nullptr && m_script != nullptr; }
+        void AddRecord(int commandID);
+
+        Zephrin::Script* m_script = nullptr;
+        SelectionContext* m_root = nullptr;
+        bool m_tracking = false;
     };
 
     SelectionContext();
@@ -117,6 +143,11 @@ public:
     virtual Type::Result UpdateListeners(unsigned flags);
     virtual Type::Result UpdateListeners(const Type::SelectionSet& set, unsigned flags);
 
+    // Behaviours are not owned; each class of behaviour is registered once.
+    virtual Type::Result AddBehavior(Context* owner, Behavior* behavior);
+    virtual Type::Result AttachBehavior(Behavior* behavior);
+    virtual Behavior* GetBehavior(const Type::BaseID& classID);
+
     virtual void TrackSelectionSetWithScript(const Type::SelectionSet& set);
     virtual bool IsTrackingSelectionSetWithScript(const Type::SelectionSet& set);
     // The undo history; a plain selection context has none.
@@ -142,6 +173,7 @@ public:
     virtual void OnClobberDependencies(const Type::SelectionSet& set);
 
     void ConsolidateOnChange(SelectionContext* target, const Type::SelectionSet& set, int flags);
+    void ConsolidateOnChange(Behavior* target, const Type::SelectionSet& set, int flags);
 
     // Locked queries that follow the container.
     Type::Result GetSelectionSetRange(const Type::SelectionSet& set, int& minimum, int& maximum) override;
@@ -199,9 +231,18 @@ private:
                              bool& changed);
     Type::Result Finish(const Type::SelectionSet& set, unsigned flags, bool changed);
     std::set<SelectionContext*> CopyChildren(const char* label);
+    std::vector<Behavior*> CopyBehaviors(const char* label);
+    template <typename Target>
+    void ConsolidateFor(Target* target, const Type::SelectionSet& set, int flags);
+    void Consolidate(const OnChangeConsolidationHelper& record);
+    Type::Result Recorded(const char* action, const Type::SelectionSet& set,
+                          const std::function<Type::Result()>& operation);
 
     mutable Tools::ProtectWithMutex<std::set<Type::SelectionSet>> m_trackedSets;
     mutable Tools::Mutex m_selectionMutex;
+    // The behaviours in the order added, and by class name; both under the vector's lock.
+    mutable Tools::ProtectWithMutex<std::vector<Behavior*>> m_behaviors;
+    std::map<std::string, Behavior*> m_behaviorsByClass;
     std::atomic<bool> m_validating{false};
     Tools::ProtectWithMutex<std::map<uint32_t, std::set<OnChangeConsolidationHelper>>> m_consolidatedChanges;
 };

@@ -4,6 +4,7 @@
 #include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/ThreadIdentity.h"
+#include "Workflow/Behavior.h"
 #include "Workflow/OperationInformation.h"
 #include "Workflow/UpdateConsolidationManager.h"
 #include "Zephrin/Script.h"
@@ -81,8 +82,20 @@ SelectionContext::OnChangeConsolidationHelper::OnChangeConsolidationHelper(Selec
     suspended = script != nullptr && script->IsSuspended();
 }
 
+SelectionContext::OnChangeConsolidationHelper::OnChangeConsolidationHelper(Behavior* target,
+                                                                           const SelectionSet& changedSet,
+                                                                           int changeFlags, uint32_t madeAt)
+    : time(madeAt), targetBehavior(target), set(changedSet), flags(changeFlags)
+{
+    SelectionContext* context = target != nullptr ? target->GetContext() : nullptr;
+    Zephrin::Script* script = context != nullptr ? context->GetScript() : nullptr;
+    suspended = script != nullptr && script->IsSuspended();
+}
+
 bool SelectionContext::OnChangeConsolidationHelper::operator<(const OnChangeConsolidationHelper& other) const
 {
+    if (targetBehavior != other.targetBehavior)
+        return std::less<Behavior*>()(targetBehavior, other.targetBehavior);
     if (targetContext != other.targetContext)
         return std::less<SelectionContext*>()(targetContext, other.targetContext);
     if (set.GetName() != other.set.GetName())
@@ -94,18 +107,74 @@ bool SelectionContext::OnChangeConsolidationHelper::operator<(const OnChangeCons
 
 bool SelectionContext::OnChangeConsolidationHelper::IsSameTarget(const OnChangeConsolidationHelper& other) const
 {
-    return targetContext == other.targetContext && set.GetName() == other.set.GetName() &&
+    return targetBehavior == other.targetBehavior && targetContext == other.targetContext && set.GetName() == other.set.GetName() &&
            set.GetCaller().GetName() == other.set.GetCaller().GetName();
 }
 
 void SelectionContext::OnChangeConsolidationHelper::Execute() const
 {
+    if (targetBehavior != nullptr) {
+        SelectionContext* context = targetBehavior->GetContext();
+        SuspendedScript suspension(context != nullptr ? context->GetScript() : nullptr, suspended);
+        UpdateConsolidationManager scope(context);
+        targetBehavior->OnChange(set, flags);
+        return;
+    }
     if (targetContext == nullptr)
         return;
     SuspendedScript suspension(targetContext->GetScript(), suspended);
     UpdateConsolidationManager scope(targetContext);
     targetContext->OnChange(set, static_cast<unsigned>(flags));
     targetContext->OnAfterChangeInternal(set, static_cast<unsigned>(flags));
+}
+
+// ---- undo recording ----
+
+SelectionContext::ScriptRecorder::ScriptRecorder(SelectionContext* context, const std::string& actionName,
+                                                 const SelectionSet& set)
+{
+    m_root = context != nullptr ? context->GetOutermostSelectionContext() : nullptr;
+    m_script = m_root != nullptr ? m_root->GetScript() : nullptr;
+    m_tracking = m_root != nullptr && m_root->IsTrackingSelectionSetWithScript(set);
+    if (!IsRecording())
+        return;
+    m_script->BeginAction(actionName);
+    AddRecord(0);
+}
+
+SelectionContext::ScriptRecorder::~ScriptRecorder()
+{
+    if (!IsRecording())
+        return;
+    AddRecord(1);
+    m_script->EndAction();
+}
+
+// The state before the operation goes into the first side of record 0, the state after it into the second side
+// of record 1.
+void SelectionContext::ScriptRecorder::AddRecord(int commandID)
+{
+    OperationInformation record;
+    record.SetClassID(Type::BaseID("ClassID_SelectionContext", __FILE__, __LINE__));
+    record.SetFlags(OperationInformation::kRecorderFlags);
+    record.SetCommandID(commandID);
+    m_root->Snapshot(commandID == 0 ? record.GetFirstSnapshot() : record.GetSecondSnapshot());
+    m_script->AddOperation(record);
+}
+
+bool SelectionContext::ScriptRecorder::Check(bool changed)
+{
+    if (!changed && m_tracking && m_script != nullptr)
+        m_script->AbortStep();
+    return changed;
+}
+
+Result SelectionContext::ScriptRecorder::Check(const Result& result)
+{
+    Result copy = result;
+    if (!copy.IsTrue() && IsRecording())
+        m_script->AbortStep();
+    return copy;
 }
 
 // ---- construction and copying ----
@@ -127,9 +196,14 @@ SelectionContext& SelectionContext::operator=(const SelectionContext& other)
         Tools::MutexLock target(&m_selectionMutex, "SelectionContext::operator=() 2");
         GetMap() = other.GetMap();
     }
-    Tools::MutexLock source(&other.m_trackedSets, "SelectionContext::operator=() 3");
-    Tools::MutexLock target(&m_trackedSets, "SelectionContext::operator=() 4");
-    static_cast<std::set<SelectionSet>&>(m_trackedSets) = other.m_trackedSets;
+    {
+        Tools::MutexLock source(&other.m_trackedSets, "SelectionContext::operator=() 3");
+        Tools::MutexLock target(&m_trackedSets, "SelectionContext::operator=() 4");
+        static_cast<std::set<SelectionSet>&>(m_trackedSets) = other.m_trackedSets;
+    }
+    Tools::MutexLock behaviors(&m_behaviors, "SelectionContext::operator=() 5");
+    m_behaviors.clear();
+    m_behaviorsByClass.clear();
     return *this;
 }
 
@@ -173,9 +247,57 @@ void SelectionContext::SetContainer(SelectionContext* container)
                     .IsTrue();
         }
     }
+    for (Behavior* behavior : CopyBehaviors("SelectionContext::SetContainer 2"))
+        container->AddBehavior(behavior->GetContext(), behavior).IsTrue();
     Tools::MutexLock lock(&m_trackedSets, "SelectionContext::SetContainer 3");
     for (const SelectionSet& set : m_trackedSets)
         container->TrackSelectionSetWithScript(set);
+}
+
+std::vector<Behavior*> SelectionContext::CopyBehaviors(const char* label)
+{
+    Tools::MutexLock lock(&m_behaviors, label);
+    return m_behaviors;
+}
+
+// ---- behaviours ----
+
+Result SelectionContext::AddBehavior(Context* owner, Behavior* behavior)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        container->AddBehavior(owner, behavior).IsTrue();
+    if (behavior == nullptr)
+        return Type::False();
+    Tools::MutexLock lock(&m_behaviors, "SelectionContext::AddBehavior");
+    const std::string name = behavior->GetClassID().GetName();
+    for (Behavior* registered : m_behaviors) {
+        if (registered == behavior)
+            return Warning().Set("SelectionContext", "AddBehavior", "Object reference already exists.", -2);
+        if (registered->GetClassID().GetName() == name)
+            return Warning().Set("SelectionContext", "AddBehavior", "Behavior class already exists.", -2);
+    }
+    m_behaviors.push_back(behavior);
+    m_behaviorsByClass[name] = behavior;
+    return True();
+}
+
+Result SelectionContext::AttachBehavior(Behavior* behavior)
+{
+    Result added = AddBehavior(this, behavior);
+    if (!added.IsTrue())
+        return added;
+    behavior->SetContext(this);
+    behavior->OnAttach();
+    return added;
+}
+
+Behavior* SelectionContext::GetBehavior(const Type::BaseID& classID)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        return container->GetBehavior(classID);
+    Tools::MutexLock lock(&m_behaviors, "SelectionContext::GetBehavior");
+    auto found = m_behaviorsByClass.find(classID.GetName());
+    return found == m_behaviorsByClass.end() ? nullptr : found->second;
 }
 
 // ---- consolidation ----
@@ -322,6 +444,7 @@ Result SelectionContext::SetSelectionSetRange(const SelectionSet& set, int minim
 {
     if (SelectionContext* container = GetSelectionContainer())
         return container->SetSelectionSetRange(set, minimum, maximum);
+    ScriptRecorder recorder(this, "SetSelectionSetRange", set);
     bool changed = false;
     {
         Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::SetSelectionSetRange");
@@ -338,6 +461,7 @@ Result SelectionContext::SetSelectionSetRange(const SelectionSet& set, int minim
     }
     if (changed)
         UpdateListeners(set, kSelection).IsTrue();
+    recorder.Check(changed);
     return True();
 }
 
@@ -536,45 +660,53 @@ unsigned MainFlags(bool alsoHover, bool alsoFocus)
 
 }  // namespace
 
+Result SelectionContext::Recorded(const char* action, const SelectionSet& set, const std::function<Result()>& operation)
+{
+    ScriptRecorder recorder(this, action, set);
+    return recorder.Check(operation());
+}
+
 Result SelectionContext::Select(const SelectionSet& set, int item, bool validate)
 {
-    return Select(kSelection, set, item, validate);
+    return Recorded("Select", set, [&] { return Select(kSelection, set, item, validate); });
 }
 
 Result SelectionContext::Select(const SelectionSet& set, const std::set<int>& items, bool validate)
 {
-    return Select(kSelection, set, items, validate);
+    return Recorded("Select", set, [&] { return Select(kSelection, set, items, validate); });
 }
 
 Result SelectionContext::UnSelect(const SelectionSet& set, int minimum, int maximum, bool alsoHover, bool alsoFocus)
 {
-    return UnSelect(MainFlags(alsoHover, alsoFocus), set, minimum, maximum);
+    return Recorded("UnSelect", set,
+                    [&] { return UnSelect(MainFlags(alsoHover, alsoFocus), set, minimum, maximum); });
 }
 
 Result SelectionContext::UnSelect(const SelectionSet& set, int item, bool alsoHover, bool alsoFocus)
 {
-    return UnSelect(MainFlags(alsoHover, alsoFocus), set, item);
+    return Recorded("UnSelect", set, [&] { return UnSelect(MainFlags(alsoHover, alsoFocus), set, item); });
 }
 
 Result SelectionContext::UnSelect(const SelectionSet& set, const std::set<int>& items, bool alsoHover,
                                   bool alsoFocus)
 {
-    return UnSelect(MainFlags(alsoHover, alsoFocus), set, items);
+    return Recorded("UnSelect", set, [&] { return UnSelect(MainFlags(alsoHover, alsoFocus), set, items); });
 }
 
 Result SelectionContext::UnSelectAll(const SelectionSet& set, bool alsoHover, bool alsoFocus)
 {
-    return UnSelectAll(MainFlags(alsoHover, alsoFocus), set);
+    return Recorded("UnSelectAll", set, [&] { return UnSelectAll(MainFlags(alsoHover, alsoFocus), set); });
 }
 
 Result SelectionContext::UnSelectAllExcept(const SelectionSet& set, int item, bool alsoHover, bool alsoFocus)
 {
-    return UnSelectAllExcept(MainFlags(alsoHover, alsoFocus), set, item);
+    return Recorded("UnSelectAllExcept", set,
+                    [&] { return UnSelectAllExcept(MainFlags(alsoHover, alsoFocus), set, item); });
 }
 
 Result SelectionContext::ToggleSelection(const SelectionSet& set, int item)
 {
-    return ToggleSelection(kSelection, set, item);
+    return Recorded("ToggleSelection", set, [&] { return ToggleSelection(kSelection, set, item); });
 }
 
 Result SelectionContext::SelectFocus(const SelectionSet& set, int item)
@@ -744,6 +876,10 @@ void SelectionContext::OnBeforeChangeNotify(const SelectionSet& set, unsigned fl
 
 void SelectionContext::OnChangeNotify(const SelectionSet& set, unsigned flags)
 {
+    for (Behavior* behavior : CopyBehaviors("SelectionContext::OnChangeNotify")) {
+        if (behavior->IsEnabled())
+            ConsolidateOnChange(behavior, set, static_cast<int>(flags));
+    }
     ConsolidateOnChange(this, set, static_cast<int>(flags));
 }
 
@@ -756,7 +892,13 @@ bool SelectionContext::OnValidateNotify(const SelectionSet& set, const Selection
 {
     if (m_validating.exchange(true))
         return true;
-    bool approved = OnValidate(set, current, items);
+    bool approved = true;
+    for (Behavior* behavior : CopyBehaviors("SelectionContext::OnValidateNotify")) {
+        if (approved && behavior->IsEnabled())
+            approved = behavior->OnValidate(set, current, items);
+    }
+    if (approved)
+        approved = OnValidate(set, current, items);
     m_validating = false;
     return approved;
 }
@@ -775,15 +917,31 @@ void SelectionContext::OnClobberDependencies(const SelectionSet& set)
 
 void SelectionContext::ConsolidateOnChange(SelectionContext* target, const SelectionSet& set, int flags)
 {
+    ConsolidateFor(target, set, flags);
+}
+
+void SelectionContext::ConsolidateOnChange(Behavior* target, const SelectionSet& set, int flags)
+{
+    ConsolidateFor(target, set, flags);
+}
+
+// Records always end at the outermost context, whatever their target.
+template <typename Target>
+void SelectionContext::ConsolidateFor(Target* target, const SelectionSet& set, int flags)
+{
     if (target == nullptr)
         return;
     if (SelectionContext* container = GetSelectionContainer()) {
         container->ConsolidateOnChange(target, set, flags);
         return;
     }
-    OnChangeConsolidationHelper record(target, set, flags,
-                                       static_cast<uint32_t>(Tools::GetClockMilliseconds()));
-    if (!IsConsolidating(set)) {
+    Consolidate(OnChangeConsolidationHelper(target, set, flags, static_cast<uint32_t>(Tools::GetClockMilliseconds())));
+}
+
+// Held for the thread while it is inside a scope here, else run at once.
+void SelectionContext::Consolidate(const OnChangeConsolidationHelper& record)
+{
+    if (!IsConsolidating(record.set)) {
         record.Execute();
         return;
     }
