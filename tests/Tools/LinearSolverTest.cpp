@@ -66,6 +66,9 @@ TEST(Solve, SingularSystemsShowInTheDeterminant)
     // A right-hand side shorter than the system cannot be solved.
     EXPECT_TRUE(std::isnan(Solve(Rows<double>(2, 2, {1, 0, 0, 1}), Rows<double>(1, 1, {1}), x)));
     EXPECT_TRUE(std::isnan(x.GetValue(1, 0)));
+    // More rows than columns with a right-hand side of another length is no least-squares system either.
+    EXPECT_TRUE(std::isnan(Solve(Rows<double>(4, 1, {1, 2, 3, 4}), Rows<double>(5, 1, {1, 1, 1, 1, 1}), x)));
+    EXPECT_EQ(x.GetNumberOfRows(), 4);
 }
 
 TEST(Invert, InvertsColumnByColumn)

@@ -84,6 +84,17 @@ TEST_F(Sampler, GetVoxelClampsItsIndices)
     EXPECT_EQ(sampler.GetVoxel(-5, 0, 99), 42);
 }
 
+TEST_F(Sampler, AMissingOrEmptyVolumeReadsAsOutside)
+{
+    Array3DLarge<short> empty;
+    const VolumeSampler<Array3DLarge<short>> sampler(&empty, m_bounds, -1);
+    EXPECT_EQ(sampler.Sample({5, 5, 5}), -1);
+    EXPECT_EQ(sampler.GetVoxel(0, 0, 0), -1);
+    const VolumeSampler<Array3D<float>> none(nullptr, m_bounds, -2);
+    EXPECT_EQ(none.Sample({0, 0, 0}), -2);
+    EXPECT_EQ(none.GetVoxel(3, 3, 3), -2);
+}
+
 TEST_F(Sampler, GradientByCentralDifferences)
 {
     const VolumeSampler<Array3DLarge<short>> sampler(&m_volume, m_bounds, 0);

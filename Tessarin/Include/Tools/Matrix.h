@@ -145,9 +145,10 @@ T Solve(const Matrix<T>& a, const Matrix<T>& b, Matrix<T>& x)
     x.Allocate(1, r);
     if (x.GetNumberOfRows() != r)
         return std::numeric_limits<T>::quiet_NaN();
-    // A right-hand side shorter than the system is outside what can be solved: x is NaN throughout.
+    // Fewer columns than rows (when not least squares) or a right-hand side shorter than the system are
+    // outside what can be solved: x is NaN throughout.
     Matrix<T> m(r, n + 1);
-    if (m.GetNumberOfRows() != r || B.GetNumberOfRows() < r || B.GetNumberOfColumns() < 1) {
+    if (m.GetNumberOfRows() != r || n < r || B.GetNumberOfRows() < r || B.GetNumberOfColumns() < 1) {
         x.Fill(std::numeric_limits<T>::quiet_NaN());
         return std::numeric_limits<T>::quiet_NaN();
     }

@@ -29,7 +29,7 @@ const T* Row(const Array3D<T>& volume, int j, int k)
 
 // Reads a voxel volume at world positions: the volume fills the world box from its first to its last voxel
 // centre, and values between voxel centres are interpolated trilinearly. The sampler never changes the
-// volume, which must outlive it and keep its size; it must hold at least one voxel along each axis.
+// volume, which must outlive it and keep its size. A missing or empty volume samples as the outside value.
 template <typename V>
 class VolumeSampler {
 public:
@@ -43,7 +43,7 @@ public:
         m_volume = volume;
         m_bounds = bounds;
         m_outsideValue = outsideValue;
-        m_size = volume->GetSize();
+        m_size = volume ? volume->GetSize() : Point3D<int>();
         m_spacing.x = m_size.x < 2 ? 1.0f : bounds.GetWidth() / float(m_size.x - 1);
         m_spacing.y = m_size.y < 2 ? 1.0f : bounds.GetHeight() / float(m_size.y - 1);
         m_spacing.z = m_size.z < 2 ? 1.0f : bounds.GetDepth() / float(m_size.z - 1);
@@ -104,9 +104,11 @@ public:
         return true;
     }
 
-    // Indices are clamped into the volume.
+    // Indices are clamped into the volume; a volume without voxels reads as the outside value.
     float GetVoxel(int i, int j, int k) const
     {
+        if (m_size.x < 1 || m_size.y < 1 || m_size.z < 1)
+            return m_outsideValue;
         return float(VoxelAccess::Row(*m_volume, Clamp(j, 0, m_size.y - 1), Clamp(k, 0, m_size.z - 1))[Clamp(
             i, 0, m_size.x - 1)]);
     }
