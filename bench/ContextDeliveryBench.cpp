@@ -6,6 +6,8 @@
 #include "Workflow/Context.h"
 #include "Workflow/ContextListener.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -119,35 +121,10 @@ void BM_PeerFunctionObservers(benchmark::State& state)
 }
 BENCHMARK(BM_PeerFunctionObservers)->Unit(benchmark::kMillisecond);
 
-// Prints the figures as usual and then how the immediate delivery compares with the peer.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        double ours = m_times["BM_Immediate"];
-        double peer = m_times["BM_PeerFunctionObservers"];
-        if (ours > 0 && peer > 0)
-            std::printf("immediate delivery / std::function observers: %.1fx the time\n", ours / peer);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return LumivaneBench::RunWithRatios(
+        argc, argv, {{"immediate delivery / std::function observers", "BM_Immediate", "BM_PeerFunctionObservers"}});
 }

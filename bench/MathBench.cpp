@@ -8,14 +8,13 @@
 #include "Tools/Matrix4x4.h"
 #include "Tools/VolumeSampler.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <eigen3/Eigen/Dense>
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 using namespace Tessarin::Tools;
@@ -153,39 +152,12 @@ void BM_PeerEigenTransform(benchmark::State& state)
 }
 BENCHMARK(BM_PeerEigenTransform)->Unit(benchmark::kMillisecond);
 
-// Prints the figures as usual and then how each of ours compares with its peer.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        PrintRatio("VolumeSampler / flat trilinear loop", "BM_VolumeSamplerTrilinear", "BM_PeerFlatTrilinear");
-        PrintRatio("Matrix4x4 / Eigen Matrix4f", "BM_Matrix4x4TransformPoint", "BM_PeerEigenTransform");
-    }
-
-private:
-    void PrintRatio(const char* title, const std::string& ours, const std::string& peer)
-    {
-        if (m_times[ours] > 0 && m_times[peer] > 0)
-            std::printf("%s: %.2fx the time\n", title, m_times[ours] / m_times[peer]);
-    }
-
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return LumivaneBench::RunWithRatios(
+        argc, argv,
+        {{"VolumeSampler / flat trilinear loop", "BM_VolumeSamplerTrilinear", "BM_PeerFlatTrilinear"},
+         {"Matrix4x4 / Eigen Matrix4f", "BM_Matrix4x4TransformPoint", "BM_PeerEigenTransform"}});
 }
