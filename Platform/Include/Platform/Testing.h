@@ -1,0 +1,38 @@
+#pragma once
+
+// Seams of the platform layer for tests and for the display back end: input enters here exactly as a person's
+// would (hit-testing, capture, double clicks, key state), and a thread's queue can be run until nothing is left.
+
+#include "Platform/User.h"
+
+namespace Platform::Testing {
+
+enum class MouseButton { Left, Right, Middle };
+
+// Mouse input at a point in screen coordinates. The message goes to the window that has the capture, else to the
+// visible, enabled window under the point; a press activates its top-level window. Presses on a window whose class
+// has CS_DBLCLKS within the double-click time and distance of the previous press become double clicks.
+void InjectMouseMove(POINT screen);
+void InjectMouseButton(MouseButton button, bool down, POINT screen);
+void InjectClick(POINT screen, MouseButton button = MouseButton::Left);
+void InjectMouseWheel(POINT screen, int delta);
+
+// Key input goes to the window with the focus (else to the active window). The key state that GetKeyState reports
+// changes when the window's thread takes the key message from its queue; GetAsyncKeyState changes at once.
+void InjectKey(int virtualKey, bool down);
+void InjectKeyPress(int virtualKey);
+// Each byte of the text as a WM_CHAR, as typing it would give after TranslateMessage.
+void InjectText(const char* text);
+
+// Dispatches the calling thread's messages (sent, posted, paint and due timers) until none is left.
+// Answers the number of messages dispatched.
+int RunUntilIdle();
+// Dispatches the calling thread's messages for the given time, waiting for timers in between.
+void RunFor(DWORD milliseconds);
+// Waits until the thread waits in GetMessageA with nothing to do; false when the time runs out first.
+bool WaitForThreadIdle(DWORD threadId, DWORD timeoutMilliseconds);
+
+// Forgets pressed keys and buttons, capture, focus, activation and the last click (between tests).
+void ResetInput();
+
+}  // namespace Platform::Testing

@@ -1,0 +1,146 @@
+// What a window does with a message its own procedure leaves to the system.
+
+#include "../Core/WindowManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace Platform::Detail;
+
+namespace {
+
+void StoreText(HWND window, LPCSTR text)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    if (WindowRecord* record = manager.FindLocked(window))
+        record->text = text ? text : "";
+}
+
+LRESULT CopyTextOut(HWND window, WPARAM size, LPARAM buffer)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    const WindowRecord* record = manager.FindLocked(window);
+    auto* out = reinterpret_cast<char*>(buffer);
+    if (!record || !out || size == 0)
+        return 0;
+    size_t count = std::min(record->text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(out, record->text.data(), count);
+    out[count] = '\0';
+    return static_cast<LRESULT>(count);
+}
+
+LRESULT TextLength(HWND window)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    const WindowRecord* record = manager.FindLocked(window);
+    return record ? static_cast<LRESULT>(record->text.size()) : 0;
+}
+
+void ReportMoveAndSize(HWND window, const WINDOWPOS& pos)
+{
+    if (!(pos.flags & SWP_NOMOVE)) {
+        WindowManager& manager = WindowManager::Instance();
+        POINT origin;
+        {
+            Lock lock(manager.mutex);
+            const WindowRecord* record = manager.FindLocked(window);
+            if (!record)
+                return;
+            RECT area = manager.ClientAreaLocked(*record);
+            origin = {record->rect.left + area.left, record->rect.top + area.top};
+        }
+        SendMessageA(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+    }
+    if (!(pos.flags & SWP_NOSIZE) || (pos.flags & SWP_FRAMECHANGED)) {
+        RECT client;
+        if (!GetClientRect(window, &client))
+            return;
+        SendMessageA(window, WM_SIZE, SIZE_RESTORED,
+                     MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+    }
+}
+
+LRESULT HitTest(HWND window, LPARAM lParam)
+{
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT rect;
+    if (!GetWindowRect(window, &rect) || !PtInRect(&rect, point))
+        return HTNOWHERE;
+    POINT client = point;
+    ScreenToClient(window, &client);
+    RECT clientRect;
+    GetClientRect(window, &clientRect);
+    if (PtInRect(&clientRect, client))
+        return HTCLIENT;
+    DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    if ((style & WS_VSCROLL) && client.x >= clientRect.right && client.y >= 0 && client.y < clientRect.bottom)
+        return HTVSCROLL;
+    if ((style & WS_HSCROLL) && client.y >= clientRect.bottom && client.x >= 0 && client.x < clientRect.right)
+        return HTHSCROLL;
+    if ((style & WS_CAPTION) == WS_CAPTION && client.y < 0)
+        return HTCAPTION;
+    return HTBORDER;
+}
+
+}  // namespace
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+            StoreText(window, cs->lpszName);
+        return TRUE;
+    }
+    case WM_SETTEXT:
+        StoreText(window, reinterpret_cast<LPCSTR>(lParam));
+        return TRUE;
+    case WM_GETTEXT:
+        return CopyTextOut(window, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+        return TextLength(window);
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_PAINT:
+        ValidateRect(window, nullptr);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_WINDOWPOSCHANGED:
+        if (lParam)
+            ReportMoveAndSize(window, *reinterpret_cast<const WINDOWPOS*>(lParam));
+        return 0;
+    case WM_NCHITTEST:
+        return HitTest(window, lParam);
+    case WM_NCACTIVATE:
+        return TRUE;
+    case WM_MOUSEACTIVATE:
+        return MA_ACTIVATE;
+    case WM_ACTIVATE:
+        // An activated window takes the focus unless it is already inside it.
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus != window && !IsChild(window, focus))
+                SetFocus(window);
+        }
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            SendMessageA(window, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_MOUSEWHEEL:
+        // Wheel messages travel up to the first parent that handles them.
+        if (HWND parent = GetParent(window); parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+            return SendMessageA(parent, message, wParam, lParam);
+        return 0;
+    case WM_GETMINMAXINFO:
+    case WM_SETCURSOR:
+    default:
+        return 0;
+    }
+}

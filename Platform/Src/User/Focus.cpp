@@ -1,0 +1,234 @@
+// Keyboard focus, activation, mouse capture, key state and the cursor.
+
+#include "../Core/DisplayBackend.h"
+#include "../Core/Metrics.h"
+#include "../Core/WindowManager.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace Platform::Detail;
+
+namespace {
+
+HCURSOR g_cursor = nullptr;
+
+SHORT KeyStateOf(const BYTE* keys, int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    BYTE state = keys[virtualKey];
+    return static_cast<SHORT>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
+}
+
+HANDLE StockResource(LPCSTR name)
+{
+    // Cursors and icons have no pixels here; the handle only has to be stable and not null.
+    ULONG_PTR id = IS_INTRESOURCE(name) ? reinterpret_cast<ULONG_PTR>(name) : 1;
+    return reinterpret_cast<HANDLE>(0x10000 | id);
+}
+
+}  // namespace
+
+HWND SetFocus(HWND window)
+{
+    WindowManager& manager = WindowManager::Instance();
+    HWND root = nullptr;
+    {
+        Lock lock(manager.mutex);
+        if (window) {
+            const WindowRecord* record = manager.FindLocked(window);
+            if (!record || record->messageOnly || window == manager.desktop) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return nullptr;
+            }
+            root = manager.RootLocked(window);
+        }
+        if (manager.focus == window)
+            return window;
+    }
+    if (root && GetActiveWindow() != root)
+        SetActiveWindow(root);
+    HWND old;
+    {
+        Lock lock(manager.mutex);
+        old = manager.focus;
+        if (old == window || (window && !manager.FindLocked(window)))
+            return old;
+        manager.focus = window;
+    }
+    if (old)
+        SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (window && GetFocus() == window)
+        SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    return old;
+}
+
+HWND GetFocus()
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    return manager.focus;
+}
+
+HWND SetActiveWindow(HWND window)
+{
+    WindowManager& manager = WindowManager::Instance();
+    HWND old;
+    {
+        Lock lock(manager.mutex);
+        if (window) {
+            window = manager.RootLocked(window);
+            WindowRecord* record = manager.FindLocked(window);
+            if (!record || record->messageOnly || window == manager.desktop)
+                return nullptr;
+        }
+        old = manager.active;
+        if (old == window)
+            return old;
+        manager.active = window;
+        if (WindowRecord* record = manager.FindLocked(window)) {
+            // The active window comes to the front of its group.
+            std::vector<HWND>& list = manager.SiblingsLocked(*record);
+            list.erase(std::remove(list.begin(), list.end(), window), list.end());
+            auto position = list.begin();
+            if (!(record->exStyle & WS_EX_TOPMOST))
+                while (position != list.end() && manager.FindLocked(*position) &&
+                       (manager.FindLocked(*position)->exStyle & WS_EX_TOPMOST))
+                    ++position;
+            list.insert(position, window);
+        }
+    }
+    if (old) {
+        SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
+    }
+    if (window) {
+        SendMessageA(window, WM_NCACTIVATE, TRUE, 0);
+        SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    } else {
+        HWND focus = GetFocus();
+        if (focus && (focus == old || IsChild(old, focus)))
+            SetFocus(nullptr);
+    }
+    return old;
+}
+
+HWND GetActiveWindow()
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    return manager.active;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    SetActiveWindow(window);
+    return TRUE;
+}
+
+HWND GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
+
+HWND SetCapture(HWND window)
+{
+    WindowManager& manager = WindowManager::Instance();
+    HWND old;
+    DisplayBackend* backend;
+    {
+        Lock lock(manager.mutex);
+        if (!manager.FindLocked(window) || window == manager.desktop)
+            return nullptr;
+        old = manager.capture;
+        manager.capture = window;
+        backend = manager.backend.get();
+    }
+    if (old && old != window)
+        SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    if (backend)
+        backend->CaptureChanged(window);
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    WindowManager& manager = WindowManager::Instance();
+    HWND old;
+    DisplayBackend* backend;
+    {
+        Lock lock(manager.mutex);
+        old = manager.capture;
+        manager.capture = nullptr;
+        backend = manager.backend.get();
+    }
+    if (old)
+        SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
+    if (old && backend)
+        backend->CaptureChanged(nullptr);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    return manager.capture;
+}
+
+SHORT GetKeyState(int virtualKey)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    return KeyStateOf(manager.syncKeys, virtualKey);
+}
+
+SHORT GetAsyncKeyState(int virtualKey)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    return KeyStateOf(manager.asyncKeys, virtualKey);
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    *point = manager.cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    manager.cursor = {x, y};
+    return TRUE;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR name)
+{
+    return static_cast<HCURSOR>(StockResource(name));
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR name)
+{
+    return static_cast<HICON>(StockResource(name));
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    return std::exchange(g_cursor, cursor);
+}
+
+UINT GetDoubleClickTime()
+{
+    return Metrics::DoubleClickTime;
+}
