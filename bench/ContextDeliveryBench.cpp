@@ -11,8 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
-#include <map>
 #include <chrono>
 #include <functional>
 #include <memory>

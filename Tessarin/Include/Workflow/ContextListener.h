@@ -80,6 +80,7 @@ public:
 private:
     Type::Result AttachEach(const std::set<Type::BaseID>& ids, const char* function,
                             const std::function<bool(const Type::BaseID&)>& attach);
+    void AddThreaded(const ThreadedID& entry);
     bool IsThreaded(int channel, const Type::BaseID& identifier) const;
 
     std::atomic<Context*> m_context{nullptr};
@@ -87,6 +88,8 @@ private:
     std::set<Type::BaseID> m_listenedIds;
     std::set<Type::BaseID> m_ignoredIds;
     std::set<ThreadedID> m_threadedIds;
+    // Read without the lock by every delivery: most listeners never ask for their own thread.
+    std::atomic<bool> m_hasThreadedIds{false};
     std::atomic<bool> m_enabled{true};
     Tools::SafeThreadDestroy<UpdateThread> m_updateThread;
 };

@@ -5,6 +5,7 @@
 #include "Workflow/Context.h"
 
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -49,10 +50,12 @@ public:
 private:
     mutable Tools::Mutex m_mutex;
     int m_count = 0;
+    // The two registries of live objects are asked on every delivery: plain mutexes keep that cheap.
+    mutable std::mutex m_contextsMutex;
     std::set<const Context*> m_contexts;
     int m_period = kPeriodMilliseconds;
     std::unique_ptr<ListenerUpdateTimer> m_timer;
-    mutable Tools::Mutex m_liveMutex;
+    mutable std::mutex m_liveMutex;
     std::set<const ContextListener*> m_live;
 };
 

@@ -151,7 +151,7 @@ Result ContextListener::ListenTo(const std::set<BaseID>& ids, int channel, bool 
         Tools::MutexLock lock(&m_mutex, "ContextListener::ListenTo");
         m_listenedIds.insert(id);
         if (ownThread)
-            m_threadedIds.insert(ThreadedID{id, channel});
+            AddThreaded(ThreadedID{id, channel});
         return true;
     });
 }
@@ -184,7 +184,7 @@ Result ContextListener::ListenToAll(int channel, bool delayed, bool ownThread)
         return attached;
     if (ownThread) {
         Tools::MutexLock lock(&m_mutex, "ContextListener::ListenToAll");
-        m_threadedIds.insert(ThreadedID{BaseID(), channel});
+        AddThreaded(ThreadedID{BaseID(), channel});
     }
     return True();
 }
@@ -284,11 +284,18 @@ void ContextListener::OnContextDelete(Context* context)
         m_updateThread.Stop();
 }
 
+// Called under the listener's lock.
+void ContextListener::AddThreaded(const ThreadedID& entry)
+{
+    m_threadedIds.insert(entry);
+    m_hasThreadedIds = true;
+}
+
 bool ContextListener::IsThreaded(int channel, const BaseID& identifier) const
 {
-    Tools::MutexLock lock(&m_mutex, "ContextListener::IsThreaded");
-    if (m_threadedIds.empty())
+    if (!m_hasThreadedIds)
         return false;
+    Tools::MutexLock lock(&m_mutex, "ContextListener::IsThreaded");
     return m_threadedIds.count(ThreadedID{identifier, channel}) != 0 ||
            m_threadedIds.count(ThreadedID{BaseID(), channel}) != 0;
 }

@@ -64,23 +64,29 @@ void Tessarin_Internal_ContextSingleton::OnDestroy()
 
 void Tessarin_Internal_ContextSingleton::AddRef(const Context* context)
 {
+    {
+        std::lock_guard<std::mutex> contexts(m_contextsMutex);
+        m_contexts.insert(context);
+    }
     Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::AddRef");
-    m_contexts.insert(context);
     if (m_count++ == 0 && !m_timer)
         m_timer = std::make_unique<ListenerUpdateTimer>(m_period);
 }
 
 void Tessarin_Internal_ContextSingleton::Release(const Context* context)
 {
+    {
+        std::lock_guard<std::mutex> contexts(m_contextsMutex);
+        m_contexts.erase(context);
+    }
     Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::Release");
-    m_contexts.erase(context);
     if (--m_count == 0 && m_timer)
         m_timer->Stop();
 }
 
 bool Tessarin_Internal_ContextSingleton::IsLive(const Context* context) const
 {
-    Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::IsLive");
+    std::lock_guard<std::mutex> lock(m_contextsMutex);
     return m_contexts.count(context) != 0;
 }
 
@@ -124,19 +130,19 @@ void Tessarin_Internal_ContextSingleton::DeliverWork(const std::vector<Context::
 
 void Tessarin_Internal_ContextSingleton::AddLiveListener(const ContextListener* listener)
 {
-    Tools::MutexLock lock(&m_liveMutex, "Tessarin_Internal_ContextSingleton::AddLiveListener");
+    std::lock_guard<std::mutex> lock(m_liveMutex);
     m_live.insert(listener);
 }
 
 void Tessarin_Internal_ContextSingleton::RemoveLiveListener(const ContextListener* listener)
 {
-    Tools::MutexLock lock(&m_liveMutex, "Tessarin_Internal_ContextSingleton::RemoveLiveListener");
+    std::lock_guard<std::mutex> lock(m_liveMutex);
     m_live.erase(listener);
 }
 
 bool Tessarin_Internal_ContextSingleton::IsLiveListener(const ContextListener* listener) const
 {
-    Tools::MutexLock lock(&m_liveMutex, "Tessarin_Internal_ContextSingleton::IsLiveListener");
+    std::lock_guard<std::mutex> lock(m_liveMutex);
     return m_live.count(listener) != 0;
 }
 
