@@ -321,12 +321,13 @@ TEST_F(ZipTest, ExtractionToDiskStaysInsideTheFolder)
     for (const char* name : {"../escape.txt", "/tmp/absolute.txt", "a/../../escape.txt", "ok/inner.txt"})
         ASSERT_TRUE(zip.AddEntry(data, FilePath(name), 0));
     ASSERT_TRUE(zip.AddEntry(none, FilePath("folder/"), ZipArchive::kFolderAttribute));
-    std::filesystem::create_directories(m_folder.Path() / "x" / "y");
+    std::filesystem::create_directories(m_folder.Path() / "x" / "y" / "ok");
     Folder target(m_folder.Text() + "x/y/");
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_FALSE(zip.ExtractEntryToFolder(i, target)) << i;
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "x" / "escape.txt"));
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "escape.txt"));
+    m_folder.Write("x/y/ok/inner.txt", "older content");
     ASSERT_TRUE(zip.ExtractEntryToFolder(3, target));
     EXPECT_EQ(m_folder.Read("x/y/ok/inner.txt"), "payload");
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "x" / "y" / "ok" / "inner.txt.partial"));

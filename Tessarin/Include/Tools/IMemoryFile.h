@@ -37,6 +37,10 @@ public:
     // Block compression stores the block sizes as written; every caller uses blocks of this size.
     static constexpr uint64_t kDefaultBlockSize = 32ull * 1024 * 1024;
     static constexpr int32_t kBlockVersion = 256;
+
+protected:
+    // Where a seek lands: false for an unknown origin, a place before the start, or one past 64 bits.
+    static bool FindSeekTarget(int64_t offset, int32_t origin, uint64_t length, uint64_t position, uint64_t& target);
 };
 
 }  // namespace Tessarin::Tools

@@ -28,6 +28,23 @@ bool IMemoryFile::OpenForReadWrite(const std::string& name)
     return Open(FilePath(name), kReadWrite);
 }
 
+bool IMemoryFile::FindSeekTarget(int64_t offset, int32_t origin, uint64_t length, uint64_t position, uint64_t& target)
+{
+    int64_t base;
+    if (origin == kFromBeginning)
+        base = 0;
+    else if (origin == kFromEnd)
+        base = static_cast<int64_t>(length);
+    else if (origin == kFromCurrent)
+        base = static_cast<int64_t>(position);
+    else
+        return false;
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
+        return false;
+    target = static_cast<uint64_t>(base + offset);
+    return true;
+}
+
 int32_t IMemoryFile::Compare(IFile& other)
 {
     uint64_t length = GetLength();

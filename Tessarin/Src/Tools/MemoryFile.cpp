@@ -92,19 +92,9 @@ bool MemoryFile::Seek(int64_t offset, int32_t origin)
             return false;
     }
     m_atEnd = false;
-    int64_t base;
-    if (origin == kFromBeginning)
-        base = 0;
-    else if (origin == kFromEnd)
-        base = static_cast<int64_t>(m_end);
-    else if (origin == kFromCurrent)
-        base = static_cast<int64_t>(m_position);
-    else
+    uint64_t target = 0;
+    if (!FindSeekTarget(offset, origin, m_end, m_position, target))
         return false;
-    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
-        return false;
-    uint64_t target = static_cast<uint64_t>(base + offset);
-    // The position always lies inside the buffer: seeking past the room makes room.
     if (!Reserve(target))
         return false;
     m_position = target;

@@ -368,13 +368,16 @@ bool ZipArchive::ExtractEntryToFolder(int32_t index, const Folder& folder)
     FilePath target(folder.GetFullPath() + name);
     if (!ExtractEntry(index, data) || (!target.GetFolder().Exists() && !target.GetFolder().Create(true)))
         return false;
-    FilePath partial(target.GetFullPath() + ".partial");
+    // A new file is written in place and removed if the write fails; an existing one is replaced only by a
+    // complete copy, so a failure never leaves it half-written.
+    bool replacing = target.Exists();
+    FilePath written = replacing ? FilePath(target.GetFullPath() + ".partial") : target;
     File file;
-    bool ok = file.OpenForWrite(partial) && file.WriteFrom(data);
+    bool ok = file.OpenForWrite(written) && file.WriteFrom(data);
     file.Close();
-    if (ok && std::rename(partial.GetFullPath().c_str(), target.GetFullPath().c_str()) == 0)
+    if (ok && (!replacing || std::rename(written.GetFullPath().c_str(), target.GetFullPath().c_str()) == 0))
         return true;
-    partial.Delete();
+    written.Delete();
     return false;
 }
 

@@ -1,0 +1,120 @@
+// Adding 5,000 small files (1 to 4 KiB of DICOM-header-like text, read from disk) to a new archive with
+// ZipArchive::AddEntry, and extracting all of them into a folder, against Info-ZIP's zip -q and unzip -q on the
+// same files in the same run. Both extract into a fresh folder each time.
+
+#include "PeerTools.h"
+#include "RatioReporter.h"
+
+#include "Tools/File.h"
+#include "Tools/MemoryFile.h"
+#include "Tools/ZipArchive.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+using namespace Tessarin::Tools;
+using LumivaneBench::RunPeer;
+using LumivaneBench::ScratchFolder;
+
+namespace {
+
+constexpr int kFiles = 5000;
+
+struct Fixture {
+    ScratchFolder folder;
+    std::vector<std::string> names;
+
+    Fixture()
+    {
+        for (int i = 0; i < kFiles; ++i) {
+            std::string text;
+            size_t size = 1024 + (i * 613) % 3072;
+            for (int line = 0; text.size() < size; ++line)
+                text += "(0020," + std::to_string(1000 + line) + ") DS [" + std::to_string(i * 0.37 + line) + "]\n";
+            text.resize(size);
+            std::string name = "study/series" + std::to_string(i / 500) + "/image" + std::to_string(i) + ".txt";
+            folder.Write(name, text.data(), text.size());
+            names.push_back(name);
+        }
+        RunPeer(folder, "zip -q -r peer.zip study");
+    }
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_ZipArchiveAdd(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        FilePath archive(f.folder.File("ours.zip"));
+        archive.Delete();
+        ZipArchive zip;
+        zip.Open(archive);
+        for (const std::string& name : f.names) {
+            File file;
+            MemoryFile data;
+            file.OpenForRead(FilePath(f.folder.File(name)));
+            data.OpenForReadWrite("entry");
+            data.ReadFrom(file, file.GetLength());
+            zip.AddEntry(data, FilePath(name), 32);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_ZipArchiveAdd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_PeerZip(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state)
+        RunPeer(f.folder, "rm -f peer.zip && zip -q -r peer.zip study");
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_PeerZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ZipArchiveExtract(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunPeer(f.folder, "rm -rf ours-out");
+        state.ResumeTiming();
+        ZipArchive zip;
+        zip.Open(FilePath(f.folder.File("peer.zip")));
+        Folder out(f.folder.File("ours-out") + "/");
+        for (int32_t i = 0; i < zip.GetEntryCount(); ++i)
+            zip.ExtractEntryToFolder(i, out);
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_ZipArchiveExtract)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_PeerUnzip(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunPeer(f.folder, "rm -rf peer-out");
+        state.ResumeTiming();
+        RunPeer(f.folder, "unzip -q -o peer.zip -d peer-out");
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_PeerUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return LumivaneBench::RunWithRatios(argc, argv,
+                                        {{"ZipArchive add / zip", "BM_ZipArchiveAdd/iterations:3/real_time",
+                                          "BM_PeerZip/iterations:3/real_time"},
+                                         {"ZipArchive extract / unzip", "BM_ZipArchiveExtract/iterations:3/real_time",
+                                          "BM_PeerUnzip/iterations:3/real_time"}});
+}
