@@ -41,9 +41,16 @@ function(lumivane_tests name)
     endif()
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} LumivaneTestSupport GTest::gmock)
+    # Only the display tests may open the X server that the test scripts start; the others run headless.
+    if(kind STREQUAL "display")
+      set(headless "LUMIVANE_HEADLESS=unset:")
+    else()
+      set(headless "LUMIVANE_HEADLESS=set:1")
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${kind} ENVIRONMENT "LUMIVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+      PROPERTIES LABELS ${kind} ENVIRONMENT "LUMIVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+                 ENVIRONMENT_MODIFICATION "${headless}")
   endforeach()
 endfunction()
 
