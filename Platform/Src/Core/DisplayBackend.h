@@ -27,6 +27,7 @@ public:
     virtual void WindowDestroyed(HWND topLevel) = 0;
     virtual void WindowMoved(HWND topLevel, const RECT& screenRect) = 0;
     virtual void WindowShown(HWND topLevel, bool visible) = 0;
+    virtual void WindowTextChanged(HWND topLevel) = 0;
     virtual void CaptureChanged(HWND window) = 0;
     // Part of a top-level window's surface has been painted and can be put on screen.
     virtual void Present(HWND topLevel, const RECT& windowRect) = 0;

@@ -17,6 +17,21 @@ void StoreText(HWND window, LPCSTR text)
         record->text = text ? text : "";
 }
 
+// A top-level window's text is its title on the display.
+void NotifyBackendOfText(HWND window)
+{
+    WindowManager& manager = WindowManager::Instance();
+    DisplayBackend* backend;
+    {
+        Lock lock(manager.mutex);
+        const WindowRecord* record = manager.FindLocked(window);
+        backend = manager.backend.get();
+        if (!backend || !record || record->parent || record->messageOnly)
+            return;
+    }
+    backend->WindowTextChanged(window);
+}
+
 LRESULT CopyTextOut(HWND window, WPARAM size, LPARAM buffer)
 {
     WindowManager& manager = WindowManager::Instance();
@@ -98,6 +113,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT:
         StoreText(window, reinterpret_cast<LPCSTR>(lParam));
+        NotifyBackendOfText(window);
         return TRUE;
     case WM_GETTEXT:
         return CopyTextOut(window, wParam, lParam);

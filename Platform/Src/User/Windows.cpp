@@ -3,6 +3,7 @@
 #include "../Core/DisplayBackend.h"
 #include "../Core/Metrics.h"
 #include "../Core/WindowManager.h"
+#include "Platform/Display.h"
 
 #include <algorithm>
 #include <cstring>
@@ -283,6 +284,8 @@ int GetClassNameA(HWND window, LPSTR buffer, int size)
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
 {
+    // The display is chosen before the first window the main thread makes, so that window is shown already.
+    Platform::StartDisplay();
     WindowManager& manager = WindowManager::Instance();
     CREATESTRUCTA cs{parameter, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                      windowName, className, exStyle};

@@ -1,0 +1,445 @@
+#include "X11Backend.h"
+
+#include "Platform/Testing.h"
+#include "X11Keys.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace Platform::Detail {
+
+namespace {
+
+constexpr long EventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                           ButtonReleaseMask | PointerMotionMask;
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+unsigned Extent(LONG from, LONG to)
+{
+    return static_cast<unsigned>(std::max<LONG>(to - from, 1));
+}
+
+// X refuses to open a second handler of I/O errors per display; a lost server ends the program as Xlib would,
+// but the error of a single request (a window that is already gone) must not.
+int IgnoreRequestError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName)
+{
+    Display* display = XOpenDisplay(displayName);
+    if (!display)
+        return nullptr;
+    XSetErrorHandler(IgnoreRequestError);
+    int pollDescriptor = epoll_create1(EPOLL_CLOEXEC);
+    int wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.fd = ConnectionNumber(display);
+    epoll_ctl(pollDescriptor, EPOLL_CTL_ADD, watch.data.fd, &watch);
+    watch.data.fd = wakeDescriptor;
+    epoll_ctl(pollDescriptor, EPOLL_CTL_ADD, wakeDescriptor, &watch);
+    return std::unique_ptr<X11Backend>(new X11Backend(display, pollDescriptor, wakeDescriptor));
+}
+
+X11Backend::X11Backend(Display* display, int pollDescriptor, int wakeDescriptor)
+    : m_display(display),
+      m_screen(DefaultScreen(display)),
+      m_pollDescriptor(pollDescriptor),
+      m_wakeDescriptor(wakeDescriptor),
+      m_thread(GetCurrentThreadId()),
+      m_protocols(XInternAtom(display, "WM_PROTOCOLS", False)),
+      m_deleteWindow(XInternAtom(display, "WM_DELETE_WINDOW", False)),
+      m_netWmName(XInternAtom(display, "_NET_WM_NAME", False)),
+      m_utf8(XInternAtom(display, "UTF8_STRING", False))
+{
+}
+
+X11Backend::~X11Backend()
+{
+    for (const auto& [handle, shown] : m_shown)
+        XDestroyWindow(m_display, shown.window);
+    XCloseDisplay(m_display);
+    close(m_wakeDescriptor);
+    close(m_pollDescriptor);
+}
+
+void X11Backend::AdoptExistingWindows()
+{
+    for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, nullptr); window;
+         window = FindWindowExA(nullptr, window, nullptr, nullptr)) {
+        Create(window);
+        Show(window, IsWindowVisible(window) != FALSE);
+    }
+    XFlush(m_display);
+}
+
+SIZE X11Backend::ScreenSize() const
+{
+    return SIZE{DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
+}
+
+RECT X11Backend::WorkArea() const
+{
+    SIZE size = ScreenSize();
+    return RECT{0, 0, size.cx, size.cy};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Requests from the window system
+
+void X11Backend::Run(std::function<void()> request)
+{
+    if (GetCurrentThreadId() == m_thread) {
+        request();
+        XFlush(m_display);
+        WakeIfEventsQueued();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(request));
+    }
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(m_wakeDescriptor, &one, sizeof(one));
+}
+
+void X11Backend::RunQueued()
+{
+    uint64_t count;
+    [[maybe_unused]] ssize_t read = ::read(m_wakeDescriptor, &count, sizeof(count));
+    std::vector<std::function<void()>> queue;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        queue.swap(m_queue);
+    }
+    for (std::function<void()>& request : queue)
+        request();
+}
+
+// Xlib reads events while it waits for replies; those sit in its queue where a poll of the connection cannot see
+// them, so the wake descriptor stands in for them.
+void X11Backend::WakeIfEventsQueued()
+{
+    if (XEventsQueued(m_display, QueuedAlready) > 0) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = write(m_wakeDescriptor, &one, sizeof(one));
+    }
+}
+
+void X11Backend::WindowCreated(HWND topLevel)
+{
+    Run([this, topLevel] { Create(topLevel); });
+}
+
+void X11Backend::WindowDestroyed(HWND topLevel)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pendingPresents.erase(topLevel);
+    }
+    Run([this, topLevel] { Destroy(topLevel); });
+}
+
+void X11Backend::WindowMoved(HWND topLevel, const RECT& screenRect)
+{
+    Run([this, topLevel, screenRect] { Move(topLevel, screenRect); });
+}
+
+void X11Backend::WindowShown(HWND topLevel, bool visible)
+{
+    Run([this, topLevel, visible] { Show(topLevel, visible); });
+}
+
+void X11Backend::WindowTextChanged(HWND topLevel)
+{
+    Run([this, topLevel] { UpdateTitle(topLevel); });
+}
+
+void X11Backend::CaptureChanged(HWND window)
+{
+    Run([this, window] { Grab(window); });
+}
+
+void X11Backend::Present(HWND topLevel, const RECT& windowRect)
+{
+    if (GetCurrentThreadId() == m_thread) {
+        Put(topLevel, windowRect);
+        XFlush(m_display);
+        WakeIfEventsQueued();
+        return;
+    }
+    // Presents from other threads (GL frames) merge until the owning thread gets to them.
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto [it, inserted] = m_pendingPresents.emplace(topLevel, windowRect);
+        first = inserted;
+        if (!inserted) {
+            RECT& merged = it->second;
+            merged = RECT{std::min(merged.left, windowRect.left), std::min(merged.top, windowRect.top),
+                          std::max(merged.right, windowRect.right), std::max(merged.bottom, windowRect.bottom)};
+        }
+    }
+    if (first)
+        Run([this] { PutPending(); });
+}
+
+void X11Backend::PutPending()
+{
+    std::map<HWND, RECT> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pending.swap(m_pendingPresents);
+    }
+    for (const auto& [topLevel, rect] : pending)
+        Put(topLevel, rect);
+}
+
+Window X11Backend::XWindowOf(HWND topLevel) const
+{
+    auto it = m_shown.find(topLevel);
+    return it == m_shown.end() ? 0 : it->second.window;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// X windows
+
+void X11Backend::Create(HWND topLevel)
+{
+    if (m_shown.count(topLevel) || !IsWindow(topLevel))
+        return;
+    Shown shown;
+    GetWindowRect(topLevel, &shown.rect);
+    shown.layered = (GetWindowLongA(topLevel, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel;
+    attributes.event_mask = EventMask;
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    Visual* visual = CopyFromParent;
+    int depth = CopyFromParent;
+    XVisualInfo argb{};
+    // Layered windows carry per-pixel alpha: they need the 32-bit visual, with a colour map of their own.
+    if (shown.layered && XMatchVisualInfo(m_display, m_screen, 32, TrueColor, &argb)) {
+        visual = argb.visual;
+        depth = 32;
+        attributes.colormap = XCreateColormap(m_display, RootWindow(m_display, m_screen), visual, AllocNone);
+        mask |= CWColormap;
+    } else {
+        shown.layered = false;
+    }
+    shown.window = XCreateWindow(m_display, RootWindow(m_display, m_screen), shown.rect.left, shown.rect.top,
+                                 Extent(shown.rect.left, shown.rect.right),
+                                 Extent(shown.rect.top, shown.rect.bottom), 0, depth, InputOutput, visual, mask,
+                                 &attributes);
+    Atom protocols[] = {m_deleteWindow};
+    XSetWMProtocols(m_display, shown.window, protocols, 1);
+    // The program places its windows itself; the window manager is asked to keep them where they are.
+    XSizeHints hints{};
+    hints.flags = PPosition | USPosition;
+    hints.x = shown.rect.left;
+    hints.y = shown.rect.top;
+    XSetWMNormalHints(m_display, shown.window, &hints);
+    m_shown[topLevel] = shown;
+    UpdateTitle(topLevel);
+}
+
+void X11Backend::Destroy(HWND topLevel)
+{
+    auto it = m_shown.find(topLevel);
+    if (it == m_shown.end())
+        return;
+    if (m_grabbed == topLevel) {
+        XUngrabPointer(m_display, CurrentTime);
+        m_grabbed = nullptr;
+    }
+    XDestroyWindow(m_display, it->second.window);
+    m_shown.erase(it);
+}
+
+void X11Backend::Move(HWND topLevel, const RECT& screenRect)
+{
+    auto it = m_shown.find(topLevel);
+    if (it == m_shown.end() || SameRect(it->second.rect, screenRect))
+        return;
+    it->second.rect = screenRect;
+    XMoveResizeWindow(m_display, it->second.window, screenRect.left, screenRect.top,
+                      Extent(screenRect.left, screenRect.right), Extent(screenRect.top, screenRect.bottom));
+    // The server's echo is then queued before any later event is read, so it merges with what follows.
+    XSync(m_display, False);
+}
+
+void X11Backend::Show(HWND topLevel, bool visible)
+{
+    auto it = m_shown.find(topLevel);
+    if (it == m_shown.end() || it->second.mapped == visible)
+        return;
+    it->second.mapped = visible;
+    if (visible)
+        XMapRaised(m_display, it->second.window);
+    else
+        XUnmapWindow(m_display, it->second.window);
+}
+
+void X11Backend::UpdateTitle(HWND topLevel)
+{
+    auto it = m_shown.find(topLevel);
+    if (it == m_shown.end())
+        return;
+    int length = GetWindowTextLengthA(topLevel);
+    std::string title(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    title.resize(static_cast<size_t>(GetWindowTextA(topLevel, title.data(), static_cast<int>(title.size()))));
+    XStoreName(m_display, it->second.window, title.c_str());
+    XChangeProperty(m_display, it->second.window, m_netWmName, m_utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+}
+
+void X11Backend::Grab(HWND window)
+{
+    if (m_grabbed) {
+        XUngrabPointer(m_display, CurrentTime);
+        m_grabbed = nullptr;
+    }
+    if (!window)
+        return;
+    HWND root = GetAncestor(window, GA_ROOT);
+    auto it = m_shown.find(root);
+    if (it == m_shown.end() || !it->second.mapped)
+        return;
+    unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    if (XGrabPointer(m_display, it->second.window, True, mask, GrabModeAsync, GrabModeAsync, None, None,
+                     CurrentTime) == GrabSuccess)
+        m_grabbed = root;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Events
+
+void X11Backend::ProcessEvents()
+{
+    RunQueued();
+    while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        Handle(event);
+    }
+    XFlush(m_display);
+}
+
+HWND X11Backend::WindowOf(Window window) const
+{
+    for (const auto& [handle, shown] : m_shown)
+        if (shown.window == window)
+            return handle;
+    return nullptr;
+}
+
+POINT X11Backend::ScreenPoint(HWND topLevel, int x, int y) const
+{
+    RECT rect{};
+    GetWindowRect(topLevel, &rect);
+    return POINT{rect.left + x, rect.top + y};
+}
+
+void X11Backend::Handle(const XEvent& event)
+{
+    HWND topLevel = WindowOf(event.xany.window);
+    if (!topLevel)
+        return;
+    switch (event.type) {
+    case Expose: {
+        const XExposeEvent& expose = event.xexpose;
+        RECT area{expose.x, expose.y, expose.x + expose.width, expose.y + expose.height};
+        Put(topLevel, area);
+        if (expose.count == 0)
+            RedrawWindow(topLevel, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+        break;
+    }
+    case ConfigureNotify: HandleConfigure(topLevel, event.xconfigure); break;
+    case ClientMessage:
+        if (event.xclient.message_type == m_protocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow)
+            SendMessageA(topLevel, WM_CLOSE, 0, 0);
+        break;
+    case MotionNotify:
+        Testing::InjectMouseMove(ScreenPoint(topLevel, event.xmotion.x, event.xmotion.y));
+        break;
+    case ButtonPress: HandleButton(topLevel, event.xbutton, true); break;
+    case ButtonRelease: HandleButton(topLevel, event.xbutton, false); break;
+    case KeyPress: HandleKey(event.xkey, true); break;
+    case KeyRelease: HandleKey(event.xkey, false); break;
+    default: break;
+    }
+}
+
+void X11Backend::HandleConfigure(HWND topLevel, const XConfigureEvent& event)
+{
+    auto it = m_shown.find(topLevel);
+    if (it == m_shown.end())
+        return;
+    // Only the last of a burst of changes counts: the earlier ones are echoes of requests already overtaken.
+    XConfigureEvent latest = event;
+    XEvent next;
+    while (XCheckTypedWindowEvent(m_display, it->second.window, ConfigureNotify, &next))
+        latest = next.xconfigure;
+    int x = latest.x, y = latest.y;
+    // A window manager that reparents the window reports its place inside the frame; where it is on the screen
+    // comes from the server.
+    if (!latest.send_event) {
+        Window child;
+        XTranslateCoordinates(m_display, it->second.window, RootWindow(m_display, m_screen), 0, 0, &x, &y, &child);
+    }
+    RECT rect{x, y, x + latest.width, y + latest.height};
+    if (SameRect(rect, it->second.rect))
+        return;
+    it->second.rect = rect;
+    SetWindowPos(topLevel, nullptr, x, y, latest.width, latest.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void X11Backend::HandleButton(HWND topLevel, const XButtonEvent& event, bool down)
+{
+    POINT point = ScreenPoint(topLevel, event.x, event.y);
+    switch (event.button) {
+    case Button1: Testing::InjectMouseButton(Testing::MouseButton::Left, down, point); break;
+    case Button2: Testing::InjectMouseButton(Testing::MouseButton::Middle, down, point); break;
+    case Button3: Testing::InjectMouseButton(Testing::MouseButton::Right, down, point); break;
+    case Button4:
+        if (down)
+            Testing::InjectMouseWheel(point, WHEEL_DELTA);
+        break;
+    case Button5:
+        if (down)
+            Testing::InjectMouseWheel(point, -WHEEL_DELTA);
+        break;
+    default: break;
+    }
+}
+
+void X11Backend::HandleKey(XKeyEvent event, bool down)
+{
+    int virtualKey = VirtualKeyOf(XLookupKeysym(&event, 0));
+    if (virtualKey)
+        Testing::InjectKey(virtualKey, down);
+}
+
+// The window system keeps no pixels of its own yet: what a window paints stays on the server as drawn.
+void X11Backend::Put(HWND, const RECT&)
+{
+}
+
+}  // namespace Platform::Detail

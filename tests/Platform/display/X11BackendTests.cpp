@@ -1,0 +1,141 @@
+#include "X11Support.h"
+
+#include <X11/keysym.h>
+
+#include <cstring>
+
+using namespace PlatformDisplayTest;
+using PlatformTest::MessageRecorder;
+
+using X11Windows = XServerFixture;
+
+TEST_F(X11Windows, TopLevelWindowsAppearWhereTheyAreWithTheirTitle)
+{
+    HWND window = MakeWindow("Lumivane placement", RECT{120, 80, 440, 320});
+    ASSERT_NE(window, nullptr);
+    Window shown = WaitForWindow("Lumivane placement");
+    ASSERT_NE(shown, 0u);
+    RECT geometry = Geometry(shown);
+    EXPECT_EQ(geometry.left, 120);
+    EXPECT_EQ(geometry.top, 80);
+    EXPECT_EQ(geometry.right - geometry.left, 320);
+    EXPECT_EQ(geometry.bottom - geometry.top, 240);
+
+    SetWindowTextA(window, "Lumivane renamed");
+    EXPECT_NE(WaitForWindow("Lumivane renamed"), 0u);
+
+    MoveWindow(window, 200, 150, 300, 200, TRUE);
+    EXPECT_TRUE(PumpUntil([&] {
+        RECT now = Geometry(shown);
+        return now.left == 200 && now.top == 150 && now.right == 500 && now.bottom == 350;
+    }));
+
+    ShowWindow(window, SW_HIDE);
+    EXPECT_TRUE(PumpUntil([&] { return !IsMapped(shown); }));
+    DestroyWindow(window);
+    m_window = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return FindByName("Lumivane renamed") == 0; }));
+}
+
+TEST_F(X11Windows, ChangesMadeOnTheServerSideReachTheWindow)
+{
+    HWND window = MakeWindow("Lumivane resized", RECT{50, 60, 350, 260});
+    Window shown = WaitForWindow("Lumivane resized");
+    ASSERT_NE(shown, 0u);
+
+    // A window manager (here: the test) resizes and moves the window.
+    XMoveResizeWindow(m_x, shown, 70, 90, 400, 300);
+    XFlush(m_x);
+    RECT rect{};
+    EXPECT_TRUE(PumpUntil([&] {
+        GetWindowRect(window, &rect);
+        return rect.left == 70 && rect.top == 90 && rect.right == 470 && rect.bottom == 390;
+    })) << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
+    EXPECT_GE(MessageRecorder::Instance().Count(window, WM_SIZE), 2u);
+
+    // Closing it from the window manager's side asks the window, which closes.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = shown;
+    close.xclient.message_type = XInternAtom(m_x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_x, shown, False, NoEventMask, &close);
+    XFlush(m_x);
+    EXPECT_TRUE(PumpUntil([&] { return MessageRecorder::Instance().Count(window, WM_CLOSE) == 1; }));
+    EXPECT_FALSE(IsWindow(window));
+    m_window = nullptr;
+}
+
+TEST_F(X11Windows, PointerInputArrivesAsMouseMessages)
+{
+    HWND window = MakeWindow("Lumivane pointer", RECT{100, 100, 400, 300}, WS_POPUP | WS_VISIBLE);
+    Window shown = WaitForWindow("Lumivane pointer");
+    ASSERT_NE(shown, 0u);
+
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), 130, 145, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, False, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button4, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button4, False, CurrentTime);
+    XFlush(m_x);
+    auto& recorder = MessageRecorder::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Count(window, WM_MOUSEWHEEL) == 1; }));
+    auto presses = recorder.Of({WM_LBUTTONDOWN, WM_LBUTTONUP});
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(GET_X_LPARAM(presses[0].lParam), 30) << "client coordinates of a borderless window";
+    EXPECT_EQ(GET_Y_LPARAM(presses[0].lParam), 45);
+    EXPECT_EQ(presses[1].message, WM_LBUTTONUP);
+    auto wheel = recorder.Of({WM_MOUSEWHEEL});
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), WHEEL_DELTA);
+
+    // While the window has the capture, the pointer is grabbed: a press outside still comes to it.
+    SetCapture(window);
+    Platform::Testing::RunUntilIdle();
+    XSync(m_x, False);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), 600, 500, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button3, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button3, False, CurrentTime);
+    XFlush(m_x);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Count(window, WM_RBUTTONUP) == 1; }));
+    auto outside = recorder.Of({WM_RBUTTONDOWN});
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(outside[0].lParam), 500);
+    EXPECT_EQ(GET_Y_LPARAM(outside[0].lParam), 400);
+    ReleaseCapture();
+}
+
+TEST_F(X11Windows, KeysArriveWithTheirVirtualKeyCodes)
+{
+    HWND window = MakeWindow("Lumivane keys", RECT{100, 100, 400, 300});
+    Window shown = WaitForWindow("Lumivane keys");
+    ASSERT_NE(shown, 0u);
+    SetFocus(window);
+    XSetInputFocus(m_x, shown, RevertToParent, CurrentTime);
+
+    struct Key {
+        KeySym symbol;
+        int virtualKey;
+    };
+    const Key keys[] = {{XK_a, 'A'},           {XK_7, '7'},          {XK_Return, VK_RETURN},
+                        {XK_Escape, VK_ESCAPE}, {XK_F5, VK_F1 + 4},  {XK_Left, VK_LEFT},
+                        {XK_Shift_L, VK_SHIFT}, {XK_Delete, VK_DELETE}, {XK_comma, VK_OEM_COMMA}};
+    for (const Key& key : keys) {
+        FakeKey(key.symbol, true);
+        FakeKey(key.symbol, false);
+    }
+    auto& recorder = MessageRecorder::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Of({WM_KEYUP}).size() == std::size(keys); }));
+    auto downs = recorder.Of({WM_KEYDOWN});
+    ASSERT_EQ(downs.size(), std::size(keys));
+    for (size_t i = 0; i < downs.size(); ++i) {
+        EXPECT_EQ(downs[i].window, window);
+        EXPECT_EQ(downs[i].wParam, static_cast<WPARAM>(keys[i].virtualKey)) << "key " << i;
+    }
+    // Typing goes on to characters as TranslateMessage makes them.
+    auto characters = recorder.Of({WM_CHAR});
+    ASSERT_FALSE(characters.empty());
+    EXPECT_EQ(characters[0].wParam, static_cast<WPARAM>('a'));
+}
