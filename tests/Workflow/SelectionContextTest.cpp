@@ -316,3 +316,43 @@ TEST(SelectionContextListener, ChannelsArriveAsChangeAndUpdate)
               (std::vector<std::string>{"change SelectionSet_Test::A 4", "update SelectionSet_Test::A 4"}));
     EXPECT_EQ(listener.GetContext(), &context);
 }
+
+TEST(SelectionContextPersistence, CompanionsComeBackWithTheItemTheyBelongTo)
+{
+    SelectionContext context;
+    context.CreateSelectionSet(SelectionSet_Test::S(), true, -1, true, true);
+    context.CreateSelectionSet(SelectionSet_Test::A(), true, -1, true, true);
+    context.PersistSelection(SelectionSet_Test::S(), SelectionSet_Test::A());
+
+    context.Select(SelectionSet_Test::S(), 1, false);
+    context.Select(SelectionSet_Test::A(), 5, false);
+    context.Select(SelectionSet_Test::S(), 2, false);
+    context.Select(SelectionSet_Test::A(), 8, false);
+    context.Select(SelectionSet_Test::S(), 1, false);
+    EXPECT_EQ(context.GetSelection(SelectionSet_Test::A()), 5);
+    context.Select(SelectionSet_Test::S(), 2, false);
+    EXPECT_EQ(context.GetSelection(SelectionSet_Test::A()), 8);
+
+    context.ClearPersistedSelection(SelectionSet_Test::S(), 1);
+    context.UnPersistSelection(SelectionSet_Test::S(), SelectionSet_Test::A());
+    context.Select(SelectionSet_Test::A(), 3, false);
+    context.Select(SelectionSet_Test::S(), 1, false);
+    EXPECT_EQ(context.GetSelection(SelectionSet_Test::A()), 3);
+}
+
+TEST(SelectionContextPersistence, CopyStateTakesOneSetOver)
+{
+    SelectionContext source;
+    source.CreateSelectionSet(SelectionSet_Test::A(), false, 2, false, true);
+    source.Select(SelectionSet_Test::A(), 6, false);
+    SelectionContext target;
+    EXPECT_TRUE(target.CopyState(source, SelectionSet_Test::A()).IsTrue());
+    EXPECT_FALSE(target.IsSingleSelection(SelectionSet_Test::A()));
+    EXPECT_EQ(target.GetDefaultSelection(SelectionSet_Test::A()), 2);
+    EXPECT_TRUE(target.IsSelected(SelectionSet_Test::A(), 6).IsTrue());
+    EXPECT_EQ(target.GetNumberOfSelectedItems(SelectionSet_Test::A()), 2);
+
+    Result missing = target.CopyState(source, SelectionSet_Test::M());
+    EXPECT_EQ(missing.GetLastCode(), -2);
+    EXPECT_EQ(missing.GetMessageEntries()[0].second, "Could not copy one of the selection sets");
+}

@@ -70,6 +70,13 @@ public:
         bool m_tracking = false;
     };
 
+    // The companion sets of one leading set, and for each item of the leading set the companions as they were
+    // when that item stopped being the current one.
+    struct PersistentContext {
+        std::map<int, SelectionContextSnapshot> snapshots;
+        std::set<Type::SelectionSet> persistedSets;
+    };
+
     SelectionContext();
     SelectionContext(const SelectionContext& other);
     SelectionContext& operator=(const SelectionContext& other);
@@ -140,6 +147,8 @@ public:
     virtual Type::Result SelectHoverItems(const Type::SelectionSet& set, bool clearFirst);
     virtual Type::Result ToggleHoverItems(const Type::SelectionSet& set);
 
+    // Creates the set here as the source has it and copies its selections, without announcing anything.
+    virtual Type::Result CopyState(SelectionContextState& source, const Type::SelectionSet& set);
     virtual Type::Result UpdateListeners(unsigned flags);
     virtual Type::Result UpdateListeners(const Type::SelectionSet& set, unsigned flags);
 
@@ -153,6 +162,11 @@ public:
     // The undo history; a plain selection context has none.
     virtual Zephrin::Script* GetScript();
     virtual Type::Result OnOperation(int type, OperationInformation& info);
+    // Companions of a leading set get back, whenever an item of the leading set becomes current again, the
+    // selections they had when it was current before.
+    virtual void PersistSelection(const Type::SelectionSet& set, const Type::SelectionSet& companion);
+    virtual void UnPersistSelection(const Type::SelectionSet& set, const Type::SelectionSet& companion);
+    virtual void ClearPersistedSelection(const Type::SelectionSet& set, int item);
 
     // Hooks of derived classes.
     virtual bool OnValidate(const Type::SelectionSet& set, const Type::Selection& current,
@@ -235,10 +249,13 @@ private:
     template <typename Target>
     void ConsolidateFor(Target* target, const Type::SelectionSet& set, int flags);
     void Consolidate(const OnChangeConsolidationHelper& record);
+    void SavePersisted(const Type::SelectionSet& set);
+    void RestorePersisted(const Type::SelectionSet& set);
     Type::Result Recorded(const char* action, const Type::SelectionSet& set,
                           const std::function<Type::Result()>& operation);
 
     mutable Tools::ProtectWithMutex<std::set<Type::SelectionSet>> m_trackedSets;
+    Tools::ProtectWithMutex<std::map<Type::SelectionSet, PersistentContext>> m_persistedSelections;
     mutable Tools::Mutex m_selectionMutex;
     // The behaviours in the order added, and by class name; both under the vector's lock.
     mutable Tools::ProtectWithMutex<std::vector<Behavior*>> m_behaviors;

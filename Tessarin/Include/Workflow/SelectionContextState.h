@@ -55,6 +55,8 @@ public:
     // Whether the map holds the set (the selection context asks its connection points instead).
     bool HasRecord(const Type::SelectionSet& set) const;
     void GetSetNames(std::set<Type::SelectionSet>& sets) const;
+    // The parents of a set; false (and none) when the set is missing.
+    bool GetParents(const Type::SelectionSet& set, std::set<Type::SelectionSet>& parents) const;
 
     static bool IsInvalid(const Type::SelectionSet& set) { return set.GetName().empty(); }
 

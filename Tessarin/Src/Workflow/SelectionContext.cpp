@@ -249,9 +249,16 @@ void SelectionContext::SetContainer(SelectionContext* container)
     }
     for (Behavior* behavior : CopyBehaviors("SelectionContext::SetContainer 2"))
         container->AddBehavior(behavior->GetContext(), behavior).IsTrue();
-    Tools::MutexLock lock(&m_trackedSets, "SelectionContext::SetContainer 3");
-    for (const SelectionSet& set : m_trackedSets)
-        container->TrackSelectionSetWithScript(set);
+    {
+        Tools::MutexLock lock(&m_trackedSets, "SelectionContext::SetContainer 3");
+        for (const SelectionSet& set : m_trackedSets)
+            container->TrackSelectionSetWithScript(set);
+    }
+    Tools::MutexLock lock(&m_persistedSelections, "SelectionContext::SetContainer 4");
+    for (const auto& [set, persistent] : m_persistedSelections) {
+        for (const SelectionSet& companion : persistent.persistedSets)
+            container->PersistSelection(set, companion);
+    }
 }
 
 std::vector<Behavior*> SelectionContext::CopyBehaviors(const char* label)
@@ -845,6 +852,8 @@ void SelectionContext::OnAfterChange(const SelectionSet&, unsigned) {}
 void SelectionContext::OnBeforeChangeInternal(const SelectionSet& set, unsigned flags)
 {
     UpdateConsolidationManager scope(this);
+    if (GetSelectionContainer() == nullptr && (flags & kSelection) != 0)
+        SavePersisted(set);
     for (SelectionContext* child : CopyChildren("SelectionContext::OnBeforeChangeInternal 3"))
         child->OnBeforeChangeInternal(set, flags);
     OnBeforeChangeNotify(set, flags);
@@ -866,6 +875,8 @@ void SelectionContext::OnChangeInternal(const SelectionSet& set, bool selectionC
 void SelectionContext::OnAfterChangeInternal(const SelectionSet& set, unsigned flags)
 {
     UpdateConsolidationManager scope(this);
+    if (GetSelectionContainer() == nullptr && (flags & kSelection) != 0)
+        RestorePersisted(set);
     OnAfterChangeNotify(set, flags);
 }
 
@@ -947,6 +958,101 @@ void SelectionContext::Consolidate(const OnChangeConsolidationHelper& record)
     }
     Tools::MutexLock lock(&m_consolidatedChanges, "SelectionContext::ConsolidateOnChange");
     m_consolidatedChanges[Tools::GetCurrentThreadID()].insert(record);
+}
+
+// ---- persistence ----
+
+void SelectionContext::PersistSelection(const SelectionSet& set, const SelectionSet& companion)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        container->PersistSelection(set, companion);
+    Tools::MutexLock lock(&m_persistedSelections, "SelectionContext::PersistSelection");
+    m_persistedSelections[set].persistedSets.insert(companion);
+}
+
+void SelectionContext::UnPersistSelection(const SelectionSet& set, const SelectionSet& companion)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        container->UnPersistSelection(set, companion);
+    Tools::MutexLock lock(&m_persistedSelections, "SelectionContext::UnPersistSelection");
+    auto found = m_persistedSelections.find(set);
+    if (found != m_persistedSelections.end())
+        found->second.persistedSets.erase(companion);
+}
+
+void SelectionContext::ClearPersistedSelection(const SelectionSet& set, int item)
+{
+    if (SelectionContext* container = GetSelectionContainer())
+        container->ClearPersistedSelection(set, item);
+    Tools::MutexLock lock(&m_persistedSelections, "SelectionContext::PersistSelection");
+    auto found = m_persistedSelections.find(set);
+    if (found != m_persistedSelections.end())
+        found->second.snapshots.erase(item);
+}
+
+// Keeps the companions of the set under its current item, before that item may stop being current.
+void SelectionContext::SavePersisted(const SelectionSet& set)
+{
+    Tools::MutexLock lock(&m_persistedSelections, "SelectionContext::OnBeforeChangeInternal 1");
+    auto found = m_persistedSelections.find(set);
+    if (found == m_persistedSelections.end())
+        return;
+    const int item = GetSelection(set);
+    SelectionMap companions;
+    {
+        Tools::MutexLock selection(&m_selectionMutex, "SelectionContext::OnBeforeChangeInternal 2");
+        for (const SelectionSet& companion : found->second.persistedSets) {
+            if (const SelectionData* data = Find(companion))
+                companions.emplace(companion, *data);
+        }
+    }
+    SelectionContextSnapshot snapshot;
+    snapshot.Fill(companions, nullptr);
+    found->second.snapshots[item] = snapshot;
+}
+
+// Gives the companions back what they had when the set's new current item was current before.
+void SelectionContext::RestorePersisted(const SelectionSet& set)
+{
+    SelectionContextSnapshot saved;
+    {
+        Tools::MutexLock lock(&m_persistedSelections, "SelectionContext::OnAfterChangeInternal 1");
+        auto found = m_persistedSelections.find(set);
+        if (found == m_persistedSelections.end())
+            return;
+        auto snapshot = found->second.snapshots.find(GetSelection(set));
+        if (snapshot == found->second.snapshots.end())
+            return;
+        saved = snapshot->second;
+    }
+    RestoreFrom(saved, kHover | kFocus | kSelection);
+}
+
+Result SelectionContext::CopyState(SelectionContextState& source, const SelectionSet& set)
+{
+    bool copied = false;
+    {
+        Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::CopyState");
+        Selection record;
+        std::set<SelectionSet> parents;
+        if (source.GetSelection(set, record).IsTrue()) {
+            source.GetParents(set, parents);
+            copied = CreateSelectionSet(set, record.IsSingleSelection(), parents, record.GetDefaultSelection(),
+                                        record.GetHoverSelection().IsSingleSelection(),
+                                        record.GetFocusSelection().IsSingleSelection())
+                         .IsTrue();
+        }
+    }
+    Selection value;
+    source.GetSelection(set, value).IsTrue();
+    {
+        Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::CopyState");
+        if (SelectionData* data = Find(set))
+            static_cast<Selection&>(*data) = value;
+    }
+    if (copied)
+        return True();
+    return Warning().Set(kClass, "CopyState", "Could not copy one of the selection sets", -2);
 }
 
 // ---- snapshots and restoring ----

@@ -83,6 +83,15 @@ void SelectionContextState::GetSetNames(std::set<SelectionSet>& sets) const
         sets.insert(set);
 }
 
+bool SelectionContextState::GetParents(const SelectionSet& set, std::set<SelectionSet>& parents) const
+{
+    parents.clear();
+    const SelectionData* data = Find(set);
+    if (data != nullptr)
+        parents = data->parents;
+    return data != nullptr;
+}
+
 Result SelectionContextState::GetSelectionSetRange(const SelectionSet& set, int& minimum, int& maximum)
 {
     const SelectionData* data = Find(set);
