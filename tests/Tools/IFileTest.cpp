@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -388,6 +390,32 @@ TEST_F(StreamTest, RegionLocks)
     EXPECT_EQ(first.GetRegionLockCount(), 0u);
     EXPECT_TRUE(first.Close());
     EXPECT_TRUE(second.LockRegion(0, 0, &c, "whole", error));
+}
+
+TEST_F(StreamTest, RegionLocksFromManyThreadsOnOneStream)
+{
+    File& file = Writer();
+    std::vector<std::vector<uint32_t>> handles(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                std::string error;
+                uint32_t handle = 0;
+                if (file.LockRegion(uint64_t(t) * 1000 + i * 10, 10, &handle, "worker", error))
+                    handles[t].push_back(handle);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<uint32_t> unique;
+    for (const auto& list : handles)
+        unique.insert(list.begin(), list.end());
+    EXPECT_EQ(unique.size(), 400u);
+    EXPECT_EQ(file.GetRegionLockCount(), 400u);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(file.GetRegionLockCount(), 0u);
 }
 
 TEST(LockData, OverlapRule)

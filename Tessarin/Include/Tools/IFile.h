@@ -2,10 +2,10 @@
 
 #include "Tools/FilePath.h"
 #include "Tools/MemoryBuffer.h"
+#include "Tools/Mutex.h"
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -319,7 +319,7 @@ private:
     Converter m_convert32;
     Converter m_convert64;
     MemoryBuffer m_scratch;
-    mutable std::mutex m_lockTableMutex;
+    mutable Mutex m_lockTableMutex;
     std::map<uint32_t, LockData> m_lockTable;
 };
 

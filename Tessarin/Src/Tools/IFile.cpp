@@ -3,6 +3,7 @@
 #include "Tools/ColorRgba.h"
 
 #include "Tools/LowMemoryNotice.h"
+#include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
 
@@ -112,7 +113,7 @@ bool IFile::Close()
 {
     std::vector<uint32_t> handles;
     {
-        std::lock_guard<std::mutex> lock(m_lockTableMutex);
+        MutexLock lock(&m_lockTableMutex, "IFile::Close()");
         for (const auto& entry : m_lockTable)
             handles.push_back(entry.first);
     }
@@ -772,7 +773,7 @@ bool IFile::LockRegion(uint64_t offset, uint64_t length, uint32_t* handle, const
     LockData data{offset, length, owner};
     if (handle != nullptr)
         *handle = 0;
-    std::lock_guard<std::mutex> lock(m_lockTableMutex);
+    MutexLock lock(&m_lockTableMutex, "IFile::LockRegion()");
     if (!IsMemoryFile() && CopyOverlappingOwner(data, 0, error))
         return false;
     if (!LockBytes(offset, length, g_nextLockHandle.load())) {
@@ -788,7 +789,7 @@ bool IFile::LockRegion(uint64_t offset, uint64_t length, uint32_t* handle, const
 
 bool IFile::UnlockRegion(uint32_t handle, std::string& error)
 {
-    std::lock_guard<std::mutex> lock(m_lockTableMutex);
+    MutexLock lock(&m_lockTableMutex, "IFile::UnlockRegion()");
     error.clear();
     auto found = m_lockTable.find(handle);
     if (found == m_lockTable.end()) {
@@ -805,7 +806,7 @@ bool IFile::UnlockRegion(uint32_t handle, std::string& error)
 
 size_t IFile::GetRegionLockCount() const
 {
-    std::lock_guard<std::mutex> lock(m_lockTableMutex);
+    MutexLock lock(&m_lockTableMutex, "IFile::GetRegionLockCount()");
     return m_lockTable.size();
 }
 

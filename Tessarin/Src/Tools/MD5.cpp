@@ -1,11 +1,12 @@
 #include "Tools/MD5.h"
 
 #include "Tools/IFile.h"
+#include "Tools/Mutex.h"
+#include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <new>
 
 namespace Tessarin::Tools {
@@ -22,7 +23,7 @@ constexpr int32_t kVersion = 256;
 
 // Never destroyed, so digests held by static objects can still be destroyed at exit.
 struct ContextTable {
-    std::mutex mutex;
+    Mutex mutex;
     std::map<const MD5*, MD5::Internal*> contexts;
 };
 
@@ -185,7 +186,7 @@ MD5::~MD5()
 MD5::Internal* MD5::GetInternal()
 {
     ContextTable& table = Table();
-    std::lock_guard<std::mutex> lock(table.mutex);
+    MutexLock lock(&table.mutex, "GetInternal()");
     auto found = table.contexts.find(this);
     if (found != table.contexts.end())
         return found->second;
@@ -204,7 +205,7 @@ MD5::Internal* MD5::GetInternal()
 void MD5::FreeInternal()
 {
     ContextTable& table = Table();
-    std::lock_guard<std::mutex> lock(table.mutex);
+    MutexLock lock(&table.mutex, "FreeInternal()");
     auto found = table.contexts.find(this);
     if (found == table.contexts.end())
         return;
