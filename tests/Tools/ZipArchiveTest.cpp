@@ -247,6 +247,7 @@ TEST_F(ZipTest, DamagedArchivesFail)
         {"bad deflate data", damaged(40, '\xFF'), true},
         {"CRC mismatch", damaged(end - 55 + 16, static_cast<char>(good[end - 55 + 16] ^ 1)), true},
         {"sizes disagree", damaged(end - 55 + 24, static_cast<char>(good[end - 55 + 24] ^ 1)), true},
+        {"uncompressed size of 2 GiB", damaged(end - 55 + 27, '\x7F'), true},
     };
     for (const Case& c : cases) {
         m_folder.Write("d.zip", c.bytes);

@@ -61,7 +61,10 @@ bool Inflate(const uint8_t* data, uint64_t n, int windowBits, uint64_t initialRo
         return false;
     // One byte beyond the maximum shows a stream that would give more.
     uint64_t limit = maximum == UINT64_MAX ? UINT64_MAX : maximum + 1;
-    uint64_t room = std::max<uint64_t>(1, std::min(initialRoom, limit));
+    // A size hint may come from a damaged or hostile file: the first room never exceeds what n bytes of
+    // deflate data can give, so a false hint costs no more than the stream itself could.
+    uint64_t largestOutput = n > (UINT64_MAX - 1024) / 1032 ? UINT64_MAX : n * 1032 + 1024;
+    uint64_t room = std::max<uint64_t>(1, std::min({initialRoom, limit, largestOutput}));
     bool ok = out.Allocate(room);
     const uint8_t* next = data;
     uint64_t left = n;
