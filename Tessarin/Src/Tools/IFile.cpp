@@ -8,6 +8,7 @@
 #include "Tools/Trace.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -652,7 +653,8 @@ bool IFile::ReadString(std::string& text, int32_t maxLength)
 
 bool IFile::WriteString(const std::string& text, std::string_view label, int32_t* outId)
 {
-    if (!IsWritable())
+    // The stored length is an int32: a longer text cannot be stored without being read back as another.
+    if (!IsWritable() || text.size() > static_cast<size_t>(INT32_MAX))
         return false;
     SetDirection(kWriting);
     int32_t length = static_cast<int32_t>(text.size());
