@@ -69,6 +69,12 @@ TEST(MemoryFile, NewFileAndReservation)
     ASSERT_TRUE(writing.Reserve(100));
     EXPECT_EQ(writing.GetLength(), 0u);
     EXPECT_EQ(writing.GetCapacity(), 100u);
+
+    // Raw bytes written into a file opened for reading make exactly the content written.
+    MemoryFile filled;
+    ASSERT_TRUE(filled.OpenForRead("r"));
+    ASSERT_TRUE(filled.WriteRaw("abc", 3));
+    EXPECT_EQ(filled.GetLength(), 3u);
 }
 
 TEST(MemoryFile, SeeksPastTheEnd)
@@ -112,6 +118,10 @@ TEST(MemoryFile, CopiesAreIndependent)
     EXPECT_EQ(Content(file), "abcdef");
     file = copy;
     EXPECT_EQ(Content(file), "Xbcdef");
+    MemoryFile empty;
+    file = empty;
+    EXPECT_EQ(file.GetLength(), 0u);
+    EXPECT_TRUE(file.IsEOF());
 }
 
 TEST(MemoryFile, CompressionRoundTrips)

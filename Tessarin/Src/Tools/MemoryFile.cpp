@@ -24,6 +24,8 @@ MemoryFile& MemoryFile::operator=(const MemoryFile& other)
     if (this == &other)
         return *this;
     IFile::operator=(other);
+    if (other.GetSize() == 0)
+        FreeMemory();
     MemoryBuffer::operator=(other);
     if (GetSize() < other.GetSize()) {
         m_position = m_end = 0;
@@ -148,7 +150,7 @@ bool MemoryFile::WriteRaw(const void* data, uint64_t n)
     uint64_t newEnd = m_position + n;
     uint64_t oldEnd = m_end;
     if (newEnd > GetSize()) {
-        if (!Reserve(std::max(2 * newEnd, 2 * GetSize())) || !SetLength(std::max(newEnd, m_end)))
+        if (!Reserve(std::max(2 * newEnd, 2 * GetSize())) || !SetLength(std::max(newEnd, oldEnd)))
             return false;
     }
     // Bytes skipped by a seek past the end become content: zeros, not whatever the buffer held.
