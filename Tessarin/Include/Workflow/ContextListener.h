@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <set>
 
 namespace Tessarin::Workflow {
@@ -74,8 +73,6 @@ public:
     void OnContextDelete(Context* context);
     void Deliver(int channel, int flags, const Type::BaseID& identifier);
 
-    // Whether the calling thread is this listener's update thread.
-    bool IsOnUpdateThread();
 
 private:
     Type::Result AttachEach(const std::set<Type::BaseID>& ids, const char* function,

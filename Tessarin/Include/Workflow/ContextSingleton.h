@@ -37,7 +37,6 @@ public:
     void Release(const Context* context);
     // Whether the context is constructed and not yet destroyed.
     bool IsLive(const Context* context) const;
-    int GetCount() const;
     void RemoveContext(Context* context);
     void RemoveListener(ContextListener* listener);
     void DeliverWork(const std::vector<Context::Work>& works);

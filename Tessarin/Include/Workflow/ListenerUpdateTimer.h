@@ -30,7 +30,6 @@ public:
 
     // Whether the calling thread is the one that delivers the batches.
     bool IsTimerThread() const;
-    size_t GetNumberOfQueuedWorks() const;
 
 private:
     bool IsArmed() const;

@@ -300,11 +300,6 @@ bool ContextListener::IsThreaded(int channel, const BaseID& identifier) const
            m_threadedIds.count(ThreadedID{BaseID(), channel}) != 0;
 }
 
-bool ContextListener::IsOnUpdateThread()
-{
-    return m_updateThread.IsCurrentThread();
-}
-
 void ContextListener::Deliver(int channel, int flags, const BaseID& identifier)
 {
     if (!m_enabled)

@@ -90,12 +90,6 @@ bool Tessarin_Internal_ContextSingleton::IsLive(const Context* context) const
     return m_contexts.count(context) != 0;
 }
 
-int Tessarin_Internal_ContextSingleton::GetCount() const
-{
-    Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::GetCount");
-    return m_count;
-}
-
 void Tessarin_Internal_ContextSingleton::RemoveContext(Context* context)
 {
     if (ListenerUpdateTimer* timer = GetTimer())

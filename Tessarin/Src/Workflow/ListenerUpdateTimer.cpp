@@ -101,12 +101,6 @@ void ListenerUpdateTimer::RemoveListener(ContextListener* listener)
     std::erase_if(m_queue, [listener](const Context::Work& work) { return work.listener == listener; });
 }
 
-size_t ListenerUpdateTimer::GetNumberOfQueuedWorks() const
-{
-    Tools::MutexLock lock(&m_queueMutex, "ListenerUpdateTimer::GetNumberOfQueuedWorks");
-    return m_queue.size();
-}
-
 void ListenerUpdateTimer::OnTimer()
 {
     std::set<Context::Work> batch;
