@@ -1,5 +1,6 @@
 #include "KestrowFixture.h"
 
+#include "Tools/MemoryFileLarge.h"
 #include "Tools/StringUtilities.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,20 @@ TEST(KestrowItems, StoredContentRoundTripsUnderEveryFlag)
         EXPECT_EQ(store.Read(items[2]), contents[2]);
         EXPECT_EQ(store.Read(items[3]), contents[3]);
     }
+}
+
+TEST(KestrowItems, AnItemAboveSixteenMegabytesTravelsInBlocks)
+{
+    StoreFile store(Kestrow::FlagCompress | Kestrow::FlagMaintainMD5 | Kestrow::FlagVerifyWrites);
+    std::string big = Noise(1 << 20, 3);
+    while (big.size() < (40u << 20))
+        big += big.substr(0, 1 << 20);
+    Handle item = store.Add("volume", big);
+    ASSERT_TRUE(store.Reconnect());
+    EXPECT_EQ(store.Read(item), big);
+    Tessarin::Tools::MemoryFileLarge blocks(Kestrow::kCompressionBlockSize);
+    ASSERT_EQ(store.store.ReadFileData(item, blocks, NoProgress()), Kestrow::Success);
+    EXPECT_EQ(blocks.GetLength(), big.size());
 }
 
 TEST(KestrowItems, AFlippedDataByteIsAMismatch)

@@ -2,6 +2,7 @@
 
 #include "Tools/KestrowFile.h"
 #include "Tools/MemoryFile.h"
+#include "Tools/MemoryFileLarge.h"
 #include "Tools/NullProgressManager.h"
 
 namespace Tessarin::Tools {
@@ -22,7 +23,10 @@ public:
 
     std::unique_ptr<IMemoryFile> CreateBuffer() override
     {
-        return std::make_unique<MemoryFile>();
+        if constexpr (N == 1)
+            return std::make_unique<MemoryFile>();
+        else
+            return std::make_unique<MemoryFileLarge>(Kestrow::kCompressionBlockSize);
     }
 
     Kestrow::Handle GetItemHandle() override

@@ -1,7 +1,7 @@
 #include "Tools/KestrowFile.h"
 
 #include "Tools/FilePath.h"
-#include "Tools/MemoryFile.h"
+#include "Tools/MemoryFileLarge.h"
 #include "Tools/NullProgressManager.h"
 
 namespace Tessarin::Tools {
@@ -27,7 +27,7 @@ KestrowFile::~KestrowFile()
 
 std::unique_ptr<IMemoryFile> KestrowFile::CreateBuffer()
 {
-    return std::make_unique<MemoryFile>();
+    return std::make_unique<MemoryFileLarge>(Kestrow::kCompressionBlockSize);
 }
 
 bool KestrowFile::Open(const FilePath& name, int32_t mode)

@@ -6,6 +6,7 @@
 #include "Tools/Kestrow.h"
 #include "Tools/LockRegionManager.h"
 #include "Tools/MemoryFile.h"
+#include "Tools/MemoryFileLarge.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
@@ -16,8 +17,11 @@ namespace {
 
 constexpr const char* kDisconnected = "Kestrow currently disconnected\r\n";
 
-std::unique_ptr<IMemoryFile> MakeBuffer(uint64_t)
+// Above half a large file's block, item data is kept in blocks rather than one contiguous buffer.
+std::unique_ptr<IMemoryFile> MakeBuffer(uint64_t size)
 {
+    if (size > Kestrow::kLargeBufferThreshold)
+        return std::make_unique<MemoryFileLarge>(Kestrow::kCompressionBlockSize);
     return std::make_unique<MemoryFile>();
 }
 
