@@ -5,6 +5,9 @@
 
 #include "Platform/User.h"
 
+#include <string>
+#include <vector>
+
 namespace Platform::Testing {
 
 enum class MouseButton { Left, Right, Middle };
@@ -34,5 +37,20 @@ bool WaitForThreadIdle(DWORD threadId, DWORD timeoutMilliseconds);
 
 // Forgets pressed keys and buttons, capture, focus, activation and the last click (between tests).
 void ResetInput();
+
+// Pixels of a window as the screen would show them: red, green, blue, alpha per pixel, rows from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> rgba;
+    COLORREF At(int x, int y) const;
+    BYTE AlphaAt(int x, int y) const;
+};
+
+// Paints whatever waits to be painted in the window's tree, then cuts the window's rectangle out of its top-level
+// window's surface. Pixels outside the window's shape (region, or clear pixels of a layered window) have alpha 0.
+Image CaptureWindow(HWND window);
+// Writes the image as an 8-bit RGBA PNG; false when the file cannot be written.
+bool WritePng(const Image& image, const std::string& path);
 
 }  // namespace Platform::Testing

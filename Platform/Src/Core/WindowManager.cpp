@@ -422,3 +422,44 @@ DWORD GetCurrentProcessId()
 {
     return static_cast<DWORD>(getpid());
 }
+
+namespace Platform::Detail {
+
+void SetWindowShape(HWND window, std::function<bool(int x, int y)> shape)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    if (WindowRecord* record = manager.FindLocked(window))
+        record->shape = std::move(shape);
+}
+
+bool TakeUpdateArea(HWND window, RECT& area, bool& erase)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    WindowRecord* record = manager.FindLocked(window);
+    if (!record)
+        return false;
+    area = record->invalid ? record->updateRect : RECT{};
+    erase = record->erase;
+    manager.ValidateLocked(*record);
+    return true;
+}
+
+HBRUSH ClassBackground(HWND window)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    const WindowRecord* record = manager.FindLocked(window);
+    return record ? record->windowClass->background : nullptr;
+}
+
+UINT ClassStyle(HWND window)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    const WindowRecord* record = manager.FindLocked(window);
+    return record ? record->windowClass->style : 0;
+}
+
+}  // namespace Platform::Detail

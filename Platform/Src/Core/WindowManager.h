@@ -147,3 +147,14 @@ bool ContainsLocked(const WindowManager& manager, const WindowRecord& record, PO
 std::vector<HWND> WindowTreeLocked(WindowManager& manager, HWND root);
 
 }  // namespace Platform::Detail
+
+namespace Platform::Detail {
+
+// Gives the window a hit-testing shape (window coordinates); an empty function gives the whole rectangle back.
+void SetWindowShape(HWND window, std::function<bool(int x, int y)> shape);
+// Takes the window's update area (client coordinates) and whether it asked for erasing, and validates it.
+bool TakeUpdateArea(HWND window, RECT& area, bool& erase);
+HBRUSH ClassBackground(HWND window);
+UINT ClassStyle(HWND window);
+
+}  // namespace Platform::Detail

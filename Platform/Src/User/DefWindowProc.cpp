@@ -2,6 +2,8 @@
 
 #include "../Core/WindowManager.h"
 
+#include "Platform/Gdi.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -100,6 +102,41 @@ LRESULT HitTest(HWND window, LPARAM lParam)
     return HTBORDER;
 }
 
+LRESULT EraseBackground(HWND window, HDC dc)
+{
+    HBRUSH brush = ClassBackground(window);
+    if (!brush || !dc)
+        return 0;
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, brush);
+    return 1;
+}
+
+// Draws the window, and with PRF_CHILDREN its visible children, into the DC at its viewport origin.
+void Print(HWND window, HDC dc, LPARAM flags)
+{
+    if ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(window))
+        return;
+    if (flags & PRF_ERASEBKGND)
+        SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    if (flags & PRF_CLIENT)
+        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+    if (!(flags & PRF_CHILDREN))
+        return;
+    POINT origin;
+    GetViewportOrgEx(dc, &origin);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect;
+        GetWindowRect(child, &rect);
+        POINT corner{rect.left, rect.top};
+        ScreenToClient(window, &corner);
+        SetViewportOrgEx(dc, origin.x + corner.x, origin.y + corner.y, nullptr);
+        SendMessageA(child, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags);
+    }
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
 }  // namespace
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -122,11 +159,30 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
-    case WM_PAINT:
-        ValidateRect(window, nullptr);
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        if (BeginPaint(window, &paint))
+            EndPaint(window, &paint);
         return 0;
+    }
     case WM_ERASEBKGND:
-        return 1;
+        return EraseBackground(window, reinterpret_cast<HDC>(wParam));
+    case WM_PRINT:
+        Print(window, reinterpret_cast<HDC>(wParam), lParam);
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLORSCROLLBAR:
+        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     case WM_WINDOWPOSCHANGED:
         if (lParam)
             ReportMoveAndSize(window, *reinterpret_cast<const WINDOWPOS*>(lParam));

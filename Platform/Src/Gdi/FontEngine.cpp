@@ -1,0 +1,186 @@
+#include "FontEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace Platform::Detail {
+
+namespace {
+
+std::string FamilyFor(const char* face)
+{
+    std::string name = face ? face : "";
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.find("courier") != std::string::npos || name.find("consolas") != std::string::npos ||
+        name.find("mono") != std::string::npos)
+        return "DejaVu Sans Mono";
+    if (name.find("times") != std::string::npos || name.find("serif") == 0)
+        return "DejaVu Serif";
+    return "DejaVu Sans";
+}
+
+// Decodes UTF-8; a byte that starts no valid sequence stands for itself (Latin-1).
+std::u32string Decode(const std::string& text)
+{
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+        bool valid = length > 0 && i + static_cast<size_t>(length) <= text.size();
+        char32_t code = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+        for (int k = 1; valid && k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!valid || length == 0) {
+            out.push_back(byte);
+            ++i;
+            continue;
+        }
+        out.push_back(code);
+        i += static_cast<size_t>(length);
+    }
+    return out;
+}
+
+}  // namespace
+
+struct FontEngine::Impl {
+    FT_Library library = nullptr;
+    std::map<std::tuple<std::string, bool, bool>, FT_Face> faces;
+
+    FT_Face Face(const LOGFONTA& font)
+    {
+        std::string family = FamilyFor(font.lfFaceName);
+        bool bold = font.lfWeight >= 600;
+        bool italic = font.lfItalic != 0;
+        auto key = std::make_tuple(family, bold, italic);
+        auto found = faces.find(key);
+        if (found != faces.end())
+            return found->second;
+        FT_Face face = nullptr;
+        std::string file = FileFor(family, bold, italic);
+        if (library && FT_New_Face(library, file.c_str(), 0, &face) != 0)
+            face = nullptr;
+        faces[key] = face;
+        return face;
+    }
+
+    static std::string FileFor(const std::string& family, bool bold, bool italic)
+    {
+        std::string file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                file = reinterpret_cast<const char*>(path);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+        return file;
+    }
+
+    // Character height (negative) or cell height (positive) to the em size in pixels.
+    static int PixelSize(FT_Face face, LONG height)
+    {
+        if (height < 0)
+            return static_cast<int>(-height);
+        if (height == 0)
+            return 13;
+        double cell = static_cast<double>(face->ascender - face->descender) / face->units_per_EM;
+        return std::max(1, static_cast<int>(std::lround(height / cell)));
+    }
+
+    FT_Face Sized(const LOGFONTA& font, int& pixelSize)
+    {
+        FT_Face face = Face(font);
+        if (!face)
+            return nullptr;
+        pixelSize = PixelSize(face, font.lfHeight);
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+        return face;
+    }
+
+    static int Advance(FT_Face face, char32_t code)
+    {
+        if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
+            return 0;
+        return static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    }
+};
+
+FontEngine& FontEngine::Instance()
+{
+    static FontEngine* instance = new FontEngine();
+    return *instance;
+}
+
+FontEngine::FontEngine() : m_impl(new Impl)
+{
+    FcInit();
+    if (FT_Init_FreeType(&m_impl->library) != 0)
+        m_impl->library = nullptr;
+}
+
+FontMetrics FontEngine::Metrics(const LOGFONTA& font)
+{
+    FontMetrics metrics;
+    FT_Face face = m_impl->Sized(font, metrics.pixelSize);
+    if (!face)
+        return metrics;
+    metrics.ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+    metrics.descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    metrics.averageWidth = Impl::Advance(face, 'x');
+    metrics.maxWidth = Impl::Advance(face, 'W');
+    return metrics;
+}
+
+int FontEngine::Width(const LOGFONTA& font, const std::string& text)
+{
+    int pixelSize;
+    FT_Face face = m_impl->Sized(font, pixelSize);
+    if (!face)
+        return 0;
+    int width = 0;
+    for (char32_t code : Decode(text))
+        width += Impl::Advance(face, code);
+    return width;
+}
+
+void FontEngine::Draw(Canvas& canvas, const LOGFONTA& font, int x, int y, const std::string& text, COLORREF color)
+{
+    int pixelSize;
+    FT_Face face = m_impl->Sized(font, pixelSize);
+    if (!face)
+        return;
+    int baseline = y + static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+    int pen = x;
+    for (char32_t code : Decode(text)) {
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
+            continue;
+        FT_GlyphSlot glyph = face->glyph;
+        const FT_Bitmap& bitmap = glyph->bitmap;
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                int coverage = bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + column];
+                canvas.Blend(pen + glyph->bitmap_left + static_cast<int>(column),
+                             baseline - glyph->bitmap_top + static_cast<int>(row), color, coverage);
+            }
+        pen += static_cast<int>((glyph->advance.x + 32) >> 6);
+    }
+}
+
+}  // namespace Platform::Detail

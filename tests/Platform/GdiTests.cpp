@@ -1,0 +1,215 @@
+#include "Platform/Gdi.h"
+#include "Platform/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using Platform::Testing::CaptureWindow;
+
+namespace {
+
+constexpr COLORREF Red = RGB(255, 0, 0);
+
+// Rows of a 32-bit memory bitmap that hold any pixel of the colour.
+int InkRows(HDC dc, int width, int height, COLORREF background)
+{
+    int rows = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (GetPixel(dc, x, y) != background) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+LRESULT RedPainter(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH red = CreateSolidBrush(Red);
+    FillRect(dc, &client, red);
+    DeleteObject(red);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+}  // namespace
+
+TEST(PlatformGdi, MemoryBitmapsHoldBlueGreenRedAlphaBytes)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 2);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    ASSERT_NE(previous, nullptr);
+    HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+    RECT rect{1, 0, 3, 2};
+    FillRect(dc, &rect, brush);
+    BITMAP info;
+    ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 4);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    EXPECT_EQ(info.bmWidthBytes, 16);
+    std::vector<BYTE> bits(32);
+    EXPECT_EQ(GetBitmapBits(bitmap, 32, bits.data()), 32);
+    EXPECT_EQ(bits[4], 30);  // blue first
+    EXPECT_EQ(bits[6], 10);
+    EXPECT_EQ(bits[0], 0);
+    EXPECT_FALSE(DeleteObject(bitmap)) << "a selected bitmap stays";
+
+    // Copy into a second bitmap and read it back bottom-up as a device-independent bitmap.
+    HDC other = CreateCompatibleDC(dc);
+    HBITMAP copy = CreateBitmap(4, 2, 1, 32, nullptr);
+    SelectObject(other, copy);
+    EXPECT_TRUE(BitBlt(other, 0, 0, 4, 2, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(other, 2, 1), RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(other, 3, 1), RGB(0, 0, 0));
+    SetPixel(other, 0, 0, RGB(1, 2, 3));
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    ASSERT_EQ(GetDIBits(other, copy, 0, 0, nullptr, &header, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(header.bmiHeader.biBitCount, 32);
+    std::vector<BYTE> dib(header.bmiHeader.biSizeImage);
+    EXPECT_EQ(GetDIBits(other, copy, 0, 2, dib.data(), &header, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(dib[16 + 0], 3) << "the top row is stored last";
+    EXPECT_EQ(dib[16 + 2], 1);
+
+    SelectObject(dc, previous);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    DeleteObject(brush);
+    DeleteDC(other);
+    DeleteDC(dc);
+    DeleteObject(copy);
+    EXPECT_EQ(GetObjectA(bitmap, sizeof info, &info), 0) << "a deleted handle answers nothing";
+    EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 96);
+}
+
+TEST(PlatformGdi, NinePointTextHasTheHeightOfItsCharacterSize)
+{
+    // 9 points at 96 dpi: character height 12 pixels, as the window font code asks for with -12.
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, FF_ROMAN, "MS Shell Dlg 2");
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 60, 30);
+    SelectObject(dc, bitmap);
+    SelectObject(dc, font);
+    RECT all{0, 0, 60, 30};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SIZE extent;
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "H", 1, &extent));
+    EXPECT_GE(extent.cy, 13);
+    EXPECT_LE(extent.cy, 15);
+    TEXTMETRICA metrics;
+    ASSERT_TRUE(GetTextMetricsA(dc, &metrics));
+    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 12);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 2, 2, "H", 1);
+    int capital = InkRows(dc, 60, 30, RGB(255, 255, 255));
+    EXPECT_GE(capital, 8) << "a capital letter is about three quarters of the character height";
+    EXPECT_LE(capital, 10);
+    SIZE wide;
+    GetTextExtentPoint32A(dc, "HH", 2, &wide);
+    EXPECT_GT(wide.cx, extent.cx);
+    SIZE utf8;
+    EXPECT_TRUE(GetTextExtentPoint32A(dc, "\xC3\xA9", 2, &utf8));  // one character, not two
+    SIZE e;
+    GetTextExtentPoint32A(dc, "e", 1, &e);
+    EXPECT_EQ(utf8.cx, e.cx);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    DeleteObject(font);
+}
+
+TEST(PlatformGdi, ChildWindowsPaintIntoTheirRectangleOfTheTopLevelSurface)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
+    windowClass.lpszClassName = "PlatformGdiTop";
+    RegisterClassA(&windowClass);
+    windowClass.lpfnWndProc = RedPainter;
+    windowClass.lpszClassName = "PlatformGdiRed";
+    RegisterClassA(&windowClass);
+    HWND top = CreateWindowExA(0, "PlatformGdiTop", "", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+    HWND child = CreateWindowExA(0, "PlatformGdiRed", "", WS_CHILD | WS_VISIBLE, 20, 10, 40, 30, top, nullptr,
+                                 nullptr, nullptr);
+    auto image = CaptureWindow(top);
+    ASSERT_EQ(image.width, 200);
+    EXPECT_EQ(image.At(5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(image.At(20, 10), Red);
+    EXPECT_EQ(image.At(59, 39), Red);
+    EXPECT_EQ(image.At(60, 40), RGB(255, 255, 255));
+    auto childImage = CaptureWindow(child);
+    EXPECT_EQ(childImage.width, 40);
+    EXPECT_EQ(childImage.At(0, 0), Red);
+
+    // The parent's painting leaves its children alone.
+    HDC dc = GetDC(top);
+    RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(top, dc);
+    image = CaptureWindow(top);
+    EXPECT_EQ(image.At(5, 5), RGB(0, 0, 0));
+    EXPECT_EQ(image.At(30, 20), Red);
+    EXPECT_TRUE(Platform::Testing::WritePng(image, std::string(getenv("HOME")) + "/capture.png"));
+    DestroyWindow(top);
+}
+
+TEST(PlatformGdi, LayeredPixelsOfAlphaZeroFallOutsideTheWindow)
+{
+    HWND splash = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 300, 300, 20,
+                                  10, nullptr, nullptr, nullptr, nullptr);
+    std::vector<BYTE> pixels(20 * 10 * 4, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {  // left half opaque blue, right half clear
+            BYTE* p = &pixels[(y * 20 + x) * 4];
+            p[0] = 255;
+            p[3] = 255;
+        }
+    HBITMAP bitmap = CreateBitmap(20, 10, 1, 32, pixels.data());
+    HDC memory = CreateCompatibleDC(nullptr);
+    SelectObject(memory, bitmap);
+    POINT destination{300, 300}, source{0, 0};
+    SIZE size{20, 10};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(UpdateLayeredWindow(splash, nullptr, &destination, &size, memory, &source, RGB(255, 0, 255), &blend,
+                                    ULW_ALPHA));
+    EXPECT_EQ(WindowFromPoint({305, 305}), splash);
+    EXPECT_NE(WindowFromPoint({315, 305}), splash);
+    auto image = CaptureWindow(splash);
+    EXPECT_EQ(image.AlphaAt(5, 5), 255);
+    EXPECT_EQ(image.At(5, 5), RGB(0, 0, 255));
+    EXPECT_EQ(image.AlphaAt(15, 5), 0);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    DestroyWindow(splash);
+}
+
+TEST(PlatformGdi, WindowRegionsCutTheShapeAndBadRegionDataIsRefused)
+{
+    struct {
+        RGNDATAHEADER rdh;
+        RECT rects[2];
+    } data{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, 32, {0, 0, 10, 10}}, {{0, 0, 5, 10}, {5, 0, 10, 5}}};
+    HRGN region = ExtCreateRegion(nullptr, sizeof data, reinterpret_cast<const RGNDATA*>(&data));
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(PtInRegion(region, 7, 2));
+    EXPECT_FALSE(PtInRegion(region, 7, 7));
+    data.rdh.nCount = 1000;  // more rectangles than the buffer holds
+    EXPECT_EQ(ExtCreateRegion(nullptr, sizeof data, reinterpret_cast<const RGNDATA*>(&data)), nullptr);
+
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 400, 400, 10, 10, nullptr, nullptr, nullptr,
+                                  nullptr);
+    SetWindowRgn(window, region, FALSE);
+    EXPECT_EQ(WindowFromPoint({407, 402}), window);
+    EXPECT_NE(WindowFromPoint({407, 407}), window);
+    EXPECT_FALSE(PtInRegion(region, 1, 1)) << "the window owns the region now";
+    DestroyWindow(window);
+}
