@@ -648,3 +648,5 @@ BOOL InflateRect(LPRECT rect, int dx, int dy);
 BOOL IntersectRect(LPRECT destination, const RECT* a, const RECT* b);
 BOOL UnionRect(LPRECT destination, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
+// The system controls belong to the same interface.
+#include "Platform/Controls.h"

@@ -2,6 +2,8 @@
 
 #include "WindowManager.h"
 
+#include "../Controls/ControlProcedures.h"
+
 namespace Platform::Detail {
 
 namespace {
@@ -13,13 +15,13 @@ struct BuiltInClass {
     int windowExtraBytes;
 };
 
-LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 const BuiltInClass BuiltInClassTable[] = {
-    {"STATIC", StaticProcedure, CS_DBLCLKS | CS_PARENTDC, 0},
+    {"STATIC", StaticProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
+    {"BUTTON", ButtonProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
+    {"EDIT", EditProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
+    {"LISTBOX", ListBoxProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
+    {"COMBOBOX", ComboBoxProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
+    {"SCROLLBAR", ScrollBarProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
 };
 
 }  // namespace

@@ -212,6 +212,8 @@ PixelBuffer* GdiState::SurfaceOf(HWND root)
     // Surfaces of windows that are gone are dropped here, whenever a surface is asked for.
     for (auto it = m_surfaces.begin(); it != m_surfaces.end();)
         it = IsWindow(it->first) ? std::next(it) : m_surfaces.erase(it);
+    for (auto it = layeredRoots.begin(); it != layeredRoots.end();)
+        it = IsWindow(*it) ? std::next(it) : layeredRoots.erase(it);
     PixelBuffer& surface = m_surfaces[root];
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;

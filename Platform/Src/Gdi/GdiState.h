@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace Platform::Detail {
@@ -91,6 +92,9 @@ public:
     PixelBuffer* ExistingSurface(HWND root);
     // The pixels a DC draws into, or null (screen and information DCs draw nowhere).
     PixelBuffer* TargetOf(DeviceContext& dc);
+
+    // Top-level windows whose pixels come from UpdateLayeredWindow: painting does not reach their surfaces.
+    std::set<HWND> layeredRoots;
 
 private:
     GdiState();

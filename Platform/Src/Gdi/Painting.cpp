@@ -17,6 +17,8 @@ HDC GetWindowDCInternal(HWND window, bool client)
     dc.brush = state.Stock(WHITE_BRUSH);
     dc.pen = state.Stock(BLACK_PEN);
     dc.font = state.Stock(SYSTEM_FONT);
+    if (state.layeredRoots.count(dc.root))
+        dc.clip.clear();
     return state.AddDc(dc);
 }
 

@@ -163,6 +163,7 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* destination, const SIZE*
         Canvas in = CanvasOf(state, *from);
         if (!in.Valid())
             return FALSE;
+        state.layeredRoots.insert(window);
         int constant = blend ? blend->SourceConstantAlpha : 255;
         bool perPixel = (flags & ULW_ALPHA) && blend && (blend->AlphaFormat & AC_SRC_ALPHA);
         POINT origin = sourcePoint ? *sourcePoint : POINT{0, 0};
