@@ -1,6 +1,8 @@
 #include "Platform/Gdi.h"
 #include "Platform/Testing.h"
 
+#include "../../Platform/Src/Gdi/Surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -212,4 +214,29 @@ TEST(PlatformGdi, WindowRegionsCutTheShapeAndBadRegionDataIsRefused)
     EXPECT_NE(WindowFromPoint({407, 407}), window);
     EXPECT_FALSE(PtInRegion(region, 1, 1)) << "the window owns the region now";
     DestroyWindow(window);
+}
+
+TEST(PlatformGdi, PixelsPutIntoAWindowLandInItsTopLevelSurface)
+{
+    HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 4, 2, top, nullptr, nullptr, nullptr);
+    std::vector<BYTE> rows(4 * 2 * 4, 0);
+    for (int x = 0; x < 4; ++x) {  // bottom row red, top row green, as GL reads them bottom-up
+        rows[x * 4 + 0] = 255;
+        rows[16 + x * 4 + 1] = 255;
+    }
+    CaptureWindow(top);  // paints what waits to be painted first
+    ASSERT_TRUE(Platform::Detail::PutWindowPixels(child, rows.data(), 4, 2, true, true));
+    bool read = Platform::Detail::WithSurface(top, [](const BYTE* pixels, int width, int, int stride) {
+        EXPECT_EQ(width, 50);
+        const BYTE* topRow = pixels + 10 * stride + 10 * 4;
+        const BYTE* bottomRow = pixels + 11 * stride + 10 * 4;
+        EXPECT_EQ(topRow[1], 255);     // green
+        EXPECT_EQ(bottomRow[2], 255);  // red, in blue-green-red order
+    });
+    EXPECT_TRUE(read);
+    HDC dc = GetDC(child);
+    EXPECT_EQ(WindowFromDC(dc), child);
+    ReleaseDC(child, dc);
+    DestroyWindow(top);
 }

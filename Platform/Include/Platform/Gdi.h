@@ -230,6 +230,8 @@ HDC CreateCompatibleDC(HDC dc);
 HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* mode);
 BOOL DeleteDC(HDC dc);
 int GetDeviceCaps(HDC dc, int index);
+// The window of a window DC; null for memory and screen DCs.
+HWND WindowFromDC(HDC dc);
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);

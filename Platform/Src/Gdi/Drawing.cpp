@@ -135,6 +135,11 @@ int GetDeviceCaps(HDC, int index)
     }
 }
 
+HWND WindowFromDC(HDC dc)
+{
+    return WithDc(dc, HWND{nullptr}, [](GdiState&, DeviceContext& c) { return c.window; });
+}
+
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     return WithDc(dc, HGDIOBJ{nullptr}, [object](GdiState& state, DeviceContext& context) -> HGDIOBJ {
