@@ -177,3 +177,16 @@ TEST(DelayedListener, DetachingBeforeTheTickDropsEverythingQueuedForIt)
     ASSERT_TRUE(keeper.WaitFor(1));
     EXPECT_FALSE(f.listener.WaitFor(1, std::chrono::milliseconds(300)));
 }
+
+TEST(DelayedListener, AnAnnouncementMadeDuringATickIsDeliveredByTheNext)
+{
+    Fixture f;
+    f.listener.ListenTo(std::set<BaseID>{Datum_Listened::A(), Datum_Listened::B()}, 0, true, false);
+    f.listener.onUpdate = [&f](int, int, const BaseID& id) {
+        if (id == Datum_Listened::A())
+            f.context.UpdateListeners(Datum_Listened::B(), 0);
+    };
+    f.context.UpdateListeners(Datum_Listened::A(), 0);
+    ASSERT_TRUE(f.listener.WaitFor(2));
+    EXPECT_EQ(f.listener.Ids(), (std::vector<std::string>{"Datum_Listened::A", "Datum_Listened::B"}));
+}

@@ -32,11 +32,11 @@ public:
     bool IsTimerThread() const;
 
 private:
-    bool IsArmed() const;
     void Run();
 
     mutable Tools::Mutex m_queueMutex;
     std::set<Context::Work> m_queue;
+    bool m_deliveringBatch = false;
     int m_period;
 
     mutable std::mutex m_timerMutex;

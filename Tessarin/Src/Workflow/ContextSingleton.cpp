@@ -79,9 +79,15 @@ void Tessarin_Internal_ContextSingleton::Release(const Context* context)
         std::lock_guard<std::mutex> contexts(m_contextsMutex);
         m_contexts.erase(context);
     }
-    Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::Release");
-    if (--m_count == 0 && m_timer)
-        m_timer->Stop();
+    ListenerUpdateTimer* idle = nullptr;
+    {
+        Tools::MutexLock lock(&m_mutex, "Tessarin_Internal_ContextSingleton::Release");
+        if (--m_count == 0)
+            idle = m_timer.get();
+    }
+    // Stopped outside the lock: a stop may wait for a batch being delivered, whose listeners may make contexts.
+    if (idle != nullptr)
+        idle->Stop();
 }
 
 bool Tessarin_Internal_ContextSingleton::IsLive(const Context* context) const

@@ -45,12 +45,6 @@ bool ListenerUpdateTimer::IsRunning() const
     return m_armed || m_delivering;
 }
 
-bool ListenerUpdateTimer::IsArmed() const
-{
-    std::lock_guard<std::mutex> lock(m_timerMutex);
-    return m_armed;
-}
-
 bool ListenerUpdateTimer::IsTimerThread() const
 {
     std::lock_guard<std::mutex> lock(m_timerMutex);
@@ -82,8 +76,8 @@ void ListenerUpdateTimer::AddWork(std::set<Context::Work>& works)
 {
     Tools::MutexLock lock(&m_queueMutex, "ListenerUpdateTimer::AddWork");
     m_queue.insert(works.begin(), works.end());
-    // Armed, not merely running: works that come while a batch is being delivered need the next tick.
-    if (!IsArmed())
+    // While a batch is being delivered the timer still counts as running; the end of that batch starts it.
+    if (!m_deliveringBatch && !IsRunning())
         Start(m_period, true);
 }
 
@@ -108,9 +102,15 @@ void ListenerUpdateTimer::OnTimer()
         Tools::MutexLock lock(&m_queueMutex, "ListenerUpdateTimer::OnTimer");
         batch.swap(m_queue);
         Stop();
+        m_deliveringBatch = true;
     }
     if (!batch.empty())
         Tessarin_Internal_ContextSingleton::Get().DeliverWork(SortByTime(batch));
+    // Works queued while the batch was delivered wait one period, as every new work does.
+    Tools::MutexLock lock(&m_queueMutex, "ListenerUpdateTimer::OnTimer 2");
+    m_deliveringBatch = false;
+    if (!m_queue.empty())
+        Start(m_period, true);
 }
 
 }  // namespace Tessarin::Workflow
