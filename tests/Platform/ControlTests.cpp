@@ -310,3 +310,51 @@ TEST_F(PlatformControls, ACapturedDialogShowsTheTextsWhereTheControlsAre)
     m_parent = nullptr;
     DeleteObject(font);
 }
+
+namespace {
+
+HBRUSH g_splashBrush = nullptr;
+
+// A splash-like parent: its static children take their colours from it.
+LRESULT ColouringParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CTLCOLORSTATIC) {
+        SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 0));
+        return reinterpret_cast<LRESULT>(g_splashBrush);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(PlatformControlPrinting, ChildrenPrintIntoAMemoryDcInTheColoursTheirParentGives)
+{
+    g_splashBrush = CreateSolidBrush(RGB(0, 0, 128));
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ColouringParent;
+    windowClass.lpszClassName = "PlatformTestSplash";
+    RegisterClassA(&windowClass);
+    HWND splash = CreateWindowExA(0, "PlatformTestSplash", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                  nullptr);
+    HWND status = CreateWindowExA(0, "STATIC", "Loading", WS_CHILD | WS_VISIBLE, 20, 60, 150, 20, splash, nullptr,
+                                  nullptr, nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(memory, 200, 100);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    SetViewportOrgEx(memory, 20, 60, nullptr);
+    SendMessageA(status, WM_PRINT, reinterpret_cast<WPARAM>(memory),
+                 PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | PRF_OWNED);
+    SetViewportOrgEx(memory, 0, 0, nullptr);
+    EXPECT_EQ(GetPixel(memory, 5, 5), RGB(0, 0, 0)) << "outside the child nothing is drawn";
+    EXPECT_EQ(GetPixel(memory, 160, 78), RGB(0, 0, 128)) << "the parent's background brush";
+    bool yellowText = false;
+    for (int y = 60; y < 80; ++y)
+        for (int x = 20; x < 80; ++x)
+            yellowText = yellowText || GetRValue(GetPixel(memory, x, y)) > 128;
+    EXPECT_TRUE(yellowText) << "the parent's text colour";
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    DestroyWindow(splash);
+    DeleteObject(g_splashBrush);
+}

@@ -4,6 +4,8 @@
 
 #include "Platform/Gdi.h"
 
+#include "../Gdi/NonClient.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -113,25 +115,31 @@ LRESULT EraseBackground(HWND window, HDC dc)
     return 1;
 }
 
-// Draws the window, and with PRF_CHILDREN its visible children, into the DC at its viewport origin.
+// Draws the window, and with PRF_CHILDREN its visible children, into the DC with (0, 0) at the window's corner.
 void Print(HWND window, HDC dc, LPARAM flags)
 {
     if ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(window))
         return;
+    if (flags & PRF_NONCLIENT)
+        PaintNonClient(window, dc);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    POINT origin;
+    GetViewportOrgEx(dc, &origin);
+    // Client painting and the children count from the client area's corner.
+    POINT clientOrigin{origin.x + client.x - rect.left, origin.y + client.y - rect.top};
+    SetViewportOrgEx(dc, clientOrigin.x, clientOrigin.y, nullptr);
     if (flags & PRF_ERASEBKGND)
         SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     if (flags & PRF_CLIENT)
         SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
-    if (!(flags & PRF_CHILDREN))
-        return;
-    POINT origin;
-    GetViewportOrgEx(dc, &origin);
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        RECT rect;
-        GetWindowRect(child, &rect);
-        POINT corner{rect.left, rect.top};
-        ScreenToClient(window, &corner);
-        SetViewportOrgEx(dc, origin.x + corner.x, origin.y + corner.y, nullptr);
+    for (HWND child = (flags & PRF_CHILDREN) ? GetWindow(window, GW_CHILD) : nullptr; child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT childRect;
+        GetWindowRect(child, &childRect);
+        SetViewportOrgEx(dc, clientOrigin.x + childRect.left - client.x, clientOrigin.y + childRect.top - client.y, nullptr);
         SendMessageA(child, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags);
     }
     SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
@@ -165,6 +173,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             EndPaint(window, &paint);
         return 0;
     }
+    case WM_NCPAINT:
+        PaintNonClient(window);
+        return 0;
     case WM_ERASEBKGND:
         return EraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_PRINT:

@@ -3,6 +3,7 @@
 #include "../Core/KeyboardLayout.h"
 #include "../Core/MessageRetrieval.h"
 #include "../Core/WindowManager.h"
+#include "../Gdi/NonClient.h"
 
 #include <algorithm>
 
@@ -104,6 +105,9 @@ LRESULT DispatchPaint(const MSG& msg)
             return 0;
         before = record->invalidCount;
     }
+    // The frame is drawn with every paint: it is cheap, and nothing else tells when it was covered.
+    if (HasNonClientArea(msg.hwnd))
+        CallWindow(msg.hwnd, WM_NCPAINT, 1, 0);
     LRESULT result = CallWindow(msg.hwnd, WM_PAINT, msg.wParam, msg.lParam);
     // A window that painted nothing is not asked again until it is invalidated anew.
     Lock lock(manager.mutex);
