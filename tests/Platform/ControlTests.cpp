@@ -358,3 +358,22 @@ TEST(PlatformControlPrinting, ChildrenPrintIntoAMemoryDcInTheColoursTheirParentG
     DestroyWindow(splash);
     DeleteObject(g_splashBrush);
 }
+
+TEST_F(PlatformControls, ListTabStopsCountInDialogUnits)
+{
+    RECT rect{0, 0, 300, 60};
+    HWND list = Control("LISTBOX", "", LBS_USETABSTOPS, 40, rect);
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("i\ti"));
+    int stops[] = {40, 80};
+    SendMessageA(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+    HDC dc = GetDC(list);
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(list, dc);
+    int secondField = 2 + 40 * metrics.tmAveCharWidth / 4;  // a dialog unit is a quarter of the average width
+    auto image = CaptureWindow(list);
+    auto inkInColumns = [&](int from, int to) { return HasInk(image, {from, 0, to, 16}); };
+    EXPECT_TRUE(inkInColumns(0, 8));
+    EXPECT_FALSE(inkInColumns(10, secondField - 1));
+    EXPECT_TRUE(inkInColumns(secondField, secondField + 8));
+}
