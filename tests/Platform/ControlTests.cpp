@@ -377,3 +377,27 @@ TEST_F(PlatformControls, ListTabStopsCountInDialogUnits)
     EXPECT_FALSE(inkInColumns(10, secondField - 1));
     EXPECT_TRUE(inkInColumns(secondField, secondField + 8));
 }
+
+TEST_F(PlatformControls, AWindowsOwnScrollBarSendsScrollCodesToTheWindow)
+{
+    HWND view = CreateWindowExA(0, RecordingClass(), "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200, 150, m_parent,
+                                nullptr, nullptr, nullptr);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 1000, 150, 0, 0};
+    SetScrollInfo(view, SB_VERT, &info, TRUE);
+    SCROLLINFO read{sizeof read, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(view, SB_VERT, &read));
+    EXPECT_EQ(read.nPage, 150u);
+    RECT client;
+    GetClientRect(view, &client);
+    EXPECT_EQ(client.right, 200 - GetSystemMetrics(SM_CXVSCROLL));
+    MessageRecorder::Instance().Clear();
+    InjectClick({100 + 10 + 200 - 8, 100 + 10 + 150 - 8});  // the bottom arrow
+    RunUntilIdle();
+    auto scrolls = MessageRecorder::Instance().Of({WM_VSCROLL});
+    ASSERT_EQ(scrolls.size(), 2u);
+    EXPECT_EQ(scrolls[0].window, view);
+    EXPECT_EQ(LOWORD(scrolls[0].wParam), SB_LINEDOWN);
+    EXPECT_EQ(LOWORD(scrolls[1].wParam), SB_ENDSCROLL);
+    auto image = CaptureWindow(view);
+    EXPECT_NE(image.At(195, 30), image.At(195, 130)) << "the thumb is drawn at the top of the bar";
+}

@@ -2,6 +2,7 @@
 
 #include "ControlProcedures.h"
 #include "ControlSupport.h"
+#include "ScrollGeometry.h"
 
 #include "Platform/CommCtrl.h"
 
@@ -13,55 +14,47 @@ namespace Platform::Detail {
 
 namespace {
 
-struct ScrollValues {
-    int minimum = 0;
-    int maximum = 100;
-    UINT page = 0;
-    int position = 0;
-    int track = 0;
-};
+// The values of a bar, kept as a full SCROLLINFO (range 0 to 100 until set).
+SCROLLINFO InitialValues()
+{
+    return SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 0, 0, 0};
+}
 
 struct ScrollBarState : ControlState {
-    ScrollValues values;
+    SCROLLINFO values = InitialValues();
     bool dragging = false;
     int grab = 0;  // where in the thumb the mouse took it
 };
 
 // Values of the bars that windows draw in their frames, by window and bar.
 std::mutex g_windowBarsMutex;
-std::map<std::pair<HWND, int>, ScrollValues> g_windowBars;
+std::map<std::pair<HWND, int>, SCROLLINFO> g_windowBars;
 
-int Clamp(const ScrollValues& values, int position)
-{
-    int last = values.maximum - std::max(static_cast<int>(values.page) - 1, 0);
-    return std::clamp(position, values.minimum, std::max(values.minimum, last));
-}
-
-void Apply(ScrollValues& values, const SCROLLINFO& info)
+void Apply(SCROLLINFO& values, const SCROLLINFO& info)
 {
     if (info.fMask & SIF_RANGE) {
-        values.minimum = info.nMin;
-        values.maximum = std::max(info.nMax, info.nMin);
+        values.nMin = info.nMin;
+        values.nMax = std::max(info.nMax, info.nMin);
     }
     if (info.fMask & SIF_PAGE)
-        values.page = std::min<UINT>(info.nPage, static_cast<UINT>(values.maximum - values.minimum + 1));
+        values.nPage = std::min<UINT>(info.nPage, static_cast<UINT>(values.nMax - values.nMin + 1));
     if (info.fMask & SIF_POS)
-        values.position = info.nPos;
-    values.position = Clamp(values, values.position);
+        values.nPos = info.nPos;
+    values.nPos = ClampPosition(values, values.nPos);
 }
 
-void Read(const ScrollValues& values, SCROLLINFO& info)
+void Read(const SCROLLINFO& values, SCROLLINFO& info)
 {
     if (info.fMask & SIF_RANGE) {
-        info.nMin = values.minimum;
-        info.nMax = values.maximum;
+        info.nMin = values.nMin;
+        info.nMax = values.nMax;
     }
     if (info.fMask & SIF_PAGE)
-        info.nPage = values.page;
+        info.nPage = values.nPage;
     if (info.fMask & SIF_POS)
-        info.nPos = values.position;
+        info.nPos = values.nPos;
     if (info.fMask & SIF_TRACKPOS)
-        info.nTrackPos = values.track;
+        info.nTrackPos = values.nTrackPos;
 }
 
 bool Vertical(HWND window)
@@ -69,38 +62,12 @@ bool Vertical(HWND window)
     return (GetWindowLongA(window, GWL_STYLE) & SBS_VERT) != 0;
 }
 
-struct Layout {
-    int length = 0;     // along the bar
-    int arrow = 0;      // size of each arrow button
-    int thumbStart = 0; // along the bar
-    int thumbLength = 0;
-};
-
-Layout LayoutOf(HWND window, const ScrollValues& values)
+ScrollGeometry LayoutOf(HWND window, const SCROLLINFO& values)
 {
     RECT client;
     GetClientRect(window, &client);
     bool vertical = Vertical(window);
-    Layout layout;
-    layout.length = vertical ? client.bottom : client.right;
-    int thickness = vertical ? client.right : client.bottom;
-    layout.arrow = std::min(thickness, layout.length / 2);
-    int track = std::max(layout.length - 2 * layout.arrow, 0);
-    int range = values.maximum - values.minimum + 1;
-    layout.thumbLength = values.page ? std::max(8, static_cast<int>(track * static_cast<int64_t>(values.page) / range))
-                                     : std::min(track, 17);
-    layout.thumbLength = std::min(layout.thumbLength, track);
-    int travel = track - layout.thumbLength;
-    int span = std::max(values.maximum - values.minimum - std::max(static_cast<int>(values.page) - 1, 0), 1);
-    layout.thumbStart = layout.arrow + static_cast<int>(static_cast<int64_t>(travel) * (values.position - values.minimum) / span);
-    return layout;
-}
-
-int PositionFromThumb(const Layout& layout, const ScrollValues& values, int thumbStart)
-{
-    int travel = std::max(layout.length - 2 * layout.arrow - layout.thumbLength, 1);
-    int span = values.maximum - values.minimum - std::max(static_cast<int>(values.page) - 1, 0);
-    return Clamp(values, values.minimum + static_cast<int>(static_cast<int64_t>(thumbStart - layout.arrow) * span / travel));
+    return GeometryOf(vertical ? client.bottom : client.right, vertical ? client.right : client.bottom, values);
 }
 
 void Tell(HWND window, WORD code, int position)
@@ -127,7 +94,7 @@ void PaintScrollBar(HWND window, HDC dc)
     GetClientRect(window, &client);
     ControlColors(window, dc, WM_CTLCOLORSCROLLBAR);
     FillRect(dc, &client, GetSysColorBrush(COLOR_SCROLLBAR));
-    Layout layout = LayoutOf(window, state->values);
+    ScrollGeometry layout = LayoutOf(window, state->values);
     for (RECT arrow : {Part(window, 0, layout.arrow), Part(window, layout.length - layout.arrow, layout.length)}) {
         FillRect(dc, &arrow, GetSysColorBrush(COLOR_BTNFACE));
         FrameRect(dc, &arrow, GetSysColorBrush(COLOR_BTNSHADOW));
@@ -139,37 +106,31 @@ void PaintScrollBar(HWND window, HDC dc)
 void Press(HWND window, ScrollBarState& state, LPARAM lParam)
 {
     int at = Vertical(window) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-    Layout layout = LayoutOf(window, state.values);
-    if (at < layout.arrow) {
-        Tell(window, SB_LINEUP, state.values.position);
-    } else if (at >= layout.length - layout.arrow) {
-        Tell(window, SB_LINEDOWN, state.values.position);
-    } else if (at < layout.thumbStart) {
-        Tell(window, SB_PAGEUP, state.values.position);
-    } else if (at >= layout.thumbStart + layout.thumbLength) {
-        Tell(window, SB_PAGEDOWN, state.values.position);
-    } else {
+    ScrollGeometry layout = LayoutOf(window, state.values);
+    WORD part = PartAt(layout, at);
+    if (part == SB_THUMBTRACK) {
         state.dragging = true;
         state.grab = at - layout.thumbStart;
-        state.values.track = state.values.position;
+        state.values.nTrackPos = state.values.nPos;
         SetCapture(window);
         return;
     }
+    Tell(window, part, state.values.nPos);
     Tell(window, SB_ENDSCROLL, 0);
 }
 
 void Drag(HWND window, ScrollBarState& state, LPARAM lParam, bool release)
 {
     int at = Vertical(window) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-    Layout layout = LayoutOf(window, state.values);
-    state.values.track = PositionFromThumb(layout, state.values, at - state.grab);
+    ScrollGeometry layout = LayoutOf(window, state.values);
+    state.values.nTrackPos = PositionForThumb(layout, state.values, at - state.grab);
     if (!release) {
-        Tell(window, SB_THUMBTRACK, state.values.track);
+        Tell(window, SB_THUMBTRACK, state.values.nTrackPos);
         return;
     }
     state.dragging = false;
     ReleaseCapture();
-    Tell(window, SB_THUMBPOSITION, state.values.track);
+    Tell(window, SB_THUMBPOSITION, state.values.nTrackPos);
     Tell(window, SB_ENDSCROLL, 0);
 }
 
@@ -179,11 +140,12 @@ auto WithValues(HWND window, int bar, Function function)
 {
     if (bar == SB_CTL) {
         ScrollBarState* state = StateOf<ScrollBarState>(window);
-        ScrollValues none;
+        SCROLLINFO none = InitialValues();
         return function(state ? state->values : none);
     }
     std::lock_guard<std::mutex> lock(g_windowBarsMutex);
-    return function(g_windowBars[{window, bar}]);
+    auto found = g_windowBars.try_emplace({window, bar}, InitialValues()).first;
+    return function(found->second);
 }
 
 }  // namespace
@@ -196,36 +158,36 @@ LRESULT ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     ScrollBarState* state = StateOf<ScrollBarState>(window);
     if (!state)
         return DefWindowProcA(window, message, wParam, lParam);
-    ScrollValues& values = state->values;
+    SCROLLINFO& values = state->values;
     switch (message) {
     case SBM_SETPOS: {
-        int old = values.position;
-        values.position = Clamp(values, static_cast<int>(wParam));
+        int old = values.nPos;
+        values.nPos = ClampPosition(values, static_cast<int>(wParam));
         if (lParam)
             Redraw(window);
         return old;
     }
     case SBM_GETPOS:
-        return values.position;
+        return values.nPos;
     case SBM_SETRANGE:
     case SBM_SETRANGEREDRAW: {
         SCROLLINFO info{sizeof info, SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0, 0};
         Apply(values, info);
         Redraw(window);
-        return values.position;
+        return values.nPos;
     }
     case SBM_GETRANGE:
         if (wParam)
-            *reinterpret_cast<int*>(wParam) = values.minimum;
+            *reinterpret_cast<int*>(wParam) = values.nMin;
         if (lParam)
-            *reinterpret_cast<int*>(lParam) = values.maximum;
+            *reinterpret_cast<int*>(lParam) = values.nMax;
         return 0;
     case SBM_SETSCROLLINFO:
         if (lParam)
             Apply(values, *reinterpret_cast<const SCROLLINFO*>(lParam));
         if (wParam)
             Redraw(window);
-        return values.position;
+        return values.nPos;
     case SBM_GETSCROLLINFO:
         if (!lParam)
             return FALSE;
@@ -247,17 +209,17 @@ LRESULT ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         bool vertical = Vertical(window);
         int key = static_cast<int>(wParam);
         if (key == (vertical ? VK_UP : VK_LEFT))
-            Tell(window, SB_LINEUP, values.position);
+            Tell(window, SB_LINEUP, values.nPos);
         else if (key == (vertical ? VK_DOWN : VK_RIGHT))
-            Tell(window, SB_LINEDOWN, values.position);
+            Tell(window, SB_LINEDOWN, values.nPos);
         else if (wParam == VK_PRIOR)
-            Tell(window, SB_PAGEUP, values.position);
+            Tell(window, SB_PAGEUP, values.nPos);
         else if (wParam == VK_NEXT)
-            Tell(window, SB_PAGEDOWN, values.position);
+            Tell(window, SB_PAGEDOWN, values.nPos);
         else if (wParam == VK_HOME)
-            Tell(window, SB_TOP, values.position);
+            Tell(window, SB_TOP, values.nPos);
         else if (wParam == VK_END)
-            Tell(window, SB_BOTTOM, values.position);
+            Tell(window, SB_BOTTOM, values.nPos);
         else
             return 0;
         Tell(window, SB_ENDSCROLL, 0);
@@ -280,9 +242,9 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw)
         return 0;
     if (bar == SB_CTL)
         return static_cast<int>(SendMessageA(window, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
-    int position = WithValues(window, bar, [info](ScrollValues& values) {
+    int position = WithValues(window, bar, [info](SCROLLINFO& values) {
         Apply(values, *info);
-        return values.position;
+        return values.nPos;
     });
     if (redraw)
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
@@ -295,7 +257,7 @@ BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info)
         return FALSE;
     if (bar == SB_CTL)
         return static_cast<BOOL>(SendMessageA(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
-    return WithValues(window, bar, [info](ScrollValues& values) {
+    return WithValues(window, bar, [info](SCROLLINFO& values) {
         Read(values, *info);
         return TRUE;
     });

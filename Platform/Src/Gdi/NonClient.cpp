@@ -1,5 +1,6 @@
 #include "NonClient.h"
 
+#include "../Controls/ScrollGeometry.h"
 #include "../Core/Metrics.h"
 #include "../Core/WindowManager.h"
 
@@ -20,32 +21,55 @@ void Ring(HDC dc, RECT& rect, int color)
     InflateRect(&rect, -1, -1);
 }
 
+SCROLLINFO BarValues(HWND window, bool vertical)
+{
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(window, vertical ? SB_VERT : SB_HORZ, &info);
+    return info;
+}
+
+ScrollGeometry StripGeometry(HWND window, const RECT& strip, bool vertical)
+{
+    int length = vertical ? strip.bottom - strip.top : strip.right - strip.left;
+    return GeometryOf(length, Metrics::ScrollBarSize, BarValues(window, vertical));
+}
+
+// The strip of a window's scroll bar, in window coordinates.
+bool BarStrip(HWND window, bool vertical, RECT& strip)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    bool horizontal = style & WS_HSCROLL, verticalBar = style & WS_VSCROLL;
+    if (vertical ? !verticalBar : !horizontal)
+        return false;
+    RECT windowRect{}, client{};
+    GetWindowRect(window, &windowRect);
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    int left = origin.x - windowRect.left, top = origin.y - windowRect.top, size = Metrics::ScrollBarSize;
+    strip = vertical ? RECT{left + client.right, top, left + client.right + size, top + client.bottom}
+                     : RECT{left, top + client.bottom, left + client.right, top + client.bottom + size};
+    return true;
+}
+
 // A window scroll bar in its strip: arrows at both ends and the thumb where the values put it.
-void PaintBar(HWND window, HDC dc, RECT strip, bool vertical)
+void PaintBar(HWND window, HDC dc, const RECT& strip, bool vertical)
 {
     FillRect(dc, &strip, GetSysColorBrush(COLOR_SCROLLBAR));
-    int length = vertical ? strip.bottom - strip.top : strip.right - strip.left;
-    int arrow = std::min(Metrics::ScrollBarSize, length / 2);
-    RECT first = vertical ? RECT{strip.left, strip.top, strip.right, strip.top + arrow}
-                          : RECT{strip.left, strip.top, strip.left + arrow, strip.bottom};
-    RECT last = vertical ? RECT{strip.left, strip.bottom - arrow, strip.right, strip.bottom}
-                         : RECT{strip.right - arrow, strip.top, strip.right, strip.bottom};
-    for (RECT* box : {&first, &last}) {
-        FillRect(dc, box, GetSysColorBrush(COLOR_BTNFACE));
-        FrameRect(dc, box, GetSysColorBrush(COLOR_BTNSHADOW));
+    ScrollGeometry geometry = StripGeometry(window, strip, vertical);
+    auto along = [&](int from, int to) {
+        return vertical ? RECT{strip.left, strip.top + from, strip.right, strip.top + to}
+                        : RECT{strip.left + from, strip.top, strip.left + to, strip.bottom};
+    };
+    for (RECT box : {along(0, geometry.arrow), along(geometry.length - geometry.arrow, geometry.length)}) {
+        FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+        FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
     }
-    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
-    if (!GetScrollInfo(window, vertical ? SB_VERT : SB_HORZ, &info) || info.nMax <= info.nMin)
+    SCROLLINFO values = BarValues(window, vertical);
+    if (values.nMax <= values.nMin)
         return;
-    int track = length - 2 * arrow;
-    int range = info.nMax - info.nMin + 1;
-    int thumb = info.nPage ? std::max(8, static_cast<int>(static_cast<int64_t>(track) * info.nPage / range)) : 17;
-    thumb = std::min(thumb, track);
-    int span = std::max(info.nMax - info.nMin - std::max(static_cast<int>(info.nPage) - 1, 0), 1);
-    int start = arrow + static_cast<int>(static_cast<int64_t>(track - thumb) * (info.nPos - info.nMin) / span);
-    RECT box = vertical ? RECT{strip.left, strip.top + start, strip.right, strip.top + start + thumb}
-                        : RECT{strip.left + start, strip.top, strip.left + start + thumb, strip.bottom};
-    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
+    RECT thumb = along(geometry.thumbStart, geometry.thumbStart + geometry.thumbLength);
+    FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNSHADOW));
 }
 
 }  // namespace
@@ -95,18 +119,36 @@ void PaintNonClient(HWND window, HDC given)
         DrawTextA(dc, text.data(), -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         rect.top += Metrics::CaptionHeight;
     }
-    bool horizontal = style & WS_HSCROLL, vertical = style & WS_VSCROLL;
-    int size = Metrics::ScrollBarSize;
-    if (vertical)
-        PaintBar(window, dc, {rect.right - size, rect.top, rect.right, rect.bottom - (horizontal ? size : 0)}, true);
-    if (horizontal)
-        PaintBar(window, dc, {rect.left, rect.bottom - size, rect.right - (vertical ? size : 0), rect.bottom}, false);
-    if (horizontal && vertical) {
+    RECT strip;
+    if (BarStrip(window, true, strip))
+        PaintBar(window, dc, strip, true);
+    if (BarStrip(window, false, strip))
+        PaintBar(window, dc, strip, false);
+    if ((style & WS_HSCROLL) && (style & WS_VSCROLL)) {
+        int size = Metrics::ScrollBarSize;
         RECT corner{rect.right - size, rect.bottom - size, rect.right, rect.bottom};
         FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
     }
     if (!given)
         ReleaseDC(window, dc);
+}
+
+void ClickWindowScrollBar(HWND window, WPARAM hit, LPARAM screenPoint)
+{
+    bool vertical = hit == static_cast<WPARAM>(HTVSCROLL);
+    RECT strip, rect;
+    if ((!vertical && hit != static_cast<WPARAM>(HTHSCROLL)) || !BarStrip(window, vertical, strip) ||
+        !GetWindowRect(window, &rect))
+        return;
+    int x = GET_X_LPARAM(screenPoint) - rect.left, y = GET_Y_LPARAM(screenPoint) - rect.top;
+    ScrollGeometry geometry = StripGeometry(window, strip, vertical);
+    WORD part = PartAt(geometry, vertical ? y - strip.top : x - strip.left);
+    // Window bars are not dragged: a press on the thumb only ends the scroll.
+    UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
+    WORD position = static_cast<WORD>(BarValues(window, vertical).nPos);
+    if (part != SB_THUMBTRACK)
+        SendMessageA(window, message, MAKEWPARAM(part, position), 0);
+    SendMessageA(window, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
 }
 
 }  // namespace Platform::Detail

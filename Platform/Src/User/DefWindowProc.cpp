@@ -176,6 +176,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCPAINT:
         PaintNonClient(window);
         return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        ClickWindowScrollBar(window, wParam, lParam);
+        return 0;
     case WM_ERASEBKGND:
         return EraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_PRINT:
