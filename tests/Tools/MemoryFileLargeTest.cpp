@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessarin::Tools;
@@ -61,6 +62,15 @@ public:
     int m_total = 0;
     int m_steps = 0;
 };
+
+// Block compression reports progress only away from the main thread, so the calls that watch it run on another.
+bool CompressOnWorker(MemoryFileLarge& file, MemoryFile& out, ProgressManager* progress)
+{
+    bool ok = false;
+    std::thread worker([&] { ok = file.CompressByBlock(out, progress, 0); });
+    worker.join();
+    return ok;
+}
 
 }  // namespace
 
@@ -142,7 +152,7 @@ TEST(BlockPartition, LargeAndContiguousFilesWriteTheSameStoredForm)
         Fill(flat, bytes);
         MemoryFile fromLarge, fromFlat;
         StoppingProgress progress(1 << 30);
-        ASSERT_TRUE(large.CompressByBlock(fromLarge, &progress, 0)) << c.size;
+        ASSERT_TRUE(CompressOnWorker(large, fromLarge, &progress)) << c.size;
         ASSERT_TRUE(flat.CompressByBlock(fromFlat, nullptr, c.blockSize));
         EXPECT_TRUE(Bytes(fromLarge) == Bytes(fromFlat)) << c.size;
         if (c.size == 0)
@@ -199,11 +209,13 @@ TEST(BlockPartition, CancellationEndsEveryWorker)
     for (int stopAt : {1, 2, 10, 40}) {
         MemoryFile out;
         StoppingProgress progress(stopAt);
-        EXPECT_FALSE(large.CompressByBlock(out, &progress, 0)) << stopAt;
+        EXPECT_FALSE(CompressOnWorker(large, out, &progress)) << stopAt;
         EXPECT_EQ(out.GetLength(), static_cast<uint64_t>(out.Tell())) << "trimmed after the workers joined";
     }
     MemoryFile packed;
-    ASSERT_TRUE(large.CompressByBlock(packed, nullptr, 0));
+    StoppingProgress ignored(1);
+    ASSERT_TRUE(large.CompressByBlock(packed, &ignored, 0)) << "the main thread's manager is not asked";
+    EXPECT_EQ(ignored.m_steps, 0);
     MemoryFileLarge source(64 * 1024), restored(64 * 1024);
     ASSERT_TRUE(source.OpenForReadWrite("source"));
     ASSERT_TRUE(packed.WriteInto(source));

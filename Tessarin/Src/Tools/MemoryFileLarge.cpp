@@ -3,8 +3,11 @@
 #include "Tools/CompressPartition.h"
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/MD5.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/UncompressPartition.h"
 #include "BlockCompression.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -177,7 +180,10 @@ bool MemoryFileLarge::CompressByBlock(IMemoryFile& out, ProgressManager* progres
         partition.output = &out;
         partition.total = m_length;
         partition.blockSize = m_blockSize;
-        partition.progress = progress;
+        // A progress manager of the main thread may hand its reports to that thread, which waits here for the
+        // workers: it gets none. The process's first thread is the application's main thread.
+        bool onMainThread = GetCurrentThreadID() == static_cast<uint32_t>(getpid());
+        partition.progress = onMainThread ? nullptr : progress;
         ok = partition.Run(count);
     }
     // Only now that every worker has finished is the output trimmed to what was written.
