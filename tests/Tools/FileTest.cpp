@@ -122,6 +122,13 @@ TEST_F(DiskFileTest, StdioStreamAlternatesReadsAndWrites)
     EXPECT_EQ(stream.GetLength(), 6u);
     EXPECT_FALSE(stream.ReadRaw(&c, 0));
     EXPECT_FALSE(stream.WriteRaw(&c, 0));
+    File other;
+    ASSERT_TRUE(other.OpenForReadWrite(Path()));
+    ASSERT_TRUE(stream.LockBytes(0, 2, 0));
+    EXPECT_FALSE(other.LockBytes(1, 1, 0)) << "a stdio stream's lock keeps other handles out too";
+    ASSERT_TRUE(stream.UnlockBytes(0, 2, 0));
+    EXPECT_TRUE(other.LockBytes(1, 1, 0));
+    other.Close();
     ASSERT_TRUE(stream.SetLength(4));
     stream.Close();
     EXPECT_EQ(stream.GetStream(), nullptr);
