@@ -46,10 +46,8 @@ HGLRC wglCreateContext(HDC dc)
     WglRegistry& registry = WglRegistry::Instance();
     std::lock_guard<std::mutex> lock(registry.mutex);
     Drawable drawable;
-    if (!registry.DrawableOfLocked(dc, drawable)) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!registry.DrawableOfLocked(dc, drawable))
         return nullptr;
-    }
     if (!display.Format(drawable.format)) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return nullptr;
@@ -102,11 +100,13 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
         return TRUE;
     }
     ContextRecord* record = registry.FindContextLocked(context);
-    Drawable drawable;
-    if (!record || !registry.DrawableOfLocked(dc, drawable)) {
+    if (!record) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    Drawable drawable;
+    if (!registry.DrawableOfLocked(dc, drawable))
+        return FALSE;
     if (record->thread && record->thread != GetCurrentThreadId()) {
         SetLastError(ERROR_BUSY);
         return FALSE;

@@ -1,6 +1,8 @@
 // The GDI side of GL: pixel formats of device contexts and buffer swaps.
 
+#include "FrameReader.h"
 #include "WglRegistry.h"
+#include "WindowOfDC.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,10 +56,8 @@ int GetPixelFormat(HDC dc)
     WglRegistry& registry = WglRegistry::Instance();
     std::lock_guard<std::mutex> lock(registry.mutex);
     Drawable drawable;
-    if (!registry.DrawableOfLocked(dc, drawable)) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!registry.DrawableOfLocked(dc, drawable, false))
         return 0;
-    }
     return drawable.format;
 }
 
@@ -66,9 +66,15 @@ BOOL SwapBuffers(HDC dc)
     WglRegistry& registry = WglRegistry::Instance();
     std::lock_guard<std::mutex> lock(registry.mutex);
     Drawable drawable;
-    if (!registry.DrawableOfLocked(dc, drawable)) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!registry.DrawableOfLocked(dc, drawable, false))
+        return FALSE;
+    if (drawable.isPbuffer)
+        return TRUE;
+    // The frame is read from the calling thread's context, which must be drawing into this window.
+    if (eglGetCurrentSurface(EGL_DRAW) != drawable.surface) {
+        SetLastError(ERROR_INVALID_OPERATION);
         return FALSE;
     }
-    return TRUE;
+    std::vector<unsigned char> frame = ReadCurrentFrame(drawable.width, drawable.height);
+    return CopyFrameToWindow(dc, drawable.width, drawable.height, frame) ? TRUE : FALSE;
 }

@@ -25,11 +25,22 @@ struct PbufferRecord {
     char deviceContext = 0;  // its address is the pbuffer's device context
 };
 
+// The off-screen buffer of a window that GL draws into: a pbuffer of the window's client size, made again when
+// that size changes.
+struct WindowBufferRecord {
+    EGLSurface surface = EGL_NO_SURFACE;
+    int format = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // A surface that a device context draws into, with the pixel format it was made for.
 struct Drawable {
     EGLSurface surface = EGL_NO_SURFACE;
     int format = 0;
     bool isPbuffer = false;
+    int width = 0;
+    int height = 0;
 };
 
 // The rendering contexts and pbuffers of the process. Handles are the addresses of their records, looked up in
@@ -49,8 +60,10 @@ public:
     HPBUFFERARB AddPbufferLocked(std::unique_ptr<PbufferRecord> record);
     void RemovePbufferLocked(HPBUFFERARB handle);
 
-    // The surface a device context draws into; false for a device context that has none.
-    bool DrawableOfLocked(HDC dc, Drawable& drawable);
+    // The surface a device context draws into; false for a device context that has none (or, for a window, no
+    // pixel format yet).
+    // A window's buffer is first fitted to the window's client size, unless asked to stay as it is.
+    bool DrawableOfLocked(HDC dc, Drawable& drawable, bool fitToWindow = true);
     // A device context keeps the first pixel format it is given.
     bool SetPixelFormatLocked(HDC dc, int format);
 
@@ -59,6 +72,10 @@ private:
 
     std::map<HGLRC, std::unique_ptr<ContextRecord>> m_contexts;
     std::map<HPBUFFERARB, std::unique_ptr<PbufferRecord>> m_pbuffers;
+    std::map<HWND, WindowBufferRecord> m_windowBuffers;
+
+    bool WindowDrawableLocked(HWND window, Drawable& drawable, bool fitToWindow);
+    void DropBuffersOfDeadWindowsLocked();
 };
 
 // The calling thread's current context and device context (what wglGetCurrentContext and wglGetCurrentDC answer).

@@ -1,5 +1,6 @@
 #include "X11Backend.h"
 
+#include "../Gdi/GdiState.h"
 #include "Platform/Testing.h"
 #include "X11Keys.h"
 
@@ -71,8 +72,10 @@ X11Backend::X11Backend(Display* display, int pollDescriptor, int wakeDescriptor)
 
 X11Backend::~X11Backend()
 {
-    for (const auto& [handle, shown] : m_shown)
+    for (const auto& [handle, shown] : m_shown) {
+        XFreeGC(m_display, shown.gc);
         XDestroyWindow(m_display, shown.window);
+    }
     XCloseDisplay(m_display);
     close(m_wakeDescriptor);
     close(m_pollDescriptor);
@@ -231,8 +234,8 @@ void X11Backend::Create(HWND topLevel)
     attributes.event_mask = EventMask;
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
-    Visual* visual = CopyFromParent;
-    int depth = CopyFromParent;
+    Visual* visual = DefaultVisual(m_display, m_screen);
+    int depth = DefaultDepth(m_display, m_screen);
     XVisualInfo argb{};
     // Layered windows carry per-pixel alpha: they need the 32-bit visual, with a colour map of their own.
     if (shown.layered && XMatchVisualInfo(m_display, m_screen, 32, TrueColor, &argb)) {
@@ -255,6 +258,9 @@ void X11Backend::Create(HWND topLevel)
     hints.x = shown.rect.left;
     hints.y = shown.rect.top;
     XSetWMNormalHints(m_display, shown.window, &hints);
+    shown.gc = XCreateGC(m_display, shown.window, 0, nullptr);
+    shown.visual = visual;
+    shown.depth = depth;
     m_shown[topLevel] = shown;
     UpdateTitle(topLevel);
 }
@@ -268,6 +274,7 @@ void X11Backend::Destroy(HWND topLevel)
         XUngrabPointer(m_display, CurrentTime);
         m_grabbed = nullptr;
     }
+    XFreeGC(m_display, it->second.gc);
     XDestroyWindow(m_display, it->second.window);
     m_shown.erase(it);
 }
@@ -437,9 +444,47 @@ void X11Backend::HandleKey(XKeyEvent event, bool down)
         Testing::InjectKey(virtualKey, down);
 }
 
-// The window system keeps no pixels of its own yet: what a window paints stays on the server as drawn.
-void X11Backend::Put(HWND, const RECT&)
+// Copies part of a top-level window's surface to its X window. Layered windows go to the 32-bit visual, which
+// takes alpha-premultiplied pixels; the others' alpha is not shown.
+void X11Backend::Put(HWND topLevel, const RECT& windowRect)
 {
+    auto it = m_shown.find(topLevel);
+    if (it == m_shown.end() || !it->second.mapped)
+        return;
+    std::vector<char> pixels;
+    RECT area;
+    {
+        GdiState& state = GdiState::Instance();
+        GdiLock lock(state.mutex);
+        const PixelBuffer* surface = state.ExistingSurface(topLevel);
+        if (!surface || surface->bitsPerPixel != 32)
+            return;
+        RECT bounds{0, 0, surface->width, surface->height};
+        if (!IntersectRect(&area, &windowRect, &bounds))
+            return;
+        size_t rowBytes = static_cast<size_t>(area.right - area.left) * 4;
+        pixels.resize(rowBytes * static_cast<size_t>(area.bottom - area.top));
+        for (LONG y = area.top; y < area.bottom; ++y) {
+            const BYTE* source = surface->bits.data() + static_cast<size_t>(y) * surface->Stride() +
+                                 static_cast<size_t>(area.left) * 4;
+            std::memcpy(pixels.data() + static_cast<size_t>(y - area.top) * rowBytes, source, rowBytes);
+        }
+    }
+    if (it->second.layered)
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            auto alpha = static_cast<unsigned char>(pixels[i + 3]);
+            for (size_t c = 0; c < 3; ++c)
+                pixels[i + c] = static_cast<char>(static_cast<unsigned char>(pixels[i + c]) * alpha / 255);
+        }
+    unsigned width = static_cast<unsigned>(area.right - area.left);
+    unsigned height = static_cast<unsigned>(area.bottom - area.top);
+    XImage* image = XCreateImage(m_display, it->second.visual, static_cast<unsigned>(it->second.depth), ZPixmap, 0,
+                                 pixels.data(), width, height, 32, static_cast<int>(width * 4));
+    if (!image)
+        return;
+    XPutImage(m_display, it->second.window, it->second.gc, image, 0, 0, area.left, area.top, width, height);
+    image->data = nullptr;  // the pixels are ours
+    XDestroyImage(image);
 }
 
 }  // namespace Platform::Detail

@@ -45,6 +45,9 @@ public:
 private:
     struct Shown {
         Window window = 0;
+        GC gc = nullptr;
+        Visual* visual = nullptr;
+        int depth = 0;
         bool layered = false;
         RECT rect{};  // where X last placed it, in screen coordinates
         bool mapped = false;

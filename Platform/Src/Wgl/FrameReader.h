@@ -1,0 +1,11 @@
+#pragma once
+
+#include <vector>
+
+namespace Platform::Detail {
+
+// The colour buffer of the calling thread's current surface as blue, green, red, alpha bytes, rows from the
+// bottom. The pack state and the read framebuffer of the caller are left as they were.
+std::vector<unsigned char> ReadCurrentFrame(int width, int height);
+
+}  // namespace Platform::Detail

@@ -1,0 +1,68 @@
+#include "X11Support.h"
+#include "XwdImage.h"
+
+#include "Platform/Gdi.h"
+
+using namespace PlatformDisplayTest;
+
+namespace {
+
+LRESULT PaintedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return PlatformTest::RecordingProcedure(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    RECT halves[2] = {{0, 0, client.right / 2, client.bottom}, {client.right / 2, 0, client.right, client.bottom}};
+    const COLORREF colors[2] = {RGB(200, 30, 40), RGB(20, 160, 90)};
+    for (int i = 0; i < 2; ++i) {
+        HBRUSH brush = CreateSolidBrush(colors[i]);
+        FillRect(dc, &halves[i], brush);
+        DeleteObject(brush);
+    }
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 10, 10, "Lumivane", 8);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+const char* PaintedClass()
+{
+    static const char* name = [] {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = PaintedProcedure;
+        windowClass.lpszClassName = "DisplayTestPainted";
+        RegisterClassA(&windowClass);
+        return "DisplayTestPainted";
+    }();
+    return name;
+}
+
+}  // namespace
+
+using X11Screens = XServerFixture;
+
+TEST_F(X11Screens, WhatIsOnTheServerIsWhatTheWindowPainted)
+{
+    m_window = CreateWindowExA(0, PaintedClass(), "Lumivane screenshot", WS_POPUP | WS_VISIBLE, 40, 50, 160, 90,
+                               nullptr, nullptr, nullptr, nullptr);
+    Window shown = WaitForWindow("Lumivane screenshot");
+    ASSERT_NE(shown, 0u);
+    Platform::Testing::Image captured = Platform::Testing::CaptureWindow(m_window);
+    ASSERT_EQ(captured.width, 160);
+    XwdImage onScreen;
+    ASSERT_TRUE(PumpUntil([&] {
+        return XwdImage::Take(shown, onScreen) && onScreen.width == 160 && onScreen.At(5, 5) == captured.At(5, 5);
+    })) << "xwd could not read the window";
+    ASSERT_EQ(onScreen.height, captured.height);
+    int differing = 0;
+    for (int y = 0; y < captured.height; ++y)
+        for (int x = 0; x < captured.width; ++x)
+            differing += onScreen.At(x, y) != captured.At(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(onScreen.At(5, 80), RGB(200, 30, 40));
+    EXPECT_EQ(onScreen.At(150, 80), RGB(20, 160, 90));
+}
