@@ -53,9 +53,10 @@ private:
 
 }  // namespace
 
-std::vector<unsigned char> ReadCurrentFrame(int width, int height)
+const std::vector<unsigned char>& ReadCurrentFrame(int width, int height)
 {
-    std::vector<unsigned char> frame(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    thread_local std::vector<unsigned char> frame;
+    frame.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     PackStateGuard guard;
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, frame.data());
     return frame;

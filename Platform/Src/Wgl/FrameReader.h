@@ -6,6 +6,7 @@ namespace Platform::Detail {
 
 // The colour buffer of the calling thread's current surface as blue, green, red, alpha bytes, rows from the
 // bottom. The pack state and the read framebuffer of the caller are left as they were.
-std::vector<unsigned char> ReadCurrentFrame(int width, int height);
+// The buffer is the calling thread's own and is reused by its next call.
+const std::vector<unsigned char>& ReadCurrentFrame(int width, int height);
 
 }  // namespace Platform::Detail

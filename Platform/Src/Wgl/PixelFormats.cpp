@@ -63,18 +63,21 @@ int GetPixelFormat(HDC dc)
 
 BOOL SwapBuffers(HDC dc)
 {
-    WglRegistry& registry = WglRegistry::Instance();
-    std::lock_guard<std::mutex> lock(registry.mutex);
     Drawable drawable;
-    if (!registry.DrawableOfLocked(dc, drawable, false))
-        return FALSE;
+    {
+        WglRegistry& registry = WglRegistry::Instance();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        if (!registry.DrawableOfLocked(dc, drawable, false))
+            return FALSE;
+    }
     if (drawable.isPbuffer)
         return TRUE;
-    // The frame is read from the calling thread's context, which must be drawing into this window.
+    // The frame is read from the calling thread's context, which must be drawing into this window. EGL keeps the
+    // buffer alive while it is current here, so the registry need not stay locked for the read.
     if (eglGetCurrentSurface(EGL_DRAW) != drawable.surface) {
         SetLastError(ERROR_INVALID_OPERATION);
         return FALSE;
     }
-    std::vector<unsigned char> frame = ReadCurrentFrame(drawable.width, drawable.height);
+    const std::vector<unsigned char>& frame = ReadCurrentFrame(drawable.width, drawable.height);
     return CopyFrameToWindow(dc, drawable.width, drawable.height, frame) ? TRUE : FALSE;
 }

@@ -4,6 +4,7 @@
 #include "../Gdi/GdiState.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Platform::Detail {
 
@@ -41,12 +42,9 @@ bool CopyFrameToWindow(HDC dc, int width, int height, const std::vector<unsigned
                                               static_cast<size_t>(from - context->origin.x) * 4;
                 BYTE* target = surface->bits.data() + static_cast<size_t>(y) * surface->Stride() +
                                static_cast<size_t>(from) * 4;
-                for (LONG x = from; x < to; ++x, source += 4, target += 4) {
-                    target[0] = source[0];
-                    target[1] = source[1];
-                    target[2] = source[2];
+                std::memcpy(target, source, static_cast<size_t>(to - from) * 4);
+                for (LONG x = from; x < to; ++x, target += 4)
                     target[3] = 255;  // a GL window is opaque, whatever alpha it drew
-                }
             }
     }
     if (DisplayBackend* backend = GetDisplayBackend(); backend && root)

@@ -1,6 +1,7 @@
 #include "X11Support.h"
 #include "XwdImage.h"
 
+#include "Platform/Controls.h"
 #include "Platform/Gdi.h"
 
 using namespace PlatformDisplayTest;
@@ -65,4 +66,47 @@ TEST_F(X11Screens, WhatIsOnTheServerIsWhatTheWindowPainted)
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(onScreen.At(5, 80), RGB(200, 30, 40));
     EXPECT_EQ(onScreen.At(150, 80), RGB(20, 160, 90));
+}
+
+TEST_F(X11Screens, AButtonOnScreenLooksAsCapturedAndAnswersAClick)
+{
+    HWND window = MakeWindow("Lumivane button", RECT{100, 100, 400, 300});
+    ASSERT_NE(window, nullptr);
+    HWND button = CreateWindowExA(0, "BUTTON", "Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30,
+                                  window, reinterpret_cast<HMENU>(static_cast<intptr_t>(42)), nullptr, nullptr);
+    ASSERT_NE(button, nullptr);
+    Window shown = WaitForWindow("Lumivane button");
+    ASSERT_NE(shown, 0u);
+
+    // The button's pixels on the server, cut out where the button sits in its window, are the captured ones.
+    RECT windowRect, buttonRect;
+    GetWindowRect(window, &windowRect);
+    GetWindowRect(button, &buttonRect);
+    int left = buttonRect.left - windowRect.left, top = buttonRect.top - windowRect.top;
+    Platform::Testing::Image captured = Platform::Testing::CaptureWindow(button);
+    ASSERT_EQ(captured.width, 100);
+    XwdImage onScreen;
+    auto matches = [&] {
+        if (!XwdImage::Take(shown, onScreen) || onScreen.width < left + captured.width)
+            return false;
+        for (int y = 0; y < captured.height; ++y)
+            for (int x = 0; x < captured.width; ++x)
+                if (onScreen.At(left + x, top + y) != captured.At(x, y))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil(matches));
+
+    POINT centre{50, 15};
+    ClientToScreen(button, &centre);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), centre.x, centre.y, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, False, CurrentTime);
+    XFlush(m_x);
+    auto& recorder = PlatformTest::MessageRecorder::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Count(window, WM_COMMAND) == 1; }));
+    auto commands = recorder.Of({WM_COMMAND});
+    EXPECT_EQ(LOWORD(commands[0].wParam), 42);
+    EXPECT_EQ(HIWORD(commands[0].wParam), BN_CLICKED);
+    EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(button));
 }
