@@ -139,3 +139,14 @@ TEST_F(X11Windows, KeysArriveWithTheirVirtualKeyCodes)
     ASSERT_FALSE(characters.empty());
     EXPECT_EQ(characters[0].wParam, static_cast<WPARAM>('a'));
 }
+
+TEST_F(X11Windows, LayeredWindowsGetTheVisualWithAlpha)
+{
+    m_window = CreateWindowExA(WS_EX_LAYERED, PlatformTest::RecordingClass(), "Lumivane layered",
+                               WS_POPUP | WS_VISIBLE, 10, 10, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    Window layered = WaitForWindow("Lumivane layered");
+    ASSERT_NE(layered, 0u);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(m_x, layered, &attributes));
+    EXPECT_EQ(attributes.depth, 32);
+}
