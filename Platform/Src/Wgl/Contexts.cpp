@@ -6,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace Platform::Detail {
@@ -13,7 +14,7 @@ namespace {
 
 constexpr DWORD ERROR_BUSY = 170;
 
-bool g_glewReady = false;
+std::atomic<bool> g_glewReady{false};
 
 // GLEW looks its entry points up once per process; without a GLX display it answers
 // GLEW_ERROR_NO_GLX_DISPLAY after loading all of them, which is what we want under EGL.
