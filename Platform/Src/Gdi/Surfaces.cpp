@@ -28,13 +28,26 @@ bool PutWindowPixels(HWND window, const BYTE* pixels, int width, int height, boo
         Canvas canvas = CanvasOf(state, dc);
         if (!canvas.Valid())
             return false;
-        for (int y = 0; y < height; ++y) {
-            const BYTE* row = pixels + static_cast<size_t>(bottomUp ? height - 1 - y : y) * width * 4;
-            for (int x = 0; x < width; ++x) {
-                const BYTE* p = row + static_cast<size_t>(x) * 4;
-                int dx = x + canvas.offset.x, dy = y + canvas.offset.y;
-                if (Contains(canvas.clip, dx, dy))
-                    canvas.pixels->Put(dx, dy, rgba ? RGB(p[0], p[1], p[2]) : RGB(p[2], p[1], p[0]), 255);
+        // Row runs per clip rectangle: GL windows put whole frames here many times a second.
+        PixelBuffer& surface = *canvas.pixels;
+        RECT frame{canvas.offset.x, canvas.offset.y, canvas.offset.x + width, canvas.offset.y + height};
+        RECT bounds{0, 0, surface.width, surface.height};
+        IntersectRect(&frame, &frame, &bounds);
+        for (RECT piece : canvas.clip) {
+            if (!IntersectRect(&piece, &piece, &frame))
+                continue;
+            for (LONG dy = piece.top; dy < piece.bottom; ++dy) {
+                int y = dy - canvas.offset.y;
+                const BYTE* source = pixels + static_cast<size_t>(bottomUp ? height - 1 - y : y) * width * 4 +
+                                     static_cast<size_t>(piece.left - canvas.offset.x) * 4;
+                BYTE* target = surface.bits.data() + static_cast<size_t>(dy) * surface.Stride() +
+                               static_cast<size_t>(piece.left) * 4;
+                for (LONG dx = piece.left; dx < piece.right; ++dx, source += 4, target += 4) {
+                    target[0] = rgba ? source[2] : source[0];
+                    target[1] = source[1];
+                    target[2] = rgba ? source[0] : source[2];
+                    target[3] = 255;
+                }
             }
         }
     }

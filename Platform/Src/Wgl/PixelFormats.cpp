@@ -2,7 +2,9 @@
 
 #include "FrameReader.h"
 #include "WglRegistry.h"
-#include "WindowOfDC.h"
+
+#include "../Gdi/Surfaces.h"
+#include "Platform/Gdi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,5 +81,6 @@ BOOL SwapBuffers(HDC dc)
         return FALSE;
     }
     const std::vector<unsigned char>& frame = ReadCurrentFrame(drawable.width, drawable.height);
-    return CopyFrameToWindow(dc, drawable.width, drawable.height, frame) ? TRUE : FALSE;
+    return PutWindowPixels(WindowFromDC(dc), frame.data(), drawable.width, drawable.height, true, false) ? TRUE
+                                                                                                        : FALSE;
 }

@@ -1,6 +1,6 @@
 #include "WglRegistry.h"
 
-#include "WindowOfDC.h"
+#include "Platform/Gdi.h"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ bool WglRegistry::DrawableOfLocked(HDC dc, Drawable& drawable, bool fitToWindow)
         drawable = Drawable{pbuffer->surface, pbuffer->format, true, pbuffer->width, pbuffer->height};
         return true;
     }
-    HWND window = WindowOfDC(dc);
+    HWND window = WindowFromDC(dc);
     if (!window) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
@@ -112,7 +112,7 @@ bool WglRegistry::SetPixelFormatLocked(HDC dc, int format)
 {
     if (PbufferRecord* pbuffer = FindPbufferOfDCLocked(dc))
         return pbuffer->format == format;
-    HWND window = WindowOfDC(dc);
+    HWND window = WindowFromDC(dc);
     if (!window) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;

@@ -1,6 +1,6 @@
 #include "X11Backend.h"
 
-#include "../Gdi/GdiState.h"
+#include "../Gdi/Surfaces.h"
 #include "Platform/Testing.h"
 #include "X11Keys.h"
 
@@ -452,24 +452,19 @@ void X11Backend::Put(HWND topLevel, const RECT& windowRect)
     if (it == m_shown.end() || !it->second.mapped)
         return;
     std::vector<char> pixels;
-    RECT area;
-    {
-        GdiState& state = GdiState::Instance();
-        GdiLock lock(state.mutex);
-        const PixelBuffer* surface = state.ExistingSurface(topLevel);
-        if (!surface || surface->bitsPerPixel != 32)
-            return;
-        RECT bounds{0, 0, surface->width, surface->height};
+    RECT area{};
+    bool read = WithSurface(topLevel, [&](const BYTE* bits, int width, int height, int stride) {
+        RECT bounds{0, 0, width, height};
         if (!IntersectRect(&area, &windowRect, &bounds))
             return;
         size_t rowBytes = static_cast<size_t>(area.right - area.left) * 4;
         pixels.resize(rowBytes * static_cast<size_t>(area.bottom - area.top));
-        for (LONG y = area.top; y < area.bottom; ++y) {
-            const BYTE* source = surface->bits.data() + static_cast<size_t>(y) * surface->Stride() +
-                                 static_cast<size_t>(area.left) * 4;
-            std::memcpy(pixels.data() + static_cast<size_t>(y - area.top) * rowBytes, source, rowBytes);
-        }
-    }
+        for (LONG y = area.top; y < area.bottom; ++y)
+            std::memcpy(pixels.data() + static_cast<size_t>(y - area.top) * rowBytes,
+                        bits + static_cast<size_t>(y) * stride + static_cast<size_t>(area.left) * 4, rowBytes);
+    });
+    if (!read || pixels.empty())
+        return;
     if (it->second.layered)
         for (size_t i = 0; i < pixels.size(); i += 4) {
             auto alpha = static_cast<unsigned char>(pixels[i + 3]);
