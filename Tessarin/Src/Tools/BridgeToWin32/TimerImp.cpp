@@ -1,0 +1,157 @@
+#include "TimerImp.h"
+
+#include "TimerSingleton.h"
+#include "TimerWindowSingleton.h"
+#include "Tools/LowMemoryNotice.h"
+#include "Tools/Trace.h"
+
+#include <new>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr int kSharedThread = 0;
+constexpr int kPrivateThread = 1;
+constexpr int kLoopThread = 2;
+
+void TimerImpProc(HWND window, UINT, UINT_PTR eventID, DWORD)
+{
+    int timerID = static_cast<int>(eventID);
+    Tessarin_Internal_TimerSingleton* registry = GetTimerSingleton();
+    bool found = false;
+    if (registry != nullptr) {
+        // Only a tick delivered right here needs the delivery lock; the others are queued at once, so a slow
+        // OnTimer on a timer thread never holds up this loop.
+        int mode = -1;
+        found = registry->WithTimer(timerID, false, [&mode](TimerImp& timer) {
+            mode = timer.GetDeliveryMode();
+            if (mode != kLoopThread)
+                timer.Deliver();
+        });
+        if (found && mode == kLoopThread)
+            registry->WithTimer(timerID, true, [](TimerImp& timer) { timer.Deliver(); });
+    }
+    if (!found) {
+        Trace("TimerImp::TimerImpProc(): Could not find timer ID [%d]\r\n", timerID);
+        KillTimer(window, eventID);
+    }
+}
+
+}  // namespace
+
+ITimer* CreateTimerImp(ITimer* owner)
+{
+    return new (std::nothrow) TimerImp(owner);
+}
+
+void TimerImp::PrivateTimerThread::OnWork(void*, TimerThreadWork& work)
+{
+    if (work.timer != nullptr)
+        work.timer->DeliverIfRunning();
+}
+
+TimerImp::TimerImp(ITimer* owner) : ITimer(owner, owner != nullptr ? owner->GetDeliveryMode() : -1), m_timerID(0)
+{
+    Tessarin_Internal_TimerSingleton* registry = GetTimerSingleton();
+    if (registry == nullptr)
+        return;
+    m_timerID = registry->NextTimerID();
+    registry->Set(m_timerID, this);
+}
+
+TimerImp::~TimerImp()
+{
+    Stop();
+    m_privateThread.Stop();
+    if (Tessarin_Internal_TimerSingleton* registry = GetTimerSingleton())
+        registry->Erase(m_timerID);
+    WaitForDelivery();
+}
+
+void TimerImp::WaitForDelivery()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_deliveryMutex);
+}
+
+void TimerImp::ClearBridge()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_deliveryMutex);
+    ITimer::ClearBridge();
+}
+
+void TimerImp::Start(uint32_t milliseconds, bool repeat)
+{
+    HWND window = FindTimerWindow();
+    if (window == nullptr) {
+        Trace("TimerImp::Start(): m_hTimerWnd is NULL. returning.\r\n");
+        return;
+    }
+    m_repeat = repeat;
+    m_started = true;
+    UINT_PTR answer = SetTimer(window, static_cast<UINT_PTR>(m_timerID), milliseconds, &TimerImpProc);
+    if (static_cast<int>(answer) != m_timerID)
+        Trace("TimerImp::Start(): SetTimer returned [%d], timer ID [%d]\r\n", static_cast<int>(answer), m_timerID);
+}
+
+void TimerImp::Stop()
+{
+    m_started = false;
+    if (HWND window = FindTimerWindow())
+        KillTimer(window, static_cast<UINT_PTR>(m_timerID));
+    if (GetDeliveryMode() == kSharedThread) {
+        if (Tessarin_Internal_TimerSingleton* registry = GetTimerSingleton())
+            registry->RemoveTimerFromQ(m_timerID);
+        m_inDelivery = false;
+    } else if (GetDeliveryMode() == kPrivateThread) {
+        m_privateThread.RequestStop();
+        m_inDelivery = false;
+    }
+    // A tick being delivered on another thread finishes before Stop returns.
+    WaitForDelivery();
+}
+
+void TimerImp::OnTimer()
+{
+    if (!m_repeat.load())
+        Stop();
+    try {
+        if (ITimer* owner = Type::GetCheckedBridgeAs<ITimer>(this, "ITimer", __FILE__, __LINE__))
+            owner->OnTimer();
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+    } catch (...) {
+    }
+    m_inDelivery = false;
+}
+
+void TimerImp::DeliverIfRunning()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_deliveryMutex);
+    if (IsRunning())
+        OnTimer();
+}
+
+void TimerImp::Deliver()
+{
+    switch (GetDeliveryMode()) {
+    case kSharedThread:
+        m_inDelivery = true;
+        if (Tessarin_Internal_TimerSingleton* registry = GetTimerSingleton())
+            registry->QueueTimer(m_timerID);
+        break;
+    case kPrivateThread:
+        if (!m_privateThread.IsRunning())
+            m_privateThread.Start(nullptr);
+        m_inDelivery = true;
+        m_privateThread.AddWork(TimerThreadWork{this});
+        break;
+    case kLoopThread:
+        OnTimer();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,58 @@
+#include "TimerWindowSingleton.h"
+
+#include "Tools/SingletonAccess.h"
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr int32_t kDestructionSequence = -700;
+
+TESSARIN_CLASS_ID(Tessarin_Internal_TimerWindowSingleton)
+
+std::atomic<Tessarin_Internal_TimerWindowSingleton*> g_cached{nullptr};
+SingletonCleanup<Tessarin_Internal_TimerWindowSingleton> g_cleanup(g_cached);
+
+// The window is made on the thread that runs static initialisation, the one that later runs the message loop.
+struct TimerWindowAtStartUp {
+    TimerWindowAtStartUp() { GetTimerWindowSingleton(); }
+};
+TimerWindowAtStartUp g_timerWindowAtStartUp;
+
+}  // namespace
+
+Tessarin_Internal_TimerWindowSingleton::~Tessarin_Internal_TimerWindowSingleton()
+{
+    ReleaseCachedSingleton(g_cached, this);
+}
+
+Type::ClassID Tessarin_Internal_TimerWindowSingleton::GetClassID()
+{
+    return ClassID_Tessarin_Internal_TimerWindowSingleton();
+}
+
+void Tessarin_Internal_TimerWindowSingleton::OnCreate()
+{
+    m_window = CreateWindowExA(0, "STATIC", "Quorvalen Timer Window", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                               nullptr, nullptr);
+}
+
+void Tessarin_Internal_TimerWindowSingleton::OnDestroy()
+{
+    HWND window = m_window.exchange(nullptr);
+    if (window != nullptr && IsWindow(window))
+        DestroyWindow(window);
+}
+
+Tessarin_Internal_TimerWindowSingleton* GetTimerWindowSingleton()
+{
+    return ObtainSingleton(g_cached, ClassID_Tessarin_Internal_TimerWindowSingleton(), kDestructionSequence);
+}
+
+HWND FindTimerWindow()
+{
+    Tessarin_Internal_TimerWindowSingleton* singleton = g_cached.load();
+    return singleton != nullptr ? singleton->GetWindow() : nullptr;
+}
+
+}  // namespace Tessarin::Tools

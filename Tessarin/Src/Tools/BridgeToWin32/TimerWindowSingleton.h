@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Tools/ISingleton.h"
+
+#include "Platform/User.h"
+
+#include <atomic>
+
+namespace Tessarin::Tools {
+
+// Owns the hidden message-only window whose platform timers carry every tick. It is made on the start-up thread
+// during static initialisation, so ticks arrive through that thread's message loop.
+class Tessarin_Internal_TimerWindowSingleton : public ISingleton {
+public:
+    ~Tessarin_Internal_TimerWindowSingleton() override;
+    Type::ClassID GetClassID() override;
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    HWND GetWindow() const { return m_window.load(); }
+
+private:
+    std::atomic<HWND> m_window{nullptr};
+};
+
+Tessarin_Internal_TimerWindowSingleton* GetTimerWindowSingleton();
+// The timer window, or null when there is none (never made, or destroyed at exit); never makes one.
+HWND FindTimerWindow();
+
+}  // namespace Tessarin::Tools
