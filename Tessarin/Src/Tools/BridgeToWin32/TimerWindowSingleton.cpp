@@ -19,6 +19,20 @@ struct TimerWindowAtStartUp {
 };
 TimerWindowAtStartUp g_timerWindowAtStartUp;
 
+// At exit the start-up thread's own objects go before the static ones, and the platform then drops that thread's
+// windows without destroying them, which would leak what the window keeps. Made after the window, this object
+// goes first and destroys the window properly.
+struct TimerWindowThreadEnd {
+    HWND window = nullptr;
+    ~TimerWindowThreadEnd()
+    {
+        if (window != nullptr && IsWindow(window))
+            DestroyWindow(window);
+    }
+};
+
+thread_local TimerWindowThreadEnd t_threadEnd;
+
 }  // namespace
 
 Tessarin_Internal_TimerWindowSingleton::~Tessarin_Internal_TimerWindowSingleton()
@@ -35,6 +49,7 @@ void Tessarin_Internal_TimerWindowSingleton::OnCreate()
 {
     m_window = CreateWindowExA(0, "STATIC", "Quorvalen Timer Window", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
                                nullptr, nullptr);
+    t_threadEnd.window = m_window.load();
 }
 
 void Tessarin_Internal_TimerWindowSingleton::OnDestroy()
