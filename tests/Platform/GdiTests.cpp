@@ -213,6 +213,9 @@ TEST(PlatformGdi, WindowRegionsCutTheShapeAndBadRegionDataIsRefused)
     EXPECT_EQ(WindowFromPoint({407, 402}), window);
     EXPECT_NE(WindowFromPoint({407, 407}), window);
     EXPECT_FALSE(PtInRegion(region, 1, 1)) << "the window owns the region now";
+    auto image = CaptureWindow(window);
+    EXPECT_EQ(image.AlphaAt(7, 2), 255);
+    EXPECT_EQ(image.AlphaAt(7, 7), 0) << "outside the region the capture is clear";
     DestroyWindow(window);
 }
 

@@ -446,6 +446,14 @@ bool TakeUpdateArea(HWND window, RECT& area, bool& erase)
     return true;
 }
 
+std::function<bool(int x, int y)> WindowShape(HWND window)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    const WindowRecord* record = manager.FindLocked(window);
+    return record ? record->shape : nullptr;
+}
+
 HBRUSH ClassBackground(HWND window)
 {
     WindowManager& manager = WindowManager::Instance();

@@ -154,6 +154,8 @@ namespace Platform::Detail {
 void SetWindowShape(HWND window, std::function<bool(int x, int y)> shape);
 // Takes the window's update area (client coordinates) and whether it asked for erasing, and validates it.
 bool TakeUpdateArea(HWND window, RECT& area, bool& erase);
+// A copy of the window's hit-testing shape (window coordinates); empty for the whole rectangle.
+std::function<bool(int x, int y)> WindowShape(HWND window);
 HBRUSH ClassBackground(HWND window);
 UINT ClassStyle(HWND window);
 

@@ -2,6 +2,8 @@
 
 #include "GdiState.h"
 
+#include "../Core/WindowManager.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -35,6 +37,7 @@ Image CaptureWindow(HWND window)
         return image;
     RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     bool layered = (GetWindowLongA(root, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    auto shape = WindowShape(window);
     image.width = rect.right - rect.left;
     image.height = rect.bottom - rect.top;
     image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
@@ -46,16 +49,13 @@ Image CaptureWindow(HWND window)
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             int sx = rect.left - rootRect.left + x, sy = rect.top - rootRect.top + y;
-            POINT screen{rect.left + x, rect.top + y};
             BYTE* out = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
             COLORREF color = surface->Get(sx, sy);
             out[0] = GetRValue(color);
             out[1] = GetGValue(color);
             out[2] = GetBValue(color);
-            bool inside = WindowFromPoint(screen) != GetDesktopWindow() || !IsWindowVisible(window);
-            out[3] = layered ? surface->Alpha(sx, sy) : 255;
-            if (!inside && (layered || out[3] == 255))
-                out[3] = 0;
+            bool inside = !shape || shape(x, y);
+            out[3] = inside ? (layered ? surface->Alpha(sx, sy) : 255) : 0;
         }
     return image;
 }
