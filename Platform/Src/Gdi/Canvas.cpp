@@ -1,6 +1,8 @@
 #include "Canvas.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace Platform::Detail {
 
@@ -8,10 +10,26 @@ void Canvas::Fill(const RECT& logical, COLORREF color)
 {
     RECT device = logical;
     OffsetRect(&device, offset.x, offset.y);
-    for (const RECT& part : Intersect(clip, device))
-        for (int y = part.top; y < part.bottom; ++y)
-            for (int x = part.left; x < part.right; ++x)
-                pixels->Put(x, y, color);
+    RECT whole{0, 0, pixels->width, pixels->height};
+    for (const RECT& part : Intersect(clip, device)) {
+        RECT inside;
+        if (!IntersectRect(&inside, &part, &whole))
+            continue;
+        if (pixels->bitsPerPixel != 32) {
+            for (int y = inside.top; y < inside.bottom; ++y)
+                for (int x = inside.left; x < inside.right; ++x)
+                    pixels->Put(x, y, color);
+            continue;
+        }
+        // Row by row, one 32-bit value per pixel.
+        const uint32_t value = static_cast<uint32_t>(GetBValue(color)) | (static_cast<uint32_t>(GetGValue(color)) << 8) |
+                               (static_cast<uint32_t>(GetRValue(color)) << 16) | 0xFF000000u;
+        for (int y = inside.top; y < inside.bottom; ++y) {
+            BYTE* row = &pixels->bits[static_cast<size_t>(y) * pixels->Stride()];
+            for (int x = inside.left; x < inside.right; ++x)
+                std::memcpy(row + static_cast<size_t>(x) * 4, &value, sizeof value);
+        }
+    }
 }
 
 void Canvas::Outline(const RECT& r, COLORREF color)
