@@ -186,5 +186,8 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* destination, const SIZE*
     SetWindowShape(window, [opaque, width, height](int px, int py) {
         return px >= 0 && py >= 0 && px < width && py < height && (*opaque)[static_cast<size_t>(py) * width + px];
     });
+    // A layered window is not painted: its new pixels go on screen here.
+    if (DisplayBackend* backend = GetDisplayBackend())
+        backend->Present(window, RECT{0, 0, width, height});
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #include "X11Keys.h"
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -383,9 +384,7 @@ void X11Backend::Handle(const XEvent& event)
             static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow)
             SendMessageA(topLevel, WM_CLOSE, 0, 0);
         break;
-    case MotionNotify:
-        Testing::InjectMouseMove(ScreenPoint(topLevel, event.xmotion.x, event.xmotion.y));
-        break;
+    case MotionNotify: HandleMotion(topLevel, event.xmotion); break;
     case ButtonPress: HandleButton(topLevel, event.xbutton, true); break;
     case ButtonRelease: HandleButton(topLevel, event.xbutton, false); break;
     case KeyPress: HandleKey(event.xkey, true); break;
@@ -418,6 +417,21 @@ void X11Backend::HandleConfigure(HWND topLevel, const XConfigureEvent& event)
     SetWindowPos(topLevel, nullptr, x, y, latest.width, latest.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Moves that follow each other in the queue merge into the last, as a busy program would see them anyway; a move
+// after a press stays after it.
+void X11Backend::HandleMotion(HWND topLevel, XMotionEvent motion)
+{
+    while (XEventsQueued(m_display, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(m_display, &next);
+        if (next.type != MotionNotify || next.xmotion.window != motion.window)
+            break;
+        XNextEvent(m_display, &next);
+        motion = next.xmotion;
+    }
+    Testing::InjectMouseMove(ScreenPoint(topLevel, motion.x, motion.y));
+}
+
 void X11Backend::HandleButton(HWND topLevel, const XButtonEvent& event, bool down)
 {
     POINT point = ScreenPoint(topLevel, event.x, event.y);
@@ -439,7 +453,12 @@ void X11Backend::HandleButton(HWND topLevel, const XButtonEvent& event, bool dow
 
 void X11Backend::HandleKey(XKeyEvent event, bool down)
 {
-    int virtualKey = VirtualKeyOf(XLookupKeysym(&event, 0));
+    KeySym symbol = XLookupKeysym(&event, 0);
+    // With Num Lock on (the second modifier) the keypad gives its digits, the key's second symbol.
+    KeySym numeric = XLookupKeysym(&event, 1);
+    if ((event.state & Mod2Mask) && ((numeric >= XK_KP_0 && numeric <= XK_KP_9) || numeric == XK_KP_Decimal))
+        symbol = numeric;
+    int virtualKey = VirtualKeyOf(symbol);
     if (virtualKey)
         Testing::InjectKey(virtualKey, down);
 }

@@ -70,6 +70,7 @@ private:
 
     void Handle(const XEvent& event);
     void HandleConfigure(HWND topLevel, const XConfigureEvent& event);
+    void HandleMotion(HWND topLevel, XMotionEvent motion);
     void HandleButton(HWND topLevel, const XButtonEvent& event, bool down);
     void HandleKey(XKeyEvent event, bool down);
     HWND WindowOf(Window window) const;

@@ -28,7 +28,10 @@ const KeyPair Named[] = {
     {XK_equal, VK_OEM_PLUS},       {XK_comma, VK_OEM_COMMA},   {XK_minus, VK_OEM_MINUS},
     {XK_period, VK_OEM_PERIOD},    {XK_slash, VK_OEM_2},       {XK_grave, VK_OEM_3},
     {XK_bracketleft, VK_OEM_4},    {XK_backslash, VK_OEM_5},   {XK_bracketright, VK_OEM_6},
-    {XK_apostrophe, VK_OEM_7},
+    {XK_apostrophe, VK_OEM_7},     {XK_KP_Home, VK_HOME},      {XK_KP_End, VK_END},
+    {XK_KP_Prior, VK_PRIOR},       {XK_KP_Next, VK_NEXT},      {XK_KP_Left, VK_LEFT},
+    {XK_KP_Up, VK_UP},             {XK_KP_Right, VK_RIGHT},    {XK_KP_Down, VK_DOWN},
+    {XK_KP_Insert, VK_INSERT},     {XK_KP_Delete, VK_DELETE},  {XK_KP_Begin, VK_CLEAR},
 };
 
 }  // namespace

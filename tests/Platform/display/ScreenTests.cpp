@@ -110,3 +110,38 @@ TEST_F(X11Screens, AButtonOnScreenLooksAsCapturedAndAnswersAClick)
     EXPECT_EQ(HIWORD(commands[0].wParam), BN_CLICKED);
     EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(button));
 }
+
+TEST_F(X11Screens, LayeredWindowsShowWhatTheyWereUpdatedWith)
+{
+    m_window = CreateWindowExA(WS_EX_LAYERED, PlatformTest::RecordingClass(), "Lumivane splash", WS_POPUP, 30, 30,
+                               48, 32, nullptr, nullptr, nullptr, nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 48, 32);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    RECT all{0, 0, 48, 32};
+    HBRUSH brush = CreateSolidBrush(RGB(250, 200, 20));
+    FillRect(memory, &all, brush);
+    ShowWindow(m_window, SW_SHOWNA);
+    Window shown = WaitForWindow("Lumivane splash");
+    ASSERT_NE(shown, 0u);
+    SIZE size{48, 32};
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, 0};
+    ASSERT_TRUE(UpdateLayeredWindow(m_window, screen, nullptr, &size, memory, &origin, 0, &blend, ULW_OPAQUE));
+    XwdImage onScreen;
+    EXPECT_TRUE(PumpUntil([&] {
+        return XwdImage::Take(shown, onScreen) && onScreen.width == 48 && onScreen.At(24, 16) == RGB(250, 200, 20);
+    }));
+    // A later update (a fade, the next picture) shows without any painting or exposure.
+    HBRUSH second = CreateSolidBrush(RGB(10, 60, 200));
+    FillRect(memory, &all, second);
+    ASSERT_TRUE(UpdateLayeredWindow(m_window, screen, nullptr, &size, memory, &origin, 0, &blend, ULW_OPAQUE));
+    EXPECT_TRUE(PumpUntil([&] { return XwdImage::Take(shown, onScreen) && onScreen.At(24, 16) == RGB(10, 60, 200); }));
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteObject(brush);
+    DeleteObject(second);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}

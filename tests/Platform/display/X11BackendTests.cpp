@@ -121,7 +121,8 @@ TEST_F(X11Windows, KeysArriveWithTheirVirtualKeyCodes)
     };
     const Key keys[] = {{XK_a, 'A'},           {XK_7, '7'},          {XK_Return, VK_RETURN},
                         {XK_Escape, VK_ESCAPE}, {XK_F5, VK_F1 + 4},  {XK_Left, VK_LEFT},
-                        {XK_Shift_L, VK_SHIFT}, {XK_Delete, VK_DELETE}, {XK_comma, VK_OEM_COMMA}};
+                        {XK_Shift_L, VK_SHIFT}, {XK_Delete, VK_DELETE}, {XK_comma, VK_OEM_COMMA},
+                        {XK_KP_End, VK_END}};
     for (const Key& key : keys) {
         FakeKey(key.symbol, true);
         FakeKey(key.symbol, false);
