@@ -60,7 +60,7 @@ std::string Shown(HWND window, const std::string& text)
 }
 
 // Replaces the selection with the text, as typing or EM_REPLACESEL does, and tells the parent.
-void ReplaceSelection(HWND window, const std::string& insert, bool notify)
+void ReplaceSelection(HWND window, const std::string& insert)
 {
     EditState* state = StateOf<EditState>(window);
     if (!state)
@@ -75,10 +75,8 @@ void ReplaceSelection(HWND window, const std::string& insert, bool notify)
     DefWindowProcA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     state->selectionStart = state->selectionEnd = from + piece.size();
     Redraw(window);
-    if (notify) {
-        NotifyParent(window, EN_UPDATE);
-        NotifyParent(window, EN_CHANGE);
-    }
+    NotifyParent(window, EN_UPDATE);
+    NotifyParent(window, EN_CHANGE);
 }
 
 std::string Filtered(HWND window, char c)
@@ -104,19 +102,19 @@ void TypeCharacter(HWND window, WPARAM code)
             std::string text = WindowText(window);
             state->selectionStart = PreviousCharacter(text, std::min(state->selectionEnd, text.size()));
         }
-        ReplaceSelection(window, "", true);
+        ReplaceSelection(window, "");
         return;
     }
     if (c == '\r') {
         if (Style(window) & ES_MULTILINE)
-            ReplaceSelection(window, "\r\n", true);
+            ReplaceSelection(window, "\r\n");
         return;
     }
     if (static_cast<unsigned char>(c) < 0x20)
         return;
     std::string piece = Filtered(window, c);
     if (!piece.empty())
-        ReplaceSelection(window, piece, true);
+        ReplaceSelection(window, piece);
 }
 
 void MoveCaret(HWND window, WPARAM key)
@@ -145,7 +143,7 @@ void MoveCaret(HWND window, WPARAM key)
             return;
         if (state->selectionStart == state->selectionEnd)
             state->selectionEnd = NextCharacter(text, caret);
-        ReplaceSelection(window, "", true);
+        ReplaceSelection(window, "");
         return;
     default:
         return;
@@ -268,7 +266,7 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case EM_REPLACESEL:
-        ReplaceSelection(window, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+        ReplaceSelection(window, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
         return 0;
     case EM_LIMITTEXT:
         if (state)
