@@ -69,6 +69,13 @@ std::string TextOf(HWND window)
     return buffer;
 }
 
+int LineHeightOf(HDC dc)
+{
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    return metrics.tmHeight;
+}
+
 // Whether any pixel of the rectangle has a dark (text) colour.
 bool HasInk(const Platform::Testing::Image& image, RECT rect)
 {
@@ -400,4 +407,30 @@ TEST_F(PlatformControls, AWindowsOwnScrollBarSendsScrollCodesToTheWindow)
     EXPECT_EQ(LOWORD(scrolls[1].wParam), SB_ENDSCROLL);
     auto image = CaptureWindow(view);
     EXPECT_NE(image.At(195, 30), image.At(195, 130)) << "the thumb is drawn at the top of the bar";
+}
+
+TEST_F(PlatformControls, MultiLineEditsBreakLinesAndMoveTheCaretBetweenThem)
+{
+    RECT rect{10, 10, 210, 110};
+    HWND edit = Control("EDIT", "", ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, 50, rect, WS_EX_CLIENTEDGE);
+    SetFocus(edit);
+    Platform::Testing::InjectText("one\rtwo");
+    RunUntilIdle();
+    EXPECT_EQ(TextOf(edit), "one\r\ntwo");
+    EXPECT_EQ(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), 2);
+    Platform::Testing::InjectKeyPress(VK_UP);
+    Platform::Testing::InjectText("!");
+    RunUntilIdle();
+    EXPECT_EQ(TextOf(edit), "one!\r\ntwo") << "up keeps the column: the caret was after \"two\"";
+    HDC dc = GetDC(edit);
+    int lineHeight = LineHeightOf(dc);
+    ReleaseDC(edit, dc);
+    InjectClick({100 + 10 + 2 + 2 + 1, 100 + 10 + 2 + 1 + lineHeight + lineHeight / 2});  // start of the second line
+    Platform::Testing::InjectText("X");
+    RunUntilIdle();
+    EXPECT_EQ(TextOf(edit), "one!\r\nXtwo");
+
+    HWND wrapping = Control("EDIT", "alpha beta gamma delta epsilon zeta eta theta", ES_MULTILINE | WS_VSCROLL, 51,
+                            {10, 150, 110, 250});
+    EXPECT_GT(SendMessageA(wrapping, EM_GETLINECOUNT, 0, 0), 2) << "words wrap at the width";
 }

@@ -4,6 +4,7 @@
 #include "ControlSupport.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Platform::Detail {
 
@@ -117,6 +118,148 @@ void TypeCharacter(HWND window, WPARAM code)
         ReplaceSelection(window, piece);
 }
 
+// One line of the field: the bytes [start, end) of the text, line break excluded.
+struct LineSpan {
+    size_t start;
+    size_t end;
+};
+
+int WidthOf(HWND window, HDC dc, const std::string& text, size_t from, size_t to)
+{
+    std::string shown = Shown(window, text.substr(from, to - from));
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    return static_cast<int>(extent.cx);
+}
+
+// One-line fields are one line; multi-line fields break at line breaks and, without ES_AUTOHSCROLL, wrap their
+// words at the width.
+std::vector<LineSpan> LayoutLines(HWND window, HDC dc, const std::string& text, int width)
+{
+    DWORD style = Style(window);
+    if (!(style & ES_MULTILINE))
+        return {{0, text.size()}};
+    std::vector<LineSpan> lines;
+    bool wrap = !(style & ES_AUTOHSCROLL);
+    size_t start = 0;
+    for (;;) {
+        size_t lineBreak = text.find('\n', start);
+        size_t end = lineBreak == std::string::npos ? text.size() : lineBreak;
+        size_t contentEnd = (end > start && text[end - 1] == '\r') ? end - 1 : end;
+        size_t from = start;
+        while (wrap && WidthOf(window, dc, text, from, contentEnd) > width) {
+            // The last blank that still fits ends the line; a word longer than the line is cut where it must.
+            size_t cut = from, blank = std::string::npos;
+            while (cut < contentEnd && WidthOf(window, dc, text, from, NextCharacter(text, cut)) <= width) {
+                cut = NextCharacter(text, cut);
+                if (cut < contentEnd && text[cut] == ' ')
+                    blank = cut;
+            }
+            size_t lineEnd = blank != std::string::npos ? blank : std::max(cut, NextCharacter(text, from));
+            lines.push_back({from, lineEnd});
+            from = blank != std::string::npos ? blank + 1 : lineEnd;
+        }
+        lines.push_back({from, contentEnd});
+        if (lineBreak == std::string::npos)
+            return lines;
+        start = lineBreak + 1;
+    }
+}
+
+size_t LineOf(const std::vector<LineSpan>& lines, size_t offset)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (offset <= lines[i].end && (i + 1 == lines.size() || offset < lines[i + 1].start))
+            return i;
+    return lines.size() - 1;
+}
+
+// The byte offset in a line whose position is nearest to x.
+size_t OffsetAt(HWND window, HDC dc, const std::string& text, const LineSpan& line, int x)
+{
+    size_t best = line.start;
+    int bestDistance = 1 << 30;
+    for (size_t at = line.start;; at = NextCharacter(text, at)) {
+        int distance = std::abs(WidthOf(window, dc, text, line.start, at) - x);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = at;
+        }
+        if (at >= line.end)
+            return best;
+    }
+}
+
+struct FieldGeometry {
+    RECT area;
+    int lineHeight;
+    int top;        // of the first line shown
+    size_t first;   // the first line shown
+};
+
+FieldGeometry GeometryOf(HWND window, HDC dc, const EditState& state, const std::vector<LineSpan>& lines)
+{
+    FieldGeometry geometry;
+    GetClientRect(window, &geometry.area);
+    InflateRect(&geometry.area, -2, -1);
+    geometry.lineHeight = std::max(LineHeight(window, dc), 1);
+    int height = geometry.area.bottom - geometry.area.top;
+    if (!(Style(window) & ES_MULTILINE)) {
+        geometry.first = 0;
+        geometry.top = geometry.area.top + std::max(0, (height - geometry.lineHeight) / 2);
+        return geometry;
+    }
+    // Enough lines are left out above for the caret's line to be seen.
+    size_t visible = static_cast<size_t>(std::max(height / geometry.lineHeight, 1));
+    size_t caretLine = LineOf(lines, state.selectionEnd);
+    geometry.first = caretLine >= visible ? caretLine - visible + 1 : 0;
+    geometry.top = geometry.area.top;
+    return geometry;
+}
+
+HDC FieldDc(HWND window)
+{
+    HDC dc = GetDC(window);
+    EditState* state = StateOf<EditState>(window);
+    if (state && state->font)
+        SelectObject(dc, state->font);
+    return dc;
+}
+
+void PlaceCaretAt(HWND window, LPARAM lParam)
+{
+    EditState* state = StateOf<EditState>(window);
+    if (!state)
+        return;
+    HDC dc = FieldDc(window);
+    std::string text = WindowText(window);
+    RECT client;
+    GetClientRect(window, &client);
+    auto lines = LayoutLines(window, dc, text, client.right - 4);
+    FieldGeometry geometry = GeometryOf(window, dc, *state, lines);
+    int row = (GET_Y_LPARAM(lParam) - geometry.top) / geometry.lineHeight;
+    size_t line = std::min(geometry.first + static_cast<size_t>(std::max(row, 0)), lines.size() - 1);
+    state->selectionStart = state->selectionEnd =
+        OffsetAt(window, dc, text, lines[line], GET_X_LPARAM(lParam) - geometry.area.left + state->scroll);
+    ReleaseDC(window, dc);
+    Redraw(window);
+}
+
+// The offset one line up or down from the caret, at the same distance from the left.
+size_t LineStep(HWND window, const std::string& text, size_t caret, bool down)
+{
+    HDC dc = FieldDc(window);
+    RECT client;
+    GetClientRect(window, &client);
+    auto lines = LayoutLines(window, dc, text, client.right - 4);
+    size_t line = LineOf(lines, caret);
+    size_t target = down ? std::min(line + 1, lines.size() - 1) : (line == 0 ? 0 : line - 1);
+    int x = WidthOf(window, dc, text, lines[line].start, caret);
+    size_t offset = target == line ? caret : OffsetAt(window, dc, text, lines[target], x);
+    ReleaseDC(window, dc);
+    return offset;
+}
+
 void MoveCaret(HWND window, WPARAM key)
 {
     EditState* state = StateOf<EditState>(window);
@@ -131,6 +274,12 @@ void MoveCaret(HWND window, WPARAM key)
         break;
     case VK_RIGHT:
         caret = NextCharacter(text, caret);
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        if (!(Style(window) & ES_MULTILINE))
+            return;
+        caret = LineStep(window, text, caret, key == VK_DOWN);
         break;
     case VK_HOME:
         caret = 0;
@@ -154,25 +303,6 @@ void MoveCaret(HWND window, WPARAM key)
     Redraw(window);
 }
 
-// The byte offset whose position is nearest to x on a one-line field.
-size_t OffsetAt(HWND window, HDC dc, const std::string& text, int x)
-{
-    size_t best = 0;
-    int bestDistance = 1 << 30;
-    for (size_t at = 0;; at = NextCharacter(text, at)) {
-        std::string shown = Shown(window, text.substr(0, at));
-        SIZE extent{};
-        GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
-        int distance = std::abs(extent.cx - x);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = at;
-        }
-        if (at >= text.size())
-            return best;
-    }
-}
-
 void PaintEdit(HWND window, HDC dc)
 {
     EditState* state = StateOf<EditState>(window);
@@ -186,39 +316,40 @@ void PaintEdit(HWND window, HDC dc)
     if (background)
         FillRect(dc, &client, background);
     std::string text = WindowText(window);
-    std::string shown = Shown(window, text);
-    RECT area = client;
-    InflateRect(&area, -2, -1);
-    SetBkMode(dc, TRANSPARENT);
-    if (style & ES_MULTILINE) {
-        UINT format = DT_NOPREFIX | DT_EXPANDTABS | ((style & ES_AUTOHSCROLL) ? 0u : DT_WORDBREAK);
-        DrawTextA(dc, shown.c_str(), -1, &area, format);
-        return;
-    }
-    auto widthOf = [&](size_t bytes) {
-        std::string part = Shown(window, text.substr(0, std::min(bytes, text.size())));
-        SIZE extent{};
-        GetTextExtentPoint32A(dc, part.c_str(), static_cast<int>(part.size()), &extent);
-        return static_cast<int>(extent.cx);
-    };
-    int caretX = widthOf(state->selectionEnd);
-    int visible = area.right - area.left;
-    if (caretX - state->scroll > visible)
-        state->scroll = caretX - visible;
+    auto lines = LayoutLines(window, dc, text, client.right - 4);
+    FieldGeometry geometry = GeometryOf(window, dc, *state, lines);
+    const RECT& area = geometry.area;
+    size_t caret = std::min(state->selectionEnd, text.size());
+    size_t caretLine = LineOf(lines, caret);
+    int caretX = WidthOf(window, dc, text, lines[caretLine].start, caret);
+    int visibleWidth = area.right - area.left;
+    if (caretX - state->scroll > visibleWidth)
+        state->scroll = caretX - visibleWidth;
     if (caretX < state->scroll)
         state->scroll = caretX;
-    int height = LineHeight(window, dc);
-    int top = area.top + std::max(0, (area.bottom - area.top - height) / 2);
     bool focused = GetFocus() == window;
-    size_t from = std::min(state->selectionStart, state->selectionEnd), to = std::max(state->selectionStart, state->selectionEnd);
-    if (from != to && (focused || (style & ES_NOHIDESEL))) {
-        RECT selection{area.left + widthOf(from) - state->scroll, top, area.left + widthOf(to) - state->scroll, top + height};
-        FillRect(dc, &selection, GetSysColorBrush(COLOR_HIGHLIGHT));
-    }
-    TextOutA(dc, area.left - state->scroll, top, shown.c_str(), static_cast<int>(shown.size()));
-    if (focused) {
-        RECT caret{area.left + caretX - state->scroll, top, area.left + caretX - state->scroll + 1, top + height};
-        FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+    size_t from = std::min(state->selectionStart, state->selectionEnd);
+    size_t to = std::min(std::max(state->selectionStart, state->selectionEnd), text.size());
+    SetBkMode(dc, TRANSPARENT);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    for (size_t i = geometry.first; i < lines.size(); ++i) {
+        int y = geometry.top + static_cast<int>(i - geometry.first) * geometry.lineHeight;
+        if (y >= area.bottom)
+            break;
+        const LineSpan& line = lines[i];
+        int left = area.left - state->scroll;
+        size_t selectedFrom = std::max(from, line.start), selectedTo = std::min(to, line.end);
+        if (selectedFrom < selectedTo && (focused || (style & ES_NOHIDESEL))) {
+            RECT selection{left + WidthOf(window, dc, text, line.start, selectedFrom), y,
+                           left + WidthOf(window, dc, text, line.start, selectedTo), y + geometry.lineHeight};
+            FillRect(dc, &selection, GetSysColorBrush(COLOR_HIGHLIGHT));
+        }
+        std::string shown = Shown(window, text.substr(line.start, line.end - line.start));
+        TextOutA(dc, left, y, shown.c_str(), static_cast<int>(shown.size()));
+        if (focused && i == caretLine) {
+            RECT mark{left + caretX, y, left + caretX + 1, y + geometry.lineHeight};
+            FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
+        }
     }
 }
 
@@ -284,22 +415,18 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case EM_GETLINECOUNT: {
-        std::string text = WindowText(window);
-        return 1 + std::count(text.begin(), text.end(), '\n');
-    }
-    case WM_LBUTTONDOWN: {
-        SetFocus(window);
-        if (!state || (Style(window) & ES_MULTILINE))
-            return 0;
-        HDC dc = GetDC(window);
-        if (state->font)
-            SelectObject(dc, state->font);
-        std::string text = WindowText(window);
-        state->selectionStart = state->selectionEnd = OffsetAt(window, dc, text, GET_X_LPARAM(lParam) - 2 + state->scroll);
+        // Lines as shown, wrapped ones counted.
+        HDC dc = FieldDc(window);
+        RECT client;
+        GetClientRect(window, &client);
+        size_t count = LayoutLines(window, dc, WindowText(window), client.right - 4).size();
         ReleaseDC(window, dc);
-        Redraw(window);
-        return 0;
+        return static_cast<LRESULT>(count);
     }
+    case WM_LBUTTONDOWN:
+        SetFocus(window);
+        PlaceCaretAt(window, lParam);
+        return 0;
     case WM_SETFOCUS:
         NotifyParent(window, EN_SETFOCUS);
         return 0;
