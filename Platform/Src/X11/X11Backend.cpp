@@ -179,29 +179,45 @@ void X11Backend::CaptureChanged(HWND window)
     Run([this, window] { Grab(window); });
 }
 
+// Presents merge until the owning thread next looks at its events, and wait while a visible window of the tree
+// still has to paint: that paint presents again. So a window and its controls go to the server once per repaint,
+// and GL frames from other threads once per turn of the main loop.
 void X11Backend::Present(HWND topLevel, const RECT& windowRect)
 {
-    if (GetCurrentThreadId() == m_thread) {
-        Put(topLevel, windowRect);
-        XFlush(m_display);
-        WakeIfEventsQueued();
-        return;
-    }
-    // Presents from other threads (GL frames) merge until the owning thread gets to them.
-    bool first;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto [it, inserted] = m_pendingPresents.emplace(topLevel, windowRect);
-        first = inserted;
         if (!inserted) {
             RECT& merged = it->second;
             merged = RECT{std::min(merged.left, windowRect.left), std::min(merged.top, windowRect.top),
                           std::max(merged.right, windowRect.right), std::max(merged.bottom, windowRect.bottom)};
         }
     }
-    if (first)
-        Run([this] { PutPending(); });
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(m_wakeDescriptor, &one, sizeof(one));
 }
+
+namespace {
+
+BOOL CALLBACK FindPaintPending(HWND window, LPARAM found)
+{
+    if (IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool PaintPending(HWND topLevel)
+{
+    bool found = false;
+    FindPaintPending(topLevel, reinterpret_cast<LPARAM>(&found));
+    if (!found)
+        EnumChildWindows(topLevel, FindPaintPending, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+}  // namespace
 
 void X11Backend::PutPending()
 {
@@ -210,8 +226,14 @@ void X11Backend::PutPending()
         std::lock_guard<std::mutex> lock(m_mutex);
         pending.swap(m_pendingPresents);
     }
-    for (const auto& [topLevel, rect] : pending)
+    for (const auto& [topLevel, rect] : pending) {
+        if (PaintPending(topLevel)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pendingPresents.emplace(topLevel, rect);
+            continue;
+        }
         Put(topLevel, rect);
+    }
 }
 
 Window X11Backend::XWindowOf(HWND topLevel) const
@@ -341,6 +363,7 @@ void X11Backend::Grab(HWND window)
 void X11Backend::ProcessEvents()
 {
     RunQueued();
+    PutPending();
     while (XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
