@@ -4,22 +4,25 @@ xvfb_pid=""
 
 start_xvfb() {
   command -v Xvfb > /dev/null || return 0
-  local number
-  for number in $(seq 90 140); do
-    [[ -e /tmp/.X${number}-lock || -e /tmp/.X11-unix/X${number} ]] && continue
-    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp > /dev/null 2>&1 &
-    xvfb_pid=$!
-    local tries
-    for tries in $(seq 1 50); do
-      [[ -e /tmp/.X11-unix/X${number} ]] && break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2> /dev/null; then
-      export DISPLAY=":$number"
-      return 0
-    fi
-    xvfb_pid=""
+  local file number tries
+  file=$(mktemp)
+  # Xvfb picks a free display number itself and writes it once it is ready, so test runs side by side (several
+  # worktrees landing at once) never share, or stop, one another's server.
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$file" > /dev/null 2>&1 &
+  xvfb_pid=$!
+  for tries in $(seq 1 100); do
+    [[ -s "$file" ]] && break
+    kill -0 "$xvfb_pid" 2> /dev/null || break
+    sleep 0.1
   done
+  number=$(tr -dc '0-9' < "$file")
+  rm -f "$file"
+  if [[ -n "$number" ]] && kill -0 "$xvfb_pid" 2> /dev/null; then
+    export DISPLAY=":$number"
+    return 0
+  fi
+  kill "$xvfb_pid" 2> /dev/null || true
+  xvfb_pid=""
 }
 
 stop_xvfb() {
