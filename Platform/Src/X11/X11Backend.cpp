@@ -253,10 +253,14 @@ void X11Backend::Create(HWND topLevel)
     GetWindowRect(topLevel, &shown.rect);
     shown.layered = (GetWindowLongA(topLevel, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
     XSetWindowAttributes attributes{};
-    unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel;
+    unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel | CWOverrideRedirect;
     attributes.event_mask = EventMask;
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
+    // Pop-ups without a caption (menus, drop-down lists, tool tips, splash and full-screen windows) are placed
+    // exactly and left undecorated: the window manager is kept out of them.
+    DWORD style = static_cast<DWORD>(GetWindowLongA(topLevel, GWL_STYLE));
+    attributes.override_redirect = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION ? True : False;
     Visual* visual = DefaultVisual(m_display, m_screen);
     int depth = DefaultDepth(m_display, m_screen);
     XVisualInfo argb{};
@@ -281,6 +285,9 @@ void X11Backend::Create(HWND topLevel)
     hints.x = shown.rect.left;
     hints.y = shown.rect.top;
     XSetWMNormalHints(m_display, shown.window, &hints);
+    // Owned windows (dialogs) stay with their owner.
+    if (Window owner = XWindowOf(GetWindow(topLevel, GW_OWNER)))
+        XSetTransientForHint(m_display, shown.window, owner);
     shown.gc = XCreateGC(m_display, shown.window, 0, nullptr);
     shown.visual = visual;
     shown.depth = depth;

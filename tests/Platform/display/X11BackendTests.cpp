@@ -151,3 +151,31 @@ TEST_F(X11Windows, LayeredWindowsGetTheVisualWithAlpha)
     ASSERT_TRUE(XGetWindowAttributes(m_x, layered, &attributes));
     EXPECT_EQ(attributes.depth, 32);
 }
+
+TEST_F(X11Windows, PopupsAndOwnedWindowsTellTheWindowManager)
+{
+    HWND main = MakeWindow("Lumivane main", RECT{10, 10, 310, 210});
+    HWND dialog = CreateWindowExA(0, PlatformTest::RecordingClass(), "Lumivane dialog",
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 40, 40, 200, 100, main, nullptr,
+                                  nullptr, nullptr);
+    HWND popup = CreateWindowExA(0, PlatformTest::RecordingClass(), "Lumivane list", WS_POPUP | WS_BORDER | WS_VISIBLE,
+                                 60, 60, 80, 120, main, nullptr, nullptr, nullptr);
+    Window mainShown = WaitForWindow("Lumivane main");
+    Window dialogShown = WaitForWindow("Lumivane dialog");
+    Window popupShown = WaitForWindow("Lumivane list");
+    ASSERT_TRUE(mainShown && dialogShown && popupShown);
+
+    auto overrideRedirect = [&](Window window) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(m_x, window, &attributes);
+        return attributes.override_redirect != 0;
+    };
+    EXPECT_FALSE(overrideRedirect(mainShown));
+    EXPECT_FALSE(overrideRedirect(dialogShown));
+    EXPECT_TRUE(overrideRedirect(popupShown)) << "a caption-less pop-up is placed without the window manager";
+    Window owner = 0;
+    EXPECT_TRUE(XGetTransientForHint(m_x, dialogShown, &owner));
+    EXPECT_EQ(owner, mainShown);
+    DestroyWindow(popup);
+    DestroyWindow(dialog);
+}
