@@ -1,9 +1,8 @@
+#include "MessagePump.h"
 #include "RecordingListener.h"
 #include "Tools/Clock.h"
 #include "Tools/IThread.h"
 #include "Workflow/Context.h"
-#include "Workflow/ContextSingleton.h"
-#include "Workflow/ListenerUpdateTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 using namespace Tessarin::Workflow;
 using Tessarin::Type::BaseID;
 using Tessarin::Type::Result;
+using LumivaneTest::PumpMessagesUntil;
 using LumivaneTest::RecordingListener;
 
 TESSARIN_DATUM(Listened, A)
@@ -147,20 +147,18 @@ TEST(DelayedListener, ABurstIsDeliveredOnceOnePeriodLaterOnTheTimerThread)
 {
     Fixture f;
     f.listener.ListenTo(Datum_Listened::A(), 0, true, false);
-    std::atomic<bool> onTimerThread{false};
-    f.listener.onUpdate = [&](int, int, const BaseID&) {
-        onTimerThread = Tessarin_Internal_ContextSingleton::Get().GetTimer()->IsTimerThread();
-    };
+    std::string deliveringThread;
+    f.listener.onUpdate = [&](int, int, const BaseID&) { deliveringThread = Tessarin::Tools::IdentifyThread(0); };
     uint32_t first = static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds());
     for (int i = 0; i < 5; ++i)
         f.context.UpdateListeners(Datum_Listened::A(), 0);
     EXPECT_EQ(f.listener.Count(), 0u);
 
-    ASSERT_TRUE(f.listener.WaitFor(1));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return f.listener.Count() >= 1; }));
     uint32_t delivered = static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds());
     EXPECT_GE(delivered - first, 240u);
-    EXPECT_TRUE(onTimerThread);
-    EXPECT_FALSE(f.listener.WaitFor(2, std::chrono::milliseconds(400)));
+    EXPECT_NE(deliveringThread.find(": SharedTimerThread"), std::string::npos) << deliveringThread;
+    EXPECT_FALSE(PumpMessagesUntil([&] { return f.listener.Count() >= 2; }, std::chrono::milliseconds(400)));
 }
 
 TEST(DelayedListener, DetachingBeforeTheTickDropsEverythingQueuedForIt)
@@ -174,19 +172,20 @@ TEST(DelayedListener, DetachingBeforeTheTickDropsEverythingQueuedForIt)
     f.context.UpdateListeners(Datum_Listened::B(), 0);
     f.listener.DetachFrom(Datum_Listened::A());
 
-    ASSERT_TRUE(keeper.WaitFor(1));
-    EXPECT_FALSE(f.listener.WaitFor(1, std::chrono::milliseconds(300)));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return keeper.Count() >= 1; }));
+    EXPECT_FALSE(PumpMessagesUntil([&] { return f.listener.Count() >= 1; }, std::chrono::milliseconds(300)));
 }
 
 TEST(DelayedListener, AnAnnouncementMadeDuringATickIsDeliveredByTheNext)
 {
     Fixture f;
     f.listener.ListenTo(std::set<BaseID>{Datum_Listened::A(), Datum_Listened::B()}, 0, true, false);
+    // Another thread announces while the batch is being delivered; it is in no scope, so its work is queued.
     f.listener.onUpdate = [&f](int, int, const BaseID& id) {
         if (id == Datum_Listened::A())
-            f.context.UpdateListeners(Datum_Listened::B(), 0);
+            std::thread([&f] { f.context.UpdateListeners(Datum_Listened::B(), 0); }).join();
     };
     f.context.UpdateListeners(Datum_Listened::A(), 0);
-    ASSERT_TRUE(f.listener.WaitFor(2));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return f.listener.Count() >= 2; }));
     EXPECT_EQ(f.listener.Ids(), (std::vector<std::string>{"Datum_Listened::A", "Datum_Listened::B"}));
 }
