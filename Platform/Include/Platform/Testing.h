@@ -53,4 +53,18 @@ Image CaptureWindow(HWND window);
 // Writes the image as an 8-bit RGBA PNG; false when the file cannot be written.
 bool WritePng(const Image& image, const std::string& path);
 
+// Answers for the modal system UI, taken in the order queued by whichever of MessageBoxA, GetOpenFileNameA,
+// GetSaveFileNameA, SHBrowseForFolderA and TrackPopupMenu asks next. An answer a dialog cannot take (a button
+// the box lacks, a file that must exist and does not, a menu id the menu lacks) is refused as a cancel, with the
+// reason on standard error.
+void QueueButtonAnswer(int buttonId);
+// Full paths; several for a multiple selection, all in one folder.
+void QueueFileAnswer(const std::vector<std::string>& paths);
+void QueueFolderAnswer(const std::string& folder);
+void QueueMenuAnswer(UINT commandId);
+// Closes the next dialog or menu without a choice (IDCANCEL for a message box).
+void QueueCancelAnswer();
+void ClearAnswers();
+size_t QueuedAnswerCount();
+
 }  // namespace Platform::Testing

@@ -650,3 +650,5 @@ BOOL UnionRect(LPRECT destination, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
 // The system controls belong to the same interface.
 #include "Platform/Controls.h"
+// So do menus and message boxes.
+#include "Platform/Menus.h"

@@ -1,0 +1,199 @@
+#include "ModalAnswers.h"
+
+#include "Platform/CommDlg.h"
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Platform::Detail {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+thread_local DWORD LastDialogError = 0;
+
+// The filter list as "description (patterns); ..." for the question on standard error.
+std::string DescribeFilters(LPCSTR filter)
+{
+    std::string text;
+    while (filter && *filter) {
+        std::string description = filter;
+        filter += description.size() + 1;
+        std::string patterns = filter;
+        filter += patterns.size() + (patterns.empty() ? 0 : 1);
+        text += (text.empty() ? "" : "; ") + description + " (" + patterns + ")";
+        if (patterns.empty())
+            break;
+    }
+    return text;
+}
+
+std::string Describe(bool open, const OPENFILENAMEA& info)
+{
+    std::string line = open ? "Open file dialog" : "Save file dialog";
+    if (info.lpstrTitle)
+        line += std::string(" \"") + info.lpstrTitle + "\"";
+    line += std::string(": folder ") + (info.lpstrInitialDir ? info.lpstrInitialDir : "(current)");
+    line += ", name \"" + std::string(info.lpstrFile, strnlen(info.lpstrFile, info.nMaxFile)) + "\"";
+    line += ", filters [" + DescribeFilters(info.lpstrFilter) + "]";
+    if (info.Flags & OFN_ALLOWMULTISELECT)
+        line += ", several files";
+    return line;
+}
+
+std::string DefaultExtension(const OPENFILENAMEA& info)
+{
+    std::string extension = info.lpstrDefExt ? info.lpstrDefExt : "";
+    extension.erase(0, extension.find_first_not_of('.'));
+    return extension;
+}
+
+// A typed name without extension gets the default one: always when saving, when opening only if the file with
+// it exists and the bare one does not.
+fs::path WithDefaultExtension(fs::path path, bool open, const std::string& extension)
+{
+    if (extension.empty() || path.has_extension())
+        return path;
+    fs::path extended = path;
+    extended += "." + extension;
+    std::error_code error;
+    if (!open || (!fs::exists(path, error) && fs::exists(extended, error)))
+        return extended;
+    return path;
+}
+
+// Checks the chosen paths the way the dialog would before it closes; answers the reason for a refusal.
+std::string Refusal(const std::vector<fs::path>& paths, bool open, DWORD flags)
+{
+    std::error_code error;
+    if (paths.size() > 1 && !(flags & OFN_ALLOWMULTISELECT))
+        return "several files for a dialog that takes one";
+    for (const fs::path& path : paths) {
+        if (!path.has_filename())
+            return "\"" + path.string() + "\" names no file";
+        if (path.parent_path() != paths.front().parent_path())
+            return "files of several folders";
+        if ((flags & OFN_PATHMUSTEXIST) && !path.parent_path().empty() && !fs::is_directory(path.parent_path(), error))
+            return "the folder of \"" + path.string() + "\" does not exist";
+        if (open && (flags & OFN_FILEMUSTEXIST) && !fs::is_regular_file(path, error))
+            return "\"" + path.string() + "\" does not exist";
+        if (fs::is_directory(path, error))
+            return "\"" + path.string() + "\" is a folder";
+    }
+    return {};
+}
+
+bool ConfirmOverwrite(const OPENFILENAMEA& info, const fs::path& path)
+{
+    std::error_code error;
+    if (!(info.Flags & OFN_OVERWRITEPROMPT) || !fs::exists(path, error))
+        return true;
+    std::string text = path.string() + " already exists.\nDo you want to replace it?";
+    return MessageBoxA(info.hwndOwner, text.c_str(), info.lpstrTitle ? info.lpstrTitle : "Save As",
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// The dialog's answer as it goes into the file buffer: one full path, or (several files) the folder and the
+// names, each NUL-ended, with a final NUL.
+std::string BufferText(const std::vector<fs::path>& paths, bool multiple, WORD& fileOffset)
+{
+    if (paths.size() == 1) {
+        std::string full = paths.front().string();
+        fileOffset = static_cast<WORD>(full.size() - paths.front().filename().string().size());
+        return full + (multiple ? std::string(2, '\0') : std::string(1, '\0'));
+    }
+    std::string text = paths.front().parent_path().string();
+    fileOffset = static_cast<WORD>(text.size() + 1);
+    text.push_back('\0');
+    for (const fs::path& path : paths)
+        text += path.filename().string() + '\0';
+    return text + '\0';
+}
+
+void FillResult(OPENFILENAMEA& info, const std::string& text, WORD fileOffset, const fs::path& first, bool single)
+{
+    std::memcpy(info.lpstrFile, text.data(), text.size());
+    info.nFileOffset = fileOffset;
+    info.nFileExtension = 0;
+    std::string name = first.filename().string();
+    size_t dot = name.rfind('.');
+    if (single && dot != std::string::npos)
+        info.nFileExtension = static_cast<WORD>(fileOffset + dot + 1);
+    if (info.lpstrFileTitle && info.nMaxFileTitle > name.size()) {
+        std::memcpy(info.lpstrFileTitle, name.c_str(), name.size() + 1);
+    }
+    if (info.nFilterIndex == 0 && info.lpstrFilter && *info.lpstrFilter)
+        info.nFilterIndex = 1;
+}
+
+BOOL RunFileDialog(LPOPENFILENAMEA info, bool open)
+{
+    LastDialogError = 0;
+    if (!info || info->lStructSize < offsetof(OPENFILENAMEA, pvReserved)) {
+        LastDialogError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (!info->lpstrFile || info->nMaxFile == 0) {
+        LastDialogError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    std::string question = Describe(open, *info);
+    std::optional<ModalAnswer> answer = TakeModalAnswer();
+    if (!answer) {
+        ReportModal(question + ": Cancel");
+        return FALSE;
+    }
+    if (answer->kind == ModalAnswer::Kind::Cancel)
+        return FALSE;
+    if (answer->kind != ModalAnswer::Kind::Files || answer->paths.empty()) {
+        ReportModal(question + ": the queued answer is no file; Cancel");
+        return FALSE;
+    }
+    std::string extension = DefaultExtension(*info);
+    std::vector<fs::path> paths;
+    for (const std::string& chosen : answer->paths) {
+        fs::path path = chosen;
+        if (path.is_relative() && info->lpstrInitialDir && *info->lpstrInitialDir)
+            path = fs::path(info->lpstrInitialDir) / path;
+        paths.push_back(WithDefaultExtension(path, open, extension));
+    }
+    std::string refusal = Refusal(paths, open, info->Flags);
+    if (!refusal.empty()) {
+        ReportModal(question + ": " + refusal + "; Cancel");
+        return FALSE;
+    }
+    if (!open && !ConfirmOverwrite(*info, paths.front()))
+        return FALSE;
+    bool multiple = (info->Flags & OFN_ALLOWMULTISELECT) != 0;
+    WORD fileOffset = 0;
+    std::string text = BufferText(paths, multiple, fileOffset);
+    if (text.size() > info->nMaxFile) {
+        LastDialogError = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
+    FillResult(*info, text, fileOffset, paths.front(), paths.size() == 1);
+    return TRUE;
+}
+
+}  // namespace
+
+}  // namespace Platform::Detail
+
+BOOL GetOpenFileNameA(LPOPENFILENAMEA info)
+{
+    return Platform::Detail::RunFileDialog(info, true);
+}
+
+BOOL GetSaveFileNameA(LPOPENFILENAMEA info)
+{
+    return Platform::Detail::RunFileDialog(info, false);
+}
+
+DWORD CommDlgExtendedError()
+{
+    return Platform::Detail::LastDialogError;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Platform/Types.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform::Detail {
+
+// One answer queued by a test for the next modal question.
+struct ModalAnswer {
+    enum class Kind { Button, Files, Folder, Menu, Cancel };
+    Kind kind = Kind::Cancel;
+    int button = 0;
+    std::vector<std::string> paths;
+    UINT menuId = 0;
+};
+
+std::optional<ModalAnswer> TakeModalAnswer();
+// True when a modal window can be shown to a person: a display is attached and this is its thread.
+bool CanShowModalWindow();
+// What a headless question asked and how it was answered, on standard error.
+void ReportModal(const std::string& text);
+
+}  // namespace Platform::Detail

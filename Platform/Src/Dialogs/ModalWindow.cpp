@@ -1,0 +1,137 @@
+#include "ModalWindow.h"
+
+#include "Platform/Gdi.h"
+
+#include <algorithm>
+
+namespace Platform::Detail {
+
+namespace {
+
+constexpr char ModalClassName[] = "PlatformModalWindow";
+constexpr int ButtonWidth = 80;
+constexpr int ButtonHeight = 26;
+constexpr int Margin = 12;
+constexpr int TextId = 0xFFFF;
+
+struct ModalState {
+    int closeAnswer = 0;
+    int result = 0;
+    bool done = false;
+};
+
+LRESULT ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* state = reinterpret_cast<ModalState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (state && message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != TextId) {
+        state->result = LOWORD(wParam);
+        state->done = true;
+        return 0;
+    }
+    if (state && message == WM_CLOSE) {
+        if (state->closeAnswer) {
+            state->result = state->closeAnswer;
+            state->done = true;
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterModalClass()
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ModalProcedure;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = ModalClassName;
+    RegisterClassA(&windowClass);  // already registered on later calls
+}
+
+int TextLines(const std::string& text)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+RECT PlaceOver(HWND owner, int width, int height)
+{
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner && IsWindow(owner))
+        GetWindowRect(owner, &area);
+    int left = area.left + (area.right - area.left - width) / 2;
+    int top = area.top + (area.bottom - area.top - height) / 2;
+    return {left, top, left + width, top + height};
+}
+
+HWND CreateChild(HWND parent, const char* className, const std::string& text, DWORD style, RECT rect, int id)
+{
+    HWND child = CreateWindowExA(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
+                                 rect.right - rect.left, rect.bottom - rect.top, parent,
+                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return child;
+}
+
+void LayOut(HWND window, const std::string& text, const std::vector<ModalButton>& buttons, int defaultButton)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT textRect{Margin, Margin, client.right - Margin, client.bottom - 2 * Margin - ButtonHeight};
+    CreateChild(window, "STATIC", text, SS_LEFT, textRect, TextId);
+    int x = client.right - Margin - static_cast<int>(buttons.size()) * (ButtonWidth + Margin / 2) + Margin / 2;
+    int y = client.bottom - Margin - ButtonHeight;
+    for (const ModalButton& button : buttons) {
+        DWORD style = WS_TABSTOP | (button.id == defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND child = CreateChild(window, "BUTTON", button.text, style, {x, y, x + ButtonWidth, y + ButtonHeight},
+                                 button.id);
+        if (button.id == defaultButton)
+            SetFocus(child);
+        x += ButtonWidth + Margin / 2;
+    }
+}
+
+}  // namespace
+
+int RunModalWindow(HWND owner, const std::string& caption, const std::string& text,
+                   const std::vector<ModalButton>& buttons, int defaultButton, int closeAnswer)
+{
+    RegisterModalClass();
+    ModalState state;
+    state.closeAnswer = closeAnswer;
+    int width = std::max(320, static_cast<int>(buttons.size()) * (ButtonWidth + Margin) + 2 * Margin);
+    int height = 3 * Margin + ButtonHeight + 18 * TextLines(text) + 40;
+    RECT place = PlaceOver(owner, width, height);
+    HWND window = CreateWindowExA(0, ModalClassName, caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                  place.left, place.top, width, height, owner, nullptr, nullptr, &state);
+    if (!window)
+        return 0;
+    LayOut(window, text, buttons, defaultButton);
+    bool ownerWasEnabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+    ShowWindow(window, SW_SHOW);
+    SetActiveWindow(window);
+    MSG message{};
+    bool quit = false;
+    while (!state.done) {
+        if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
+            quit = true;
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    if (ownerWasEnabled)
+        EnableWindow(owner, TRUE);
+    DestroyWindow(window);
+    if (quit) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return 0;
+    }
+    return state.result;
+}
+
+}  // namespace Platform::Detail

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Platform/User.h"
+
+#include <string>
+#include <vector>
+
+namespace Platform::Detail {
+
+struct ModalButton {
+    int id;
+    std::string text;
+};
+
+// A window with a text and a row of buttons over the owner (or the screen's middle), shown while a nested message
+// loop runs; the owner is disabled meanwhile. Answers the id of the button clicked, closeAnswer when the window is
+// closed (the close box is refused while closeAnswer is 0), 0 when WM_QUIT ended the loop (it is posted again).
+int RunModalWindow(HWND owner, const std::string& caption, const std::string& text,
+                   const std::vector<ModalButton>& buttons, int defaultButton, int closeAnswer);
+
+}  // namespace Platform::Detail
