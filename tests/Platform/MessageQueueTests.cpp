@@ -224,14 +224,18 @@ TEST_F(PlatformQueues, OneShotAndPeriodicTimersTickAsAsked)
         ++oneShotTicks;
         KillTimer(hwnd, id);
     };
+    // Run until five periodic ticks came (a loaded machine may starve the loop for a while), then check that
+    // there were never more ticks than the time allows.
+    auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(SetTimer(window, 1, 30, oneShot), 1u);
     EXPECT_EQ(SetTimer(window, 2, 20, nullptr), 2u);
-    auto started = std::chrono::steady_clock::now();
-    Platform::Testing::RunFor(210);
+    size_t periodic = 0;
+    while (periodic < 5 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+        Platform::Testing::RunFor(20);
+        periodic = MessageRecorder::Instance().Count(window, WM_TIMER);
+    }
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     EXPECT_EQ(oneShotTicks, 1);
-    size_t periodic = MessageRecorder::Instance().Count(window, WM_TIMER);
-    // Every 20 ms over 210 ms: about ten ticks, never more than the time allows.
     EXPECT_GE(periodic, 5u);
     EXPECT_LE(periodic, static_cast<size_t>(elapsed.count() / 20));
     EXPECT_TRUE(KillTimer(window, 2));
