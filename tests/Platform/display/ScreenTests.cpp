@@ -54,15 +54,19 @@ TEST_F(X11Screens, WhatIsOnTheServerIsWhatTheWindowPainted)
     ASSERT_NE(shown, 0u);
     Platform::Testing::Image captured = Platform::Testing::CaptureWindow(m_window);
     ASSERT_EQ(captured.width, 160);
+    // The server may show the window before all of it has been put there: read it until it is complete.
     XwdImage onScreen;
-    ASSERT_TRUE(PumpUntil([&] {
-        return XwdImage::Take(shown, onScreen) && onScreen.width == 160 && onScreen.At(5, 5) == captured.At(5, 5);
-    })) << "xwd could not read the window";
-    ASSERT_EQ(onScreen.height, captured.height);
-    int differing = 0;
-    for (int y = 0; y < captured.height; ++y)
-        for (int x = 0; x < captured.width; ++x)
-            differing += onScreen.At(x, y) != captured.At(x, y);
+    int differing = -1;
+    PumpUntil([&] {
+        if (!XwdImage::Take(shown, onScreen) || onScreen.width != captured.width || onScreen.height != captured.height)
+            return false;
+        differing = 0;
+        for (int y = 0; y < captured.height; ++y)
+            for (int x = 0; x < captured.width; ++x)
+                differing += onScreen.At(x, y) != captured.At(x, y);
+        return differing == 0;
+    });
+    ASSERT_GE(differing, 0) << "xwd could not read the window";
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(onScreen.At(5, 80), RGB(200, 30, 40));
     EXPECT_EQ(onScreen.At(150, 80), RGB(20, 160, 90));

@@ -22,7 +22,7 @@ namespace PlatformDisplayTest {
 // Runs the calling thread's messages until the condition holds or two seconds have passed.
 inline bool PumpUntil(const std::function<bool()>& condition)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
         Platform::Testing::RunUntilIdle();
         if (condition())
