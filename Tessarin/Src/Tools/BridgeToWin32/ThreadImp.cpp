@@ -137,16 +137,20 @@ void ThreadImp::StaticWorkerThreadProc(ThreadImp* imp)
     uint32_t id = GetCurrentThreadID();
     imp->m_threadID = id;
     SetThreadNameForDebugger(name);
-    MutexLock run(&imp->m_runMutex, "ThreadImp::StaticWorkerThreadProc()");
-    // Entered before the start-up event is set, so the thread is known by name as soon as Start returns.
-    if (HasActiveThreadSingleton()) {
-        Tessarin_Internal_ActiveThreadSingleton* registry = GetActiveThreadSingleton();
-        MutexLock lock(registry, "ThreadImp::StaticWorkerThreadProc()2");
-        registry->endedNames.erase(id);
-        registry->runningNames[id] = name;
+    {
+        MutexLock run(&imp->m_runMutex, "ThreadImp::StaticWorkerThreadProc()");
+        // Entered before the start-up event is set, so the thread is known by name as soon as Start returns.
+        if (HasActiveThreadSingleton()) {
+            Tessarin_Internal_ActiveThreadSingleton* registry = GetActiveThreadSingleton();
+            MutexLock lock(registry, "ThreadImp::StaticWorkerThreadProc()2");
+            registry->endedNames.erase(id);
+            registry->runningNames[id] = name;
+        }
+        imp->m_startUp.Set();
+        imp->RunHooks();
     }
-    imp->m_startUp.Set();
-    imp->RunHooks();
+    // The run is over (IsRunning answers false) before the thread leaves the list of running threads, so whoever
+    // waits for that list to empty finds every thread stopped.
     if (HasActiveThreadSingleton()) {
         Tessarin_Internal_ActiveThreadSingleton* registry = GetActiveThreadSingleton();
         MutexLock lock(registry, "ThreadImp::StaticWorkerThreadProc()4");
