@@ -41,16 +41,19 @@ function(lumivane_tests name)
     endif()
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} LumivaneTestSupport GTest::gmock)
-    # Only the display tests may open the X server that the test scripts start; the others run headless.
+    # Only the display tests may open the X server that the test scripts start; the others run headless. The
+    # display tests share that one server (its pointer and keyboard focus), so they run one at a time.
     if(kind STREQUAL "display")
       set(headless "LUMIVANE_HEADLESS=unset:")
+      set(serial RESOURCE_LOCK xserver)
     else()
       set(headless "LUMIVANE_HEADLESS=set:1")
+      set(serial)
     endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${kind} ENVIRONMENT "LUMIVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-                 ENVIRONMENT_MODIFICATION "${headless}")
+                 ENVIRONMENT_MODIFICATION "${headless}" ${serial})
   endforeach()
 endfunction()
 
