@@ -22,6 +22,12 @@ const BuiltInClass BuiltInClassTable[] = {
     {"LISTBOX", ListBoxProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
     {"COMBOBOX", ComboBoxProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
     {"SCROLLBAR", ScrollBarProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
+    {"msctls_progress32", ProgressProcedure, CS_PARENTDC, sizeof(void*)},
+    {"msctls_trackbar32", TrackbarProcedure, CS_PARENTDC, sizeof(void*)},
+    {"msctls_updown32", UpDownProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
+    {"SysTreeView32", TreeViewProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
+    {"ToolbarWindow32", ToolbarProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
+    {"tooltips_class32", ToolTipProcedure, 0, sizeof(void*)},
 };
 
 }  // namespace
