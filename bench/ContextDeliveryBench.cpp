@@ -8,6 +8,8 @@
 
 #include "RatioReporter.h"
 
+#include "Platform/User.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -94,8 +96,13 @@ void BM_Delayed(benchmark::State& state)
         int64_t before = setup.Calls();
         setup.Announce();
         state.PauseTiming();
-        while (setup.Calls() < before + kIdentifiers * kListeners)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The ticks come in through this thread's message loop.
+        while (setup.Calls() < before + kIdentifiers * kListeners) {
+            MSG message{};
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&message);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kAnnouncements);
