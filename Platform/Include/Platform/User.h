@@ -650,5 +650,6 @@ BOOL UnionRect(LPRECT destination, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
 // The system controls belong to the same interface.
 #include "Platform/Controls.h"
-// So do menus and message boxes.
+// So do menus, message boxes and multiple-document windows.
+#include "Platform/Mdi.h"
 #include "Platform/Menus.h"

@@ -16,5 +16,6 @@ LRESULT UpDownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT MdiClientProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace Platform::Detail

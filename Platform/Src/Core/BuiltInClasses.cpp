@@ -28,6 +28,7 @@ const BuiltInClass BuiltInClassTable[] = {
     {"SysTreeView32", TreeViewProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
     {"ToolbarWindow32", ToolbarProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
     {"tooltips_class32", ToolTipProcedure, 0, sizeof(void*)},
+    {"MDICLIENT", MdiClientProcedure, 0, sizeof(void*)},
 };
 
 }  // namespace
