@@ -126,6 +126,37 @@ TEST_F(PlatformMenus, MenuBarBelongsToItsWindowUntilTheWindowGoes)
     EXPECT_TRUE(IsMenu(m_bar)) << "the menu outlives the window";
 }
 
+TEST_F(PlatformMenus, MenuBarTakesItsStripAndOpensOnAClick)
+{
+    Platform::Testing::ResetInput();
+    HWND window = CreateWindowExA(0, RecordingClass(), "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200,
+                                  nullptr, nullptr, nullptr, nullptr);
+    RECT before, with, after;
+    GetClientRect(window, &before);
+    ASSERT_TRUE(SetMenu(window, m_bar));
+    GetClientRect(window, &with);
+    EXPECT_EQ(with.bottom, before.bottom - 20) << "the bar takes a strip above the client area";
+
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    Platform::Testing::RunUntilIdle();
+    MessageRecorder::Instance().Clear();
+    Platform::Testing::QueueMenuAnswer(101);
+    Platform::Testing::InjectClick({origin.x + 10, origin.y - 10});  // on "File"
+    Platform::Testing::RunUntilIdle();
+    auto opened = MessageRecorder::Instance().Of({WM_INITMENU, WM_INITMENUPOPUP, WM_COMMAND});
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0].message, static_cast<UINT>(WM_INITMENU));
+    EXPECT_EQ(opened[0].wParam, reinterpret_cast<WPARAM>(m_bar));
+    EXPECT_EQ(opened[1].wParam, reinterpret_cast<WPARAM>(m_file));
+    EXPECT_EQ(opened[2].wParam, MAKEWPARAM(101, 0));
+
+    ASSERT_TRUE(SetMenu(window, nullptr));
+    GetClientRect(window, &after);
+    EXPECT_EQ(after.bottom, before.bottom);
+    DestroyWindow(window);
+}
+
 class PlatformPopupMenus : public PlatformMenus {
 protected:
     void SetUp() override

@@ -95,6 +95,22 @@ void LayOut(HWND window, const std::string& text, const std::vector<ModalButton>
 
 }  // namespace
 
+bool RunNestedLoop(const bool& done, HWND keys)
+{
+    MSG message{};
+    while (!done) {
+        if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        if (keys && (message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR))
+            message.hwnd = keys;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return true;
+}
+
 int RunModalWindow(HWND owner, const std::string& caption, const std::string& text,
                    const std::vector<ModalButton>& buttons, int defaultButton, int closeAnswer)
 {
@@ -114,24 +130,11 @@ int RunModalWindow(HWND owner, const std::string& caption, const std::string& te
         EnableWindow(owner, FALSE);
     ShowWindow(window, SW_SHOW);
     SetActiveWindow(window);
-    MSG message{};
-    bool quit = false;
-    while (!state.done) {
-        if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
-            quit = true;
-            break;
-        }
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    bool quit = !RunNestedLoop(state.done);
     if (ownerWasEnabled)
         EnableWindow(owner, TRUE);
     DestroyWindow(window);
-    if (quit) {
-        PostQuitMessage(static_cast<int>(message.wParam));
-        return 0;
-    }
-    return state.result;
+    return quit ? 0 : state.result;
 }
 
 }  // namespace Platform::Detail

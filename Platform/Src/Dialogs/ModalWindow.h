@@ -15,6 +15,10 @@ struct ModalButton {
 // A window with a text and a row of buttons over the owner (or the screen's middle), shown while a nested message
 // loop runs; the owner is disabled meanwhile. Answers the id of the button clicked, closeAnswer when the window is
 // closed (the close box is refused while closeAnswer is 0), 0 when WM_QUIT ended the loop (it is posted again).
+// Dispatches the thread's messages until done is set; answers false when WM_QUIT ended the loop, which is then posted
+// again for the loop outside. Key messages go to keys when it is given.
+bool RunNestedLoop(const bool& done, HWND keys = nullptr);
+
 int RunModalWindow(HWND owner, const std::string& caption, const std::string& text,
                    const std::vector<ModalButton>& buttons, int defaultButton, int closeAnswer);
 

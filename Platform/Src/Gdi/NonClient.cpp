@@ -3,6 +3,7 @@
 #include "../Controls/ScrollGeometry.h"
 #include "../Core/Metrics.h"
 #include "../Core/WindowManager.h"
+#include "../Menus/MenuBar.h"
 
 #include "Platform/Controls.h"
 #include "Platform/Gdi.h"
@@ -118,6 +119,10 @@ void PaintNonClient(HWND window, HDC given)
         caption.left += 6;
         DrawTextA(dc, text.data(), -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         rect.top += Metrics::CaptionHeight;
+    }
+    if (!(style & WS_CHILD) && GetMenu(window)) {
+        RECT bar{rect.left, rect.top, rect.right, rect.top + Metrics::MenuBarHeight};
+        PaintMenuBar(window, dc, bar);
     }
     RECT strip;
     if (BarStrip(window, true, strip))

@@ -52,8 +52,6 @@ void MenuTable::DestroyLocked(HMENU menu)
     for (const MenuItem& item : items)
         if (item.submenu)
             DestroyLocked(item.submenu);
-    for (auto bar = menuBars.begin(); bar != menuBars.end();)
-        bar = bar->second == menu ? menuBars.erase(bar) : std::next(bar);
 }
 
 }  // namespace Platform::Detail

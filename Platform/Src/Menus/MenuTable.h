@@ -23,11 +23,10 @@ struct MenuRecord {
     std::vector<MenuItem> items;
 };
 
-// Every menu of the process and the menu bars of windows, under one lock.
+// Every menu of the process, under one lock.
 struct MenuTable {
     std::mutex mutex;
     std::map<UINT_PTR, MenuRecord> menus;
-    std::map<HWND, HMENU> menuBars;
     UINT_PTR nextHandle = 1;
 
     static MenuTable& Instance();

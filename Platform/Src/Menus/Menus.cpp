@@ -261,40 +261,27 @@ BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFO
 
 BOOL SetMenu(HWND window, HMENU menu)
 {
-    if (!IsWindow(window) || (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+    if (!IsWindow(window) || (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) || (menu && !IsMenu(menu)))
         return FALSE;
-    {
-        MenuTable& table = MenuTable::Instance();
-        std::lock_guard<std::mutex> lock(table.mutex);
-        if (menu && !table.Find(menu))
-            return FALSE;
-        if (menu)
-            table.menuBars[window] = menu;
-        else
-            table.menuBars.erase(window);
-    }
+    // A top-level window keeps its menu where a child keeps its id; the frame makes room for the bar.
+    SetWindowLongPtrA(window, GWLP_ID, reinterpret_cast<LONG_PTR>(menu));
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     DrawMenuBar(window);
     return TRUE;
 }
 
 HMENU GetMenu(HWND window)
 {
-    MenuTable& table = MenuTable::Instance();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    auto found = table.menuBars.find(window);
-    if (found == table.menuBars.end())
+    if (!IsWindow(window) || (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
         return nullptr;
-    if (!IsWindow(window)) {  // a handle of a destroyed window names nothing, even once reused
-        table.menuBars.erase(found);
-        return nullptr;
-    }
-    return found->second;
+    HMENU menu = reinterpret_cast<HMENU>(GetWindowLongPtrA(window, GWLP_ID));
+    return IsMenu(menu) ? menu : nullptr;
 }
 
 BOOL DrawMenuBar(HWND window)
 {
     if (!IsWindow(window))
         return FALSE;
-    InvalidateRect(window, nullptr, TRUE);
+    RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
     return TRUE;
 }

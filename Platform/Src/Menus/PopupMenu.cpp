@@ -1,5 +1,7 @@
 #include "MenuTable.h"
 
+#include "PopupMenuWindow.h"
+
 #include "../Dialogs/ModalAnswers.h"
 
 #include <string>
@@ -29,9 +31,11 @@ std::string Describe(HMENU menu)
 }
 
 // The id chosen, 0 when the menu was dismissed.
-UINT Choose(HMENU menu)
+UINT Choose(HMENU menu, int x, int y, HWND owner)
 {
     std::optional<ModalAnswer> answer = TakeModalAnswer();
+    if (!answer && CanShowModalWindow())
+        return RunPopupMenuWindow(menu, x, y, owner);
     if (!answer) {
         ReportModal("Popup menu [" + Describe(menu) + "]: nothing chosen");
         return 0;
@@ -49,13 +53,13 @@ UINT Choose(HMENU menu)
 
 }  // namespace Platform::Detail
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*)
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
     if (!IsMenu(menu) || !IsWindow(owner))
         return FALSE;
     if (!(flags & TPM_NONOTIFY))
         SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-    UINT chosen = Platform::Detail::Choose(menu);
+    UINT chosen = Platform::Detail::Choose(menu, x, y, owner);
     if (flags & TPM_RETURNCMD)
         return static_cast<BOOL>(chosen);
     if (chosen)

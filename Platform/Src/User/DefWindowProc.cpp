@@ -1,10 +1,12 @@
 // What a window does with a message its own procedure leaves to the system.
 
+#include "../Core/Metrics.h"
 #include "../Core/WindowManager.h"
 
 #include "Platform/Gdi.h"
 
 #include "../Gdi/NonClient.h"
+#include "../Menus/MenuBar.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,6 +101,8 @@ LRESULT HitTest(HWND window, LPARAM lParam)
         return HTVSCROLL;
     if ((style & WS_HSCROLL) && client.y >= clientRect.bottom && client.x >= 0 && client.x < clientRect.right)
         return HTHSCROLL;
+    if (!(style & WS_CHILD) && client.y < 0 && client.y >= -Metrics::MenuBarHeight && GetMenu(window))
+        return HTMENU;
     if ((style & WS_CAPTION) == WS_CAPTION && client.y < 0)
         return HTCAPTION;
     return HTBORDER;
@@ -178,7 +182,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-        ClickWindowScrollBar(window, wParam, lParam);
+        if (wParam == static_cast<WPARAM>(HTMENU))
+            OpenMenuBar(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        else
+            ClickWindowScrollBar(window, wParam, lParam);
         return 0;
     case WM_ERASEBKGND:
         return EraseBackground(window, reinterpret_cast<HDC>(wParam));

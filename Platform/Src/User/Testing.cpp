@@ -96,6 +96,9 @@ LRESULT NonClientHitLocked(const WindowManager& manager, const WindowRecord& rec
         return HTVSCROLL;
     if ((record.style & WS_HSCROLL) && client.y >= clientRect.bottom && client.x >= 0 && client.x < clientRect.right)
         return HTHSCROLL;
+    // A top-level window's id is its menu, drawn in the strip above the client area.
+    if (!(record.style & WS_CHILD) && record.id != 0 && client.y < 0 && client.y >= -Metrics::MenuBarHeight)
+        return HTMENU;
     if ((record.style & WS_CAPTION) == WS_CAPTION && client.y < 0)
         return HTCAPTION;
     return HTBORDER;

@@ -56,4 +56,49 @@ TEST_F(X11ModalBoxes, AMessageBoxRunsItsOwnLoopUntilItsButtonIsClicked)
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is enabled again";
 }
 
+// Clicks the second row of the popup menu once it is on screen.
+class X11PopupMenus : public XServerFixture {
+protected:
+    static X11PopupMenus* s_running;
+    int m_ticks = 0;
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11PopupMenus& test = *s_running;
+        HWND popup = FindWindowExA(nullptr, nullptr, "PlatformPopupMenu", nullptr);
+        if (!popup)
+            return;
+        if (++test.m_ticks > 50) {
+            PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+            return;
+        }
+        RECT rect;
+        GetWindowRect(popup, &rect);
+        XTestFakeMotionEvent(test.m_x, DefaultScreen(test.m_x), rect.left + 30, rect.top + 1 + 20 + 10, CurrentTime);
+        XTestFakeButtonEvent(test.m_x, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(test.m_x, Button1, False, CurrentTime);
+        XFlush(test.m_x);
+    }
+};
+
+X11PopupMenus* X11PopupMenus::s_running = nullptr;
+
+TEST_F(X11PopupMenus, APopupMenuOnScreenAnswersTheRowClicked)
+{
+    HWND owner = MakeWindow("Lumivane popup owner", RECT{50, 50, 450, 350});
+    ASSERT_NE(WaitForWindow("Lumivane popup owner"), 0u);
+    Platform::Testing::ClearAnswers();
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 11, "First");
+    AppendMenuA(menu, MF_STRING, 12, "Second");
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+    int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 120, 120, 0, owner, nullptr);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    EXPECT_EQ(chosen, 12);
+    EXPECT_EQ(FindWindowExA(nullptr, nullptr, "PlatformPopupMenu", nullptr), nullptr);
+    DestroyMenu(menu);
+}
+
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Platform/User.h"
+
+namespace Platform::Detail {
+
+// The menu bar of a top-level window, drawn in the strip below its caption (window coordinates).
+void PaintMenuBar(HWND window, HDC dc, const RECT& bar);
+// A press on the bar at a screen point: WM_INITMENU, then the item's submenu as a popup below it, or the item's
+// command posted when it has no submenu.
+void OpenMenuBar(HWND window, POINT screen);
+
+}  // namespace Platform::Detail

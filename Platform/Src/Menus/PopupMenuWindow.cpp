@@ -1,0 +1,174 @@
+// A popup menu on a display: a window at the point with one row per item, tracked in a loop of its own until an
+// item is clicked, or a click elsewhere or Escape dismisses it. Items with a submenu open it in the same window.
+
+#include "PopupMenuWindow.h"
+
+#include "../Dialogs/ModalWindow.h"
+
+#include "Platform/Gdi.h"
+
+#include <string>
+#include <vector>
+
+namespace Platform::Detail {
+
+namespace {
+
+constexpr char PopupClassName[] = "PlatformPopupMenu";
+constexpr int RowHeight = 20;
+constexpr int SeparatorHeight = 7;
+constexpr int Width = 180;
+
+struct PopupState {
+    HMENU menu = nullptr;
+    UINT chosen = 0;
+    bool done = false;
+};
+
+int RowHeightOf(HMENU menu, int position)
+{
+    return (GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION) & MF_SEPARATOR) ? SeparatorHeight
+                                                                                             : RowHeight;
+}
+
+int HeightOf(HMENU menu)
+{
+    int height = 2;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        height += RowHeightOf(menu, i);
+    return height;
+}
+
+int PositionAt(HMENU menu, int y)
+{
+    int top = 1;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        int height = RowHeightOf(menu, i);
+        if (y >= top && y < top + height)
+            return i;
+        top += height;
+    }
+    return -1;
+}
+
+void Paint(HWND window, PopupState& state)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
+    FrameRect(dc, &client, GetSysColorBrush(COLOR_BTNSHADOW));
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    int top = 1;
+    for (int i = 0; i < GetMenuItemCount(state.menu); ++i) {
+        int height = RowHeightOf(state.menu, i);
+        UINT itemState = GetMenuState(state.menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (itemState & MF_SEPARATOR) {
+            RECT line{4, top + height / 2, client.right - 4, top + height / 2 + 1};
+            FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+        } else {
+            char label[256] = "";
+            GetMenuStringA(state.menu, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
+            std::string text = std::string(itemState & MF_CHECKED ? "\xE2\x9C\x93 " : "   ") + label +
+                               (itemState & MF_POPUP ? "  >" : "");
+            SetTextColor(dc, GetSysColor(itemState & MF_GRAYED ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+            RECT row{6, top, client.right - 6, top + height};
+            DrawTextA(dc, text.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER);
+        }
+        top += height;
+    }
+    EndPaint(window, &paint);
+}
+
+void Click(HWND window, PopupState& state, LPARAM lParam)
+{
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT client;
+    GetClientRect(window, &client);
+    if (!PtInRect(&client, point)) {
+        state.done = true;
+        return;
+    }
+    int position = PositionAt(state.menu, point.y);
+    if (position < 0)
+        return;
+    UINT itemState = GetMenuState(state.menu, static_cast<UINT>(position), MF_BYPOSITION);
+    if (itemState & (MF_SEPARATOR | MF_GRAYED))
+        return;
+    if (HMENU submenu = GetSubMenu(state.menu, position)) {
+        state.menu = submenu;
+        RECT rect;
+        GetWindowRect(window, &rect);
+        MoveWindow(window, rect.left, rect.top, Width, HeightOf(submenu), TRUE);
+        InvalidateRect(window, nullptr, TRUE);
+        return;
+    }
+    state.chosen = GetMenuItemID(state.menu, position);
+    state.done = true;
+}
+
+LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* state = reinterpret_cast<PopupState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!state)
+        return DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        Paint(window, *state);
+        return 0;
+    case WM_LBUTTONUP:
+        Click(window, *state, lParam);
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        RECT client;
+        GetClientRect(window, &client);
+        if (!PtInRect(&client, point))
+            state->done = true;
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE)
+            state->done = true;
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != window)
+            state->done = true;
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+UINT RunPopupMenuWindow(HMENU menu, int x, int y, HWND owner)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = PopupProcedure;
+    windowClass.lpszClassName = PopupClassName;
+    RegisterClassA(&windowClass);  // already registered on later calls
+    PopupState state;
+    state.menu = menu;
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, PopupClassName, "", WS_POPUP, x, y, Width, HeightOf(menu), owner,
+                                  nullptr, nullptr, &state);
+    if (!window)
+        return 0;
+    ShowWindow(window, SW_SHOW);
+    SetCapture(window);
+    bool quit = !RunNestedLoop(state.done, window);
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    if (GetCapture() == window)
+        ReleaseCapture();
+    DestroyWindow(window);
+    return quit ? 0 : state.chosen;
+}
+
+}  // namespace Platform::Detail
