@@ -125,3 +125,23 @@ TEST(SelectionContextUndo, ATrackedSelectionIsRecordedAndUndone)
     ASSERT_TRUE(script.Do(&context, &context.data).IsTrue());
     EXPECT_EQ(context.GetSelection(SelectionSet_Behaving::A()), 3);
 }
+
+TEST(SelectionContextContainment, AContainedContextDestroyedInsideAScopeIsNotCalledAtItsEnd)
+{
+    struct Counting : SelectionContext {
+        void OnChange(const SelectionSet&, unsigned) override { ++(*changes); }
+        int* changes = nullptr;
+    };
+    int changes = 0;
+    SelectionContext container;
+    auto child = std::make_unique<Counting>();
+    child->changes = &changes;
+    child->CreateSelectionSet(SelectionSet_Behaving::A(), true, -1, true, true);
+    child->SetContainer(&container);
+    {
+        UpdateConsolidationManager scope(&container);
+        child->OnChangeInternal(SelectionSet_Behaving::A(), true, 4);
+        child.reset();
+    }
+    EXPECT_EQ(changes, 0);
+}

@@ -245,6 +245,7 @@ private:
                              bool& changed);
     Type::Result Finish(const Type::SelectionSet& set, unsigned flags, bool changed);
     std::set<SelectionContext*> CopyChildren(const char* label);
+    void ForgetTarget(SelectionContext* target);
     std::vector<Behavior*> CopyBehaviors(const char* label);
     template <typename Target>
     void ConsolidateFor(Target* target, const Type::SelectionSet& set, int flags);

@@ -207,7 +207,22 @@ SelectionContext& SelectionContext::operator=(const SelectionContext& other)
     return *this;
 }
 
-SelectionContext::~SelectionContext() = default;
+// Change records held at the outermost context still name this one as their target; they must not run.
+SelectionContext::~SelectionContext()
+{
+    SelectionContext* root = GetOutermostSelectionContext();
+    if (root != this)
+        root->ForgetTarget(this);
+}
+
+void SelectionContext::ForgetTarget(SelectionContext* target)
+{
+    Tools::MutexLock lock(&m_consolidatedChanges, "SelectionContext::ForgetTarget");
+    for (auto& [thread, records] : m_consolidatedChanges) {
+        std::erase_if(records,
+                      [target](const OnChangeConsolidationHelper& record) { return record.targetContext == target; });
+    }
+}
 
 SelectionContext* SelectionContext::GetSelectionContainer() const
 {
