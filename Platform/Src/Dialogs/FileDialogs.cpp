@@ -1,3 +1,4 @@
+#include "FileChooserWindow.h"
 #include "ModalAnswers.h"
 
 #include "Platform/CommDlg.h"
@@ -16,19 +17,28 @@ namespace fs = std::filesystem;
 
 thread_local DWORD LastDialogError = 0;
 
+// The double-NUL-ended list of descriptions and patterns.
+std::vector<FileFilterEntry> FiltersOf(LPCSTR filter)
+{
+    std::vector<FileFilterEntry> filters;
+    while (filter && *filter) {
+        FileFilterEntry entry{filter, {}};
+        filter += entry.description.size() + 1;
+        entry.patterns = filter;
+        filter += entry.patterns.size() + (entry.patterns.empty() ? 0 : 1);
+        filters.push_back(entry);
+        if (entry.patterns.empty())
+            break;
+    }
+    return filters;
+}
+
 // The filter list as "description (patterns); ..." for the question on standard error.
 std::string DescribeFilters(LPCSTR filter)
 {
     std::string text;
-    while (filter && *filter) {
-        std::string description = filter;
-        filter += description.size() + 1;
-        std::string patterns = filter;
-        filter += patterns.size() + (patterns.empty() ? 0 : 1);
-        text += (text.empty() ? "" : "; ") + description + " (" + patterns + ")";
-        if (patterns.empty())
-            break;
-    }
+    for (const FileFilterEntry& entry : FiltersOf(filter))
+        text += (text.empty() ? "" : "; ") + entry.description + " (" + entry.patterns + ")";
     return text;
 }
 
@@ -87,6 +97,39 @@ std::string Refusal(const std::vector<fs::path>& paths, bool open, DWORD flags)
     return {};
 }
 
+// The chosen names as full paths with the default extension; answers why the dialog would refuse them, or nothing.
+std::string Resolve(const OPENFILENAMEA& info, bool open, const std::vector<std::string>& chosen,
+                    std::vector<fs::path>& paths)
+{
+    std::string extension = DefaultExtension(info);
+    paths.clear();
+    for (const std::string& name : chosen) {
+        fs::path path = name;
+        if (path.is_relative() && info.lpstrInitialDir && *info.lpstrInitialDir)
+            path = fs::path(info.lpstrInitialDir) / path;
+        paths.push_back(WithDefaultExtension(path, open, extension));
+    }
+    return Refusal(paths, open, info.Flags);
+}
+
+// With a display: the chooser window; nothing when it was cancelled.
+std::optional<std::vector<std::string>> AskOnDisplay(const OPENFILENAMEA& info, bool open)
+{
+    FileChooserRequest request;
+    request.owner = info.hwndOwner;
+    request.title = info.lpstrTitle ? info.lpstrTitle : (open ? "Open" : "Save As");
+    request.folder = info.lpstrInitialDir ? info.lpstrInitialDir : "";
+    request.name = fs::path(std::string(info.lpstrFile, strnlen(info.lpstrFile, info.nMaxFile))).filename().string();
+    request.filters = FiltersOf(info.lpstrFilter);
+    request.filter = info.nFilterIndex > 0 ? info.nFilterIndex - 1 : 0;
+    request.multiple = (info.Flags & OFN_ALLOWMULTISELECT) != 0;
+    request.check = [&info, open](const std::vector<std::string>& chosen) {
+        std::vector<fs::path> paths;
+        return Resolve(info, open, chosen, paths);
+    };
+    return RunFileChooser(request);
+}
+
 bool ConfirmOverwrite(const OPENFILENAMEA& info, const fs::path& path)
 {
     std::error_code error;
@@ -142,26 +185,26 @@ BOOL RunFileDialog(LPOPENFILENAMEA info, bool open)
         return FALSE;
     }
     std::string question = Describe(open, *info);
-    std::optional<ModalAnswer> answer = TakeModalAnswer();
-    if (!answer) {
+    std::vector<std::string> chosen;
+    if (std::optional<ModalAnswer> answer = TakeModalAnswer()) {
+        if (answer->kind == ModalAnswer::Kind::Cancel)
+            return FALSE;
+        if (answer->kind != ModalAnswer::Kind::Files || answer->paths.empty()) {
+            ReportModal(question + ": the queued answer is no file; Cancel");
+            return FALSE;
+        }
+        chosen = answer->paths;
+    } else if (CanShowModalWindow()) {
+        std::optional<std::vector<std::string>> picked = AskOnDisplay(*info, open);
+        if (!picked)
+            return FALSE;
+        chosen = *picked;
+    } else {
         ReportModal(question + ": Cancel");
         return FALSE;
     }
-    if (answer->kind == ModalAnswer::Kind::Cancel)
-        return FALSE;
-    if (answer->kind != ModalAnswer::Kind::Files || answer->paths.empty()) {
-        ReportModal(question + ": the queued answer is no file; Cancel");
-        return FALSE;
-    }
-    std::string extension = DefaultExtension(*info);
     std::vector<fs::path> paths;
-    for (const std::string& chosen : answer->paths) {
-        fs::path path = chosen;
-        if (path.is_relative() && info->lpstrInitialDir && *info->lpstrInitialDir)
-            path = fs::path(info->lpstrInitialDir) / path;
-        paths.push_back(WithDefaultExtension(path, open, extension));
-    }
-    std::string refusal = Refusal(paths, open, info->Flags);
+    std::string refusal = Resolve(*info, open, chosen, paths);
     if (!refusal.empty()) {
         ReportModal(question + ": " + refusal + "; Cancel");
         return FALSE;

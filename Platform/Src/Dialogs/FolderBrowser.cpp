@@ -1,3 +1,4 @@
+#include "FileChooserWindow.h"
 #include "ModalAnswers.h"
 
 #include "Platform/CommDlg.h"
@@ -81,6 +82,17 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info)
     std::string question = std::string("Folder browser \"") + (info->lpszTitle ? info->lpszTitle : "") +
                            "\": opens on " + (opened.empty() ? "the desktop" : opened);
     std::optional<ModalAnswer> answer = TakeModalAnswer();
+    if (!answer && CanShowModalWindow()) {
+        FileChooserRequest request;
+        request.owner = info->hwndOwner;
+        request.title = info->lpszTitle ? info->lpszTitle : "Browse for Folder";
+        request.folder = opened;
+        request.foldersOnly = true;
+        std::optional<std::vector<std::string>> picked = RunFileChooser(request);
+        if (!picked)
+            return nullptr;
+        answer = ModalAnswer{ModalAnswer::Kind::Folder, 0, *picked, 0};
+    }
     if (!answer) {
         ReportModal(question + ": Cancel");
         return nullptr;

@@ -1,6 +1,34 @@
 #include "X11Support.h"
 
+#include "Platform/CommDlg.h"
+
+#include "TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+
 using namespace PlatformDisplayTest;
+
+namespace {
+
+// A click of the X server's own pointer at a screen point.
+void ClickAt(Display* x, int screenX, int screenY)
+{
+    XTestFakeMotionEvent(x, DefaultScreen(x), screenX, screenY, CurrentTime);
+    XTestFakeButtonEvent(x, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(x, Button1, False, CurrentTime);
+    XFlush(x);
+}
+
+// A click near the top-left corner of a control, as a person would press a button.
+void ClickOn(Display* x, HWND control)
+{
+    POINT centre{20, 10};
+    ClientToScreen(control, &centre);
+    ClickAt(x, centre.x, centre.y);
+}
+
+}  // namespace
 
 namespace {
 
@@ -27,12 +55,7 @@ protected:
         HWND no = GetDlgItem(box, IDNO);
         if (!shown || !test.IsMapped(shown) || !no)
             return;
-        POINT centre{20, 10};
-        ClientToScreen(no, &centre);
-        XTestFakeMotionEvent(test.m_x, DefaultScreen(test.m_x), centre.x, centre.y, CurrentTime);
-        XTestFakeButtonEvent(test.m_x, Button1, True, CurrentTime);
-        XTestFakeButtonEvent(test.m_x, Button1, False, CurrentTime);
-        XFlush(test.m_x);
+        ClickOn(test.m_x, no);
     }
 };
 
@@ -74,10 +97,7 @@ protected:
         }
         RECT rect;
         GetWindowRect(popup, &rect);
-        XTestFakeMotionEvent(test.m_x, DefaultScreen(test.m_x), rect.left + 30, rect.top + 1 + 20 + 10, CurrentTime);
-        XTestFakeButtonEvent(test.m_x, Button1, True, CurrentTime);
-        XTestFakeButtonEvent(test.m_x, Button1, False, CurrentTime);
-        XFlush(test.m_x);
+        ClickAt(test.m_x, rect.left + 30, rect.top + 1 + 20 + 10);  // the second row
     }
 };
 
@@ -99,6 +119,136 @@ TEST_F(X11PopupMenus, APopupMenuOnScreenAnswersTheRowClicked)
     EXPECT_EQ(chosen, 12);
     EXPECT_EQ(FindWindowExA(nullptr, nullptr, "PlatformPopupMenu", nullptr), nullptr);
     DestroyMenu(menu);
+}
+
+}  // namespace
+
+namespace {
+
+// Once the file chooser is on screen: reads its list, types a name into its name field and clicks OK.
+class X11FileChooser : public XServerFixture {
+protected:
+    static X11FileChooser* s_running;
+    int m_ticks = 0;
+    std::vector<std::string> m_listed;
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11FileChooser& test = *s_running;
+        HWND chooser = FindWindowExA(nullptr, nullptr, "PlatformFileChooser", nullptr);
+        if (!chooser)
+            return;
+        if (++test.m_ticks > 50) {
+            PostMessageA(chooser, WM_CLOSE, 0, 0);
+            return;
+        }
+        HWND list = GetDlgItem(chooser, 101);
+        test.m_listed.clear();
+        for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+            char text[256] = "";
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            test.m_listed.push_back(text);
+        }
+        SetWindowTextA(GetDlgItem(chooser, 102), "scan");
+        HWND ok = GetDlgItem(chooser, IDOK);
+        ClickOn(test.m_x, ok);
+    }
+};
+
+X11FileChooser* X11FileChooser::s_running = nullptr;
+
+TEST_F(X11FileChooser, TheOpenDialogListsTheFolderAndAnswersTheNameTyped)
+{
+    LumivaneTest::TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "sub");
+    std::ofstream(folder.Path() / "scan.csv") << "x";
+    std::ofstream(folder.Path() / "notes.txt") << "x";
+    std::string before = std::filesystem::current_path().string();
+    Platform::Testing::ClearAnswers();
+
+    char buffer[260] = "";
+    std::string start = folder.Path().string();
+    OPENFILENAMEA info{};
+    info.lStructSize = sizeof info;
+    info.lpstrFile = buffer;
+    info.nMaxFile = sizeof buffer;
+    info.lpstrFilter = "Tables\0*.csv\0All Files (*.*)\0*.*\0";
+    info.nFilterIndex = 1;
+    info.lpstrDefExt = ".csv";
+    info.lpstrInitialDir = start.c_str();
+    info.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+    BOOL chosen = GetOpenFileNameA(&info);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(std::string(buffer), (folder.Path() / "scan.csv").string()) << "the default extension was added";
+    EXPECT_EQ(m_listed, (std::vector<std::string>{"../", "sub/", "scan.csv"})) << "folders first, files by filter";
+    EXPECT_EQ(std::filesystem::current_path().string(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Once the folder browser is on screen: selects "patient/" and clicks OK.
+class X11FolderBrowser : public XServerFixture {
+protected:
+    static X11FolderBrowser* s_running;
+    int m_ticks = 0;
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND chooser = FindWindowExA(nullptr, nullptr, "PlatformFileChooser", nullptr);
+        if (!chooser)
+            return;
+        X11FolderBrowser& test = *s_running;
+        if (++test.m_ticks > 50) {
+            PostMessageA(chooser, WM_CLOSE, 0, 0);
+            return;
+        }
+        HWND list = GetDlgItem(chooser, 101);
+        SendMessageA(list, LB_SETCURSEL,
+                     static_cast<WPARAM>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                      reinterpret_cast<LPARAM>("patient/"))),
+                     0);
+        ClickOn(test.m_x, GetDlgItem(chooser, IDOK));
+    }
+};
+
+X11FolderBrowser* X11FolderBrowser::s_running = nullptr;
+
+int OpenOn(HWND browser, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED)
+        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+TEST_F(X11FolderBrowser, TheBrowserOpensOnTheGivenFolderAndAnswersTheOneChosen)
+{
+    LumivaneTest::TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "patient");
+    std::string start = folder.Path().string();
+    Platform::Testing::ClearAnswers();
+    char name[MAX_PATH] = "";
+    BROWSEINFOA info{};
+    info.pszDisplayName = name;
+    info.lpszTitle = "Patient folder";
+    info.lpfn = OpenOn;
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    ASSERT_NE(list, nullptr);
+    char path[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListA(list, path));
+    EXPECT_EQ(std::string(path), (folder.Path() / "patient").string());
+    EXPECT_STREQ(name, "patient");
+    CoTaskMemFree(list);
 }
 
 }  // namespace
