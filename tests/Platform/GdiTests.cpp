@@ -243,3 +243,37 @@ TEST(PlatformGdi, PixelsPutIntoAWindowLandInItsTopLevelSurface)
     ReleaseDC(child, dc);
     DestroyWindow(top);
 }
+
+TEST(PlatformGdi, MonochromeBitmapsKeepTheirBitsInEvenByteRows)
+{
+    // 10 pixels wide: two bytes a row, most significant bit first; set bits are white.
+    const BYTE mask[] = {0x80, 0x40, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xC0};
+    HBITMAP bitmap = CreateBitmap(10, 4, 1, 1, mask);
+    BITMAP info;
+    ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidthBytes, 2);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    HDC source = CreateCompatibleDC(nullptr);
+    SelectObject(source, bitmap);
+    HDC target = CreateCompatibleDC(nullptr);
+    HBITMAP colour = CreateCompatibleBitmap(target, 10, 4);
+    SelectObject(target, colour);
+    BitBlt(target, 0, 0, 10, 4, source, 0, 0, SRCCOPY);
+    struct Case {
+        int x, y;
+        COLORREF expected;
+    };
+    for (Case c : {Case{0, 0, RGB(255, 255, 255)}, Case{1, 0, RGB(0, 0, 0)}, Case{9, 0, RGB(255, 255, 255)},
+                   Case{7, 2, RGB(255, 255, 255)}, Case{6, 2, RGB(0, 0, 0)}, Case{9, 3, RGB(255, 255, 255)},
+                   Case{5, 1, RGB(0, 0, 0)}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(GetPixel(target, c.x, c.y), c.expected);
+    }
+    std::vector<BYTE> back(8);
+    EXPECT_EQ(GetBitmapBits(bitmap, 8, back.data()), 8);
+    EXPECT_EQ(std::memcmp(back.data(), mask, 8), 0);
+    DeleteDC(source);
+    DeleteDC(target);
+    DeleteObject(bitmap);
+    DeleteObject(colour);
+}
