@@ -277,3 +277,27 @@ TEST(PlatformGdi, MonochromeBitmapsKeepTheirBitsInEvenByteRows)
     DeleteObject(bitmap);
     DeleteObject(colour);
 }
+
+TEST(PlatformGdi, RestoreDcBringsBackClipOriginAndColours)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 20, 20);
+    SelectObject(dc, bitmap);
+    SetTextColor(dc, RGB(1, 2, 3));
+    int level = SaveDC(dc);
+    EXPECT_EQ(level, 1);
+    IntersectClipRect(dc, 0, 0, 5, 5);
+    SetViewportOrgEx(dc, 3, 3, nullptr);
+    SetTextColor(dc, RGB(9, 9, 9));
+    EXPECT_TRUE(RestoreDC(dc, -1));
+    EXPECT_FALSE(RestoreDC(dc, -1)) << "nothing is saved any more";
+    EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+    POINT origin;
+    GetViewportOrgEx(dc, &origin);
+    EXPECT_EQ(origin.x, 0);
+    RECT all{0, 0, 20, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(GetPixel(dc, 15, 15), RGB(255, 255, 255)) << "the clip is whole again";
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}

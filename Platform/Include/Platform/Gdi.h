@@ -247,6 +247,9 @@ int GetBkMode(HDC dc);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL GetViewportOrgEx(HDC dc, LPPOINT origin);
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous);
+int SaveDC(HDC dc);
+// A negative level goes back that many saves; a positive one to the state SaveDC answered with it.
+BOOL RestoreDC(HDC dc, int level);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int GetClipBox(HDC dc, LPRECT rect);
 

@@ -331,6 +331,7 @@ void PaintEdit(HWND window, HDC dc)
     size_t from = std::min(state->selectionStart, state->selectionEnd);
     size_t to = std::min(std::max(state->selectionStart, state->selectionEnd), text.size());
     SetBkMode(dc, TRANSPARENT);
+    int saved = SaveDC(dc);  // the DC may be the caller's (WM_PRINTCLIENT): its clip comes back afterwards
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     for (size_t i = geometry.first; i < lines.size(); ++i) {
         int y = geometry.top + static_cast<int>(i - geometry.first) * geometry.lineHeight;
@@ -351,6 +352,7 @@ void PaintEdit(HWND window, HDC dc)
             FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
         }
     }
+    RestoreDC(dc, saved);
 }
 
 }  // namespace

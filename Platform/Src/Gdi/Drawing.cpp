@@ -291,6 +291,39 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous)
     });
 }
 
+int SaveDC(HDC dc)
+{
+    return WithDc(dc, 0, [](GdiState&, DeviceContext& c) {
+        DeviceContext copy = c;
+        copy.saved.clear();
+        c.saved.push_back(std::move(copy));
+        return static_cast<int>(c.saved.size());
+    });
+}
+
+BOOL RestoreDC(HDC dc, int level)
+{
+    return WithDc(dc, FALSE, [level](GdiState& state, DeviceContext& c) {
+        int depth = static_cast<int>(c.saved.size());
+        int target = level < 0 ? depth + level : level - 1;  // index of the state to go back to
+        if (level == 0 || target < 0 || target >= depth)
+            return FALSE;
+        std::vector<DeviceContext> saved(std::make_move_iterator(c.saved.begin()),
+                                         std::make_move_iterator(c.saved.begin() + target));
+        DeviceContext restored = std::move(c.saved[static_cast<size_t>(target)]);
+        // Selected objects keep their counts right: what the DC holds now is let go, what it gets back is held.
+        for (HGDIOBJ object : {c.bitmap, c.brush, c.pen, c.font})
+            if (GdiObject* record = state.FindAny(object))
+                --record->selectedCount;
+        for (HGDIOBJ object : {restored.bitmap, restored.brush, restored.pen, restored.font})
+            if (GdiObject* record = state.FindAny(object))
+                ++record->selectedCount;
+        c = std::move(restored);
+        c.saved = std::move(saved);
+        return TRUE;
+    });
+}
+
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
 {
     return WithDc(dc, ERROR_REGION, [&](GdiState& state, DeviceContext& c) {

@@ -67,6 +67,7 @@ struct DeviceContext {
     int bkMode = OPAQUE;
     POINT viewport{};
     POINT position{};
+    std::vector<DeviceContext> saved;  // SaveDC states, newest last
 };
 
 // All GDI state of the process, under one lock. Lock order: this lock may be held while calling the window
