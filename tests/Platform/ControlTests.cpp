@@ -407,6 +407,23 @@ TEST_F(PlatformControls, AWindowsOwnScrollBarSendsScrollCodesToTheWindow)
     EXPECT_EQ(LOWORD(scrolls[1].wParam), SB_ENDSCROLL);
     auto image = CaptureWindow(view);
     EXPECT_NE(image.At(195, 30), image.At(195, 130)) << "the thumb is drawn at the top of the bar";
+
+    // Dragging the thumb half way down the track.
+    MessageRecorder::Instance().Clear();
+    POINT thumb{100 + 10 + 200 - 8, 100 + 10 + 17 + 5};
+    Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, true, thumb);
+    Platform::Testing::InjectMouseMove({thumb.x, thumb.y + 58});
+    Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, false, {thumb.x, thumb.y + 58});
+    RunUntilIdle();
+    auto dragged = MessageRecorder::Instance().Of({WM_VSCROLL});
+    ASSERT_EQ(dragged.size(), 3u);
+    EXPECT_EQ(LOWORD(dragged[0].wParam), SB_THUMBTRACK);
+    EXPECT_EQ(LOWORD(dragged[1].wParam), SB_THUMBPOSITION);
+    EXPECT_EQ(LOWORD(dragged[2].wParam), SB_ENDSCROLL);
+    int position = HIWORD(dragged[1].wParam);
+    EXPECT_GT(position, 350);  // 58 of about 99 pixels of travel over 851 positions
+    EXPECT_LT(position, 650);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(PlatformControls, MultiLineEditsBreakLinesAndMoveTheCaretBetweenThem)

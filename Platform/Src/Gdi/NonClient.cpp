@@ -73,6 +73,46 @@ void PaintBar(HWND window, HDC dc, const RECT& strip, bool vertical)
     FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNSHADOW));
 }
 
+// Follows the mouse until the button is released, as a modal loop of the window's thread: every move tells the
+// window the thumb's position (SB_THUMBTRACK), the release SB_THUMBPOSITION.
+void TrackThumb(HWND window, bool vertical, const RECT& strip, const ScrollGeometry& geometry, int grab)
+{
+    UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
+    SCROLLINFO values = BarValues(window, vertical);
+    auto positionAt = [&](POINT screen) {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        int along = vertical ? screen.y - rect.top - strip.top : screen.x - rect.left - strip.left;
+        return PositionForThumb(geometry, values, along - grab);
+    };
+    SetCapture(window);
+    MSG msg;
+    for (;;) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // the loop that ends on it still gets it
+            break;
+        }
+        if (got < 0)
+            break;
+        bool move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+        bool release = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
+        if (move && msg.hwnd == window) {
+            SendMessageA(window, message, MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(positionAt(msg.pt))), 0);
+        } else if (release) {
+            SendMessageA(window, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(positionAt(msg.pt))), 0);
+            break;
+        } else {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (GetCapture() != window)
+            break;
+    }
+    if (GetCapture() == window)
+        ReleaseCapture();
+}
+
 }  // namespace
 
 bool HasNonClientArea(HWND window)
@@ -148,10 +188,11 @@ void ClickWindowScrollBar(HWND window, WPARAM hit, LPARAM screenPoint)
     int x = GET_X_LPARAM(screenPoint) - rect.left, y = GET_Y_LPARAM(screenPoint) - rect.top;
     ScrollGeometry geometry = StripGeometry(window, strip, vertical);
     WORD part = PartAt(geometry, vertical ? y - strip.top : x - strip.left);
-    // Window bars are not dragged: a press on the thumb only ends the scroll.
     UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
     WORD position = static_cast<WORD>(BarValues(window, vertical).nPos);
-    if (part != SB_THUMBTRACK)
+    if (part == SB_THUMBTRACK)
+        TrackThumb(window, vertical, strip, geometry, (vertical ? y - strip.top : x - strip.left) - geometry.thumbStart);
+    else
         SendMessageA(window, message, MAKEWPARAM(part, position), 0);
     SendMessageA(window, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
 }
