@@ -244,6 +244,9 @@ TEST_F(PlatformControls, ComboBoxChoosesARowFromItsList)
     InjectClick(Screen(rect));
     RunUntilIdle();
     EXPECT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    RECT open;
+    GetWindowRect(combo, &open);
+    EXPECT_EQ(open.bottom, window.bottom) << "the list opens in a window of its own";
     int field = window.bottom - window.top;
     int rowHeight = field - 6;
     InjectClick(Screen(rect, 20, field + 2 * rowHeight + rowHeight / 2));
@@ -254,6 +257,16 @@ TEST_F(PlatformControls, ComboBoxChoosesARowFromItsList)
     auto commands = Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), std::make_pair(20, static_cast<int>(CBN_SELCHANGE))),
               commands.end());
+
+    // A click elsewhere closes the list and chooses nothing.
+    InjectClick(Screen(rect));
+    RunUntilIdle();
+    ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    InjectClick({100 + 350, 100 + 250});
+    RunUntilIdle();
+    EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(PlatformControls, AScrollBarClickSendsItsScrollCode)

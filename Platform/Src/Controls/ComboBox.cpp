@@ -1,11 +1,12 @@
-// "COMBOBOX" as a drop-down list: a closed field showing the current row; a click opens the rows below it
-// (the window grows over its neighbours) and a click on a row chooses it.
+// "COMBOBOX" as a drop-down list: a field showing the current row; a click opens the rows in a pop-up window below
+// it, which holds the mouse until a click chooses a row or falls elsewhere.
 
 #include "ControlProcedures.h"
 #include "ControlSupport.h"
 #include "ItemList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Platform::Detail {
 
@@ -16,10 +17,15 @@ constexpr int ButtonWidth = 17;
 struct ComboState : ControlState {
     ItemList items;
     int current = -1;
-    bool dropped = false;
-    int listHeight = 200;  // the height asked for when the window was placed: room for the open list
-    int fieldHeight = 0;
+    HWND list = nullptr;   // the open list, a pop-up window; null while closed
+    int listHeight = 200;  // the height asked for when the window was placed: field and open list together
 };
+
+// The combo box a drop-down list belongs to.
+HWND ComboOf(HWND list)
+{
+    return reinterpret_cast<HWND>(GetWindowLongPtrA(list, GWLP_USERDATA));
+}
 
 int ItemHeight(HWND window, ComboState& state)
 {
@@ -38,15 +44,29 @@ int FieldHeight(HWND window, ComboState& state)
 
 void SetDropped(HWND window, ComboState& state, bool dropped)
 {
-    if (state.dropped == dropped)
+    if ((state.list != nullptr) == dropped)
         return;
-    state.dropped = dropped;
+    if (!dropped) {
+        HWND list = std::exchange(state.list, nullptr);
+        DestroyWindow(list);
+        NotifyParent(window, CBN_CLOSEUP);
+        Redraw(window);
+        return;
+    }
+    NotifyParent(window, CBN_DROPDOWN);
     RECT rect;
     GetWindowRect(window, &rect);
-    int height = dropped ? state.listHeight : FieldHeight(window, state);
-    NotifyParent(window, dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
-    SetWindowPos(window, dropped ? HWND_TOP : nullptr, 0, 0, rect.right - rect.left, height,
-                 SWP_NOMOVE | SWP_NOACTIVATE | (dropped ? 0 : SWP_NOZORDER));
+    int field = FieldHeight(window, state);
+    int rows = std::max(state.items.Count(), 1);
+    int height = std::min(std::max(state.listHeight - field, ItemHeight(window, state)), rows * ItemHeight(window, state) + 2);
+    state.list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, DropListClass, "", WS_POPUP,
+                                 rect.left, rect.top + field, rect.right - rect.left, height,
+                                 GetAncestor(window, GA_ROOT), nullptr, nullptr, nullptr);
+    if (!state.list)
+        return;
+    SetWindowLongPtrA(state.list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    ShowWindow(state.list, SW_SHOWNA);
+    SetCapture(state.list);
     Redraw(window);
 }
 
@@ -69,7 +89,6 @@ void PaintCombo(HWND window, HDC dc)
     int field = FieldHeight(window, *state);
     RECT fieldRect{0, 0, client.right, field};
     HBRUSH background = ControlColors(window, dc, WM_CTLCOLORLISTBOX);
-    COLORREF text = GetTextColor(dc);
     FillRect(dc, &fieldRect, background ? background : GetSysColorBrush(COLOR_WINDOW));
     FrameRect(dc, &fieldRect, GetSysColorBrush(COLOR_BTNSHADOW));
     RECT button{client.right - ButtonWidth, 1, client.right - 1, field - 1};
@@ -84,14 +103,27 @@ void PaintCombo(HWND window, HDC dc)
         RECT textRect{3, 0, button.left - 2, field};
         DrawTextA(dc, state->items.At(state->current).text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
-    if (!state->dropped)
+}
+
+// The rows of the open list, the current one highlighted.
+void PaintDropList(HWND list, HDC dc)
+{
+    HWND combo = ComboOf(list);
+    ComboState* state = StateOf<ComboState>(combo);
+    if (!state)
         return;
-    int height = ItemHeight(window, *state);
-    RECT list{0, field, client.right, client.bottom};
-    FillRect(dc, &list, background ? background : GetSysColorBrush(COLOR_WINDOW));
-    FrameRect(dc, &list, GetSysColorBrush(COLOR_WINDOWFRAME));
+    if (state->font)
+        SelectObject(dc, state->font);
+    RECT client;
+    GetClientRect(list, &client);
+    HBRUSH background = ControlColors(combo, dc, WM_CTLCOLORLISTBOX);
+    COLORREF text = GetTextColor(dc);
+    FillRect(dc, &client, background ? background : GetSysColorBrush(COLOR_WINDOW));
+    FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+    SetBkMode(dc, TRANSPARENT);
+    int height = ItemHeight(combo, *state);
     for (int index = 0; index < state->items.Count(); ++index) {
-        RECT row{1, field + index * height, client.right - 1, field + (index + 1) * height};
+        RECT row{1, 1 + index * height, client.right - 1, 1 + (index + 1) * height};
         if (row.top >= client.bottom)
             break;
         bool current = index == state->current;
@@ -103,19 +135,26 @@ void PaintCombo(HWND window, HDC dc)
     }
 }
 
-void Click(HWND window, ComboState& state, LPARAM lParam)
+void Click(HWND window, ComboState& state)
 {
     SetFocus(window);
-    int y = GET_Y_LPARAM(lParam);
-    int field = FieldHeight(window, state);
-    if (!state.dropped || y < field) {
-        SetDropped(window, state, !state.dropped);
+    SetDropped(window, state, state.list == nullptr);
+}
+
+// A press while the list is open: on a row it chooses it; anywhere it closes the list.
+void PressOnList(HWND list, LPARAM lParam)
+{
+    HWND combo = ComboOf(list);
+    ComboState* state = StateOf<ComboState>(combo);
+    if (!state)
         return;
-    }
-    int index = (y - field) / ItemHeight(window, state);
-    SetDropped(window, state, false);
-    if (state.items.Valid(index))
-        Choose(window, state, index);
+    RECT client;
+    GetClientRect(list, &client);
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    int index = PtInRect(&client, point) ? (point.y - 1) / ItemHeight(combo, *state) : -1;
+    SetDropped(combo, *state, false);
+    if (state->items.Valid(index))
+        Choose(combo, *state, index);
 }
 
 LRESULT ComboMessage(HWND window, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam)
@@ -169,7 +208,7 @@ LRESULT ComboMessage(HWND window, ComboState& state, UINT message, WPARAM wParam
         SetDropped(window, state, wParam != 0);
         return TRUE;
     case CB_GETDROPPEDSTATE:
-        return state.dropped;
+        return state.list != nullptr;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -198,19 +237,24 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             int field = FieldHeight(window, *state);
             if (pos->cy != field)
                 state->listHeight = std::max(pos->cy, field);
-            pos->cy = state->dropped ? state->listHeight : field;
+            pos->cy = field;
         }
         return 0;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        Click(window, *state, lParam);
+        Click(window, *state);
+        return 0;
+    case WM_DESTROY:
+        SetDropped(window, *state, false);
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_DOWN || wParam == VK_UP) {
             int next = std::clamp(state->current + (wParam == VK_DOWN ? 1 : -1), 0, state->items.Count() - 1);
             if (state->items.Valid(next))
                 Choose(window, *state, next);
+            if (state->list)
+                InvalidateRect(state->list, nullptr, TRUE);
         } else if (wParam == VK_ESCAPE || wParam == VK_RETURN) {
             SetDropped(window, *state, false);
         }
@@ -230,6 +274,32 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     if (message >= CB_ADDSTRING && message <= CB_FINDSTRINGEXACT)
         return ComboMessage(window, *state, message, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT DropListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (HDC dc = BeginPaint(list, &ps))
+            PaintDropList(list, dc);
+        EndPaint(list, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+        PressOnList(list, message == WM_LBUTTONDOWN ? lParam : 0);
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Losing the mouse to anyone else closes the list, once the current message is done.
+        if (reinterpret_cast<HWND>(lParam) != list && IsWindowVisible(list))
+            PostMessageA(ComboOf(list), CB_SHOWDROPDOWN, FALSE, 0);
+        return 0;
+    default:
+        return DefWindowProcA(list, message, wParam, lParam);
+    }
 }
 
 }  // namespace Platform::Detail

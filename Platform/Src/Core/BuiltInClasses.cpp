@@ -29,6 +29,7 @@ const BuiltInClass BuiltInClassTable[] = {
     {"ToolbarWindow32", ToolbarProcedure, CS_DBLCLKS | CS_PARENTDC, sizeof(void*)},
     {"tooltips_class32", ToolTipProcedure, 0, sizeof(void*)},
     {"MDICLIENT", MdiClientProcedure, 0, sizeof(void*)},
+    {DropListClass, DropListProcedure, CS_DBLCLKS | CS_SAVEBITS, 0},
 };
 
 }  // namespace
