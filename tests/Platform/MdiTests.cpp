@@ -108,6 +108,31 @@ TEST_F(PlatformMdi, DocumentsActivateOneAtATime)
     EXPECT_EQ(Active(), second) << "a destroyed document is never active again";
 }
 
+TEST_F(PlatformMdi, TileAndCascadeArrangeTheDocuments)
+{
+    SendMessageA(m_frame, WM_SIZE, SIZE_RESTORED, 0);
+    HWND documents[3] = {Document("a"), Document("b"), Document("c")};
+    RECT area;
+    GetClientRect(g_client, &area);
+    SendMessageA(g_client, WM_MDITILE, 0, 0);
+    RECT cell[3];
+    for (int i = 0; i < 3; ++i) {
+        GetWindowRect(documents[i], &cell[i]);
+        MapWindowPoints(nullptr, g_client, reinterpret_cast<POINT*>(&cell[i]), 2);
+    }
+    EXPECT_EQ(cell[0].left, 0);
+    EXPECT_EQ(cell[1].left, area.right / 2) << "two columns for three documents";
+    EXPECT_EQ(cell[2].top, area.bottom / 2);
+    EXPECT_EQ(cell[2].right - cell[2].left, area.right / 2);
+
+    SendMessageA(g_client, WM_MDICASCADE, 0, 0);
+    RECT last;
+    GetWindowRect(documents[2], &last);
+    MapWindowPoints(nullptr, g_client, reinterpret_cast<POINT*>(&last), 2);
+    EXPECT_EQ(last.left, 48);
+    EXPECT_EQ(last.top, 48);
+}
+
 TEST_F(PlatformMdi, TheClientInstallsTheFrameMenu)
 {
     HMENU first = CreateMenu();

@@ -89,6 +89,30 @@ void DestroyChild(HWND client, MdiClientState& state, HWND child)
     DestroyWindow(child);
 }
 
+// Cascade: each document a step further down and right, three quarters of the client in size. Tile: a grid of
+// equal cells, as many columns as the square root of the count rounded up.
+void Arrange(HWND client, const MdiClientState& state, bool tile)
+{
+    RECT area;
+    GetClientRect(client, &area);
+    int count = static_cast<int>(state.children.size());
+    int columns = 1;
+    while (columns * columns < count)
+        ++columns;
+    int rows = count ? (count + columns - 1) / columns : 1;
+    for (int i = 0; i < count; ++i) {
+        HWND child = state.children[static_cast<size_t>(i)];
+        if (tile) {
+            int width = area.right / columns, height = area.bottom / rows;
+            MoveWindow(child, (i % columns) * width, (i / columns) * height, width, height, TRUE);
+        } else {
+            int step = (i % 8) * CascadeStep;
+            MoveWindow(child, step, step, std::max(100, static_cast<int>(area.right) * 3 / 4),
+                       std::max(80, static_cast<int>(area.bottom) * 3 / 4), TRUE);
+        }
+    }
+}
+
 LRESULT SetFrameMenu(HWND client, MdiClientState& state, WPARAM frameMenu, LPARAM windowMenu)
 {
     HWND frame = GetParent(client);
@@ -151,6 +175,10 @@ LRESULT MdiClientProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         Activate(window, *state, state->children[next % state->children.size()]);
         return 0;
     }
+    case WM_MDICASCADE:
+    case WM_MDITILE:
+        Arrange(window, *state, message == WM_MDITILE);
+        return TRUE;
     case WM_MDISETMENU:
         return SetFrameMenu(window, *state, wParam, lParam);
     case WM_PARENTNOTIFY:

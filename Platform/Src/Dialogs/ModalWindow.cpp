@@ -15,6 +15,7 @@ constexpr int Margin = 12;
 constexpr int TextId = 0xFFFF;
 
 struct ModalState {
+    int defaultButton = 0;
     int closeAnswer = 0;
     int result = 0;
     bool done = false;
@@ -30,6 +31,15 @@ LRESULT ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (state && message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != TextId) {
         state->result = LOWORD(wParam);
         state->done = true;
+        return 0;
+    }
+    if (state && message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+        // Enter presses the default button; Escape closes the box where closing is allowed.
+        int answer = wParam == VK_RETURN ? state->defaultButton : state->closeAnswer;
+        if (answer) {
+            state->result = answer;
+            state->done = true;
+        }
         return 0;
     }
     if (state && message == WM_CLOSE) {
@@ -116,6 +126,7 @@ int RunModalWindow(HWND owner, const std::string& caption, const std::string& te
 {
     RegisterModalClass();
     ModalState state;
+    state.defaultButton = defaultButton;
     state.closeAnswer = closeAnswer;
     int width = std::max(320, static_cast<int>(buttons.size()) * (ButtonWidth + Margin) + 2 * Margin);
     int height = 3 * Margin + ButtonHeight + 18 * TextLines(text) + 40;
@@ -130,7 +141,7 @@ int RunModalWindow(HWND owner, const std::string& caption, const std::string& te
         EnableWindow(owner, FALSE);
     ShowWindow(window, SW_SHOW);
     SetActiveWindow(window);
-    bool quit = !RunNestedLoop(state.done);
+    bool quit = !RunNestedLoop(state.done, window);
     if (ownerWasEnabled)
         EnableWindow(owner, TRUE);
     DestroyWindow(window);

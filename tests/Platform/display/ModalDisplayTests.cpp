@@ -36,6 +36,7 @@ namespace {
 class X11ModalBoxes : public XServerFixture {
 protected:
     static X11ModalBoxes* s_running;
+    static KeySym s_key;
     int m_ticks = 0;
     HWND m_owner = nullptr;
     bool m_ownerWasDisabled = false;
@@ -57,9 +58,32 @@ protected:
             return;
         ClickOn(test.m_x, no);
     }
+
+    // Presses the key with the pointer over the box, so the X server hands the key to one of our windows.
+    static void PressKey(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11ModalBoxes& test = *s_running;
+        HWND box = FindWindowExA(nullptr, nullptr, "PlatformModalWindow", "Question");
+        if (!box)
+            return;
+        if (++test.m_ticks > 50) {  // give up with an answer no box has
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(999, BN_CLICKED), 0);
+            return;
+        }
+        Window shown = test.FindByName("Question");
+        if (!shown || !test.IsMapped(shown))
+            return;
+        RECT rect;
+        GetWindowRect(box, &rect);
+        XTestFakeMotionEvent(test.m_x, DefaultScreen(test.m_x), (rect.left + rect.right) / 2, rect.top + 30,
+                             CurrentTime);
+        test.FakeKey(s_key, true);
+        test.FakeKey(s_key, false);
+    }
 };
 
 X11ModalBoxes* X11ModalBoxes::s_running = nullptr;
+KeySym X11ModalBoxes::s_key = 0;
 
 TEST_F(X11ModalBoxes, AMessageBoxRunsItsOwnLoopUntilItsButtonIsClicked)
 {
@@ -119,6 +143,29 @@ TEST_F(X11PopupMenus, APopupMenuOnScreenAnswersTheRowClicked)
     EXPECT_EQ(chosen, 12);
     EXPECT_EQ(FindWindowExA(nullptr, nullptr, "PlatformPopupMenu", nullptr), nullptr);
     DestroyMenu(menu);
+}
+
+
+TEST_F(X11ModalBoxes, EnterPressesTheDefaultButtonAndEscapeCloses)
+{
+    m_owner = MakeWindow("Lumivane key owner", RECT{50, 50, 450, 350});
+    ASSERT_NE(WaitForWindow("Lumivane key owner"), 0u);
+    Platform::Testing::ClearAnswers();
+    struct Case {
+        UINT type;
+        KeySym key;
+        int expected;
+    };
+    for (Case test : {Case{MB_YESNO | MB_DEFBUTTON2, XK_Return, IDNO}, Case{MB_OKCANCEL, XK_Escape, IDCANCEL}}) {
+        s_key = test.key;
+        s_running = this;
+        m_ticks = 0;
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, PressKey);
+        int answer = MessageBoxA(m_owner, "Go on?", "Question", test.type);
+        KillTimer(nullptr, timer);
+        s_running = nullptr;
+        EXPECT_EQ(answer, test.expected);
+    }
 }
 
 }  // namespace
