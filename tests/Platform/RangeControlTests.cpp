@@ -119,6 +119,19 @@ TEST_F(RangeControls, UpDownClickSendsItsDeltaAndShowsThePositionInItsBuddy)
     EXPECT_EQ(SendMessageA(spin, UDM_GETPOS32, 0, 0), 3);
 }
 
+TEST_F(RangeControls, AlignedUpDownSitsInsideItsBuddy)
+{
+    HWND edit = Control("EDIT", 0, 9, {10, 150, 110, 172});
+    HWND spin = Control("msctls_updown32", UDS_AUTOBUDDY | UDS_ALIGNRIGHT, 10, {0, 0, 16, 10});
+    RECT editRect, spinRect;
+    GetWindowRect(edit, &editRect);
+    GetWindowRect(spin, &spinRect);
+    EXPECT_EQ(editRect.right - editRect.left, 84) << "the buddy gives up the control's width";
+    EXPECT_EQ(spinRect.left, editRect.right);
+    EXPECT_EQ(spinRect.top, editRect.top);
+    EXPECT_EQ(spinRect.bottom - spinRect.top, 22);
+}
+
 TEST_F(RangeControls, WrappingUpDownGoesRoundItsRange)
 {
     RECT rect{100, 100, 116, 122};

@@ -148,6 +148,35 @@ TEST_F(TreeViews, ClicksSelectAndTellTheParent)
     EXPECT_EQ(state.cChildren, 0);
 }
 
+TEST_F(TreeViews, AScrollBarFollowsTheRowsAndTheCaretStaysInView)
+{
+    HWND tree = Control("SysTreeView32", WS_VSCROLL, 8, {220, 10, 380, 100});  // five rows
+    std::vector<HTREEITEM> items;
+    for (int i = 0; i < 20; ++i) {
+        TVINSERTSTRUCTA insert{};
+        insert.hParent = TVI_ROOT;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT;
+        std::string text = "item " + std::to_string(i);
+        insert.item.pszText = text.data();
+        items.push_back(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert))));
+    }
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &info));
+    EXPECT_EQ(info.nMax, 19);
+    EXPECT_EQ(info.nPage, 5u);
+
+    SendMessageA(tree, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    auto first = [&] { return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)); };
+    EXPECT_EQ(first(), items[5]);
+    SendMessageA(tree, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    EXPECT_EQ(first(), items[15]) << "the last page ends with the last row";
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[2]));
+    EXPECT_EQ(first(), items[2]) << "the caret is scrolled into view";
+    ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &info));
+    EXPECT_EQ(info.nPos, 2);
+}
+
 TEST_F(TreeViews, SetItemChangesTextChildrenAndHighlight)
 {
     HTREEITEM a = Insert(TVI_ROOT, TVI_LAST, "a");

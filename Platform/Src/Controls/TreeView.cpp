@@ -6,6 +6,7 @@
 #include "Platform/CommCtrl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -80,6 +81,54 @@ std::vector<Row> VisibleRows(TreeState& state)
     std::vector<Row> rows;
     AddRows(state, state.top, 0, rows);
     return rows;
+}
+
+int VisibleRowCount(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    return std::max(1, static_cast<int>(client.bottom) / RowHeight);
+}
+
+// Keeps the first row shown within the rows there are and tells a WS_VSCROLL bar where it is.
+void UpdateScroll(HWND window, TreeState& state)
+{
+    int total = static_cast<int>(VisibleRows(state).size());
+    int shown = VisibleRowCount(window);
+    state.firstRow = std::clamp(state.firstRow, 0, std::max(0, total - shown));
+    if (!(GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL))
+        return;
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, total - 1),
+                    static_cast<UINT>(shown), state.firstRow, 0};
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+}
+
+// After a change of rows: the bar follows and the tree is drawn again.
+void Changed(HWND window, TreeState& state)
+{
+    UpdateScroll(window, state);
+    Redraw(window);
+}
+
+void ScrollTo(HWND window, TreeState& state, int firstRow)
+{
+    state.firstRow = firstRow;
+    Changed(window, state);
+}
+
+// Scrolls just enough for the item's row to show.
+void Reveal(HWND window, TreeState& state, UINT_PTR item)
+{
+    std::vector<Row> rows = VisibleRows(state);
+    auto at = std::find_if(rows.begin(), rows.end(), [item](const Row& row) { return row.item == item; });
+    if (at == rows.end())
+        return;
+    int index = static_cast<int>(at - rows.begin());
+    int shown = VisibleRowCount(window);
+    if (index < state.firstRow)
+        ScrollTo(window, state, index);
+    else if (index >= state.firstRow + shown)
+        ScrollTo(window, state, index - shown + 1);
 }
 
 int RootIndent(HWND window)
@@ -166,6 +215,7 @@ bool Select(HWND window, TreeState& state, UINT_PTR item, UINT action)
         taken->state |= TVIS_SELECTED;
     notice.itemNew = Describe(state, item);
     Notify(window, notice.hdr, TVN_SELCHANGEDA);
+    Reveal(window, state, item);
     Redraw(window);
     return true;
 }
@@ -188,7 +238,7 @@ bool Expand(HWND window, TreeState& state, UINT_PTR item, WPARAM how)
     notice.action = static_cast<UINT>(how);
     notice.itemNew = Describe(state, item);
     Notify(window, notice.hdr, TVN_ITEMEXPANDEDA);
-    Redraw(window);
+    Changed(window, state);
     return true;
 }
 
@@ -226,7 +276,7 @@ LRESULT Insert(HWND window, TreeState& state, const TVINSERTSTRUCTA* insert)
             at = after + 1;  // a handle that is no sibling puts the item last
     }
     siblings.insert(at, handle);
-    Redraw(window);
+    Changed(window, state);
     return static_cast<LRESULT>(handle);
 }
 
@@ -249,7 +299,7 @@ LRESULT Delete(HWND window, TreeState& state, HTREEITEM item)
         state.top.clear();
         state.caret = 0;
         state.firstRow = 0;
-        Redraw(window);
+        Changed(window, state);
         return TRUE;
     }
     TreeNode* node = Find(state, Key(item));
@@ -258,7 +308,7 @@ LRESULT Delete(HWND window, TreeState& state, HTREEITEM item)
     std::vector<UINT_PTR>& siblings = SiblingsOf(state, node->parent);
     siblings.erase(std::find(siblings.begin(), siblings.end(), Key(item)));
     Erase(state, Key(item));
-    Redraw(window);
+    Changed(window, state);
     return TRUE;
 }
 
@@ -393,6 +443,31 @@ LRESULT ItemRect(HWND window, TreeState& state, LPARAM lParam)
     return TRUE;
 }
 
+// The first row after a scroll-bar action.
+int ScrolledRow(HWND window, const TreeState& state, WORD code, int thumb)
+{
+    int shown = VisibleRowCount(window);
+    switch (code) {
+    case SB_LINEUP:
+        return state.firstRow - 1;
+    case SB_LINEDOWN:
+        return state.firstRow + 1;
+    case SB_PAGEUP:
+        return state.firstRow - shown;
+    case SB_PAGEDOWN:
+        return state.firstRow + shown;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return thumb;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return INT32_MAX / 2;
+    default:
+        return state.firstRow;
+    }
+}
+
 void Click(HWND window, TreeState& state, LPARAM lParam, bool twice)
 {
     SetFocus(window);
@@ -468,7 +543,9 @@ LRESULT TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         TreeNode* node = Find(*state, static_cast<UINT_PTR>(lParam));
         for (UINT_PTR parent = node ? node->parent : 0; parent; parent = state->nodes[parent].parent)
             state->nodes[parent].state |= TVIS_EXPANDED;
-        Redraw(window);
+        if (node)
+            Reveal(window, *state, static_cast<UINT_PTR>(lParam));
+        Changed(window, *state);
         return node != nullptr;
     }
     case WM_LBUTTONDOWN:
@@ -480,12 +557,15 @@ LRESULT TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         Notify(window, header, NM_RCLICK);
         return 0;
     }
-    case WM_MOUSEWHEEL: {
-        int rows = static_cast<int>(VisibleRows(*state).size());
-        state->firstRow = std::clamp(state->firstRow - GET_WHEEL_DELTA_WPARAM(wParam) / 40, 0, std::max(0, rows - 1));
-        Redraw(window);
+    case WM_MOUSEWHEEL:
+        ScrollTo(window, *state, state->firstRow - GET_WHEEL_DELTA_WPARAM(wParam) / 40);
         return 0;
-    }
+    case WM_VSCROLL:
+        ScrollTo(window, *state, ScrolledRow(window, *state, LOWORD(wParam), static_cast<short>(HIWORD(wParam))));
+        return 0;
+    case WM_SIZE:
+        Changed(window, *state);
+        return 0;
     case WM_KEYDOWN:
         KeyDown(window, *state, static_cast<int>(wParam));
         return 0;

@@ -12,6 +12,11 @@ namespace Platform::Detail {
 
 namespace {
 
+// An arrow held down steps again after a pause, then at a steady pace.
+constexpr UINT_PTR RepeatTimer = 1;
+constexpr UINT FirstRepeatMilliseconds = 400;
+constexpr UINT RepeatMilliseconds = 80;
+
 struct UpDownState : ControlState {
     int minimum = 0;
     int maximum = 100;
@@ -110,11 +115,33 @@ void Press(HWND window, UpDownState& state, LPARAM lParam)
     SetCapture(window);
     Redraw(window);
     Step(window, state, state.pressed);
+    SetTimer(window, RepeatTimer, FirstRepeatMilliseconds, nullptr);
+}
+
+// UDS_ALIGNRIGHT / UDS_ALIGNLEFT: the control takes the buddy's height and sits inside its right or left edge,
+// and the buddy gives up that width.
+void AlignWithBuddy(HWND window, const UpDownState& state)
+{
+    DWORD style = StyleOf(window);
+    if (!state.buddy || !(style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)))
+        return;
+    RECT own, buddy;
+    GetWindowRect(window, &own);
+    GetWindowRect(state.buddy, &buddy);
+    HWND parent = GetParent(window);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&buddy), 2);
+    int width = own.right > own.left ? static_cast<int>(own.right - own.left) : 16;
+    int height = buddy.bottom - buddy.top;
+    bool right = (style & UDS_ALIGNRIGHT) != 0;
+    MoveWindow(state.buddy, right ? buddy.left : buddy.left + width, buddy.top, buddy.right - buddy.left - width,
+               height, TRUE);
+    MoveWindow(window, right ? buddy.right - width : buddy.left, buddy.top, width, height, TRUE);
 }
 
 void SetBuddy(HWND window, UpDownState& state, HWND buddy)
 {
     state.buddy = buddy && IsWindow(buddy) ? buddy : nullptr;
+    AlignWithBuddy(window, state);
     ShowInBuddy(window, state);
 }
 
@@ -181,11 +208,23 @@ LRESULT UpDownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         Press(window, *state, lParam);
         return 0;
     case WM_LBUTTONUP:
+        KillTimer(window, RepeatTimer);
         if (state->pressed) {
             state->pressed = 0;
             ReleaseCapture();
             Redraw(window);
         }
+        return 0;
+    case WM_TIMER:
+        if (wParam == RepeatTimer && state->pressed) {
+            SetTimer(window, RepeatTimer, RepeatMilliseconds, nullptr);
+            Step(window, *state, state->pressed);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        KillTimer(window, RepeatTimer);
+        if (reinterpret_cast<HWND>(lParam) != window)
+            state->pressed = 0;
         return 0;
     case WM_KEYDOWN:
         if ((StyleOf(window) & UDS_ARROWKEYS) && (wParam == VK_UP || wParam == VK_DOWN)) {
