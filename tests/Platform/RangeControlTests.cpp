@@ -72,6 +72,20 @@ TEST_F(RangeControls, TrackbarMovesThenTellsTheParentWithItsCodes)
     EXPECT_EQ(told[3].code, TB_ENDTRACK);
 }
 
+TEST_F(RangeControls, AutoTicksMarkEveryTickFrequency)
+{
+    HWND track = Control("msctls_trackbar32", TBS_AUTOTICKS, 11, {10, 200, 210, 230});
+    SendMessageA(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+    SendMessageA(track, TBM_SETTICFREQ, 5, 0);
+    SendMessageA(track, TBM_SETPOS, TRUE, 10);  // the thumb out of the way at the right end
+    Platform::Testing::Image image = Platform::Testing::CaptureWindow(track);
+    int first = 7, last = 200 - 8, row = 15 + 7;
+    COLORREF mark = GetSysColor(COLOR_BTNSHADOW);
+    EXPECT_EQ(image.At(first, row), mark);
+    EXPECT_EQ(image.At((first + last) / 2, row), mark);
+    EXPECT_NE(image.At(first + (last - first) / 10, row), mark) << "no mark at 1 with a frequency of 5";
+}
+
 TEST_F(RangeControls, VerticalTrackbarUsesVerticalScrollMessages)
 {
     RECT rect{300, 10, 330, 210};

@@ -22,6 +22,7 @@ struct TrackbarState : ControlState {
     int position = 0;
     int line = 1;
     int page = 20;
+    int ticFrequency = 1;
     bool dragging = false;
 };
 
@@ -54,6 +55,25 @@ int PositionAt(HWND window, const TrackbarState& state, int pixel)
     return state.minimum + static_cast<int>((offset * (state.maximum - state.minimum) + length / 2) / length);
 }
 
+// TBS_AUTOTICKS: a mark every tick frequency below (or right of) the channel, never closer than two pixels.
+void PaintTicks(HWND window, HDC dc, const TrackbarState& state, int offset)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    if (!(style & TBS_AUTOTICKS) || (style & TBS_NOTICKS))
+        return;
+    auto [first, last] = Channel(window);
+    int span = std::max(1, state.maximum - state.minimum);
+    int step = std::max(1, state.ticFrequency);
+    if (static_cast<long long>(last - first) * step / span < 2)
+        step = std::max(1, span * 2 / std::max(1, last - first));
+    bool vertical = Vertical(window);
+    for (int value = state.minimum; value <= state.maximum; value += step) {
+        int at = first + static_cast<int>(static_cast<long long>(value - state.minimum) * (last - first) / span);
+        RECT mark = vertical ? RECT{offset, at, offset + 3, at + 1} : RECT{at, offset, at + 1, offset + 3};
+        FillRect(dc, &mark, GetSysColorBrush(COLOR_BTNSHADOW));
+    }
+}
+
 void PaintTrackbar(HWND window, HDC dc)
 {
     TrackbarState* state = StateOf<TrackbarState>(window);
@@ -69,6 +89,7 @@ void PaintTrackbar(HWND window, HDC dc)
     RECT channel = vertical ? RECT{middle - 2, first, middle + 2, last} : RECT{first, middle - 2, last, middle + 2};
     FillRect(dc, &channel, GetSysColorBrush(COLOR_WINDOW));
     FrameRect(dc, &channel, GetSysColorBrush(COLOR_BTNSHADOW));
+    PaintTicks(window, dc, *state, middle + 6);
     int at = PixelOf(window, *state);
     int half = ThumbBreadth / 2;
     RECT thumb = vertical ? RECT{2, at - half, client.right - 2, at + half}
@@ -207,6 +228,8 @@ LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         SetRange(window, *state, state->minimum, static_cast<int>(lParam), wParam);
         return 0;
     case TBM_SETTICFREQ:
+        state->ticFrequency = std::max(1, static_cast<int>(wParam));
+        Redraw(window);
         return 0;
     case TBM_SETPAGESIZE:
         return std::exchange(state->page, static_cast<int>(lParam));
