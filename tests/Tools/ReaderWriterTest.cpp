@@ -3,12 +3,14 @@
 #include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/ReaderWriter.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/WriterLock.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <queue>
@@ -23,6 +25,23 @@ namespace {
 void Pause()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// Waits until the thread whose id is published in `id` sleeps (blocked on a lock), so a test knows that a
+// waiter has really arrived, however slowly a loaded machine schedules it.
+void WaitUntilBlocked(const std::atomic<uint32_t>& id)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        if (id.load() != 0) {
+            std::ifstream stat("/proc/self/task/" + std::to_string(id.load()) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            size_t close = text.rfind(')');
+            if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S')
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void WaitUntil(const std::atomic<bool>& flag)
@@ -103,16 +122,20 @@ TEST(ReaderWriter, AWaitingWriterIsNotOvertakenByNewReaders)
     };
     int first = 0;
     ASSERT_TRUE(lock.LockReader("FirstReader", &first));
+    std::atomic<uint32_t> writerId{0};
+    std::atomic<uint32_t> readerId{0};
     std::thread writer([&] {
+        writerId = GetCurrentThreadID();
         WriterLock write(&lock, "Writer");
         note("writer");
     });
-    Pause();
+    WaitUntilBlocked(writerId);
     std::thread lateReader([&] {
+        readerId = GetCurrentThreadID();
         ReaderLock read(&lock, "LateReader");
         note("late reader");
     });
-    Pause();
+    WaitUntilBlocked(readerId);
     {
         std::lock_guard<std::mutex> guard(orderMutex);
         EXPECT_TRUE(order.empty());

@@ -169,18 +169,25 @@ public:
         batch.clear();
         if (m_firstThreadOnly.load() && partition != 0)
             return false;
-        m_gate.Wait();
-        if (IsPartitionStopRequested(partition))
-            return false;
-        MutexLock lock(&m_queue, "WorkerThreadPartitioning::GetWork()");
-        if (m_queue.empty())
-            return false;
-        while (!m_queue.empty() && static_cast<int>(batch.size()) < maximum) {
-            ++m_inProgress;
-            batch.push_back(m_queue.front());
-            m_queue.pop();
+        for (;;) {
+            m_gate.Wait();
+            if (IsPartitionStopRequested(partition))
+                return false;
+            MutexLock lock(&m_queue, "WorkerThreadPartitioning::GetWork()");
+            // A pause or a stop that came after this thread passed the gate still holds back the queued work.
+            if (!m_gate.IsSet())
+                continue;
+            if (IsPartitionStopRequested(partition))
+                return false;
+            if (m_queue.empty())
+                return false;
+            while (!m_queue.empty() && static_cast<int>(batch.size()) < maximum) {
+                ++m_inProgress;
+                batch.push_back(m_queue.front());
+                m_queue.pop();
+            }
+            return true;
         }
-        return true;
     }
 
     int GetInProgressCount() const { return m_inProgress.load(); }
