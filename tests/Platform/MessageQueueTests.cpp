@@ -237,7 +237,8 @@ TEST_F(PlatformQueues, OneShotAndPeriodicTimersTickAsAsked)
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     EXPECT_EQ(oneShotTicks, 1);
     EXPECT_GE(periodic, 5u);
-    EXPECT_LE(periodic, static_cast<size_t>(elapsed.count() / 20));
+    // Due times are kept in whole milliseconds, so a tick may come up to a millisecond early.
+    EXPECT_LE(periodic, static_cast<size_t>((elapsed.count() + 1) / 20));
     EXPECT_TRUE(KillTimer(window, 2));
     EXPECT_FALSE(KillTimer(window, 2));
     MessageRecorder::Instance().Clear();
