@@ -21,9 +21,16 @@ constexpr int Width = 180;
 
 struct PopupState {
     HMENU menu = nullptr;
+    int highlight = -1;  // the row under the pointer or chosen with the arrow keys
     UINT chosen = 0;
     bool done = false;
 };
+
+bool Selectable(HMENU menu, int position)
+{
+    UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    return state != static_cast<UINT>(-1) && !(state & (MF_SEPARATOR | MF_GRAYED));
+}
 
 int RowHeightOf(HMENU menu, int position)
 {
@@ -73,13 +80,37 @@ void Paint(HWND window, PopupState& state)
             GetMenuStringA(state.menu, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
             std::string text = std::string(itemState & MF_CHECKED ? "\xE2\x9C\x93 " : "   ") + label +
                                (itemState & MF_POPUP ? "  >" : "");
-            SetTextColor(dc, GetSysColor(itemState & MF_GRAYED ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+            bool lit = i == state.highlight;
+            if (lit) {
+                RECT back{1, top, client.right - 1, top + height};
+                FillRect(dc, &back, GetSysColorBrush(COLOR_HIGHLIGHT));
+            }
+            SetTextColor(dc, GetSysColor(itemState & MF_GRAYED ? COLOR_GRAYTEXT
+                                                                : (lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)));
             RECT row{6, top, client.right - 6, top + height};
             DrawTextA(dc, text.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER);
         }
         top += height;
     }
     EndPaint(window, &paint);
+}
+
+// Takes the row: its submenu opens in place, or its id is the choice.
+void Take(HWND window, PopupState& state, int position)
+{
+    if (position < 0 || !Selectable(state.menu, position))
+        return;
+    if (HMENU submenu = GetSubMenu(state.menu, position)) {
+        state.menu = submenu;
+        state.highlight = -1;
+        RECT rect;
+        GetWindowRect(window, &rect);
+        MoveWindow(window, rect.left, rect.top, Width, HeightOf(submenu), TRUE);
+        InvalidateRect(window, nullptr, TRUE);
+        return;
+    }
+    state.chosen = GetMenuItemID(state.menu, position);
+    state.done = true;
 }
 
 void Click(HWND window, PopupState& state, LPARAM lParam)
@@ -91,22 +122,36 @@ void Click(HWND window, PopupState& state, LPARAM lParam)
         state.done = true;
         return;
     }
-    int position = PositionAt(state.menu, point.y);
-    if (position < 0)
+    Take(window, state, PositionAt(state.menu, point.y));
+}
+
+void Highlight(HWND window, PopupState& state, int position)
+{
+    if (position == state.highlight)
         return;
-    UINT itemState = GetMenuState(state.menu, static_cast<UINT>(position), MF_BYPOSITION);
-    if (itemState & (MF_SEPARATOR | MF_GRAYED))
-        return;
-    if (HMENU submenu = GetSubMenu(state.menu, position)) {
-        state.menu = submenu;
-        RECT rect;
-        GetWindowRect(window, &rect);
-        MoveWindow(window, rect.left, rect.top, Width, HeightOf(submenu), TRUE);
-        InvalidateRect(window, nullptr, TRUE);
-        return;
+    state.highlight = position;
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// Arrows move the highlight over the rows that can be chosen, Enter takes it, Escape dismisses the menu.
+void Key(HWND window, PopupState& state, WPARAM key)
+{
+    int count = GetMenuItemCount(state.menu);
+    if (key == VK_ESCAPE) {
+        state.done = true;
+    } else if (key == VK_RETURN) {
+        Take(window, state, state.highlight);
+    } else if ((key == VK_DOWN || key == VK_UP) && count > 0) {
+        int step = key == VK_DOWN ? 1 : -1;
+        int position = state.highlight < 0 ? (step > 0 ? -1 : 0) : state.highlight;
+        for (int tries = 0; tries < count; ++tries) {
+            position = (position + step + count) % count;
+            if (Selectable(state.menu, position)) {
+                Highlight(window, state, position);
+                return;
+            }
+        }
     }
-    state.chosen = GetMenuItemID(state.menu, position);
-    state.done = true;
 }
 
 LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -135,9 +180,13 @@ LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE)
-            state->done = true;
+        Key(window, *state, wParam);
         return 0;
+    case WM_MOUSEMOVE: {
+        int position = PositionAt(state->menu, GET_Y_LPARAM(lParam));
+        Highlight(window, *state, position >= 0 && Selectable(state->menu, position) ? position : -1);
+        return 0;
+    }
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != window)
             state->done = true;

@@ -20,6 +20,19 @@ void ClickAt(Display* x, int screenX, int screenY)
     XFlush(x);
 }
 
+// The modal window of the class once it exists; after 50 ticks it gets the give-up message instead (so a test that
+// cannot reach it ends) and the answer is null.
+HWND ModalOrGiveUp(const char* className, const char* title, int& ticks, UINT message, WPARAM wParam)
+{
+    HWND window = FindWindowExA(nullptr, nullptr, className, title);
+    if (!window)
+        return nullptr;
+    if (++ticks <= 50)
+        return window;
+    PostMessageA(window, message, wParam, 0);
+    return nullptr;
+}
+
 // A click near the top-left corner of a control, as a person would press a button.
 void ClickOn(Display* x, HWND control)
 {
@@ -44,14 +57,10 @@ protected:
     static void Tick(HWND, UINT, UINT_PTR, DWORD)
     {
         X11ModalBoxes& test = *s_running;
-        HWND box = FindWindowExA(nullptr, nullptr, "PlatformModalWindow", "Question");
+        HWND box = ModalOrGiveUp("PlatformModalWindow", "Question", test.m_ticks, WM_CLOSE, 0);
         if (!box)
             return;
         test.m_ownerWasDisabled = test.m_ownerWasDisabled || !IsWindowEnabled(test.m_owner);
-        if (++test.m_ticks > 50) {
-            PostMessageA(box, WM_CLOSE, 0, 0);
-            return;
-        }
         Window shown = test.FindByName("Question");
         HWND no = GetDlgItem(box, IDNO);
         if (!shown || !test.IsMapped(shown) || !no)
@@ -63,13 +72,11 @@ protected:
     static void PressKey(HWND, UINT, UINT_PTR, DWORD)
     {
         X11ModalBoxes& test = *s_running;
-        HWND box = FindWindowExA(nullptr, nullptr, "PlatformModalWindow", "Question");
+        // Giving up answers with a button no box has.
+        HWND box = ModalOrGiveUp("PlatformModalWindow", "Question", test.m_ticks, WM_COMMAND,
+                                 MAKEWPARAM(999, BN_CLICKED));
         if (!box)
             return;
-        if (++test.m_ticks > 50) {  // give up with an answer no box has
-            PostMessageA(box, WM_COMMAND, MAKEWPARAM(999, BN_CLICKED), 0);
-            return;
-        }
         Window shown = test.FindByName("Question");
         if (!shown || !test.IsMapped(shown))
             return;
@@ -112,16 +119,30 @@ protected:
     static void Tick(HWND, UINT, UINT_PTR, DWORD)
     {
         X11PopupMenus& test = *s_running;
-        HWND popup = FindWindowExA(nullptr, nullptr, "PlatformPopupMenu", nullptr);
+        HWND popup = ModalOrGiveUp("PlatformPopupMenu", nullptr, test.m_ticks, WM_KEYDOWN, VK_ESCAPE);
         if (!popup)
             return;
-        if (++test.m_ticks > 50) {
-            PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
-            return;
-        }
         RECT rect;
         GetWindowRect(popup, &rect);
         ClickAt(test.m_x, rect.left + 30, rect.top + 1 + 20 + 10);  // the second row
+    }
+
+    // Down, Down, Enter with the pointer over the popup (once: the keys are not pressed again).
+    static void PressKeys(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11PopupMenus& test = *s_running;
+        HWND popup = ModalOrGiveUp("PlatformPopupMenu", nullptr, test.m_ticks, WM_KEYDOWN, VK_ESCAPE);
+        if (!popup)
+            return;
+        if (test.m_ticks != 3)  // give the popup time to be mapped
+            return;
+        RECT rect;
+        GetWindowRect(popup, &rect);
+        XTestFakeMotionEvent(test.m_x, DefaultScreen(test.m_x), rect.right + 40, rect.bottom + 40, CurrentTime);
+        for (KeySym key : {XK_Down, XK_Down, XK_Return}) {
+            test.FakeKey(key, true);
+            test.FakeKey(key, false);
+        }
     }
 };
 
@@ -168,6 +189,27 @@ TEST_F(X11ModalBoxes, EnterPressesTheDefaultButtonAndEscapeCloses)
     }
 }
 
+
+TEST_F(X11PopupMenus, ArrowsAndEnterChooseARow)
+{
+    HWND owner = MakeWindow("Lumivane popup keys", RECT{50, 50, 450, 350});
+    ASSERT_NE(WaitForWindow("Lumivane popup keys"), 0u);
+    Platform::Testing::ClearAnswers();
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 21, "First");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING | MF_GRAYED, 22, "Disabled");
+    AppendMenuA(menu, MF_STRING, 23, "Last");
+    s_running = this;
+    m_ticks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, PressKeys);
+    int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 120, 120, 0, owner, nullptr);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    EXPECT_EQ(chosen, 23) << "Down, Down skips the separator and the disabled row";
+    DestroyMenu(menu);
+}
+
 }  // namespace
 
 namespace {
@@ -182,13 +224,9 @@ protected:
     static void Tick(HWND, UINT, UINT_PTR, DWORD)
     {
         X11FileChooser& test = *s_running;
-        HWND chooser = FindWindowExA(nullptr, nullptr, "PlatformFileChooser", nullptr);
+        HWND chooser = ModalOrGiveUp("PlatformFileChooser", nullptr, test.m_ticks, WM_CLOSE, 0);
         if (!chooser)
             return;
-        if (++test.m_ticks > 50) {
-            PostMessageA(chooser, WM_CLOSE, 0, 0);
-            return;
-        }
         HWND list = GetDlgItem(chooser, 101);
         test.m_listed.clear();
         for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
@@ -247,14 +285,10 @@ protected:
 
     static void Tick(HWND, UINT, UINT_PTR, DWORD)
     {
-        HWND chooser = FindWindowExA(nullptr, nullptr, "PlatformFileChooser", nullptr);
+        X11FolderBrowser& test = *s_running;
+        HWND chooser = ModalOrGiveUp("PlatformFileChooser", nullptr, test.m_ticks, WM_CLOSE, 0);
         if (!chooser)
             return;
-        X11FolderBrowser& test = *s_running;
-        if (++test.m_ticks > 50) {
-            PostMessageA(chooser, WM_CLOSE, 0, 0);
-            return;
-        }
         HWND list = GetDlgItem(chooser, 101);
         SendMessageA(list, LB_SETCURSEL,
                      static_cast<WPARAM>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
