@@ -30,7 +30,8 @@ protected:
     }
     HTREEITEM Next(WPARAM which, HTREEITEM item = nullptr)
     {
-        return reinterpret_cast<HTREEITEM>(SendMessageA(m_tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
+        LRESULT next = SendMessageA(m_tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item));
+        return reinterpret_cast<HTREEITEM>(next);
     }
     std::string Text(HTREEITEM item)
     {
@@ -54,7 +55,7 @@ protected:
     {
         TVHITTESTINFO info{};
         info.pt = {x, y};
-        HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(m_tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+        auto item = reinterpret_cast<HTREEITEM>(SendMessageA(m_tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
         EXPECT_EQ(item, info.hItem);
         flags = info.flags;
         return item;
@@ -159,7 +160,8 @@ TEST_F(TreeViews, AScrollBarFollowsTheRowsAndTheCaretStaysInView)
         insert.item.mask = TVIF_TEXT;
         std::string text = "item " + std::to_string(i);
         insert.item.pszText = text.data();
-        items.push_back(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert))));
+        LRESULT item = SendMessageA(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert));
+        items.push_back(reinterpret_cast<HTREEITEM>(item));
     }
     SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
     ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &info));

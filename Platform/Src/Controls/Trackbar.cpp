@@ -145,7 +145,8 @@ void Press(HWND window, TrackbarState& state, LPARAM lParam)
 
 void Drag(HWND window, TrackbarState& state, LPARAM lParam, bool release)
 {
-    UserMove(window, state, release ? TB_THUMBPOSITION : TB_THUMBTRACK, PositionAt(window, state, Along(window, lParam)));
+    int position = PositionAt(window, state, Along(window, lParam));
+    UserMove(window, state, release ? TB_THUMBPOSITION : TB_THUMBTRACK, position);
     if (!release)
         return;
     state.dragging = false;

@@ -195,8 +195,12 @@ LRESULT ChooserProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         Command(window, *state, LOWORD(wParam), HIWORD(wParam));
         return 0;
     }
-    if (state && message == WM_CLOSE) {
+    if (state && (message == WM_CLOSE || (message == WM_KEYDOWN && wParam == VK_ESCAPE))) {
         state->done = true;
+        return 0;
+    }
+    if (state && message == WM_KEYDOWN && wParam == VK_RETURN) {
+        Accept(window, *state);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -212,7 +216,7 @@ void LayOut(HWND window, const FileChooserRequest& request)
     int listBottom = request.foldersOnly ? bottom - 36 : bottom - 96;
     Child(window, "LISTBOX", "", listStyle, {10, 40, right, listBottom}, EntriesId);
     if (!request.foldersOnly) {
-        Child(window, "STATIC", request.foldersOnly ? "" : "File name:", SS_LEFT, {10, bottom - 86, 90, bottom - 66}, 0xFFFF);
+        Child(window, "STATIC", "File name:", SS_LEFT, {10, bottom - 86, 90, bottom - 66}, 0xFFFF);
         HWND name = Child(window, "EDIT", request.name.c_str(), ES_AUTOHSCROLL | WS_BORDER,
                           {95, bottom - 88, right, bottom - 66}, NameId);
         SetFocus(name);
@@ -258,7 +262,7 @@ std::optional<std::vector<std::string>> RunFileChooser(const FileChooserRequest&
         EnableWindow(request.owner, FALSE);
     ShowWindow(window, SW_SHOW);
     SetActiveWindow(window);
-    bool ended = RunNestedLoop(state.done);
+    bool ended = RunNestedLoop(state.done, window, false);
     if (ownerWasEnabled)
         EnableWindow(request.owner, TRUE);
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);

@@ -105,7 +105,7 @@ void LayOut(HWND window, const std::string& text, const std::vector<ModalButton>
 
 }  // namespace
 
-bool RunNestedLoop(const bool& done, HWND keys)
+bool RunNestedLoop(const bool& done, HWND keys, bool allKeys)
 {
     MSG message{};
     while (!done) {
@@ -113,7 +113,10 @@ bool RunNestedLoop(const bool& done, HWND keys)
             PostQuitMessage(static_cast<int>(message.wParam));
             return false;
         }
-        if (keys && (message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR))
+        bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR;
+        bool enterOrEscape =
+            message.message == WM_KEYDOWN && (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE);
+        if (keys && key && (allKeys || enterOrEscape))
             message.hwnd = keys;
         TranslateMessage(&message);
         DispatchMessageA(&message);

@@ -16,8 +16,9 @@ struct ModalButton {
 // loop runs; the owner is disabled meanwhile. Answers the id of the button clicked, closeAnswer when the window is
 // closed (the close box is refused while closeAnswer is 0), 0 when WM_QUIT ended the loop (it is posted again).
 // Dispatches the thread's messages until done is set; answers false when WM_QUIT ended the loop, which is then posted
-// again for the loop outside. Key messages go to keys when it is given.
-bool RunNestedLoop(const bool& done, HWND keys = nullptr);
+// again for the loop outside. Key messages go to keys when it is given: all of them, or with allKeys false only
+// Enter and Escape (the others stay with the focused control).
+bool RunNestedLoop(const bool& done, HWND keys = nullptr, bool allKeys = true);
 
 int RunModalWindow(HWND owner, const std::string& caption, const std::string& text,
                    const std::vector<ModalButton>& buttons, int defaultButton, int closeAnswer);

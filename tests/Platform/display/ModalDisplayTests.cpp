@@ -214,7 +214,7 @@ TEST_F(X11PopupMenus, ArrowsAndEnterChooseARow)
 
 namespace {
 
-// Once the file chooser is on screen: reads its list, types a name into its name field and clicks OK.
+// Once the file chooser is on screen: reads its list, puts a name into its name field and presses Enter.
 class X11FileChooser : public XServerFixture {
 protected:
     static X11FileChooser* s_running;
@@ -235,8 +235,12 @@ protected:
             test.m_listed.push_back(text);
         }
         SetWindowTextA(GetDlgItem(chooser, 102), "scan");
-        HWND ok = GetDlgItem(chooser, IDOK);
-        ClickOn(test.m_x, ok);
+        // Enter confirms, as a person would after typing the name (the pointer over the chooser takes the key).
+        RECT rect;
+        GetWindowRect(chooser, &rect);
+        XTestFakeMotionEvent(test.m_x, DefaultScreen(test.m_x), rect.left + 40, rect.top + 60, CurrentTime);
+        test.FakeKey(XK_Return, true);
+        test.FakeKey(XK_Return, false);
     }
 };
 
