@@ -157,6 +157,31 @@ TEST_F(PlatformMenus, MenuBarTakesItsStripAndOpensOnAClick)
     DestroyWindow(window);
 }
 
+TEST_F(PlatformMenus, AltAndAnAccessKeyOpenThatMenuOfTheBar)
+{
+    Platform::Testing::ResetInput();
+    HWND window = CreateWindowExA(0, RecordingClass(), "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200,
+                                  nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExA(0, RecordingClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, window, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(SetMenu(window, m_bar));
+    SetActiveWindow(window);
+    SetFocus(child);
+    Platform::Testing::RunUntilIdle();
+    MessageRecorder::Instance().Clear();
+    Platform::Testing::QueueMenuAnswer(200);
+    Platform::Testing::InjectKey(VK_MENU, true);
+    Platform::Testing::InjectKeyPress('V');  // "&View"
+    Platform::Testing::InjectKey(VK_MENU, false);
+    Platform::Testing::RunUntilIdle();
+    auto opened = MessageRecorder::Instance().Of({WM_INITMENU, WM_INITMENUPOPUP, WM_COMMAND});
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0].window, window) << "the bar's window, not the focused child";
+    EXPECT_EQ(opened[1].wParam, reinterpret_cast<WPARAM>(m_view));
+    EXPECT_EQ(opened[2].wParam, MAKEWPARAM(200, 0));
+    DestroyWindow(window);
+}
+
 class PlatformPopupMenus : public PlatformMenus {
 protected:
     void SetUp() override

@@ -4,6 +4,7 @@
 
 #include "Platform/Gdi.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 constexpr int ItemPadding = 7;
 
 struct BarItem {
+    char accessKey;  // the lower-case letter after '&', or 0
     std::string text;
     int left;
     int right;
@@ -30,12 +32,19 @@ std::vector<BarItem> LayOutBar(HMENU menu, HDC dc)
         char label[256] = "";
         GetMenuStringA(menu, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
         std::string text;
-        for (const char* c = label; *c; ++c)  // '&' marks the access key and is not shown
-            if (*c != '&' || c[1] == '&')
-                text += *c == '&' ? *++c : *c;
+        char accessKey = 0;
+        for (const char* c = label; *c; ++c) {  // '&' marks the access key and is not shown; "&&" shows one
+            if (*c != '&') {
+                text += *c;
+            } else if (c[1] == '&') {
+                text += *++c;
+            } else if (c[1] && !accessKey) {
+                accessKey = static_cast<char>(std::tolower(static_cast<unsigned char>(c[1])));
+            }
+        }
         SIZE extent{};
         GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        items.push_back({text, x, x + extent.cx + 2 * ItemPadding});
+        items.push_back({accessKey, text, x, x + extent.cx + 2 * ItemPadding});
         x = items.back().right;
     }
     SelectObject(dc, previous);
@@ -62,6 +71,33 @@ void PaintMenuBar(HWND window, HDC dc, const RECT& bar)
     SelectObject(dc, previous);
 }
 
+namespace {
+
+std::vector<BarItem> BarItemsOf(HMENU menu)
+{
+    HDC dc = GetDC(nullptr);
+    std::vector<BarItem> items = LayOutBar(menu, dc);
+    ReleaseDC(nullptr, dc);
+    return items;
+}
+
+// Opens the item's submenu below it, or posts the command of an item without one; grayed items do nothing.
+void OpenBarItem(HWND window, HMENU menu, const BarItem& item, int position)
+{
+    if (GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION) & MF_GRAYED)
+        return;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    if (HMENU submenu = GetSubMenu(menu, position)) {
+        TrackPopupMenu(submenu, TPM_LEFTALIGN, origin.x + item.left, origin.y, 0, window, nullptr);
+        return;
+    }
+    UINT id = GetMenuItemID(menu, position);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+}
+
+}  // namespace
+
 void OpenMenuBar(HWND window, POINT screen)
 {
     HMENU menu = GetMenu(window);
@@ -70,26 +106,30 @@ void OpenMenuBar(HWND window, POINT screen)
     SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    int barTop = origin.y - Metrics::MenuBarHeight;
-    HDC dc = GetDC(nullptr);
-    std::vector<BarItem> items = LayOutBar(menu, dc);
-    ReleaseDC(nullptr, dc);
-    for (size_t i = 0; i < items.size(); ++i) {
-        int x = screen.x - origin.x;
-        if (x < items[i].left || x >= items[i].right)
-            continue;
-        UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        if (state & MF_GRAYED)
-            return;
-        if (HMENU submenu = GetSubMenu(menu, static_cast<int>(i))) {
-            TrackPopupMenu(submenu, TPM_LEFTALIGN, origin.x + items[i].left, barTop + Metrics::MenuBarHeight, 0,
-                           window, nullptr);
+    std::vector<BarItem> items = BarItemsOf(menu);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (screen.x - origin.x >= items[i].left && screen.x - origin.x < items[i].right) {
+            OpenBarItem(window, menu, items[i], static_cast<int>(i));
             return;
         }
-        UINT id = GetMenuItemID(menu, static_cast<int>(i));
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
-        return;
-    }
+}
+
+bool OpenMenuBarByKey(HWND window, char key)
+{
+    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+        window = GetParent(window);
+    HMENU menu = window ? GetMenu(window) : nullptr;
+    if (!menu)
+        return false;
+    char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
+    std::vector<BarItem> items = BarItemsOf(menu);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].accessKey && items[i].accessKey == wanted) {
+            SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+            OpenBarItem(window, menu, items[i], static_cast<int>(i));
+            return true;
+        }
+    return false;
 }
 
 }  // namespace Platform::Detail

@@ -180,6 +180,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCPAINT:
         PaintNonClient(window);
         return 0;
+    case WM_SYSCHAR:
+        OpenMenuBarByKey(window, static_cast<char>(wParam));
+        return 0;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
         if (wParam == static_cast<WPARAM>(HTMENU))
