@@ -2,6 +2,8 @@
 
 #include "Platform/Gdi.h"
 
+#include <cstdlib>
+
 using namespace PlatformTest;
 using Platform::Testing::InjectClick;
 using Platform::Testing::InjectMouseMove;
@@ -88,6 +90,20 @@ TEST_F(Toolbars, SpansItsParentAndKeepsItsButtons)
     GetWindowRect(m_toolbar, &narrow);
     EXPECT_EQ(narrow.right - narrow.left, 60);
     EXPECT_GT(narrow.bottom - narrow.top, rect.bottom - rect.top);
+}
+
+TEST_F(Toolbars, DisabledButtonsShowTheirImageFaded)
+{
+    RECT save = ButtonRect(1025);
+    // The middle of the standard save image is part of its blue body.
+    int x = save.left + 4 + 8, y = save.top + (save.bottom - save.top - 16) / 2 + 8;
+    COLORREF disabled = Platform::Testing::CaptureWindow(m_toolbar).At(x, y);
+    SendMessageA(m_toolbar, TB_ENABLEBUTTON, 1025, MAKELPARAM(TRUE, 0));
+    COLORREF enabled = Platform::Testing::CaptureWindow(m_toolbar).At(x, y);
+    EXPECT_NE(disabled, enabled);
+    EXPECT_GT(GetBValue(enabled), GetRValue(enabled) + 60) << "enabled, the disk is blue";
+    int spread = std::abs(GetBValue(disabled) - GetRValue(disabled));
+    EXPECT_LT(spread, 30) << "disabled, it is grey";
 }
 
 TEST_F(Toolbars, ClicksOnEnabledButtonsArriveAsCommands)

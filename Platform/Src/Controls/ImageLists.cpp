@@ -107,7 +107,8 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
             for (int x = 0; x < width; ++x) {
                 if (masked && Platform::Detail::MaskedOut(maskInfo, maskBits, left + x, y))
                     continue;
-                const BYTE* from = &bits[static_cast<size_t>(y) * info.bmWidthBytes + static_cast<size_t>(left + x) * 4];
+                size_t at = static_cast<size_t>(y) * info.bmWidthBytes + static_cast<size_t>(left + x) * 4;
+                const BYTE* from = &bits[at];
                 BYTE* to = &cut.rgba[(static_cast<size_t>(y) * width + x) * 4];
                 to[0] = from[2];
                 to[1] = from[1];
@@ -140,6 +141,11 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
 
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
 {
+    return Platform::Detail::DrawListImage(list, index, dc, x, y, false);
+}
+
+bool Platform::Detail::DrawListImage(HIMAGELIST list, int index, HDC dc, int x, int y, bool faded)
+{
     ListImage image;
     {
         std::lock_guard<std::mutex> lock(Platform::Detail::ListMutex);
@@ -151,8 +157,16 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
     for (int row = 0; row < image.height; ++row)
         for (int column = 0; column < image.width; ++column) {
             const BYTE* pixel = &image.rgba[(static_cast<size_t>(row) * image.width + column) * 4];
-            if (pixel[3])
-                SetPixel(dc, x + column, y + row, RGB(pixel[0], pixel[1], pixel[2]));
+            if (!pixel[3])
+                continue;
+            COLORREF color = RGB(pixel[0], pixel[1], pixel[2]);
+            if (faded) {
+                COLORREF face = GetSysColor(COLOR_BTNFACE);
+                int grey = (pixel[0] * 3 + pixel[1] * 6 + pixel[2]) / 10;
+                auto half = [grey](BYTE channel) { return static_cast<BYTE>((grey + channel) / 2); };
+                color = RGB(half(GetRValue(face)), half(GetGValue(face)), half(GetBValue(face)));
+            }
+            SetPixel(dc, x + column, y + row, color);
         }
-    return TRUE;
+    return true;
 }

@@ -166,7 +166,7 @@ void PaintButton(HDC dc, const ToolbarState& state, const ToolbarButton& button,
     int imageIndex = 0;
     if (HIMAGELIST list = ListOf(state, button.data.iBitmap, imageIndex)) {
         SIZE image = ImageSize(state);
-        ImageList_Draw(list, imageIndex, dc, x, rect.top + (rect.bottom - rect.top - image.cy) / 2, ILD_TRANSPARENT);
+        DrawListImage(list, imageIndex, dc, x, rect.top + (rect.bottom - rect.top - image.cy) / 2, !enabled);
         x += image.cx + Padding;
     }
     if (button.text.empty())
