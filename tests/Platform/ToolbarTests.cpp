@@ -156,6 +156,11 @@ TEST_F(Toolbars, RestingPointerAsksForTheTipThenShowsIt)
     EXPECT_EQ(Of(WM_NOTIFY)[1].value, 1025);
     GetWindowTextA(tip, text, sizeof text);
     EXPECT_STREQ(text, "Save");
+
+    // Leaving the toolbar altogether hides the tip too.
+    InjectMouseMove({300, 300});
+    Platform::Testing::RunFor(300);
+    EXPECT_FALSE(IsWindowVisible(tip));
 }
 
 TEST(ImageLists, AddCutsWideBitmapsAndMasksPixelsOut)

@@ -19,6 +19,9 @@ namespace Platform::Detail {
 namespace {
 
 constexpr UINT_PTR HoverTimer = 1;
+// While a button is hot the pointer is looked at now and then: leaving the toolbar sends it no more moves.
+constexpr UINT_PTR LeaveTimer = 2;
+constexpr UINT LeaveMilliseconds = 200;
 constexpr UINT HoverMilliseconds = 400;
 constexpr int SeparatorWidth = 8;
 constexpr int Padding = 4;
@@ -326,8 +329,12 @@ void Hover(HWND window, ToolbarState& state, LPARAM lParam)
     state.hot = under;
     HideTip(state);
     KillTimer(window, HoverTimer);
-    if (under >= 0)
+    if (under >= 0) {
         SetTimer(window, HoverTimer, HoverMilliseconds, nullptr);
+        SetTimer(window, LeaveTimer, LeaveMilliseconds, nullptr);
+    } else {
+        KillTimer(window, LeaveTimer);
+    }
     Redraw(window);
 }
 
@@ -487,6 +494,11 @@ LRESULT ToolbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (wParam == HoverTimer) {
             KillTimer(window, HoverTimer);
             ShowTip(window, *state);
+        } else if (wParam == LeaveTimer) {
+            POINT pointer{};
+            GetCursorPos(&pointer);
+            ScreenToClient(window, &pointer);
+            Hover(window, *state, MAKELPARAM(static_cast<WORD>(pointer.x), static_cast<WORD>(pointer.y)));
         }
         return 0;
     case WM_LBUTTONDOWN:
@@ -498,6 +510,7 @@ LRESULT ToolbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_DESTROY:
         KillTimer(window, HoverTimer);
+        KillTimer(window, LeaveTimer);
         if (state->tip && IsWindow(state->tip))
             DestroyWindow(state->tip);
         state->tip = nullptr;
