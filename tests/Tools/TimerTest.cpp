@@ -3,6 +3,7 @@
 #include "Tools/ThreadIdentity.h"
 #include "Tools/Timer.h"
 
+#include "MessagePump.h"
 #include "TraceRecorder.h"
 
 #include "Platform/User.h"
@@ -18,29 +19,14 @@
 #include <vector>
 
 using namespace Tessarin::Tools;
+using LumivaneTest::PumpMessagesUntil;
 
 namespace {
 
-// The main thread's message loop, run until the condition holds or the time is up; timer ticks enter here.
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 3000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        MSG message{};
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-}
-
+// Runs the main thread's message loop for the whole time; timer ticks enter here.
 void PumpFor(int milliseconds)
 {
-    PumpUntil([] { return false; }, milliseconds);
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
 }
 
 // Counts its ticks and remembers where and in which state they came.
@@ -89,7 +75,7 @@ TEST(Timer, ARepeatingSharedTimerTicksOnTheSharedTimerThread)
     timer.Start(100, true);
     EXPECT_TRUE(timer.IsRunning());
     auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(PumpUntil([&] { return timer.ticks.load() >= 3; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return timer.ticks.load() >= 3; }));
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
     EXPECT_TRUE(timer.IsRunning()) << "between ticks";
     timer.Stop();
@@ -103,7 +89,7 @@ TEST(Timer, AOneShotFiresOnceAndIsStoppedInsideItsTick)
     for (int mode : {0, 1, 2}) {
         CountingTimer timer(mode);
         timer.Start(10, false);
-        ASSERT_TRUE(PumpUntil([&] { return timer.ticks.load() >= 1; })) << "mode " << mode;
+        ASSERT_TRUE(PumpMessagesUntil([&] { return timer.ticks.load() >= 1; })) << "mode " << mode;
         PumpFor(60);
         EXPECT_EQ(timer.ticks.load(), 1) << "mode " << mode;
         std::lock_guard<std::mutex> lock(timer.mutex);
@@ -123,12 +109,12 @@ TEST(Timer, ATickQueuedBeforeStopIsDropped)
     };
     CountingTimer stopped(0);
     blocker.Start(5, false);
-    ASSERT_TRUE(PumpUntil([&] { return holding.load(); }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return holding.load(); }));
     stopped.Start(5, true);
     PumpFor(50);
     stopped.Stop();
     release = true;
-    ASSERT_TRUE(PumpUntil([&] { return blocker.ticks.load() == 1; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return blocker.ticks.load() == 1; }));
     PumpFor(30);
     EXPECT_EQ(stopped.ticks.load(), 0);
 }
@@ -139,7 +125,7 @@ TEST(Timer, LoopAndPrivateDeliveriesRunWhereTheySay)
     CountingTimer own(1);
     loop.Start(10, true);
     own.Start(10, true);
-    ASSERT_TRUE(PumpUntil([&] { return loop.ticks.load() >= 2 && own.ticks.load() >= 2; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return loop.ticks.load() >= 2 && own.ticks.load() >= 2; }));
     loop.Stop();
     own.Stop();
     std::lock_guard<std::mutex> loopLock(loop.mutex);
@@ -152,11 +138,11 @@ TEST(Timer, AStoppedPrivateTimerStartsItsThreadAgain)
 {
     CountingTimer own(1);
     own.Start(10, true);
-    ASSERT_TRUE(PumpUntil([&] { return own.ticks.load() >= 1; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return own.ticks.load() >= 1; }));
     own.Stop();
     int before = own.ticks.load();
     own.Start(10, true);
-    ASSERT_TRUE(PumpUntil([&] { return own.ticks.load() > before; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return own.ticks.load() > before; }));
 }
 
 TEST(Timer, DestroyingATimerWaitsForItsTickInProgress)
@@ -170,7 +156,7 @@ TEST(Timer, DestroyingATimerWaitsForItsTickInProgress)
         finished = true;
     };
     timer->Start(5, false);
-    ASSERT_TRUE(PumpUntil([&] { return inside.load(); }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return inside.load(); }));
     delete timer;
     EXPECT_TRUE(finished.load());
 }
