@@ -216,6 +216,7 @@ private:
     bool TakeWriterLock();
     void ReleaseWriterLock();
     bool ParentAccepts(Handle parent) const;
+    ErrorCode CheckNewItem(Handle parent, const std::string& label, Handle& handle) const;
     ErrorCode Compress(IMemoryFile& source, std::unique_ptr<IMemoryFile>& compressed, ProgressManager* progress);
     ErrorCode WriteItem(Handle handle, const std::string* label, IMemoryFile& source, Handle& created,
                         ProgressManager* progress);

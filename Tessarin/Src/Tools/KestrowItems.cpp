@@ -57,6 +57,22 @@ bool Kestrow::ParentAccepts(Handle parent) const
     return header && !header->IsFree();
 }
 
+// Called with the store mutex held, before anything of a new item is written.
+Kestrow::ErrorCode Kestrow::CheckNewItem(Handle parent, const std::string& label, Handle& handle) const
+{
+    if (!m_stream) {
+        Trace(kDisconnected);
+        return NotConnected;
+    }
+    handle = 0;
+    if (!ParentAccepts(parent))
+        return InvalidHandle;
+    // A label that cannot fit in a block header would leave an item that is never committed.
+    if (label.size() > static_cast<size_t>(kMaximumLabelLength))
+        return AllocationFailed;
+    return Success;
+}
+
 Kestrow::ErrorCode Kestrow::ReadFileData(Handle handle, IMemoryFile& destination, ProgressManager* progress)
 {
     if (handle == 0)
@@ -139,16 +155,8 @@ Kestrow::ErrorCode Kestrow::WriteNewFileData(Handle parent, const std::string& l
                                              Handle& handle, ProgressManager* progress)
 {
     MutexLock lock(&m_storeMutex, "Kestrow::WriteNewFileData()");
-    if (!m_stream) {
-        Trace(kDisconnected);
-        return NotConnected;
-    }
-    handle = 0;
-    if (!ParentAccepts(parent))
-        return InvalidHandle;
-    // A label that cannot fit in a block header would leave an item that is never committed.
-    if (label.size() > static_cast<size_t>(kMaximumLabelLength))
-        return AllocationFailed;
+    if (ErrorCode code = CheckNewItem(parent, label, handle); code != Success)
+        return code;
     PositionKeeper keeper(source);
     source.Rewind();
     return WriteItem(parent, &label, source, handle, progress);
@@ -261,15 +269,8 @@ Kestrow::ErrorCode Kestrow::CreateGroup(Handle parent, const std::string& label,
                                         ProgressManager* progress)
 {
     MutexLock lock(&m_storeMutex, "Kestrow::CreateGroup()");
-    if (!m_stream) {
-        Trace(kDisconnected);
-        return NotConnected;
-    }
-    handle = 0;
-    if (!ParentAccepts(parent))
-        return InvalidHandle;
-    if (label.size() > static_cast<size_t>(kMaximumLabelLength))
-        return AllocationFailed;
+    if (ErrorCode code = CheckNewItem(parent, label, handle); code != Success)
+        return code;
     LockHolder holder(*this);
     KestrowSteps steps(progress, 3);
     ErrorCode code = Success;
