@@ -14,6 +14,15 @@ namespace {
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
 
+// The window's record, with the manager's lock held; an unknown window sets ERROR_INVALID_WINDOW_HANDLE.
+WindowRecord* FindOrFlagLocked(WindowManager& manager, HWND window)
+{
+    WindowRecord* record = manager.FindLocked(window);
+    if (!record)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return record;
+}
+
 std::shared_ptr<ClassRecord> FindClassLocked(WindowManager& manager, LPCSTR name)
 {
     if (!name)
@@ -273,11 +282,9 @@ int GetClassNameA(HWND window, LPSTR buffer, int size)
 {
     WindowManager& manager = WindowManager::Instance();
     Lock lock(manager.mutex);
-    const WindowRecord* record = manager.FindLocked(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const WindowRecord* record = FindOrFlagLocked(manager, window);
+    if (!record)
         return 0;
-    }
     return CopyText(record->windowClass->name, buffer, size);
 }
 
@@ -424,11 +431,9 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index)
 {
     WindowManager& manager = WindowManager::Instance();
     Lock lock(manager.mutex);
-    const WindowRecord* record = manager.FindLocked(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const WindowRecord* record = FindOrFlagLocked(manager, window);
+    if (!record)
         return 0;
-    }
     switch (index) {
     case GWLP_WNDPROC:
         return reinterpret_cast<LONG_PTR>(record->procedure);
@@ -460,11 +465,9 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
 {
     WindowManager& manager = WindowManager::Instance();
     Lock lock(manager.mutex);
-    WindowRecord* record = manager.FindLocked(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = FindOrFlagLocked(manager, window);
+    if (!record)
         return 0;
-    }
     LONG_PTR old;
     switch (index) {
     case GWLP_WNDPROC:
@@ -631,11 +634,9 @@ HWND GetWindow(HWND window, UINT command)
 {
     WindowManager& manager = WindowManager::Instance();
     Lock lock(manager.mutex);
-    const WindowRecord* record = manager.FindLocked(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const WindowRecord* record = FindOrFlagLocked(manager, window);
+    if (!record)
         return nullptr;
-    }
     if (command == GW_CHILD)
         return record->children.empty() ? nullptr : record->children.front();
     if (command == GW_OWNER)
