@@ -21,6 +21,22 @@ SHORT KeyStateOf(const BYTE* keys, int virtualKey)
     return static_cast<SHORT>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
 }
 
+// The focus, active or capture window, read under the manager's lock.
+HWND WindowFieldLocked(HWND WindowManager::*field)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    return manager.*field;
+}
+
+// A key's state in the synchronous or the asynchronous table, read under the manager's lock.
+SHORT KeyStateLocked(BYTE (WindowManager::*keys)[256], int virtualKey)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    return KeyStateOf(manager.*keys, virtualKey);
+}
+
 HANDLE StockResource(LPCSTR name)
 {
     // Cursors and icons have no pixels here; the handle only has to be stable and not null.
@@ -66,9 +82,7 @@ HWND SetFocus(HWND window)
 
 HWND GetFocus()
 {
-    WindowManager& manager = WindowManager::Instance();
-    Lock lock(manager.mutex);
-    return manager.focus;
+    return WindowFieldLocked(&WindowManager::focus);
 }
 
 HWND SetActiveWindow(HWND window)
@@ -116,9 +130,7 @@ HWND SetActiveWindow(HWND window)
 
 HWND GetActiveWindow()
 {
-    WindowManager& manager = WindowManager::Instance();
-    Lock lock(manager.mutex);
-    return manager.active;
+    return WindowFieldLocked(&WindowManager::active);
 }
 
 BOOL SetForegroundWindow(HWND window)
@@ -174,23 +186,17 @@ BOOL ReleaseCapture()
 
 HWND GetCapture()
 {
-    WindowManager& manager = WindowManager::Instance();
-    Lock lock(manager.mutex);
-    return manager.capture;
+    return WindowFieldLocked(&WindowManager::capture);
 }
 
 SHORT GetKeyState(int virtualKey)
 {
-    WindowManager& manager = WindowManager::Instance();
-    Lock lock(manager.mutex);
-    return KeyStateOf(manager.syncKeys, virtualKey);
+    return KeyStateLocked(&WindowManager::syncKeys, virtualKey);
 }
 
 SHORT GetAsyncKeyState(int virtualKey)
 {
-    WindowManager& manager = WindowManager::Instance();
-    Lock lock(manager.mutex);
-    return KeyStateOf(manager.asyncKeys, virtualKey);
+    return KeyStateLocked(&WindowManager::asyncKeys, virtualKey);
 }
 
 BOOL GetCursorPos(LPPOINT point)
