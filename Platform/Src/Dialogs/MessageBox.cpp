@@ -74,6 +74,22 @@ std::string Describe(LPCSTR text, LPCSTR caption, const std::vector<int>& button
     return line + "]";
 }
 
+ModalIcon IconOf(UINT type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONERROR:
+        return {'x', RGB(200, 40, 40)};
+    case MB_ICONQUESTION:
+        return {'?', RGB(40, 90, 200)};
+    case MB_ICONWARNING:
+        return {'!', RGB(220, 160, 0)};
+    case MB_ICONINFORMATION:
+        return {'i', RGB(40, 90, 200)};
+    default:
+        return {};
+    }
+}
+
 int AnswerFromQueue(const ModalAnswer& answer, const std::vector<int>& buttons, int fallback,
                     const std::string& question)
 {
@@ -102,7 +118,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         for (int id : buttons)
             modalButtons.push_back({id, NameOf(id)});
         return RunModalWindow(owner, caption ? caption : "Error", text ? text : "", modalButtons, fallback,
-                              CloseAnswer(buttons));
+                              CloseAnswer(buttons), IconOf(type));
     }
     ReportModal(question + ": " + NameOf(fallback));
     return fallback;

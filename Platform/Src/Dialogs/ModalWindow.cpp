@@ -13,8 +13,11 @@ constexpr int ButtonWidth = 80;
 constexpr int ButtonHeight = 26;
 constexpr int Margin = 12;
 constexpr int TextId = 0xFFFF;
+constexpr int IconId = 0xFFFE;
+constexpr int IconSize = 32;
 
 struct ModalState {
+    HBRUSH iconBrush = nullptr;
     int defaultButton = 0;
     int closeAnswer = 0;
     int result = 0;
@@ -28,7 +31,12 @@ LRESULT ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* state = reinterpret_cast<ModalState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (state && message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != TextId) {
+    if (state && message == WM_CTLCOLORSTATIC && state->iconBrush &&
+        GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == IconId) {
+        SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
+        return reinterpret_cast<LRESULT>(state->iconBrush);
+    }
+    if (state && message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) < IconId) {
         state->result = LOWORD(wParam);
         state->done = true;
         return 0;
@@ -85,11 +93,18 @@ HWND CreateChild(HWND parent, const char* className, const std::string& text, DW
     return child;
 }
 
-void LayOut(HWND window, const std::string& text, const std::vector<ModalButton>& buttons, int defaultButton)
+void LayOut(HWND window, const std::string& text, const std::vector<ModalButton>& buttons, int defaultButton,
+            ModalIcon icon)
 {
     RECT client{};
     GetClientRect(window, &client);
-    RECT textRect{Margin, Margin, client.right - Margin, client.bottom - 2 * Margin - ButtonHeight};
+    int textLeft = Margin;
+    if (icon.glyph) {
+        CreateChild(window, "STATIC", std::string(1, icon.glyph), SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX,
+                    {Margin, Margin, Margin + IconSize, Margin + IconSize}, IconId);
+        textLeft += IconSize + Margin;
+    }
+    RECT textRect{textLeft, Margin, client.right - Margin, client.bottom - 2 * Margin - ButtonHeight};
     CreateChild(window, "STATIC", text, SS_LEFT, textRect, TextId);
     int x = client.right - Margin - static_cast<int>(buttons.size()) * (ButtonWidth + Margin / 2) + Margin / 2;
     int y = client.bottom - Margin - ButtonHeight;
@@ -125,12 +140,14 @@ bool RunNestedLoop(const bool& done, HWND keys, bool allKeys)
 }
 
 int RunModalWindow(HWND owner, const std::string& caption, const std::string& text,
-                   const std::vector<ModalButton>& buttons, int defaultButton, int closeAnswer)
+                   const std::vector<ModalButton>& buttons, int defaultButton, int closeAnswer, ModalIcon icon)
 {
     RegisterModalClass();
     ModalState state;
     state.defaultButton = defaultButton;
     state.closeAnswer = closeAnswer;
+    if (icon.glyph)
+        state.iconBrush = CreateSolidBrush(icon.color);
     int width = std::max(320, static_cast<int>(buttons.size()) * (ButtonWidth + Margin) + 2 * Margin);
     int height = 3 * Margin + ButtonHeight + 18 * TextLines(text) + 40;
     RECT place = PlaceOver(owner, width, height);
@@ -138,7 +155,7 @@ int RunModalWindow(HWND owner, const std::string& caption, const std::string& te
                                   place.left, place.top, width, height, owner, nullptr, nullptr, &state);
     if (!window)
         return 0;
-    LayOut(window, text, buttons, defaultButton);
+    LayOut(window, text, buttons, defaultButton, icon);
     bool ownerWasEnabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
@@ -148,6 +165,8 @@ int RunModalWindow(HWND owner, const std::string& caption, const std::string& te
     if (ownerWasEnabled)
         EnableWindow(owner, TRUE);
     DestroyWindow(window);
+    if (state.iconBrush)
+        DeleteObject(state.iconBrush);
     return quit ? 0 : state.result;
 }
 

@@ -53,6 +53,7 @@ protected:
     int m_ticks = 0;
     HWND m_owner = nullptr;
     bool m_ownerWasDisabled = false;
+    COLORREF m_iconColour = 0;
 
     static void Tick(HWND, UINT, UINT_PTR, DWORD)
     {
@@ -61,6 +62,8 @@ protected:
         if (!box)
             return;
         test.m_ownerWasDisabled = test.m_ownerWasDisabled || !IsWindowEnabled(test.m_owner);
+        if (HWND icon = GetDlgItem(box, 0xFFFE))
+            test.m_iconColour = Platform::Testing::CaptureWindow(icon).At(2, 2);
         Window shown = test.FindByName("Question");
         HWND no = GetDlgItem(box, IDNO);
         if (!shown || !test.IsMapped(shown) || !no)
@@ -100,13 +103,14 @@ TEST_F(X11ModalBoxes, AMessageBoxRunsItsOwnLoopUntilItsButtonIsClicked)
     s_running = this;
     UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
     ASSERT_NE(timer, 0u);
-    int answer = MessageBoxA(owner, "Keep the changes?", "Question", MB_YESNOCANCEL);
+    int answer = MessageBoxA(owner, "Keep the changes?", "Question", MB_YESNOCANCEL | MB_ICONWARNING);
     KillTimer(nullptr, timer);
     s_running = nullptr;
     EXPECT_EQ(answer, IDNO);
     EXPECT_LE(m_ticks, 50) << "the click never reached the box";
     EXPECT_EQ(FindWindowExA(nullptr, nullptr, "PlatformModalWindow", "Question"), nullptr) << "the box is gone";
     EXPECT_TRUE(m_ownerWasDisabled) << "the owner takes no input while the box is open";
+    EXPECT_EQ(m_iconColour, RGB(220, 160, 0)) << "the warning sign beside the text";
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is enabled again";
 }
 
