@@ -104,6 +104,16 @@ LRESULT NonClientHitLocked(const WindowManager& manager, const WindowRecord& rec
     return HTBORDER;
 }
 
+// Whether a mouse message at the screen point goes to the client area, as it always does while the mouse is
+// captured; client gets the point in client coordinates either way.
+bool InClientAreaLocked(const WindowManager& manager, const WindowRecord& target, POINT screen, POINT& client)
+{
+    POINT origin = manager.ClientOriginLocked(target);
+    client = {screen.x - origin.x, screen.y - origin.y};
+    RECT clientRect = manager.ClientRectLocked(target);
+    return manager.capture || PtInRect(&clientRect, client);
+}
+
 void ActivateUnder(POINT screen)
 {
     WindowManager& manager = WindowManager::Instance();
@@ -136,10 +146,8 @@ void InjectMouseMove(POINT screen)
     WindowRecord* target = MouseTargetLocked(manager, screen);
     if (!target)
         return;
-    POINT origin = manager.ClientOriginLocked(*target);
-    POINT client{screen.x - origin.x, screen.y - origin.y};
-    RECT clientRect = manager.ClientRectLocked(*target);
-    if (manager.capture || PtInRect(&clientRect, client))
+    POINT client;
+    if (InClientAreaLocked(manager, *target, screen, client))
         PostInputLocked(*target, WM_MOUSEMOVE, MouseKeysLocked(manager), PointParameter(client), 0, false, screen);
     else
         PostInputLocked(*target, WM_NCMOUSEMOVE, static_cast<WPARAM>(NonClientHitLocked(manager, *target, client)),
@@ -158,8 +166,6 @@ void InjectMouseButton(MouseButton button, bool down, POINT screen)
     WindowRecord* target = MouseTargetLocked(manager, screen);
     if (!target)
         return;
-    POINT origin = manager.ClientOriginLocked(*target);
-    POINT client{screen.x - origin.x, screen.y - origin.y};
     UINT message = down ? messages.down : messages.up;
     if (down) {
         DWORD now = GetTickCount();
@@ -175,8 +181,8 @@ void InjectMouseButton(MouseButton button, bool down, POINT screen)
             manager.lastPress = {target->handle, messages.down, now, screen};
         }
     }
-    RECT clientRect = manager.ClientRectLocked(*target);
-    if (manager.capture || PtInRect(&clientRect, client)) {
+    POINT client;
+    if (InClientAreaLocked(manager, *target, screen, client)) {
         PostInputLocked(*target, message, MouseKeysLocked(manager), PointParameter(client), messages.key, down, screen);
         return;
     }
