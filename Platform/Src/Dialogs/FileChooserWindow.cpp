@@ -211,24 +211,25 @@ void LayOut(HWND window, const FileChooserRequest& request)
     RECT client;
     GetClientRect(window, &client);
     int right = client.right - 10, bottom = client.bottom - 10;
-    Child(window, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER, {10, 10, right, 32}, FolderId);
-    DWORD listStyle = LBS_NOTIFY | WS_BORDER | WS_VSCROLL | (request.multiple ? LBS_EXTENDEDSEL : 0);
+    Child(window, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {10, 10, right, 32}, FolderId);
+    DWORD listStyle = LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | (request.multiple ? LBS_EXTENDEDSEL : 0);
     int listBottom = request.foldersOnly ? bottom - 36 : bottom - 96;
     Child(window, "LISTBOX", "", listStyle, {10, 40, right, listBottom}, EntriesId);
     if (!request.foldersOnly) {
         Child(window, "STATIC", "File name:", SS_LEFT, {10, bottom - 86, 90, bottom - 66}, 0xFFFF);
-        HWND name = Child(window, "EDIT", request.name.c_str(), ES_AUTOHSCROLL | WS_BORDER,
+        HWND name = Child(window, "EDIT", request.name.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
                           {95, bottom - 88, right, bottom - 66}, NameId);
         SetFocus(name);
-        HWND filter = Child(window, "COMBOBOX", "", CBS_DROPDOWNLIST, {95, bottom - 60, right, bottom - 38}, FilterId);
+        RECT filterRect{95, bottom - 60, right, bottom - 38};
+        HWND filter = Child(window, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, filterRect, FilterId);
         for (const FileFilterEntry& entry : request.filters) {
             std::string label = entry.description + " (" + entry.patterns + ")";
             SendMessageA(filter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
         }
         SendMessageA(filter, CB_SETCURSEL, request.filter, 0);
     }
-    Child(window, "BUTTON", "OK", BS_DEFPUSHBUTTON, {right - 170, bottom - 28, right - 90, bottom}, IDOK);
-    Child(window, "BUTTON", "Cancel", BS_PUSHBUTTON, {right - 80, bottom - 28, right, bottom}, IDCANCEL);
+    Child(window, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, {right - 170, bottom - 28, right - 90, bottom}, IDOK);
+    Child(window, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {right - 80, bottom - 28, right, bottom}, IDCANCEL);
 }
 
 }  // namespace

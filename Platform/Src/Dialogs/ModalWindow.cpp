@@ -42,8 +42,10 @@ LRESULT ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (state && message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-        // Enter presses the default button; Escape closes the box where closing is allowed.
-        int answer = wParam == VK_RETURN ? state->defaultButton : state->closeAnswer;
+        // Enter presses the focused button (the default one at first); Escape closes the box where closing is allowed.
+        int focused = GetDlgCtrlID(GetFocus());
+        bool onButton = GetParent(GetFocus()) == window && focused > 0 && focused < IconId;
+        int answer = wParam == VK_RETURN ? (onButton ? focused : state->defaultButton) : state->closeAnswer;
         if (answer) {
             state->result = answer;
             state->done = true;
@@ -120,6 +122,23 @@ void LayOut(HWND window, const std::string& text, const std::vector<ModalButton>
 
 }  // namespace
 
+// Tab and Shift+Tab move the focus among the window's children with WS_TABSTOP, in the order they were made.
+void MoveFocus(HWND window, bool backwards)
+{
+    std::vector<HWND> stops;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(child) && IsWindowEnabled(child))
+            stops.push_back(child);
+    if (stops.empty())
+        return;
+    HWND focus = GetFocus();
+    auto holdsFocus = [focus](HWND stop) { return stop == focus || IsChild(stop, focus); };
+    auto at = std::find_if(stops.begin(), stops.end(), holdsFocus);
+    size_t count = stops.size();
+    size_t index = at == stops.end() ? (backwards ? 0 : count - 1) : static_cast<size_t>(at - stops.begin());
+    SetFocus(stops[(index + (backwards ? count - 1 : 1)) % count]);
+}
+
 bool RunNestedLoop(const bool& done, HWND keys, bool allKeys)
 {
     MSG message{};
@@ -127,6 +146,10 @@ bool RunNestedLoop(const bool& done, HWND keys, bool allKeys)
         if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
             PostQuitMessage(static_cast<int>(message.wParam));
             return false;
+        }
+        if (keys && message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
+            MoveFocus(keys, GetKeyState(VK_SHIFT) < 0);
+            continue;
         }
         bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR;
         bool enterOrEscape =

@@ -49,7 +49,7 @@ namespace {
 class X11ModalBoxes : public XServerFixture {
 protected:
     static X11ModalBoxes* s_running;
-    static KeySym s_key;
+    static std::vector<KeySym> s_keys;
     int m_ticks = 0;
     HWND m_owner = nullptr;
     bool m_ownerWasDisabled = false;
@@ -87,13 +87,15 @@ protected:
         GetWindowRect(box, &rect);
         XTestFakeMotionEvent(test.m_x, DefaultScreen(test.m_x), (rect.left + rect.right) / 2, rect.top + 30,
                              CurrentTime);
-        test.FakeKey(s_key, true);
-        test.FakeKey(s_key, false);
+        for (KeySym key : s_keys) {
+            test.FakeKey(key, true);
+            test.FakeKey(key, false);
+        }
     }
 };
 
 X11ModalBoxes* X11ModalBoxes::s_running = nullptr;
-KeySym X11ModalBoxes::s_key = 0;
+std::vector<KeySym> X11ModalBoxes::s_keys;
 
 TEST_F(X11ModalBoxes, AMessageBoxRunsItsOwnLoopUntilItsButtonIsClicked)
 {
@@ -171,18 +173,23 @@ TEST_F(X11PopupMenus, APopupMenuOnScreenAnswersTheRowClicked)
 }
 
 
-TEST_F(X11ModalBoxes, EnterPressesTheDefaultButtonAndEscapeCloses)
+TEST_F(X11ModalBoxes, EnterPressesTheFocusedButtonTabMovesAndEscapeCloses)
 {
     m_owner = MakeWindow("Lumivane key owner", RECT{50, 50, 450, 350});
     ASSERT_NE(WaitForWindow("Lumivane key owner"), 0u);
     Platform::Testing::ClearAnswers();
     struct Case {
         UINT type;
-        KeySym key;
+        std::vector<KeySym> keys;
         int expected;
     };
-    for (Case test : {Case{MB_YESNO | MB_DEFBUTTON2, XK_Return, IDNO}, Case{MB_OKCANCEL, XK_Escape, IDCANCEL}}) {
-        s_key = test.key;
+    const Case cases[] = {
+        {MB_YESNO | MB_DEFBUTTON2, {XK_Return}, IDNO},
+        {MB_OKCANCEL, {XK_Escape}, IDCANCEL},
+        {MB_YESNOCANCEL, {XK_Tab, XK_Return}, IDNO},  // Tab moves on from Yes; Enter presses the focused button
+    };
+    for (const Case& test : cases) {
+        s_keys = test.keys;
         s_running = this;
         m_ticks = 0;
         UINT_PTR timer = SetTimer(nullptr, 0, 100, PressKey);
