@@ -133,6 +133,30 @@ TEST_F(PlatformMdi, TileAndCascadeArrangeTheDocuments)
     EXPECT_EQ(last.top, 48);
 }
 
+TEST_F(PlatformMdi, AMaximizedDocumentFillsTheClientUntilRestored)
+{
+    SendMessageA(m_frame, WM_SIZE, SIZE_RESTORED, 0);
+    HWND first = Document("a");
+    Document("b");
+    RECT before, area, filled, after;
+    GetWindowRect(first, &before);
+    GetClientRect(g_client, &area);
+    SendMessageA(g_client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(first), 0);
+    GetClientRect(first, &filled);
+    EXPECT_EQ(filled.right, area.right);
+    EXPECT_EQ(filled.bottom, area.bottom);
+    BOOL maximized = FALSE;
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(g_client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized))),
+              first);
+    EXPECT_TRUE(maximized);
+
+    SendMessageA(g_client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(first), 0);
+    GetWindowRect(first, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    SendMessageA(g_client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized));
+    EXPECT_FALSE(maximized);
+}
+
 TEST_F(PlatformMdi, TheClientInstallsTheFrameMenu)
 {
     HMENU first = CreateMenu();

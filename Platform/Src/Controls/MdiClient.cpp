@@ -20,6 +20,8 @@ struct MdiClientState : ControlState {
     UINT firstChildId = 0;
     std::vector<HWND> children;  // in creation order
     HWND active = nullptr;
+    HWND maximized = nullptr;  // fills the client until restored
+    RECT restored{};           // where the maximized document was before
 };
 
 void Activate(HWND client, MdiClientState& state, HWND child)
@@ -82,6 +84,8 @@ void DestroyChild(HWND client, MdiClientState& state, HWND child)
     if (found == state.children.end())
         return;
     state.children.erase(found);
+    if (state.maximized == child)
+        state.maximized = nullptr;
     if (state.active == child) {
         state.active = nullptr;  // the one going gets no more messages
         Activate(client, state, state.children.empty() ? nullptr : state.children.back());
@@ -91,8 +95,9 @@ void DestroyChild(HWND client, MdiClientState& state, HWND child)
 
 // Cascade: each document a step further down and right, three quarters of the client in size. Tile: a grid of
 // equal cells, as many columns as the square root of the count rounded up.
-void Arrange(HWND client, const MdiClientState& state, bool tile)
+void Arrange(HWND client, MdiClientState& state, bool tile)
 {
+    state.maximized = nullptr;
     RECT area;
     GetClientRect(client, &area);
     int count = static_cast<int>(state.children.size());
@@ -111,6 +116,40 @@ void Arrange(HWND client, const MdiClientState& state, bool tile)
                        std::max(80, static_cast<int>(area.bottom) * 3 / 4), TRUE);
         }
     }
+}
+
+// A maximized document's client area covers the MDI client: its frame lies outside, where nothing shows.
+void Fill(HWND client, HWND child)
+{
+    RECT area;
+    GetClientRect(client, &area);
+    DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+    DWORD exStyle = static_cast<DWORD>(GetWindowLongA(child, GWL_EXSTYLE));
+    AdjustWindowRectEx(&area, style, FALSE, exStyle);
+    MoveWindow(child, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+}
+
+void Maximize(HWND client, MdiClientState& state, HWND child)
+{
+    if (state.maximized == child)
+        return;
+    if (state.maximized)
+        MoveWindow(state.maximized, state.restored.left, state.restored.top, state.restored.right - state.restored.left,
+                   state.restored.bottom - state.restored.top, TRUE);
+    GetWindowRect(child, &state.restored);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&state.restored), 2);
+    state.maximized = child;
+    Fill(client, child);
+    Activate(client, state, child);
+}
+
+void Restore(MdiClientState& state, HWND child)
+{
+    if (state.maximized != child)
+        return;
+    state.maximized = nullptr;
+    MoveWindow(child, state.restored.left, state.restored.top, state.restored.right - state.restored.left,
+               state.restored.bottom - state.restored.top, TRUE);
 }
 
 LRESULT SetFrameMenu(HWND client, MdiClientState& state, WPARAM frameMenu, LPARAM windowMenu)
@@ -164,7 +203,7 @@ LRESULT MdiClientProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_MDIGETACTIVE:
         if (lParam)
-            *reinterpret_cast<BOOL*>(lParam) = FALSE;
+            *reinterpret_cast<BOOL*>(lParam) = state->active && state->active == state->maximized;
         return reinterpret_cast<LRESULT>(state->active);
     case WM_MDINEXT: {
         if (state->children.size() < 2)
@@ -175,6 +214,17 @@ LRESULT MdiClientProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         Activate(window, *state, state->children[next % state->children.size()]);
         return 0;
     }
+    case WM_MDIMAXIMIZE:
+    case WM_MDIRESTORE: {
+        HWND child = reinterpret_cast<HWND>(wParam);
+        if (std::find(state->children.begin(), state->children.end(), child) == state->children.end())
+            return 0;
+        if (message == WM_MDIMAXIMIZE)
+            Maximize(window, *state, child);
+        else
+            Restore(*state, child);
+        return 0;
+    }
     case WM_MDICASCADE:
     case WM_MDITILE:
         Arrange(window, *state, message == WM_MDITILE);
@@ -182,6 +232,10 @@ LRESULT MdiClientProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_MDISETMENU:
         return SetFrameMenu(window, *state, wParam, lParam);
     case WM_PARENTNOTIFY:
+        return 0;
+    case WM_SIZE:
+        if (state->maximized)
+            Fill(window, state->maximized);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
