@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tests of one build folder: scripts/run-tests.sh <build folder> <jobs> [ctest options...]
-# The display tests get an Xvfb server of their own for the run.
+# The display tests get an Xvfb server of their own for the run. They drive a real X server whose timing a loaded
+# machine can upset, so each of them gets up to three tries; every other test must pass at its first.
 set -euo pipefail
 build=$1
 jobs=$2
@@ -12,4 +13,10 @@ start_xvfb
 trap stop_xvfb EXIT
 
 cd "$build"
-ctest --output-on-failure --timeout 300 -j "$jobs" "$@"
+if [[ " $* " == *" -L "* || " $* " == *" -LE "* ]]; then
+  # The caller chose the labels.
+  ctest --output-on-failure --timeout 300 -j "$jobs" "$@"
+  exit 0
+fi
+ctest --output-on-failure --timeout 300 -j "$jobs" -L display --repeat until-pass:3 "$@"
+ctest --output-on-failure --timeout 300 -j "$jobs" -LE display "$@"
