@@ -1,8 +1,8 @@
-#include "GLTestSupport.h"
+#include "OffscreenGL.h"
 
 #include <thread>
 
-using namespace PlatformGLTest;
+using namespace GLTest;
 
 namespace {
 

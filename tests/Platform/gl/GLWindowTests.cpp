@@ -1,11 +1,11 @@
-#include "GLTestSupport.h"
+#include "OffscreenGL.h"
 
 #include "Platform/Gdi.h"
 #include "Platform/Testing.h"
 
 #include <thread>
 
-using namespace PlatformGLTest;
+using namespace GLTest;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "GLTestSupport.h"
+#include "OffscreenGL.h"
 
-using namespace PlatformGLTest;
+using namespace GLTest;
 
 namespace {
 

@@ -1,50 +1,31 @@
+// GLEW must come before any other GL header.
+#include "OffscreenGL.h"
+
 #include "Tools/Matrix4x4.h"
 #include "Tools/Matrix4x4OpenGL.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
-// A desktop GL context on Mesa without any surface, current on the test's thread for the test's length.
+// A small off-screen GL context, current on the test's thread for the test's length.
 class OpenGLMatrix : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (m_display == EGL_NO_DISPLAY)
-            m_display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-        ASSERT_NE(m_display, EGL_NO_DISPLAY);
-        ASSERT_TRUE(eglInitialize(m_display, nullptr, nullptr));
-        ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
-        const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint found = 0;
-        ASSERT_TRUE(eglChooseConfig(m_display, attributes, &config, 1, &found));
-        ASSERT_EQ(found, 1);
-        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, nullptr);
-        ASSERT_NE(m_context, EGL_NO_CONTEXT);
-        ASSERT_TRUE(eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context));
+        m_offscreen = std::make_unique<GLTest::OffscreenContext>(16, 16);
+        ASSERT_TRUE(m_offscreen->MakeCurrent());
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
 
-    void TearDown() override
-    {
-        if (m_context != EGL_NO_CONTEXT) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(m_display, m_context);
-        }
-        if (m_display != EGL_NO_DISPLAY)
-            eglTerminate(m_display);
-    }
+    void TearDown() override { m_offscreen.reset(); }
 
     static void ReadModelView(double values[16]) { glGetDoublev(GL_MODELVIEW_MATRIX, values); }
 
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLContext m_context = EGL_NO_CONTEXT;
+    std::unique_ptr<GLTest::OffscreenContext> m_offscreen;
 };
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <array>
 #include <vector>
 
-namespace PlatformGLTest {
+// GL contexts for tests, made through Platform's WGL. Platform keeps one EGL display for the whole program and
+// never terminates it: Mesa's driver leaks a little on eglTerminate, inside a library that is unloaded by then, so
+// a test program that made and ended its own display would fail the leak check for what is not its fault.
+namespace GLTest {
 
 // The attribute list the library uses for its off-screen buffers.
 inline std::vector<int> PbufferAttributes(int depthBits = 24)
@@ -64,4 +67,4 @@ inline Rgba PixelAt(int x, int y)
     return pixel;
 }
 
-}  // namespace PlatformGLTest
+}  // namespace GLTest
