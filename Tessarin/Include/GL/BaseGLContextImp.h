@@ -1,0 +1,81 @@
+#pragma once
+
+#include "GL/GLContextCommon.h"
+#include "GL/WGLEWContext.h"
+#include "Tools/Box2D.h"
+#include "Tools/Vector2D.h"
+
+#include <vector>
+
+namespace Tessarin::UI {
+
+class IGL;
+
+// A context on a window's device context or on an off-screen pbuffer. Every context shares its display lists and
+// textures with the shared context; begins nest per thread, and the outermost end makes the context that was
+// current before current again.
+class BaseGLContextImp : public GLContextCommon {
+public:
+    // One entry of a thread's WGLEW stack.
+    struct WindowContextHelper {
+        WGLEWContext* wglew = nullptr;
+        HDC dc = nullptr;
+        HGLRC context = nullptr;
+    };
+
+    BaseGLContextImp() = default;
+    ~BaseGLContextImp() override = default;
+
+    // Takes the context's mutex until the matching end. False, with nothing changed, when no device context could
+    // be had or the context could not be made current.
+    bool BeginContext() override;
+    bool EndContext() override;
+    // glViewport at (0, 0) with the rectangle's size; its position is ignored.
+    virtual void SetViewport(const Tools::Box2D<int>& rectangle);
+    virtual GLEWContext* GetGLEWContext() { return &m_glew; }
+    virtual WGLEWContext* GetWGLEWContext() { return &m_wglew; }
+
+    // Makes the rendering context: on the window's device context, or (kind PBuffer) on a new pbuffer of the
+    // given size, where -1 asks for the largest the driver allows and is replaced by it. A failed creation leaves
+    // the context without a rendering context; it is counted as live either way.
+    void SetupOpenGL(IGL* owner, HDC dc, HWND window, const PixelFormatSettings& settings,
+                     Tools::Vector2D<int>& size);
+    // Gives the rendering context and the pbuffer back. Must not be called while the context is begun.
+    void DeleteOpenGL();
+
+    // The device context while begun, else null.
+    HDC GetCurrentDC() const { return m_currentDC; }
+    HDC GetPBufferDC() const { return m_pbufferDC; }
+
+    // The requests made of the driver for these settings.
+    static PIXELFORMATDESCRIPTOR DescribeWindowFormat(const PixelFormatSettings& settings);
+    static std::vector<int> PBufferAttributes(const PixelFormatSettings& settings);
+
+private:
+    bool CreateWindowContext(HDC dc);
+    bool CreatePBufferContext(Tools::Vector2D<int>& size);
+    bool CreatePBufferOnCurrentDC(Tools::Vector2D<int>& size);
+    void InitializeExtensionRecords(HDC dc);
+    void ShareWithSharedContext();
+    bool IsOnTopOfThisThread();
+    HDC AcquireDC() const;
+    void ReleaseAcquiredDC(HDC dc) const;
+    void DestroyPBuffer();
+    void DestroyPBufferWith(const WGLEWContext& wglew);
+
+    IGL* m_owner = nullptr;
+    HWND m_window = nullptr;
+    HDC m_currentDC = nullptr;
+    HDC m_pbufferDC = nullptr;
+    WGLEWContext m_wglew;
+    // Per open begin: whether it made the context current (and so its end gives the previous one back).
+    std::vector<bool> m_madeCurrent;
+};
+
+// Makes a context current on the calling thread on top of its stacks. On failure the stacks are as they were, the
+// failure is traced and the answer is false.
+bool PushCurrentContext(IGL* owner, GLEWContext* glew, WGLEWContext* wglew, HDC dc, HGLRC context);
+// Pops the calling thread's stacks and makes the context below current again (none when the stacks are empty).
+void PopCurrentContext();
+
+}  // namespace Tessarin::UI

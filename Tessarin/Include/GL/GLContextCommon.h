@@ -1,0 +1,44 @@
+#pragma once
+
+#include "GL/GLEWContext.h"
+#include "GL/PixelFormatSettings.h"
+#include "Tools/Mutex.h"
+
+#include <cstdint>
+
+namespace Tessarin::UI {
+
+// The platform-independent state of one GL context: the rendering context and pbuffer handles, the context's
+// own GLEW record, the settings it was made with, and the mutex that keeps it current on one thread at a time.
+// The owner gives the rendering context back (DeleteOpenGL) before it destroys the object.
+class GLContextCommon {
+public:
+    GLContextCommon() = default;
+    GLContextCommon(const GLContextCommon&) = delete;
+    GLContextCommon& operator=(const GLContextCommon&) = delete;
+    virtual ~GLContextCommon() = default;
+
+    virtual bool BeginContext() = 0;
+    virtual bool EndContext() = 0;
+
+    // For the window implementations and callback threads, which hold contexts through this base.
+    static bool BeginContextOf(GLContextCommon* context);
+    static bool EndContextOf(GLContextCommon* context);
+
+    HGLRC GetRenderingContext() const { return m_renderingContext; }
+    bool HasRenderingContext() const { return m_renderingContext != nullptr; }
+    HPBUFFERARB GetPBuffer() const { return m_pbuffer; }
+    const PixelFormatSettings& GetPixelFormatSettings() const { return m_settings; }
+    // How many begins are open; read by the thread that holds the context.
+    int32_t GetBeginDepth() const { return m_depth; }
+
+protected:
+    HGLRC m_renderingContext = nullptr;
+    HPBUFFERARB m_pbuffer = nullptr;
+    GLEWContext m_glew;
+    PixelFormatSettings m_settings;
+    Tools::Mutex m_mutex;
+    int32_t m_depth = 0;
+};
+
+}  // namespace Tessarin::UI

@@ -1,0 +1,17 @@
+#include "GL/GLContext.h"
+
+#include "GL/BaseGLContextImp.h"
+
+namespace Tessarin::UI {
+
+GLContext::GLContext()
+{
+    SetBridge(CreateGLContextImp(this), true);
+}
+
+BaseGLContextImp* GLContext::GetImp() const
+{
+    return dynamic_cast<BaseGLContextImp*>(CheckedImplementation(this));
+}
+
+}  // namespace Tessarin::UI

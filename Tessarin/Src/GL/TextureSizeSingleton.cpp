@@ -1,0 +1,87 @@
+#include <GL/glew.h>
+
+#include "GL/Tessarin_Internal_TextureSizeSingleton.h"
+
+#include "GL/CheckOpenGLError.h"
+#include "Tools/SingletonAccess.h"
+
+namespace Tessarin::GL {
+
+TESSARIN_CLASS_ID(Tessarin_Internal_TextureSizeSingleton)
+
+namespace {
+
+constexpr int32_t kDestructionSequence = -400;
+constexpr int32_t kDefault1D = 1024;
+constexpr int32_t kDefault2D = 1024;
+constexpr int32_t kDefault3D = 256;
+
+std::atomic<Tessarin_Internal_TextureSizeSingleton*> g_cached{nullptr};
+Tools::SingletonCleanup<Tessarin_Internal_TextureSizeSingleton> g_cleanup(g_cached);
+
+}  // namespace
+
+Tessarin_Internal_TextureSizeSingleton::~Tessarin_Internal_TextureSizeSingleton()
+{
+    Tools::ReleaseCachedSingleton(g_cached, this);
+}
+
+Type::ClassID Tessarin_Internal_TextureSizeSingleton::GetClassID()
+{
+    return ClassID_Tessarin_Internal_TextureSizeSingleton();
+}
+
+void Tessarin_Internal_TextureSizeSingleton::OnCreate()
+{
+    SetMaxSizes(kDefault1D, kDefault2D, kDefault3D);
+}
+
+void Tessarin_Internal_TextureSizeSingleton::SetMaxSizes(int32_t max1D, int32_t max2D, int32_t max3D)
+{
+    m_max1D = max1D;
+    m_max2D = max2D;
+    m_max3D = max3D;
+}
+
+Tessarin_Internal_TextureSizeSingleton* GetTextureSizeSingleton()
+{
+    return Tools::ObtainSingleton(g_cached, ClassID_Tessarin_Internal_TextureSizeSingleton(), kDestructionSequence);
+}
+
+int GetMaxTextureSize1D()
+{
+    Tessarin_Internal_TextureSizeSingleton* sizes = GetTextureSizeSingleton();
+    return sizes != nullptr ? sizes->GetMax1D() : kDefault1D;
+}
+
+int GetMaxTextureSize2D()
+{
+    Tessarin_Internal_TextureSizeSingleton* sizes = GetTextureSizeSingleton();
+    return sizes != nullptr ? sizes->GetMax2D() : kDefault2D;
+}
+
+int GetMaxTextureSize3D()
+{
+    Tessarin_Internal_TextureSizeSingleton* sizes = GetTextureSizeSingleton();
+    return sizes != nullptr ? sizes->GetMax3D() : kDefault3D;
+}
+
+void ReadDriverTextureSizes(bool hasOpenGL12)
+{
+    Tessarin_Internal_TextureSizeSingleton* sizes = GetTextureSizeSingleton();
+    if (sizes == nullptr)
+        return;
+    // A query that writes nothing keeps the value it started from.
+    GLint planar = sizes->GetMax1D();
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &planar);
+    CheckOpenGLError();
+    GLint volume = 0;
+    if (hasOpenGL12) {
+        volume = sizes->GetMax3D();
+        glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &volume);
+    }
+    CheckOpenGLError();
+    sizes->SetMaxSizes(planar, planar, volume);
+}
+
+}  // namespace Tessarin::GL
