@@ -43,12 +43,24 @@ size_t CountKind(const std::vector<FeedbackPrimitive>& primitives, GLenum kind)
     return count;
 }
 
+// One context for the whole program, never given back: Mesa's software driver loses memory of its drawing
+// stages when a context that drew through them is destroyed, which the leak checker would count against us.
+// Each test gets it with every attribute and both matrix stacks saved, and gives them back at its end.
+TestContext& GLDrawing::SharedContext()
+{
+    static TestContext* shared = TestContext::OnPBuffer(64, 64).release();
+    return *shared;
+}
+
 void GLDrawing::SetUp()
 {
-    context = TestContext::OnPBuffer(64, 64);
-    ASSERT_TRUE(context->Begin());
-    PixelProjection();
+    ASSERT_TRUE(SharedContext().Begin());
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    PixelProjection();
     glLoadIdentity();
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -57,7 +69,12 @@ void GLDrawing::SetUp()
 void GLDrawing::TearDown()
 {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    context->End();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    SharedContext().End();
 }
 
 void GLDrawing::PixelProjection(int width, int height)

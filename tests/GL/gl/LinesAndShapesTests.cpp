@@ -68,6 +68,7 @@ TEST_F(GLDrawing, LinesWithoutColourChangeNoState)
     GL::DrawLitPolyline({GL::LitPolylinePoint{P(1, 1, 0), kWhite}}, kWhite, 2, 1, 0xFFFF);
     EXPECT_TRUE(Changed(before, Dump()).empty());
 
+    const GLint stackDepth = Integer(GL_MODELVIEW_STACK_DEPTH);
     GL::DrawLine2D(V(1, 1), V(30, 30), kWhite, 0.01f, 0xFFFF, 1);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
@@ -76,7 +77,7 @@ TEST_F(GLDrawing, LinesWithoutColourChangeNoState)
     glGetFloatv(GL_DEPTH_RANGE, range);
     EXPECT_FLOAT_EQ(width, 0.1f) << "widths never go below 0.1";
     EXPECT_FLOAT_EQ(range[1], 0.99999f);
-    EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), 1);
+    EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), stackDepth);
 }
 
 TEST_F(GLDrawing, LinesTakeTheirStipplePatternPolylinesOnlyADashSwitch)
