@@ -1,3 +1,4 @@
+#include "RandomBytes.h"
 #include "Tools/MD5.h"
 #include "Tools/MemoryFile.h"
 
@@ -35,11 +36,7 @@ std::string Compressible(size_t n)
 
 std::string Random(size_t n, unsigned seed)
 {
-    std::mt19937 generator(seed);
-    std::string bytes(n, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator());
-    return bytes;
+    return LumivaneTest::RandomBytes(n, seed);
 }
 
 }  // namespace
