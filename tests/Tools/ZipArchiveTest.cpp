@@ -1,3 +1,4 @@
+#include "RandomBytes.h"
 #include "TempFolder.h"
 
 #include "Tools/MemoryFile.h"
@@ -35,14 +36,7 @@ protected:
         return std::string(reinterpret_cast<const char*>(file.GetData()), file.GetLength());
     }
 
-    static std::string Random(size_t n)
-    {
-        std::mt19937 generator(7);
-        std::string bytes(n, '\0');
-        for (char& c : bytes)
-            c = static_cast<char>(generator());
-        return bytes;
-    }
+    static std::string Random(size_t n) { return LumivaneTest::RandomBytes(n, 7); }
 
     static std::string Compressible(size_t n)
     {
@@ -334,4 +328,91 @@ TEST_F(ZipTest, ExtractionToDiskStaysInsideTheFolder)
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "x" / "y" / "ok" / "inner.txt.partial"));
     ASSERT_TRUE(zip.ExtractEntryToFolder(4, target));
     EXPECT_TRUE(std::filesystem::is_directory(m_folder.Path() / "x" / "y" / "folder"));
+}
+
+TEST_F(ZipTest, ExtractingAZipRTreeTwiceIntoTheSameFolderSucceeds)
+{
+    std::filesystem::create_directories(m_folder.Path() / "study" / "series");
+    m_folder.Write("study/series/IM0001", Compressible(3000));
+    ASSERT_EQ(Run("zip -q -r tree.zip study"), 0);
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(FilePath(m_folder.File("tree.zip"))));
+    ASSERT_EQ(zip.GetEntryCount(), 3);
+    Folder target(m_folder.Text() + "out/");
+    for (int round = 0; round < 2; ++round) {
+        for (int32_t i = 0; i < zip.GetEntryCount(); ++i)
+            EXPECT_TRUE(zip.ExtractEntryToFolder(i, target)) << "round " << round << ", entry " << i;
+    }
+    EXPECT_EQ(m_folder.Read("out/study/series/IM0001"), Compressible(3000));
+    // A file where a folder entry wants its folder is not a folder.
+    std::filesystem::create_directories(m_folder.Path() / "blocked");
+    m_folder.Write("blocked/study", "a file");
+    Folder blocked(m_folder.Text() + "blocked/");
+    EXPECT_FALSE(zip.ExtractEntryToFolder(zip.FindEntry(FilePath("study/")), blocked));
+}
+
+TEST_F(ZipTest, NonAsciiNamesAreMarkedUtf8ForOtherReaders)
+{
+    const std::string name = "Patient/M\xC3\xBCller.dcm";
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(Archive()));
+        MemoryFile data = Data(Compressible(2000));
+        ASSERT_TRUE(zip.AddEntry(data, FilePath(name), 32));
+        ASSERT_TRUE(zip.AddEntry(data, FilePath("plain.dcm"), 32));
+    }
+    std::string bytes = m_folder.Read("a.zip");
+    auto flagsAt = [&](size_t offset) { return uint16_t(uint8_t(bytes[offset]) | uint8_t(bytes[offset + 1]) << 8); };
+    size_t local = bytes.find("PK\x03\x04");
+    size_t central = bytes.find("PK\x01\x02");
+    size_t secondCentral = bytes.find("PK\x01\x02", central + 4);
+    ASSERT_NE(secondCentral, std::string::npos);
+    EXPECT_EQ(flagsAt(local + 6), ZipArchive::kUtf8NameFlag);
+    EXPECT_EQ(flagsAt(central + 8), ZipArchive::kUtf8NameFlag);
+    // Made on NTFS, whose names Info-ZIP takes as they are, where it would read FAT names as code page 437.
+    EXPECT_EQ(flagsAt(central + 4), 0x0B14);
+    EXPECT_EQ(flagsAt(secondCentral + 4), 20);
+    EXPECT_EQ(flagsAt(secondCentral + 8), 0);
+
+    // Info-ZIP shows the name as written and extracts the file under it.
+    EXPECT_EQ(Run("mkdir out && cd out && LC_ALL=C.UTF-8 unzip -q ../a.zip"), 0);
+    EXPECT_EQ(m_folder.Read("out/" + name), Compressible(2000));
+
+    // An archive whose writer marks its UTF-8 names reads back under the same name.
+    ASSERT_EQ(Run("python3 -c \"import zipfile; z = zipfile.ZipFile('info.zip', 'w'); z.writestr('" + name + "', 'x' * 9); z.close()\""), 0);
+    ZipArchive info;
+    ASSERT_TRUE(info.Open(FilePath(m_folder.File("info.zip"))));
+    FilePath read;
+    ASSERT_TRUE(info.GetEntryName(0, read));
+    EXPECT_EQ(read, FilePath(name));
+    EXPECT_EQ(Entry(info, name), std::string(9, 'x'));
+}
+
+TEST_F(ZipTest, EntriesExtractIntoAnyStream)
+{
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(Archive()));
+    MemoryFile data = Data(Compressible(70000));
+    ASSERT_TRUE(zip.AddEntry(data, FilePath("a.txt"), 32));
+    File file;
+    ASSERT_TRUE(file.OpenForReadWrite(FilePath(m_folder.File("out.txt"))));
+    ASSERT_TRUE(file.WriteRaw("older and longer content", 24));
+    ASSERT_TRUE(zip.ExtractEntry(0, file));
+    EXPECT_EQ(file.Tell(), 0);
+    EXPECT_EQ(file.GetLength(), 70000u);
+    file.Close();
+    EXPECT_EQ(m_folder.Read("out.txt"), Compressible(70000));
+
+    // A damaged entry leaves the stream empty, never half-written.
+    std::string bytes = m_folder.Read("a.zip");
+    bytes[40] = static_cast<char>(bytes[40] ^ 0x55);
+    m_folder.Write("bad.zip", bytes);
+    ZipArchive bad;
+    ASSERT_TRUE(bad.Open(FilePath(m_folder.File("bad.zip"))));
+    ASSERT_TRUE(file.OpenForReadWrite(FilePath(m_folder.File("out.txt"))));
+    EXPECT_FALSE(bad.ExtractEntry(0, file));
+    EXPECT_EQ(file.GetLength(), 0u);
+    File readOnly;
+    ASSERT_TRUE(readOnly.OpenForRead(FilePath(m_folder.File("a.zip"))));
+    EXPECT_FALSE(zip.ExtractEntry(0, readOnly));
 }

@@ -62,6 +62,10 @@ public:
     static constexpr uint32_t kCentralDirectorySignature = 0x02014b50u;
     static constexpr uint32_t kEndRecordSignature = 0x06054b50u;
     static constexpr uint32_t kFolderAttribute = 0x10;
+    // General purpose flag bit 11: the entry's name (and comment) is UTF-8.
+    static constexpr uint16_t kUtf8NameFlag = 0x0800;
+    // "Version made by" for entries with UTF-8 names: host 11 (NTFS), version 2.0.
+    static constexpr uint16_t kMadeOnNtfs = 0x0B14;
     static constexpr uint16_t kLongestComment = 510;
 
     ZipArchive();
@@ -77,10 +81,11 @@ public:
     // Stored or deflated, whichever is smaller. A failure leaves the archive on disk and here as it was; an
     // archive that would pass 4 GiB or 65,535 entries is refused.
     bool AddEntry(IMemoryFile& data, const FilePath& name, uint32_t externalAttributes);
-    // The entry's uncompressed bytes, checked against its sizes and CRC-32; out is emptied on failure.
-    bool ExtractEntry(int32_t index, MemoryFile& out);
+    // The entry's uncompressed bytes, checked against its sizes and CRC-32, replace the content of out (a stream
+    // that is not a memory file must be open for writing) and out is rewound; out is emptied on failure.
+    bool ExtractEntry(int32_t index, IFile& out);
     // Writes the entry below folder, refusing names that are absolute or climb out with "..". The file
-    // appears whole or not at all. Folder entries create the folder.
+    // appears whole or not at all. Folder entries create the folder; one that exists already counts as done.
     bool ExtractEntryToFolder(int32_t index, const Folder& folder);
     // The first entry whose name matches, ignoring case, with '\' and '/' alike; -1 when none does.
     int32_t FindEntry(const FilePath& name) const;
@@ -112,6 +117,7 @@ private:
     bool AppendRecord(const CentralDirectoryRecord& record);
     bool WriteEntry(const LocalHeader& header, const std::string& nameText, IMemoryFile& payload);
     bool IsValidIndex(int32_t index) const;
+    bool ExtractInto(int32_t index, MemoryFile& out);
 
     EndRecord m_end;
     std::vector<CentralDirectoryRecord> m_directory;

@@ -4,6 +4,7 @@
 #include "Tools/Folder.h"
 #include "Tools/StringUtilities.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Tessarin::Tools {
@@ -239,6 +240,8 @@ bool ZipArchive::AddEntry(IMemoryFile& data, const FilePath& name, uint32_t exte
         return false;
 
     std::string nameText = EntryText(name);
+    // Names are UTF-8 here; unless they are plain ASCII, readers must be told so or they take them as code page 437.
+    bool plainAscii = std::all_of(nameText.begin(), nameText.end(), [](char c) { return (c & 0x80) == 0; });
     uint64_t length = source->GetLength();
     bool stored = deflated.GetLength() > length;
     uint64_t dataLength = stored ? length : deflated.GetLength();
@@ -250,6 +253,7 @@ bool ZipArchive::AddEntry(IMemoryFile& data, const FilePath& name, uint32_t exte
 
     LocalHeader h;
     h.method = stored ? 0 : 8;
+    h.flags = plainAscii ? 0 : kUtf8NameFlag;
     uint16_t year, month, day, hours, minutes, seconds;
     GetDateNumbers(year, month, day);
     GetTimeNumbers(hours, minutes, seconds);
@@ -263,6 +267,10 @@ bool ZipArchive::AddEntry(IMemoryFile& data, const FilePath& name, uint32_t exte
     CentralDirectoryRecord r;
     static_cast<EntryFields&>(r) = h;
     r.externalAttributes = externalAttributes;
+    // Info-ZIP reads the names of archives made on FAT as code page 437 even when bit 11 says UTF-8; made on
+    // NTFS, whose attributes are the same, they are taken as written.
+    if (!plainAscii)
+        r.versionMadeBy = kMadeOnNtfs;
     r.localHeaderOffset = m_end.centralDirectoryOffset;
     r.name = name;
     r.nameText = nameText;
@@ -312,7 +320,23 @@ bool ZipArchive::WriteCentralDirectory()
     return ok && m_file.SetLength(static_cast<uint64_t>(m_file.Tell()));
 }
 
-bool ZipArchive::ExtractEntry(int32_t index, MemoryFile& out)
+bool ZipArchive::ExtractEntry(int32_t index, IFile& out)
+{
+    // A memory file receives the data directly; any other stream is written only once the whole entry has been
+    // inflated and checked, so a damaged entry leaves it empty rather than half-written.
+    MemoryFile* memory = dynamic_cast<MemoryFile*>(&out);
+    if (memory != nullptr)
+        return ExtractInto(index, *memory);
+    if (!out.IsWritable() || !out.SetLength(0) || !out.Rewind())
+        return false;
+    MemoryFile data;
+    if (ExtractInto(index, data) && out.WriteFrom(data) && out.Rewind())
+        return true;
+    out.SetLength(0);
+    return false;
+}
+
+bool ZipArchive::ExtractInto(int32_t index, MemoryFile& out)
 {
     out.Close();
     if (!out.OpenForReadWrite("ZipArchive::ExtractEntry") || !IsValidIndex(index))
@@ -362,8 +386,11 @@ bool ZipArchive::ExtractEntryToFolder(int32_t index, const Folder& folder)
     if (!IsValidIndex(index) || !IsSafeEntryName(m_directory[index].nameText))
         return false;
     const std::string& name = m_directory[index].nameText;
-    if (IsFolder(index) || name.back() == '/' || name.back() == '\\')
-        return Folder(folder, name).Create(true);
+    if (IsFolder(index) || name.back() == '/' || name.back() == '\\') {
+        // A folder that is already there, made by an earlier extraction or by a file entry inside it, is done.
+        Folder made(folder, name);
+        return made.Exists() || made.Create(true);
+    }
     MemoryFile data;
     FilePath target(folder.GetFullPath() + name);
     if (!ExtractEntry(index, data) || (!target.GetFolder().Exists() && !target.GetFolder().Create(true)))
