@@ -137,3 +137,50 @@ TEST(ShellOpen, OpeningAProgramRunsItWithItsArgumentsAndWaits)
     EXPECT_TRUE(ShellOpen(FilePath(program), 0, {"one two", "three"}, false));
     EXPECT_EQ(ReadText(marker), "one two|three|");
 }
+
+TEST(ShellOpen, AnExecutableDocumentIsOpenedNotRun)
+{
+    LumivaneTest::TempFolder folder;
+    // As on a vfat or SMB mount, where every file carries an execute bit.
+    folder.Write("manual.pdf", "%PDF-1.4\n");
+    folder.Write("tiny", "#!");
+    std::vector<std::vector<std::string>> calls;
+    ShellOpener previous = SetShellOpener([&](const std::vector<std::string>& arguments, bool) {
+        calls.push_back(arguments);
+        return true;
+    });
+    for (const char* name : {"manual.pdf", "tiny"})
+        chmod(folder.File(name).c_str(), 0755);
+    EXPECT_TRUE(ShellOpen(FilePath(folder.File("manual.pdf")), 0, {"x"}, false));
+    EXPECT_TRUE(ShellOpen(FilePath(folder.File("tiny")), 0, {}, false));
+    EXPECT_TRUE(ShellOpen(FilePath("/bin/true"), 0, {"x"}, false));
+    SetShellOpener(previous);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"xdg-open", folder.File("manual.pdf")}));
+    EXPECT_EQ(calls[1], (std::vector<std::string>{folder.File("tiny")}));
+    EXPECT_EQ(calls[2], (std::vector<std::string>{"/bin/true", "x"}));
+}
+
+TEST(Execute, TheCommandLineIsSplitByTheCRuntimeRules)
+{
+    // Each case: the command line after the program's own name, and the words the child receives.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {R"("say \"hi there\"")", {R"(say "hi there")"}},
+        {R"(a\\\"b)", {R"(a\"b)"}},
+        {R"("a\\" b)", {R"(a\)", "b"}},
+        {R"(a\\\\"b c" d)", {R"(a\\b c)", "d"}},
+        {R"(C:\dir\file.txt \\server\share)", {R"(C:\dir\file.txt)", R"(\\server\share)"}},
+        {R"("" x\)", {"", R"(x\)"}},
+        {"\ttab\t  blank ", {"tab", "blank"}},
+    };
+    for (const auto& [line, expected] : cases) {
+        MemoryFile output;
+        ASSERT_EQ(Execute(FilePath(), "printf %s| " + line, nullptr, &output, nullptr), 0) << line;
+        std::string joined;
+        for (const std::string& word : expected)
+            joined += word + "|";
+        EXPECT_EQ(Contents(output), joined) << line;
+    }
+    // The application's own command line keeps its simpler rule.
+    EXPECT_EQ(SplitCommandLine(R"(open "C:\data\" x)"), (std::vector<std::string>{R"(open)", R"(C:\data\)", "x"}));
+}

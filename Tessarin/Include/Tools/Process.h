@@ -21,13 +21,18 @@ bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string
 int32_t Spawn(const FilePath& program, const std::vector<std::string>& arguments, int32_t mode);
 
 // Runs a program with its standard streams connected to the given streams (each may be null; output and error
-// may be the same stream) and waits for it. The command line is split into the argument vector (blanks
-// separate, double quotes group and are dropped); without a program its first word names the program, looked
-// up in PATH. Answers the exit code (128 plus the signal number for a program ended by a signal) or one of the
+// may be the same stream) and waits for it. The command line is split into the argument vector as the C
+// runtime of the programs it was written for splits it (see SplitProgramCommandLine); without a program its
+// first word names the program, looked up in PATH. Answers the exit code (128 plus the signal number for a program ended by a signal) or one of the
 // codes -1000 to -1011.
 int32_t Execute(const FilePath& program, const std::string& commandLine, IFile* input, IFile* output, IFile* error);
 
+// The application's own command line: blanks separate, double quotes group and are dropped.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+// A child's command line by the C runtime's rules: blanks separate outside quotes, double quotes group, \" is a
+// literal quote, 2n backslashes before a quote give n backslashes and the quote groups, 2n+1 give n and a
+// literal quote, and any other backslash is literal.
+std::vector<std::string> SplitProgramCommandLine(const std::string& commandLine);
 
 // What ShellOpen runs: the argument vector (the opener or the program first) and whether to wait; true when
 // it started. Tests replace it; an empty function restores the real one. Answers the one it replaced.

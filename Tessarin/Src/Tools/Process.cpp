@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -97,10 +98,21 @@ ShellOpener& Opener()
     return opener;
 }
 
+// An execute bit alone says little: on vfat, NTFS and SMB mounts every file has one. A program is also an ELF
+// binary or a script that names its interpreter.
 bool IsProgramFile(const std::string& path)
 {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0)
+        return false;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char start[4] = {};
+    ssize_t got = read(fd, start, sizeof start);
+    close(fd);
+    return (got >= 2 && start[0] == '#' && start[1] == '!') ||
+           (got == 4 && start[0] == 0x7f && start[1] == 'E' && start[2] == 'L' && start[3] == 'F');
 }
 
 // Pipe ends of one Execute, closed on every way out.
@@ -228,14 +240,30 @@ bool Exchange(IFile* input, Pipe& inputPipe, std::vector<Collector>& collectors)
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& commandLine)
+namespace {
+
+// Blanks separate words outside double quotes, which group and are dropped. With the C runtime's escapes, a run
+// of backslashes before a quote is halved and an odd run makes that quote literal; other backslashes are literal.
+std::vector<std::string> SplitWords(const std::string& commandLine, bool runtimeEscapes)
 {
     std::vector<std::string> words;
     std::string word;
     bool inWord = false;
     bool quoted = false;
-    for (char c : commandLine) {
-        if (c == '"') {
+    for (size_t i = 0; i < commandLine.size(); ++i) {
+        char c = commandLine[i];
+        if (c == '\\' && runtimeEscapes) {
+            size_t end = std::min(commandLine.find_first_not_of('\\', i), commandLine.size());
+            size_t run = end - i;
+            bool beforeQuote = end < commandLine.size() && commandLine[end] == '"';
+            word.append(beforeQuote ? run / 2 : run, '\\');
+            if (beforeQuote && run % 2 == 1)
+                word += '"';
+            else if (beforeQuote)
+                quoted = !quoted;
+            i = beforeQuote ? end : end - 1;
+            inWord = true;
+        } else if (c == '"') {
             quoted = !quoted;
             inWord = true;
         } else if ((c == ' ' || c == '\t') && !quoted) {
@@ -251,6 +279,18 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine)
     if (inWord)
         words.push_back(word);
     return words;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine)
+{
+    return SplitWords(commandLine, false);
+}
+
+std::vector<std::string> SplitProgramCommandLine(const std::string& commandLine)
+{
+    return SplitWords(commandLine, true);
 }
 
 ShellOpener SetShellOpener(ShellOpener opener)
@@ -332,7 +372,7 @@ int32_t Execute(const FilePath& program, const std::string& commandLine, IFile* 
     std::string path = program.GetFullPath();
     if (path.size() >= kTextLimit || commandLine.size() >= kTextLimit)
         return kStartFailed;
-    std::vector<std::string> arguments = SplitCommandLine(commandLine);
+    std::vector<std::string> arguments = SplitProgramCommandLine(commandLine);
     bool searchPath = path.empty();
     if (searchPath) {
         if (arguments.empty())
