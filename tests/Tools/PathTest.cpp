@@ -183,3 +183,21 @@ TEST(FolderListing, ListsMatchesOncePatternAfterPattern)
     listing.Clear();
     EXPECT_TRUE(listing.GetFolder().IsEmpty());
 }
+
+TEST(FolderListing, PatternsIgnoreLetterCaseAndNamesKeepTheirs)
+{
+    TempFolder temp;
+    for (const char* name : {"IM0001.Dcm", "im0002.dcm", "IM0003.DCM", "notes.txt"})
+        temp.Write(name, "");
+    FolderListing listing;
+    listing.List(Folder(temp.Text()), FileFilter("DICOM", "*.dcm;*.DCM"), false);
+    std::vector<FilePath> files;
+    ASSERT_TRUE(listing.GetFiles(files));
+    std::vector<std::string> names;
+    for (const FilePath& file : files)
+        names.push_back(file.GetNameAndExtension());
+    EXPECT_EQ(names, (std::vector<std::string>{"IM0001.Dcm", "IM0003.DCM", "im0002.dcm"}));
+    listing.List(Folder(temp.Text()), "im000?.dCM", false);
+    listing.GetFiles(files);
+    EXPECT_EQ(files.size(), 3u);
+}

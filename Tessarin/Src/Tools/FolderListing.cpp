@@ -21,14 +21,15 @@ struct Entry {
 std::vector<Entry> Search(const std::string& folder, const std::string& pattern)
 {
     std::vector<Entry> entries;
-    // "*.*" means every entry, dotted or not.
+    // "*.*" means every entry, dotted or not. Patterns ignore letter case, as the media they list were made on
+    // systems that do ("*.dcm" finds IM0001.Dcm); the names found keep their bytes.
     std::string match = pattern == "*.*" ? std::string("*") : pattern;
     DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
     if (directory == nullptr)
         return entries;
     while (dirent* item = readdir(directory)) {
         std::string name = item->d_name;
-        if (fnmatch(match.c_str(), name.c_str(), 0) != 0)
+        if (fnmatch(match.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
             continue;
         bool isFolder = item->d_type == DT_DIR;
         if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
