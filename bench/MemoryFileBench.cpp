@@ -1,8 +1,9 @@
 // Whole-content compression of 256 MiB of CT-like data (16-bit slices of a phantom with a little noise) by
 // MemoryFile::Compress at zlib's default level, and block compression of the same bytes in 32 MiB blocks, against
 // gzip -6 on the same bytes written to a file; expansion by MemoryFile::Uncompress against gzip -d. Then the
-// threaded block compression and expansion of 1 GiB of the same kind of data by MemoryFileLarge (32 MiB blocks,
-// one thread per processor) against pigz -6 -p N and pigz -d -p N, N the processor count.
+// threaded block compression and expansion by MemoryFileLarge (32 MiB blocks, one thread per processor) of 1 GiB
+// of CT slices that compress about 2:1 (a body phantom with the scanner's noise, no slice repeated) against
+// pigz -6 -p N and pigz -d -p N, N the processor count. Goal: at most 1.0x pigz for the compression.
 
 #include "PeerTools.h"
 #include "RatioReporter.h"
@@ -14,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 using namespace Tessarin::Tools;
@@ -23,6 +26,7 @@ using LumivaneBench::ScratchFolder;
 namespace {
 
 constexpr uint64_t kBytes = 256ull * 1024 * 1024;
+constexpr uint64_t kLargeBytes = 1024ull * 1024 * 1024;
 
 struct Fixture {
     ScratchFolder folder;
@@ -108,14 +112,19 @@ struct LargeFixture {
 
     LargeFixture()
     {
-        std::vector<uint8_t> bytes = LumivaneBench::MakeVolumeBytes(256ull * 1024 * 1024);
+        constexpr size_t kSliceBytes = 512 * 512 * 2;
+        std::vector<uint8_t> slice(kSliceBytes);
+        std::ofstream raw(folder.File("volume.raw"), std::ios::binary | std::ios::trunc);
         volume.OpenForReadWrite("volume");
-        for (int i = 0; i < 4; ++i)
-            volume.WriteRaw(bytes.data(), bytes.size());
+        uint32_t noise = 12345;
+        for (int z = 0; z < int(kLargeBytes / kSliceBytes); ++z) {
+            LumivaneBench::MakeCtSlice(z, noise, slice.data());
+            volume.WriteRaw(slice.data(), slice.size());
+            raw.write(reinterpret_cast<const char*>(slice.data()), static_cast<std::streamsize>(slice.size()));
+        }
+        raw.close();
         volume.CompressByBlock(packed, nullptr, 0);
-        for (int i = 0; i < 4; ++i)
-            folder.Write("part" + std::to_string(i), bytes.data(), bytes.size());
-        RunPeer(folder, "cat part0 part1 part2 part3 > volume.raw && rm part0 part1 part2 part3");
+        std::printf("CT volume: 1 GiB, compressed by block %.2f:1\n", double(kLargeBytes) / double(packed.GetLength()));
         RunPeer(folder, "pigz -6 -p " + threads + " -c volume.raw > volume.raw.gz");
     }
 };
@@ -125,8 +134,6 @@ LargeFixture& SharedLarge()
     static LargeFixture fixture;
     return fixture;
 }
-
-constexpr uint64_t kLargeBytes = 1024ull * 1024 * 1024;
 
 void BM_MemoryFileLargeCompressByBlock(benchmark::State& state)
 {

@@ -9,7 +9,7 @@ packages=(
   # the fuzz targets: clang 16 reads the C++20 library headers of g++ 12 (source_location)
   clang-16 libclang-rt-16-dev
   # streams, images, DICOM pixel data
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev libgdcm-dev libtiff-dev libopenjp2-7-dev
+  zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libgdcm-dev libtiff-dev libopenjp2-7-dev
   # GL over EGL on Mesa
   libgl-dev libegl-dev libgl1-mesa-dri libglew-dev libglu1-mesa-dev
   # Kinect

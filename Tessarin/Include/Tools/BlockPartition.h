@@ -32,6 +32,8 @@ protected:
 
     // Waits until the turn reaches chunk; false when the run has failed meanwhile.
     bool WaitForTurn(const int& turn, int chunk);
+    // Waits until chunk is fewer than ahead past the turn; false when the run has failed meanwhile.
+    bool WaitUntilWithin(const int& turn, int chunk, int ahead);
     // Passes the turn on and records a failure; a finished block also steps the progress.
     void EndTurn(int& turn, bool ok, bool blockDone);
 

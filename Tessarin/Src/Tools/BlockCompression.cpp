@@ -3,6 +3,7 @@
 #include "Tools/IMemoryFile.h"
 #include "ZlibCodec.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,6 +16,15 @@ constexpr uint64_t kHeaderSize = 24;
 constexpr uint64_t kBlockRecordSize = 16;
 // Deflate gives at most about 1032 bytes out per byte in; a larger declared total cannot be genuine.
 constexpr uint64_t kLargestExpansion = 1032;
+
+// zlib's default level, which the stored form has always been written at.
+constexpr int kLevel = 6;
+
+uint64_t BlockBound(uint64_t length)
+{
+    return std::max<uint64_t>(compressBound(static_cast<uLong>(length)),
+                              libdeflate_zlib_compress_bound(nullptr, static_cast<size_t>(length)));
+}
 
 }  // namespace
 
@@ -46,13 +56,24 @@ uint64_t CountBlocks(uint64_t total, uint64_t blockSize)
 uint64_t WorstCaseSize(uint64_t total, uint64_t blockSize)
 {
     uint64_t count = CountBlocks(total, blockSize);
-    uint64_t perBlock = compressBound(static_cast<uLong>(std::min(blockSize, total))) + kBlockRecordSize;
+    uint64_t perBlock = BlockBound(std::min(blockSize, total)) + kBlockRecordSize;
     return perBlock * count + kHeaderSize + 8;
 }
 
+// A whole block in one call: libdeflate writes the same zlib stream format as zlib, which every inflater reads,
+// in about half of zlib's time at the same level.
 bool CompressBlock(const uint8_t* data, uint64_t length, MemoryBuffer& scratch, uint64_t& compressedLength)
 {
-    return ZlibCodec::Deflate(data, length, ZlibCodec::kZlibWindow, scratch, compressedLength);
+    uint64_t bound = BlockBound(length);
+    if (!scratch.Allocate(bound))
+        return false;
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+    if (compressor == nullptr)
+        return false;
+    compressedLength = libdeflate_zlib_compress(compressor, data, static_cast<size_t>(length), scratch.GetData(),
+                                                static_cast<size_t>(bound));
+    libdeflate_free_compressor(compressor);
+    return compressedLength > 0;
 }
 
 bool WriteBlock(IFile& out, uint64_t length, const MemoryBuffer& compressed, uint64_t compressedLength)

@@ -35,6 +35,13 @@ bool BlockPartition::WaitForTurn(const int& turn, int chunk)
     return !m_failed;
 }
 
+bool BlockPartition::WaitUntilWithin(const int& turn, int chunk, int ahead)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_turnChanged.wait(lock, [&] { return chunk - turn < ahead || m_failed; });
+    return !m_failed;
+}
+
 void BlockPartition::EndTurn(int& turn, bool ok, bool blockDone)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
