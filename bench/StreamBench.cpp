@@ -1,5 +1,5 @@
-// MD5 of 1 GiB read from a file through File (64 MiB pieces fed to MD5::Update) against md5sum of the same
-// file; writing and reading one 64 MiB file through File against dd with one 64 MiB block. All files sit in the
+// MD5 of 1 GiB read from a file through File in cache-sized pieces (each piece is digested while it is still in
+// the cache, as md5sum does) against md5sum of the same file (goal: at most 1.1x); writing and reading one 64 MiB file through File against dd with one 64 MiB block. All files sit in the
 // page cache, so the figures compare the code paths, not the disk.
 
 #include "PeerTools.h"
@@ -41,12 +41,13 @@ const std::string& BigFile()
 
 void BM_MD5OfOneGiB(benchmark::State& state)
 {
-    std::vector<uint8_t> piece(64 * kMiB);
+    constexpr uint64_t kPiece = 128 * 1024;
+    std::vector<uint8_t> piece(kPiece);
     for (auto _ : state) {
         File file;
         file.OpenForRead(FilePath(BigFile()));
         MD5 md5;
-        for (int i = 0; i < 16; ++i) {
+        for (uint64_t done = 0; done < 1024 * kMiB; done += kPiece) {
             file.ReadRaw(piece.data(), piece.size());
             md5.Update(piece.data(), piece.size());
         }
