@@ -1,3 +1,4 @@
+#include "RandomBytes.h"
 #include "KestrowFixture.h"
 
 #include "Tools/MemoryFileLarge.h"
@@ -16,11 +17,7 @@ namespace {
 
 std::string Noise(size_t n, unsigned seed)
 {
-    std::mt19937 random(seed);
-    std::string bytes(n, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
+    return LumivaneTest::RandomBytes(n, seed);
 }
 
 // Free blocks of the given sizes, kept apart by small items so that they do not merge. The free blocks are
@@ -196,7 +193,8 @@ TEST(KestrowConnect, OfTwoBlocksWithOneHandleTheHigherVersionWins)
         ASSERT_TRUE(store.Reconnect());
         EXPECT_EQ(store.store.GetChildren(0), Kestrow::HandleSet{first});
         EXPECT_EQ(store.Read(first), laterIsNewer ? "later block" : "earlier block");
-        EXPECT_EQ(FreeBlocks(store), 1u);
+        // The loser becomes free space, which a connection for writing cuts off when it ends the file.
+        EXPECT_EQ(FreeBlocks(store), laterIsNewer ? 1u : 0u);
         EXPECT_GT(store.store.GetBlockCounter(), second);
     }
 }
@@ -399,6 +397,7 @@ TEST(KestrowTwoPhase, AKilledMoveLeavesTheOldContent)
     StoreFile store;
     Handle item = store.Add("a", "old content");
     store.Add("b", "b");
+    const uint64_t lengthBefore = store.Length();
     store.store.Disconnect();
     store.file.Close();
 
@@ -423,5 +422,7 @@ TEST(KestrowTwoPhase, AKilledMoveLeavesTheOldContent)
 
     ASSERT_TRUE(store.Reconnect());
     EXPECT_EQ(store.Read(item), "old content");
-    EXPECT_EQ(FreeBlocks(store), 1u);
+    // The block the move was writing ended the file: it is reclaimed and cut off.
+    EXPECT_EQ(FreeBlocks(store), 0u);
+    EXPECT_EQ(store.Length(), lengthBefore);
 }

@@ -202,6 +202,9 @@ private:
     bool ReadMainHeader();
     void ClearItems();
     bool ReadBlocks(uint32_t count, ProgressManager* progress);
+    uint64_t FindNextHeader(uint64_t position, uint64_t length);
+    bool IsHeaderAt(uint64_t position, uint64_t length);
+    static std::unique_ptr<BlockHeader> MakeSpan(uint64_t position, uint64_t end);
     void Register(std::unique_ptr<BlockHeader> header);
     void LinkChildren();
     BlockHeader* GetHeader(Handle handle) const;

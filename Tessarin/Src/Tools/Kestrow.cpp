@@ -129,33 +129,45 @@ bool Kestrow::Update(ProgressManager* progress)
     ClearItems();
     bool read = ReadBlocks(m_announcedBlocks, progress);
     LinkChildren();
+    // What interrupted writes left behind is free space now: a connection that may write merges it and cuts it
+    // off the end of the file.
+    if (read && m_stream->IsWritable())
+        ConsolidateHoles();
     OnModified();
     return read;
 }
 
+// The walk goes by the blocks themselves, to the end of the file: the count in the main header is what its last
+// rewrite announced, and a writer killed between that rewrite and the append or cut that goes with it leaves the
+// count one off. A header that does not read (one torn by a kill in mid-write) becomes free space reaching to the
+// next header that does, and so do blocks that no committed item owns: the invalid ones, those of writes that
+// were never finalized (type 0) and the losers of a handle claimed twice.
 bool Kestrow::ReadBlocks(uint32_t count, ProgressManager* progress)
 {
     progress->Reset(static_cast<int32_t>(count));
     const uint64_t length = m_stream->GetLength();
-    std::vector<std::unique_ptr<BlockHeader>> invalid;
-    for (uint32_t i = 0; i < count; ++i) {
-        progress->Increment();
-        uint64_t position = static_cast<uint64_t>(m_stream->Tell());
-        // A header or data area cut off by the end of the file ends the store there.
-        if (position + kHeaderSize > length)
-            break;
+    std::vector<std::unique_ptr<BlockHeader>> unowned;
+    uint64_t position = static_cast<uint64_t>(m_stream->Tell());
+    uint32_t walked = 0;
+    while (position + kHeaderSize <= length) {
+        if (walked++ < count)
+            progress->Increment();
         auto header = std::make_unique<BlockHeader>();
-        if (!header->Read(*m_stream))
-            return false;
-        if (header->GetEnd() > length)
-            break;
-        m_stream->SeekRelative(static_cast<int64_t>(header->blockSize));
+        bool read = m_stream->SeekTo(static_cast<int64_t>(position)) && header->Read(*m_stream) &&
+                    header->GetEnd() <= length;
+        if (!read) {
+            uint64_t next = FindNextHeader(position, length);
+            unowned.push_back(MakeSpan(position, next));
+            position = next;
+            continue;
+        }
+        position = header->GetEnd();
         // Handle 0 is the root's; handles from the upper half could only come from a damaged file and would let
         // the counter run round to 0.
         const bool damaged = header->handle == 0 || header->handle >= kFirstDamagedHandle ||
                              header->parent >= kFirstDamagedHandle;
-        if (!header->valid || damaged) {
-            invalid.push_back(std::move(header));
+        if (!header->valid || damaged || header->type == TypeUnknown) {
+            unowned.push_back(std::move(header));
             continue;
         }
         m_blockCounter = std::max({m_blockCounter, header->handle + 1, header->parent + 1});
@@ -173,16 +185,67 @@ bool Kestrow::ReadBlocks(uint32_t count, ProgressManager* progress)
         } else {
             loser = std::move(header);
         }
-        invalid.push_back(std::move(loser));
+        unowned.push_back(std::move(loser));
     }
     progress->Increment();
     // Freed only now, under handles above every one the walk met, so that no handle is ever shared.
-    for (auto& header : invalid) {
+    for (auto& header : unowned) {
         header->handle = m_blockCounter++;
         MarkBlockFree(*header);
         Register(std::move(header));
     }
     return true;
+}
+
+// Where the block whose header at position does not read ends: where its header says, when a valid header or
+// the end of the file lies there (a torn header keeps the size of both of its halves), else at the next header
+// that reads, else at the end of the file.
+uint64_t Kestrow::FindNextHeader(uint64_t position, uint64_t length)
+{
+    constexpr int64_t kBlockSizeField = 21;
+    uint64_t claimed = 0;
+    if (m_stream->SeekTo(static_cast<int64_t>(position) + kBlockSizeField) && m_stream->ReadUInt64(claimed) &&
+        claimed <= length - position - kHeaderSize) {
+        const uint64_t end = position + kHeaderSize + claimed;
+        if (end == length || IsHeaderAt(end, length))
+            return end;
+    }
+    // Every header begins with the version 256 as an int32 and the valid flag as one byte 0 or 1.
+    const uint8_t little[4] = {0, 1, 0, 0}, big[4] = {0, 0, 1, 0};
+    const uint8_t* version = m_stream->GetByteOrder() == IFile::kLittleEndian ? little : big;
+    constexpr uint64_t kPiece = 1 << 20;
+    std::vector<uint8_t> bytes;
+    for (uint64_t start = position + kHeaderSize; start + kHeaderSize <= length; start += kPiece) {
+        const uint64_t n = std::min(kPiece + 4, length - start);
+        bytes.resize(static_cast<size_t>(n));
+        if (!m_stream->SeekTo(static_cast<int64_t>(start)) || !m_stream->ReadRaw(bytes.data(), n))
+            break;
+        for (uint64_t i = 0; i + 5 <= n && i < kPiece; ++i) {
+            if (std::equal(version, version + 4, bytes.begin() + static_cast<std::ptrdiff_t>(i)) && bytes[i + 4] <= 1 &&
+                IsHeaderAt(start + i, length))
+                return start + i;
+        }
+    }
+    return length;
+}
+
+bool Kestrow::IsHeaderAt(uint64_t position, uint64_t length)
+{
+    BlockHeader header;
+    return position + kHeaderSize <= length && m_stream->SeekTo(static_cast<int64_t>(position)) &&
+           header.Read(*m_stream) && header.GetEnd() <= length;
+}
+
+// Free space over [position, end), or over the rest of the header when less than a block lies there.
+std::unique_ptr<Kestrow::BlockHeader> Kestrow::MakeSpan(uint64_t position, uint64_t end)
+{
+    auto span = std::make_unique<BlockHeader>();
+    span->type = TypeFree;
+    span->valid = true;
+    span->blockVersion = 1;
+    span->dataOffset = position + kHeaderSize;
+    span->blockSize = end > span->dataOffset ? end - span->dataOffset : 0;
+    return span;
 }
 
 void Kestrow::Register(std::unique_ptr<BlockHeader> header)

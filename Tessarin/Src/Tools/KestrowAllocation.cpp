@@ -99,7 +99,8 @@ Kestrow::ErrorCode Kestrow::FindALocation(Handle handle, uint64_t length, Handle
     return Success;
 }
 
-bool Kestrow::AllocateBlock(Handle parent, uint64_t length, const std::string& label, int32_t type, Handle& handle,
+// The block is handed over as type 0 whatever its item's type: the caller sets that type and the commit writes it.
+bool Kestrow::AllocateBlock(Handle parent, uint64_t length, const std::string& label, int32_t, Handle& handle,
                             LockHolder& holder)
 {
     MutexLock lock(&m_storeMutex, "Kestrow::AllocateBlock()");
@@ -114,7 +115,9 @@ bool Kestrow::AllocateBlock(Handle parent, uint64_t length, const std::string& l
         if (!LockWholeBlock(chosen->handle, holder))
             return false;
     } else {
-        Handle added = AppendBlock(parent, needed, label, type, holder);
+        // Appended as type 0, which the block keeps on disk until the commit gives it its type: a write killed
+        // before that leaves a block that the next connection knows to reclaim.
+        Handle added = AppendBlock(parent, needed, label, TypeUnknown, holder);
         chosen = GetHeader(added);
         if (!chosen)
             return false;
@@ -172,7 +175,8 @@ Kestrow::Handle Kestrow::AppendBlock(Handle parent, uint64_t size, const std::st
     written = written && RewriteMainHeader(static_cast<uint32_t>(m_items.size()));
     header.valid = true;
     written = written && RewriteHeader(header);
-    if (m_stream->GetLength() < header.GetEnd())
+    // Exactly to the new block's end: bytes behind it (left by a cut that a kill interrupted) are no block.
+    if (m_stream->GetLength() != header.GetEnd())
         written = m_stream->SetLength(header.GetEnd()) && written;
     if (!written) {
         // Nothing of a block that is not on disk stays in the index.
@@ -286,10 +290,11 @@ bool Kestrow::ConsolidateHoles()
         if (!last || header->GetEnd() > last->GetEnd())
             last = header.get();
     if (last && last->IsFree()) {
+        // Cut first: a count written first and a kill before the cut would leave a block past the count.
         const uint64_t cut = last->GetHeaderPosition();
+        written = written && m_stream->SetLength(cut);
         written = written && RewriteMainHeader(static_cast<uint32_t>(m_items.size() - 1));
         Forget(last->handle);
-        written = written && m_stream->SetLength(cut);
     }
     OnModified();
     return written;
