@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -441,4 +444,33 @@ TEST_F(SettingsFiles, DefaultSelectionsSurviveTheRun)
     EXPECT_EQ(saved.extent, 3);
     EXPECT_EQ(saved.selection.GetNumberOfSelectedItems(), 4);
     EXPECT_EQ(saved.selection.GetRangeMinimum(), -1);
+}
+
+TEST_F(SettingsFiles, TemporariesOfKilledSavesAreRemovedByTheNextLoad)
+{
+    WriteSettings(Program("Viewer.settings"), {{"k", "v"}});
+    // Left by saves killed between creating their temporary and renaming it, in both folders.
+    m_program.Write(".Viewer.settings.a1B2c3", "half");
+    std::filesystem::create_directories(m_home.Path() / "Documents");
+    m_home.Write("Documents/.Viewer.settings.Zz9Yy8", "");
+    m_home.Write("Documents/." + UserFile() + ".q0w9e8", "");
+    // One that a save still running holds, and names that only look alike.
+    m_program.Write(".Viewer.settings.heldXX", "in progress");
+    int held = open(Program(".Viewer.settings.heldXX").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    m_program.Write(".Viewer.settings.longer1", "");
+    m_program.Write(".Other.settings.a1B2c3", "");
+    {
+        Tessarin_Internal_ClassIDString store;
+        store.OnCreate();
+        EXPECT_EQ(store.GetStore(String::kApplicationStore).texts, (Texts{{"k", "v"}}));
+    }
+    close(held);
+    EXPECT_FALSE(Exists(Program(".Viewer.settings.a1B2c3")));
+    EXPECT_FALSE(Exists(Documents(".Viewer.settings.Zz9Yy8")));
+    EXPECT_FALSE(Exists(Documents("." + UserFile() + ".q0w9e8")));
+    EXPECT_TRUE(Exists(Program(".Viewer.settings.heldXX")));
+    EXPECT_TRUE(Exists(Program(".Viewer.settings.longer1")));
+    EXPECT_TRUE(Exists(Program(".Other.settings.a1B2c3")));
 }

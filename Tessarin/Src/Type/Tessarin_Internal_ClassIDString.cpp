@@ -13,7 +13,9 @@
 #include "Type/IDefaultSelectionTarget.h"
 #include "Type/String.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +89,9 @@ bool WriteSettingsFile(const Folder& folder, const std::string& name, const Sett
     int descriptor = mkstemp(temporary.data());
     if (descriptor < 0)
         return false;
-    close(descriptor);
+    // Held until the file is renamed or removed: a later load removes only temporaries nobody holds, the ones
+    // of a save that was killed.
+    flock(descriptor, LOCK_EX);
     std::string written = temporary.data();
 
     Tools::File file;
@@ -97,7 +101,32 @@ bool WriteSettingsFile(const Folder& folder, const std::string& name, const Sett
     ok = ok && SyncToDisk(written) && std::rename(written.c_str(), target.c_str()) == 0;
     if (!ok)
         unlink(written.c_str());
+    close(descriptor);
     return ok;
+}
+
+// Removes the temporaries ".<name>.XXXXXX" that saves killed before their rename left in folder.
+void RemoveAbandonedTemporaries(const Folder& folder, const std::string& name)
+{
+    const std::string prefix = "." + name + ".";
+    std::string path = folder.GetFullPath();
+    DIR* directory = opendir(path.c_str());
+    if (directory == nullptr)
+        return;
+    while (dirent* entry = readdir(directory)) {
+        std::string entryName = entry->d_name;
+        if (entryName.size() != prefix.size() + 6 || entryName.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string temporary = path + entryName;
+        int descriptor = open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor < 0)
+            continue;
+        struct stat info {};
+        if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            unlink(temporary.c_str());
+        close(descriptor);
+    }
+    closedir(directory);
 }
 
 std::vector<Folder> NonEmpty(std::initializer_list<Folder> folders)
@@ -222,6 +251,10 @@ void Tessarin_Internal_ClassIDString::Load(ProtectedSettingsStore& store, const 
     Folder program = information.GetExecutableFolder();
     Folder documents = information.GetMyDocumentsFolder();
 
+    if (!files.name.empty()) {
+        for (const Folder& folder : NonEmpty({program, documents}))
+            RemoveAbandonedTemporaries(folder, files.name);
+    }
     std::vector<FilePath> candidates;
     if (!files.name.empty()) {
         bool programFirst = program.IsEmpty() || MayReplace(FilePath(program, files.name));
