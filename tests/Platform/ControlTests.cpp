@@ -131,6 +131,23 @@ TEST_F(PlatformControls, RadioButtonsWithoutAutomaticStyleOnlyReport)
     EXPECT_EQ(SendMessageA(radio, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
 }
 
+TEST_F(PlatformControls, RadioButtonsAreRoundAndCheckBoxesSquare)
+{
+    HWND radio = Control("BUTTON", "One", BS_AUTORADIOBUTTON, 8, {10, 10, 150, 30});
+    HWND check = Control("BUTTON", "Two", BS_AUTOCHECKBOX, 9, {10, 40, 150, 60});
+    SendMessageA(radio, BM_SETCHECK, BST_CHECKED, 0);
+    auto image = CaptureWindow(m_parent);
+    // Both marks are 13 pixels square at the left, centred in the 20-pixel height: from (10, 13) and (10, 43).
+    COLORREF rim = GetSysColor(COLOR_BTNSHADOW);
+    EXPECT_EQ(image.At(10, 43), rim) << "a check box's corner is part of its frame";
+    EXPECT_EQ(image.At(10, 49), rim);
+    EXPECT_NE(image.At(10, 13), rim) << "a radio button's corner lies outside its circle";
+    EXPECT_EQ(image.At(10, 19), rim) << "the circle touches the middle of each side";
+    EXPECT_EQ(image.At(16, 13), rim);
+    EXPECT_EQ(image.At(16, 19), GetSysColor(COLOR_WINDOWTEXT)) << "the chosen one has a dot";
+    (void)check;
+}
+
 TEST_F(PlatformControls, ListBoxRowsSelectionAndNotification)
 {
     RECT rect{10, 10, 210, 150};
@@ -377,6 +394,38 @@ TEST(PlatformControlPrinting, ChildrenPrintIntoAMemoryDcInTheColoursTheirParentG
     DeleteDC(memory);
     DestroyWindow(splash);
     DeleteObject(g_splashBrush);
+}
+
+TEST_F(PlatformControls, AListShowsItsScrollBarOnlyWhileTheRowsOverflow)
+{
+    HWND list = Control("LISTBOX", "", LBS_NOINTEGRALHEIGHT | WS_VSCROLL, 41, {10, 10, 210, 250});
+    HWND kept = Control("LISTBOX", "", LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL | WS_VSCROLL, 42, {220, 10, 390, 250});
+    auto clientWidth = [](HWND window) {
+        RECT client;
+        GetClientRect(window, &client);
+        return static_cast<int>(client.right);
+    };
+    auto add = [](HWND window, int rows) {
+        for (int i = 0; i < rows; ++i)
+            SendMessageA(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("row"));
+    };
+    add(list, 5);
+    add(kept, 5);
+    EXPECT_EQ(clientWidth(list), 200) << "five rows fill a third of the list: no bar";
+    EXPECT_LT(clientWidth(kept), 170) << "LBS_DISABLENOSCROLL keeps the bar";
+
+    add(list, 40);
+    EXPECT_LT(clientWidth(list), 200) << "the rows overflow: the bar shows";
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &info));
+    EXPECT_EQ(info.nMax, 44);
+    SendMessageA(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 1);
+    SendMessageA(list, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 45 - static_cast<int>(info.nPage));
+
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(clientWidth(list), 200) << "emptied, the bar goes again";
 }
 
 TEST_F(PlatformControls, ListTabStopsCountInDialogUnits)

@@ -218,32 +218,45 @@ TEST_F(PlatformQueues, TwoInvalidationsFromWorkersGiveOnePaint)
 TEST_F(PlatformQueues, OneShotAndPeriodicTimersTickAsAsked)
 {
     HWND window = CreateWindowExA(0, RecordingClass(), "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    static int oneShotTicks = 0;
-    oneShotTicks = 0;
+    using Clock = std::chrono::steady_clock;
+    static std::vector<Clock::time_point> oneShotTicks, periodicTicks;
+    oneShotTicks.clear();
+    periodicTicks.clear();
     auto oneShot = [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
-        ++oneShotTicks;
+        oneShotTicks.push_back(Clock::now());
         KillTimer(hwnd, id);
     };
-    // Run until five periodic ticks came (a loaded machine may starve the loop for a while), then check that
-    // there were never more ticks than the time allows.
-    auto started = std::chrono::steady_clock::now();
+    auto periodic = [](HWND, UINT, UINT_PTR, DWORD) { periodicTicks.push_back(Clock::now()); };
+    auto set = Clock::now();
     EXPECT_EQ(SetTimer(window, 1, 30, oneShot), 1u);
-    EXPECT_EQ(SetTimer(window, 2, 20, nullptr), 2u);
-    size_t periodic = 0;
-    while (periodic < 5 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    EXPECT_EQ(SetTimer(window, 2, 20, periodic), 2u);
+    EXPECT_EQ(SetTimer(window, 3, 20, nullptr), 3u);
+    // A loaded machine may starve the loop for a while, which only makes ticks late: wait for the ticks, then
+    // check that none came before its time.
+    auto ticked = [&] {
+        return !oneShotTicks.empty() && periodicTicks.size() >= 5 &&
+               MessageRecorder::Instance().Count(window, WM_TIMER) >= 5;
+    };
+    for (auto end = set + std::chrono::seconds(30); !ticked() && Clock::now() < end;)
         Platform::Testing::RunFor(20);
-        periodic = MessageRecorder::Instance().Count(window, WM_TIMER);
-    }
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    EXPECT_EQ(oneShotTicks, 1);
-    EXPECT_GE(periodic, 5u);
-    // Due times are kept in whole milliseconds, so a tick may come up to a millisecond early.
-    EXPECT_LE(periodic, static_cast<size_t>((elapsed.count() + 1) / 20));
+    ASSERT_TRUE(ticked());
+    EXPECT_EQ(oneShotTicks.size(), 1u);
+    // Due times are kept in whole milliseconds, so each tick may come up to a millisecond early.
+    auto atLeast = [](Clock::time_point from, Clock::time_point to, int milliseconds) {
+        return to - from >= std::chrono::milliseconds(milliseconds - 1);
+    };
+    EXPECT_TRUE(atLeast(set, oneShotTicks[0], 30));
+    EXPECT_TRUE(atLeast(set, periodicTicks[0], 20));
+    for (size_t k = 1; k < periodicTicks.size(); ++k)
+        EXPECT_TRUE(atLeast(periodicTicks[k - 1], periodicTicks[k], 20)) << k;
     EXPECT_TRUE(KillTimer(window, 2));
     EXPECT_FALSE(KillTimer(window, 2));
+    EXPECT_TRUE(KillTimer(window, 3));
     MessageRecorder::Instance().Clear();
+    size_t periodicBefore = periodicTicks.size();
     Platform::Testing::RunFor(50);
     EXPECT_EQ(MessageRecorder::Instance().Count(window, WM_TIMER), 0u);
+    EXPECT_EQ(periodicTicks.size(), periodicBefore);
     DestroyWindow(window);
 }
 

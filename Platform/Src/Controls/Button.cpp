@@ -73,19 +73,38 @@ void Click(HWND window)
     NotifyParent(window, BN_CLICKED);
 }
 
+// A round mark with a dot in it for a choice of one, so that it is told apart from the square of a check box.
+void PaintRadioMark(HDC dc, const RECT& box, WPARAM check)
+{
+    HPEN rim = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ oldPen = SelectObject(dc, rim);
+    HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_WINDOW));
+    Ellipse(dc, box.left, box.top, box.right, box.bottom);
+    HPEN dotRim = nullptr;
+    if (check != BST_UNCHECKED) {
+        int color = check == BST_INDETERMINATE ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
+        dotRim = CreatePen(PS_SOLID, 1, GetSysColor(color));
+        SelectObject(dc, dotRim);
+        SelectObject(dc, GetSysColorBrush(color));
+        Ellipse(dc, box.left + 4, box.top + 4, box.right - 4, box.bottom - 4);
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(rim);
+    if (dotRim)
+        DeleteObject(dotRim);
+}
+
 void PaintCheckMark(HDC dc, const RECT& box, bool radio, WPARAM check)
 {
+    if (radio) {
+        PaintRadioMark(dc, box, check);
+        return;
+    }
     FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
     FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
     if (check == BST_UNCHECKED)
         return;
-    HBRUSH mark = GetSysColorBrush(check == BST_INDETERMINATE ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
-    if (radio) {
-        RECT dot = box;
-        InflateRect(&dot, -4, -4);
-        FillRect(dc, &dot, mark);
-        return;
-    }
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
     HGDIOBJ old = SelectObject(dc, pen);
     for (int offset = 0; offset < 2; ++offset) {

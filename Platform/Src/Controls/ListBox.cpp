@@ -18,6 +18,7 @@ struct ListBoxState : ControlState {
     int top = 0;
     int columnWidth = DefaultColumnWidth;
     std::vector<int> tabStops;  // dialog units; empty: every 32
+    bool verticalBar = false;   // made with WS_VSCROLL: the bar shows while the rows overflow
 };
 
 DWORD Style(HWND window)
@@ -144,6 +145,49 @@ void PaintListBox(HWND window, HDC dc)
     }
 }
 
+// Tells the vertical bar the rows and the first one shown. The bar shows only while the rows do not fit;
+// LBS_DISABLENOSCROLL keeps it, without a thumb, when they do.
+void UpdateScroll(HWND window, ListBoxState& state)
+{
+    if (!state.verticalBar)
+        return;
+    int rows = RowsPerColumn(window), count = state.items.Count();
+    bool keep = Style(window) & LBS_DISABLENOSCROLL;
+    ShowScrollBar(window, SB_VERT, keep || count > rows);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | (keep ? SIF_DISABLENOSCROLL : 0u), 0,
+                    std::max(0, count - 1), static_cast<UINT>(rows), state.top, 0};
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+}
+
+void Changed(HWND window, ListBoxState& state)
+{
+    UpdateScroll(window, state);
+    Redraw(window);
+}
+
+void ScrollTo(HWND window, ListBoxState& state, int top)
+{
+    state.top = std::clamp(top, 0, std::max(0, state.items.Count() - RowsPerColumn(window)));
+    Changed(window, state);
+}
+
+// WM_VSCROLL from the list's own bar.
+void Scroll(HWND window, ListBoxState& state, WPARAM wParam)
+{
+    int rows = RowsPerColumn(window);
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: ScrollTo(window, state, state.top - 1); break;
+    case SB_LINEDOWN: ScrollTo(window, state, state.top + 1); break;
+    case SB_PAGEUP: ScrollTo(window, state, state.top - rows); break;
+    case SB_PAGEDOWN: ScrollTo(window, state, state.top + rows); break;
+    case SB_TOP: ScrollTo(window, state, 0); break;
+    case SB_BOTTOM: ScrollTo(window, state, state.items.Count()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(window, state, HIWORD(wParam)); break;
+    default: break;
+    }
+}
+
 void SelectOnly(ListBoxState& state, int index)
 {
     for (int i = 0; i < state.items.Count(); ++i)
@@ -202,7 +246,7 @@ LRESULT ListMessage(HWND window, ListBoxState& state, UINT message, WPARAM wPara
         int row = items.Insert(message == LB_ADDSTRING ? -1 : index, reinterpret_cast<LPCSTR>(lParam), sorted);
         if (row >= 0 && state.caret >= row)
             ++state.caret;
-        Redraw(window);
+        Changed(window, state);
         return row < 0 ? LB_ERR : row;
     }
     case LB_DELETESTRING:
@@ -212,13 +256,13 @@ LRESULT ListMessage(HWND window, ListBoxState& state, UINT message, WPARAM wPara
             state.caret = -1;
         else if (state.caret > index)
             --state.caret;
-        Redraw(window);
+        Changed(window, state);
         return items.Count();
     case LB_RESETCONTENT:
         items.Clear();
         state.caret = -1;
         state.top = 0;
-        Redraw(window);
+        Changed(window, state);
         return 0;
     case LB_GETCOUNT:
         return items.Count();
@@ -247,7 +291,7 @@ LRESULT ListMessage(HWND window, ListBoxState& state, UINT message, WPARAM wPara
                 items.At(i).selected = wParam != 0;
         if (row != -1)
             state.caret = row;
-        Redraw(window);
+        Changed(window, state);
         return LB_OKAY;
     }
     case LB_GETSEL:
@@ -259,7 +303,7 @@ LRESULT ListMessage(HWND window, ListBoxState& state, UINT message, WPARAM wPara
             state.caret = index;  // the current row; the selection stays
         else
             SelectOnly(state, index);
-        Redraw(window);
+        Changed(window, state);
         return index == -1 ? LB_ERR : index;
     case LB_GETCURSEL:
         return items.Valid(state.caret) ? state.caret : LB_ERR;
@@ -284,12 +328,12 @@ LRESULT ListMessage(HWND window, ListBoxState& state, UINT message, WPARAM wPara
     case LB_SETTABSTOPS: {
         auto* stops = reinterpret_cast<const int*>(lParam);
         state.tabStops.assign(stops && index > 0 ? stops : nullptr, stops && index > 0 ? stops + index : nullptr);
-        Redraw(window);
+        Changed(window, state);
         return TRUE;
     }
     case LB_SETCOLUMNWIDTH:
         state.columnWidth = std::max(index, 1);
-        Redraw(window);
+        Changed(window, state);
         return 0;
     case LB_GETTOPINDEX:
         return state.top;
@@ -297,7 +341,7 @@ LRESULT ListMessage(HWND window, ListBoxState& state, UINT message, WPARAM wPara
         if (!items.Valid(index) && index != 0)
             return LB_ERR;
         state.top = index;
-        Redraw(window);
+        Changed(window, state);
         return 0;
     case LB_GETITEMHEIGHT:
         return ItemHeight(window);
@@ -334,8 +378,22 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (state) {
             int rows = GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -3 : 3;
             state->top = std::clamp(state->top + rows, 0, std::max(0, state->items.Count() - 1));
-            Redraw(window);
+            Changed(window, *state);
         }
+        return 0;
+    case WM_CREATE:
+        if (state) {
+            state->verticalBar = (Style(window) & WS_VSCROLL) && !(Style(window) & LBS_MULTICOLUMN);
+            UpdateScroll(window, *state);
+        }
+        return 0;
+    case WM_SIZE:
+        if (state)
+            UpdateScroll(window, *state);
+        return 0;
+    case WM_VSCROLL:
+        if (state)
+            Scroll(window, *state, wParam);
         return 0;
     case WM_SETFOCUS:
         NotifyParent(window, LBN_SETFOCUS);

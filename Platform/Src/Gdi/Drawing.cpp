@@ -579,6 +579,46 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     });
 }
 
+namespace {
+
+// Whether the centre of pixel (x, y) lies inside the ellipse that fills the bounding rectangle.
+bool InsideEllipse(const RECT& bounds, int x, int y)
+{
+    double a = (bounds.right - bounds.left) / 2.0, b = (bounds.bottom - bounds.top) / 2.0;
+    double dx = (x + 0.5 - bounds.left - a) / a, dy = (y + 0.5 - bounds.top - b) / b;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+}  // namespace
+
+// The ellipse inside the rectangle, filled with the brush; the pixels on its rim take the pen.
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
+{
+    if (right - left < 1 || bottom - top < 1)
+        return FALSE;
+    return WithDc(dc, FALSE, [&](GdiState& state, DeviceContext& c) {
+        Canvas canvas = CanvasOf(state, c);
+        if (!canvas.Valid())
+            return TRUE;
+        RECT bounds{left, top, right, bottom};
+        COLORREF fill, rim;
+        bool filled = BrushColor(state, static_cast<HBRUSH>(c.brush), fill);
+        bool outlined = PenColor(state, c, rim);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                if (!InsideEllipse(bounds, x, y))
+                    continue;
+                bool onRim = !InsideEllipse(bounds, x - 1, y) || !InsideEllipse(bounds, x + 1, y) ||
+                             !InsideEllipse(bounds, x, y - 1) || !InsideEllipse(bounds, x, y + 1);
+                if (onRim && outlined)
+                    canvas.Plot(x, y, rim);
+                else if (filled)
+                    canvas.Plot(x, y, fill);
+            }
+        return TRUE;
+    });
+}
+
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous)
 {
     return WithDc(dc, FALSE, [&](GdiState&, DeviceContext& c) {

@@ -67,7 +67,8 @@ void PaintBar(HWND window, HDC dc, const RECT& strip, bool vertical)
         FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
     }
     SCROLLINFO values = BarValues(window, vertical);
-    if (values.nMax <= values.nMin)
+    // Nothing to scroll (a bar kept by SIF_DISABLENOSCROLL): no thumb.
+    if (values.nMax <= values.nMin || static_cast<int>(values.nPage) > values.nMax - values.nMin)
         return;
     RECT thumb = along(geometry.thumbStart, geometry.thumbStart + geometry.thumbLength);
     FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNSHADOW));

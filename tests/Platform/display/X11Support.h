@@ -19,10 +19,11 @@
 
 namespace PlatformDisplayTest {
 
-// Runs the calling thread's messages until the condition holds or two seconds have passed.
+// Runs the calling thread's messages until the condition holds. The bound only keeps a broken test from hanging:
+// a loaded machine can hold up the X server and our loop for many seconds.
 inline bool PumpUntil(const std::function<bool()>& condition)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
         Platform::Testing::RunUntilIdle();
         if (condition())
