@@ -219,6 +219,50 @@ TEST(KestrowConnect, AnInvalidBlockBecomesHiddenFreeSpace)
     }
 }
 
+TEST(KestrowConnect, ADamagedHeaderBecomesFreeSpaceUpToTheNextHeaderThatReads)
+{
+    // Each case damages bytes of one header: its digest only (the size still fits between its neighbours), or its
+    // block size too, so that the next header must be searched for; in the middle of the file and at its end.
+    struct Case {
+        const char* what;
+        uint64_t offset;
+        bool last;
+    };
+    for (const Case& c : {Case{"digest", 100, false}, Case{"block size", 22, false}, Case{"block size", 22, true}}) {
+        SCOPED_TRACE(std::string(c.what) + (c.last ? " of the last block" : ""));
+        StoreFile store;
+        Handle first = store.Add("first", Noise(3000, 1));
+        Handle damaged = store.Add("damaged", Noise(5000, 2));
+        Handle after = c.last ? 0 : store.Add("after", Noise(2000, 3));
+        const uint64_t position = store.Block(damaged).GetHeaderPosition();
+        const uint64_t length = store.Length();
+        char byte = 0;
+        ASSERT_TRUE(store.file.SeekTo(static_cast<int64_t>(position + c.offset)) && store.file.ReadRaw(&byte, 1));
+        byte = static_cast<char>(byte ^ 0x5A);
+        ASSERT_TRUE(store.file.SeekTo(static_cast<int64_t>(position + c.offset)) && store.file.WriteRaw(&byte, 1));
+        store.store.Disconnect();
+
+        File readOnly;
+        ASSERT_TRUE(readOnly.OpenForRead(FilePath(store.path)));
+        Kestrow reader(kIdentification);
+        ASSERT_TRUE(reader.Connect(&readOnly, NoProgress()));
+        EXPECT_EQ(reader.Find("damaged", 0, false, true).size(), 0u);
+        EXPECT_EQ(reader.GetChildren(0).size(), c.last ? 1u : 2u);
+
+        ASSERT_TRUE(store.Reconnect());
+        EXPECT_EQ(store.Read(first), Noise(3000, 1));
+        if (!c.last)
+            EXPECT_EQ(store.Read(after), Noise(2000, 3));
+        // The writing connection repairs the header as free space, or cuts it off when it ended the file.
+        EXPECT_EQ(FreeBlocks(store), c.last ? 0u : 1u);
+        EXPECT_EQ(store.Length(), c.last ? position : length);
+        Handle added = store.Add("added", "new");
+        ASSERT_TRUE(store.Reconnect());
+        EXPECT_EQ(store.Read(added), "new");
+        EXPECT_EQ(store.store.GetChildren(0).size(), c.last ? 2u : 3u);
+    }
+}
+
 TEST(KestrowConnect, ImpossibleHandlesAreFreed)
 {
     for (Handle bad : {Handle(0), Handle(0xFFFFFFFF)}) {
