@@ -13,10 +13,14 @@
 
 namespace LumivaneBench {
 
+// The work, the benchmark names of our run and of the peer's, and optionally the peer's own name and the goal
+// the issue sets ("at most 1.5x"); without them the peer is named by its benchmark and no goal is printed.
 struct Ratio {
     std::string title;
     std::string ours;
     std::string peer;
+    std::string peerName = {};
+    std::string goal = {};
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -27,7 +31,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            m_times[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
 
     void Finalize() override
@@ -36,8 +40,14 @@ public:
         for (const Ratio& ratio : m_ratios) {
             const double ours = m_times[ratio.ours];
             const double peer = m_times[ratio.peer];
-            if (ours > 0 && peer > 0)
-                std::printf("%s: %.2fx the time\n", ratio.title.c_str(), ours / peer);
+            if (ours <= 0 || peer <= 0)
+                continue;
+            const std::string& name = ratio.peerName.empty() ? ratio.peer : ratio.peerName;
+            std::printf("%s: ours %.4f s, %s %.4f s, ratio %.2f", ratio.title.c_str(), ours, name.c_str(), peer,
+                        ours / peer);
+            if (!ratio.goal.empty())
+                std::printf(" (goal %s)", ratio.goal.c_str());
+            std::printf("\n");
         }
     }
 

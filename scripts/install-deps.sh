@@ -22,6 +22,8 @@ packages=(
   libx11-dev libxext-dev libxtst-dev xvfb xauth x11-apps
   # tests and benchmarks, and the outside tools they compare against
   libgtest-dev libgmock-dev libbenchmark-dev zip unzip pigz gzip coreutils
+  # the peers of the image benchmarks
+  libjpeg-turbo-progs libtiff-tools imagemagick
   # the peer of the matrix benchmark
   libeigen3-dev
 )

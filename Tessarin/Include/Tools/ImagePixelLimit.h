@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Tessarin::Tools {
+
+// The most pixels (width x height, or width x height x depth for a stack) that a reader of images allocates for
+// one header, process-wide. Sizes are taken from files before anything is allocated, so a hostile header is refused
+// instead of asking for memory it never fills. The default is the element limit of the arrays (2^31 - 1).
+int64_t GetImagePixelLimit();
+// Returns the previous limit; values below 1 are taken as 1.
+int64_t SetImagePixelLimit(int64_t pixels);
+
+// True when every size is at least 0 and their product, taken in 64 bits, is within the limit.
+bool FitsImagePixelLimit(int64_t width, int64_t height, int64_t depth = 1);
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,99 @@
+#include "Tools/Image2DRgba.h"
+
+#include "Tools/BrowseForFileName.h"
+#include "Tools/StringUtilities.h"
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr int kSaveQualityJPEG = 99;
+
+enum class Format { None, Jpeg, Bmp, Png, Pbm, Tiff };
+
+Format FormatOf(const FilePath& path)
+{
+    static const struct {
+        const char* extension;
+        Format format;
+    } table[] = {{".jpg", Format::Jpeg}, {".jpeg", Format::Jpeg}, {".bmp", Format::Bmp}, {".png", Format::Png},
+                 {".pbm", Format::Pbm},  {".tif", Format::Tiff},  {".tiff", Format::Tiff}};
+    for (const auto& entry : table)
+        if (EqualsIgnoreCase(path.GetExtension(), entry.extension))
+            return entry.format;
+    return Format::None;
+}
+
+}  // namespace
+
+void Image2DRgba::GetFileFilters(std::vector<FileFilter>& filters)
+{
+    filters.clear();
+    filters.emplace_back("JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg");
+    filters.emplace_back("Portable Network Graphics (*.png)", "*.png");
+    filters.emplace_back("Portable Bitmap (*.pbm)", "*.pbm");
+    filters.emplace_back("Tag Image File Format (*.tif;*.tiff)", "*.tif;*.tiff");
+}
+
+void Image2DRgba::GetImageFilesFilter(FileFilter& filter)
+{
+    filter = FileFilter("Image Files (*.jpg;*.jpeg;*.png;*.pbm;*.tif;*.tiff)", "*.jpg;*.jpeg;*.png;*.pbm;*.tif;*.tiff");
+}
+
+bool Image2DRgba::Load(const FilePath& path)
+{
+    switch (FormatOf(path)) {
+    case Format::Jpeg: return LoadJPEG(path);
+    case Format::Bmp: return LoadBMP(path);
+    case Format::Png: return LoadPNG(path);
+    case Format::Pbm: return LoadPBM(path);
+    case Format::Tiff: return LoadTIFF(path);
+    case Format::None: break;
+    }
+    return false;
+}
+
+bool Image2DRgba::Save(const FilePath& path)
+{
+    switch (FormatOf(path)) {
+    case Format::Jpeg: return SaveJPEG(path, kSaveQualityJPEG);
+    case Format::Bmp: return SaveBMP(path);
+    case Format::Png: return SavePNG(path);
+    case Format::Pbm: return SavePBM(path);
+    case Format::Tiff: return SaveTIFF(path);
+    case Format::None: break;
+    }
+    return false;
+}
+
+bool Image2DRgba::Browse(bool open, FilePath& path)
+{
+    std::vector<FileFilter> filters;
+    GetFileFilters(filters);
+    filters.emplace_back("All Files (*.*)", "*.*");
+    if (!BrowseForFileName(open, filters, path, path, nullptr))
+        return false;
+    return open ? Load(path) : Save(path);
+}
+
+bool Image2DRgba::BrowseAndLoad(FilePath& path)
+{
+    return Browse(true, path);
+}
+
+bool Image2DRgba::BrowseAndSave(FilePath& path)
+{
+    return Browse(false, path);
+}
+
+bool Image2DRgba::LoadBMP(const FilePath&)
+{
+    return false;
+}
+
+bool Image2DRgba::SaveBMP(const FilePath&)
+{
+    return false;
+}
+
+}  // namespace Tessarin::Tools
