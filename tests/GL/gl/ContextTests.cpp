@@ -96,6 +96,16 @@ TEST(GLContextPBuffer, AsksForABindableSingleBufferedFormatWithDepthCappedAt24)
     EXPECT_TRUE(wglQueryPbufferARB(context->Imp().GetPBuffer(), WGL_PBUFFER_WIDTH_ARB, &width));
     EXPECT_EQ(width, 32);
 
+    UI::GLContext stereo;
+    UI::PixelFormatSettings asked;
+    asked.kind = UI::PixelFormatSettings::PBuffer;
+    asked.stereo = true;
+    Tools::Vector2D<int> size(8, 8);
+    stereo.GetImp()->SetupOpenGL(nullptr, nullptr, nullptr, asked, size);
+    EXPECT_TRUE(stereo.IsCreated());
+    EXPECT_FALSE(stereo.GetImp()->GetPixelFormatSettings().stereo) << "pbuffers are single, mono buffers";
+    stereo.GetImp()->DeleteOpenGL();
+
     BegunContext begun(*context);
     ASSERT_TRUE(begun.IsBegun());
     glClearColor(0, 1, 0, 1);
