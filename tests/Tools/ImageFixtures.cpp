@@ -115,6 +115,8 @@ void WriteTiffPage(TIFF* tiff, const TiffPage& page)
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(page.planar));
     if (page.samples == 4)
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, std::vector<uint16_t>{EXTRASAMPLE_ASSOCALPHA}.data());
+    if (page.imageDepth > 0)
+        TIFFSetField(tiff, TIFFTAG_IMAGEDEPTH, uint32_t(page.imageDepth));
     const size_t pixelBytes = size_t(page.samples) * size_t(page.bits) / 8;
     const size_t rowBytes = size_t(page.width) * pixelBytes;
     if (page.tileWidth == 0) {
@@ -126,8 +128,6 @@ void WriteTiffPage(TIFF* tiff, const TiffPage& page)
     TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(page.tileWidth));
     TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(page.tileLength));
     const int depth = page.imageDepth > 0 ? page.imageDepth : 1;
-    if (page.imageDepth > 0)
-        TIFFSetField(tiff, TIFFTAG_IMAGEDEPTH, uint32_t(page.imageDepth));
     std::vector<uint8_t> tile(size_t(TIFFTileSize(tiff)));
     for (int z = 0; z < depth; ++z)
         for (int ty = 0; ty < page.height; ty += page.tileLength)

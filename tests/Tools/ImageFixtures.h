@@ -40,7 +40,7 @@ struct TiffPage {
     int photometric = 1;            // PHOTOMETRIC_MINISBLACK; 2 RGB
     int tileWidth = 0;              // tiled when not 0
     int tileLength = 0;
-    int imageDepth = 0;             // ImageDepth tag when not 0 (a tiled volume)
+    int imageDepth = 0;             // ImageDepth tag when not 0 (planes of a tiled volume)
     int planar = 1;
     std::vector<uint8_t> bytes;     // rows top first, samples side by side; all planes for a volume
 };

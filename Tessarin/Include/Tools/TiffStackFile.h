@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Tools/Array1D.h"
+#include "Tools/Array2D.h"
+#include "Tools/ConvertSamples.h"
+#include "Tools/FilePath.h"
+#include "Tools/Point3D.h"
+
+#include <cstdint>
+
+typedef struct tiff TIFF;
+
+namespace Tessarin::Tools {
+
+// A TIFF file read or written one slice at a time through a byte buffer of one slice: one directory per slice, or
+// the depth planes of a tiled volume directory. The layout fields are those of the first directory; every later
+// directory is read with its own layout into the buffer, and a directory unlike the first is not convertible, so
+// nothing is ever read or converted past the buffer. Writing always stores 1 unsigned sample of 16 bits.
+class TiffStackFile {
+public:
+    TiffStackFile();
+    // Closes the file; for a file being written this completes its last directory.
+    ~TiffStackFile();
+    TiffStackFile(const TiffStackFile&) = delete;
+    TiffStackFile& operator=(const TiffStackFile&) = delete;
+
+    bool OpenForRead(const FilePath& path);
+    // The size is width, height and the number of slices to be written.
+    bool OpenForWrite(const FilePath& path, const Point3D<int>& size);
+    // The current directory, or depth plane z of a tiled volume, into the buffer.
+    bool ReadSlice(int z);
+    // The buffer as the current directory's image.
+    bool WriteSlice();
+    // Move to the next directory when one remains; on the last one they answer true and stay.
+    bool NextReadDirectory();
+    bool NextWriteDirectory();
+
+    uint32_t GetWidth() const { return m_first.width; }
+    uint32_t GetHeight() const { return m_first.height; }
+    uint32_t GetImageDepth() const { return m_first.imageDepth; }
+    uint32_t GetTileWidth() const { return m_first.tileWidth; }
+    uint32_t GetTileLength() const { return m_first.tileLength; }
+    uint16_t GetBitsPerSample() const { return m_first.bitsPerSample; }
+    uint16_t GetSamplesPerPixel() const { return m_first.samplesPerPixel; }
+    uint16_t GetSampleFormat() const { return m_first.sampleFormat; }
+    uint32_t GetScanlineSize() const { return m_first.scanlineSize; }
+    uint32_t GetNumberOfDirectories() const { return m_numberOfDirectories; }
+    uint32_t GetCurrentDirectory() const { return m_currentDirectory; }
+
+    // Rows one after another, scanline size bytes each (byte i of row r at r x scanline size + i).
+    Array1D<unsigned char>& GetBuffer() { return m_buffer; }
+    const Array1D<unsigned char>& GetBuffer() const { return m_buffer; }
+    // Whether the buffer holds the current directory in the first directory's layout, samples side by side, so
+    // that it can be seen as an array of the first directory's size.
+    bool IsConvertible() const;
+
+private:
+    struct Layout {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t imageDepth = 0;
+        uint32_t tileWidth = 0;
+        uint32_t tileLength = 0;
+        uint16_t bitsPerSample = 16;
+        uint16_t samplesPerPixel = 1;
+        uint16_t sampleFormat = 1;
+        uint16_t planarConfig = 1;
+        uint32_t scanlineSize = 0;
+        bool tiled = false;
+
+        bool operator==(const Layout& other) const;
+    };
+
+    Layout ReadLayout() const;
+    bool AllocateBuffer(const Layout& layout);
+    bool ReadTiles(const Layout& layout, int z);
+    bool ReadStrips(const Layout& layout);
+    void SetWriteTags();
+    void Close();
+
+    Layout m_first;
+    Layout m_current;
+    uint32_t m_numberOfDirectories = 0;
+    uint32_t m_currentDirectory = 0;
+    Array1D<unsigned char> m_buffer;
+    TIFF* m_tiff = nullptr;
+};
+
+// Converts a whole array into one of the same size, row by row with ConvertSamples; false, nothing written, when
+// the sizes differ.
+template <typename S, typename D>
+bool ConvertArray2D(const Array2D<S>& source, Array2D<D>& destination)
+{
+    if (source.GetWidth() != destination.GetWidth() || source.GetHeight() != destination.GetHeight())
+        return false;
+    for (int32_t y = 0; y < source.GetHeight(); ++y)
+        ConvertSamples(source.GetRow(y), destination.GetRow(y), source.GetWidth());
+    return true;
+}
+
+// A slice into the buffer of a file opened for writing (unsigned 16-bit samples; signed ones offset by 32768).
+bool SliceToTiffBuffer(const Array2D<short>& slice, TiffStackFile& file);
+bool SliceToTiffBuffer(const Array2D<unsigned short>& slice, TiffStackFile& file);
+// The buffer of a file read into a slice of the record's size: 1 sample of 8 or 16 bits, signed or unsigned, or 3
+// or 4 samples of 8 bits averaged to grey. False, the slice unchanged, for any other layout or size.
+bool TiffBufferToSlice(const TiffStackFile& file, Array2D<unsigned short>& slice);
+bool TiffBufferToSlice(const TiffStackFile& file, Array2D<short>& slice);
+
+}  // namespace Tessarin::Tools
