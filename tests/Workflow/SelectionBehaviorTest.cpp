@@ -22,8 +22,17 @@ namespace {
 class CountingBehavior : public Behavior {
 public:
     explicit CountingBehavior(std::string className) : m_class(std::move(className)) {}
-    BaseID GetClassID() override { return BaseID(m_class, "", 0); }
-    bool OnAttach() override
+    BaseID& GetClassID(BaseID& out) override
+    {
+        out = BaseID(m_class, "", 0);
+        return out;
+    }
+    void SetOwner(SelectionContext* owner) override
+    {
+        ++owned;
+        Behavior::SetOwner(owner);
+    }
+    bool Initialize() override
     {
         ++attached;
         return true;
@@ -35,6 +44,7 @@ public:
     void OnChange(const SelectionSet& set, int flags) override { changes.emplace_back(set.GetName(), flags); }
 
     int attached = 0;
+    int owned = 0;
     int vetoed = -100;
     std::vector<std::pair<std::string, int>> changes;
 
@@ -57,15 +67,21 @@ TEST(SelectionContextBehaviors, EachObjectAndEachClassIsRegisteredOnce)
     CountingBehavior first("ClassID_Counting");
     CountingBehavior second("ClassID_Counting");
     EXPECT_TRUE(context.AttachBehavior(&first).IsTrue());
-    EXPECT_EQ(first.GetContext(), &context);
+    EXPECT_EQ(first.GetOwner(), &context);
     EXPECT_EQ(first.attached, 1);
 
+    // A refused attachment runs neither SetOwner nor Initialize.
     Result again = context.AttachBehavior(&first);
     EXPECT_EQ(again.GetMessageEntries()[0].second, "Object reference already exists.");
+    EXPECT_NE(again.GetDetails().find("[SelectionContext::AddBehavior](-2)"), std::string::npos);
     EXPECT_EQ(first.attached, 1);
+    EXPECT_EQ(first.owned, 1);
     Result sameClass = context.AttachBehavior(&second);
     EXPECT_EQ(sameClass.GetMessageEntries()[0].second, "Behavior class already exists.");
-    EXPECT_EQ(second.GetContext(), nullptr);
+    EXPECT_EQ(sameClass.GetLastCode(), -2);
+    EXPECT_EQ(second.GetOwner(), nullptr);
+    EXPECT_EQ(second.owned, 0);
+    EXPECT_EQ(second.attached, 0);
     EXPECT_EQ(context.GetBehavior(BaseID("ClassID_Counting", "", 0)), &first);
 }
 

@@ -4,6 +4,7 @@
 #include "Type/Selection.h"
 
 #include <atomic>
+#include <mutex>
 #include <set>
 
 namespace Tessarin::Workflow {
@@ -12,18 +13,21 @@ class SelectionContext;
 
 // An interaction behaviour registered with a selection context: it may veto a change of a set and reacts to
 // changes once per set at the end of the changing thread's outermost consolidation scope. It does not own its
-// context, nor the context it.
+// owner, nor the owner it. A behaviour destroyed before the contexts it is registered with leaves them: they drop
+// it and every change record that names it, so nothing calls it afterwards.
 class Behavior {
 public:
     Behavior() = default;
     Behavior(const Behavior&) = delete;
     Behavior& operator=(const Behavior&) = delete;
-    virtual ~Behavior() = default;
+    virtual ~Behavior();
 
-    virtual Type::BaseID GetClassID() = 0;
-    virtual void SetContext(SelectionContext* context) { m_context = context; }
-    virtual SelectionContext* GetContext() { return m_context; }
-    virtual bool OnAttach() { return true; }
+    // Writes the class id of the concrete behaviour into out and returns it.
+    virtual Type::BaseID& GetClassID(Type::BaseID& out) = 0;
+    virtual void SetOwner(SelectionContext* owner) { m_owner = owner; }
+    virtual SelectionContext* GetOwner() { return m_owner; }
+    // Run once when the behaviour is attached; derived classes create their selection sets in the owner here.
+    virtual bool Initialize() { return true; }
     virtual bool OnValidate(const Type::SelectionSet& set, const Type::Selection& current, const std::set<int>& items);
     virtual void OnChange(const Type::SelectionSet& set, int flags);
     virtual bool CanDoSelectionBehavior(const Type::SelectionSet& set, int item, bool* flag);
@@ -31,9 +35,19 @@ public:
     virtual void SetEnabled(bool enabled) { m_enabled = enabled; }
     virtual void Disable() { SetEnabled(false); }
 
+    // The class id's name, through GetClassID.
+    std::string GetClassName();
+
 private:
+    friend class SelectionContext;
+    // Kept by the contexts that register the behaviour, so that each side can leave the other when destroyed.
+    void AddRegistration(SelectionContext* context);
+    void RemoveRegistration(SelectionContext* context);
+
     std::atomic<bool> m_enabled{true};
-    std::atomic<SelectionContext*> m_context{nullptr};
+    std::atomic<SelectionContext*> m_owner{nullptr};
+    std::mutex m_registrationsLock;
+    std::set<SelectionContext*> m_registrations;
 };
 
 }  // namespace Tessarin::Workflow

@@ -125,6 +125,8 @@ public:
     void AddUpdate(std::set<Work>& immediate, std::set<Work>& delayed);
 
 protected:
+    // Whether the calling thread holds exactly one consolidation level here, so that the next end is its last.
+    bool IsInOutermostConsolidation();
     // The contexts whose container this one is, copied under the children lock.
     std::set<Context*> GetChildren(const char* label);
 

@@ -2,11 +2,11 @@
 
 #include "Tools/Mutex.h"
 #include "Tools/ProtectWithMutex.h"
+#include "Tools/WorkerThread.h"
 #include "Workflow/Context.h"
 #include "Workflow/SelectionContextSnapshot.h"
 #include "Workflow/SelectionContextState.h"
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -47,6 +47,15 @@ public:
         bool operator<(const OnChangeConsolidationHelper& other) const;
         bool IsSameTarget(const OnChangeConsolidationHelper& other) const;
         void Execute() const;
+    };
+
+    // A worker for change records that the context makes and stops with itself and never starts: every record
+    // runs on the thread that ends the consolidation scope, or at once on the changing thread.
+    class OnChangeThread : public Tools::WorkerThread<OnChangeConsolidationHelper> {
+    public:
+        OnChangeThread() : Tools::WorkerThread<OnChangeConsolidationHelper>("SelectionContext::OnChangeThread") {}
+        ~OnChangeThread() override = default;
+        void OnWork(void* data, OnChangeConsolidationHelper& record) override;
     };
 
     // Records an undoable step around one selection operation when the outermost context tracks the set and has
@@ -215,6 +224,8 @@ public:
     void SetContainer(SelectionContext* container);
     SelectionContext* GetSelectionContainer() const;
     SelectionContext* GetOutermostSelectionContext();
+    // Drops a behaviour that is being destroyed from the registrations and from the change records held here.
+    void ForgetBehavior(Behavior* behavior);
 
 private:
     using Change = std::function<bool(SelectionData& data)>;
@@ -245,7 +256,11 @@ private:
                              bool& changed);
     Type::Result Finish(const Type::SelectionSet& set, unsigned flags, bool changed);
     std::set<SelectionContext*> CopyChildren(const char* label);
-    void ForgetTarget(SelectionContext* target);
+    // Nulls the targets of records held or being executed here that name a context or behaviour going away.
+    void ForgetTarget(SelectionContext* context, Behavior* behavior);
+    void ExecuteHeld(std::vector<OnChangeConsolidationHelper>& records);
+    static void MergeHeld(std::vector<OnChangeConsolidationHelper>& records);
+    void LeaveBehaviors();
     std::vector<Behavior*> CopyBehaviors(const char* label);
     template <typename Target>
     void ConsolidateFor(Target* target, const Type::SelectionSet& set, int flags);
@@ -261,8 +276,12 @@ private:
     // The behaviours in the order added, and by class name; both under the vector's lock.
     mutable Tools::ProtectWithMutex<std::vector<Behavior*>> m_behaviors;
     std::map<std::string, Behavior*> m_behaviorsByClass;
-    std::atomic<bool> m_validating{false};
+    // The threads inside OnValidateNotify: a validation is not asked again on its own thread, but is on another.
+    Tools::ProtectWithMutex<std::set<uint32_t>> m_validating;
+    // Records held per thread, and the batches of records that threads are executing now; both under this lock.
     Tools::ProtectWithMutex<std::map<uint32_t, std::set<OnChangeConsolidationHelper>>> m_consolidatedChanges;
+    std::vector<std::vector<OnChangeConsolidationHelper>*> m_executing;
+    Tools::SafeThreadDestroy<OnChangeThread> m_changeThread;
 };
 
 }  // namespace Tessarin::Workflow

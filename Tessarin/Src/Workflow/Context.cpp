@@ -712,6 +712,13 @@ bool Context::IsConsolidating(const BaseID& id)
     return found != m_consolidation.end() && found->second.exceptions.count(id) == 0;
 }
 
+bool Context::IsInOutermostConsolidation()
+{
+    Tools::MutexLock lock(&m_consolidationMutex, "Context::IsInOutermostConsolidation()");
+    auto found = m_consolidation.find(Tools::GetCurrentThreadID());
+    return found != m_consolidation.end() && found->second.nesting == 1;
+}
+
 bool Context::IsConsolidating()
 {
     if (m_container != nullptr)

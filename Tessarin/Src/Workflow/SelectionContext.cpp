@@ -10,6 +10,7 @@
 #include "Zephrin/Script.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace Tessarin::Workflow {
@@ -87,8 +88,8 @@ SelectionContext::OnChangeConsolidationHelper::OnChangeConsolidationHelper(Behav
                                                                            int changeFlags, uint32_t madeAt)
     : time(madeAt), targetBehavior(target), set(changedSet), flags(changeFlags)
 {
-    SelectionContext* context = target != nullptr ? target->GetContext() : nullptr;
-    Zephrin::Script* script = context != nullptr ? context->GetScript() : nullptr;
+    SelectionContext* owner = target != nullptr ? target->GetOwner() : nullptr;
+    Zephrin::Script* script = owner != nullptr ? owner->GetScript() : nullptr;
     suspended = script != nullptr && script->IsSuspended();
 }
 
@@ -114,9 +115,9 @@ bool SelectionContext::OnChangeConsolidationHelper::IsSameTarget(const OnChangeC
 void SelectionContext::OnChangeConsolidationHelper::Execute() const
 {
     if (targetBehavior != nullptr) {
-        SelectionContext* context = targetBehavior->GetContext();
-        SuspendedScript suspension(context != nullptr ? context->GetScript() : nullptr, suspended);
-        UpdateConsolidationManager scope(context);
+        SelectionContext* owner = targetBehavior->GetOwner();
+        SuspendedScript suspension(owner != nullptr ? owner->GetScript() : nullptr, suspended);
+        UpdateConsolidationManager scope(owner);
         targetBehavior->OnChange(set, flags);
         return;
     }
@@ -126,6 +127,15 @@ void SelectionContext::OnChangeConsolidationHelper::Execute() const
     UpdateConsolidationManager scope(targetContext);
     targetContext->OnChange(set, static_cast<unsigned>(flags));
     targetContext->OnAfterChangeInternal(set, static_cast<unsigned>(flags));
+}
+
+void SelectionContext::OnChangeThread::OnWork(void*, OnChangeConsolidationHelper& record)
+{
+    OnChangeConsolidationHelper copy = record;
+    try {
+        copy.Execute();
+    } catch (...) {
+    }
 }
 
 // ---- undo recording ----
@@ -201,26 +211,58 @@ SelectionContext& SelectionContext::operator=(const SelectionContext& other)
         Tools::MutexLock target(&m_trackedSets, "SelectionContext::operator=() 4");
         static_cast<std::set<SelectionSet>&>(m_trackedSets) = other.m_trackedSets;
     }
-    Tools::MutexLock behaviors(&m_behaviors, "SelectionContext::operator=() 5");
-    m_behaviors.clear();
-    m_behaviorsByClass.clear();
+    LeaveBehaviors();
     return *this;
 }
 
 // Change records held at the outermost context still name this one as their target; they must not run.
 SelectionContext::~SelectionContext()
 {
+    LeaveBehaviors();
     SelectionContext* root = GetOutermostSelectionContext();
     if (root != this)
-        root->ForgetTarget(this);
+        root->ForgetTarget(this, nullptr);
 }
 
-void SelectionContext::ForgetTarget(SelectionContext* target)
+// The behaviours stay alive; they only stop naming this context among their registrations.
+void SelectionContext::LeaveBehaviors()
 {
+    Tools::MutexLock lock(&m_behaviors, "SelectionContext::LeaveBehaviors");
+    for (Behavior* behavior : m_behaviors)
+        behavior->RemoveRegistration(this);
+    m_behaviors.clear();
+    m_behaviorsByClass.clear();
+}
+
+void SelectionContext::ForgetBehavior(Behavior* behavior)
+{
+    {
+        Tools::MutexLock lock(&m_behaviors, "SelectionContext::ForgetBehavior");
+        std::erase(m_behaviors, behavior);
+        std::erase_if(m_behaviorsByClass, [behavior](const auto& entry) { return entry.second == behavior; });
+    }
+    ForgetTarget(nullptr, behavior);
+    SelectionContext* root = GetOutermostSelectionContext();
+    if (root != this)
+        root->ForgetTarget(nullptr, behavior);
+}
+
+void SelectionContext::ForgetTarget(SelectionContext* context, Behavior* behavior)
+{
+    auto names = [context, behavior](const OnChangeConsolidationHelper& record) {
+        return (context != nullptr && record.targetContext == context) ||
+               (behavior != nullptr && record.targetBehavior == behavior);
+    };
     Tools::MutexLock lock(&m_consolidatedChanges, "SelectionContext::ForgetTarget");
-    for (auto& [thread, records] : m_consolidatedChanges) {
-        std::erase_if(records,
-                      [target](const OnChangeConsolidationHelper& record) { return record.targetContext == target; });
+    for (auto& [thread, records] : m_consolidatedChanges)
+        std::erase_if(records, names);
+    for (std::vector<OnChangeConsolidationHelper>* batch : m_executing) {
+        for (OnChangeConsolidationHelper& record : *batch) {
+            if (names(record)) {
+                record.targetContext = nullptr;
+                record.targetBehavior = nullptr;
+            }
+        }
     }
 }
 
@@ -263,7 +305,7 @@ void SelectionContext::SetContainer(SelectionContext* container)
         }
     }
     for (Behavior* behavior : CopyBehaviors("SelectionContext::SetContainer 2"))
-        container->AddBehavior(behavior->GetContext(), behavior).IsTrue();
+        container->AddBehavior(behavior->GetOwner(), behavior).IsTrue();
     {
         Tools::MutexLock lock(&m_trackedSets, "SelectionContext::SetContainer 3");
         for (const SelectionSet& set : m_trackedSets)
@@ -291,15 +333,16 @@ Result SelectionContext::AddBehavior(Context* owner, Behavior* behavior)
     if (behavior == nullptr)
         return Type::False();
     Tools::MutexLock lock(&m_behaviors, "SelectionContext::AddBehavior");
-    const std::string name = behavior->GetClassID().GetName();
+    const std::string name = behavior->GetClassName();
     for (Behavior* registered : m_behaviors) {
         if (registered == behavior)
             return Warning().Set("SelectionContext", "AddBehavior", "Object reference already exists.", -2);
-        if (registered->GetClassID().GetName() == name)
+        if (registered->GetClassName() == name)
             return Warning().Set("SelectionContext", "AddBehavior", "Behavior class already exists.", -2);
     }
     m_behaviors.push_back(behavior);
     m_behaviorsByClass[name] = behavior;
+    behavior->AddRegistration(this);
     return True();
 }
 
@@ -308,8 +351,8 @@ Result SelectionContext::AttachBehavior(Behavior* behavior)
     Result added = AddBehavior(this, behavior);
     if (!added.IsTrue())
         return added;
-    behavior->SetContext(this);
-    behavior->OnAttach();
+    behavior->SetOwner(this);
+    behavior->Initialize();
     return added;
 }
 
@@ -337,19 +380,30 @@ Result SelectionContext::EndUpdateConsolidation()
 {
     if (SelectionContext* container = GetSelectionContainer())
         return container->EndUpdateConsolidation();
-    Result result = Context::EndUpdateConsolidation();
-    if (IsConsolidating())
-        return result;
+    // The records leave the thread's entry before the held listener calls go out: each call runs in a scope of
+    // its own, whose end must not run them ahead of the listeners still waiting. From here to their execution
+    // they stay visible to ForgetTarget, as a listener or a record may destroy the target of another.
+    const bool last = IsInOutermostConsolidation();
     std::vector<OnChangeConsolidationHelper> records;
-    {
+    if (last) {
         Tools::MutexLock lock(&m_consolidatedChanges, "SelectionContext::EndUpdateConsolidation");
         auto found = m_consolidatedChanges.find(Tools::GetCurrentThreadID());
         if (found != m_consolidatedChanges.end()) {
             records.assign(found->second.begin(), found->second.end());
             m_consolidatedChanges.erase(found);
         }
+        m_executing.push_back(&records);
     }
-    // One record per target and set, with the earliest time and every flag of the records it absorbed.
+    Result result = Context::EndUpdateConsolidation();
+    if (last)
+        ExecuteHeld(records);
+    return result;
+}
+
+// One record per target and set, with the earliest time and every flag of the records it absorbed; then in time
+// order, context records before behaviour records of equal time.
+void SelectionContext::MergeHeld(std::vector<OnChangeConsolidationHelper>& records)
+{
     for (size_t i = 0; i + 1 < records.size();) {
         OnChangeConsolidationHelper& next = records[i + 1];
         if (!records[i].IsSameTarget(next)) {
@@ -366,9 +420,24 @@ Result SelectionContext::EndUpdateConsolidation()
                      [](const OnChangeConsolidationHelper& a, const OnChangeConsolidationHelper& b) {
                          return static_cast<int32_t>(a.time - b.time) < 0;
                      });
-    for (const OnChangeConsolidationHelper& record : records)
-        record.Execute();
-    return result;
+}
+
+void SelectionContext::ExecuteHeld(std::vector<OnChangeConsolidationHelper>& records)
+{
+    {
+        Tools::MutexLock lock(&m_consolidatedChanges, "SelectionContext::EndUpdateConsolidation 2");
+        MergeHeld(records);
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        std::optional<OnChangeConsolidationHelper> record;
+        {
+            Tools::MutexLock lock(&m_consolidatedChanges, "SelectionContext::EndUpdateConsolidation 3");
+            record = records[i];
+        }
+        record->Execute();
+    }
+    Tools::MutexLock lock(&m_consolidatedChanges, "SelectionContext::EndUpdateConsolidation 4");
+    std::erase(m_executing, &records);
 }
 
 void SelectionContext::AddException(const Type::BaseID& id)
@@ -916,8 +985,21 @@ void SelectionContext::OnAfterChangeNotify(const SelectionSet& set, unsigned fla
 
 bool SelectionContext::OnValidateNotify(const SelectionSet& set, const Selection& current, const std::set<int>& items)
 {
-    if (m_validating.exchange(true))
-        return true;
+    const uint32_t thread = Tools::GetCurrentThreadID();
+    {
+        Tools::MutexLock lock(&m_validating, "SelectionContext::OnValidateNotify 1");
+        if (!m_validating.insert(thread).second)
+            return true;
+    }
+    struct Leave {
+        Tools::ProtectWithMutex<std::set<uint32_t>>& threads;
+        uint32_t thread;
+        ~Leave()
+        {
+            Tools::MutexLock lock(&threads, "SelectionContext::OnValidateNotify 2");
+            threads.erase(thread);
+        }
+    } leave{m_validating, thread};
     bool approved = true;
     for (Behavior* behavior : CopyBehaviors("SelectionContext::OnValidateNotify")) {
         if (approved && behavior->IsEnabled())
@@ -925,7 +1007,6 @@ bool SelectionContext::OnValidateNotify(const SelectionSet& set, const Selection
     }
     if (approved)
         approved = OnValidate(set, current, items);
-    m_validating = false;
     return approved;
 }
 
@@ -1045,22 +1126,20 @@ void SelectionContext::RestorePersisted(const SelectionSet& set)
 
 Result SelectionContext::CopyState(SelectionContextState& source, const SelectionSet& set)
 {
-    bool copied = false;
-    {
-        Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::CopyState");
-        Selection record;
-        std::set<SelectionSet> parents;
-        if (source.GetSelection(set, record).IsTrue()) {
-            source.GetParents(set, parents);
-            copied = CreateSelectionSet(set, record.IsSingleSelection(), parents, record.GetDefaultSelection(),
-                                        record.GetHoverSelection().IsSingleSelection(),
-                                        record.GetFocusSelection().IsSingleSelection())
-                         .IsTrue();
-        }
-    }
     Selection value;
-    source.GetSelection(set, value).IsTrue();
-    {
+    const bool found = source.GetSelection(set, value).IsTrue();
+    bool copied = false;
+    if (found) {
+        Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::CopyState");
+        std::set<SelectionSet> parents;
+        source.GetParents(set, parents);
+        copied = CreateSelectionSet(set, value.IsSingleSelection(), parents, value.GetDefaultSelection(),
+                                    value.GetHoverSelection().IsSingleSelection(),
+                                    value.GetFocusSelection().IsSingleSelection())
+                     .IsTrue();
+    }
+    // A set the source lacks gives no value to copy: this context's record of it stays as it is.
+    if (found) {
         Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::CopyState");
         if (SelectionData* data = Find(set))
             static_cast<Selection&>(*data) = value;
