@@ -15,7 +15,7 @@ template <typename T>
 class IDataSelectionAccess {
 public:
     virtual ~IDataSelectionAccess() = default;
-    virtual bool GetSelectionItems(const SelectionContextState& state, const Type::SelectionSet& set,
+    virtual bool GetSelectionItems(SelectionContextState& state, const Type::SelectionSet& set,
                                    std::vector<std::pair<int, T>>& items) = 0;
 };
 
