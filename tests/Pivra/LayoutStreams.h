@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tools/Box2D.h"
 #include "Tools/MemoryFile.h"
 
 #include <gtest/gtest.h>
@@ -20,5 +21,11 @@ inline void Fill(Tessarin::Tools::MemoryFile& file, const std::function<void(Tes
     write(file);
     file.Rewind();
 }
+
+// The same rectangle in all three designs.
+struct Rectangles {
+    explicit Rectangles(const Tessarin::Tools::Box2D<float>& box) : boxes{box, box, box} {}
+    Tessarin::Tools::Box2D<float> boxes[3];
+};
 
 }  // namespace LumivaneTest

@@ -1,28 +1,12 @@
 #include "Pivra/IWidget2D.h"
+#include "RecordingWidget.h"
 
 #include <gtest/gtest.h>
 
 using namespace Tessarin::Pivra;
 using Tessarin::Tools::Box2D;
 
-namespace {
-
-// A widget whose window may or may not exist, writing down what the layout asks of it.
-class RecordingWidget : public IWidget2D {
-public:
-    using IWidget2D::IWidget2D;
-    bool OnShow(bool show) override { return exists && show; }
-    int32_t OnMoveFocus(int32_t) override { return kNotInside; }
-    bool OnHasFocus() override { return false; }
-    void OnFontScale(float scale) override { told = scale; }
-    void OnSetRectangle(const Box2D<int>& rectangle) override { placed = rectangle; }
-
-    bool exists = true;
-    float told = -100;
-    Box2D<int> placed;
-};
-
-}  // namespace
+using LumivaneTest::RecordingWidget;
 
 TEST(Widget, StartsInvisibleAndStoresWhatOnShowAnswers)
 {
@@ -43,7 +27,15 @@ TEST(Widget, StartsInvisibleAndStoresWhatOnShowAnswers)
 
 TEST(Widget, FontScaleStartsAtTheScreensAndIsPassedOn)
 {
-    EXPECT_EQ(RecordingWidget().GetFontScale(), 0.0f);
+    // A widget made without a screen size asks the platform, which reports 96 dots per inch.
+    struct AskingTheScreen : IWidget2D {
+        bool OnShow(bool) override { return false; }
+        int32_t OnMoveFocus(int32_t) override { return kNotInside; }
+        bool OnHasFocus() override { return false; }
+        void OnFontScale(float) override {}
+        void OnSetRectangle(const Box2D<int>&) override {}
+    };
+    EXPECT_EQ(AskingTheScreen().GetFontScale(), 0.0f);
     EXPECT_EQ(RecordingWidget(120).GetFontScale(), 0.125f);
     EXPECT_LT(RecordingWidget(72).GetFontScale(), 0.0f);
     RecordingWidget widget;
