@@ -159,28 +159,26 @@ TEST(SelectionPipeline, RecordsOfOneScopeMergePerTargetAndRunAfterTheListeners)
     EXPECT_EQ(recordsOfB, (Log{"after B 4", "context B 4", "first B 4", "second B 4"}));
 }
 
-TEST(SelectionPipeline, AContextRecordRunsBeforeBehaviourRecordsOfEqualTime)
+TEST(SelectionPipeline, RecordsRunByTimeWithContextRecordsFirstAtEqualTime)
 {
+    using Record = SelectionContext::OnChangeConsolidationHelper;
     Log log;
     LoggingContext context(&log);
-    context.CreateSelectionSet(SelectionSet_Pipe::A(), true, -1, true, true);
     LoggingBehavior behavior("behaviour", &log);
-    context.AttachBehavior(&behavior);
-    // The order is asked of a change made within one millisecond; a tick in between is tried again.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        log.clear();
-        WaitForNextMillisecond();
-        const int32_t start = Tessarin::Tools::GetClockMilliseconds();
-        {
-            UpdateConsolidationManager scope(&context);
-            context.Select(SelectionSet_Pipe::A(), attempt, false);
-        }
-        if (Tessarin::Tools::GetClockMilliseconds() != start)
-            continue;
-        EXPECT_EQ(log, (Log{"context A 4", "after A 4", "behaviour A 4"}));
-        return;
-    }
-    FAIL() << "no change fitted into one millisecond";
+    LoggingBehavior early("early", &log);
+    // Held as a thread holds them, in record order, then merged and sorted as the end of a scope does.
+    const std::set<Record> held{Record(&behavior, SelectionSet_Pipe::A(), 4, 100),
+                                Record(&context, SelectionSet_Pipe::A(), 4, 100),
+                                Record(&early, SelectionSet_Pipe::B(), 1, 99),
+                                Record(&early, SelectionSet_Pipe::B(), 4, 101)};
+    std::vector<Record> records(held.begin(), held.end());
+    SelectionContext::MergeHeld(records);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].targetBehavior, &early);
+    EXPECT_EQ(records[0].flags, 5);
+    EXPECT_EQ(records[0].time, 99u);
+    EXPECT_EQ(records[1].targetContext, &context);
+    EXPECT_EQ(records[2].targetBehavior, &behavior);
 }
 
 TEST(SelectionPipeline, ABehaviourDisabledWhenTheChangeIsAnnouncedGetsNoRecord)

@@ -195,6 +195,10 @@ public:
                                   const std::set<int>& items);
     virtual void OnClobberDependencies(const Type::SelectionSet& set);
 
+    // The records of one thread, taken in record order, merged to one per target and set and put in the order
+    // they run: by time, context records before behaviour records of equal time.
+    static void MergeHeld(std::vector<OnChangeConsolidationHelper>& records);
+
     void ConsolidateOnChange(SelectionContext* target, const Type::SelectionSet& set, int flags);
     void ConsolidateOnChange(Behavior* target, const Type::SelectionSet& set, int flags);
 
@@ -259,7 +263,6 @@ private:
     // Nulls the targets of records held or being executed here that name a context or behaviour going away.
     void ForgetTarget(SelectionContext* context, Behavior* behavior);
     void ExecuteHeld(std::vector<OnChangeConsolidationHelper>& records);
-    static void MergeHeld(std::vector<OnChangeConsolidationHelper>& records);
     void LeaveBehaviors();
     std::vector<Behavior*> CopyBehaviors(const char* label);
     template <typename Target>
