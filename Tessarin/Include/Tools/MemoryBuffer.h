@@ -18,6 +18,8 @@ public:
     bool Allocate(uint64_t n);
     // Keeps the bytes when n is below the size; otherwise moves them to the start of n new bytes.
     bool Grow(uint64_t n);
+    // Trades blocks with the other buffer, so a decoder's output can become its caller's without a copy.
+    void Swap(MemoryBuffer& other) noexcept;
 
     uint8_t* GetData() const { return m_data; }
     uint64_t GetSize() const { return m_size; }

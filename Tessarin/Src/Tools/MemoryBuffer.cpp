@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace Tessarin::Tools {
 
@@ -67,6 +68,12 @@ bool MemoryBuffer::Grow(uint64_t n)
     m_data = data;
     m_size = n;
     return true;
+}
+
+void MemoryBuffer::Swap(MemoryBuffer& other) noexcept
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
 }
 
 }  // namespace Tessarin::Tools

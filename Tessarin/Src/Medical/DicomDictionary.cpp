@@ -1,0 +1,145 @@
+#include "Medical/DicomDictionary.h"
+
+#include "Medical/DicomTransferSyntax.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace Tessarin::Medical {
+
+namespace {
+
+constexpr int kMaximumSyntaxRows = 5000;
+constexpr int kMaximumDictionaryRows = 8000;
+
+struct TagEntry {
+    uint32_t key;
+    const DicomDictionaryRow* row;
+};
+
+// Built once, read-only afterwards: tags in ascending order, each with the first row that names it.
+std::vector<TagEntry> g_tagIndex;
+std::map<std::string, int32_t> g_syntaxIndex;
+std::once_flag g_built;
+
+// The digits one pattern character stands for: itself, or all sixteen for x.
+bool DigitRange(char c, int& low, int& high)
+{
+    if (c == 'x' || c == 'X') {
+        low = 0;
+        high = 15;
+        return true;
+    }
+    if (c >= '0' && c <= '9')
+        low = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        low = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        low = c - 'A' + 10;
+    else
+        return false;
+    high = low;
+    return true;
+}
+
+void ExpandRow(const DicomDictionaryRow& row, std::vector<TagEntry>& out)
+{
+    int low[8];
+    int high[8];
+    for (int i = 0; i < 8; ++i) {
+        char c = i < 4 ? row.group[i] : row.element[i - 4];
+        if (c == '\0' || !DigitRange(c, low[i], high[i]))
+            return;
+    }
+    int digit[8];
+    std::copy(low, low + 8, digit);
+    for (;;) {
+        uint32_t key = 0;
+        for (int i = 0; i < 8; ++i)
+            key = (key << 4) | static_cast<uint32_t>(digit[i]);
+        out.push_back({key, &row});
+        int i = 7;
+        while (i >= 0 && digit[i] == high[i]) {
+            digit[i] = low[i];
+            --i;
+        }
+        if (i < 0)
+            return;
+        ++digit[i];
+    }
+}
+
+void BuildIndexes()
+{
+    for (int i = 0; i < kMaximumSyntaxRows && kDicomTransferSyntaxes[i].uid != nullptr; ++i)
+        g_syntaxIndex.emplace(kDicomTransferSyntaxes[i].uid, i);
+    std::vector<TagEntry> entries;
+    for (int i = 0; i < kMaximumDictionaryRows && kDicomDictionaryRows[i].group != nullptr; ++i)
+        ExpandRow(kDicomDictionaryRows[i], entries);
+    // Stable, so that of two rows naming one tag the earlier keeps it.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TagEntry& a, const TagEntry& b) { return a.key < b.key; });
+    auto last = std::unique(entries.begin(), entries.end(),
+                            [](const TagEntry& a, const TagEntry& b) { return a.key == b.key; });
+    entries.erase(last, entries.end());
+    entries.shrink_to_fit();
+    g_tagIndex = std::move(entries);
+}
+
+}  // namespace
+
+DicomDictionary::DicomDictionary()
+{
+    std::call_once(g_built, BuildIndexes);
+}
+
+const DicomDictionaryRow* DicomDictionary::Find(DicomTag tag)
+{
+    DicomDictionary ensureBuilt;
+    uint32_t key = tag.Key();
+    auto found = std::lower_bound(g_tagIndex.begin(), g_tagIndex.end(), key,
+                                  [](const TagEntry& entry, uint32_t k) { return entry.key < k; });
+    return found != g_tagIndex.end() && found->key == key ? found->row : nullptr;
+}
+
+const char* DicomDictionary::GetImplicitVR(DicomTag tag)
+{
+    if (tag.element == 0x0000)
+        return "UL";
+    if ((tag.group & 1) != 0 && tag.element >= 0x0010 && tag.element <= 0x00FF)
+        return "LO";
+    const DicomDictionaryRow* row = Find(tag);
+    if (row == nullptr || row->vr == nullptr || row->vr[0] == '\0' || row->vr[1] == '\0')
+        return "na";
+    return row->vr;
+}
+
+int32_t DicomDictionary::FindTransferSyntax(const std::string& uid)
+{
+    DicomDictionary ensureBuilt;
+    auto found = g_syntaxIndex.find(uid);
+    return found == g_syntaxIndex.end() ? -1 : found->second;
+}
+
+int32_t DicomDictionary::GetByteOrder(const std::string& uid)
+{
+    int32_t row = FindTransferSyntax(uid);
+    return row < 0 ? 0 : kDicomTransferSyntaxes[row].byteOrder;
+}
+
+bool DicomDictionary::IsExplicitVR(const std::string& uid)
+{
+    int32_t row = FindTransferSyntax(uid);
+    return row >= 0 && kDicomTransferSyntaxes[row].explicitVR == 1;
+}
+
+size_t DicomDictionary::GetTagCount()
+{
+    DicomDictionary ensureBuilt;
+    return g_tagIndex.size();
+}
+
+}  // namespace Tessarin::Medical

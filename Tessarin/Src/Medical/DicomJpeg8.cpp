@@ -1,0 +1,12 @@
+// The DICOM JPEG decoder for sample precisions up to 8 bits, over the 8-bit libjpeg build.
+#include "Medical/DicomPixelCodecs.h"
+
+#include <cstddef>
+#include <cstdio>
+
+extern "C" {
+#include <gdcm-3.0/gdcmjpeg/8/jpeglib.h>
+}
+
+#define DICOM_JPEG_ENTRY DecodeJpeg8
+#include "DicomJpegDecoder.inc"
