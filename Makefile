@@ -34,7 +34,9 @@ test-tsan: deps
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1 \
 	  scripts/run-tests.sh $(TSAN_BUILD) $(JOBS) -L unit -R '$(TSAN_TESTS)'
 
-bench: build
+bench:
+	@scripts/install-bench-deps.sh
+	@$(MAKE) --no-print-directory build
 	@scripts/run-benchmarks.sh $(BUILD)
 
 fuzz: deps

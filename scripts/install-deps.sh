@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The one list of Debian packages the build, the tests and the benchmarks need. Installs only what is missing,
-# so a second run on a prepared machine returns at once.
+# so a second run on a prepared machine returns at once. Packages named as arguments are installed as well.
 set -euo pipefail
 
 packages=(
@@ -24,9 +24,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zip unzip pigz gzip coreutils
   # the peers of the image benchmarks
   libjpeg-turbo-progs libtiff-tools imagemagick
+  # DICOM fixtures: the tests turn their own images into every transfer syntax and decode them independently
+  dcmtk libgdcm-tools python3-pydicom
   # the peer of the matrix benchmark
   libeigen3-dev
 )
+# Callers may name more packages (scripts/install-bench-deps.sh does).
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -54,6 +54,8 @@ private:
     Tools::IFile& m_source;
     uint64_t m_chunkSize;
     bool m_inflating = false;
+    // Nothing counts as read before the first refill, whatever block the buffer holds.
+    bool m_pulled = false;
     bool m_inflateFailed = false;
     // Inflated bytes not yet dropped: [cursor, end) is unread; room after end is the inflater's output.
     Tools::MemoryBuffer m_inflated;

@@ -9,6 +9,11 @@ namespace {
 
 // The least output room handed to the inflater at a time.
 constexpr uint64_t kInflateStep = 64 * 1024;
+// A thread keeps the raw block of its last parse for the next one, up to this size: fresh pages cost more than
+// the copy they take, and many threads returning blocks to the system at once wait on each other.
+constexpr uint64_t kKeptBlock = uint64_t(256) << 20;
+
+thread_local Tools::MemoryBuffer t_keptBlock;
 
 }  // namespace
 
@@ -16,10 +21,13 @@ BufferedInput::BufferedInput(Tools::IFile& source, uint64_t chunkSize)
     : m_source(source), m_chunkSize(std::max<uint64_t>(chunkSize, 1))
 {
     OpenForRead("BufferedInput::BufferedInput()");
+    Swap(t_keptBlock);
 }
 
 BufferedInput::~BufferedInput()
 {
+    if (GetCapacity() <= kKeptBlock)
+        t_keptBlock.Swap(*this);
     Close();
 }
 
@@ -53,7 +61,7 @@ int64_t BufferedInput::Tell()
 bool BufferedInput::IsEOF()
 {
     if (!m_inflating)
-        return MemoryFile::IsEOF();
+        return !m_pulled || MemoryFile::IsEOF();
     return m_inflateFailed;
 }
 
@@ -85,6 +93,7 @@ bool BufferedInput::Refill(uint64_t count)
         m_source.SeekTo(start);
         return false;
     }
+    m_pulled = true;
     return true;
 }
 

@@ -101,6 +101,7 @@ private:
     uint64_t m_collectedLength = 0;
     Tools::MemoryBuffer m_scratch;
     DicomPixelDescription m_description;
+    bool m_delivered = false;
 };
 
 bool DicomDataSet::Parser::ReadTag(DicomTag& tag)
@@ -170,6 +171,7 @@ bool DicomDataSet::Parser::FinishCollector()
                              m_input.GetByteOrder());
         if (ok) {
             element.length = static_cast<int64_t>(m_collectedLength);
+            m_delivered = true;
             m_pixelOut.FreeMemory();
             if (m_collected.GetSize() == m_collectedLength) {
                 m_pixelOut.Swap(m_collected);
@@ -256,8 +258,10 @@ bool DicomDataSet::Parser::ReadValue(const Header& header, bool pixel, std::uniq
     if (pixel) {
         // Pixel data of defined length is native in every transfer syntax.
         Tools::MemoryBuffer& target = m_keepPixelData ? m_pixelOut : m_scratch;
-        if (m_keepPixelData)
+        // A caller's block of exactly this size is used again, as a series of equal slices has it.
+        if (m_keepPixelData && m_pixelOut.GetSize() != length)
             m_pixelOut.FreeMemory();
+        m_delivered = m_keepPixelData;
         if (!ReadBytes(target, 0, length))
             return false;
         DicomVRTable::SwapValue(header.vr, target.GetData(), length, byteOrder);
@@ -372,7 +376,11 @@ bool DicomDataSet::Parser::Run(bool explicitVR, const std::string& guessedSyntax
     bool ok = true;
     while (!done && ok)
         ok = StepElement(done);
-    return ok && UnpackFinalPixels();
+    ok = ok && UnpackFinalPixels();
+    // The caller's block was kept for reuse: it holds this parse's pixels or nothing.
+    if (!ok || !m_delivered)
+        m_pixelOut.FreeMemory();
+    return ok;
 }
 
 DicomDataSet::DicomDataSet() = default;
@@ -380,12 +388,13 @@ DicomDataSet::~DicomDataSet() = default;
 
 bool DicomDataSet::Parse(Tools::IFile& stream, bool keepPixelData, Tools::MemoryBuffer& pixelOut, DicomTag stopTag)
 {
-    pixelOut.FreeMemory();
     DicomDictionary dictionary;
     DicomVRTable vrTable;
     bool explicitVR = true;
-    if (!DetectDicomStream(stream, explicitVR))
+    if (!DetectDicomStream(stream, explicitVR)) {
+        pixelOut.FreeMemory();
         return false;
+    }
     std::string guessed = GuessTransferSyntax(stream, explicitVR);
     Parser parser(*this, stream, keepPixelData, pixelOut, stopTag);
     return parser.Run(explicitVR, guessed);

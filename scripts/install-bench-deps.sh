@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The peers that benchmarks link as C++ libraries, on top of the one list; `make bench` runs this, CI does not.
+# A benchmark target that needs one of them is built only when it is found.
+set -euo pipefail
+bench_packages=(
+  # bench/DicomDecodeBench: DCMTK's C++ decoding beside GDCM's (libgdcm-dev is a build dependency already)
+  libdcmtk-dev
+)
+exec "$(dirname "$0")/install-deps.sh" "${bench_packages[@]}"
