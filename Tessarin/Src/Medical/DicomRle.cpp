@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint64_t kHeaderBytes = 64;
 constexpr uint32_t kMaximumSegments = 15;
+// A run of 128 equal bytes costs 2 bytes: no segment comes out more than 64 times the size it takes in.
+constexpr uint64_t kLargestExpansion = 64;
 
 uint32_t LoadHeaderNumber(const uint8_t* bytes, bool swap)
 {
@@ -62,7 +64,8 @@ bool DecodeRle(const DicomPixelDescription& description, Tools::MemoryBuffer& by
         return false;
     uint64_t plane = uint64_t(description.columns) * uint64_t(description.rows);
     uint64_t total = plane * uint64_t(segments);
-    if (total > kMaximumDecodedBytes)
+    // An image far larger than the data could ever expand to is refused before its room is reserved.
+    if (total > kMaximumDecodedBytes || total > kLargestExpansion * length)
         return false;
     Tools::MemoryBuffer out;
     Tools::MemoryBuffer segment;
