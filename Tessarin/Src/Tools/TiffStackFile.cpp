@@ -78,7 +78,9 @@ bool TiffStackFile::OpenForRead(const FilePath& path)
 {
     Close();
     SilenceWarnings();
-    m_tiff = TIFFOpen(path.GetFullPath().c_str(), "r");
+    // Read through the file rather than mapping it: a stack's file is as large as the stack, and mapped pages
+    // would count against the memory that holds the slices.
+    m_tiff = TIFFOpen(path.GetFullPath().c_str(), "rm");
     if (!m_tiff)
         return false;
     m_first = ReadLayout();
