@@ -66,8 +66,17 @@ private:
     int32_t m_linesAcquired = 0;
     bool m_lastFrame = false;
     int32_t m_validLines = 0;
-    std::unique_ptr<uint8_t[]> m_bscan;
-    std::unique_ptr<uint8_t[]> m_dopplerData;
+    // Buffers come zeroed: large ones as fresh pages mapped in one go (a page fault per page would cost more
+    // than reading the samples), small ones from calloc.
+    struct FreeBytes {
+        size_t mapped;  // bytes mapped; 0 for a calloc block (value-initialised)
+        void operator()(uint8_t* bytes) const;
+    };
+    using Bytes = std::unique_ptr<uint8_t[], FreeBytes>;
+    static Bytes AllocateZeroed(size_t size);
+
+    Bytes m_bscan;
+    Bytes m_dopplerData;
     bool m_flag = false;
     int32_t m_lines = 0;
     int32_t m_samples = 0;

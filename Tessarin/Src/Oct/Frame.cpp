@@ -3,23 +3,42 @@
 #include "Oct/FrameAllocationError.h"
 #include "Oct/Trace.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
 namespace {
 
-std::unique_ptr<uint8_t[]> AllocateBytes(size_t size)
+constexpr size_t kMappedSize = 256 * 1024;
+
+}  // namespace
+
+void Frame::FreeBytes::operator()(uint8_t* bytes) const
 {
-    // The nothrow form, so that an allocator that answers null (as sanitizers may) is reported like any other.
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+    if (mapped > 0)
+        munmap(bytes, mapped);
+    else
+        std::free(bytes);
+}
+
+Frame::Bytes Frame::AllocateZeroed(size_t size)
+{
+    if (size >= kMappedSize) {
+        void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (pages == MAP_FAILED)
+            throw FrameAllocationError();
+        return Bytes(static_cast<uint8_t*>(pages), FreeBytes{size});
+    }
+    // At least one byte, so that a frame of no lines still has its (empty) buffers.
+    Bytes bytes(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size, 1), 1)), FreeBytes{0});
     if (!bytes)
         throw FrameAllocationError();
     return bytes;
 }
-
-}  // namespace
 
 Frame::Frame() : m_dateTime(GetLocalSystemTime()) {}
 
@@ -92,16 +111,13 @@ void Frame::Allocate()
     if (size > uint64_t(std::numeric_limits<ptrdiff_t>::max()))
         throw FrameAllocationError();
     try {
-        m_bscan = AllocateBytes(size);
-        std::memset(m_bscan.get(), 0, size);
+        m_bscan = AllocateZeroed(size);
         m_validLines = m_lines;
         if (!m_hasDoppler)
             return;
-        m_dopplerData = AllocateBytes(size);
-        if (m_bytesPerPixel != 2) {
-            std::memset(m_dopplerData.get(), 0, size);
+        m_dopplerData = AllocateZeroed(size);
+        if (m_bytesPerPixel != 2)
             return;
-        }
         // A doppler sample of 0x8000 is no flow; the bytes are little-endian.
         for (uint64_t i = 0; i + 1 < size; i += 2) {
             m_dopplerData[i] = 0x00;
