@@ -5,5 +5,7 @@ set -euo pipefail
 bench_packages=(
   # bench/DicomDecodeBench: DCMTK's C++ decoding beside GDCM's (libgdcm-dev is a build dependency already)
   libdcmtk-dev
+  # bench/SpatialBench: nanoflann's KD-tree, Embree 3's ray queries, CGAL's AABB tree
+  libnanoflann-dev libembree-dev libcgal-dev
 )
 exec "$(dirname "$0")/install-deps.sh" "${bench_packages[@]}"

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Tools/Box3D.h"
+#include "Tools/Matrix4x4.h"
+#include "Tools/ObjectSphere.h"
+#include "Tools/Ray3D.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace Tessarin::Tools {
+
+class ProgressManager;
+
+// Finds, among objects another class owns, those a ray or a plane touches. The owner describes each object by a
+// bounding sphere; the tree splits the spheres into a binary tree of boxes and answers the ids of the spheres
+// touched, in ascending record order, for the owner to test exactly. The tree has no lock: its owner serialises
+// all calls.
+class KDTreeForObjects {
+public:
+    class Adapter {
+    public:
+        virtual ~Adapter() = default;
+        // Replaces the list with one record per object; false means no tree can be built.
+        virtual bool GetObjectsSpheres(std::vector<ObjectSphere>& spheres) = 0;
+    };
+
+    struct Node {
+        Box3D<float> bounds;
+        // Record positions; non-empty only in leaves.
+        std::vector<int> indices;
+        // Origin: the split point; direction: the unit vector of the split axis.
+        Ray3D<float> split;
+        Node* upper = nullptr;
+        Node* lower = nullptr;
+    };
+
+    KDTreeForObjects() = default;
+    KDTreeForObjects(const KDTreeForObjects& other);
+    KDTreeForObjects& operator=(const KDTreeForObjects& other);
+    virtual ~KDTreeForObjects();
+
+    // The progress manager is accepted and not used. True with no nodes when the adapter gives no records.
+    virtual bool Build(Adapter* adapter, ProgressManager* progress);
+    virtual bool IntersectRay(const Ray3D<float>& ray, std::vector<int>& ids) const;
+    // The transform maps the tree's coordinates into those of the plane; one that cannot be inverted finds nothing.
+    virtual bool IntersectPlane(const Ray3D<float>& plane, const Math::Matrix4x4<double>& transform,
+                                std::vector<int>& ids) const;
+    virtual bool IntersectPlane(const Ray3D<float>& plane, std::vector<int>& ids) const;
+    // Reserved queries: nothing answers them.
+    virtual bool IntersectSphere(const Sphere3D<float>& sphere, std::vector<int>& ids) const;
+    virtual bool IntersectBox(const Box3D<float>& box, std::vector<int>& ids) const;
+    // 20 bytes per record and 112 per node, the estimate the owners report.
+    virtual int64_t GetMemorySize() const;
+    virtual void FreeMemory();
+    virtual bool HasObjects() const;
+
+    const std::vector<ObjectSphere>& GetObjects() const { return objects; }
+    const std::vector<Node*>& GetNodes() const { return nodes; }
+
+protected:
+    // One step of the build: makes the node a leaf or splits it; positions is emptied by a split.
+    virtual bool BuildNode(Node* node, std::vector<int>& positions, int depth);
+    // The split point: the mean of the listed centres, of a random sample of a twentieth of them from 100 on.
+    virtual Point3D<float> ComputeCenter(const std::vector<int>& positions);
+
+private:
+    bool BuildTree(Adapter* adapter);
+    // May throw std::bad_alloc; BuildNode then undoes what the split made.
+    bool SplitNode(Node* node, std::vector<int>& positions, int depth);
+    template <typename Touches, typename Hits>
+    bool Collect(Touches touches, Hits hits, std::vector<int>& ids) const;
+    bool IsRecord(int position) const { return position >= 0 && position < static_cast<int>(objects.size()); }
+
+    std::vector<ObjectSphere> objects;
+    std::vector<Node*> nodes;
+};
+
+}  // namespace Tessarin::Tools

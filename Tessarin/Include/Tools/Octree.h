@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Tools/Array3DLarge.h"
+#include "Tools/Box3D.h"
+#include "Tools/ObjectBox.h"
+#include "Tools/Ray3D.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tessarin::Tools {
+
+class ProgressManager;
+
+// Narrows a search among many small objects (a mesh's triangles) to the few a ray or plane can meet. The objects
+// are sorted into a regular grid of cells over their common box, one leaf hangs on every occupied cell and the
+// cells merge eight at a time into a tree. Queries answer candidate positions in ascending order for the owner
+// to test exactly; the octree keeps no boxes of its own. It has no lock: its owner serialises all calls.
+class Octree {
+public:
+    class Adapter {
+    public:
+        virtual ~Adapter() = default;
+        // One record per object; the answer is not used.
+        virtual bool GetObjectsBoxes(std::vector<ObjectBox>& boxes) = 0;
+    };
+
+    struct OctNode {
+        // [z offset][y offset][x offset]; null where nothing is stored.
+        OctNode* children[2][2][2] = {};
+        // A leaf's positions, owned by the cell grid; null in an interior node.
+        std::vector<int>* list = nullptr;
+        int32_t count = 0;
+        Box3D<float> bounds;
+    };
+
+    Octree() = default;
+    // An octree is never copied: the copy is empty and its owner builds it again.
+    Octree(const Octree&) {}
+    Octree& operator=(const Octree& other);
+    virtual ~Octree();
+
+    // Four steps, each opened with an empty status text; once one answers no the later steps are skipped.
+    virtual void Build(Adapter* adapter, ProgressManager* progress);
+    virtual void FreeMemory();
+
+    bool IntersectRay(const Ray3D<float>& ray, std::vector<int>& positions) const;
+    // The plane is a point of it and its normal.
+    bool IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positions) const;
+    // 8 bytes per cell, 4 per listed position and 112 per node.
+    int64_t GetMemorySize() const;
+    // Over the occupied cells: the fewest and most positions in one cell and the mean; all 0 without any.
+    void GetCellStatistics(float& minimum, float& maximum, float& mean) const;
+
+    // The number of cells per axis, 0 before a build.
+    int32_t GetGridSize() const { return cells.GetWidth(); }
+    const Box3D<float>& GetBounds() const { return bounds; }
+    const OctNode* GetRoot() const { return root; }
+    const std::vector<OctNode*>& GetNodes() const { return nodes; }
+
+    // The ascending values both lists hold, found by galloping; result is reused and only its first `answer`
+    // entries count.
+    static int SortedIntersection(const std::vector<int>& a, const std::vector<int>& b, std::vector<int>& result);
+
+private:
+    struct Slabs;
+
+    bool FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs);
+    void BuildNodes(const Slabs& slabs);
+    // The node for one place of the next coarser level: none, the single present entry, or a new parent.
+    OctNode* Merge(std::vector<OctNode*>& grid, int32_t width, int32_t z, int32_t y, int32_t x);
+    template <typename Visit>
+    void ForEachCell(Visit visit) const
+    {
+        for (int32_t z = 0; z < cells.GetDepth(); ++z)
+            for (int32_t y = 0; y < cells.GetHeight(); ++y)
+                for (int32_t x = 0; x < cells.GetWidth(); ++x)
+                    visit(cells.GetSlice(z).GetRow(y)[x]);
+    }
+    template <typename Touches>
+    bool Collect(Touches touches, std::vector<int>& positions) const;
+
+    Array3DLarge<std::vector<int>*> cells;
+    OctNode* root = nullptr;
+    Box3D<float> bounds;
+    std::vector<OctNode*> nodes;
+};
+
+}  // namespace Tessarin::Tools

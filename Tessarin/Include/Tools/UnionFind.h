@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+namespace Tessarin::Tools {
+
+class ProgressManager;
+
+// Groups the elements 0 to n - 1 into connected components. Union balances by rank, so Find stays logarithmic
+// without shortening paths and never writes: Label can call it for every element in one plain pass.
+class UnionFind {
+public:
+    UnionFind() = default;
+    ~UnionFind();
+
+    // Entries added become their own components; entries already there keep their value.
+    bool Init(int n);
+    // Grows the structure until a is an element; nothing for a negative a.
+    bool Extend(int a);
+    // -1 for an element outside the structure.
+    int Find(int a) const;
+    // False when either element is outside the structure.
+    bool Union(int a, int b);
+    // One ascending list per component, the components in the order of their roots' indices.
+    void Label(std::vector<std::vector<int>>& components, ProgressManager* progress) const;
+
+    int GetNumberOfElements() const { return static_cast<int>(parents.size()); }
+
+private:
+    bool IsElement(int a) const { return a >= 0 && a < GetNumberOfElements(); }
+
+    // A negative entry marks a root and holds -(rank + 1); any other entry is the parent's index.
+    std::vector<int> parents;
+};
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,327 @@
+#include "Tools/KDTreeForObjects.h"
+
+#include "Tools/Geometry.h"
+#include "Tools/LowMemoryNotice.h"
+#include "Tools/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr int kLeafSize = 5;
+constexpr float kKeepFraction = 0.65f;
+constexpr int kContainsLowerFaces = IncludeMinX | IncludeMinY | IncludeMinZ;
+
+bool Counts(const ObjectSphere& s)
+{
+    return Math::IsFinite(s.center.x) && Math::IsFinite(s.center.y) && Math::IsFinite(s.center.z) &&
+           Math::IsFinite(s.radius);
+}
+
+bool IsFinitePoint(const Point3D<float>& p)
+{
+    return Math::IsFinite(p.x) && Math::IsFinite(p.y) && Math::IsFinite(p.z);
+}
+
+// The length of the part of v perpendicular to the unit-free direction d.
+float DistanceFromLine(const Point3D<float>& v, const Point3D<float>& d)
+{
+    return (v - Point3D<float>::ProjectOnto(v, d)).Length();
+}
+
+// The axis with the largest extent; ties between the two largest fall to the later axis.
+Vector3D<float> SplitAxis(const Box3D<float>& b)
+{
+    const float w = b.GetWidth(), h = b.GetHeight(), d = b.GetDepth();
+    if (w > h && w > d)
+        return Vector3D<float>(1, 0, 0);
+    if (h > w && h > d)
+        return Vector3D<float>(0, 1, 0);
+    return Vector3D<float>(0, 0, 1);
+}
+
+float& AxisValue(Point3D<float>& p, const Vector3D<float>& axis)
+{
+    return axis.x != 0 ? p.x : (axis.y != 0 ? p.y : p.z);
+}
+
+}  // namespace
+
+KDTreeForObjects::KDTreeForObjects(const KDTreeForObjects& other)
+{
+    *this = other;
+}
+
+KDTreeForObjects& KDTreeForObjects::operator=(const KDTreeForObjects& other)
+{
+    if (this == &other)
+        return *this;
+    FreeMemory();
+    objects = other.objects;
+    std::map<const Node*, Node*> copies;
+    nodes.reserve(other.nodes.size());
+    for (const Node* source : other.nodes) {
+        Node* copy = new Node(*source);
+        nodes.push_back(copy);
+        copies[source] = copy;
+    }
+    for (Node* copy : nodes) {
+        copy->upper = copy->upper ? copies[copy->upper] : nullptr;
+        copy->lower = copy->lower ? copies[copy->lower] : nullptr;
+    }
+    return *this;
+}
+
+KDTreeForObjects::~KDTreeForObjects()
+{
+    FreeMemory();
+}
+
+bool KDTreeForObjects::Build(Adapter* adapter, ProgressManager*)
+{
+    try {
+        return BuildTree(adapter);
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+        FreeMemory();
+        return false;
+    }
+}
+
+bool KDTreeForObjects::BuildTree(Adapter* adapter)
+{
+    FreeMemory();
+    if (!adapter || !adapter->GetObjectsSpheres(objects))
+        return false;
+    if (objects.empty())
+        return true;
+    nodes.push_back(nullptr);
+    Node* root = nodes.front() = new Node();
+    std::vector<int> positions;
+    positions.reserve(objects.size());
+    Point3D<float> low, high;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const ObjectSphere& s = objects[i];
+        if (!Counts(s))
+            continue;
+        const Point3D<float> r(s.radius, s.radius, s.radius);
+        const Point3D<float> a = s.center - r, b = s.center + r;
+        if (positions.empty()) {
+            low = a;
+            high = b;
+        } else {
+            low.Set(std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z));
+            high.Set(std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z));
+        }
+        positions.push_back(static_cast<int>(i));
+    }
+    if (!positions.empty())
+        root->bounds = Box3D<float>(low, high - low);
+    const float n = static_cast<float>(objects.size());
+    const int depth = std::max(3, static_cast<int>(std::log(n) / std::log(2.0f)));
+    nodes.reserve(static_cast<size_t>(std::pow(2.0, depth)));
+    return BuildNode(root, positions, depth);
+}
+
+bool KDTreeForObjects::BuildNode(Node* node, std::vector<int>& positions, int depth)
+{
+    if (positions.empty())
+        return true;
+    if (depth <= 0 || positions.size() <= static_cast<size_t>(kLeafSize)) {
+        node->indices = positions;
+        return true;
+    }
+    // Whatever a split appends to nodes lies beneath this node, since the build runs depth first.
+    const size_t mark = nodes.size();
+    try {
+        return SplitNode(node, positions, depth);
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+    }
+    node->upper = nullptr;
+    node->lower = nullptr;
+    for (size_t k = mark; k < nodes.size(); ++k)
+        delete nodes[k];
+    nodes.resize(mark);
+    try {
+        node->indices = positions;
+    } catch (const std::bad_alloc&) {
+        node->indices.clear();
+    }
+    return true;
+}
+
+bool KDTreeForObjects::SplitNode(Node* node, std::vector<int>& positions, int depth)
+{
+    Point3D<float> c = ComputeCenter(positions);
+    if (!node->bounds.Contains(c, kContainsLowerFaces))
+        c = node->bounds.GetCenter();
+    if (!IsFinitePoint(c)) {
+        // Bounds beyond the float range give no plane to split on.
+        node->indices = positions;
+        return true;
+    }
+    const Vector3D<float> axis = SplitAxis(node->bounds);
+    node->split = Ray3D<float>(c, axis);
+
+    std::vector<int> upperList, lowerList;
+    upperList.reserve(positions.size());
+    lowerList.reserve(positions.size());
+    for (int i : positions) {
+        const ObjectSphere& s = objects[i];
+        const float u = Point3D<float>::ProjectionFactor(s.center - c, axis);
+        const bool straddles = s.radius > std::fabs(u);
+        if (u >= 0 || straddles)
+            upperList.push_back(i);
+        if (u <= 0 || straddles)
+            lowerList.push_back(i);
+    }
+    const float count = static_cast<float>(positions.size());
+    const float fu = static_cast<float>(upperList.size()) / count;
+    const float fl = static_cast<float>(lowerList.size()) / count;
+    if (fu > kKeepFraction && fl > kKeepFraction) {
+        node->indices = positions;
+        return true;
+    }
+
+    std::unique_ptr<Node> upper = std::make_unique<Node>();
+    std::unique_ptr<Node> lower = std::make_unique<Node>();
+    nodes.push_back(upper.get());
+    node->upper = upper.release();
+    nodes.push_back(lower.get());
+    node->lower = lower.release();
+    node->upper->bounds = node->bounds;
+    node->lower->bounds = node->bounds;
+    const float split = AxisValue(c, axis);
+    Box3D<float>& below = node->lower->bounds;
+    AxisValue(below.size, axis) = split - AxisValue(below.position, axis);
+    Box3D<float>& above = node->upper->bounds;
+    const float top = AxisValue(above.position, axis) + AxisValue(above.size, axis);
+    AxisValue(above.position, axis) = split;
+    AxisValue(above.size, axis) = top - split;
+
+    const bool upperBuilt = BuildNode(node->upper, upperList, fu > kKeepFraction ? 0 : depth - 1);
+    const bool lowerBuilt = BuildNode(node->lower, lowerList, fl > kKeepFraction ? 0 : depth - 1);
+    positions.clear();
+    return upperBuilt && lowerBuilt;
+}
+
+Point3D<float> KDTreeForObjects::ComputeCenter(const std::vector<int>& positions)
+{
+    const size_t n = positions.size();
+    Point3D<float> sum;
+    if (n >= 100) {
+        const size_t k = n / 20;
+        for (size_t draw = 0; draw < k; ++draw) {
+            const uint64_t r = uint64_t(std::rand()) * uint64_t(std::rand());
+            sum += objects[positions[r % n]].center;
+        }
+        return sum / static_cast<float>(k);
+    }
+    if (n == 0)
+        return sum;
+    for (int i : positions)
+        sum += objects[i].center;
+    return sum / static_cast<float>(n);
+}
+
+template <typename Touches, typename Hits>
+bool KDTreeForObjects::Collect(Touches touches, Hits hits, std::vector<int>& ids) const
+{
+    std::set<int> found;
+    std::vector<const Node*> work = {nodes.front()};
+    while (!work.empty()) {
+        const Node* node = work.back();
+        work.pop_back();
+        if (!node || !touches(node->bounds))
+            continue;
+        if (node->indices.empty()) {
+            if (node->upper)
+                work.push_back(node->upper);
+            if (node->lower)
+                work.push_back(node->lower);
+            continue;
+        }
+        for (int i : node->indices)
+            if (IsRecord(i) && hits(objects[i]))
+                found.insert(i);
+    }
+    ids.reserve(found.size());
+    for (int i : found)
+        ids.push_back(objects[i].id);
+    return !ids.empty();
+}
+
+bool KDTreeForObjects::IntersectRay(const Ray3D<float>& ray, std::vector<int>& ids) const
+{
+    ids.clear();
+    if (nodes.empty())
+        return false;
+    return Collect(
+        [&](const Box3D<float>& b) {
+            float t = 0;
+            return !b.IsEmpty() && ray.IntersectBox(b, t);
+        },
+        [&](const ObjectSphere& s) { return DistanceFromLine(s.center - ray.origin, ray.direction) < s.radius; },
+        ids);
+}
+
+bool KDTreeForObjects::IntersectPlane(const Ray3D<float>& plane, const Math::Matrix4x4<double>& transform,
+                                      std::vector<int>& ids) const
+{
+    ids.clear();
+    if (nodes.empty())
+        return false;
+    Math::Matrix4x4<double> inverse(transform);
+    if (!inverse.Invert())
+        return false;
+    const Ray3D<float> local(inverse.TransformRay(plane.ToLine3D()));
+    return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(local, b); },
+                   [&](const ObjectSphere& s) {
+                       const Point3D<float> v = s.center - local.origin;
+                       return Point3D<float>::ProjectOnto(v, local.direction).Length() < s.radius;
+                   },
+                   ids);
+}
+
+bool KDTreeForObjects::IntersectPlane(const Ray3D<float>& plane, std::vector<int>& ids) const
+{
+    return IntersectPlane(plane, Math::Identity4x4<double>(), ids);
+}
+
+bool KDTreeForObjects::IntersectSphere(const Sphere3D<float>&, std::vector<int>&) const
+{
+    return false;
+}
+
+bool KDTreeForObjects::IntersectBox(const Box3D<float>&, std::vector<int>&) const
+{
+    return false;
+}
+
+int64_t KDTreeForObjects::GetMemorySize() const
+{
+    return 20 * int64_t(objects.size()) + 112 * int64_t(nodes.size());
+}
+
+void KDTreeForObjects::FreeMemory()
+{
+    objects.clear();
+    for (Node* node : nodes)
+        delete node;
+    nodes.clear();
+}
+
+bool KDTreeForObjects::HasObjects() const
+{
+    return !objects.empty();
+}
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,355 @@
+#include "Tools/Octree.h"
+
+#include "Tools/Geometry.h"
+#include "Tools/NullProgressManager.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr int kRecordsPerColumn = 1000;
+constexpr int kLargestHalfGrid = 1024;
+
+float Coordinate(const Point3D<float>& p, int axis)
+{
+    return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+}
+
+// Cells per axis: 2c, where c doubles while more than a thousand records would fall on one column of c x c.
+int32_t GridSize(size_t n)
+{
+    int64_t c = 1;
+    int64_t v = static_cast<int64_t>(n);
+    while (v > kRecordsPerColumn && c < kLargestHalfGrid) {
+        c *= 2;
+        v = static_cast<int64_t>(n) / (c * c);
+    }
+    return static_cast<int32_t>(2 * c);
+}
+
+// The box around both boxes. Unlike Box3D::Union it keeps flat boxes: the cells of records that all lie in one
+// plane are flat, and a parent must still reach every one of them.
+Box3D<float> Span(const Box3D<float>& a, const Box3D<float>& b)
+{
+    const Point3D<float> low(std::min(a.GetX(), b.GetX()), std::min(a.GetY(), b.GetY()),
+                             std::min(a.GetZ(), b.GetZ()));
+    const Point3D<float> high(std::max(a.GetMaxX(), b.GetMaxX()), std::max(a.GetMaxY(), b.GetMaxY()),
+                              std::max(a.GetMaxZ(), b.GetMaxZ()));
+    return Box3D<float>(low, high - low);
+}
+
+}  // namespace
+
+// The per-axis slab lists of a build: slab k of an axis runs from low[axis][k] to high[axis][k].
+struct Octree::Slabs {
+    int32_t n = 0;
+    std::vector<float> low[3];
+    std::vector<float> high[3];
+    std::vector<std::vector<int>> lists[3];
+
+    Box3D<float> CellBox(int z, int y, int x) const
+    {
+        return Box3D<float>(low[0][x], low[1][y], low[2][z], high[0][x] - low[0][x], high[1][y] - low[1][y],
+                            high[2][z] - low[2][z]);
+    }
+};
+
+Octree& Octree::operator=(const Octree& other)
+{
+    if (this != &other)
+        FreeMemory();
+    return *this;
+}
+
+Octree::~Octree()
+{
+    FreeMemory();
+}
+
+void Octree::FreeMemory()
+{
+    ForEachCell([](std::vector<int>*& list) {
+        delete list;
+        list = nullptr;
+    });
+    cells.FreeMemory();
+    root = nullptr;
+    for (OctNode* node : nodes)
+        delete node;
+    nodes.clear();
+    bounds = Box3D<float>();
+}
+
+int Octree::SortedIntersection(const std::vector<int>& a, const std::vector<int>& b, std::vector<int>& result)
+{
+    if (a.empty() || b.empty() || a.back() < b.front() || b.back() < a.front())
+        return 0;
+    if (result.size() < std::min(a.size(), b.size()))
+        result.resize(std::min(a.size(), b.size()));
+    int found = 0;
+    size_t i = 0, j = 0;
+    size_t jumpA = (a.size() + 1) / 2, jumpB = (b.size() + 1) / 2;
+    // Moves the cursor over the values below target. A jump starts at the previous length and halves until
+    // the last value it passes is below the target, so no value at or above it is skipped.
+    auto gallop = [](const std::vector<int>& list, size_t& cursor, size_t& jump, int target) {
+        while (cursor < list.size() && list[cursor] < target) {
+            jump = std::max<size_t>(1, std::min(jump, list.size() - cursor));
+            while (jump > 1 && list[cursor + jump - 1] >= target)
+                jump /= 2;
+            cursor += jump;
+        }
+    };
+    while (i < a.size() && j < b.size()) {
+        if (a.back() < b[j] || b.back() < a[i])
+            break;
+        if (a[i] < b[j]) {
+            gallop(a, i, jumpA, b[j]);
+        } else if (b[j] < a[i]) {
+            gallop(b, j, jumpB, a[i]);
+        } else {
+            result[found++] = a[i];
+            ++i;
+            ++j;
+        }
+    }
+    return found;
+}
+
+void Octree::Build(Adapter* adapter, ProgressManager* progress)
+{
+    if (!adapter)
+        return;
+    FreeMemory();
+    ProgressManager& manager = progress ? *progress : NullProgressManager::GetInstance();
+    manager.Reset(4);
+    bool go = manager.SetStatusText("%s", "");
+    std::vector<ObjectBox> records;
+    adapter->GetObjectsBoxes(records);
+    if (records.empty())
+        return;
+
+    Slabs slabs;
+    Box3D<float> common;
+    std::vector<std::pair<int, float>> sorted[3];
+    if (go) {
+        go = manager.SetStatusText("%s", "");
+        Point3D<float> low = records[0].min, high = records[0].min;
+        for (const ObjectBox& r : records) {
+            low.Set(std::min(low.x, r.min.x), std::min(low.y, r.min.y), std::min(low.z, r.min.z));
+            high.Set(std::max(high.x, r.max.x), std::max(high.y, r.max.y), std::max(high.z, r.max.z));
+        }
+        common = Box3D<float>(low, high - low);
+        for (int axis = 0; axis < 3; ++axis) {
+            sorted[axis].reserve(records.size());
+            for (size_t i = 0; i < records.size(); ++i)
+                sorted[axis].emplace_back(static_cast<int>(i), Coordinate(records[i].min, axis));
+            std::sort(sorted[axis].begin(), sorted[axis].end(),
+                      [](const auto& a, const auto& b) { return a.second < b.second; });
+        }
+    }
+    if (go) {
+        go = manager.SetStatusText("%s", "");
+        slabs.n = GridSize(records.size());
+        const float base[3] = {common.GetX(), common.GetY(), common.GetZ()};
+        const float extent[3] = {common.GetWidth(), common.GetHeight(), common.GetDepth()};
+        for (int axis = 0; axis < 3; ++axis) {
+            slabs.lists[axis].resize(static_cast<size_t>(slabs.n));
+            size_t first = 0, second = 0;
+            for (int32_t k = 0; k < slabs.n; ++k) {
+                const float n = static_cast<float>(slabs.n);
+                const float low = base[axis] + extent[axis] * (static_cast<float>(k) / n);
+                const float high = base[axis] + extent[axis] * (static_cast<float>(k + 1) / n);
+                slabs.low[axis].push_back(low);
+                slabs.high[axis].push_back(high);
+                while (first < sorted[axis].size() && low > Coordinate(records[sorted[axis][first].first].max, axis))
+                    ++first;
+                while (second < sorted[axis].size() && high >= sorted[axis][second].second)
+                    ++second;
+                std::vector<int>& list = slabs.lists[axis][k];
+                for (size_t p = first; p < second; ++p)
+                    list.push_back(sorted[axis][p].first);
+                std::sort(list.begin(), list.end());
+            }
+        }
+        FillCells(records, slabs);
+    }
+    if (go) {
+        manager.SetStatusText("%s", "");
+        BuildNodes(slabs);
+        bounds = common;
+    }
+    manager.SetStatusText("Done.");
+    manager.Finish();
+}
+
+bool Octree::FillCells(const std::vector<ObjectBox>&, const Slabs& slabs)
+{
+    const int32_t n = slabs.n;
+    if (!cells.Allocate(n, n, n))
+        return false;
+    cells.Fill(nullptr);
+    std::vector<int> zy, zyx;
+    for (int32_t a = 0; a < n; ++a) {
+        for (int32_t b = 0; b < n; ++b) {
+            const int count = SortedIntersection(slabs.lists[2][a], slabs.lists[1][b], zy);
+            if (count == 0)
+                continue;
+            const std::vector<int> column(zy.begin(), zy.begin() + count);
+            for (int32_t c = 0; c < n; ++c) {
+                const int found = SortedIntersection(column, slabs.lists[0][c], zyx);
+                if (found > 0)
+                    cells.GetSlice(a).GetRow(b)[c] = new std::vector<int>(zyx.begin(), zyx.begin() + found);
+            }
+        }
+    }
+    return true;
+}
+
+void Octree::BuildNodes(const Slabs& slabs)
+{
+    const int32_t n = cells.GetWidth();
+    if (n == 0)
+        return;
+    size_t reserve = 1;
+    for (int64_t w = n; w > 1; w /= 2)
+        reserve += static_cast<size_t>(w * w * w);
+    nodes.reserve(reserve);
+    int32_t width = n;
+    std::vector<OctNode*> grid(static_cast<size_t>(n) * n * n, nullptr);
+    auto at = [](std::vector<OctNode*>& g, int32_t w, int32_t z, int32_t y, int32_t x) -> OctNode*& {
+        return g[(static_cast<size_t>(z) * w + y) * w + x];
+    };
+    for (int32_t z = 0; z < n; ++z)
+        for (int32_t y = 0; y < n; ++y)
+            for (int32_t x = 0; x < n; ++x) {
+                std::vector<int>* list = cells.GetSlice(z).GetRow(y)[x];
+                if (!list)
+                    continue;
+                OctNode* leaf = new OctNode();
+                leaf->list = list;
+                leaf->count = static_cast<int32_t>(list->size());
+                leaf->bounds = slabs.CellBox(z, y, x);
+                nodes.push_back(leaf);
+                at(grid, n, z, y, x) = leaf;
+            }
+    while (width > 1) {
+        const int32_t m = width / 2;
+        std::vector<OctNode*> merged(static_cast<size_t>(m) * m * m, nullptr);
+        for (int32_t z = 0; z < m; ++z)
+            for (int32_t y = 0; y < m; ++y)
+                for (int32_t x = 0; x < m; ++x)
+                    at(merged, m, z, y, x) = Merge(grid, width, z, y, x);
+        grid.swap(merged);
+        width = m;
+    }
+    root = grid.front();
+}
+
+Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32_t z, int32_t y, int32_t x)
+{
+    OctNode* entries[2][2][2] = {};
+    int present = 0;
+    OctNode* last = nullptr;
+    for (int dz = 0; dz < 2; ++dz)
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+                OctNode* e = grid[(static_cast<size_t>(2 * z + dz) * width + 2 * y + dy) * width + 2 * x + dx];
+                entries[dz][dy][dx] = e;
+                if (e) {
+                    ++present;
+                    last = e;
+                }
+            }
+    if (present <= 1)
+        return last;
+    OctNode* node = new OctNode();
+    bool first = true;
+    for (int dz = 0; dz < 2; ++dz)
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+                OctNode* e = entries[dz][dy][dx];
+                node->children[dz][dy][dx] = e;
+                if (!e)
+                    continue;
+                node->count += e->count;
+                node->bounds = first ? e->bounds : Span(node->bounds, e->bounds);
+                first = false;
+            }
+    nodes.push_back(node);
+    return node;
+}
+
+template <typename Touches>
+bool Octree::Collect(Touches touches, std::vector<int>& positions) const
+{
+    positions.clear();
+    std::set<int> found;
+    bool any = false;
+    std::vector<const OctNode*> work = {root};
+    while (!work.empty()) {
+        const OctNode* node = work.back();
+        work.pop_back();
+        if (!node || !touches(node->bounds))
+            continue;
+        if (node->list) {
+            found.insert(node->list->begin(), node->list->end());
+            any = any || !node->list->empty();
+            continue;
+        }
+        for (int dz = 0; dz < 2; ++dz)
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    work.push_back(node->children[dz][dy][dx]);
+    }
+    if (!any)
+        return false;
+    positions.reserve(found.size());
+    positions.assign(found.begin(), found.end());
+    return !positions.empty();
+}
+
+bool Octree::IntersectRay(const Ray3D<float>& ray, std::vector<int>& positions) const
+{
+    return Collect(
+        [&](const Box3D<float>& b) {
+            float t = 0;
+            return ray.IntersectBox(b, t);
+        },
+        positions);
+}
+
+bool Octree::IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positions) const
+{
+    return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(plane, b); }, positions);
+}
+
+int64_t Octree::GetMemorySize() const
+{
+    const int64_t n = cells.GetWidth();
+    int64_t listed = 0;
+    ForEachCell([&](std::vector<int>* list) { listed += list ? static_cast<int64_t>(list->size()) : 0; });
+    return 8 * n * n * n + 4 * listed + 112 * static_cast<int64_t>(nodes.size());
+}
+
+void Octree::GetCellStatistics(float& minimum, float& maximum, float& mean) const
+{
+    minimum = maximum = mean = 0.0f;
+    int64_t occupied = 0, total = 0;
+    ForEachCell([&](const std::vector<int>* list) {
+        if (!list || list->empty())
+            return;
+        const float size = static_cast<float>(list->size());
+        minimum = occupied == 0 ? size : std::min(minimum, size);
+        maximum = occupied == 0 ? size : std::max(maximum, size);
+        ++occupied;
+        total += static_cast<int64_t>(list->size());
+    });
+    if (occupied > 0)
+        mean = static_cast<float>(total) / static_cast<float>(occupied);
+}
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,64 @@
+#include "Tools/Hash.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tessarin::Tools;
+
+namespace {
+
+// Items keyed by their own value, as a mesh keys vertex indices by position.
+class ValueHash : public Hash {
+public:
+    ValueHash() : Hash(100003) {}
+    void Rehash(int32_t buckets) override
+    {
+        rehashes.push_back(buckets);
+        for (int32_t i = 0; i < count; ++i)
+            Insert(i % buckets, i);
+    }
+    void Add()
+    {
+        const int32_t item = count++;
+        Insert(item % GetNumberOfBuckets(), item);
+    }
+
+    int32_t count = 0;
+    std::vector<int32_t> rehashes;
+};
+
+}  // namespace
+
+TEST(Hash, PositionsHashAsStored)
+{
+    EXPECT_EQ(Hash::HashPosition(0, 0, 0, 100003), 0u);
+    EXPECT_EQ(Hash::HashPosition(1, 2, 3, 100003), 134u);
+    EXPECT_EQ(Hash::HashPosition(-1, 0, 0, 100003), 28447u);
+    EXPECT_EQ(Hash::HashPosition(1, 2, 3, 0), 0u);
+    // Positions beyond the 32-bit range still have a bucket.
+    EXPECT_LT(Hash::HashPosition(1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(), 7), 7u);
+}
+
+TEST(Hash, GrowsAtThreeQuartersAndRehashes)
+{
+    ValueHash hash;
+    EXPECT_EQ(hash.GetNumberOfBuckets(), 100003);
+    std::vector<int32_t> bucket;
+    EXPECT_FALSE(hash.GetBucket(0, bucket));
+    for (int i = 0; i < 75001; ++i)
+        hash.Add();
+    EXPECT_TRUE(hash.rehashes.empty());
+    EXPECT_EQ(hash.GetNumberOfEntries(), 75001);
+    hash.Add();
+    EXPECT_EQ(hash.rehashes, (std::vector<int32_t>{200006}));
+    EXPECT_EQ(hash.GetNumberOfBuckets(), 200006);
+    EXPECT_EQ(hash.GetNumberOfEntries(), 75002);
+    ASSERT_TRUE(hash.GetBucket(75001, bucket));
+    EXPECT_EQ(bucket, (std::vector<int32_t>{75001}));
+    EXPECT_FALSE(hash.GetBucket(200006, bucket));
+    EXPECT_FALSE(hash.GetBucket(-1, bucket));
+
+    hash.ClearHash();
+    EXPECT_EQ(hash.GetNumberOfEntries(), 0);
+    EXPECT_FALSE(hash.GetBucket(1, bucket));
+    EXPECT_EQ(hash.GetNumberOfBuckets(), 100003);
+}

@@ -1,0 +1,219 @@
+#include "Tools/KDTreeForObjects.h"
+#include "Tools/LowMemoryNotice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <set>
+#include <vector>
+
+using namespace Tessarin::Tools;
+
+namespace {
+
+class Spheres : public KDTreeForObjects::Adapter {
+public:
+    bool GetObjectsSpheres(std::vector<ObjectSphere>& out) override
+    {
+        out = records;
+        return answer;
+    }
+    void Add(int id, float x, float y, float z, float r) { records.push_back({id, Point3D<float>(x, y, z), r}); }
+
+    std::vector<ObjectSphere> records;
+    bool answer = true;
+};
+
+// A row of small spheres along x, ids equal to their positions.
+Spheres Row(int n)
+{
+    Spheres s;
+    for (int i = 0; i < n; ++i)
+        s.Add(i, float(i), 0, 0, 0.25f);
+    return s;
+}
+
+std::vector<int> Hits(const KDTreeForObjects& tree, const Ray3D<float>& ray)
+{
+    std::vector<int> ids;
+    tree.IntersectRay(ray, ids);
+    return ids;
+}
+
+Ray3D<float> AlongZ(float x, float y)
+{
+    return Ray3D<float>(Point3D<float>(x, y, 5), Vector3D<float>(0, 0, -1));
+}
+
+// A split that runs out of memory at its n-th centre.
+class FailingTree : public KDTreeForObjects {
+public:
+    explicit FailingTree(int failAt) : m_failAt(failAt) {}
+
+protected:
+    Point3D<float> ComputeCenter(const std::vector<int>& positions) override
+    {
+        if (++m_calls == m_failAt)
+            throw std::bad_alloc();
+        return KDTreeForObjects::ComputeCenter(positions);
+    }
+
+private:
+    int m_failAt;
+    int m_calls = 0;
+};
+
+}  // namespace
+
+TEST(KDTreeForObjects, UpToFiveRecordsMakeTheRootALeaf)
+{
+    for (int n = 1; n <= 5; ++n) {
+        Spheres s = Row(n);
+        KDTreeForObjects tree;
+        ASSERT_TRUE(tree.Build(&s, nullptr));
+        ASSERT_EQ(tree.GetNodes().size(), 1u) << n;
+        EXPECT_EQ(tree.GetNodes().front()->indices.size(), size_t(n));
+        EXPECT_EQ(tree.GetMemorySize(), 20 * n + 112);
+        EXPECT_TRUE(tree.HasObjects());
+    }
+}
+
+TEST(KDTreeForObjects, EmptyTreeAndFailingAdapters)
+{
+    KDTreeForObjects tree;
+    std::vector<int> ids = {7};
+    EXPECT_FALSE(tree.IntersectRay(AlongZ(0, 0), ids));
+    EXPECT_TRUE(ids.empty());
+    ids = {7};
+    EXPECT_FALSE(tree.IntersectPlane(Ray3D<float>(Point3D<float>(), Vector3D<float>(1, 0, 0)), ids));
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(tree.GetMemorySize(), 0);
+    EXPECT_FALSE(tree.HasObjects());
+
+    Spheres none;
+    EXPECT_TRUE(tree.Build(&none, nullptr));
+    EXPECT_TRUE(tree.GetNodes().empty());
+    EXPECT_FALSE(tree.Build(nullptr, nullptr));
+    Spheres refusing = Row(3);
+    refusing.answer = false;
+    EXPECT_FALSE(tree.Build(&refusing, nullptr));
+}
+
+TEST(KDTreeForObjects, SphereOnASplitPlaneIsStoredOnBothSidesAndReturnedOnce)
+{
+    Spheres s = Row(40);
+    s.Add(40, 19.5f, 0, 0, 3.0f);
+    KDTreeForObjects tree;
+    ASSERT_TRUE(tree.Build(&s, nullptr));
+    int leaves = 0;
+    for (const KDTreeForObjects::Node* node : tree.GetNodes())
+        for (int i : node->indices)
+            leaves += i == 40;
+    ASSERT_GT(leaves, 1);
+    EXPECT_EQ(Hits(tree, Ray3D<float>(Point3D<float>(-5, 0, 0), Vector3D<float>(1, 0, 0))).size(), 41u);
+    EXPECT_EQ(Hits(tree, AlongZ(19.5f, 0)), (std::vector<int>{40}));
+    EXPECT_EQ(Hits(tree, AlongZ(19.9f, 0)), (std::vector<int>{20, 40}));
+}
+
+TEST(KDTreeForObjects, RayLinesCountBehindTheOriginAndTheRadiusIsExclusive)
+{
+    Spheres s = Row(12);
+    s.Add(12, 3, 1, 0, 1);
+    KDTreeForObjects tree;
+    ASSERT_TRUE(tree.Build(&s, nullptr));
+    // The origin lies beyond every sphere and the ray points away from them.
+    EXPECT_EQ(Hits(tree, Ray3D<float>(Point3D<float>(50, 0, 0), Vector3D<float>(1, 0, 0))).size(), 12u);
+    // Sphere 12 is exactly its radius from the line y = 0.
+    EXPECT_EQ(Hits(tree, AlongZ(3, 0)), (std::vector<int>{3}));
+    EXPECT_EQ(Hits(tree, AlongZ(3, 0.2f)), (std::vector<int>{3, 12}));
+}
+
+TEST(KDTreeForObjects, RecordsThatAreNotFiniteTakeNoPart)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Spheres s = Row(20);
+    s.records[3].radius = nan;
+    s.records[7].center.y = inf;
+    s.records[11].center.z = nan;
+    KDTreeForObjects tree;
+    ASSERT_TRUE(tree.Build(&s, nullptr));
+    std::vector<int> ids = Hits(tree, Ray3D<float>(Point3D<float>(-5, 0, 0), Vector3D<float>(1, 0, 0)));
+    EXPECT_EQ(ids.size(), 17u);
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).count(3), 0u);
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).count(7), 0u);
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).count(11), 0u);
+
+    Spheres huge;
+    for (int i = 0; i < 50; ++i)
+        huge.Add(i, i % 2 ? 3e38f : -3e38f, float(i), 0, 3e38f);
+    EXPECT_TRUE(tree.Build(&huge, nullptr));
+}
+
+TEST(KDTreeForObjects, IdsComeInAscendingRecordPosition)
+{
+    Spheres s;
+    for (int i = 0; i < 200; ++i)
+        s.Add(1000 - 3 * i, float(i % 10), float(i / 10), 0, 0.4f);
+    KDTreeForObjects tree;
+    ASSERT_TRUE(tree.Build(&s, nullptr));
+    ASSERT_GT(tree.GetNodes().size(), 1u);
+    std::vector<int> ids;
+    ASSERT_TRUE(tree.IntersectPlane(Ray3D<float>(Point3D<float>(0, 0, 0), Vector3D<float>(0, 0, 1)), ids));
+    ASSERT_EQ(ids.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(ids[i], 1000 - 3 * i);
+}
+
+TEST(KDTreeForObjects, PlanesAreBroughtIntoTheTreeByTheInverseTransform)
+{
+    Spheres s = Row(30);
+    KDTreeForObjects tree;
+    ASSERT_TRUE(tree.Build(&s, nullptr));
+    std::vector<int> ids;
+    // The plane x = 12 in coordinates where the tree is shifted by +2 is x = 10 in the tree's.
+    Tessarin::Math::Identity4x4<double> shift;
+    shift.Translate(Point3D<double>(2, 0, 0));
+    ASSERT_TRUE(tree.IntersectPlane(Ray3D<float>(Point3D<float>(12, 0, 0), Vector3D<float>(1, 0, 0)), shift, ids));
+    EXPECT_EQ(ids, (std::vector<int>{10}));
+    Tessarin::Math::Matrix4x4<double> singular;
+    EXPECT_FALSE(tree.IntersectPlane(Ray3D<float>(Point3D<float>(12, 0, 0), Vector3D<float>(1, 0, 0)), singular, ids));
+    EXPECT_TRUE(ids.empty());
+}
+
+TEST(KDTreeForObjects, CopiesAreDeep)
+{
+    Spheres s = Row(60);
+    auto tree = std::make_unique<KDTreeForObjects>();
+    ASSERT_TRUE(tree->Build(&s, nullptr));
+    KDTreeForObjects copy(*tree);
+    EXPECT_EQ(copy.GetMemorySize(), tree->GetMemorySize());
+    tree.reset();
+    EXPECT_EQ(Hits(copy, AlongZ(33, 0)), (std::vector<int>{33}));
+    copy = copy;
+    EXPECT_EQ(Hits(copy, AlongZ(34, 0)), (std::vector<int>{34}));
+}
+
+TEST(KDTreeForObjects, RunningOutOfMemoryInASplitKeepsEverySphere)
+{
+    std::string notice;
+    NoticeSink previous = SetLowMemoryNoticeSink([&](const std::string& text) { notice = text; });
+    Spheres s = Row(300);
+    for (int failAt : {1, 2, 5}) {
+        std::srand(1);
+        FailingTree tree(failAt);
+        ASSERT_TRUE(tree.Build(&s, nullptr)) << failAt;
+        std::set<const KDTreeForObjects::Node*> listed(tree.GetNodes().begin(), tree.GetNodes().end());
+        EXPECT_EQ(listed.size(), tree.GetNodes().size());
+        for (const KDTreeForObjects::Node* node : tree.GetNodes()) {
+            EXPECT_EQ(node->upper == nullptr, node->lower == nullptr);
+            EXPECT_TRUE(!node->upper || (listed.count(node->upper) && listed.count(node->lower)));
+        }
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(Hits(tree, AlongZ(float(i), 0)), (std::vector<int>{i})) << failAt << " " << i;
+    }
+    SetLowMemoryNoticeSink(previous);
+}

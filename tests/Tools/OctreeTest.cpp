@@ -1,0 +1,193 @@
+#include "Tools/Octree.h"
+#include "Tools/ProgressManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Tessarin::Tools;
+
+namespace {
+
+class Boxes : public Octree::Adapter {
+public:
+    bool GetObjectsBoxes(std::vector<ObjectBox>& out) override
+    {
+        out = records;
+        return true;
+    }
+    void Add(Point3D<float> min, Point3D<float> max)
+    {
+        records.push_back({static_cast<int32_t>(records.size()), min, max});
+    }
+
+    std::vector<ObjectBox> records;
+};
+
+Boxes Cubes(int n)
+{
+    Boxes b;
+    for (int i = 0; i < n; ++i) {
+        const Point3D<float> p(float(i % 10), float(i / 10 % 10), float(i / 100));
+        b.Add(p, p + Point3D<float>(0.5f, 0.5f, 0.5f));
+    }
+    return b;
+}
+
+// Answers the status texts it is given with the planned answers, yes once they run out.
+class StatusAnswers : public ProgressManager {
+public:
+    explicit StatusAnswers(std::vector<bool> answers) : ProgressManager(2, false, 1000), m_answers(answers) {}
+    void OnStatusText(const std::vector<std::string>&) override {}
+    bool SetPosition(int32_t) override { return true; }
+    bool SetStatusText(const char* format, ...) override
+    {
+        texts.push_back(format);
+        const size_t k = texts.size() - 1;
+        return k >= m_answers.size() || m_answers[k];
+    }
+    void Finish() override { ++finished; }
+
+    std::vector<std::string> texts;
+    int finished = 0;
+
+private:
+    std::vector<bool> m_answers;
+};
+
+Ray3D<float> AlongZ(float x, float y)
+{
+    return Ray3D<float>(Point3D<float>(x, y, 10), Vector3D<float>(0, 0, 1));
+}
+
+}  // namespace
+
+TEST(Octree, GridGrowsWithTheSquareRootOfTheRecords)
+{
+    for (auto [n, grid] : {std::pair{1, 2}, {1000, 2}, {1001, 4}, {4001, 4}, {4004, 8}}) {
+        Boxes b = Cubes(n);
+        Octree tree;
+        tree.Build(&b, nullptr);
+        EXPECT_EQ(tree.GetGridSize(), grid) << n;
+    }
+}
+
+TEST(Octree, RecordsOnSlabBoundariesBelongToBothSlabs)
+{
+    Boxes b;
+    b.Add(Point3D<float>(0, 0, 0), Point3D<float>(0.2f, 2, 2));
+    b.Add(Point3D<float>(1.8f, 0, 0), Point3D<float>(2, 2, 2));
+    b.Add(Point3D<float>(1, 0, 0), Point3D<float>(1, 2, 2));
+    Octree tree;
+    tree.Build(&b, nullptr);
+    std::vector<int> positions;
+    ASSERT_TRUE(tree.IntersectRay(AlongZ(0.5f, 0.5f), positions));
+    EXPECT_EQ(positions, (std::vector<int>{0, 2}));
+    ASSERT_TRUE(tree.IntersectRay(AlongZ(1.5f, 0.5f), positions));
+    EXPECT_EQ(positions, (std::vector<int>{1, 2}));
+    // Along x the ray meets cells of both slabs that list record 2; it comes back once.
+    ASSERT_TRUE(tree.IntersectRay(Ray3D<float>(Point3D<float>(-1, 0.5f, 0.5f), Vector3D<float>(1, 0, 0)), positions));
+    EXPECT_EQ(positions, (std::vector<int>{0, 1, 2}));
+    ASSERT_TRUE(tree.IntersectPlane(Ray3D<float>(Point3D<float>(0.1f, 0, 0), Vector3D<float>(1, 0, 0)), positions));
+    EXPECT_EQ(positions, (std::vector<int>{0, 2}));
+}
+
+TEST(Octree, EmptyCopiedAndMissedOctreesAnswerNothing)
+{
+    Boxes b = Cubes(50);
+    Octree tree;
+    std::vector<int> positions = {3};
+    EXPECT_FALSE(tree.IntersectRay(AlongZ(0, 0), positions));
+    EXPECT_TRUE(positions.empty());
+    tree.Build(&b, nullptr);
+    EXPECT_GT(tree.GetMemorySize(), 8 * 8);
+    ASSERT_TRUE(tree.IntersectRay(AlongZ(0.25f, 0.25f), positions));
+    EXPECT_FALSE(tree.IntersectRay(AlongZ(20, 20), positions));
+    EXPECT_TRUE(positions.empty());
+
+    Octree copy(tree);
+    EXPECT_FALSE(copy.IntersectRay(AlongZ(0.25f, 0.25f), positions));
+    EXPECT_EQ(copy.GetRoot(), nullptr);
+    copy = tree;
+    EXPECT_EQ(copy.GetMemorySize(), 0);
+
+    // A null adapter keeps what was built.
+    tree.Build(nullptr, nullptr);
+    EXPECT_TRUE(tree.IntersectRay(AlongZ(0.25f, 0.25f), positions));
+}
+
+TEST(Octree, CellStatistics)
+{
+    Octree tree;
+    float low = 9, high = 9, mean = 9;
+    tree.GetCellStatistics(low, high, mean);
+    EXPECT_EQ((std::vector<float>{low, high, mean}), (std::vector<float>{0, 0, 0}));
+
+    Boxes b;
+    b.Add(Point3D<float>(0, 0, 0), Point3D<float>(0.1f, 0.1f, 0.1f));
+    for (int i = 0; i < 2; ++i)
+        b.Add(Point3D<float>(1.9f, 0, 0), Point3D<float>(2, 0.1f, 0.1f));
+    for (int i = 0; i < 6; ++i)
+        b.Add(Point3D<float>(1.9f, 1.9f, 1.9f), Point3D<float>(2, 2, 2));
+    tree.Build(&b, nullptr);
+    tree.GetCellStatistics(low, high, mean);
+    EXPECT_EQ((std::vector<float>{low, high, mean}), (std::vector<float>{1, 6, 3}));
+    EXPECT_EQ(tree.GetMemorySize(), 8 * 8 + 4 * 9 + 112 * 4);
+}
+
+TEST(Octree, AProgressManagerThatAnswersNoSkipsTheLaterSteps)
+{
+    Boxes b = Cubes(30);
+    for (size_t stopAt : {0u, 1u, 2u, 3u}) {
+        std::vector<bool> answers(4, true);
+        answers[stopAt] = false;
+        StatusAnswers progress(answers);
+        Octree tree;
+        tree.Build(&b, &progress);
+        EXPECT_EQ(progress.texts.size(), stopAt + 2) << stopAt;
+        EXPECT_EQ(progress.texts.back(), "Done.");
+        EXPECT_EQ(progress.finished, 1);
+        EXPECT_EQ(tree.GetGridSize(), stopAt >= 2 ? 2 : 0);
+        std::vector<int> positions;
+        EXPECT_EQ(tree.IntersectRay(AlongZ(0.25f, 0.25f), positions), stopAt == 3);
+    }
+}
+
+TEST(Octree, GallopingIntersectionEqualsTheStandardOne)
+{
+    std::mt19937 random(7);
+    std::vector<int> result;
+    for (int round = 0; round < 300; ++round) {
+        auto draw = [&](int size, int range) {
+            std::set<int> values;
+            std::uniform_int_distribution<int> pick(0, range);
+            for (int k = 0; k < size; ++k)
+                values.insert(pick(random));
+            return std::vector<int>(values.begin(), values.end());
+        };
+        const std::vector<int> a = draw(round % 17 * 7, 400);
+        const std::vector<int> b = draw(round % 5 * 40 + 1, 300 + round);
+        std::vector<int> expected;
+        std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(expected));
+        const int found = Octree::SortedIntersection(a, b, result);
+        ASSERT_EQ(std::vector<int>(result.begin(), result.begin() + found), expected) << round;
+    }
+}
+
+TEST(Octree, RecordsInOnePlaneAreReachedThroughFlatCells)
+{
+    Boxes b;
+    for (int i = 0; i < 40; ++i)
+        b.Add(Point3D<float>(float(i % 8), float(i / 8), 0), Point3D<float>(float(i % 8) + 1, float(i / 8) + 1, 0));
+    Octree tree;
+    tree.Build(&b, nullptr);
+    std::vector<int> positions;
+    ASSERT_TRUE(tree.IntersectRay(AlongZ(0.5f, 0.5f), positions));
+    EXPECT_EQ(positions.front(), 0);
+    ASSERT_TRUE(tree.IntersectPlane(Ray3D<float>(Point3D<float>(0, 0.5f, 0), Vector3D<float>(0, 1, 0)), positions));
+    EXPECT_EQ(positions.front(), 0);
+}
