@@ -320,12 +320,12 @@ int main(int argc, char** argv)
 {
     return LumivaneBench::RunWithRatios(
         argc, argv,
-        {{"KD-tree build, 200,000 spheres / nanoflann (goal 2x)", "BM_KDTreeBuild/iterations:3",
-          "BM_PeerNanoflannBuild/iterations:3"},
-         {"KD-tree 10,000 rays, every hit / Embree 3 point spheres (goal 3x)", "BM_KDTreeRays/iterations:1",
-          "BM_PeerEmbreeRays/iterations:1"},
-         {"Octree build, 1,000,000 triangles / CGAL AABB_tree (goal 2x)", "BM_OctreeBuild/iterations:1",
-          "BM_PeerCgalBuild/iterations:1"},
-         {"Octree 10,000 rays, exact / CGAL all_intersected_primitives (goal 3x)", "BM_OctreeRays/iterations:1",
-          "BM_PeerCgalRays/iterations:1"}});
+        {{"KD-tree build, 200,000 spheres", "BM_KDTreeBuild/iterations:3", "BM_PeerNanoflannBuild/iterations:3",
+          "nanoflann", "2x"},
+         {"KD-tree 10,000 rays collecting every hit", "BM_KDTreeRays/iterations:1", "BM_PeerEmbreeRays/iterations:1",
+          "Embree 3 point spheres", "3x"},
+         {"Octree build, 1,000,000 triangles", "BM_OctreeBuild/iterations:1", "BM_PeerCgalBuild/iterations:1",
+          "CGAL AABB_tree", "2x"},
+         {"Octree 10,000 rays, candidates tested exactly", "BM_OctreeRays/iterations:1",
+          "BM_PeerCgalRays/iterations:1", "CGAL all_intersected_primitives", "3x"}});;
 }

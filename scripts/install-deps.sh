@@ -28,6 +28,8 @@ packages=(
   dcmtk libgdcm-tools python3-pydicom
   # the peer of the matrix benchmark
   libeigen3-dev
+  # the peer of the mesh building benchmark
+  python3-vtk9
 )
 # Callers may name more packages (scripts/install-bench-deps.sh does).
 packages+=("$@")

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "GL/IGLObject.h"
+#include "Tools/Box3D.h"
+#include "Tools/ColorRgba.h"
+#include "Tools/ColouredVertex.h"
+#include "Tools/Hash.h"
+#include "Tools/Mutex.h"
+#include "Tools/Octree.h"
+#include "Tools/Point3D.h"
+#include "Tools/PointerReferenceBase.h"
+#include "Tools/Ray3D.h"
+#include "Tools/Vector3D.h"
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace Tessarin::Tools {
+
+class IFile;
+class Polygon;
+class ProgressManager;
+
+// The surface type of the library: an indexed triangle mesh whose vertices carry an RGBA colour, a normal and a
+// position. Beside the raw data it keeps derived data that is rebuilt lazily (bounding box, triangles per vertex,
+// vertex normals, an octree over the triangles, connected components): every edit only sets dirty bits, and
+// PerformWork rebuilds what a caller asks for under the mesh's mutex. The vertex block is drawn directly as an
+// OpenGL interleaved array, which fixes the vertex layout.
+class TriangleMesh : public PointerReferenceBase, public Octree::Adapter, public Hash, public GL::IGLObject {
+public:
+    using Vertex = ColouredVertex;
+    // Three corners counter-clockwise seen from the front; -1 is an unset corner.
+    struct Triangle {
+        int32_t corner[3] = {-1, -1, -1};
+        int32_t& operator[](int k) { return corner[k]; }
+        int32_t operator[](int k) const { return corner[k]; }
+    };
+    struct VertexTriangles {
+        std::vector<int32_t> triangles;
+        bool normalDirty = true;
+    };
+
+    // Dirty bits: each set bit means that derived data is out of date.
+    static constexpr uint32_t kNormals = 0x0001;
+    static constexpr uint32_t kVertexTriangles = 0x0002;
+    static constexpr uint32_t kOctree = 0x0004;
+    static constexpr uint32_t kComponents = 0x0008;
+    static constexpr uint32_t kBoundingBox = 0x0010;
+    static constexpr uint32_t kAllWork = 0x001F;
+    static constexpr uint32_t kBuffers = 0x1000;
+
+    TriangleMesh();
+    // Fresh bases: the hash is empty, nothing is uploaded and no reference is taken over.
+    TriangleMesh(const TriangleMesh& other);
+    TriangleMesh& operator=(const TriangleMesh& other);
+    ~TriangleMesh() override;
+
+    // Empties the mesh, then makes nv vertices (all zero) and nt unset triangles; false, with the low-memory
+    // notice, when memory runs out.
+    virtual bool Allocate(int32_t vertexCount, int32_t triangleCount);
+    // Room for at least 10000 vertices; halves the request while memory is short, up to ten times.
+    virtual bool Reserve(int32_t vertexCount, int32_t triangleCount);
+    virtual int64_t GetMemorySize() const;
+    virtual int32_t GetNumberOfVertices() const;
+    virtual int32_t GetNumberOfTriangles() const;
+    // Indices given to the getters and setters must be in range.
+    virtual bool GetTriangle(int32_t t, Triangle& out) const;
+    virtual bool GetVertexColor(int32_t v, ColorRgba<unsigned char>& out) const;
+    virtual bool GetVertexColor(int32_t v, ColorRgba<float>& out) const;
+    virtual bool GetVertexPosition(int32_t v, Point3D<float>& out) const;
+    virtual bool SetTriangle(int32_t t, const Triangle& triangle);
+    virtual bool SetVertexColor(int32_t v, const ColorRgba<unsigned char>& colour);
+    virtual bool SetVertexColor(int32_t v, const ColorRgba<float>& colour);
+    virtual bool SetVertexPosition(int32_t v, const Point3D<float>& position);
+    virtual int32_t GetVertexTriangleCount(int32_t v);
+    virtual void SetAlpha(float alpha);
+    virtual void SetColor(const ColorRgba<unsigned char>& colour);
+    virtual void SetColor(const ColorRgba<float>& colour);
+    virtual bool GetVertexNormal(int32_t v, Vector3D<float>& out);
+    // Kept by the next normal computation unless the vertex is marked again.
+    virtual bool SetVertexNormal(int32_t v, const Vector3D<float>& normal);
+    virtual bool GetTriangleNormal(int32_t t, Vector3D<float>& out);
+    virtual bool GetComponents(std::vector<std::vector<int>>& out);
+    // Per component the ascending triangles of its vertices; lists shorter than percent of the largest are dropped.
+    virtual bool GetComponentTriangles(std::vector<std::vector<int>>& out, int percent);
+    virtual bool GetSharedTriangles(int32_t a, int32_t b, std::vector<int>& out);
+    virtual bool GetVertexTriangles(int32_t v, std::vector<int>& out);
+    // The count forms reuse the caller's vector: its first count entries are the answer.
+    virtual bool GetSharedTriangles(int32_t a, int32_t b, std::vector<int>& out, int& count);
+    virtual bool GetVertexTriangles(int32_t v, std::vector<int>& out, int& count);
+    virtual int32_t AddVertex(const Point3D<float>& position, bool merge);
+    // With merge, a vertex within 1e-5 of one added with merge (and in the same bucket) is answered instead.
+    virtual int32_t AddVertex(float x, float y, float z, bool merge);
+    virtual int32_t AddTriangle(const Point3D<int>& corners, bool deferLists);
+    // -1, adding nothing, when a corner is not a vertex.
+    virtual int32_t AddTriangle(int32_t a, int32_t b, int32_t c, bool deferLists);
+    virtual void GetBoundingBox(Box3D<float>& out);
+    // Every point where the ray's line meets the mesh, nearest first, with its triangle.
+    virtual bool PickAll(const Ray3D<float>& ray, std::vector<int>& triangles, std::vector<Point3D<float>>& points);
+    // The nearest hit; side 1 takes only hits in front of the origin, side 2 only behind it, side 0 both.
+    virtual bool Pick(const Ray3D<float>& ray, int& triangle, Point3D<float>& point, int side);
+    virtual void SetModified(bool modified);
+    virtual bool IsModified() const { return modified; }
+    // Counts a stream cannot hold and triangles with corners outside the vertices are refused.
+    virtual bool Read(IFile* file);
+    virtual bool Write(IFile* file);
+
+    bool GetObjectsBoxes(std::vector<ObjectBox>& boxes) override;
+    void Rehash(int32_t bucketCount) override;
+    void Clear() override { FreeMemory(); }
+
+    void FreeMemory();
+    // Rebuilds what the mask asks for (of 0x1F) and is out of date: box, lists, normals, octree, components.
+    void PerformWork(int mask, ProgressManager* progress);
+    void ComputeBoundingBox(ProgressManager* progress);
+    void BuildVertexTriangles(ProgressManager* progress);
+    void ComputeVertexNormals(ProgressManager* progress);
+    void BuildOctree(ProgressManager* progress);
+    void ComputeComponents(ProgressManager* progress);
+    // The cut of the mesh with a plane (a point and its normal): one polygon edge per crossing triangle.
+    void IntersectPlane(const Ray3D<float>& plane, Polygon* out, ProgressManager* progress);
+    bool GetNeighbourVertices(int32_t v, std::set<int>& out);
+    bool GetNeighbourVertices(int32_t v, std::vector<int>& out, int& count);
+    // The line of the ray against one triangle; t may be negative. scale sets the tolerance (scale x 1e-10).
+    static bool IntersectRayTriangle(const Ray3D<float>& ray, const Point3D<float>& p0, const Point3D<float>& p1,
+                                     const Point3D<float>& p2, Point3D<float>& hit, float& u, float& v, float& t,
+                                     float scale);
+
+    void SetFlags(uint32_t bits) { flags |= bits; }
+    void ClearFlags(uint32_t bits) { flags &= ~bits; }
+    uint32_t GetFlags() const { return flags; }
+    Mutex& GetMutex() { return mutex; }
+    // Colours, positions and triangles; normals are not compared.
+    bool operator==(const TriangleMesh& other) const;
+
+private:
+    bool IsVertex(int32_t v) const { return v >= 0 && v < GetNumberOfVertices(); }
+    bool IsTriangle(int32_t t) const { return t >= 0 && t < GetNumberOfTriangles(); }
+    bool HasRecord(int32_t v) const { return v >= 0 && v < static_cast<int32_t>(vertexTriangles.size()); }
+    void CoverVertex(int32_t v);
+    bool LinkTriangle(int32_t t, int32_t a, int32_t b, int32_t c);
+    bool AddTriangleToVertex(int32_t t, int32_t v);
+    bool RemoveTriangleFromVertex(int32_t t, int32_t v);
+    bool MarkVertex(int32_t v);
+    bool ReadContent(IFile& file);
+    float LargestExtent() const;
+    bool HitTriangle(const Ray3D<float>& ray, int c, float scale, Point3D<float>& hit, float& t) const;
+
+    std::vector<Vertex> vertices;
+    std::vector<Triangle> triangles;
+    std::vector<VertexTriangles> vertexTriangles;
+    uint32_t vertexBuffer = 0;
+    uint32_t indexBuffer = 0;
+    Mutex mutex;
+    // Read without the mutex by callers deciding whether PerformWork has anything to do.
+    std::atomic<uint32_t> flags{kAllWork | kBuffers};
+    Octree octree;
+    std::vector<std::vector<int>> components;
+    Box3D<float> boundingBox;
+    bool modified = true;
+};
+
+static_assert(sizeof(TriangleMesh::Vertex) == 40, "the vertex block is an interleaved GL array");
+static_assert(sizeof(TriangleMesh::Triangle) == 12, "the index block holds three 32-bit indices per triangle");
+
+}  // namespace Tessarin::Tools

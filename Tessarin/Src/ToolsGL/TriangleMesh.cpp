@@ -1,0 +1,509 @@
+#include "Tools/TriangleMesh.h"
+
+#include "Tools/IFile.h"
+#include "Tools/LowMemoryNotice.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr int32_t kBuckets = 100003;
+constexpr int32_t kReaderSlots = 8;
+constexpr uint64_t kStoredVertexBytes = 28;
+constexpr uint64_t kStoredTriangleBytes = 12;
+
+template <typename T>
+void Release(std::vector<T>& v)
+{
+    v.clear();
+    v.shrink_to_fit();
+}
+
+}  // namespace
+
+TriangleMesh::TriangleMesh() : Hash(kBuckets), GL::IGLObject(kReaderSlots) {}
+
+TriangleMesh::TriangleMesh(const TriangleMesh& other)
+    : PointerReferenceBase(other), Octree::Adapter(), Hash(kBuckets), GL::IGLObject(kReaderSlots)
+{
+    *this = other;
+}
+
+TriangleMesh& TriangleMesh::operator=(const TriangleMesh& other)
+{
+    if (this == &other)
+        return *this;
+    Clear();
+    vertices = other.vertices;
+    triangles = other.triangles;
+    vertexTriangles = other.vertexTriangles;
+    octree = other.octree;
+    components = other.components;
+    boundingBox = other.boundingBox;
+    flags = other.flags.load();
+    SetModified(true);
+    SetFlags(kBuffers);
+    return *this;
+}
+
+TriangleMesh::~TriangleMesh()
+{
+    FreeMemory();
+}
+
+void TriangleMesh::FreeMemory()
+{
+    Release(vertices);
+    Release(triangles);
+    Release(vertexTriangles);
+    Release(components);
+    flags = kAllWork | kBuffers;
+    octree.FreeMemory();
+    RequestUnload(false, nullptr, false);
+    ClearHash();
+    SetModified(true);
+}
+
+void TriangleMesh::SetModified(bool value)
+{
+    if (value == modified)
+        return;
+    modified = value;
+    if (modified)
+        DeleteAllDisplayLists();
+}
+
+bool TriangleMesh::Allocate(int32_t vertexCount, int32_t triangleCount)
+{
+    FreeMemory();
+    try {
+        vertices.resize(static_cast<size_t>(std::max(0, vertexCount)));
+        vertexTriangles.resize(vertices.size());
+        triangles.resize(static_cast<size_t>(std::max(0, triangleCount)));
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+        FreeMemory();
+        return false;
+    }
+    SetModified(true);
+    return true;
+}
+
+bool TriangleMesh::Reserve(int32_t vertexCount, int32_t triangleCount)
+{
+    int32_t nv = std::max(10000, vertexCount);
+    int32_t nt = std::max(1, triangleCount);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SetWantedBuckets(std::max(10003, nv));
+        try {
+            vertices.reserve(static_cast<size_t>(nv));
+            vertexTriangles.reserve(static_cast<size_t>(nv));
+            triangles.reserve(static_cast<size_t>(nt));
+            return true;
+        } catch (const std::bad_alloc&) {
+            ShowLowMemoryNotice();
+            nv /= 2;
+            nt /= 2;
+            Release(vertices);
+            Release(triangles);
+            Release(vertexTriangles);
+        }
+    }
+    return false;
+}
+
+int64_t TriangleMesh::GetMemorySize() const
+{
+    int64_t size = int64_t(vertices.size()) * int64_t(sizeof(Vertex)) +
+                   int64_t(triangles.size()) * int64_t(sizeof(Triangle)) +
+                   int64_t(vertexTriangles.size()) * int64_t(sizeof(VertexTriangles)) + octree.GetMemorySize();
+    for (const VertexTriangles& record : vertexTriangles)
+        size += 4 * int64_t(record.triangles.size());
+    for (const std::vector<int>& component : components)
+        size += 4 * int64_t(component.size());
+    return size;
+}
+
+int32_t TriangleMesh::GetNumberOfVertices() const
+{
+    return static_cast<int32_t>(vertices.size());
+}
+
+int32_t TriangleMesh::GetNumberOfTriangles() const
+{
+    return static_cast<int32_t>(triangles.size());
+}
+
+bool TriangleMesh::GetTriangle(int32_t t, Triangle& out) const
+{
+    out = triangles[t];
+    return true;
+}
+
+bool TriangleMesh::GetVertexColor(int32_t v, ColorRgba<unsigned char>& out) const
+{
+    const ColorRgba<float>& c = vertices[v].colour;
+    out.Set(ChannelToByte(c.red), ChannelToByte(c.green), ChannelToByte(c.blue), ChannelToByte(c.alpha));
+    return true;
+}
+
+bool TriangleMesh::GetVertexColor(int32_t v, ColorRgba<float>& out) const
+{
+    out = vertices[v].colour;
+    return true;
+}
+
+bool TriangleMesh::GetVertexPosition(int32_t v, Point3D<float>& out) const
+{
+    out = vertices[v].position;
+    return true;
+}
+
+bool TriangleMesh::SetVertexColor(int32_t v, const ColorRgba<unsigned char>& c)
+{
+    return SetVertexColor(v, ColourFromBytes(c.red, c.green, c.blue, c.alpha));
+}
+
+bool TriangleMesh::SetVertexColor(int32_t v, const ColorRgba<float>& c)
+{
+    vertices[v].colour = ClampColour(c);
+    SetFlags(kBuffers);
+    SetModified(true);
+    return true;
+}
+
+void TriangleMesh::SetColor(const ColorRgba<unsigned char>& c)
+{
+    SetColor(ColorRgba<float>(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f));
+}
+
+void TriangleMesh::SetColor(const ColorRgba<float>& colour)
+{
+    for (Vertex& v : vertices)
+        v.colour = colour;
+    SetFlags(kBuffers);
+    SetModified(true);
+}
+
+void TriangleMesh::SetAlpha(float alpha)
+{
+    for (Vertex& v : vertices)
+        v.colour.alpha = alpha;
+    SetFlags(kBuffers);
+    SetModified(true);
+}
+
+bool TriangleMesh::SetVertexPosition(int32_t v, const Point3D<float>& position)
+{
+    vertices[v].position = position;
+    SetFlags(kOctree | kBoundingBox);
+    SetModified(true);
+    return MarkVertex(v);
+}
+
+bool TriangleMesh::SetVertexNormal(int32_t v, const Vector3D<float>& normal)
+{
+    vertices[v].normal = normal;
+    if (HasRecord(v))
+        vertexTriangles[v].normalDirty = false;
+    SetFlags(kBuffers);
+    SetModified(true);
+    return true;
+}
+
+int32_t TriangleMesh::AddVertex(const Point3D<float>& position, bool merge)
+{
+    return AddVertex(position.x, position.y, position.z, merge);
+}
+
+int32_t TriangleMesh::AddVertex(float x, float y, float z, bool merge)
+{
+    const Point3D<float> position(x, y, z);
+    int32_t bucket = 0;
+    if (merge) {
+        if (vertices.empty())
+            boundingBox = Box3D<float>();
+        bucket = PositionBucket(*this, position);
+        const int32_t found = FindMergedVertex(*this, bucket, vertices, position);
+        if (found >= 0)
+            return found;
+    }
+    Vertex vertex{};
+    vertex.position = position;
+    try {
+        vertices.push_back(vertex);
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+        return -1;
+    }
+    const int32_t index = GetNumberOfVertices() - 1;
+    SetFlags(kNormals | kOctree | kBoundingBox);
+    SetModified(true);
+    if (merge) {
+        Insert(bucket, index);
+        boundingBox.Include(position);
+    }
+    return index;
+}
+
+void TriangleMesh::Rehash(int32_t bucketCount)
+{
+    RehashVertices(*this, vertices, bucketCount);
+}
+
+int32_t TriangleMesh::AddTriangle(const Point3D<int>& corners, bool deferLists)
+{
+    return AddTriangle(corners.x, corners.y, corners.z, deferLists);
+}
+
+int32_t TriangleMesh::AddTriangle(int32_t a, int32_t b, int32_t c, bool deferLists)
+{
+    if (!IsVertex(a) || !IsVertex(b) || !IsVertex(c))
+        return -1;
+    Triangle triangle;
+    triangle.corner[0] = a;
+    triangle.corner[1] = b;
+    triangle.corner[2] = c;
+    try {
+        triangles.push_back(triangle);
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+        return -1;
+    }
+    const int32_t t = GetNumberOfTriangles() - 1;
+    if (deferLists) {
+        SetFlags(kNormals | kVertexTriangles | kOctree | kComponents);
+    } else {
+        LinkTriangle(t, a, b, c);
+        SetFlags(kNormals | kOctree | kComponents);
+    }
+    SetModified(true);
+    return t;
+}
+
+void TriangleMesh::CoverVertex(int32_t v)
+{
+    if (v >= static_cast<int32_t>(vertexTriangles.size()))
+        vertexTriangles.resize(static_cast<size_t>(v) + 1);
+}
+
+bool TriangleMesh::LinkTriangle(int32_t t, int32_t a, int32_t b, int32_t c)
+{
+    if (t == -1 || a == -1 || b == -1 || c == -1)
+        return true;
+    if (!IsVertex(a) || !IsVertex(b) || !IsVertex(c) || !IsTriangle(t))
+        return false;
+    CoverVertex(std::max({a, b, c}));
+    for (int32_t v : {a, b, c}) {
+        VertexTriangles& record = vertexTriangles[v];
+        if (std::find(record.triangles.begin(), record.triangles.end(), t) != record.triangles.end())
+            continue;
+        record.triangles.push_back(t);
+        record.normalDirty = true;
+        SetFlags(kNormals);
+        modified = true;
+    }
+    return true;
+}
+
+bool TriangleMesh::AddTriangleToVertex(int32_t t, int32_t v)
+{
+    if (t == -1 || v == -1)
+        return true;
+    if (!IsVertex(v) || !IsTriangle(t))
+        return false;
+    CoverVertex(v);
+    VertexTriangles& record = vertexTriangles[v];
+    if (std::find(record.triangles.begin(), record.triangles.end(), t) == record.triangles.end())
+        record.triangles.push_back(t);
+    MarkVertex(v);
+    SetModified(true);
+    return true;
+}
+
+bool TriangleMesh::RemoveTriangleFromVertex(int32_t t, int32_t v)
+{
+    if (t == -1)
+        return true;
+    if (!IsVertex(v) || !IsTriangle(t))
+        return false;
+    if (HasRecord(v)) {
+        VertexTriangles& record = vertexTriangles[v];
+        const auto found = std::find(record.triangles.begin(), record.triangles.end(), t);
+        if (found != record.triangles.end()) {
+            record.triangles.erase(found);
+            record.normalDirty = true;
+            SetFlags(kNormals);
+            modified = true;
+        }
+    }
+    return true;
+}
+
+bool TriangleMesh::MarkVertex(int32_t v)
+{
+    if (v == -1)
+        return true;
+    if (!IsVertex(v))
+        return false;
+    if (HasRecord(v))
+        vertexTriangles[v].normalDirty = true;
+    SetFlags(kNormals);
+    SetModified(true);
+    return true;
+}
+
+bool TriangleMesh::SetTriangle(int32_t t, const Triangle& triangle)
+{
+    bool ok = true;
+    bool changed = false;
+    for (int k = 0; k < 3; ++k) {
+        const int32_t stored = triangles[t][k];
+        if (stored == triangle[k])
+            continue;
+        changed = true;
+        if (stored != -1)
+            ok = RemoveTriangleFromVertex(t, stored) && ok;
+        ok = AddTriangleToVertex(t, triangle[k]) && ok;
+        ok = MarkVertex(triangle[k]) && ok;
+    }
+    if (changed) {
+        triangles[t] = triangle;
+        SetFlags(kBuffers | kOctree | kComponents);
+        SetModified(true);
+    }
+    return ok;
+}
+
+void TriangleMesh::ComputeBoundingBox(ProgressManager*)
+{
+    if ((flags & kBoundingBox) == 0)
+        return;
+    boundingBox = PositionBounds(vertices);
+    if (!vertices.empty())
+        ClearFlags(kBoundingBox);
+}
+
+void TriangleMesh::GetBoundingBox(Box3D<float>& out)
+{
+    ComputeBoundingBox(nullptr);
+    out = boundingBox;
+}
+
+float TriangleMesh::LargestExtent() const
+{
+    return std::max({boundingBox.GetWidth(), boundingBox.GetHeight(), boundingBox.GetDepth()});
+}
+
+bool TriangleMesh::GetTriangleNormal(int32_t t, Vector3D<float>& out)
+{
+    ComputeBoundingBox(nullptr);
+    const Triangle& tri = triangles[t];
+    const Point3D<float>& p0 = vertices[tri[0]].position;
+    Vector3D<float> n = Point3D<float>::Cross(vertices[tri[1]].position - p0, vertices[tri[2]].position - p0);
+    if (n.Length() > LargestExtent() * 1e-10f)
+        n /= n.Length();
+    out = n;
+    return true;
+}
+
+bool TriangleMesh::Write(IFile* file)
+{
+    if (!file)
+        return false;
+    bool ok = true;
+    auto put = [&ok](bool written) { ok = ok && written; };
+    file->BeginObject("Tools::TriangleMesh", nullptr);
+    int32_t vertexCountId = 0;
+    int32_t triangleCountId = 0;
+    put(file->WriteUInt64(vertices.size(), "Number Of Vertices", &vertexCountId));
+    if (ok)
+        put(file->WriteUInt64(triangles.size(), "Number Of Triangles", &triangleCountId));
+    int32_t loopId = 0;
+    file->BeginLoop("Vertices", vertexCountId, &loopId);
+    for (int32_t i = 0; i < GetNumberOfVertices(); ++i) {
+        int32_t itemId = 0;
+        file->BeginLoopItem(i, &itemId);
+        ok = WriteColouredVertex(*file, vertices[i], ok);
+        file->EndLoopItem(itemId);
+    }
+    file->EndLoop(loopId);
+    file->BeginLoop("Triangles", triangleCountId, &loopId);
+    for (int32_t i = 0; i < GetNumberOfTriangles(); ++i) {
+        int32_t itemId = 0;
+        file->BeginLoopItem(i, &itemId);
+        for (int k = 0; k < 3 && ok; ++k)
+            put(file->WriteInt(triangles[i][k], "Triangle Indices"));
+        file->EndLoopItem(itemId);
+    }
+    file->EndLoop(loopId);
+    file->EndObject(0);
+    modified = false;
+    return ok;
+}
+
+bool TriangleMesh::Read(IFile* file)
+{
+    Clear();
+    const bool ok = file && ReadContent(*file);
+    if (!ok)
+        FreeMemory();
+    SetFlags(kAllWork);
+    modified = false;
+    return ok;
+}
+
+// Counts the bytes left cannot hold, and corners outside the vertices, are refused rather than trusted: the
+// readers of mesh files and the project file hand this stored form on from outside.
+bool TriangleMesh::ReadContent(IFile& file)
+{
+    uint64_t vertexCount = 0;
+    uint64_t triangleCount = 0;
+    if (!file.ReadUInt64(vertexCount) || !file.ReadUInt64(triangleCount))
+        return false;
+    const uint64_t limit = uint64_t(std::numeric_limits<int32_t>::max());
+    if (vertexCount > limit || triangleCount > limit ||
+        vertexCount * kStoredVertexBytes + triangleCount * kStoredTriangleBytes > file.GetBytesLeft())
+        return false;
+    try {
+        vertices.resize(static_cast<size_t>(vertexCount), Vertex{});
+        triangles.resize(static_cast<size_t>(triangleCount));
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+        return false;
+    }
+    for (Vertex& v : vertices)
+        if (!ReadColouredVertex(file, v))
+            return false;
+    for (Triangle& t : triangles) {
+        if (!file.ReadIntArray(t.corner, 3))
+            return false;
+        for (int32_t corner : t.corner)
+            if (!IsVertex(corner))
+                return false;
+    }
+    return true;
+}
+
+bool TriangleMesh::operator==(const TriangleMesh& other) const
+{
+    if (this == &other)
+        return true;
+    if (GetNumberOfVertices() != other.GetNumberOfVertices() ||
+        GetNumberOfTriangles() != other.GetNumberOfTriangles())
+        return false;
+    for (size_t i = 0; i < vertices.size(); ++i)
+        if (!HasSameColourAndPosition(vertices[i], other.vertices[i]))
+            return false;
+    for (size_t i = 0; i < triangles.size(); ++i)
+        if (std::memcmp(triangles[i].corner, other.triangles[i].corner, sizeof(triangles[i].corner)) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,465 @@
+// The triangle mesh's derived data, plane cuts and picking.
+
+#include "Tools/MutexLock.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/Polygon.h"
+#include "Tools/TriangleMesh.h"
+#include "Tools/UnionFind.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <new>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+ProgressManager& Manager(ProgressManager* progress)
+{
+    return progress ? *progress : NullProgressManager::GetInstance();
+}
+
+// Writes found into the caller's vector from position 0, overwriting within its size and appending beyond it.
+void WriteCountForm(const std::vector<int>& found, std::vector<int>& out, int& count)
+{
+    for (size_t k = 0; k < found.size(); ++k) {
+        if (k < out.size())
+            out[k] = found[k];
+        else
+            out.push_back(found[k]);
+    }
+    count = static_cast<int>(found.size());
+}
+
+}  // namespace
+
+void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
+{
+    uint32_t asked = static_cast<uint32_t>(mask) & kAllWork;
+    if (asked & kNormals)
+        asked |= kBoundingBox;
+    if ((asked & flags) == 0)
+        return;
+    MutexLock lock(&mutex, "TriangleMesh::PerformWork");
+    const uint32_t due = asked & flags;
+    ProgressManager& manager = Manager(progress);
+    manager.Reset(std::popcount(due));
+    bool go = true;
+    const uint32_t order[] = {kBoundingBox, kVertexTriangles, kNormals, kOctree, kComponents};
+    for (uint32_t bit : order) {
+        if ((due & bit) == 0 || !go)
+            continue;
+        go = manager.SetStatusText("%s", "");
+        ProgressManager* sub = manager.GetSubProgressManager();
+        switch (bit) {
+        case kBoundingBox: ComputeBoundingBox(sub); break;
+        case kVertexTriangles: BuildVertexTriangles(sub); break;
+        case kNormals: ComputeVertexNormals(sub); break;
+        case kOctree: BuildOctree(sub); break;
+        default: ComputeComponents(sub); break;
+        }
+    }
+    manager.SetStatusText("Done.");
+    manager.Finish();
+}
+
+void TriangleMesh::BuildVertexTriangles(ProgressManager* progress)
+{
+    if ((flags & kVertexTriangles) == 0)
+        return;
+    if (triangles.empty()) {
+        vertexTriangles.clear();
+        return;
+    }
+    ProgressManager& manager = Manager(progress);
+    manager.Reset(3);
+    bool go = manager.SetStatusText("%s", "");
+    vertexTriangles.clear();
+    vertexTriangles.resize(vertices.size());
+    if (go) {
+        go = manager.SetStatusText("%s", "");
+        std::vector<int32_t> counts(vertices.size(), 0);
+        for (const Triangle& t : triangles)
+            for (int32_t corner : t.corner)
+                if (IsVertex(corner))
+                    ++counts[corner];
+        for (size_t v = 0; v < vertexTriangles.size(); ++v) {
+            vertexTriangles[v].triangles.reserve(static_cast<size_t>(counts[v]));
+            vertexTriangles[v].normalDirty = true;
+        }
+    }
+    if (go) {
+        manager.SetStatusText("%s", "");
+        for (int32_t t = 0; t < GetNumberOfTriangles(); ++t)
+            for (int32_t corner : triangles[t].corner)
+                if (IsVertex(corner))
+                    vertexTriangles[corner].triangles.push_back(t);
+    }
+    manager.SetStatusText("Done.");
+    manager.Finish();
+    SetFlags(kNormals);
+    SetModified(true);
+    if (go)
+        ClearFlags(kVertexTriangles);
+}
+
+void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
+{
+    if ((flags & kNormals) == 0)
+        return;
+    ProgressManager& manager = Manager(progress);
+    const bool lists = (flags & kVertexTriangles) != 0;
+    manager.Reset(lists ? 4 : 3);
+    if (lists) {
+        manager.SetStatusText("%s", "");
+        BuildVertexTriangles(manager.GetSubProgressManager());
+    }
+    manager.SetStatusText("%s", "");
+    std::vector<int32_t> remembered;
+    std::vector<char> marked(triangles.size(), 0);
+    for (size_t v = 0; v < vertexTriangles.size() && v < vertices.size(); ++v) {
+        VertexTriangles& record = vertexTriangles[v];
+        if (!record.normalDirty)
+            continue;
+        record.normalDirty = false;
+        remembered.push_back(static_cast<int32_t>(v));
+        for (int32_t t : record.triangles)
+            if (IsTriangle(t))
+                marked[t] = 1;
+    }
+    manager.SetStatusText("%s", "");
+    std::vector<Vector3D<float>> faces(triangles.size());
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        const Triangle& tri = triangles[t];
+        if (!marked[t] || !IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
+            continue;
+        const Point3D<float>& p0 = vertices[tri[0]].position;
+        faces[t] = Point3D<float>::Cross(vertices[tri[1]].position - p0, vertices[tri[2]].position - p0);
+    }
+    manager.SetStatusText("%s", "");
+    const float tolerance = LargestExtent() * 1e-10f;
+    for (int32_t v : remembered) {
+        Vector3D<float> n;
+        for (int32_t t : vertexTriangles[v].triangles)
+            if (IsTriangle(t))
+                n += faces[t];
+        const float length = n.Length();
+        if (length > tolerance)
+            n /= length;
+        vertices[v].normal = n;
+    }
+    ClearFlags(kNormals);
+}
+
+void TriangleMesh::BuildOctree(ProgressManager* progress)
+{
+    if ((flags & kOctree) == 0)
+        return;
+    PerformWork(kVertexTriangles, nullptr);
+    try {
+        octree.Build(this, progress);
+    } catch (...) {
+        // A failed build leaves no candidates until the next edit rebuilds it.
+        octree.FreeMemory();
+    }
+    ClearFlags(kOctree);
+}
+
+bool TriangleMesh::GetObjectsBoxes(std::vector<ObjectBox>& boxes)
+{
+    boxes.resize(triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const Triangle& t = triangles[i];
+        ObjectBox& box = boxes[i];
+        box.id = static_cast<int32_t>(i);
+        if (!IsVertex(t[0]) || !IsVertex(t[1]) || !IsVertex(t[2]))
+            continue;
+        const Point3D<float>& a = vertices[t[0]].position;
+        const Point3D<float>& b = vertices[t[1]].position;
+        const Point3D<float>& c = vertices[t[2]].position;
+        box.min.Set(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z}));
+        box.max.Set(std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z}));
+    }
+    return true;
+}
+
+void TriangleMesh::ComputeComponents(ProgressManager* progress)
+{
+    if ((flags & kComponents) == 0)
+        return;
+    ProgressManager& manager = Manager(progress);
+    manager.Reset(2);
+    manager.Increment();
+    UnionFind sets;
+    sets.Init(GetNumberOfVertices());
+    ProgressManager& sub = *manager.GetSubProgressManager();
+    sub.Reset(GetNumberOfTriangles());
+    for (const Triangle& t : triangles) {
+        sub.Increment();
+        sets.Union(t[0], t[1]);
+        sets.Union(t[0], t[2]);
+    }
+    manager.Increment();
+    sets.Label(components, manager.GetSubProgressManager());
+    manager.Increment();
+    ClearFlags(kComponents);
+}
+
+bool TriangleMesh::GetVertexNormal(int32_t v, Vector3D<float>& out)
+{
+    if (flags & kNormals) {
+        MutexLock lock(&mutex, "TriangleMesh::GetVertexNormal");
+        ComputeVertexNormals(nullptr);
+    }
+    out = vertices[v].normal;
+    return true;
+}
+
+int32_t TriangleMesh::GetVertexTriangleCount(int32_t v)
+{
+    PerformWork(kVertexTriangles, nullptr);
+    return HasRecord(v) ? static_cast<int32_t>(vertexTriangles[v].triangles.size()) : 0;
+}
+
+bool TriangleMesh::GetComponents(std::vector<std::vector<int>>& out)
+{
+    PerformWork(kComponents, nullptr);
+    out = components;
+    return true;
+}
+
+bool TriangleMesh::GetComponentTriangles(std::vector<std::vector<int>>& out, int percent)
+{
+    PerformWork(kVertexTriangles | kComponents, nullptr);
+    out.clear();
+    size_t largest = 0;
+    for (const std::vector<int>& component : components) {
+        std::vector<int> list;
+        for (int v : component)
+            if (HasRecord(v))
+                list.insert(list.end(), vertexTriangles[v].triangles.begin(), vertexTriangles[v].triangles.end());
+        if (list.empty())
+            continue;
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        largest = std::max(largest, list.size());
+        out.push_back(std::move(list));
+    }
+    const size_t threshold = static_cast<size_t>(int64_t(percent) * int64_t(largest) / 100);
+    std::erase_if(out, [&](const std::vector<int>& list) { return list.size() < threshold; });
+    return true;
+}
+
+bool TriangleMesh::GetVertexTriangles(int32_t v, std::vector<int>& out)
+{
+    PerformWork(kVertexTriangles, nullptr);
+    out.clear();
+    if (!HasRecord(v))
+        return false;
+    out.assign(vertexTriangles[v].triangles.begin(), vertexTriangles[v].triangles.end());
+    return true;
+}
+
+bool TriangleMesh::GetSharedTriangles(int32_t a, int32_t b, std::vector<int>& out)
+{
+    PerformWork(kVertexTriangles, nullptr);
+    out.clear();
+    if (!HasRecord(a) || !HasRecord(b))
+        return false;
+    for (int32_t i : vertexTriangles[a].triangles)
+        for (int32_t j : vertexTriangles[b].triangles)
+            if (i == j)
+                out.push_back(i);
+    return true;
+}
+
+bool TriangleMesh::GetVertexTriangles(int32_t v, std::vector<int>& out, int& count)
+{
+    std::vector<int> found;
+    const bool ok = GetVertexTriangles(v, found);
+    WriteCountForm(found, out, count);
+    return ok;
+}
+
+bool TriangleMesh::GetSharedTriangles(int32_t a, int32_t b, std::vector<int>& out, int& count)
+{
+    std::vector<int> found;
+    const bool ok = GetSharedTriangles(a, b, found);
+    WriteCountForm(found, out, count);
+    return ok;
+}
+
+bool TriangleMesh::GetNeighbourVertices(int32_t v, std::set<int>& out)
+{
+    PerformWork(kVertexTriangles, nullptr);
+    out.clear();
+    if (!HasRecord(v))
+        return false;
+    for (int32_t t : vertexTriangles[v].triangles)
+        for (int32_t corner : triangles[t].corner)
+            if (corner != v)
+                out.insert(corner);
+    return !out.empty();
+}
+
+bool TriangleMesh::GetNeighbourVertices(int32_t v, std::vector<int>& out, int& count)
+{
+    PerformWork(kVertexTriangles, nullptr);
+    std::vector<int> found;
+    if (HasRecord(v))
+        for (int32_t t : vertexTriangles[v].triangles)
+            for (int32_t corner : triangles[t].corner)
+                if (corner != v && std::find(found.begin(), found.end(), corner) == found.end())
+                    found.push_back(corner);
+    WriteCountForm(found, out, count);
+    return count >= 1;
+}
+
+void TriangleMesh::IntersectPlane(const Ray3D<float>& plane, Polygon* out, ProgressManager* progress)
+{
+    if (!out)
+        return;
+    out->FreeMemory();
+    PerformWork(kVertexTriangles | kOctree, nullptr);
+    std::vector<int> candidates;
+    if (!octree.IntersectPlane(plane, candidates))
+        return;
+    ProgressManager& manager = Manager(progress);
+    manager.Reset(static_cast<int32_t>(candidates.size()));
+    const Vector3D<float>& n = plane.direction;
+    for (int c : candidates) {
+        if (!manager.SetStatusText("%s", ""))
+            break;
+        if (!IsTriangle(c))
+            continue;
+        const Triangle& tri = triangles[c];
+        if (!IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
+            continue;
+        Point3D<float> p[3] = {vertices[tri[0]].position, vertices[tri[1]].position, vertices[tri[2]].position};
+        bool on[3];
+        int sign[3];
+        int onCount = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float d = (p[k] - plane.origin).Dot(n) / n.Dot(n);
+            on[k] = std::fabs(d) <= 1e-5f;
+            sign[k] = d < 0 ? -1 : 1;
+            onCount += on[k];
+        }
+        if (onCount == 1) {
+            const int a = on[0] ? 1 : 0, b = on[2] ? 1 : 2;
+            if (sign[a] == sign[b])
+                continue;
+        }
+        if (onCount == 0 && sign[0] == sign[1] && sign[1] == sign[2])
+            continue;
+        if (on[0] && on[2] && !on[1])
+            std::swap(p[1], p[2]);
+        else if (on[1] && on[2] && !on[0])
+            std::swap(p[0], p[2]);
+        else if (onCount <= 1 && sign[0] != sign[1] && sign[0] != sign[2])
+            std::swap(p[0], p[2]);
+        else if (onCount <= 1 && sign[0] != sign[1] && sign[0] == sign[2])
+            std::swap(p[1], p[2]);
+        float ta = 0, tb = 0;
+        const Ray3D<float> ra(p[0], p[2] - p[0]), rb(p[1], p[2] - p[1]);
+        if (!ra.IntersectPlane(plane, ta) || !rb.IntersectPlane(plane, tb))
+            continue;
+        const int32_t ia = out->AddVertex(ra.GetPoint(ta), true);
+        const int32_t ib = out->AddVertex(rb.GetPoint(tb), true);
+        out->AddEdge(ia, ib);
+    }
+    manager.Increment();
+}
+
+bool TriangleMesh::IntersectRayTriangle(const Ray3D<float>& ray, const Point3D<float>& p0, const Point3D<float>& p1,
+                                        const Point3D<float>& p2, Point3D<float>& hit, float& u, float& v, float& t,
+                                        float scale)
+{
+    const float e = scale * 1e-10f;
+    const Point3D<float> e1 = p1 - p0, e2 = p2 - p0;
+    const Point3D<float> P = Point3D<float>::Cross(ray.direction, e2);
+    const float det = e1.Dot(P);
+    if (std::fabs(det) <= e)
+        return false;
+    const float inv = 1.0f / det;
+    const Point3D<float> T = ray.origin - p0;
+    u = T.Dot(P) * inv;
+    if ((u < 0 && std::fabs(u) > e) || (u > 1 && std::fabs(1 - u) > e))
+        return false;
+    const Point3D<float> Q = Point3D<float>::Cross(T, e1);
+    v = ray.direction.Dot(Q) * inv;
+    if ((v < 0 && std::fabs(v) > e) || (u + v > 1 && std::fabs(1 - (u + v)) > e))
+        return false;
+    t = e2.Dot(Q) * inv;
+    hit = ray.GetPoint(t);
+    return true;
+}
+
+bool TriangleMesh::HitTriangle(const Ray3D<float>& ray, int c, float scale, Point3D<float>& hit, float& t) const
+{
+    if (!IsTriangle(c))
+        return false;
+    const Triangle& tri = triangles[c];
+    if (!IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
+        return false;
+    float u = 0, v = 0;
+    return IntersectRayTriangle(ray, vertices[tri[0]].position, vertices[tri[1]].position, vertices[tri[2]].position,
+                                hit, u, v, t, scale);
+}
+
+bool TriangleMesh::Pick(const Ray3D<float>& ray, int& triangle, Point3D<float>& point, int side)
+{
+    PerformWork(kVertexTriangles | kOctree, nullptr);
+    triangle = -1;
+    point = Point3D<float>();
+    std::vector<int> candidates;
+    if (!octree.IntersectRay(ray, candidates))
+        return false;
+    const float scale = LargestExtent();
+    float best = 0;
+    for (int c : candidates) {
+        Point3D<float> hit;
+        float t = 0;
+        if (!HitTriangle(ray, c, scale, hit, t))
+            continue;
+        if ((side == 1 && t < 0) || (side == 2 && t > 0))
+            continue;
+        const float distance = Distance(hit, ray.origin);
+        if (triangle < 0 || distance < best) {
+            triangle = c;
+            point = hit;
+            best = distance;
+        }
+    }
+    return triangle >= 0;
+}
+
+bool TriangleMesh::PickAll(const Ray3D<float>& ray, std::vector<int>& found, std::vector<Point3D<float>>& points)
+{
+    PerformWork(kVertexTriangles | kOctree, nullptr);
+    found.clear();
+    points.clear();
+    std::vector<int> candidates;
+    if (!octree.IntersectRay(ray, candidates))
+        return false;
+    const float scale = LargestExtent();
+    std::vector<float> distances;
+    for (int c : candidates) {
+        Point3D<float> hit;
+        float t = 0;
+        if (!HitTriangle(ray, c, scale, hit, t))
+            continue;
+        if (std::find(points.begin(), points.end(), hit) != points.end())
+            continue;
+        const float distance = Distance(hit, ray.origin);
+        const size_t at = static_cast<size_t>(std::upper_bound(distances.begin(), distances.end(), distance) -
+                                              distances.begin());
+        distances.insert(distances.begin() + at, distance);
+        points.insert(points.begin() + at, hit);
+        found.insert(found.begin() + at, c);
+    }
+    return !points.empty();
+}
+
+}  // namespace Tessarin::Tools

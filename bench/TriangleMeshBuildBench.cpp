@@ -1,0 +1,172 @@
+// Building a triangle mesh from a triangle soup: merging the 3.1 M corners of a 1,045,556-triangle surface
+// through AddVertex, then PerformWork(31) (box, vertex triangles, normals, octree, components), beside VTK's
+// vtkCleanPolyData and vtkPolyDataNormals on the same soup (python3-vtk9, timed inside the Python process, in the
+// same run). The merging time is what the STL reader's goal rests on.
+#include "PeerTools.h"
+#include "RatioReporter.h"
+
+#include "Tools/TriangleMesh.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+using namespace Tessarin::Tools;
+
+namespace {
+
+constexpr int kGrid = 723;
+constexpr int kExtraQuads = 49;
+
+// A wavy height field of 723 x 723 quads and one short row of 49 more: 1,045,556 triangles, three corners each.
+const std::vector<std::array<Point3D<float>, 3>>& Soup()
+{
+    static const std::vector<std::array<Point3D<float>, 3>> soup = [] {
+        std::vector<std::array<Point3D<float>, 3>> out;
+        auto at = [](int x, int y) {
+            return Point3D<float>(float(x) * 0.01f, float(y) * 0.01f,
+                                  0.05f * std::sin(float(x) * 0.05f) * std::cos(float(y) * 0.07f));
+        };
+        auto quad = [&](int x, int y) {
+            out.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
+            out.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
+        };
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x)
+                quad(x, y);
+        for (int x = 0; x < kExtraQuads; ++x)
+            quad(x, kGrid);
+        return out;
+    }();
+    return soup;
+}
+
+void Merge(TriangleMesh& mesh)
+{
+    mesh.Reserve(static_cast<int32_t>(Soup().size() / 2), static_cast<int32_t>(Soup().size()));
+    for (const auto& t : Soup()) {
+        const int a = mesh.AddVertex(t[0], true), b = mesh.AddVertex(t[1], true), c = mesh.AddVertex(t[2], true);
+        mesh.AddTriangle(a, b, c, true);
+    }
+}
+
+void BM_MergeCorners(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TriangleMesh mesh;
+        Merge(mesh);
+        state.counters["vertices"] = mesh.GetNumberOfVertices();
+    }
+}
+
+void BM_PerformWork(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TriangleMesh mesh;
+        Merge(mesh);
+        state.ResumeTiming();
+        mesh.PerformWork(31, nullptr);
+    }
+}
+
+// The soup as binary STL, which VTK reads without merging (MergingOff) so that its clean filter does the merge.
+void WriteStl(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = {};
+    out.write(header, 80);
+    const uint32_t count = static_cast<uint32_t>(Soup().size());
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& t : Soup()) {
+        float values[12] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            values[3 + 3 * k] = t[k].x;
+            values[4 + 3 * k] = t[k].y;
+            values[5 + 3 * k] = t[k].z;
+        }
+        out.write(reinterpret_cast<const char*>(values), sizeof(values));
+        const uint16_t attributes = 0;
+        out.write(reinterpret_cast<const char*>(&attributes), 2);
+    }
+}
+
+// Seconds of vtkCleanPolyData and of vtkPolyDataNormals, timed inside one Python run; 0 when VTK is missing.
+struct VtkTimes {
+    double clean = 0;
+    double normals = 0;
+};
+
+const VtkTimes& PeerTimes()
+{
+    static const VtkTimes times = [] {
+        VtkTimes t;
+        LumivaneBench::ScratchFolder folder;
+        WriteStl(folder.File("soup.stl"));
+        const std::string script = R"(
+import time
+from vtkmodules.vtkIOGeometry import vtkSTLReader
+from vtkmodules.vtkFiltersCore import vtkCleanPolyData, vtkPolyDataNormals
+reader = vtkSTLReader()
+reader.SetFileName('soup.stl')
+reader.MergingOff()
+reader.Update()
+clean = vtkCleanPolyData()
+clean.SetInputData(reader.GetOutput())
+start = time.perf_counter()
+clean.Update()
+middle = time.perf_counter()
+normals = vtkPolyDataNormals()
+normals.SetInputData(clean.GetOutput())
+normals.SplittingOff()
+normals.ConsistencyOff()
+normals.Update()
+end = time.perf_counter()
+open('times.txt', 'w').write('%f %f\n' % (middle - start, end - middle))
+)";
+        folder.Write("peer.py", script.data(), script.size());
+        if (LumivaneBench::RunPeer(folder, "/usr/bin/python3 peer.py")) {
+            std::ifstream in(folder.File("times.txt"));
+            in >> t.clean >> t.normals;
+        }
+        return t;
+    }();
+    return times;
+}
+
+void BM_PeerVtkCleanPolyData(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(PeerTimes().clean);
+    if (PeerTimes().clean <= 0)
+        state.SkipWithError("python3-vtk9 is not installed");
+}
+
+void BM_PeerVtkPolyDataNormals(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(PeerTimes().normals);
+    if (PeerTimes().normals <= 0)
+        state.SkipWithError("python3-vtk9 is not installed");
+}
+
+}  // namespace
+
+BENCHMARK(BM_MergeCorners)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PerformWork)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeerVtkCleanPolyData)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PeerVtkPolyDataNormals)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+int main(int argc, char** argv)
+{
+    return LumivaneBench::RunWithRatios(
+        argc, argv,
+        {{"merging 3.1 M corners", "BM_MergeCorners/iterations:1", "BM_PeerVtkCleanPolyData/iterations:1/manual_time",
+          "vtkCleanPolyData"},
+         {"PerformWork(31)", "BM_PerformWork/iterations:1", "BM_PeerVtkPolyDataNormals/iterations:1/manual_time",
+          "vtkPolyDataNormals"}});
+}

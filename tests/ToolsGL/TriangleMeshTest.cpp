@@ -1,0 +1,358 @@
+#include "Tools/MemoryFile.h"
+#include "Tools/Polygon.h"
+#include "Tools/ProgressManager.h"
+#include "Tools/TriangleMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Tessarin::Tools;
+using Mesh = TriangleMesh;
+
+namespace {
+
+// The tetrahedron (0,0,0), (1,0,0), (0,1,0), (0,0,1), its faces turned outward.
+void Tetrahedron(Mesh& m)
+{
+    m.AddVertex(0, 0, 0, false);
+    m.AddVertex(1, 0, 0, false);
+    m.AddVertex(0, 1, 0, false);
+    m.AddVertex(0, 0, 1, false);
+    m.AddTriangle(0, 2, 1, true);
+    m.AddTriangle(0, 1, 3, true);
+    m.AddTriangle(0, 3, 2, true);
+    m.AddTriangle(1, 2, 3, true);
+}
+
+// A strip of n quads (2n triangles) along x at height z.
+void Strip(Mesh& m, int quads, float y)
+{
+    const int base = m.GetNumberOfVertices();
+    for (int i = 0; i <= quads; ++i) {
+        m.AddVertex(float(i), y, 0, false);
+        m.AddVertex(float(i), y + 1, 0, false);
+    }
+    for (int i = 0; i < quads; ++i) {
+        const int a = base + 2 * i;
+        m.AddTriangle(a, a + 2, a + 3, true);
+        m.AddTriangle(a, a + 3, a + 1, true);
+    }
+}
+
+void Settle(Mesh& m)
+{
+    m.PerformWork(31, nullptr);
+    m.ClearFlags(Mesh::kBuffers);
+    ASSERT_EQ(m.GetFlags(), 0u);
+}
+
+class StatusRecorder : public ProgressManager {
+public:
+    StatusRecorder() : ProgressManager(2, false, 1000) {}
+    void OnStatusText(const std::vector<std::string>&) override {}
+    bool SetPosition(int32_t) override { return true; }
+    void Reset(int32_t total) override { resets.push_back(total); }
+    bool SetStatusText(const char* format, ...) override
+    {
+        texts.push_back(format);
+        return true;
+    }
+    std::vector<int32_t> resets;
+    std::vector<std::string> texts;
+};
+
+MemoryFile Opened()
+{
+    MemoryFile file;
+    EXPECT_TRUE(file.OpenForReadWrite("mesh"));
+    return file;
+}
+
+}  // namespace
+
+TEST(TriangleMesh, LayoutIsTheInterleavedArrayOfGL)
+{
+    EXPECT_EQ(sizeof(Mesh::Vertex), 40u);
+    EXPECT_EQ(offsetof(Mesh::Vertex, colour), 0u);
+    EXPECT_EQ(offsetof(Mesh::Vertex, normal), 16u);
+    EXPECT_EQ(offsetof(Mesh::Vertex, position), 28u);
+    EXPECT_EQ(sizeof(Mesh::Triangle), 12u);
+    Mesh m;
+    EXPECT_EQ(m.GetFlags(), 0x101Fu);
+    EXPECT_TRUE(m.IsModified());
+}
+
+TEST(TriangleMesh, EachEditSetsItsBits)
+{
+    struct Case {
+        const char* edit;
+        void (*apply)(Mesh&);
+        uint32_t bits;
+    };
+    const Case cases[] = {
+        {"AddVertex", [](Mesh& m) { m.AddVertex(5, 5, 5, true); }, 0x0015},
+        {"AddTriangle deferred", [](Mesh& m) { m.AddTriangle(0, 1, 2, true); }, 0x000F},
+        {"AddTriangle linked", [](Mesh& m) { m.AddTriangle(0, 1, 2, false); }, 0x000D},
+        {"SetTriangle", [](Mesh& m) {
+             Mesh::Triangle t;
+             t.corner[0] = 3;
+             t.corner[1] = 1;
+             t.corner[2] = 2;
+             m.SetTriangle(0, t);
+         }, 0x100D},
+        {"SetVertexPosition", [](Mesh& m) { m.SetVertexPosition(1, Point3D<float>(2, 0, 0)); }, 0x0015},
+        {"SetVertexColor", [](Mesh& m) { m.SetVertexColor(1, ColorRgba<float>(1, 0, 0, 1)); }, 0x1000},
+        {"SetColor", [](Mesh& m) { m.SetColor(ColorRgba<unsigned char>(1, 2, 3, 4)); }, 0x1000},
+        {"SetAlpha", [](Mesh& m) { m.SetAlpha(0.5f); }, 0x1000},
+        {"SetVertexNormal", [](Mesh& m) { m.SetVertexNormal(1, Vector3D<float>(0, 0, 1)); }, 0x1000},
+        {"copy", [](Mesh& m) { m = Mesh(m); }, 0x1000},
+    };
+    for (const Case& c : cases) {
+        Mesh m;
+        Tetrahedron(m);
+        Settle(m);
+        c.apply(m);
+        EXPECT_EQ(m.GetFlags(), c.bits) << c.edit;
+    }
+}
+
+TEST(TriangleMesh, MergingFindsPositionsWithinTheTolerance)
+{
+    Mesh m;
+    EXPECT_EQ(m.AddVertex(1, 2, 3, true), 0);
+    EXPECT_EQ(m.AddVertex(1.000005f, 2, 3, true), 0);
+    EXPECT_EQ(m.AddVertex(1.00002f, 2, 3, true), 1);
+    const int entries = m.GetNumberOfEntries();
+    EXPECT_EQ(m.AddVertex(1, 2, 3, false), 2);
+    EXPECT_EQ(m.GetNumberOfEntries(), entries);
+
+    Mesh copy(m);
+    EXPECT_EQ(copy.AddVertex(1, 2, 3, true), 3);
+}
+
+TEST(TriangleMesh, HashGrowsAtThreeQuartersLoad)
+{
+    Mesh m;
+    for (int i = 0; i < 75001; ++i)
+        m.AddVertex(float(i % 300), float(i / 300), 0.25f, true);
+    EXPECT_EQ(m.GetNumberOfBuckets(), 100003);
+    m.AddVertex(-7, 0.5f, 0.25f, true);
+    EXPECT_EQ(m.GetNumberOfBuckets(), 200006);
+    EXPECT_EQ(m.GetNumberOfEntries(), 75002);
+    EXPECT_EQ(m.AddVertex(34, 4, 0.25f, true), 1234);
+}
+
+TEST(TriangleMesh, EditingChecksCornersAndKeepsColoursAndNormals)
+{
+    Mesh m;
+    m.AddVertex(1, 2, 3, true);
+    Box3D<float> box;
+    m.GetBoundingBox(box);
+    EXPECT_EQ(box, Box3D<float>(1, 2, 3, 0, 0, 0));
+    m.AddVertex(2, 2, 3, false);
+    EXPECT_EQ(m.AddTriangle(0, 1, m.GetNumberOfVertices(), true), -1);
+    EXPECT_EQ(m.AddTriangle(-1, 0, 1, true), -1);
+    EXPECT_EQ(m.GetNumberOfTriangles(), 0);
+
+    m.SetVertexColor(0, ColorRgba<unsigned char>(255, 128, 0, 255));
+    ColorRgba<unsigned char> bytes;
+    m.GetVertexColor(0, bytes);
+    EXPECT_EQ(bytes, ColorRgba<unsigned char>(255, 128, 0, 255));
+    ColorRgba<float> floats;
+    m.GetVertexColor(0, floats);
+    EXPECT_EQ(floats, ColorRgba<float>(1, 128.0f / 255.0f, 0, 1));
+
+    Mesh t;
+    Tetrahedron(t);
+    t.PerformWork(31, nullptr);
+    t.SetVertexNormal(3, Vector3D<float>(5, 5, 5));
+    t.SetVertexPosition(0, Point3D<float>(0, 0, -0.5f));
+    Vector3D<float> n;
+    t.GetVertexNormal(3, n);
+    EXPECT_EQ(n, Vector3D<float>(5, 5, 5));
+    t.SetVertexPosition(3, Point3D<float>(0, 0, 2));
+    t.GetVertexNormal(3, n);
+    EXPECT_NE(n, Vector3D<float>(5, 5, 5));
+    EXPECT_NEAR(n.Length(), 1.0f, 1e-5f);
+}
+
+TEST(TriangleMesh, StoredFormRoundTrips)
+{
+    Mesh empty;
+    MemoryFile file = Opened();
+    ASSERT_TRUE(empty.Write(&file));
+    EXPECT_EQ(file.GetLength(), 16u);
+    file.Rewind();
+    Mesh back;
+    ASSERT_TRUE(back.Read(&file));
+    EXPECT_EQ(back.GetNumberOfVertices(), 0);
+    EXPECT_EQ(back.GetFlags(), 0x101Fu);
+    EXPECT_FALSE(back.IsModified());
+
+    Mesh m;
+    Tetrahedron(m);
+    m.SetVertexColor(2, ColorRgba<float>(0.1f, 0.2f, 0.3f, 0.4f));
+    MemoryFile big = Opened();
+    big.SetByteOrder(IFile::kBigEndian);
+    ASSERT_TRUE(m.Write(&big));
+    EXPECT_EQ(big.GetLength(), 16u + 28u * 4 + 12u * 4);
+    big.Rewind();
+    uint8_t count[8];
+    big.ReadUCharArray(count, 8);
+    EXPECT_EQ(count[7], 4);
+    EXPECT_EQ(count[0], 0);
+    big.Rewind();
+    ASSERT_TRUE(back.Read(&big));
+    EXPECT_TRUE(back == m);
+    EXPECT_FALSE(back.IsModified());
+}
+
+TEST(TriangleMesh, ReadRefusesWhatTheBytesCannotHold)
+{
+    struct Case {
+        uint64_t vertices;
+        uint64_t triangles;
+        int corner;
+    };
+    for (const Case& c : {Case{5, 0, 0}, Case{2, 4, 0}, Case{uint64_t(1) << 40, 0, 0}, Case{3, 1, 3},
+                          Case{3, 1, -1}}) {
+        MemoryFile file = Opened();
+        file.WriteUInt64(c.vertices, "");
+        file.WriteUInt64(c.triangles, "");
+        for (int k = 0; k < 3 * 7; ++k)
+            file.WriteFloat(0, "");
+        for (int k : {0, 1, c.corner})
+            file.WriteInt(k, "");
+        file.Rewind();
+        Mesh m;
+        Tetrahedron(m);
+        EXPECT_FALSE(m.Read(&file)) << c.vertices << " " << c.triangles << " " << c.corner;
+        EXPECT_EQ(m.GetNumberOfVertices(), 0);
+        EXPECT_EQ(m.GetNumberOfTriangles(), 0);
+    }
+}
+
+TEST(TriangleMesh, PerformWorkRunsTheAskedStepsInOrder)
+{
+    Mesh m;
+    m.AddVertex(0, 0, 0, false);
+    m.AddVertex(1, 0, 0, false);
+    m.AddVertex(0, 1, 0, false);
+    m.AddTriangle(0, 1, 2, true);
+    StatusRecorder nothing;
+    m.PerformWork(0, &nothing);
+    EXPECT_TRUE(nothing.texts.empty());
+
+    StatusRecorder progress;
+    m.PerformWork(31, &progress);
+    EXPECT_EQ(progress.resets.front(), 5);
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"%s", "%s", "%s", "%s", "%s", "Done."}));
+    EXPECT_EQ(m.GetFlags() & 0x1F, 0u);
+    StatusRecorder again;
+    m.PerformWork(31, &again);
+    EXPECT_TRUE(again.texts.empty());
+    EXPECT_TRUE(again.resets.empty());
+
+    for (int v = 0; v < 3; ++v) {
+        Vector3D<float> n;
+        m.GetVertexNormal(v, n);
+        EXPECT_EQ(n, Vector3D<float>(0, 0, 1));
+    }
+    std::vector<std::vector<int>> components;
+    m.GetComponents(components);
+    EXPECT_EQ(components, (std::vector<std::vector<int>>{{0, 1, 2}}));
+    EXPECT_EQ(m.GetVertexTriangleCount(1), 1);
+}
+
+TEST(TriangleMesh, PlaneCutsGiveOnePolygonEdgePerCrossingTriangle)
+{
+    Mesh t;
+    Tetrahedron(t);
+    Polygon cut;
+    t.IntersectPlane(Ray3D<float>(Point3D<float>(0, 0, 0.5f), Vector3D<float>(0, 0, 1)), &cut, nullptr);
+    EXPECT_EQ(cut.GetNumberOfVertices(), 3);
+    EXPECT_EQ(cut.GetNumberOfEdges(), 3);
+
+    // The plane y = 0 holds corners 0, 1 and 3; x = 0 holds the whole face (0, 3, 2).
+    Mesh one;
+    one.AddVertex(0, 0, 0, false);
+    one.AddVertex(1, 0, 0, false);
+    one.AddVertex(0, 1, 0, false);
+    one.AddTriangle(0, 1, 2, true);
+    one.IntersectPlane(Ray3D<float>(Point3D<float>(0, 0, 0), Vector3D<float>(0, 1, 0)), &cut, nullptr);
+    ASSERT_EQ(cut.GetNumberOfEdges(), 1);
+    Point3D<float> a, b;
+    cut.GetVertexPosition(0, a);
+    cut.GetVertexPosition(1, b);
+    EXPECT_EQ(a, Point3D<float>(0, 0, 0));
+    EXPECT_EQ(b, Point3D<float>(1, 0, 0));
+    one.IntersectPlane(Ray3D<float>(Point3D<float>(0, 0, 0), Vector3D<float>(0, 0, 1)), &cut, nullptr);
+    ASSERT_EQ(cut.GetNumberOfEdges(), 1);
+    cut.GetVertexPosition(1, b);
+    EXPECT_EQ(b, Point3D<float>(1, 0, 0));
+    one.IntersectPlane(Ray3D<float>(Point3D<float>(1, 0, 0), Vector3D<float>(1, 0, 0)), &cut, nullptr);
+    EXPECT_EQ(cut.GetNumberOfEdges(), 0);
+}
+
+TEST(TriangleMesh, PicksTakeTheNearestHitOnTheAskedSide)
+{
+    Mesh m;
+    Strip(m, 2, 0);
+    int triangle = 0;
+    Point3D<float> point;
+    // The strip lies behind the origin of a ray pointing away from it.
+    const Ray3D<float> away(Point3D<float>(0.25f, 0.5f, 1), Vector3D<float>(0, 0, 1));
+    EXPECT_FALSE(m.Pick(away, triangle, point, 1));
+    EXPECT_EQ(triangle, -1);
+    ASSERT_TRUE(m.Pick(away, triangle, point, 0));
+    EXPECT_EQ(point, Point3D<float>(0.25f, 0.5f, 0));
+    EXPECT_TRUE(m.Pick(away, triangle, point, 2));
+
+    // Through the edge the first two triangles share: one point, the lower triangle.
+    std::vector<int> triangles;
+    std::vector<Point3D<float>> points;
+    ASSERT_TRUE(m.PickAll(Ray3D<float>(Point3D<float>(0.5f, 0.5f, 3), Vector3D<float>(0, 0, -1)), triangles, points));
+    EXPECT_EQ(triangles, (std::vector<int>{0}));
+    EXPECT_EQ(points, (std::vector<Point3D<float>>{Point3D<float>(0.5f, 0.5f, 0)}));
+    EXPECT_FALSE(m.PickAll(Ray3D<float>(Point3D<float>(9, 9, 3), Vector3D<float>(0, 0, -1)), triangles, points));
+}
+
+TEST(TriangleMesh, ComponentTrianglesDropSmallComponents)
+{
+    Mesh m;
+    Strip(m, 50, 0);
+    Strip(m, 2, 5);
+    Strip(m, 3, 10);
+    std::vector<std::vector<int>> lists;
+    ASSERT_TRUE(m.GetComponentTriangles(lists, 5));
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].size(), 100u);
+    EXPECT_EQ(lists[1].size(), 6u);
+    ASSERT_TRUE(m.GetComponentTriangles(lists, 0));
+    EXPECT_EQ(lists.size(), 3u);
+    // 5 percent of 100 is 5: a component of 5 triangles stays, one of 4 goes.
+    Mesh n;
+    Strip(n, 50, 0);
+    n.AddVertex(0, 20, 0, false);
+    for (int k = 0; k < 5; ++k)
+        n.AddTriangle(n.GetNumberOfVertices() - 1, 0, 1, true);
+    ASSERT_TRUE(n.GetComponentTriangles(lists, 5));
+    EXPECT_EQ(lists.size(), 1u);
+}
+
+TEST(TriangleMesh, ThreadsNeverRebuildAtOnce)
+{
+    for (int round = 0; round < 5; ++round) {
+        Mesh m;
+        Strip(m, 200, 0);
+        Polygon cut;
+        std::thread worker([&] { m.PerformWork(31, nullptr); });
+        m.IntersectPlane(Ray3D<float>(Point3D<float>(10.5f, 0, 0), Vector3D<float>(1, 0, 0)), &cut, nullptr);
+        worker.join();
+        EXPECT_EQ(cut.GetNumberOfEdges(), 2);
+    }
+}
