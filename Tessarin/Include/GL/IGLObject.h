@@ -7,10 +7,14 @@
 #include <set>
 #include <string>
 
+namespace Tessarin::UI {
+// A GL window that draws objects.
+class IGL;
+}  // namespace Tessarin::UI
+
 namespace Tessarin::GL {
 
-// A GL window that draws objects; the windows of the GL module derive from it.
-class IGL;
+using UI::IGL;
 
 // Base of every object that can keep data in GPU memory (textures, meshes, polygons, font atlases). It records
 // the windows that drew it, keeps its display lists by name and carries the reader-writer lock that every
