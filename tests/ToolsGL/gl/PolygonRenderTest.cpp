@@ -17,7 +17,15 @@ using Segment = std::pair<WindowPoint, WindowPoint>;
 
 class PolygonRender : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_context.MakeCurrent()); }
+    void SetUp() override { ASSERT_TRUE(Context().MakeCurrent()); }
+
+    // One context for the whole program, never given back: Mesa's software driver loses memory of its drawing
+    // stages when a context that drew through them is destroyed, which the leak checker would count against us.
+    static GLTest::OffscreenContext& Context()
+    {
+        static GLTest::OffscreenContext* context = new GLTest::OffscreenContext(64, 64);
+        return *context;
+    }
 
     // The line segments one Render drew, in drawing order, read back through GL's feedback mode.
     std::vector<Segment> Record(Polygon& p)
@@ -56,8 +64,6 @@ protected:
             segments.push_back({At(p, a), At(p, b)});
         return segments;
     }
-
-    GLTest::OffscreenContext m_context{64, 64};
 };
 
 }  // namespace
