@@ -7,5 +7,7 @@ bench_packages=(
   libdcmtk-dev
   # bench/SpatialBench: nanoflann's KD-tree, Embree 3's ray queries, CGAL's AABB tree
   libnanoflann-dev libembree-dev libcgal-dev
+  # bench/MipMapBench: libvips
+  libvips-dev
 )
 exec "$(dirname "$0")/install-deps.sh" "${bench_packages[@]}"

@@ -1,0 +1,132 @@
+#include "Tools/MipMap.h"
+
+#include "Tools/MachineInfo.h"
+#include "Tools/Tolerance.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+// A copy of a level's rows, or null when any part of it cannot be had: a half-copied buffer would claim rows
+// it does not hold.
+Array2DLarge<unsigned char>* CopyBuffer(const Array2DLarge<unsigned char>& source)
+{
+    auto* copy = new (std::nothrow) Array2DLarge<unsigned char>;
+    if (!copy)
+        return nullptr;
+    if (!copy->Allocate(source.GetWidth(), source.GetHeight())) {
+        delete copy;
+        return nullptr;
+    }
+    for (int32_t y = 0; y < source.GetHeight(); ++y)
+        std::memcpy(copy->GetRow(y).GetData(), source.GetRow(y).GetData(), size_t(source.GetWidth()));
+    return copy;
+}
+
+}  // namespace
+
+MipMap::MipMap(const MipMap& other)
+{
+    *this = other;
+}
+
+MipMap& MipMap::operator=(const MipMap& other)
+{
+    if (&other == this)
+        return *this;
+    FreeMemory();
+    try {
+        m_levels = other.m_levels;
+    } catch (const std::bad_alloc&) {
+        return *this;
+    }
+    for (SubRegion& level : m_levels)
+        if (level.buffer)
+            level.buffer = CopyBuffer(*level.buffer);
+    return *this;
+}
+
+MipMap::~MipMap()
+{
+    FreeMemory();
+}
+
+void MipMap::FreeMemory()
+{
+    for (SubRegion& level : m_levels)
+        SafeDelete(level.buffer);
+    m_levels.clear();
+}
+
+int64_t MipMap::GetMemorySize(int lastLevel) const
+{
+    int last = lastLevel;
+    if (lastLevel == -1 || lastLevel >= GetNumberOfLevels())
+        last = GetNumberOfLevels() - 1;
+    else if (lastLevel < 0)
+        last = 0;
+    int64_t bytes = 0;
+    for (int level = 0; level <= last && level < GetNumberOfLevels(); ++level)
+        if (const Array2DLarge<unsigned char>* buffer = m_levels[size_t(level)].buffer)
+            bytes += buffer->GetSizeInBytes();
+    return bytes;
+}
+
+bool MipMap::IsComplete() const
+{
+    if (m_levels.empty())
+        return false;
+    const Point3D<int>& size = m_levels.front().size;
+    const float longest = float(Max(size.x, size.y, size.z));
+    const float expected = std::log(longest) / std::log(2.0f) + 1.0f;
+    return Math::IsEqual(float(m_levels.size()), expected, Math::ToleranceScale<float>());
+}
+
+void MipMap::RemoveLevel(int level)
+{
+    if (level < 0 || level >= GetNumberOfLevels())
+        return;
+    SafeDelete(m_levels[size_t(level)].buffer);
+    m_levels.erase(m_levels.begin() + level);
+}
+
+Type::Result MipMap::Refuse(const char* className, const char* function, const char* text)
+{
+    return Type::Warning().Set(className, function, text, -2);
+}
+
+Type::Result MipMap::NewLevelBuffer(const char* className, const char* function, int64_t rowBytes, int32_t rows,
+                                    Array2DLarge<unsigned char>*& buffer)
+{
+    buffer = new (std::nothrow) Array2DLarge<unsigned char>;
+    if (!buffer)
+        return Refuse(className, function, "Could not allocate mipmap buffer object");
+    if (rowBytes > kLargestRowBytes || !buffer->Allocate(int32_t(rowBytes), rows)) {
+        SafeDelete(buffer);
+        return Refuse(className, function, "Could not allocate mipmap buffer");
+    }
+    return Type::True();
+}
+
+Type::Result MipMap::AppendLevel(const char* className, const char* function, const Point3D<int>& size,
+                                 const Point3D<int>& dataSize, Array2DLarge<unsigned char>* buffer)
+{
+    try {
+        m_levels.push_back(SubRegion{size, dataSize, buffer});
+    } catch (const std::bad_alloc&) {
+        delete buffer;
+        return Refuse(className, function, "Could not allocate mipmap buffer");
+    }
+    return Type::True();
+}
+
+int MipMap::PaddedSide(int side)
+{
+    return int(NextPowerOfTwo(uint32_t(Max(side, 0))));
+}
+
+}  // namespace Tessarin::Tools
