@@ -9,5 +9,7 @@ bench_packages=(
   libnanoflann-dev libembree-dev libcgal-dev
   # bench/MipMapBench: libvips
   libvips-dev
+  # the peer of the 3-D mip-map benchmark
+  libinsighttoolkit5-dev
 )
 exec "$(dirname "$0")/install-deps.sh" "${bench_packages[@]}"

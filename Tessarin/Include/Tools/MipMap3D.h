@@ -1,0 +1,267 @@
+#pragma once
+
+#include "Tools/Array2DLarge.h"
+#include "Tools/Array3D.h"
+#include "Tools/Array3DLarge.h"
+#include "Tools/Box3D.h"
+#include "Tools/MipMap.h"
+#include "Tools/ProgressManager.h"
+#include "Type/Result.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+namespace Tessarin::Tools {
+
+// The pyramid of a box of a volume: level 0 is the box padded to powers of two on every axis (with copies of
+// the edge voxels or with zero), each further level halves every axis still longer than 1 by reducing blocks of
+// up to 2 x 2 x 2 voxels (1 mean, 2 mean with the minimum, 3 mean with the maximum). A level keeps one row of
+// its byte buffer per slice, so no single allocation holds a whole level.
+class MipMap3D : public MipMap {
+public:
+    // Eight voxels of the finer level, x fastest, then y, then z, reduced to one.
+    template <typename T>
+    using ReductionCallback = T (*)(const T*, const T*, const T*, const T*, const T*, const T*, const T*, const T*);
+
+    // The whole volume.
+    template <typename T>
+    Type::Result SetData(const Array3DLarge<T>& source, int mode, int levels, ProgressManager* progress,
+                         bool replicateEdges)
+    {
+        return SetData(source, Box3D<int>(0, 0, 0, source.GetWidth(), source.GetHeight(), source.GetDepth()), mode,
+                       levels, progress, replicateEdges);
+    }
+
+    // The entry point. A negative level count sets no bound, 0 is refused; a mode other than 1 to 3 builds
+    // level 0 alone. Refusals before level 0 is started keep the pyramid held so far.
+    template <typename T>
+    Type::Result SetData(const Array3DLarge<T>& source, const Box3D<int>& region, int mode, int levels,
+                         ProgressManager* progress, bool replicateEdges)
+    {
+        const ReductionCallback<T> reductions[3] = {&Average8<T>, &AverageWithMinimum8<T>, &AverageWithMaximum8<T>};
+        return FillByMode(
+            "MipMap3D", levels, IsInsideSource(source, region), mode, reductions,
+            [&](ReductionCallback<T> reduction) {
+                return SetData(source, region, reduction, levels, progress, replicateEdges);
+            },
+            [&] { return SetData(source, region, progress, replicateEdges); });
+    }
+
+    // Level 0 and then the coarser levels with the given reduction.
+    template <typename T>
+    Type::Result SetData(const Array3DLarge<T>& source, const Box3D<int>& region,
+                         ReductionCallback<std::type_identity_t<T>> reduction, int levels, ProgressManager* progress,
+                         bool replicateEdges)
+    {
+        return FillPyramid(
+            "MipMap3D", levels, IsInsideSource(source, region), progress,
+            [&](ProgressManager* sub) { return SetData(source, region, sub, replicateEdges); },
+            [&](ProgressManager* sub) {
+                Array3D<T> finer;
+                if (!finer.AttachSlices(*GetLevelBuffer(0), GetSize(0)))
+                    return Refuse("ComputeMipMap", "Could not allocate mipmap buffer");
+                return ComputeMipMap(finer, GetDataSize(0), reduction, levels - 1, sub);
+            });
+    }
+
+    // Level 0 alone. The map is emptied first, so every refusal here leaves it without levels.
+    template <typename T>
+    Type::Result SetData(const Array3DLarge<T>& source, const Box3D<int>& region, ProgressManager* progress,
+                         bool replicateEdges)
+    {
+        FreeMemory();
+        if (source.GetWidth() < 1 || source.GetHeight() < 1 || source.GetDepth() < 1)
+            return Type::False();
+        if (!IsValidSubRegion(region, source.GetSize()) || !IsWithinLimits<T>(region.size, 2))
+            return Refuse("SetData", "Invalid sub region");
+        const Point3D<int>& data = region.size;
+        const Point3D<int> padded(PaddedSide(data.x), PaddedSide(data.y), PaddedSide(data.z));
+        Array3D<T> level;
+        Type::Result made = AddLevel(padded, data, level, "SetData");
+        if (!made.IsTrue())
+            return made;
+        progress->Reset(data.z);
+        for (int z = 0; z < data.z; ++z) {
+            progress->Increment();
+            CopySlice(source.GetSlice(region.position.z + z), region, level.GetSlice(z), padded, replicateEdges);
+        }
+        const size_t sliceBytes = size_t(padded.x) * size_t(padded.y) * sizeof(T);
+        for (int z = data.z; z < padded.z; ++z) {
+            if (replicateEdges)
+                std::memcpy(level.GetSlice(z)[0], level.GetSlice(data.z - 1)[0], sliceBytes);
+            else
+                std::memset(static_cast<void*>(level.GetSlice(z)[0]), 0, sliceBytes);
+        }
+        progress->Increment();
+        return Type::True();
+    }
+
+    // Appends the level below finer (a view of the last level) and recurses; remaining counts the levels still
+    // allowed, negative for no bound. The levels built before a failure stay.
+    template <typename T>
+    Type::Result ComputeMipMap(const Array3D<T>& finer, Point3D<int> dataSize,
+                               ReductionCallback<std::type_identity_t<T>> reduction, int remaining,
+                               ProgressManager* progress)
+    {
+        const Halving x = Halving::Of(finer.GetWidth());
+        const Halving y = Halving::Of(finer.GetHeight());
+        const Halving z = Halving::Of(finer.GetDepth());
+        if ((x.size == 0 && y.size == 0 && z.size == 0) || remaining == 0)
+            return Type::True();
+        const Point3D<int> coarserData(Max(dataSize.x / 2, 1), Max(dataSize.y / 2, 1), Max(dataSize.z / 2, 1));
+        const Halving xs = x.Reduced(), ys = y.Reduced(), zs = z.Reduced();
+        Array3D<T> coarser;
+        Type::Result made = AddLevel(Point3D<int>(xs.size, ys.size, zs.size), coarserData, coarser, "ComputeMipMap");
+        if (!made.IsTrue())
+            return made;
+        return ReduceAndRecurse(
+            progress, [&] { Reduce(finer, coarser, xs, ys, zs, reduction); },
+            [&](ProgressManager* sub) { return ComputeMipMap(coarser, coarserData, reduction, remaining - 1, sub); });
+    }
+
+    // Not empty, no negative field, and no larger than the dimensions.
+    static bool IsValidSubRegion(const Box3D<int>& region, const Point3D<int>& dimensions)
+    {
+        const Point3D<int>& p = region.position;
+        const Point3D<int>& s = region.size;
+        if (region.IsEmpty() || p.x < 0 || p.y < 0 || p.z < 0 || s.x < 0 || s.y < 0 || s.z < 0)
+            return false;
+        return s.x <= dimensions.x && s.y <= dimensions.y && s.z <= dimensions.z;
+    }
+
+    // Integers truncate at every pairwise step, floats do not round; 8-bit colours take the mean of the eight
+    // at once, rounded half up.
+    template <typename T>
+    static T Average8(const T* v0, const T* v1, const T* v2, const T* v3, const T* v4, const T* v5, const T* v6,
+                      const T* v7)
+    {
+        if constexpr (std::is_same_v<T, ColorRgba<unsigned char>>) {
+            auto mean = [&](unsigned char T::*c) {
+                const int sum = (*v0).*c + (*v1).*c + (*v2).*c + (*v3).*c + (*v4).*c + (*v5).*c + (*v6).*c + (*v7).*c;
+                return (unsigned char)((sum + 4) >> 3);
+            };
+            return T(mean(&T::red), mean(&T::green), mean(&T::blue), mean(&T::alpha));
+        } else {
+            return Pairwise<T, &Average<T>>(v0, v1, v2, v3, v4, v5, v6, v7);
+        }
+    }
+
+    template <typename T>
+    static T AverageWithMinimum8(const T* v0, const T* v1, const T* v2, const T* v3, const T* v4, const T* v5,
+                                 const T* v6, const T* v7)
+    {
+        return AverageWith<T, &Minimum<T>>(Average8(v0, v1, v2, v3, v4, v5, v6, v7), v0, v1, v2, v3, v4, v5, v6, v7);
+    }
+
+    template <typename T>
+    static T AverageWithMaximum8(const T* v0, const T* v1, const T* v2, const T* v3, const T* v4, const T* v5,
+                                 const T* v6, const T* v7)
+    {
+        return AverageWith<T, &Maximum<T>>(Average8(v0, v1, v2, v3, v4, v5, v6, v7), v0, v1, v2, v3, v4, v5, v6, v7);
+    }
+
+private:
+    // The length of an axis one level down: halved with step 2 and offset 1, or, for an axis of length 1, kept
+    // with both neighbours the same voxel.
+    struct Halving {
+        int size = 0;
+        int step = 2;
+        int offset = 1;
+        static Halving Of(int length) { return Halving{length / 2, 2, 1}; }
+        Halving Reduced() const { return size == 0 ? Halving{1, 1, 0} : *this; }
+    };
+
+    static Type::Result Refuse(const char* function, const char* text)
+    {
+        return MipMap::Refuse("MipMap3D", function, text);
+    }
+
+    template <typename T>
+    static bool IsInsideSource(const Array3DLarge<T>& source, const Box3D<int>& region)
+    {
+        const Box3D<int> whole(0, 0, 0, source.GetWidth(), source.GetHeight(), source.GetDepth());
+        return whole.Intersect(region) == region;
+    }
+
+    // One slice of level 0: the region's rows at the slice's corner, the rest of each row the row's last voxel
+    // or zero, and the rows below the region copies of its last row or zero.
+    template <typename T>
+    static void CopySlice(const Array2D<T>& source, const Box3D<int>& region, T** slice, const Point3D<int>& padded,
+                          bool replicateEdges)
+    {
+        const int width = region.size.x;
+        const int height = region.size.y;
+        for (int y = 0; y < height; ++y) {
+            T* row = slice[y];
+            std::memcpy(row, source.GetRow(region.position.y + y) + region.position.x, size_t(width) * sizeof(T));
+            std::fill(row + width, row + padded.x, replicateEdges ? row[width - 1] : T());
+        }
+        for (int y = height; y < padded.y; ++y) {
+            if (replicateEdges)
+                std::memcpy(slice[y], slice[height - 1], size_t(padded.x) * sizeof(T));
+            else
+                std::fill(slice[y], slice[y] + padded.x, T());
+        }
+    }
+
+    // Makes the level's slices and the view through which it is written, then appends it; nothing is appended
+    // when either cannot be had.
+    template <typename T>
+    Type::Result AddLevel(const Point3D<int>& size, const Point3D<int>& dataSize, Array3D<T>& view,
+                          const char* function)
+    {
+        Array2DLarge<unsigned char>* buffer = nullptr;
+        const int64_t sliceBytes = int64_t(size.x) * int64_t(size.y) * int64_t(sizeof(T));
+        Type::Result made = NewLevelBuffer("MipMap3D", function, sliceBytes, size.z, buffer);
+        if (!made.IsTrue())
+            return made;
+        if (!view.AttachSlices(*buffer, size)) {
+            delete buffer;
+            return Refuse(function, "Could not allocate mipmap buffer");
+        }
+        return AppendLevel("MipMap3D", function, size, dataSize, buffer);
+    }
+
+    // The known reductions are called directly, so the compiler can inline them; any other goes through its
+    // pointer.
+    template <typename T>
+    static void Reduce(const Array3D<T>& finer, Array3D<T>& coarser, const Halving& x, const Halving& y,
+                       const Halving& z, ReductionCallback<T> reduction)
+    {
+        if (reduction == &Average8<T>)
+            ReduceWith(finer, coarser, x, y, z, [](auto... v) { return Average8<T>(v...); });
+        else if (reduction == &AverageWithMinimum8<T>)
+            ReduceWith(finer, coarser, x, y, z, [](auto... v) { return AverageWithMinimum8<T>(v...); });
+        else if (reduction == &AverageWithMaximum8<T>)
+            ReduceWith(finer, coarser, x, y, z, [](auto... v) { return AverageWithMaximum8<T>(v...); });
+        else
+            ReduceWith(finer, coarser, x, y, z, reduction);
+    }
+
+    template <typename T, typename Callback>
+    static void ReduceWith(const Array3D<T>& finer, Array3D<T>& coarser, const Halving& x, const Halving& y,
+                           const Halving& z, Callback reduction)
+    {
+        for (int k = 0; k < z.size; ++k) {
+            T** near = finer.GetSlice(k * z.step);
+            T** far = finer.GetSlice(k * z.step + z.offset);
+            for (int j = 0; j < y.size; ++j) {
+                const int y0 = j * y.step;
+                const int y1 = y0 + y.offset;
+                const T* a = near[y0];
+                const T* b = near[y1];
+                const T* c = far[y0];
+                const T* d = far[y1];
+                T* target = coarser.GetSlice(k)[j];
+                for (int i = 0; i < x.size; ++i) {
+                    const int x0 = i * x.step;
+                    const int x1 = x0 + x.offset;
+                    target[i] = reduction(a + x0, a + x1, b + x0, b + x1, c + x0, c + x1, d + x0, d + x1);
+                }
+            }
+        }
+    }
+};
+
+}  // namespace Tessarin::Tools

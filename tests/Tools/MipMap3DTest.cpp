@@ -1,0 +1,221 @@
+#include "Tools/MipMap3D.h"
+
+#include "MipMapTesting.h"
+#include "Tools/Array3D.h"
+#include "Tools/Array3DLarge.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Tessarin::Tools;
+using namespace MipMapTesting;
+using Rgba = ColorRgba<unsigned char>;
+
+namespace {
+
+template <typename T, typename F>
+void MakeVolume(Array3DLarge<T>& volume, int w, int h, int d, F value)
+{
+    volume.Allocate(w, h, d);
+    for (int z = 0; z < d; ++z)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                volume.GetSlice(z).GetRow(y)[x] = value(x, y, z);
+}
+
+template <typename T>
+T Voxel(const MipMap3D& map, int level, int x, int y, int z)
+{
+    const Point3D<int>& size = map.GetSize(level);
+    return reinterpret_cast<const T*>(map.GetLevelBuffer(level)->GetRow(z).GetData())[y * size.x + x];
+}
+
+// The value the second level takes from a 2 x 2 x 2 volume of the eight voxels in x-fastest order.
+template <typename T>
+T Reduced(const std::vector<T>& eight, int mode)
+{
+    Array3DLarge<T> volume;
+    MakeVolume<T>(volume, 2, 2, 2, [&](int x, int y, int z) { return eight[size_t(x + 2 * y + 4 * z)]; });
+    MipMap3D map;
+    EXPECT_TRUE(map.SetData(volume, Box3D<int>(0, 0, 0, 2, 2, 2), mode, -1, Quiet(), true).IsTrue());
+    EXPECT_EQ(map.GetNumberOfLevels(), 2);
+    return Voxel<T>(map, 1, 0, 0, 0);
+}
+
+Rgba Red(int red)
+{
+    return Rgba((unsigned char)red, 9, 9, 255);
+}
+
+class MipMap3DTest : public MipMapFixture {};
+
+}  // namespace
+
+TEST_F(MipMap3DTest, LevelsHalveEveryAxisStillLongerThanOne)
+{
+    Array3DLarge<short> volume;
+    MakeVolume<short>(volume, 7, 5, 3, [](int x, int y, int z) { return short(x + 10 * y + 100 * z); });
+    MipMap3D map;
+    ASSERT_TRUE(map.SetData(volume, Box3D<int>(1, 2, 1, 5, 3, 1), 1, -1, Quiet(), true).IsTrue());
+    EXPECT_EQ(Shapes(map), (std::vector<LevelShape>{
+                               {8, 4, 2, 5, 3, 1}, {4, 2, 1, 2, 1, 1}, {2, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}}));
+    EXPECT_TRUE(map.IsComplete());
+    EXPECT_EQ(map.GetMemorySize(0), 8 * 4 * 2 * 2);
+
+    ASSERT_TRUE(map.SetData(volume, 1, -1, Quiet(), false).IsTrue());
+    EXPECT_EQ(Shapes(map)[0], (LevelShape{8, 8, 4, 7, 5, 3}));
+    ASSERT_TRUE(map.SetData(volume, Box3D<int>(0, 0, 0, 2, 2, 2), 1, -1, Quiet(), false).IsTrue());
+    EXPECT_EQ(Shapes(map), (std::vector<LevelShape>{{2, 2, 2, 2, 2, 2}, {1, 1, 1, 1, 1, 1}}))
+        << "a smaller region replaces the whole pyramid";
+}
+
+TEST_F(MipMap3DTest, ModeAndLevelCountBoundThePyramid)
+{
+    Array3DLarge<float> volume;
+    MakeVolume<float>(volume, 8, 4, 16, [](int x, int y, int z) { return float(x * y - z); });
+    struct Case {
+        int mode, levels, expected;
+    };
+    for (const Case& c : {Case{0, -1, 1}, Case{7, 9, 1}, Case{1, 1, 1}, Case{1, 2, 2}, Case{3, -1, 5}}) {
+        MipMap3D map;
+        ASSERT_TRUE(map.SetData(volume, c.mode, c.levels, Quiet(), true).IsTrue());
+        EXPECT_EQ(map.GetNumberOfLevels(), c.expected) << "mode " << c.mode << ", levels " << c.levels;
+    }
+    MipMap3D map;
+    ASSERT_TRUE(map.SetData(volume, 1, -1, Quiet(), true).IsTrue());
+    ExpectFalse(map.SetData(volume, 0, 0, Quiet(), true));
+    EXPECT_EQ(map.GetNumberOfLevels(), 5);
+}
+
+TEST_F(MipMap3DTest, OneVoxelPadsToTwoCubed)
+{
+    Array3DLarge<short> volume;
+    MakeVolume<short>(volume, 2, 2, 2, [](int x, int y, int z) { return short(1 + x + 2 * y + 4 * z); });
+    for (bool replicate : {true, false}) {
+        MipMap3D map;
+        ASSERT_TRUE(map.SetData(volume, Box3D<int>(1, 1, 1, 1, 1, 1), 1, -5, Quiet(), replicate).IsTrue());
+        ASSERT_EQ(map.GetNumberOfLevels(), 2);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(Voxel<short>(map, 0, i & 1, (i >> 1) & 1, i >> 2), i == 0 || replicate ? 8 : 0) << i;
+        EXPECT_EQ(Voxel<short>(map, 1, 0, 0, 0), replicate ? 8 : 1);
+    }
+    Array3DLarge<short> one;
+    MakeVolume<short>(one, 1, 1, 1, [](int, int, int) { return short(1); });
+    MipMap3D map;
+    ASSERT_TRUE(map.SetData(one, 1, -1, Quiet(), false).IsTrue());
+    EXPECT_EQ(Voxel<short>(map, 1, 0, 0, 0), 0);
+}
+
+TEST_F(MipMap3DTest, ReductionsFollowTheirVoxelType)
+{
+    EXPECT_EQ(Reduced<short>({1, 0, 1, 2, 1, 0, 1, 2}, 1), 0) << "pairwise truncation, not the mean of the eight";
+    EXPECT_EQ(Reduced<short>({-3, 0, -3, 0, -3, 0, -3, 0}, 1), -1);
+    EXPECT_EQ(Reduced<unsigned char>({10, 20, 30, 40, 50, 60, 70, 80}, 2), 27);
+    EXPECT_EQ(Reduced<unsigned char>({10, 20, 30, 40, 50, 60, 70, 80}, 3), 62);
+    EXPECT_EQ(Reduced<Rgba>({Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(4)}, 1).red, 1);
+    EXPECT_EQ(Reduced<Rgba>({Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(3)}, 1).red, 0);
+    EXPECT_EQ(Reduced<Rgba>({Red(8), Red(8), Red(8), Red(8), Red(8), Red(8), Red(8), Red(1)}, 2).red, 4);
+
+    const std::vector<float> eight{0.5f, 1, 2, 4, 8, 16, 32, -1};
+    const float mean = (1.875f + 13.75f) * 0.5f;  // the pairwise means of the first four and of the last four
+    EXPECT_FLOAT_EQ(Reduced<float>(eight, 1), mean);
+    EXPECT_FLOAT_EQ(Reduced<float>(eight, 2), mean * 0.5f + -1.0f * 0.5f);
+    EXPECT_FLOAT_EQ(Reduced<float>(eight, 3), mean * 0.5f + 32.0f * 0.5f);
+}
+
+// Every voxel of level 0: the region at the corner, padding the nearest edge voxel or zero.
+template <typename T, typename F>
+void CheckLevelZero(const Box3D<int>& region, F value)
+{
+    Array3DLarge<T> volume;
+    MakeVolume<T>(volume, 5, 4, 6, value);
+    for (bool replicate : {true, false}) {
+        MipMap3D map;
+        ASSERT_TRUE(map.SetData(volume, region, 0, -1, Quiet(), replicate).IsTrue());
+        Array3D<T> level;
+        ASSERT_TRUE(level.AttachSlices(*map.GetLevelBuffer(0), map.GetSize(0)));
+        const Point3D<int>& s = region.size;
+        for (int z = 0; z < level.GetDepth(); ++z)
+            for (int y = 0; y < level.GetHeight(); ++y)
+                for (int x = 0; x < level.GetWidth(); ++x) {
+                    const bool data = x < s.x && y < s.y && z < s.z;
+                    const T expected = data || replicate ? value(region.position.x + Min(x, s.x - 1),
+                                                                 region.position.y + Min(y, s.y - 1),
+                                                                 region.position.z + Min(z, s.z - 1))
+                                                         : T();
+                    ASSERT_TRUE(level[z][y][x] == expected) << x << ", " << y << ", " << z << " " << replicate;
+                }
+    }
+}
+
+TEST_F(MipMap3DTest, PaddingRepeatsTheNearestEdgeVoxelOrIsZero)
+{
+    auto distinct = [](int x, int y, int z) { return short(1 + x + 5 * y + 20 * z); };
+    CheckLevelZero<short>(Box3D<int>(1, 1, 2, 3, 3, 3), distinct);
+    CheckLevelZero<short>(Box3D<int>(0, 0, 0, 5, 4, 6), distinct);
+    CheckLevelZero<float>(Box3D<int>(2, 0, 1, 3, 3, 3), [](int x, int y, int z) { return 0.5f * x - y + 3.0f * z; });
+    CheckLevelZero<Rgba>(Box3D<int>(1, 1, 1, 3, 3, 3), [](int x, int y, int z) { return Rgba(x, y, z, 200); });
+    CheckLevelZero<unsigned char>(Box3D<int>(4, 3, 5, 1, 1, 1), [](int x, int y, int z) { return x + y + z; });
+}
+
+TEST_F(MipMap3DTest, RegionsMustLieInsideTheSource)
+{
+    Array3DLarge<unsigned char> volume;
+    MakeVolume<unsigned char>(volume, 6, 5, 4, [](int x, int, int) { return x; });
+    MipMap3D map;
+    ASSERT_TRUE(map.SetData(volume, Box3D<int>(2, 1, 1, 4, 4, 3), 1, -1, Quiet(), true).IsTrue()) << "far faces";
+    const std::vector<LevelShape> before = Shapes(map);
+    for (const Box3D<int>& outside : {Box3D<int>(2, 1, 1, 5, 4, 3), Box3D<int>(2, 1, 1, 4, 5, 3),
+                                      Box3D<int>(2, 1, 1, 4, 4, 4), Box3D<int>(0, -1, 0, 2, 2, 2)}) {
+        ExpectRefusal(map.SetData(volume, outside, 1, -1, Quiet(), true), "MipMap3D", "SetData",
+                      "Invalid sub region");
+        EXPECT_EQ(Shapes(map), before);
+    }
+    ExpectRefusal(map.SetData(volume, Box3D<int>(1, 1, 1, 2, 0, 2), 1, -1, Quiet(), true), "MipMap3D", "SetData",
+                  "Invalid sub region");
+    EXPECT_EQ(map.GetNumberOfLevels(), 0);
+
+    ASSERT_TRUE(map.SetData(volume, 1, -1, Quiet(), true).IsTrue());
+    Array3DLarge<unsigned char> flat;
+    flat.Allocate(4, 4, 0);
+    ExpectFalse(map.SetData(flat, Box3D<int>(0, 0, 0, 0, 0, 0), 1, -1, Quiet(), true));
+    EXPECT_EQ(map.GetNumberOfLevels(), 0);
+}
+
+TEST_F(MipMap3DTest, RegionsPastTheSupportedSizeAreRefused)
+{
+    EXPECT_TRUE(MipMap::IsWithinLimits<short>(Point3D<int>(16384, 32768, 1), 2));
+    EXPECT_FALSE(MipMap::IsWithinLimits<short>(Point3D<int>(32768, 32769, 1), 2)) << "a slice of 4 GiB";
+    EXPECT_FALSE(MipMap::IsWithinLimits<unsigned char>(Point3D<int>(2, 2, (1 << 30) + 1), 2));
+    EXPECT_TRUE(MipMap::IsWithinLimits<unsigned char>(Point3D<int>(1 << 30, 1, 1), 1));
+}
+
+TEST_F(MipMap3DTest, AFailingAllocationKeepsTheLevelsBuiltSoFar)
+{
+    Array3DLarge<short> volume;
+    MakeVolume<short>(volume, 8, 8, 8, [](int x, int y, int z) { return short(x * y * z); });
+    MipMap3D map;
+    FailByteBlocksOf(2 * 2 * 2);  // the slices of level 2 (2 x 2 shorts)
+    ExpectRefusal(map.SetData(volume, 1, -1, Quiet(), true), "MipMap3D", "ComputeMipMap",
+                  "Could not allocate mipmap buffer");
+    EXPECT_EQ(Shapes(map), (std::vector<LevelShape>{{8, 8, 8, 8, 8, 8}, {4, 4, 4, 4, 4, 4}}));
+    EXPECT_EQ(m_notices, 1);
+
+    FailByteBlocksOf(8 * 8 * 2);
+    ExpectRefusal(map.SetData(volume, 1, -1, Quiet(), true), "MipMap3D", "SetData", "Could not allocate mipmap buffer");
+    EXPECT_EQ(map.GetNumberOfLevels(), 0);
+}
+
+TEST_F(MipMap3DTest, ACopyOwnsEqualLevels)
+{
+    Array3DLarge<float> volume;
+    MakeVolume<float>(volume, 3, 3, 3, [](int x, int y, int z) { return float(x + y * z); });
+    MipMap3D map;
+    ASSERT_TRUE(map.SetData(volume, 1, -1, Quiet(), true).IsTrue());
+    const MipMap3D copy(map);
+    ASSERT_EQ(Shapes(copy), Shapes(map));
+    EXPECT_NE(copy.GetLevelBuffer(0), map.GetLevelBuffer(0));
+    EXPECT_EQ(Voxel<float>(copy, 0, 2, 2, 2), 6.0f);
+    EXPECT_EQ(Voxel<float>(copy, 1, 1, 1, 1), Voxel<float>(map, 1, 1, 1, 1));
+}
