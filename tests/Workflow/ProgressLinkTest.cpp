@@ -50,7 +50,8 @@ private:
 std::string Text(ProgressLink& link)
 {
     std::string text;
-    EXPECT_TRUE(link.Get(SelectionContextState(), Datum_ProgressLink::StatusText(), text));
+    SelectionContextState state;
+    EXPECT_TRUE(link.Get(state, Datum_ProgressLink::StatusText(), text));
     return text;
 }
 
@@ -143,10 +144,11 @@ TEST(ProgressLink, TheStatusTextIsAnnouncedOnlyWhenItChanges)
     RecordingListener listener;
     std::string readBack;
     listener.onUpdate = [&](int, int, const Tessarin::Type::BaseID&) {
-        link.Get(SelectionContextState(), Datum_ProgressLink::StatusText(), readBack);
+        SelectionContextState readState;
+        link.Get(readState, Datum_ProgressLink::StatusText(), readBack);
     };
     link.AttachListener(Datum_ProgressLink::StatusText(), &listener, false);
-    const SelectionContextState state;
+    SelectionContextState state;
     EXPECT_TRUE(link.Set(state, Datum_ProgressLink::StatusText(), "Saving"));
     EXPECT_TRUE(link.Set(state, Datum_ProgressLink::StatusText(), "Saving"));
     EXPECT_EQ(listener.Ids(), (std::vector<std::string>{"Datum_ProgressLink::StatusText"}));

@@ -86,10 +86,10 @@ public:
     std::vector<int32_t> GetThreadManagerIDs();
 
     // Only Datum_ProgressLink::StatusText is served; the state is not looked at.
-    bool Get(const SelectionContextState& state, const Type::BaseID& id, std::string& text) override;
+    bool Get(SelectionContextState& state, const Type::BaseID& id, std::string& text) override;
     // Stores the text and, once the lock is released and only when it changed, announces the data item, so that a
     // listener reading it back with Get does not block.
-    bool Set(const SelectionContextState& state, const Type::BaseID& id, const std::string& text) override;
+    bool Set(SelectionContextState& state, const Type::BaseID& id, const std::string& text) override;
 
 private:
     std::atomic<int32_t> m_nextID{1};

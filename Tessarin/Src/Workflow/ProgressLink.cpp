@@ -104,7 +104,7 @@ void ProgressLink::SetWorkflow(SelectionContext* workflow, const Type::Selection
     m_progressSet = progressSet;
     if (m_workflow)
         m_workflow->SetSelectionSetRange(m_progressSet, 0, GetRange());
-    Set(SelectionContextState(), Datum_ProgressLink::StatusText(), std::string());
+    PublishStatusText(std::string());
 }
 
 void ProgressLink::OnStatusText(const std::vector<std::string>& lines)
@@ -156,7 +156,8 @@ void ProgressLink::Cancel()
 
 void ProgressLink::PublishStatusText(const std::string& text)
 {
-    Set(SelectionContextState(), Datum_ProgressLink::StatusText(), text);
+    SelectionContextState state;
+    Set(state, Datum_ProgressLink::StatusText(), text);
 }
 
 void ProgressLink::PublishProgress()
@@ -235,7 +236,7 @@ std::vector<int32_t> ProgressLink::GetThreadManagerIDs()
     return ids;
 }
 
-bool ProgressLink::Get(const SelectionContextState&, const Type::BaseID& id, std::string& text)
+bool ProgressLink::Get(SelectionContextState&, const Type::BaseID& id, std::string& text)
 {
     if (!(id == Datum_ProgressLink::StatusText()))
         return false;
@@ -244,7 +245,7 @@ bool ProgressLink::Get(const SelectionContextState&, const Type::BaseID& id, std
     return true;
 }
 
-bool ProgressLink::Set(const SelectionContextState&, const Type::BaseID& id, const std::string& text)
+bool ProgressLink::Set(SelectionContextState&, const Type::BaseID& id, const std::string& text)
 {
     if (!(id == Datum_ProgressLink::StatusText()))
         return false;
