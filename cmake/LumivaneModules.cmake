@@ -41,6 +41,8 @@ function(lumivane_tests name)
     endif()
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} LumivaneTestSupport GTest::gmock)
+    # GoogleTest's header is the heaviest part of most test sources: parse it once per program.
+    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional> <thread>)
     # Only the display tests may open the X server that the test scripts start; the others run headless. The
     # display tests share that one server (its pointer and keyboard focus), so they run one at a time.
     if(kind STREQUAL "display")
