@@ -99,7 +99,8 @@ public:
         meta.Text(0x0002, 0x0010, "UI", transferSyntax);
         meta.Text(0x0002, 0x0012, "UI", "1.2.826.0.1.3680043.2.1125.99");
         DicomWriter out;
-        out.Raw(std::string(128, '\0') + "DICM");
+        out.Raw(std::string(128, '\0'));
+        out.Raw("DICM");
         out.Header(0x0002, 0x0000, "UL", 4).U32(static_cast<uint32_t>(meta.Data().size()));
         return out.Data() + meta.Data() + body;
     }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Medical/Dicom/DicomFile.h"
+#include "Tools/Box3D.h"
+#include "Tools/FilePath.h"
+
+#include <vector>
+
+namespace Tessarin::Tools {
+class ProgressManager;
+}
+
+namespace Tessarin::Medical {
+
+// One run of evenly spaced parallel slices, in slice order. A value: copies share the headers, and destroying a
+// group deletes none of them.
+class DicomContiguousGroup : public std::vector<DicomFileLight*> {
+public:
+    DicomContiguousGroup() = default;
+    explicit DicomContiguousGroup(const std::vector<DicomFileLight*>& headers) : std::vector<DicomFileLight*>(headers)
+    {
+    }
+    DicomContiguousGroup(const DicomContiguousGroup& other) = default;
+    DicomContiguousGroup& operator=(const DicomContiguousGroup& other) = default;
+    virtual ~DicomContiguousGroup() = default;
+
+    // Deletes every header of the group and empties it.
+    virtual void FreeMemory();
+};
+
+// The runs found in a list of files, ordered along the slice normal. The series owns every header of its
+// groups.
+class DicomSeries : public std::vector<DicomContiguousGroup> {
+public:
+    DicomSeries() = default;
+    DicomSeries(const DicomSeries&) = delete;
+    DicomSeries& operator=(const DicomSeries&) = delete;
+    virtual ~DicomSeries();
+
+    virtual void FreeMemory();
+    // A light header read from the path, returned (owned by the caller) also when the read failed.
+    virtual DicomFileLight* CreateDicomFile(const Tools::FilePath& path);
+
+    // Replaces the content by the groups of the files: headers of equal image format form series groups,
+    // which are sorted and cut into runs. Files that are not DICOM are skipped; a cancel while the headers are
+    // read groups what was read.
+    void Load(const std::vector<Tools::FilePath>& files, Tools::ProgressManager& progress);
+};
+
+// The box the group's slices span: the first slice's position and in-plane size, the locations' range as depth
+// (the slice count - 1 when they do not differ). Empty for an empty or absent group.
+Tools::Box3D<float> ComputeGroupBoundingBox(const DicomContiguousGroup* group);
+
+}  // namespace Tessarin::Medical

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Medical/Dicom/DicomFile.h"
+#include "Tools/IOutOfCoreImageStack.h"
+#include "Tools/MemoryFile.h"
+#include "Tools/PixelTypes.h"
+
+#include <cstdint>
+
+namespace Tessarin::Tools {
+class ZipArchive;
+}
+
+namespace Tessarin::Medical {
+
+class DicomSection;
+
+// Reads one DICOM slice, from disk or from a study archive, into signed 16-bit voxels with the modality rescale
+// of that slice applied. DICOM slices are never written back.
+class DicomSliceIO : public Tools::IOutOfCoreImageStack<Tools::Gray_Base<short>>::SliceIO {
+public:
+    using Slice = Tools::Array2D<Tools::Gray_Base<short>>;
+
+    DicomSliceIO() = default;
+    // Both must outlive the reader and its clones; the section may be null.
+    DicomSliceIO(Tools::ZipArchive* archive, DicomSection* section) : m_archive(archive), m_section(section) {}
+    // Copies the archive, the section and the cache of the first slice's values; the scratch header is not
+    // shared.
+    DicomSliceIO(const DicomSliceIO& other);
+    DicomSliceIO& operator=(const DicomSliceIO&) = delete;
+
+    DicomSliceIO* Clone() const override { return new DicomSliceIO(*this); }
+
+    // Sizes the slice to the header's columns x rows. False for an entry or file that does not read, a header
+    // without pixel data, and pixel data shorter than the slice (the samples present are converted, the rest
+    // set to 0).
+    bool ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t index);
+    // Nothing to do: true.
+    bool WriteSlice(const Tools::FilePath& path, const Slice& slice);
+
+    bool LoadSlice(const Tools::FilePath& path, Slice& slice, int32_t index) override
+    {
+        return ReadSlice(path, slice, index);
+    }
+    bool SaveSlice(const Tools::FilePath& path, const Slice& slice) override { return WriteSlice(path, slice); }
+
+    Tools::ZipArchive* GetArchive() const { return m_archive; }
+    DicomSection* GetSection() const { return m_section; }
+    int32_t GetBitsAllocated() const { return m_bitsAllocated; }
+    int32_t GetBitsStored() const { return m_bitsStored; }
+    int32_t GetHighBit() const { return m_highBit; }
+    float GetRescaleSlope() const { return m_rescaleSlope; }
+    float GetRescaleIntercept() const { return m_rescaleIntercept; }
+
+private:
+    bool ReadHeader(const Tools::FilePath& path);
+    void UpdateCache();
+
+    Tools::ZipArchive* m_archive = nullptr;
+    DicomSection* m_section = nullptr;
+    int32_t m_bitsAllocated = 0;
+    int32_t m_bitsStored = 0;
+    int32_t m_highBit = 0;
+    float m_rescaleSlope = 0;
+    float m_rescaleIntercept = 0;
+    // Kept from slice to slice, so that their buffers are reused.
+    DicomFile m_header;
+    Tools::MemoryFile m_entry;
+};
+
+}  // namespace Tessarin::Medical

@@ -1,0 +1,487 @@
+#include "Medical/Dicom/DicomFile.h"
+
+#include "Medical/DicomDataSet.h"
+#include "Tools/File.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <unordered_set>
+
+namespace Tessarin::Medical {
+
+namespace {
+
+const char* const kClassName = "Medical::DicomFile";
+// Group, element and the length of the text: the least one stored tag takes.
+constexpr uint64_t kSmallestStoredTag = 2 + 2 + 4;
+
+const std::string& EmptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+// The pieces of a multi-valued text, read with atof.
+std::vector<float> ParseFloats(const std::string& text)
+{
+    std::vector<float> values;
+    for (const std::string& piece : DicomFile::SplitValues(text))
+        values.push_back(static_cast<float>(std::atof(piece.c_str())));
+    return values;
+}
+
+Tools::Vector3D<float> Cross(const Tools::Point3D<float>& r, const Tools::Point3D<float>& c)
+{
+    return {r.y * c.z - r.z * c.y, r.z * c.x - r.x * c.z, r.x * c.y - r.y * c.x};
+}
+
+// Stream extraction from the start of the text; the fallback stays when nothing can be read.
+template <typename T>
+T ReadNumber(const std::string& text, T fallback)
+{
+    std::istringstream in(text);
+    T value = fallback;
+    if (!(in >> value))
+        return fallback;
+    return value;
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The lower-cased extensions that are never DICOM. Built once, safely against concurrent first calls.
+const std::unordered_set<std::string>& ExcludedExtensions()
+{
+    static const std::unordered_set<std::string> set = {
+        ".inf", ".ini", ".bin", ".exe", ".com", ".bat", ".dll", ".sys", ".manifest", ".htm", ".html", ".php",
+        ".chm", ".xml", ".dts", ".wl", ".ocx", ".asp", ".class", ".ico", ".scc", ".tif", ".tiff", ".jpg", ".jpeg",
+        ".gif", ".png", ".txt", ".nlp", ".config", ".cch", ".registry", ".rsm", ".vxd", ".reg", ".plist", ".pdf",
+        ".aif", ".aiff", ".db", ".jar", ".icns", ".dic", ".mxlo", ".qlmr", ".dylib", ".applescript", ".cfg",
+        ".strings", ".rtf", ".pro", ".dct", ".app", ".srv", ".msg", ".dat", ".ivr", ".prop", ".spr", ".sdt",
+        ".doc", ".xls", ".docx", ".csv", ".ppt", ".docm", ".dot", ".dotx", ".xps", ".ps", ".wps", ".mht", ".mhtml",
+        ".pptx", ".pps", ".ppsx", ".pot", ".emf", ".wmf", ".xlsx", ".xlsm", ".xlsb", ".xltx", ".prn", ".cab",
+        ".isn", ".msi", ".hdr", ".ibt", ".inx", ".ex_", ".lut", ".wav", ".avi", ".mpg", ".mpeg", ".mov", ".tpl",
+        ".sim", ".website", ".ply", ".stl", ".obj", ".3ds", ".wrl", ".vrml", ".map", ".md5", ".gets", ".ortho",
+        ".oct", ".sdat", ".idx", ".css", ".h", ".c", ".hxx", ".cxx", ".cpp", ".data", ".bundle", ".md", ".pem",
+        ".mp4", ".sql", ".phpt", ".lib", ".pdb", ".idb", ".vcproj", ".url", ".xfdl", ".dvi", ".eps", ".bib",
+        ".log", ".sav", ".aux", ".bbl", ".blg", ".tex", ".xfd", ".fdf", ".pts", ".lvp", ".land", ".yml", ".js",
+        ".rpt", ".mst", ".cat", ".dl_", ".da_", ".vp", ".sy_", ".cpa", ".otmias", ".orbelle", ".osource", ".gz",
+        ".raws", ".raw", ".nhdr", ".nii", ".pbm"};
+    return set;
+}
+
+bool HasExcludedExtension(const Tools::FilePath& path)
+{
+    std::string extension = path.GetExtension();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ExcludedExtensions().count(extension) != 0;
+}
+
+}  // namespace
+
+DicomFile::DicomFile() = default;
+DicomFile::~DicomFile() = default;
+
+void DicomFile::FreeMemory()
+{
+    m_normal = {};
+    m_position = {};
+    m_pixelSpacing = {};
+    m_sliceLocation = 0;
+    m_bitsAllocated = m_bitsStored = m_highBit = 0;
+    m_rescaleSlope = 1;
+    m_rescaleIntercept = 0;
+    m_columns = m_rows = m_planes = 0;
+    m_read = m_geometryValid = m_modified = false;
+    m_pixelData.FreeMemory();
+    m_tags.clear();
+    m_fileName = Tools::FilePath();
+}
+
+DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
+{
+    std::map<DicomTag, std::string> tags;
+    for (const auto& [tag, text] : b.m_tags) {
+        auto found = a.m_tags.find(tag);
+        if (found == a.m_tags.end() || found->second != text)
+            tags.emplace(tag, text);
+    }
+    m_fileName = b.m_fileName;
+    m_tags = std::move(tags);
+    m_modified = true;
+    return *this;
+}
+
+DicomFile& DicomFile::SetToUnion(const DicomFile& a, const DicomFile& b)
+{
+    std::map<DicomTag, std::string> tags = a.m_tags;
+    for (const auto& [tag, text] : b.m_tags)
+        tags[tag] = text;
+    bool read = a.m_read || b.m_read;
+    m_fileName = b.m_fileName;
+    m_tags = std::move(tags);
+    m_read = read;
+    m_geometryValid = ComputeGeometry();
+    m_modified = true;
+    return *this;
+}
+
+DicomFile& DicomFile::CopyDeIdentified(const DicomFile& source)
+{
+    std::map<DicomTag, std::string> tags = source.m_tags;
+    for (auto& [tag, text] : tags)
+        if (tag.group == 0x0010)
+            text.clear();
+    bool read = source.m_read;
+    m_fileName = Tools::FilePath();
+    m_tags = std::move(tags);
+    m_read = read;
+    m_geometryValid = ComputeGeometry();
+    m_modified = true;
+    return *this;
+}
+
+bool DicomFile::ReadHeader(Tools::IFile& stream, const Tools::FilePath&, bool readPixels, DicomTag stopTag)
+{
+    if (!stream.Rewind())
+        return false;
+    DicomDataSet set;
+    if (!set.Parse(stream, readPixels, m_pixelData, stopTag))
+        return false;
+    DicomTag tag;
+    std::string text;
+    for (int i = 0; i < set.GetElementCount(); ++i) {
+        const DicomElement* element = set.GetElement(i);
+        if (element->parent != 0 || element->tag == kPixelDataTag || stopTag < element->tag)
+            continue;
+        if (set.GetElement(i, tag, text))
+            m_tags[tag] = std::move(text);
+    }
+    return true;
+}
+
+bool DicomFile::ComputeGeometry()
+{
+    m_rescaleSlope = 1;
+    m_rescaleIntercept = 0;
+    if (!GetRescaleSlopeText().empty())
+        m_rescaleSlope = static_cast<float>(std::atof(GetRescaleSlopeText().c_str()));
+    if (!GetRescaleInterceptText().empty())
+        m_rescaleIntercept = static_cast<float>(std::atof(GetRescaleInterceptText().c_str()));
+
+    // Without six values the row direction is (1, 0, 1): the normal becomes (-1, 0, 1), which no real slice
+    // has, so such headers never join a series of proper slices.
+    std::vector<float> orientation = ParseFloats(GetImageOrientationText());
+    Tools::Point3D<float> row(1, 0, 1), column(0, 1, 0);
+    if (orientation.size() == 6) {
+        row = {orientation[0], orientation[1], orientation[2]};
+        column = {orientation[3], orientation[4], orientation[5]};
+    }
+    std::vector<float> position = ParseFloats(GetImagePositionText());
+    m_position = position.size() == 3 ? Tools::Point3D<float>(position[0], position[1], position[2])
+                                      : Tools::Point3D<float>();
+    m_normal = Cross(row, column);
+    m_sliceLocation = m_normal.x * m_position.x + m_normal.y * m_position.y + m_normal.z * m_position.z;
+
+    bool valid = !GetColumnsText().empty() && !GetRowsText().empty();
+    m_columns = GetColumnsText().empty() ? 512 : std::atoi(GetColumnsText().c_str());
+    m_rows = GetRowsText().empty() ? 512 : std::atoi(GetRowsText().c_str());
+    m_planes = GetPlanesText().empty() ? 1 : std::atoi(GetPlanesText().c_str());
+
+    m_bitsStored = std::atoi(GetBitsStoredText().c_str());
+    m_highBit = std::atoi(GetHighBitText().c_str());
+    if (HasTag({0x0028, 0x0100}))
+        m_bitsAllocated = std::atoi(GetBitsAllocatedText().c_str());
+    else if (HasTag({0x0028, 0x0002}))
+        m_bitsAllocated = std::atoi(GetSamplesPerPixelText().c_str());
+    else
+        m_bitsAllocated = m_bitsStored;
+    if (m_bitsStored == 0)
+        m_bitsStored = m_bitsAllocated;
+    if (m_highBit == 0 && m_bitsStored > 0)
+        m_highBit = m_bitsStored - 1;
+
+    std::vector<float> spacing = ParseFloats(GetPixelSpacingText());
+    m_pixelSpacing.x = spacing.empty() ? 1.0f : spacing[0];
+    m_pixelSpacing.y = spacing.size() < 2 ? m_pixelSpacing.x : spacing[1];
+
+    m_modified = true;
+    return valid;
+}
+
+bool DicomFile::ValidateGeometry()
+{
+    return true;
+}
+
+bool DicomFile::Read(const Tools::FilePath& path, bool readPixels, DicomTag stopTag)
+{
+    FreeMemory();
+    if (HasExcludedExtension(path))
+        return false;
+    // One open serves both the content test and the parse.
+    Tools::File file;
+    if (!file.OpenForRead(path) || !IsDicomStream(file) || !ReadHeader(file, path, readPixels, stopTag)) {
+        FreeMemory();
+        return false;
+    }
+    return FinishRead(path);
+}
+
+bool DicomFile::ReadFromStream(Tools::IFile& stream, const Tools::FilePath& path, bool readPixels, DicomTag stopTag)
+{
+    FreeMemory();
+    if (!IsDicomStream(stream) || !ReadHeader(stream, path, readPixels, stopTag)) {
+        FreeMemory();
+        return false;
+    }
+    return FinishRead(path);
+}
+
+bool DicomFile::FinishRead(const Tools::FilePath& path)
+{
+    m_fileName = path;
+    m_read = true;
+    m_geometryValid = ComputeGeometry() && ValidateGeometry();
+    m_modified = true;
+    return true;
+}
+
+void DicomFile::RecomputeGeometry()
+{
+    m_geometryValid = ComputeGeometry();
+}
+
+bool DicomFile::Write(Tools::IFile& file)
+{
+    int32_t id = 0;
+    file.BeginObject(kClassName, &id);
+    file.SetClassVersion(kClassName, kStoredVersion);
+    bool ok = file.WriteInt(kStoredVersion, "Medical::DicomFile::VERSION") &&
+              file.WriteString(m_fileName.GetFullPath(), "Filename") &&
+              file.WriteInt(static_cast<int32_t>(m_tags.size()), "Number of Tags");
+    for (auto entry = m_tags.begin(); ok && entry != m_tags.end(); ++entry)
+        ok = file.WriteUShort(entry->first.group, "Group") && file.WriteUShort(entry->first.element, "Element") &&
+             file.WriteString(entry->second, "Tag String");
+    file.EndObject(id);
+    m_modified = false;
+    return ok;
+}
+
+bool DicomFile::Read(Tools::IFile& file)
+{
+    int32_t version = 0;
+    if (!file.ReadInt(version))
+        return false;
+    file.SetClassVersion(kClassName, version);
+    if (version > kStoredVersion)
+        return false;
+    std::string name;
+    int32_t count = 0;
+    bool ok = file.ReadString(name);
+    if (ok)
+        m_fileName.Set(name);
+    ok = ok && file.ReadInt(count);
+    if (ok)
+        m_tags.clear();
+    // The count is held against the bytes left before any entry is read.
+    ok = ok && count >= 0 && uint64_t(count) <= file.GetBytesLeft() / kSmallestStoredTag;
+    for (int32_t i = 0; ok && i < count; ++i) {
+        DicomTag tag;
+        std::string text;
+        ok = file.ReadUShort(tag.group) && file.ReadUShort(tag.element) && file.ReadString(text);
+        if (ok)
+            m_tags[tag] = std::move(text);
+    }
+    m_read = true;
+    m_geometryValid = ComputeGeometry();
+    m_modified = false;
+    return ok;
+}
+
+const std::string& DicomFile::GetValue(DicomTag tag) const
+{
+    auto found = m_tags.find(tag);
+    return found == m_tags.end() ? EmptyText() : found->second;
+}
+
+void DicomFile::SetValue(DicomTag tag, const std::string& text)
+{
+    m_tags[tag] = text;
+    m_modified = true;
+}
+
+void DicomFile::RemoveTag(DicomTag tag)
+{
+    if (m_tags.erase(tag) != 0)
+        m_modified = true;
+}
+
+void DicomFile::GetTags(std::vector<DicomTag>& tags) const
+{
+    tags.clear();
+    tags.reserve(m_tags.size());
+    for (const auto& entry : m_tags)
+        tags.push_back(entry.first);
+}
+
+float DicomFile::GetSliceLocationValue() const
+{
+    return static_cast<float>(std::atof(GetSliceLocationText().c_str()));
+}
+
+int32_t DicomFile::GetInstanceNumber() const
+{
+    return std::atoi(GetInstanceNumberText().c_str());
+}
+
+bool DicomFile::IsLessThan(const DicomFile& other) const
+{
+    if (int order = GetPatientID().compare(other.GetPatientID()); order != 0)
+        return order < 0;
+    if (int order = GetSeriesDescription().compare(other.GetSeriesDescription()); order != 0)
+        return order < 0;
+    if (GetInstanceNumber() != other.GetInstanceNumber())
+        return GetInstanceNumber() < other.GetInstanceNumber();
+    if (m_normal.x != other.m_normal.x)
+        return m_normal.x < other.m_normal.x;
+    if (m_normal.y != other.m_normal.y)
+        return m_normal.y < other.m_normal.y;
+    if (m_normal.z != other.m_normal.z)
+        return m_normal.z < other.m_normal.z;
+    return GetSliceLocationValue() < other.GetSliceLocationValue();
+}
+
+float DicomFile::GetDiffusionBValue() const
+{
+    const std::string& maker = GetManufacturer();
+    if (StartsWith(maker, "GE")) {
+        std::string text = DecodeHexBytes(GetValue({0x0043, 0x1039}));
+        return ReadNumber<float>(text.substr(0, text.find('\\')), 0.0f);
+    }
+    if (StartsWith(maker, "Phi"))
+        return ReadNumber<float>(GetValue({0x2001, 0x1003}), 0.0f);
+    return 0;
+}
+
+Tools::Point3D<double> DicomFile::GetDiffusionGradientDirection() const
+{
+    const Tools::Point3D<double> fallback(0, 0, 1);
+    if (!StartsWith(GetValue({0x0018, 0x5100}), "HFS"))
+        return fallback;
+    const std::string& maker = GetManufacturer();
+    auto component = [this](DicomTag tag, bool hex) {
+        const std::string& text = GetValue(tag);
+        return ReadNumber<double>(hex ? DecodeHexBytes(text) : text, 0.0);
+    };
+    if (StartsWith(maker, "GE"))
+        return {component({0x0019, 0x10BB}, true), component({0x0019, 0x10BC}, true),
+                component({0x0019, 0x10BD}, true)};
+    if (StartsWith(maker, "Phi"))
+        return {-component({0x2005, 0x10B0}, false), component({0x2005, 0x10B1}, false),
+                -component({0x2005, 0x10B2}, false)};
+    return fallback;
+}
+
+std::string DicomFile::ToString() const
+{
+    int length = std::snprintf(nullptr, 0, "[%s][%s][%d][%f][%f][%f][%f][%s]", GetPatientID().c_str(),
+                               GetSeriesDescription().c_str(), GetInstanceNumber(), double(m_normal.x),
+                               double(m_normal.y), double(m_normal.z), double(GetSliceLocationValue()),
+                               m_fileName.GetName().c_str());
+    std::string text(static_cast<size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, "[%s][%s][%d][%f][%f][%f][%f][%s]", GetPatientID().c_str(),
+                  GetSeriesDescription().c_str(), GetInstanceNumber(), double(m_normal.x), double(m_normal.y),
+                  double(m_normal.z), double(GetSliceLocationValue()), m_fileName.GetName().c_str());
+    return text;
+}
+
+void DicomFile::Diff(const DicomFile& a, const DicomFile& b)
+{
+    DicomFile difference;
+    difference.SetToDifference(a, b);
+    std::cout << "Diff: " << a.m_fileName.GetName() << " <-> " << b.m_fileName.GetName() << ":" << std::endl;
+    int i = 0;
+    for (const auto& [tag, text] : difference.m_tags)
+        std::cout << std::dec << i++ << " TAG(" << std::hex << tag.group << ", " << tag.element << std::dec
+                  << "):" << text << std::endl;
+}
+
+void DicomFile::Print() const
+{
+    std::cout << m_fileName.GetName() << ": " << GetModality() << " "
+              << "(" << m_normal.x << ", " << m_normal.y << ", " << m_normal.z << ") "
+              << "(" << m_pixelSpacing.x << ", " << m_pixelSpacing.y << ") "
+              << "(" << m_position.x << ", " << m_position.y << ", " << m_position.z << ") "
+              << "(" << m_columns << ", " << m_rows << ") "
+              << "[" << GetStudyID() << " " << GetSeriesNumber() << " " << GetAcquisitionNumber() << " "
+              << GetInstanceNumber() << "] "
+              << "[" << GetPositionReferenceIndicator() << " " << GetSliceLocationValue() << "] " << m_sliceLocation
+              << std::endl;
+}
+
+std::vector<std::string> DicomFile::SplitValues(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t slash = text.find('\\'); slash != std::string::npos; slash = text.find('\\', start)) {
+        pieces.push_back(text.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (start < text.size())
+        pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::string DicomFile::DecodeHexBytes(const std::string& text)
+{
+    if (text.find('\\') == std::string::npos)
+        return text;
+    std::string decoded;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t start = i;
+        unsigned value = 0;
+        while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) && value <= 127) {
+            char c = text[i++];
+            value = value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        if (i == start || value > 127)
+            return text;
+        decoded += static_cast<char>(value);
+        if (i < text.size())
+            ++i;  // the separator
+    }
+    return decoded;
+}
+
+bool IsDicomFile(const Tools::FilePath& path)
+{
+    if (HasExcludedExtension(path))
+        return false;
+    Tools::File file;
+    if (!file.OpenForRead(path))
+        return false;
+    bool explicitVR = true;
+    return DetectDicomStream(file, explicitVR);
+}
+
+bool IsDicomStream(Tools::IFile& stream)
+{
+    int64_t position = stream.Tell();
+    int32_t order = stream.GetByteOrder();
+    bool explicitVR = true;
+    bool dicom = stream.Rewind() && DetectDicomStream(stream, explicitVR);
+    stream.SetByteOrder(order);
+    stream.SeekTo(position);
+    return dicom;
+}
+
+}  // namespace Tessarin::Medical

@@ -1,0 +1,206 @@
+#include "Medical/Dicom/DicomSeries.h"
+
+#include "Tools/ProgressManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace Tessarin::Medical {
+
+namespace {
+
+// Two gaps differ when they differ by more than half their mean.
+bool DiffersByHalf(float a, float b)
+{
+    return std::fabs(a - b) > 0.5f * std::fabs((a + b) / 2);
+}
+
+bool SpacingsDiffer(const Tools::Vector2D<float>& a, const Tools::Vector2D<float>& b)
+{
+    return DiffersByHalf(a.x, b.x) || DiffersByHalf(a.y, b.y);
+}
+
+// Directions compared after scaling to unit length (when not too short to scale).
+template <typename T>
+bool DirectionsDifferBy(Tools::Point3D<T> a, Tools::Point3D<T> b, T threshold)
+{
+    auto unit = [threshold](Tools::Point3D<T> v) {
+        T length = v.Length();
+        return length > threshold ? Tools::Point3D<T>(v.x / length, v.y / length, v.z / length) : v;
+    };
+    a = unit(a);
+    b = unit(b);
+    return (a - b).Length() > T(0.05f) * a.Length();
+}
+
+bool NormalsDiffer(const Tools::Point3D<float>& a, const Tools::Point3D<float>& b)
+{
+    return DirectionsDifferBy<float>(a, b, 1e-5f);
+}
+
+bool DirectionsDiffer(const Tools::Point3D<double>& a, const Tools::Point3D<double>& b)
+{
+    return DirectionsDifferBy<double>(a, b, 1e-8);
+}
+
+bool SameFormat(const DicomFile& first, const DicomFile& h)
+{
+    return first.GetColumns() == h.GetColumns() && first.GetRows() == h.GetRows() &&
+           first.GetPlanes() == h.GetPlanes() && first.GetBitsAllocated() == h.GetBitsAllocated() &&
+           first.GetModality() == h.GetModality() && !NormalsDiffer(first.GetNormal(), h.GetNormal()) &&
+           !SpacingsDiffer(first.GetPixelSpacing(), h.GetPixelSpacing()) &&
+           first.GetDiffusionBValue() == h.GetDiffusionBValue() &&
+           !DirectionsDiffer(first.GetDiffusionGradientDirection(), h.GetDiffusionGradientDirection());
+}
+
+float Location(const DicomFile* header)
+{
+    return header->GetSliceLocation();
+}
+
+using SeriesGroup = std::vector<std::unique_ptr<DicomFileLight>>;
+
+// Cuts one sorted series group into runs of evenly spaced parallel slices.
+void CutIntoRuns(SeriesGroup& group, DicomSeries& out)
+{
+    std::vector<DicomFileLight*> run;
+    auto finishRun = [&] {
+        if (!run.empty())
+            out.emplace_back(run);
+        run.clear();
+    };
+    bool startNew = true;
+    for (size_t i = 0; i < group.size();) {
+        DicomFileLight* h = group[i].get();
+        if (startNew) {
+            finishRun();
+            run.push_back(h);
+            startNew = false;
+            ++i;
+            continue;
+        }
+        const DicomFileLight* p = run.back();
+        const float d = std::fabs(Location(h) - Location(p));
+        const float dPrev = run.size() >= 2 ? std::fabs(Location(p) - Location(run[run.size() - 2])) : d;
+        const float next = i + 1 < group.size() ? Location(group[i + 1].get()) : Location(h) + d;
+        const float dNext = std::fabs(next - Location(h));
+        if (DiffersByHalf(d, dNext))
+            startNew = true;
+        if (NormalsDiffer(p->GetNormal(), h->GetNormal()) || DiffersByHalf(d, dPrev) || (startNew && d > dNext)) {
+            finishRun();
+            startNew = true;
+            continue;
+        }
+        // When the next gap differs, the run ends after h.
+        run.push_back(h);
+        ++i;
+    }
+    finishRun();
+}
+
+}  // namespace
+
+void DicomContiguousGroup::FreeMemory()
+{
+    for (DicomFileLight* header : *this)
+        delete header;
+    clear();
+}
+
+DicomSeries::~DicomSeries()
+{
+    DicomSeries::FreeMemory();
+}
+
+void DicomSeries::FreeMemory()
+{
+    for (DicomContiguousGroup& group : *this)
+        group.FreeMemory();
+    clear();
+}
+
+DicomFileLight* DicomSeries::CreateDicomFile(const Tools::FilePath& path)
+{
+    auto* header = new DicomFileLight;
+    header->Read(path, kLastTag);
+    return header;
+}
+
+void DicomSeries::Load(const std::vector<Tools::FilePath>& files, Tools::ProgressManager& progress)
+{
+    FreeMemory();
+    progress.Reset(2);
+    const bool proceed = progress.SetStatusText("Loading DICOM headers...");
+    Tools::ProgressManager* headers = progress.GetSubProgressManager();
+    headers->Reset(static_cast<int32_t>(files.size()));
+
+    std::vector<SeriesGroup> groups;
+    for (const Tools::FilePath& path : files) {
+        // The file during whose step a cancel is seen is still read.
+        const bool goOn = headers->Increment();
+        std::unique_ptr<DicomFileLight> header(CreateDicomFile(path));
+        if (header && header->IsRead()) {
+            auto match = std::find_if(groups.begin(), groups.end(),
+                                      [&](const SeriesGroup& g) { return SameFormat(*g.front(), *header); });
+            if (match == groups.end())
+                groups.emplace_back().push_back(std::move(header));
+            else
+                match->push_back(std::move(header));
+        }
+        if (!goOn)
+            break;
+    }
+    for (SeriesGroup& group : groups)
+        std::stable_sort(group.begin(), group.end(),
+                         [](const auto& a, const auto& b) { return a->IsLessThan(*b); });
+    if (groups.empty() || !proceed)
+        return;
+    progress.SetStatusText("Grouping DICOM images...");
+    progress.GetSubProgressManager();
+
+    // From here every header belongs to the series.
+    for (SeriesGroup& group : groups) {
+        CutIntoRuns(group, *this);
+        for (auto& header : group)
+            header.release();
+    }
+    std::stable_sort(begin(), end(), [](const DicomContiguousGroup& a, const DicomContiguousGroup& b) {
+        return Location(a.front()) < Location(b.front());
+    });
+    for (DicomContiguousGroup& group : *this)
+        if (group.size() >= 2 && Location(group[1]) < Location(group[0]))
+            std::reverse(group.begin(), group.end());
+    if (size() >= 2 && Location((*this)[1].front()) < Location((*this)[0].front()))
+        std::reverse(begin(), end());
+    progress.SetStatusText("Done.");
+    progress.Finish();
+}
+
+Tools::Box3D<float> ComputeGroupBoundingBox(const DicomContiguousGroup* group)
+{
+    if (group == nullptr || group->empty())
+        return {0, 0, 0, 0, 0, 0};
+    const DicomFileLight& first = *group->front();
+    float lowest = Location(group->front()), highest = lowest;
+    for (const DicomFileLight* header : *group) {
+        lowest = std::min(lowest, Location(header));
+        highest = std::max(highest, Location(header));
+    }
+    Tools::Box3D<float> box(first.GetPosition().x, first.GetPosition().y, lowest,
+                            float(std::max(0, first.GetColumns() - 1)) * first.GetPixelSpacing().x,
+                            float(std::max(0, first.GetRows() - 1)) * first.GetPixelSpacing().y, highest - lowest);
+    if (box.size.x < 0) {
+        box.position.x += box.size.x;
+        box.size.x = -box.size.x;
+    }
+    if (box.size.y < 0) {
+        box.position.y += box.size.y;
+        box.size.y = -box.size.y;
+    }
+    if (box.size.z <= 1e-5f)
+        box.size.z = float(group->size() - 1);
+    return box;
+}
+
+}  // namespace Tessarin::Medical

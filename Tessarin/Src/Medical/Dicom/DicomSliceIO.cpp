@@ -1,0 +1,112 @@
+#include "Medical/Dicom/DicomSliceIO.h"
+
+#include "Medical/Dicom/RescaleToShort.h"
+#include "Tools/ZipArchive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace Tessarin::Medical {
+
+namespace {
+
+static_assert(sizeof(Tools::Gray_Base<short>) == sizeof(int16_t));
+
+constexpr float kZero = 1e-5f;
+
+bool IsZero(float value)
+{
+    return std::fabs(value) <= kZero;
+}
+
+// Converts rows x columns samples of type T, row after row; the samples past the data become 0.
+template <typename T>
+bool Convert(const Tools::MemoryBuffer& data, DicomSliceIO::Slice& slice, float slope, float intercept)
+{
+    const int64_t columns = slice.GetWidth();
+    const int64_t available = int64_t(data.GetSize() / sizeof(T));
+    T* samples = reinterpret_cast<T*>(data.GetData());
+    Tools::Array1D<T> row;
+    for (int32_t y = 0; y < slice.GetHeight(); ++y) {
+        int16_t* target = reinterpret_cast<int16_t*>(slice.GetRow(y));
+        const int64_t start = int64_t(y) * columns;
+        const int64_t present = std::clamp<int64_t>(available - start, 0, columns);
+        row.Attach(samples + (present > 0 ? start : 0), int32_t(present));
+        RescaleToShort(target, int32_t(present), row, slope, intercept);
+        std::memset(target + present, 0, size_t(columns - present) * sizeof(int16_t));
+    }
+    return available >= columns * slice.GetHeight();
+}
+
+}  // namespace
+
+DicomSliceIO::DicomSliceIO(const DicomSliceIO& other)
+    : SliceIO(other), m_archive(other.m_archive), m_section(other.m_section),
+      m_bitsAllocated(other.m_bitsAllocated), m_bitsStored(other.m_bitsStored), m_highBit(other.m_highBit),
+      m_rescaleSlope(other.m_rescaleSlope), m_rescaleIntercept(other.m_rescaleIntercept)
+{
+}
+
+bool DicomSliceIO::ReadHeader(const Tools::FilePath& path)
+{
+    if (m_archive == nullptr)
+        return m_header.Read(path, true);
+    const int32_t index = m_archive->FindEntry(path);
+    if (index < 0 || !m_archive->ExtractEntry(index, m_entry)) {
+        m_header.FreeMemory();
+        return false;
+    }
+    return m_header.ReadFromStream(m_entry, path, true);
+}
+
+// The values of the first slice that has any, as the stack's other users read them back.
+void DicomSliceIO::UpdateCache()
+{
+    const bool empty = (IsZero(m_rescaleSlope) && IsZero(m_rescaleIntercept)) ||
+                       (m_bitsAllocated == 0 && m_bitsStored == 0 && m_highBit == 0);
+    if (!empty)
+        return;
+    m_rescaleSlope = m_header.GetRescaleSlope();
+    m_rescaleIntercept = m_header.GetRescaleIntercept();
+    m_bitsAllocated = m_header.GetBitsAllocated();
+    m_bitsStored = m_header.GetBitsStored();
+    m_highBit = m_header.GetHighBit();
+    if (IsZero(m_rescaleSlope))
+        m_rescaleSlope = 1;
+}
+
+bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t)
+{
+    if (!ReadHeader(path) || !m_header.IsRead())
+        return false;
+    UpdateCache();
+    // Every slice carries its own rescale: series whose slices differ in slope are common.
+    const float slope = IsZero(m_header.GetRescaleSlope()) ? 1.0f : m_header.GetRescaleSlope();
+    const float intercept = m_header.GetRescaleIntercept();
+    const bool isSigned = std::atoi(m_header.GetValue({0x0028, 0x0103}).c_str()) == 1;
+
+    const int32_t columns = m_header.GetColumns(), rows = m_header.GetRows();
+    if (columns <= 0 || rows <= 0 || columns > 65535 || rows > 65535) {
+        slice.FreeMemory();
+        return false;
+    }
+    if (!slice.Allocate(columns, rows))
+        return false;
+    const Tools::MemoryBuffer& data = m_header.GetPixelData();
+    if (data.GetData() == nullptr || data.GetSize() == 0)
+        return false;
+    if (m_header.GetBitsAllocated() < 9)
+        return isSigned ? Convert<int8_t>(data, slice, slope, intercept)
+                        : Convert<uint8_t>(data, slice, slope, intercept);
+    return isSigned ? Convert<int16_t>(data, slice, slope, intercept)
+                    : Convert<uint16_t>(data, slice, slope, intercept);
+}
+
+bool DicomSliceIO::WriteSlice(const Tools::FilePath&, const Slice&)
+{
+    return true;
+}
+
+}  // namespace Tessarin::Medical

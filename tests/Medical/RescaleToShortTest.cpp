@@ -1,0 +1,65 @@
+// The modality rescale to signed 16 bits: rounding to nearest with halves upward, limits, every sample type.
+#include "Medical/Dicom/RescaleToShort.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using Tessarin::Medical::RescaleToShort;
+using Tessarin::Tools::Array1D;
+
+namespace {
+
+template <typename T>
+int16_t RescaleOne(T sample, float slope, float intercept)
+{
+    Array1D<T> source;
+    source.Attach(&sample, 1);
+    int16_t target = 12345;
+    RescaleToShort(&target, 1, source, slope, intercept);
+    return target;
+}
+
+}  // namespace
+
+TEST(RescaleToShort, RoundsAndLimits)
+{
+    struct Case {
+        double sample;
+        float slope, intercept;
+        int expected;
+    } cases[] = {
+        {1000, 2, -1024, 976},    {40000, 2, -1024, 32767}, {0, 1, -1.7f, -2},    {0, 1, -1024, -1024},
+        {3, 0.5f, 0, 2},          {-3, 0.5f, 0, -1},        {0, 1, -40000, -32768}, {65535, 1, 0, 32767},
+        {0, 1, -0.2f, 0},         {0, 1, -0.5f, 0},         {7, 1, 0, 7},          {1, 1, 2.4999f, 3},
+        {1, 1, 1.5f, 3},          {-32768, 1, -1, -32768},
+    };
+    for (const Case& c : cases) {
+        if (c.sample >= 0 && c.sample <= 65535) {
+            EXPECT_EQ(RescaleOne<uint16_t>(uint16_t(c.sample), c.slope, c.intercept), c.expected)
+                << c.sample << " x " << c.slope << " + " << c.intercept;
+        }
+        if (c.sample >= -32768 && c.sample <= 32767) {
+            EXPECT_EQ(RescaleOne<int16_t>(int16_t(c.sample), c.slope, c.intercept), c.expected)
+                << c.sample << " x " << c.slope << " + " << c.intercept;
+        }
+    }
+    EXPECT_EQ(RescaleOne<uint8_t>(255, 2, 0), 510);
+    EXPECT_EQ(RescaleOne<int8_t>(int8_t(-1), 1, 0), -1);
+    EXPECT_EQ(RescaleOne<int8_t>(int8_t(-128), 0.5f, 0.25f), -64);
+    EXPECT_EQ(RescaleOne<uint16_t>(5, std::numeric_limits<float>::quiet_NaN(), 0), -32768);
+}
+
+TEST(RescaleToShort, CountZeroWritesNothingAndCountBoundsTheWrite)
+{
+    uint16_t samples[4] = {1, 2, 3, 4};
+    Array1D<uint16_t> source;
+    source.Attach(samples, 4);
+    int16_t target[4] = {-9, -9, -9, -9};
+    RescaleToShort(target, 0, source, 1, 0);
+    EXPECT_EQ(target[0], -9);
+    RescaleToShort(target, 3, source, 1, 10);
+    EXPECT_EQ(target[0], 11);
+    EXPECT_EQ(target[2], 13);
+    EXPECT_EQ(target[3], -9);
+}
