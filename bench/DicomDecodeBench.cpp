@@ -32,23 +32,15 @@ constexpr int kRows = 512;
 constexpr int kSlices = 300;
 constexpr int kThreads = 8;
 
-struct Syntax {
-    const char* name;
-    const char* folder;
-};
-const Syntax kSyntaxes[] = {{"explicit LE", "plain"}, {"RLE", "rle"}, {"JPEG lossless SV1", "jpeg"}};
+using Syntax = LumivaneBench::DicomSyntax;
+using LumivaneBench::kDicomSyntaxes;
+using LumivaneBench::Median;
+using LumivaneBench::MinorFaults;
 
 LumivaneBench::ScratchFolder& Scratch()
 {
     static LumivaneBench::ScratchFolder folder;
     return folder;
-}
-
-std::string SliceName(int i)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "s%03d.dcm", i);
-    return name;
 }
 
 std::string SliceFile(int z, const std::vector<uint8_t>& volume)
@@ -84,19 +76,11 @@ bool PrepareSeries()
         std::vector<uint8_t> volume = LumivaneBench::MakeVolumeBytes(size_t(kColumns) * kRows * kSlices * 2);
         for (int z = 0; z < kSlices; ++z) {
             std::string file = SliceFile(z, volume);
-            folder.Write("plain/" + SliceName(z), file.data(), file.size());
+            folder.Write("plain/" + LumivaneBench::DicomSliceName(z), file.data(), file.size());
         }
-        return LumivaneBench::RunPeer(folder, "mkdir -p rle jpeg && cd plain && ls | xargs -P 8 -I{} dcmcrle {} ../rle/{}") &&
-               LumivaneBench::RunPeer(folder, "cd plain && ls | xargs -P 8 -I{} dcmcjpeg +e1 {} ../jpeg/{}");
+        return LumivaneBench::EncodeDicomSyntaxes(folder);
     }();
     return ready;
-}
-
-long MinorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
 }
 
 // Each of 8 threads takes every 8th slice; work(thread state, path) answers whether the slice decoded.
@@ -109,7 +93,7 @@ bool ShareOut(const Syntax& syntax, Work work)
         threads.emplace_back([&, t] {
             State state;
             for (int z = t; z < kSlices; z += kThreads)
-                if (!work(state, Scratch().File(std::string(syntax.folder) + "/" + SliceName(z))))
+                if (!work(state, Scratch().File(std::string(syntax.folder) + "/" + LumivaneBench::DicomSliceName(z))))
                     ++failures;
         });
     }
@@ -165,14 +149,6 @@ bool DcmtkDecode(DcmtkState&, const std::string& path)
 // Every repetition's time; the report takes the median of the run.
 std::map<std::string, std::vector<double>> g_seconds;
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 template <typename State, typename Work>
 void Measure(benchmark::State& state, const std::string& who, const Syntax& syntax, Work work)
 {
@@ -195,7 +171,7 @@ void Measure(benchmark::State& state, const std::string& who, const Syntax& synt
 
 void Register()
 {
-    for (const Syntax& syntax : kSyntaxes) {
+    for (const Syntax& syntax : kDicomSyntaxes) {
         benchmark::RegisterBenchmark((std::string("Ours/") + syntax.name).c_str(), [&syntax](benchmark::State& s) {
             Measure<OurState>(s, "ours", syntax, OurDecode);
         })->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
@@ -220,7 +196,7 @@ int main(int argc, char** argv)
     // leaves that out.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const Syntax& syntax : kSyntaxes) {
+    for (const Syntax& syntax : kDicomSyntaxes) {
         double ours = Median(g_seconds["ours/" + std::string(syntax.name)]);
         for (const char* peer : {"GDCM", "DCMTK"}) {
             double theirs = Median(g_seconds[peer + std::string("/") + syntax.name]);

@@ -46,23 +46,15 @@ constexpr size_t kSliceBytes = size_t(kColumns) * kRows * 2;
 constexpr size_t kVolumeBytes = kSliceBytes * kSlices;
 constexpr int kIntercept = -1024;
 
-struct Syntax {
-    const char* name;
-    const char* folder;
-};
-const Syntax kSyntaxes[] = {{"explicit LE", "plain"}, {"RLE", "rle"}, {"JPEG lossless SV1", "jpeg"}};
+using Syntax = LumivaneBench::DicomSyntax;
+using LumivaneBench::kDicomSyntaxes;
+using LumivaneBench::Median;
+using LumivaneBench::MinorFaults;
 
 LumivaneBench::ScratchFolder& Scratch()
 {
     static LumivaneBench::ScratchFolder folder;
     return folder;
-}
-
-std::string SliceName(int i)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "s%03d.dcm", i);
-    return name;
 }
 
 std::string SliceFile(int z, uint32_t& noise)
@@ -104,10 +96,9 @@ bool PrepareSeries()
         uint32_t noise = 12345;
         for (int z = 0; z < kSlices; ++z) {
             std::string file = SliceFile(z, noise);
-            folder.Write("plain/" + SliceName(z), file.data(), file.size());
+            folder.Write("plain/" + LumivaneBench::DicomSliceName(z), file.data(), file.size());
         }
-        return LumivaneBench::RunPeer(folder, "mkdir -p rle jpeg && cd plain && ls | xargs -P 8 -I{} dcmcrle {} ../rle/{}") &&
-               LumivaneBench::RunPeer(folder, "cd plain && ls | xargs -P 8 -I{} dcmcjpeg +e1 {} ../jpeg/{}");
+        return LumivaneBench::EncodeDicomSyntaxes(folder);
     }();
     return ready;
 }
@@ -116,15 +107,8 @@ std::vector<std::string> Files(const Syntax& syntax)
 {
     std::vector<std::string> files;
     for (int z = 0; z < kSlices; ++z)
-        files.push_back(Scratch().File(std::string(syntax.folder) + "/" + SliceName(z)));
+        files.push_back(Scratch().File(std::string(syntax.folder) + "/" + LumivaneBench::DicomSliceName(z)));
     return files;
-}
-
-long MinorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
 }
 
 // One volume block on huge pages where the kernel gives them, touched first by the loading threads.
@@ -233,14 +217,6 @@ bool DcmtkLoad(const Syntax& syntax, Volume& volume)
 // Every repetition's time; the report takes the median of the run.
 std::map<std::string, std::vector<double>> g_seconds;
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 using Loader = bool (*)(const Syntax&, Volume&);
 
 void Measure(benchmark::State& state, const std::string& who, const Syntax& syntax, Loader load)
@@ -288,7 +264,7 @@ void Register()
 #ifdef LUMIVANE_WITH_DCMTK
     peers.push_back({"DCMTK", DcmtkLoad});
 #endif
-    for (const Syntax& syntax : kSyntaxes)
+    for (const Syntax& syntax : kDicomSyntaxes)
         for (const Peer& peer : peers)
             benchmark::RegisterBenchmark((std::string(peer.name) + "/" + syntax.name).c_str(),
                                          [&syntax, peer](benchmark::State& s) { Measure(s, peer.name, syntax, peer.load); })
@@ -310,7 +286,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const Syntax& syntax : kSyntaxes) {
+    for (const Syntax& syntax : kDicomSyntaxes) {
         double ours = Median(g_seconds["ours/" + std::string(syntax.name)]);
         for (const char* peer : {"GDCM", "DCMTK"}) {
             double theirs = Median(g_seconds[peer + std::string("/") + syntax.name]);

@@ -2,8 +2,11 @@
 
 // What the benchmarks that race an outside tool share: a scratch folder of their own and a way to run the tool.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -103,6 +106,43 @@ inline void MakeCtSlice(int z, uint32_t& noise, uint8_t* out)
             out[i + 1] = uint8_t(v >> 8);
         }
     }
+}
+
+// Minor page faults of this process so far: first touches of fresh memory show here.
+inline long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The transfer syntaxes the DICOM benchmarks race in: the same slices in one folder each.
+struct DicomSyntax {
+    const char* name;
+    const char* folder;
+};
+inline constexpr DicomSyntax kDicomSyntaxes[] = {{"explicit LE", "plain"}, {"RLE", "rle"}, {"JPEG lossless SV1", "jpeg"}};
+
+inline std::string DicomSliceName(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "s%03d.dcm", i);
+    return name;
+}
+
+// Encodes the slices of plain/ into rle/ (dcmcrle) and jpeg/ (dcmcjpeg +e1), eight at a time.
+inline bool EncodeDicomSyntaxes(const ScratchFolder& folder)
+{
+    return RunPeer(folder, "mkdir -p rle jpeg && cd plain && ls | xargs -P 8 -I{} dcmcrle {} ../rle/{}") &&
+           RunPeer(folder, "cd plain && ls | xargs -P 8 -I{} dcmcjpeg +e1 {} ../jpeg/{}");
 }
 
 }  // namespace LumivaneBench
