@@ -36,6 +36,9 @@ class Configuration2D : public Workflow::DataContext,
 public:
     static constexpr int32_t kVersion = 256;
     static constexpr int32_t kNumberOfReferenceSizes = 2;
+    // The smallest stored configuration: version, id, the two reference sizes with their count, no regions and
+    // empty attributes.
+    static constexpr uint64_t kMinimumStoredSize = 12 + 16 + 4 + 8;
 
     explicit Configuration2D(const Attributes& attributes = Attributes());
     Configuration2D(const Configuration2D& other);

@@ -42,6 +42,11 @@ public:
     Attributes& GetAttributes() { return m_attributes; }
     const Attributes& GetAttributes() const { return m_attributes; }
 
+protected:
+    // For widgets whose OnShow decides the flag itself, and for copies that take a scale without telling anyone.
+    void StoreVisibleFlag(bool visible) { m_visible = visible; }
+    void StoreFontScale(float scale) { m_fontScale = scale; }
+
 private:
     bool m_visible = false;
     Attributes m_attributes;

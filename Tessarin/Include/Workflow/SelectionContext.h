@@ -231,6 +231,10 @@ public:
     // Drops a behaviour that is being destroyed from the registrations and from the change records held here.
     void ForgetBehavior(Behavior* behavior);
 
+protected:
+    // The behaviours in the order added, copied under their lock taken with the label.
+    std::vector<Behavior*> CopyBehaviors(const char* label);
+
 private:
     using Change = std::function<bool(SelectionData& data)>;
     using PartChange = std::function<bool(Type::SelectionBase& part)>;
@@ -264,7 +268,6 @@ private:
     void ForgetTarget(SelectionContext* context, Behavior* behavior);
     void ExecuteHeld(std::vector<OnChangeConsolidationHelper>& records);
     void LeaveBehaviors();
-    std::vector<Behavior*> CopyBehaviors(const char* label);
     template <typename Target>
     void ConsolidateFor(Target* target, const Type::SelectionSet& set, int flags);
     void Consolidate(const OnChangeConsolidationHelper& record);

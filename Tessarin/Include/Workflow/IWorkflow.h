@@ -1,0 +1,210 @@
+#pragma once
+
+#include "Tools/ReaderWriter.h"
+#include "Type/BaseID.h"
+#include "Type/Result.h"
+#include "UI/PivraLayout.h"
+#include "Workflow/IJunction.h"
+#include "Workflow/MenuInformation.h"
+#include "Workflow/SelectionContext.h"
+#include "Workflow/SelectionRequest.h"
+
+#include <atomic>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace Tessarin::UI {
+class IWindow;
+class Menu;
+class ToolbarItems;
+}  // namespace Tessarin::UI
+
+namespace Tessarin::Workflow {
+
+class DataContext;
+
+// The controller behind every screen: a selection context (the sets of its screen), a junction (its listeners)
+// and a layout. Workflows form a tree by embedding; an embedded workflow's selection context forwards to its
+// container, and commands, selections, their states and the disable sets are always handled at the root over the
+// whole tree. A workflow does not own its embedded children, nor they it: destroying either side only unhooks
+// the two.
+//
+// Votes: 0 no opinion, 1 enabled or allowed, 2 disabled or refused; the tree's answer is 2 when any workflow says
+// 2, else 1 when any says 1, else 0. Only the answer 1 lets a menu, toolbar, key or dialog offer a command.
+class IWorkflow : public SelectionContext, public IJunction, public UI::PivraLayout {
+public:
+    using CommandSet = std::set<Type::CommandID>;
+    using SelectionSetSet = std::set<Type::SelectionSet>;
+
+    IWorkflow();
+    IWorkflow(const IWorkflow&) = delete;
+    IWorkflow& operator=(const IWorkflow&) = delete;
+    ~IWorkflow() override;
+
+    // As a context a workflow is its selection context; its layout is reached as the specification it is.
+    using SelectionContext::AddException;
+    using SelectionContext::BeginUpdateConsolidation;
+    using SelectionContext::EndUpdateConsolidation;
+    using SelectionContext::GetContainer;
+    using SelectionContext::IsConsolidating;
+    using SelectionContext::UpdateListeners;
+
+    // ---- the workflow's own virtual operations, in the order of their table ----
+    virtual UI::Menu* GetMenu();
+    virtual UI::ToolbarItems* GetToolbar();
+    // Builds the layout's configurations in the host window.
+    virtual bool BuildLayout(UI::IWindow* host) = 0;
+    // Modifier flags: bit 0 Control, bit 1 Shift; 1 when handled.
+    virtual int OnKeyboardShortcut(int modifiers, int keyCode);
+    virtual int OnFontSizeCommand(int kind);
+    virtual bool GetSelectionMenuInformation(const Type::SelectionSet& set, int item, MenuInformation& information);
+    virtual bool GetCommandMenuInformation(const Type::CommandID& id, MenuInformation& information);
+    virtual DataContext* GetDataContext();
+    virtual int GetCommandStateHook(const Type::CommandID& id);
+    virtual void OnBeforeCommand(const Type::CommandID& id);
+    virtual void OnCommand(const Type::CommandID& id);
+    virtual void OnAfterCommand(const Type::CommandID& id);
+    // The flag is the caller's; a vote may set it for the caller to read.
+    virtual int GetSelectionStateHook(const Type::SelectionSet& set, int item, bool* flag);
+    // The root toggles the item; an embedded workflow does nothing.
+    virtual void ApplySelection(const Type::SelectionSet& set, int item);
+    virtual bool CanClose();
+    virtual int MoveFocus(int direction);
+    virtual int MoveFocusInLayout(int direction);
+    virtual bool HasFocus();
+    virtual bool HasFocusInLayout();
+    // Gives the scale to every widget of every configuration of the own layout and lays it out again.
+    virtual void SetFontScale(float scale);
+    // Whether a behaviour of the selection context can do the pick.
+    virtual bool CanDoSelectionBehavior(const Type::SelectionSet& set, int item, bool* flag);
+    // ApplySelection here, then every child in order of embedding.
+    virtual void OnSubmitSelection(const Type::SelectionSet& set, int item);
+    virtual void ShowTutorialTips();
+
+    // ---- tree and embedding ----
+    Type::Result Embed(IWorkflow* child, int position = -1);
+    Type::Result Embed(IJunction* element, int position = -1);
+    // Also takes the child out of this container, so that it never forwards to a parent that may be gone.
+    void Remove(IWorkflow* child);
+    void SetContainer(SelectionContext* container);
+    IWorkflow* GetParentWorkflow() const;
+    IWorkflow* GetRootWorkflow();
+    const std::vector<IWorkflow*>& GetChildren() const { return m_children; }
+
+    // The first data context depth first, this workflow's own before its children's.
+    DataContext* FindDataContext();
+    // The undo history of the first data context of the root's tree.
+    Zephrin::Script* GetScript() override;
+    bool Disconnect() override;
+
+    // ---- layout ----
+    // Builds the layout inside one batch of window moves of the calling thread.
+    bool UpdateLayout(UI::IWindow* host);
+    void OnSetRectangle(const Tools::Box2D<int>& rectangle) override;
+    // A child is never shown inside a hidden parent; a workflow without configurations shows or hides its
+    // children with itself.
+    bool OnShow(bool show) override;
+    int32_t OnMoveFocus(int32_t direction) override;
+    bool OnHasFocus() override;
+    void OnFontScale(float scale) override;
+
+    // ---- closing ----
+    // Every child in order, depth first, until one refuses; then, when all agreed, the own CanClose.
+    bool CanCloseAll();
+
+    // ---- undo of the layout ----
+    using SelectionContext::OnOperation;
+    // The selection context's operations first; what it does not take goes to the layout.
+    Type::Result OnOperation(SelectionContext* selection, int type, const OperationInformation& operation) override;
+
+    // ---- commands ----
+    // Runs at the root inside one undo action "SubmitCommand" and one consolidation scope, in three passes over
+    // the tree (before, on, after), each with a workflow's children ahead of the workflow.
+    void SubmitCommand(const Type::CommandID& id);
+    int GetCommandState(const Type::CommandID& id);
+    int DisableCommands(const CommandSet& commands);
+    int DisableCommands(const Type::CommandID& command);
+    void RestoreCommands(int handle);
+    int DisableAllCommandsExcept(const CommandSet& commands);
+    int DisableAllCommandsExcept(const Type::CommandID& command);
+    void RestoreAllCommands(int handle);
+    bool UnconditionalDisable(const Type::CommandID& id);
+    bool UnconditionalEnable(const Type::CommandID& id);
+
+    // ---- selections ----
+    // Applies the pick at the root when the tree's tally is exactly 1; the disable sets are not consulted here.
+    void SubmitSelection(const Type::SelectionSet& set, int item);
+    int GetSelectionState(const Type::SelectionSet& set, int item, bool* flag);
+    // 2 when any request other than an unselect is refused, else 1.
+    int GetSelectionListState(const std::vector<SelectionRequest>& requests, bool* flag);
+    // Applies every request to this workflow in list order, without any state check.
+    void ApplySelectionRequests(const std::vector<SelectionRequest>& requests);
+    int DisableSelections(const SelectionSetSet& sets);
+    int DisableSelections(const Type::SelectionSet& set);
+    void RestoreSelections(int handle);
+    int DisableAllSelectionsExcept(const SelectionSetSet& sets);
+    int DisableAllSelectionsExcept(const Type::SelectionSet& set);
+    void RestoreAllSelections(int handle);
+    bool UnconditionalDisable(const Type::SelectionSet& set);
+    bool UnconditionalEnable(const Type::SelectionSet& set);
+
+    void OnChangeNotify(const Type::SelectionSet& set, unsigned flags) override;
+    // Every child is asked, also after a refusal.
+    bool OnValidateNotify(const Type::SelectionSet& set, const Type::Selection& current,
+                          const std::set<int>& items) override;
+    // False when a child's test fails; otherwise the selection context's.
+    bool IsAnyParentSelectionStateValid(const std::set<Type::SelectionSet>& sets) override;
+
+    // The behaviour of that class as a T; false and null when it is missing or of another kind.
+    template <typename T>
+    bool GetBehaviorAs(const Type::BaseID& classID, T*& behavior)
+    {
+        behavior = dynamic_cast<T*>(GetBehavior(classID));
+        return behavior != nullptr;
+    }
+
+private:
+    template <typename Id>
+    using DisableList = std::vector<std::pair<int, std::set<Id>>>;
+
+    enum class Pass { Before, On, After };
+
+    void RunPass(Pass pass, const Type::CommandID& id);
+    int CommandTally(const Type::CommandID& id);
+    int SelectionTally(const Type::SelectionSet& set, int item, bool* flag);
+    // The layout's data context and the data context the junction listens to, for the scopes of a submission.
+    DataContext* GetLayoutDataContext();
+    DataContext* GetListenedDataContext();
+
+    template <typename Id>
+    int Push(DisableList<Id> IWorkflow::*list, const std::set<Id>& ids, bool handleAfterIncrement,
+             const char* lockName);
+    template <typename Id>
+    void Restore(DisableList<Id> IWorkflow::*list, int handle, const char* lockName);
+    template <typename Id>
+    bool Holds(DisableList<Id> IWorkflow::*list, const Id& id, const char* lockName);
+
+    static std::atomic<int> s_disableHandleCounter;
+
+    bool m_showing = false;
+    std::vector<IWorkflow*> m_children;
+    Tools::ReaderWriter m_disableLock{4};
+    DisableList<Type::CommandID> m_disabledCommands;
+    DisableList<Type::CommandID> m_enabledCommandsOnly;
+    DisableList<Type::SelectionSet> m_disabledSelections;
+    DisableList<Type::SelectionSet> m_enabledSelectionsOnly;
+};
+
+// A tally of votes: 2 when any 2 was counted, else 1 when any 1, else 0; other values count for nothing.
+class VoteTally {
+public:
+    void Count(int vote);
+    void Count(bool allowed) { Count(allowed ? 1 : 0); }
+    int GetAnswer() const;
+
+private:
+    int m_counts[3] = {0, 0, 0};
+};
+
+}  // namespace Tessarin::Workflow

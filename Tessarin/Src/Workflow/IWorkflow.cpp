@@ -1,0 +1,630 @@
+#include "Workflow/IWorkflow.h"
+
+#include "Tools/ReaderLock.h"
+#include "Tools/WriterLock.h"
+#include "UI/BaseImp.h"
+#include "Workflow/Behavior.h"
+#include "Workflow/DataContext.h"
+#include "Workflow/OperationInformation.h"
+#include "Workflow/UpdateConsolidationManager.h"
+#include "Zephrin/ScopedAction.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Tessarin::Workflow {
+
+using Type::CommandID;
+using Type::Result;
+using Type::SelectionSet;
+
+namespace {
+
+constexpr const char* kClass = "Workflow::IWorkflow";
+
+// Clears a re-entry guard on every way out.
+class GuardFlag {
+public:
+    explicit GuardFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~GuardFlag() { m_flag = false; }
+    GuardFlag(const GuardFlag&) = delete;
+    GuardFlag& operator=(const GuardFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// One submission at the root: an undo action, then consolidation on the selection context and on the listened
+// data context. The action closes first, on every way out, so it is recorded before the held changes are
+// delivered, and a throwing hook leaves neither an open action nor a held history lock.
+class SubmissionScope {
+public:
+    SubmissionScope(DataContext* layout, const char* actionName, SelectionContext* selection, DataContext* data)
+    {
+        m_action.emplace(layout, actionName);
+        m_selectionScope.emplace(selection);
+        m_dataScope.emplace(data);
+    }
+
+private:
+    std::optional<UpdateConsolidationManager> m_selectionScope;
+    std::optional<UpdateConsolidationManager> m_dataScope;
+    std::optional<Zephrin::ScopedAction> m_action;
+};
+
+}  // namespace
+
+std::atomic<int> IWorkflow::s_disableHandleCounter{1};
+
+void VoteTally::Count(int vote)
+{
+    if (vote >= 0 && vote <= 2)
+        ++m_counts[vote];
+}
+
+int VoteTally::GetAnswer() const
+{
+    if (m_counts[2] > 0)
+        return 2;
+    return m_counts[1] > 0 ? 1 : 0;
+}
+
+IWorkflow::IWorkflow()
+{
+    // A workflow listens to its own selection changes.
+    SelectionContextListener::SetContext(this);
+}
+
+IWorkflow::~IWorkflow()
+{
+    for (IWorkflow* child : m_children)
+        child->SelectionContext::SetContainer(nullptr);
+    if (IWorkflow* parent = GetParentWorkflow()) {
+        auto found = std::find(parent->m_children.begin(), parent->m_children.end(), this);
+        if (found != parent->m_children.end())
+            parent->m_children.erase(found);
+    }
+}
+
+// ---- the base behaviour of the virtual operations ----
+
+UI::Menu* IWorkflow::GetMenu()
+{
+    for (IWorkflow* child : m_children) {
+        if (UI::Menu* menu = child->GetMenu())
+            return menu;
+    }
+    return nullptr;
+}
+
+UI::ToolbarItems* IWorkflow::GetToolbar()
+{
+    for (IWorkflow* child : m_children) {
+        if (UI::ToolbarItems* toolbar = child->GetToolbar())
+            return toolbar;
+    }
+    return nullptr;
+}
+
+int IWorkflow::OnKeyboardShortcut(int, int)
+{
+    return 0;
+}
+
+int IWorkflow::OnFontSizeCommand(int)
+{
+    return 0;
+}
+
+bool IWorkflow::GetSelectionMenuInformation(const SelectionSet&, int, MenuInformation&)
+{
+    return false;
+}
+
+bool IWorkflow::GetCommandMenuInformation(const CommandID&, MenuInformation&)
+{
+    return false;
+}
+
+DataContext* IWorkflow::GetDataContext()
+{
+    return nullptr;
+}
+
+int IWorkflow::GetCommandStateHook(const CommandID&)
+{
+    return 0;
+}
+
+void IWorkflow::OnBeforeCommand(const CommandID&) {}
+void IWorkflow::OnCommand(const CommandID&) {}
+void IWorkflow::OnAfterCommand(const CommandID&) {}
+
+int IWorkflow::GetSelectionStateHook(const SelectionSet&, int, bool*)
+{
+    return 0;
+}
+
+void IWorkflow::ApplySelection(const SelectionSet& set, int item)
+{
+    if (GetParentWorkflow() == nullptr)
+        SelectionContext::ToggleSelection(set, item).IsTrue();
+}
+
+bool IWorkflow::CanClose()
+{
+    return true;
+}
+
+int IWorkflow::MoveFocus(int)
+{
+    return Pivra::IWidgetBase::kNotInside;
+}
+
+int IWorkflow::MoveFocusInLayout(int)
+{
+    return Pivra::IWidgetBase::kNotInside;
+}
+
+bool IWorkflow::HasFocus()
+{
+    for (IWorkflow* child : m_children) {
+        if (child->HasFocus())
+            return true;
+    }
+    return HasFocusInLayout();
+}
+
+bool IWorkflow::HasFocusInLayout()
+{
+    Pivra::Configuration2D* configuration = nullptr;
+    if (!Pivra::Specification2D::Get(*this, Datum_Specification2D::Configuration(), configuration) ||
+        configuration == nullptr)
+        return false;
+    for (int i = 0; i < configuration->GetNumberOfRegions(); ++i) {
+        if (configuration->GetRegionAt(i)->HasFocus())
+            return true;
+    }
+    return false;
+}
+
+void IWorkflow::SetFontScale(float scale)
+{
+    for (int32_t i = 0; i < GetNumberOfConfigurations(); ++i)
+        GetConfigurationAt(i)->SetFontScale(scale);
+    LayoutActiveConfiguration();
+}
+
+bool IWorkflow::CanDoSelectionBehavior(const SelectionSet& set, int item, bool* flag)
+{
+    // Asked on a copy taken under the lock, so that a behaviour's test cannot dead-lock on it.
+    for (Behavior* behavior : CopyBehaviors("IWorkflow::CanDoSelectionBehavior")) {
+        if (behavior->CanDoSelectionBehavior(set, item, flag))
+            return true;
+    }
+    return false;
+}
+
+void IWorkflow::OnSubmitSelection(const SelectionSet& set, int item)
+{
+    ApplySelection(set, item);
+    for (IWorkflow* child : m_children)
+        child->OnSubmitSelection(set, item);
+}
+
+void IWorkflow::ShowTutorialTips() {}
+
+// ---- tree and embedding ----
+
+Result IWorkflow::Embed(IWorkflow* child, int position)
+{
+    if (child == nullptr)
+        return Type::FatalError().Set(kClass, "Embed", "Embed() NULL workflow passed\r\n", -4);
+    Embed(static_cast<IJunction*>(child), position).IsTrue();
+    m_children.push_back(child);
+    child->SetContainer(this);
+    return Type::True();
+}
+
+Result IWorkflow::Embed(IJunction* element, int)
+{
+    if (element == nullptr)
+        return Type::FatalError().Set(kClass, "Embed", "NULL UI element passed\r\n", -4);
+    return Type::True();
+}
+
+void IWorkflow::Remove(IWorkflow* child)
+{
+    if (child == nullptr)
+        return;
+    child->Disconnect();
+    auto found = std::find(m_children.begin(), m_children.end(), child);
+    if (found != m_children.end())
+        m_children.erase(found);
+    if (child->GetSelectionContainer() == this)
+        child->SetContainer(nullptr);
+}
+
+void IWorkflow::SetContainer(SelectionContext* container)
+{
+    SelectionContext::SetContainer(container);
+}
+
+IWorkflow* IWorkflow::GetParentWorkflow() const
+{
+    return dynamic_cast<IWorkflow*>(GetSelectionContainer());
+}
+
+IWorkflow* IWorkflow::GetRootWorkflow()
+{
+    IWorkflow* root = this;
+    while (IWorkflow* parent = root->GetParentWorkflow())
+        root = parent;
+    return root;
+}
+
+DataContext* IWorkflow::FindDataContext()
+{
+    if (DataContext* own = GetDataContext())
+        return own;
+    for (IWorkflow* child : m_children) {
+        if (DataContext* found = child->FindDataContext())
+            return found;
+    }
+    return nullptr;
+}
+
+Zephrin::Script* IWorkflow::GetScript()
+{
+    DataContext* data = GetRootWorkflow()->FindDataContext();
+    return data != nullptr ? data->GetScript() : nullptr;
+}
+
+bool IWorkflow::Disconnect()
+{
+    if (!IJunction::Disconnect())
+        return false;
+    SelectionContextListener::SetContext(this);
+    return true;
+}
+
+// ---- layout ----
+
+bool IWorkflow::UpdateLayout(UI::IWindow* host)
+{
+    UI::OptimizeResizeScope batch;
+    return BuildLayout(host);
+}
+
+void IWorkflow::OnSetRectangle(const Tools::Box2D<int>& rectangle)
+{
+    UI::OptimizeResizeScope batch;
+    UI::PivraLayout::OnSetRectangle(rectangle);
+}
+
+bool IWorkflow::OnShow(bool show)
+{
+    if (m_showing)
+        return show;
+    GuardFlag guard(m_showing);
+    if (IWorkflow* parent = GetParentWorkflow())
+        show = show && parent->IsVisible();
+    StoreVisibleFlag(show);
+    StoreVisibleFlag(UI::PivraLayout::OnShow(show));
+    if (GetNumberOfConfigurations() == 0) {
+        for (IWorkflow* child : m_children) {
+            child->SetRootWidgetFlag(show);
+            if (show)
+                SetActiveConfiguration(GetActiveConfiguration());
+        }
+    }
+    return show;
+}
+
+int32_t IWorkflow::OnMoveFocus(int32_t direction)
+{
+    if (MoveFocus(direction) == kMoved)
+        return kMoved;
+    // Passing the end starts again at the beginning, so the focus keeps cycling inside the workflow.
+    if (direction == kNext)
+        return MoveFocus(kFirst);
+    if (direction == kPrevious)
+        return MoveFocus(kLast);
+    return kNotInside;
+}
+
+bool IWorkflow::OnHasFocus()
+{
+    return HasFocus();
+}
+
+void IWorkflow::OnFontScale(float scale)
+{
+    for (IWorkflow* child : m_children)
+        static_cast<Pivra::IWidgetBase*>(child)->SetFontScale(scale);
+    SetFontScale(scale);
+}
+
+bool IWorkflow::CanCloseAll()
+{
+    for (IWorkflow* child : m_children) {
+        if (!child->CanCloseAll())
+            return false;
+    }
+    return CanClose();
+}
+
+Result IWorkflow::OnOperation(SelectionContext* selection, int type, const OperationInformation& operation)
+{
+    UpdateConsolidationManager selectionScope(static_cast<SelectionContext*>(this));
+    UpdateConsolidationManager dataScope(GetListenedDataContext());
+    OperationInformation record = operation;
+    if (SelectionContext::OnOperation(type, record).IsTrue())
+        return Type::True();
+    return Pivra::Specification2D::OnOperation(selection, type, operation);
+}
+
+DataContext* IWorkflow::GetLayoutDataContext()
+{
+    return static_cast<Pivra::Specification2D*>(this);
+}
+
+DataContext* IWorkflow::GetListenedDataContext()
+{
+    return DataContextListener::GetContext();
+}
+
+// ---- commands ----
+
+void IWorkflow::SubmitCommand(const CommandID& id)
+{
+    if (IWorkflow* parent = GetParentWorkflow()) {
+        parent->SubmitCommand(id);
+        return;
+    }
+    SubmissionScope scope(GetLayoutDataContext(), "SubmitCommand", this, GetListenedDataContext());
+    RunPass(Pass::Before, id);
+    RunPass(Pass::On, id);
+    RunPass(Pass::After, id);
+}
+
+void IWorkflow::RunPass(Pass pass, const CommandID& id)
+{
+    for (IWorkflow* child : m_children)
+        child->RunPass(pass, id);
+    switch (pass) {
+    case Pass::Before:
+        OnBeforeCommand(id);
+        break;
+    case Pass::On:
+        OnCommand(id);
+        break;
+    case Pass::After:
+        OnAfterCommand(id);
+        break;
+    }
+}
+
+int IWorkflow::CommandTally(const CommandID& id)
+{
+    VoteTally tally;
+    for (IWorkflow* child : m_children)
+        tally.Count(child->CommandTally(id));
+    tally.Count(GetCommandStateHook(id));
+    return tally.GetAnswer();
+}
+
+int IWorkflow::GetCommandState(const CommandID& id)
+{
+    if (id.GetName().empty())
+        return 1;
+    if (IWorkflow* parent = GetParentWorkflow())
+        return parent->GetCommandState(id);
+    if (UnconditionalDisable(id))
+        return 2;
+    bool allowOnly = false;
+    {
+        Tools::ReaderLock lock(&m_disableLock, "IWorkflow::GetCommandState");
+        allowOnly = !m_enabledCommandsOnly.empty();
+    }
+    if (!allowOnly)
+        return CommandTally(id);
+    return UnconditionalEnable(id) ? 1 : 2;
+}
+
+template <typename Id>
+int IWorkflow::Push(DisableList<Id> IWorkflow::*list, const std::set<Id>& ids, bool handleAfterIncrement,
+                    const char* lockName)
+{
+    IWorkflow* root = GetRootWorkflow();
+    Tools::WriterLock lock(&root->m_disableLock, lockName);
+    const int handle = handleAfterIncrement ? ++s_disableHandleCounter : s_disableHandleCounter++;
+    (root->*list).emplace_back(handle, ids);
+    return handle;
+}
+
+template <typename Id>
+void IWorkflow::Restore(DisableList<Id> IWorkflow::*list, int handle, const char* lockName)
+{
+    IWorkflow* root = GetRootWorkflow();
+    Tools::WriterLock lock(&root->m_disableLock, lockName);
+    DisableList<Id>& entries = root->*list;
+    auto found = std::find_if(entries.begin(), entries.end(), [handle](const auto& entry) {
+        return entry.first == handle;
+    });
+    if (found != entries.end())
+        entries.erase(found);
+}
+
+template <typename Id>
+bool IWorkflow::Holds(DisableList<Id> IWorkflow::*list, const Id& id, const char* lockName)
+{
+    IWorkflow* root = GetRootWorkflow();
+    Tools::WriterLock lock(&root->m_disableLock, lockName);
+    const DisableList<Id>& entries = root->*list;
+    return std::any_of(entries.begin(), entries.end(), [&id](const auto& entry) { return entry.second.count(id) > 0; });
+}
+
+int IWorkflow::DisableCommands(const CommandSet& commands)
+{
+    return Push(&IWorkflow::m_disabledCommands, commands, true, "IWorkflow::DisableCommands");
+}
+
+int IWorkflow::DisableCommands(const CommandID& command)
+{
+    return DisableCommands(CommandSet{command});
+}
+
+void IWorkflow::RestoreCommands(int handle)
+{
+    Restore(&IWorkflow::m_disabledCommands, handle, "IWorkflow::RestoreCommands");
+}
+
+int IWorkflow::DisableAllCommandsExcept(const CommandSet& commands)
+{
+    return Push(&IWorkflow::m_enabledCommandsOnly, commands, false, "IWorkflow::DisableAllCommandsExcept");
+}
+
+int IWorkflow::DisableAllCommandsExcept(const CommandID& command)
+{
+    return DisableAllCommandsExcept(CommandSet{command});
+}
+
+void IWorkflow::RestoreAllCommands(int handle)
+{
+    Restore(&IWorkflow::m_enabledCommandsOnly, handle, "IWorkflow::RestoreAllCommands");
+}
+
+bool IWorkflow::UnconditionalDisable(const CommandID& id)
+{
+    return Holds(&IWorkflow::m_disabledCommands, id, "IWorkflow::UnconditionalDisable");
+}
+
+bool IWorkflow::UnconditionalEnable(const CommandID& id)
+{
+    return Holds(&IWorkflow::m_enabledCommandsOnly, id, "IWorkflow::UnconditionalEnable");
+}
+
+// ---- selections ----
+
+void IWorkflow::SubmitSelection(const SelectionSet& set, int item)
+{
+    if (IWorkflow* parent = GetParentWorkflow()) {
+        parent->SubmitSelection(set, item);
+        return;
+    }
+    SubmissionScope scope(GetLayoutDataContext(), "SubmitSelection", this, GetListenedDataContext());
+    bool flag = false;
+    if (SelectionTally(set, item, &flag) == 1)
+        OnSubmitSelection(set, item);
+}
+
+int IWorkflow::SelectionTally(const SelectionSet& set, int item, bool* flag)
+{
+    VoteTally tally;
+    for (IWorkflow* child : m_children) {
+        tally.Count(child->CanDoSelectionBehavior(set, item, flag));
+        tally.Count(child->SelectionTally(set, item, flag));
+    }
+    tally.Count(CanDoSelectionBehavior(set, item, flag));
+    tally.Count(GetSelectionStateHook(set, item, flag));
+    return tally.GetAnswer();
+}
+
+int IWorkflow::GetSelectionState(const SelectionSet& set, int item, bool* flag)
+{
+    if (IWorkflow* parent = GetParentWorkflow())
+        return parent->GetSelectionState(set, item, flag);
+    if (UnconditionalDisable(set))
+        return 2;
+    bool allowOnly = false;
+    {
+        Tools::ReaderLock lock(&m_disableLock, "IWorkflow::GetSelectionState");
+        allowOnly = !m_enabledSelectionsOnly.empty();
+    }
+    if (!allowOnly)
+        return SelectionTally(set, item, flag);
+    return UnconditionalEnable(set) ? 1 : 2;
+}
+
+int IWorkflow::GetSelectionListState(const std::vector<SelectionRequest>& requests, bool* flag)
+{
+    if (IWorkflow* parent = GetParentWorkflow())
+        return parent->GetSelectionListState(requests, flag);
+    for (const SelectionRequest& request : requests) {
+        if (!request.IsUnselect() && GetSelectionState(request.GetSet(), request.GetItem(), flag) == 2)
+            return 2;
+    }
+    return 1;
+}
+
+void IWorkflow::ApplySelectionRequests(const std::vector<SelectionRequest>& requests)
+{
+    SelectionRequest::ApplyAll(requests, this);
+}
+
+int IWorkflow::DisableSelections(const SelectionSetSet& sets)
+{
+    return Push(&IWorkflow::m_disabledSelections, sets, false, "IWorkflow::DisableSelections");
+}
+
+int IWorkflow::DisableSelections(const SelectionSet& set)
+{
+    return DisableSelections(SelectionSetSet{set});
+}
+
+void IWorkflow::RestoreSelections(int handle)
+{
+    Restore(&IWorkflow::m_disabledSelections, handle, "IWorkflow::RestoreSelections");
+}
+
+int IWorkflow::DisableAllSelectionsExcept(const SelectionSetSet& sets)
+{
+    return Push(&IWorkflow::m_enabledSelectionsOnly, sets, false, "IWorkflow::DisableAllSelectionsExcept");
+}
+
+int IWorkflow::DisableAllSelectionsExcept(const SelectionSet& set)
+{
+    return DisableAllSelectionsExcept(SelectionSetSet{set});
+}
+
+void IWorkflow::RestoreAllSelections(int handle)
+{
+    Restore(&IWorkflow::m_enabledSelectionsOnly, handle, "IWorkflow::RestoreAllSelections");
+}
+
+bool IWorkflow::UnconditionalDisable(const SelectionSet& set)
+{
+    return Holds(&IWorkflow::m_disabledSelections, set, "IWorkflow::UnconditionalDisable");
+}
+
+bool IWorkflow::UnconditionalEnable(const SelectionSet& set)
+{
+    return Holds(&IWorkflow::m_enabledSelectionsOnly, set, "IWorkflow::UnconditionalEnable");
+}
+
+void IWorkflow::OnChangeNotify(const SelectionSet& set, unsigned flags)
+{
+    SelectionContext::OnChangeNotify(set, flags);
+    for (IWorkflow* child : m_children)
+        child->OnChangeNotify(set, flags);
+}
+
+bool IWorkflow::OnValidateNotify(const SelectionSet& set, const Type::Selection& current, const std::set<int>& items)
+{
+    bool approved = SelectionContext::OnValidateNotify(set, current, items);
+    for (IWorkflow* child : m_children)
+        approved = child->OnValidateNotify(set, current, items) && approved;
+    return approved;
+}
+
+bool IWorkflow::IsAnyParentSelectionStateValid(const std::set<SelectionSet>& sets)
+{
+    for (IWorkflow* child : m_children) {
+        if (!child->IsAnyParentSelectionStateValid(sets))
+            return false;
+    }
+    return SelectionContext::IsAnyParentSelectionStateValid(sets);
+}
+
+}  // namespace Tessarin::Workflow

@@ -1,0 +1,179 @@
+#include "TestWorkflow.h"
+
+#include "UI/BaseImp.h"
+#include "Workflow/DataContext.h"
+#include "Workflow/StandardCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using LumivaneTest::TestWorkflow;
+using Tessarin::Type::Result;
+using Tessarin::Workflow::DataContext;
+using Tessarin::Workflow::IJunction;
+using Tessarin::Workflow::IWorkflow;
+
+TEST(WorkflowTree, EmbeddingNothingIsAFatalErrorAndChangesNothing)
+{
+    TestWorkflow parent;
+    Result workflow = parent.Embed(static_cast<IWorkflow*>(nullptr));
+    EXPECT_EQ(workflow.GetLastCode(), -4);
+    EXPECT_NE(workflow.GetDetails().find("[Workflow::IWorkflow::Embed](-4) Embed() NULL workflow passed\r\n"),
+              std::string::npos)
+        << workflow.GetDetails();
+    Result element = parent.Embed(static_cast<IJunction*>(nullptr));
+    EXPECT_EQ(element.GetLastCode(), -4);
+    EXPECT_NE(element.GetDetails().find("[Workflow::IWorkflow::Embed](-4) NULL UI element passed\r\n"),
+              std::string::npos)
+        << element.GetDetails();
+    EXPECT_TRUE(parent.GetChildren().empty());
+    TestWorkflow child;
+    EXPECT_TRUE(parent.Embed(&child, 7).IsTrue());
+    EXPECT_EQ(child.GetParentWorkflow(), &parent);
+}
+
+TEST(WorkflowTree, TheRootIsTheOutermostWorkflow)
+{
+    TestWorkflow root;
+    TestWorkflow child;
+    TestWorkflow grandchild;
+    EXPECT_EQ(root.GetRootWorkflow(), &root);
+    EXPECT_EQ(root.GetParentWorkflow(), nullptr);
+    root.Embed(&child).IsTrue();
+    child.Embed(&grandchild).IsTrue();
+    EXPECT_EQ(grandchild.GetRootWorkflow(), &root);
+    EXPECT_EQ(grandchild.GetParentWorkflow(), &child);
+}
+
+TEST(WorkflowTree, TheDataContextIsFoundDepthFirstOwnFirst)
+{
+    DataContext own;
+    DataContext first;
+    DataContext second;
+    TestWorkflow root;
+    TestWorkflow a;
+    TestWorkflow a1;
+    TestWorkflow b;
+    root.Embed(&a).IsTrue();
+    a.Embed(&a1).IsTrue();
+    root.Embed(&b).IsTrue();
+    EXPECT_EQ(root.FindDataContext(), nullptr);
+    EXPECT_EQ(root.GetScript(), nullptr);
+    b.data = &second;
+    a1.data = &first;
+    EXPECT_EQ(root.FindDataContext(), &first);
+    root.data = &own;
+    EXPECT_EQ(root.FindDataContext(), &own);
+    // The script of a workflow anywhere in the tree is that of the root's first data context.
+    EXPECT_NE(b.GetScript(), nullptr);
+    EXPECT_EQ(b.GetScript(), own.GetScript());
+}
+
+TEST(WorkflowTree, CloseAllStopsAtTheFirstRefusal)
+{
+    std::vector<std::string> log;
+    TestWorkflow root("R", &log);
+    TestWorkflow a("A", &log);
+    TestWorkflow b("B", &log);
+    root.Embed(&a).IsTrue();
+    root.Embed(&b).IsTrue();
+    EXPECT_TRUE(root.CanCloseAll());
+    EXPECT_EQ(log, (std::vector<std::string>{"A close", "B close", "R close"}));
+    log.clear();
+    a.canClose = false;
+    EXPECT_FALSE(root.CanCloseAll());
+    EXPECT_EQ(log, (std::vector<std::string>{"A close"}));
+}
+
+TEST(WorkflowTree, AChildIsNeverShownInsideAHiddenParent)
+{
+    TestWorkflow parent;
+    TestWorkflow child;
+    parent.Embed(&child).IsTrue();
+    EXPECT_FALSE(parent.IsVisible());
+    EXPECT_FALSE(child.OnShow(true));
+    EXPECT_FALSE(child.IsVisible());
+    // A parent without configurations shows its children with itself.
+    parent.SetVisible(true);
+    EXPECT_TRUE(parent.IsVisible());
+    EXPECT_TRUE(child.IsVisible());
+    parent.SetVisible(false);
+    EXPECT_FALSE(child.IsVisible());
+}
+
+TEST(WorkflowTree, DestructionOnlyUnhooksTheTwoSides)
+{
+    TestWorkflow child;
+    {
+        TestWorkflow parent;
+        parent.Embed(&child).IsTrue();
+    }
+    EXPECT_EQ(child.GetParentWorkflow(), nullptr);
+    EXPECT_EQ(child.GetSelectionContainer(), nullptr);
+    EXPECT_EQ(child.GetRootWorkflow(), &child);
+
+    TestWorkflow parent;
+    TestWorkflow kept;
+    parent.Embed(&kept).IsTrue();
+    {
+        TestWorkflow gone;
+        parent.Embed(&gone).IsTrue();
+        EXPECT_EQ(parent.GetChildren().size(), 2u);
+    }
+    EXPECT_EQ(parent.GetChildren(), (std::vector<IWorkflow*>{&kept}));
+}
+
+TEST(WorkflowTree, ARemovedChildLeavesItsParentEntirely)
+{
+    auto parent = std::make_unique<TestWorkflow>();
+    TestWorkflow child;
+    parent->Embed(&child).IsTrue();
+    parent->Remove(&child);
+    EXPECT_TRUE(parent->GetChildren().empty());
+    EXPECT_EQ(child.GetParentWorkflow(), nullptr);
+    parent.reset();
+    // Nothing forwards to the parent that is gone.
+    EXPECT_EQ(child.GetCommandState(Command_Workflow::AppWorkflow::FileSave()), 0);
+}
+
+TEST(WorkflowTree, LayoutBuildingRunsInsideOneBatchOfWindowMoves)
+{
+    struct Building : TestWorkflow {
+        bool BuildLayout(Tessarin::UI::IWindow*) override
+        {
+            depth = Tessarin::UI::BaseImp::GetOptimizeResizeDepthForThread();
+            return true;
+        }
+        int depth = -1;
+    } workflow;
+    EXPECT_TRUE(workflow.UpdateLayout(nullptr));
+    EXPECT_EQ(workflow.depth, 1);
+    EXPECT_EQ(Tessarin::UI::BaseImp::GetOptimizeResizeDepthForThread(), 0);
+}
+
+TEST(WorkflowTree, MenusAndToolbarsComeFromTheFirstChildThatHasThem)
+{
+    TestWorkflow root;
+    EXPECT_EQ(root.GetMenu(), nullptr);
+    EXPECT_EQ(root.GetToolbar(), nullptr);
+    struct WithMenu : TestWorkflow {
+        Tessarin::UI::Menu* GetMenu() override { return reinterpret_cast<Tessarin::UI::Menu*>(this); }
+    } first, second;
+    TestWorkflow plain;
+    root.Embed(&plain).IsTrue();
+    root.Embed(&first).IsTrue();
+    root.Embed(&second).IsTrue();
+    EXPECT_EQ(root.GetMenu(), reinterpret_cast<Tessarin::UI::Menu*>(&first));
+    EXPECT_EQ(root.GetToolbar(), nullptr);
+}
+
+TEST(WorkflowTree, DisconnectKeepsListeningToItsOwnSelections)
+{
+    DataContext data;
+    TestWorkflow workflow;
+    workflow.Tessarin::Workflow::DataContextListener::SetContext(&data);
+    EXPECT_TRUE(workflow.Disconnect());
+    EXPECT_EQ(workflow.Tessarin::Workflow::DataContextListener::GetContext(), nullptr);
+    EXPECT_EQ(workflow.Tessarin::Workflow::SelectionContextListener::GetContext(), &workflow);
+}
