@@ -6,7 +6,7 @@ TSAN_BUILD ?= build/tsan
 FUZZ_BUILD ?= build/fuzz
 CMAKE_FLAGS ?=
 # The thread and lock tests that also run under ThreadSanitizer.
-TSAN_TESTS ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct
+TSAN_TESTS ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred
 
 .PHONY: deps configure build test test-asan test-tsan bench fuzz run clean
 

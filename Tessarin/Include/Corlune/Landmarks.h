@@ -49,6 +49,8 @@ public:
     size_t GetNumberOfSpares() const { return m_spares.size(); }
 
 protected:
+    // The set's own flag alone; the landmarks keep theirs.
+    void SetOwnModified(bool modified) { m_modified = modified; }
     void EnterClone(int32_t identifier, const Landmark& landmark) override;
 
 private:

@@ -23,6 +23,8 @@ public:
     virtual bool IsRunning();
     virtual int GetTimerID();
     virtual void OnTimer() {}
+    // Stop without waiting for a tick being delivered: for callers that hold a lock the tick may be waiting for.
+    virtual void Disarm();
 
     int GetDeliveryMode() const { return m_deliveryMode; }
 

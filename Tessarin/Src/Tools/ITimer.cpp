@@ -19,6 +19,12 @@ void ITimer::Stop()
         implementation->Stop();
 }
 
+void ITimer::Disarm()
+{
+    if (ITimer* implementation = CheckedImplementation(__LINE__))
+        implementation->Disarm();
+}
+
 bool ITimer::IsRunning()
 {
     ITimer* implementation = CheckedImplementation(__LINE__);

@@ -96,25 +96,31 @@ void TimerImp::Start(uint32_t milliseconds, bool repeat)
 
 void TimerImp::Stop()
 {
+    Disarm();
+    if (GetDeliveryMode() == kPrivateThread)
+        m_privateThread.RequestStop();
+    // A tick being delivered on another thread finishes before Stop returns.
+    WaitForDelivery();
+}
+
+// The private thread is left running: a tick that a Start made while the thread finishes its current one must
+// still find the thread taking work.
+void TimerImp::Disarm()
+{
     m_started = false;
     if (HWND window = FindTimerWindow())
         KillTimer(window, static_cast<UINT_PTR>(m_timerID));
     if (GetDeliveryMode() == kSharedThread) {
         if (Tessarin_Internal_TimerSingleton* registry = GetTimerSingleton())
             registry->RemoveTimerFromQ(m_timerID);
-        m_inDelivery = false;
-    } else if (GetDeliveryMode() == kPrivateThread) {
-        m_privateThread.RequestStop();
-        m_inDelivery = false;
     }
-    // A tick being delivered on another thread finishes before Stop returns.
-    WaitForDelivery();
+    m_inDelivery = false;
 }
 
 void TimerImp::OnTimer()
 {
     if (!m_repeat.load())
-        Stop();
+        Disarm();
     try {
         if (ITimer* owner = Type::GetCheckedBridgeAs<ITimer>(this, "ITimer", __FILE__, __LINE__))
             owner->OnTimer();
@@ -125,10 +131,11 @@ void TimerImp::OnTimer()
     m_inDelivery = false;
 }
 
+// A one-shot's second tick, queued before its first one disarmed it, finds it stopped and is dropped.
 void TimerImp::DeliverIfRunning()
 {
     std::lock_guard<std::recursive_mutex> lock(m_deliveryMutex);
-    if (IsRunning())
+    if (m_started.load())
         OnTimer();
 }
 

@@ -28,6 +28,7 @@ public:
 
     void Start(uint32_t milliseconds, bool repeat) override;
     void Stop() override;
+    void Disarm() override;
     bool IsRunning() override { return m_started.load() || m_inDelivery.load(); }
     int GetTimerID() override { return m_timerID; }
     // The delivery of one tick: a one-shot timer is stopped first, then the owner's OnTimer runs.
