@@ -169,12 +169,12 @@ TEST(LandmarkManagerDeferred, UndoWhileABatchWaitsForTheLockDoesNotHang)
         waited = WaitFor([&] { return manager.ticks.load() > ticksBefore; });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
+    const size_t before = manager.log->Calls().size();
     ASSERT_TRUE(manager.GetScript()->Undo(&selection.context, &manager).IsTrue());
     EXPECT_TRUE(waited);
     EXPECT_EQ(manager.GetLandmark3D(moved)->origin, Point3D<float>(0, 0, 0));
-    // The batch that waited runs once the lock is free.
-    const size_t before = manager.log->Calls().size();
-    ASSERT_TRUE(WaitFor([&] { return manager.log->Calls().size() > before; }));
+    // The undo's own update, then the batch that waited, once the lock is free.
+    ASSERT_TRUE(WaitFor([&] { return manager.log->Calls().size() >= before + 2; }));
     Settle(manager);
 }
 
