@@ -5,6 +5,8 @@
 #include "Workflow/DataContext.h"
 #include "Workflow/IDataAccess.h"
 #include "Workflow/IDataSelectionAccess.h"
+#include "Tools/Box2D.h"
+#include "Tools/Vector2D.h"
 
 #include <memory>
 #include <string>
@@ -31,6 +33,27 @@ class Specification2D : public Workflow::DataContext,
                         public Attributes {
 public:
     static constexpr int32_t kVersion = 256;
+    // How far from a divider, in pixels, the pointer still grabs it.
+    static constexpr float kDividerTolerance = 4.0f;
+
+    // What the divider hit test found, and what a drag moves.
+    struct DividerHit {
+        static constexpr int32_t kColumnDivider = 0x20;
+        static constexpr int32_t kRowDivider = 0x40;
+
+        bool valid = false;
+        // The pointer at the hit, in window pixels.
+        Tools::Vector2D<float> grabPoint = Tools::Vector2D<float>(0, 0);
+        int32_t regionID = -1;
+        int32_t kind = 0;
+        // The divider to the right of that column, below that row.
+        int32_t columnDivider = -1;
+        int32_t rowDivider = -1;
+        // x: the column divider's position, y: the row divider's, at the time of the hit.
+        Tools::Vector2D<float> dividerPosition = Tools::Vector2D<float>(0, 0);
+
+        void Reset() { *this = DividerHit(); }
+    };
 
     explicit Specification2D(const Attributes& attributes = Attributes());
     Specification2D(const Specification2D& other);
@@ -58,7 +81,20 @@ public:
     void MoveConfiguration(int32_t id, bool up);
     void Finalize();
 
+    // Whether the pointer lies on a divider of a region of the configuration at the index. Of several, a
+    // divider of the region with the larger table wins, then the region that comes first.
+    virtual bool HitTestDivider(int32_t configurationIndex, const Tools::Vector2D<float>& position, DividerHit& hit);
+    // Moves the grabbed divider in the region's runtime designs 1 and 2 so that the layout of the area puts it
+    // under the pointer; true when a design value changed. Design 0 is the base and stays. A region without
+    // reference sizes of its own (nested in a cell), or an axis on which the two reference sizes are equal, has
+    // no blend to invert: its drag is refused.
+    virtual bool DragDivider(int32_t configurationIndex, const Tools::Vector2D<float>& position,
+                             const DividerHit& hit, const Tools::Box2D<float>& area);
     virtual bool IsChanged() const;
+
+    // The design-1 value that makes the blend at the window size put a divider at the target; design 0's value
+    // at or below the small reference size.
+    static float InvertBlend(float p0, float target, float r0, float r1, float size);
 
     using Attributes::Get;
     using Attributes::Set;

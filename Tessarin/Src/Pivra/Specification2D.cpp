@@ -5,12 +5,14 @@
 #include "Workflow/SelectionContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace Tessarin::Pivra {
 
 using Type::BaseID;
 using Workflow::SelectionContextState;
+using DividerHit = Specification2D::DividerHit;
 
 Specification2D::Specification2D(const Attributes& attributes) : Attributes(attributes) {}
 
@@ -165,6 +167,136 @@ bool Specification2D::IsChanged() const
 {
     return m_changed || std::any_of(m_configurations.begin(), m_configurations.end(),
                                     [](const auto& configuration) { return configuration->IsChanged(); });
+}
+
+// ---- dividers ----
+
+namespace {
+
+struct DividerCandidate {
+    DividerHit hit;
+    float area = 0;
+    int index = 0;
+};
+
+// The first divider within the tolerance of the pointer, or -1.
+template <typename Edge>
+int FindDivider(int count, float pointer, const Edge& edge, float& position)
+{
+    for (int d = 0; d + 1 < count; ++d) {
+        if (std::fabs(pointer - edge(d)) <= Specification2D::kDividerTolerance) {
+            position = edge(d);
+            return d;
+        }
+    }
+    return -1;
+}
+
+// Drag of one divider of design k; false when the axis has no blend to invert or the value is not finite.
+template <typename Edge, typename Move>
+bool DragAxis(int divider, int count, float delta, float grabbed, float r0, float rk, float extent, const Edge& edge0,
+              const Move& move)
+{
+    if (divider < 0 || divider >= count || std::fabs(delta) <= 1e-5f || r0 == rk)
+        return false;
+    const float value = Specification2D::InvertBlend(edge0(divider), grabbed + delta, r0, rk, extent);
+    if (!std::isfinite(value))
+        return false;
+    move(divider, value);
+    return true;
+}
+
+}  // namespace
+
+bool Specification2D::HitTestDivider(int32_t configurationIndex, const Tools::Vector2D<float>& position,
+                                     DividerHit& hit)
+{
+    hit.Reset();
+    Configuration2D* configuration = GetConfigurationAt(configurationIndex);
+    if (configuration == nullptr)
+        return false;
+    std::vector<DividerCandidate> candidates;
+    for (int i = 0; i < configuration->GetNumberOfRegions(); ++i) {
+        const Region2D* region = configuration->GetRegionAt(i);
+        if (region == nullptr || (region->GetNumberOfColumns() <= 1 && region->GetNumberOfRows() <= 1))
+            continue;
+        const Table2D& table = region->GetTable();
+        const Tools::Box2D<float> bounds = table.GetTableRectangle();
+        const float grow = kDividerTolerance;
+        const Tools::Box2D<float> grown(bounds.GetX() - grow, bounds.GetY() - grow, bounds.GetWidth() + 2 * grow,
+                                        bounds.GetHeight() + 2 * grow);
+        if (!grown.Contains(position, Tools::IncludeMinX | Tools::IncludeMinY))
+            continue;
+        DividerCandidate candidate;
+        candidate.hit.columnDivider = FindDivider(
+            table.GetNumberOfColumns(), position.x, [&](int d) { return table.GetColumnEdge(d); },
+            candidate.hit.dividerPosition.x);
+        candidate.hit.rowDivider = FindDivider(
+            table.GetNumberOfRows(), position.y, [&](int d) { return table.GetRowEdge(d); },
+            candidate.hit.dividerPosition.y);
+        if (candidate.hit.columnDivider >= 0)
+            candidate.hit.kind |= DividerHit::kColumnDivider;
+        if (candidate.hit.rowDivider >= 0)
+            candidate.hit.kind |= DividerHit::kRowDivider;
+        if (candidate.hit.kind == 0 || region->GetID() == -1)
+            continue;
+        candidate.hit.regionID = region->GetID();
+        candidate.area = bounds.GetWidth() * bounds.GetHeight();
+        candidate.index = i;
+        candidates.push_back(candidate);
+    }
+    if (candidates.empty())
+        return false;
+    const auto best = std::min_element(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+        return a.area != b.area ? a.area > b.area : a.index < b.index;
+    });
+    hit = best->hit;
+    hit.valid = true;
+    hit.grabPoint = position;
+    return true;
+}
+
+bool Specification2D::DragDivider(int32_t configurationIndex, const Tools::Vector2D<float>& position,
+                                  const DividerHit& hit, const Tools::Box2D<float>& area)
+{
+    if (!hit.valid)
+        return false;
+    Configuration2D* configuration = GetConfigurationAt(configurationIndex);
+    Region2D* region = configuration != nullptr ? configuration->FindRegion(hit.regionID) : nullptr;
+    if (region == nullptr)
+        return false;
+    TableDesign2D& runtime = region->GetRuntimeTableDesign();
+    if (runtime.GetNumberOfDesigns() < 1)
+        return false;
+    const Table2D& base = runtime.GetDesign(0);
+    const Tools::Vector2D<float> delta(position.x - hit.grabPoint.x, position.y - hit.grabPoint.y);
+    const bool topLevel = region->GetParentID() == 0;
+    Tools::Vector2D<float> r0(0, 0);
+    if (topLevel)
+        configuration->GetReferenceSize(0, r0);
+    bool changed = false;
+    for (int k = 1; k < runtime.GetNumberOfDesigns(); ++k) {
+        Tools::Vector2D<float> rk(0, 0);
+        if (topLevel && !configuration->GetReferenceSize(k, rk))
+            continue;
+        Table2D& design = runtime.GetDesign(k);
+        changed |= DragAxis(
+            hit.columnDivider, design.GetNumberOfColumns(), delta.x, hit.dividerPosition.x, r0.x, rk.x,
+            area.GetWidth(), [&](int d) { return base.GetColumnEdge(d); },
+            [&](int d, float value) { design.MoveColumnDivider(d, value); });
+        changed |= DragAxis(
+            hit.rowDivider, design.GetNumberOfRows(), delta.y, hit.dividerPosition.y, r0.y, rk.y, area.GetHeight(),
+            [&](int d) { return base.GetRowEdge(d); }, [&](int d, float value) { design.MoveRowDivider(d, value); });
+    }
+    return changed;
+}
+
+float Specification2D::InvertBlend(float p0, float target, float r0, float r1, float size)
+{
+    const float t = (size - r0) / (r1 - r0);
+    if (t <= 0)
+        return p0;
+    return (target - p0 * (1 - t)) / t;
 }
 
 // ---- data access ----
