@@ -71,7 +71,7 @@ public:
     void Layout(const Tools::Box2D<float>& area, const Tools::Box2D<float> designAreas[3], float fontScale,
                 const std::vector<Region2D*>& regions);
     void Layout(const Tools::Box2D<float>& area, const Tools::Box2D<float> designAreas[3], float fontScale,
-                const std::vector<Region2D*>& regions, std::set<const Region2D*>& visited);
+                const std::vector<Region2D*>& regions, std::vector<const Region2D*>& visited);
 
     bool SetWidget(int column, int row, IWidget2D* widget);
     bool ClearWidget(int column, int row);

@@ -350,9 +350,11 @@ void Configuration2D::Layout(const Tools::Box2D<float>& area, float fontScale)
         Tools::Box2D<float>(0, 0, m_referenceSizes[1].x, m_referenceSizes[1].y),
         Tools::Box2D<float>(0, 0, m_referenceSizes[1].x, m_referenceSizes[1].y)};
     std::vector<Region2D*> regions;
+    regions.reserve(m_regions.size());
     for (const auto& region : m_regions)
         regions.push_back(region.get());
-    std::set<const Region2D*> visited;
+    std::vector<const Region2D*> visited;
+    visited.reserve(regions.size());
     for (Region2D* region : regions) {
         if (region->GetParentID() == 0)
             region->Layout(area, designAreas, fontScale, regions, visited);

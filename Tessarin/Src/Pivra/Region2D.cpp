@@ -139,27 +139,36 @@ void Region2D::GetCellDesignRectangles(int column, int row, Tools::Box2D<float> 
 void Region2D::Layout(const Tools::Box2D<float>& area, const Tools::Box2D<float> designAreas[3], float fontScale,
                       const std::vector<Region2D*>& regions)
 {
-    std::set<const Region2D*> visited;
+    std::vector<const Region2D*> visited;
     Layout(area, designAreas, fontScale, regions, visited);
 }
 
 void Region2D::Layout(const Tools::Box2D<float>& area, const Tools::Box2D<float> designAreas[3], float fontScale,
-                      const std::vector<Region2D*>& regions, std::set<const Region2D*>& visited)
+                      const std::vector<Region2D*>& regions, std::vector<const Region2D*>& visited)
 {
-    if (!visited.insert(this).second)
+    // A pass visits few regions, each once: a flat list costs less than a tree of nodes.
+    if (std::find(visited.begin(), visited.end(), this) != visited.end())
         return;
+    visited.push_back(this);
     m_runtime.Interpolate(area, designAreas, fontScale, m_current);
     for (int row = 0; row < m_runtime.GetNumberOfRows(); ++row) {
         for (int column = 0; column < m_runtime.GetNumberOfColumns(); ++column) {
             const int32_t cell = GetCellID(column, row);
             if (cell < 0)
                 continue;
-            const Tools::Box2D<float> rectangle = GetCellRectangle(column, row);
+            // Most cells hold a widget and no region: their rectangles are made only for a nested region.
+            bool measured = false;
+            Tools::Box2D<float> rectangle;
             Tools::Box2D<float> designs[TableDesign2D::kNumberOfDesigns];
-            GetCellDesignRectangles(column, row, designs);
             for (Region2D* child : regions) {
-                if (child != nullptr && child->GetParentID() == cell)
-                    child->Layout(rectangle, designs, fontScale, regions, visited);
+                if (child == nullptr || child->GetParentID() != cell)
+                    continue;
+                if (!measured) {
+                    rectangle = GetCellRectangle(column, row);
+                    GetCellDesignRectangles(column, row, designs);
+                    measured = true;
+                }
+                child->Layout(rectangle, designs, fontScale, regions, visited);
             }
         }
     }
