@@ -128,6 +128,44 @@ public:
                                      const Point3D<float>& p2, Point3D<float>& hit, float& u, float& v, float& t,
                                      float scale);
 
+    // Editing and analysis. The extractions leave this mesh alone and append to their targets, which end with
+    // their derived data rebuilt; the other edits must not run while other threads draw or query the mesh.
+    // A record of the shortest-path queue: a vertex and its distance from the start.
+    struct TriangleLightweight {
+        int32_t vertex = -1;
+        float distance = 0;
+    };
+    // The shortest path over the mesh edges from one vertex to another, both included, and the sum of its edge
+    // lengths; false for an index outside the vertices or a target that cannot be reached.
+    virtual bool FindShortestPath(int from, int to, std::vector<int>& path, float& length);
+    // Colours every vertex by how far two vector fields, spread from two random seeds, reach it.
+    virtual bool ColorByRandomPropagation(int unused1, int unused2);
+    // Cuts away the disc of the given radius around the axis origin (triangles within halfWidth of the plane
+    // through it, normal to the axis, or crossing it) and appends the remaining pieces, but those smaller than
+    // 5% of the largest, to out. False, leaving out alone, when nothing lies in the cut.
+    virtual bool CutAndExtractComponents(const Ray3D<float>& axis, float radius, float halfWidth,
+                                         std::vector<TriangleMesh>& out, ProgressManager* progress);
+    // Appends the triangles of list i, with the vertices they use, to meshes[i]; false when the counts differ or
+    // there are no lists.
+    virtual bool ExtractComponents(const std::vector<std::vector<int>>& triangleLists,
+                                   std::vector<TriangleMesh*>& meshes, ProgressManager* progress);
+    // The same into a vector of meshes, resized to the number of lists when the counts differ.
+    virtual bool ExtractComponents(const std::vector<std::vector<int>>& triangleLists,
+                                   std::vector<TriangleMesh>& meshes, ProgressManager* progress);
+    // Laplacian smoothing with 0.75 x factor (at most 0.5), each iteration a step away from and one toward the
+    // neighbours' mean. Vertices without neighbours stay.
+    void Smooth(float factor, int iterations, ProgressManager* progress);
+    // The enclosed volume of a closed mesh whose triangles face outward.
+    float ComputeSignedVolume() const;
+    float ComputeSurfaceArea() const;
+    float GetTriangleArea(int32_t t) const;
+    // The cotangent-weighted sum of the edges from v, not normalised.
+    Vector3D<float> ComputeCotangentLaplacian(int32_t v);
+    // Turn triangles so that neighbours agree in their winding, depth first or breadth first from the
+    // lowest-numbered triangle of each piece.
+    void OrientTriangles();
+    void OrientTrianglesBreadthFirst();
+
     void SetFlags(uint32_t bits) { flags |= bits; }
     void ClearFlags(uint32_t bits) { flags &= ~bits; }
     uint32_t GetFlags() const { return flags; }
@@ -147,6 +185,9 @@ private:
     bool ReadContent(IFile& file);
     float LargestExtent() const;
     bool HitTriangle(const Ray3D<float>& ray, int c, float scale, Point3D<float>& hit, float& t) const;
+    bool IsCutCandidate(const Triangle& t, const std::vector<int8_t>& side, const std::vector<char>& near) const;
+    void FlipCorners(Triangle& t, int i, int j);
+    int32_t ThirdCorner(const Triangle& t, int32_t a, int32_t b) const;
 
     std::vector<Vertex> vertices;
     std::vector<Triangle> triangles;
