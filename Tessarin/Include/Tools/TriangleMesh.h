@@ -112,6 +112,9 @@ public:
     void Clear() override { FreeMemory(); }
 
     void FreeMemory();
+    // Empties the mesh like FreeMemory but keeps its vertex and triangle blocks, so that filling it again (a
+    // surface extracted anew into the same mesh) touches no fresh memory.
+    void Empty();
     // Rebuilds what the mask asks for (of 0x1F) and is out of date: box, lists, normals, octree, components.
     void PerformWork(int mask, ProgressManager* progress);
     void ComputeBoundingBox(ProgressManager* progress);

@@ -10,6 +10,7 @@
 #include "Tools/Isosurface.h"
 
 #include "Tools/Array2D.h"
+#include "Tools/HugePages.h"
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/MachineInfo.h"
 #include "Tools/MarchingCubes.h"
@@ -21,6 +22,8 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -45,8 +48,153 @@ constexpr int32_t kUnresolved = -2;
 constexpr float kScale = Math::ToleranceScale<float>();
 constexpr int kSlabsPerThread = 8;
 
+// Large blocks released by one extraction, kept for the next up to a limit: a block that was touched before
+// costs no page faults and no zeroing by the kernel when it is used again.
+class BlockPool {
+public:
+    static BlockPool& Instance()
+    {
+        static BlockPool pool;
+        return pool;
+    }
+    ~BlockPool()
+    {
+        for (const Block& block : m_blocks)
+            std::free(block.data);
+    }
+
+    // A block of at least bytes (a multiple of the huge page size), or null when memory ran out.
+    void* Take(size_t& bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto best = m_blocks.end();
+            for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
+                if (it->bytes >= bytes && (best == m_blocks.end() || it->bytes < best->bytes))
+                    best = it;
+            if (best != m_blocks.end()) {
+                void* data = best->data;
+                bytes = best->bytes;
+                m_kept -= bytes;
+                m_blocks.erase(best);
+                return data;
+            }
+        }
+        void* data = std::aligned_alloc(kHugePageBytes, bytes);
+        AdviseHugePages(data, bytes);
+        return data;
+    }
+    void Give(void* data, size_t bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_kept + bytes <= kLimit) {
+                try {
+                    m_blocks.push_back({data, bytes});
+                    m_kept += bytes;
+                    return;
+                } catch (const std::bad_alloc&) {
+                }
+            }
+        }
+        std::free(data);
+    }
+
+private:
+    static constexpr size_t kLimit = size_t(192) << 20;
+    struct Block {
+        void* data;
+        size_t bytes;
+    };
+    std::mutex m_mutex;
+    std::vector<Block> m_blocks;
+    size_t m_kept = 0;
+};
+
+// A growing block of trivially copyable elements. Large blocks sit on huge pages: in a virtual machine every
+// first touch of a 4 KiB page can cost tens of microseconds, more than the triangulation of the cubes it holds.
+// Memory that runs out throws std::bad_alloc.
+template <typename T>
+class Buffer {
+public:
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    Buffer(Buffer&& other) noexcept { Swap(other); }
+    Buffer& operator=(Buffer&& other) noexcept
+    {
+        Swap(other);
+        return *this;
+    }
+    ~Buffer() { Free(); }
+
+    void Reserve(size_t count)
+    {
+        if (count <= m_capacity)
+            return;
+        size_t bytes = count * sizeof(T);
+        const bool pooled = bytes >= kHugePageBytes / 2;
+        if (pooled)
+            bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        T* block = static_cast<T*>(pooled ? BlockPool::Instance().Take(bytes) : std::malloc(bytes));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        const size_t size = m_size;
+        if (size > 0)
+            std::memcpy(static_cast<void*>(block), m_data, size * sizeof(T));
+        Free();
+        m_data = block;
+        m_size = size;
+        m_capacity = bytes / sizeof(T);
+        m_pooled = pooled;
+    }
+    void PushBack(const T& value)
+    {
+        if (m_size == m_capacity)
+            Reserve(std::max<size_t>(1024, 2 * m_capacity));
+        m_data[m_size++] = value;
+    }
+    void Assign(size_t count, const T& value)
+    {
+        Reserve(count);
+        std::fill_n(m_data, count, value);
+        m_size = count;
+    }
+    void Release() { Buffer().Swap(*this); }
+
+    T& operator[](size_t i) { return m_data[i]; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+    T* Data() { return m_data; }
+    size_t Size() const { return m_size; }
+    bool Empty() const { return m_size == 0; }
+
+private:
+    void Swap(Buffer& other)
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_pooled, other.m_pooled);
+    }
+    void Free()
+    {
+        if (m_pooled)
+            BlockPool::Instance().Give(m_data, m_capacity * sizeof(T));
+        else
+            std::free(m_data);
+        m_data = nullptr;
+        m_size = 0;
+        m_capacity = 0;
+    }
+
+    T* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    bool m_pooled = false;
+};
+
 // The top-half entries (edges 4 to 11) of every cube of one slab, -1 where the cube was trivial.
-using TopRecords = std::vector<std::array<int32_t, 8>>;
+using TopRecords = Buffer<std::array<int32_t, 8>>;
 
 struct Extent {
     Point3D<float> origin;
@@ -61,8 +209,8 @@ struct Extent {
 struct Run {
     int begin = 0;
     int end = 0;
-    std::vector<Point3D<float>> vertices;
-    std::vector<TriangleMesh::Triangle> triangles;
+    Buffer<Point3D<float>> vertices;
+    Buffer<TriangleMesh::Triangle> triangles;
     // Vertex and triangle counts after each completed slab.
     std::vector<std::pair<int32_t, int32_t>> slabEnds;
     int32_t haloVertices = 0;
@@ -70,7 +218,7 @@ struct Run {
     TopRecords lastTop;
     int failedSlab = -1;
     // Mesh index of every kept vertex, filled when the mesh is assembled.
-    std::vector<int32_t> meshIndex;
+    Buffer<int32_t> meshIndex;
 };
 
 class SlabRunner {
@@ -83,16 +231,20 @@ public:
     // The column cache and the corner coordinates; false, with the low-memory notice, when memory ran out.
     bool Prepare()
     {
-        if (!m_cache.Allocate(m_extent.nx, m_extent.ny))
-            return false;
-        m_cache.Fill(CubeIsoData());
         try {
+            m_cacheBlock.Assign(size_t(m_extent.nx) * size_t(m_extent.ny), CubeIsoData());
             m_xs.resize(size_t(m_extent.nx) + 1);
             m_ys.resize(size_t(m_extent.ny) + 1);
+            // Room for the triangles and vertices of a surface through every tenth cube, as for the mesh.
+            const size_t cubes = size_t(m_extent.nx) * size_t(m_extent.ny) * size_t(m_run.end - m_run.begin + 1);
+            m_run.triangles.Reserve(std::max<size_t>(1024, cubes / 10));
+            m_run.vertices.Reserve(std::max<size_t>(1024, cubes / 20));
         } catch (const std::bad_alloc&) {
             ShowLowMemoryNotice();
             return false;
         }
+        if (!m_cache.SetData(m_cacheBlock.Data(), m_extent.nx, m_extent.ny))
+            return false;
         // From the integer index, never accumulated: a grid corner has the same coordinates in every cube.
         for (int x = 0; x <= m_extent.nx; ++x)
             m_xs[size_t(x)] = m_extent.origin.x + float(m_extent.first.x + x) * m_extent.spacing.x;
@@ -167,7 +319,7 @@ private:
         }
         if (emit)
             for (const int8_t* row = kTriangleTable[index]; *row >= 0; row += 3)
-                m_run.triangles.push_back(TriangleMesh::Triangle{{out[row[0]], out[row[1]], out[row[2]]}});
+                m_run.triangles.PushBack(TriangleMesh::Triangle{{out[row[0]], out[row[1]], out[row[2]]}});
         CubeIsoData& record = m_cache[y][x];
         record = out;
         return record;
@@ -250,21 +402,22 @@ private:
 
     bool Accept(int32_t candidate, const Point3D<float>& p) const
     {
-        return candidate >= 0 && size_t(candidate) < m_run.vertices.size() && m_run.vertices[size_t(candidate)] == p;
+        return candidate >= 0 && size_t(candidate) < m_run.vertices.Size() && m_run.vertices[size_t(candidate)] == p;
     }
 
     int32_t AddVertex(const Point3D<float>& p)
     {
-        if (m_run.vertices.size() >= size_t(std::numeric_limits<int32_t>::max()))
+        if (m_run.vertices.Size() >= size_t(std::numeric_limits<int32_t>::max()))
             throw std::bad_alloc();
-        m_run.vertices.push_back(p);
-        return int32_t(m_run.vertices.size() - 1);
+        m_run.vertices.PushBack(p);
+        return int32_t(m_run.vertices.Size() - 1);
     }
 
     float m_iso;
     IGrid& m_grid;
     const Extent& m_extent;
     Run& m_run;
+    Buffer<CubeIsoData> m_cacheBlock;
     Array2D<CubeIsoData> m_cache;
     std::vector<float> m_xs;
     std::vector<float> m_ys;
@@ -279,9 +432,9 @@ void RunSlabs(float iso, IGrid& grid, const Extent& extent, Run& run, const std:
     const size_t cubes = size_t(extent.nx) * size_t(extent.ny);
     try {
         if (run.begin > 0)
-            run.haloTop.assign(cubes, {-1, -1, -1, -1, -1, -1, -1, -1});
+            run.haloTop.Assign(cubes, {-1, -1, -1, -1, -1, -1, -1, -1});
         if (run.end < extent.nz)
-            run.lastTop.assign(cubes, {-1, -1, -1, -1, -1, -1, -1, -1});
+            run.lastTop.Assign(cubes, {-1, -1, -1, -1, -1, -1, -1, -1});
     } catch (const std::bad_alloc&) {
         ShowLowMemoryNotice();
         run.failedSlab = run.begin;
@@ -291,7 +444,7 @@ void RunSlabs(float iso, IGrid& grid, const Extent& extent, Run& run, const std:
         run.failedSlab = run.begin;
         return;
     }
-    run.haloVertices = int32_t(run.vertices.size());
+    run.haloVertices = int32_t(run.vertices.Size());
     for (int z = run.begin; z < run.end; ++z) {
         if (!before(z))
             return;
@@ -299,7 +452,7 @@ void RunSlabs(float iso, IGrid& grid, const Extent& extent, Run& run, const std:
             run.failedSlab = z;
             return;
         }
-        run.slabEnds.emplace_back(int32_t(run.vertices.size()), int32_t(run.triangles.size()));
+        run.slabEnds.emplace_back(int32_t(run.vertices.Size()), int32_t(run.triangles.Size()));
         afterSlab();
     }
 }
@@ -406,7 +559,7 @@ std::pair<int32_t, int32_t> KeptCounts(const Run& run, int keep)
 std::vector<int32_t> MatchHalo(const Run& run, const Run& previous)
 {
     std::vector<int32_t> match(size_t(run.haloVertices), kUnresolved);
-    for (size_t cube = 0; cube < run.haloTop.size(); ++cube) {
+    for (size_t cube = 0; cube < run.haloTop.Size(); ++cube) {
         for (int e = 0; e < 8; ++e) {
             const int32_t h = run.haloTop[cube][size_t(e)];
             const int32_t p = previous.lastTop[cube][size_t(e)];
@@ -439,7 +592,7 @@ bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMe
         if (keptTriangles == 0 && keptVertices == run.haloVertices)
             continue;
         try {
-            run.meshIndex.assign(size_t(keptVertices), kUnresolved);
+            run.meshIndex.Assign(size_t(keptVertices), kUnresolved);
         } catch (const std::bad_alloc&) {
             ShowLowMemoryNotice();
             return false;
@@ -447,7 +600,7 @@ bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMe
         if (r > 0) {
             const std::vector<int32_t> match = MatchHalo(run, runs[r - 1]);
             for (size_t h = 0; h < match.size(); ++h)
-                if (match[h] >= 0 && size_t(match[h]) < runs[r - 1].meshIndex.size())
+                if (match[h] >= 0 && size_t(match[h]) < runs[r - 1].meshIndex.Size())
                     run.meshIndex[h] = runs[r - 1].meshIndex[size_t(match[h])];
         }
         for (int32_t v = run.haloVertices; v < keptVertices; ++v) {
@@ -468,7 +621,7 @@ bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMe
                 ok = false;
         }
         if (r > 0)
-            TopRecords().swap(runs[r - 1].lastTop);
+            runs[r - 1].lastTop.Release();
     }
     return ok;
 }
@@ -477,7 +630,8 @@ bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMe
 
 bool ExtractSurface(float iso, IGrid& grid, TriangleMesh& mesh, ProgressManager& progress, int threads)
 {
-    mesh.FreeMemory();
+    // The mesh's blocks stay: a surface extracted again into the same mesh touches no fresh memory.
+    mesh.Empty();
     Extent extent;
     extent.origin = grid.GetOrigin();
     extent.spacing = grid.GetSpacing();
@@ -507,7 +661,8 @@ bool ExtractSurface(float iso, IGrid& grid, TriangleMesh& mesh, ProgressManager&
                              : RunThreaded(iso, grid, extent, runs, progress);
     } catch (const std::system_error&) {
         // No thread could be started: one thread does it all.
-        runs.assign(1, Run());
+        runs.clear();
+        runs.emplace_back();
         runs[0].end = extent.nz;
         keep = RunInline(iso, grid, extent, runs[0], progress);
     }

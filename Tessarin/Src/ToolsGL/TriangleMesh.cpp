@@ -1,5 +1,6 @@
 #include "Tools/TriangleMesh.h"
 
+#include "Tools/HugePages.h"
 #include "Tools/IFile.h"
 #include "Tools/LowMemoryNotice.h"
 
@@ -58,8 +59,15 @@ TriangleMesh::~TriangleMesh()
 
 void TriangleMesh::FreeMemory()
 {
+    Empty();
     Release(vertices);
     Release(triangles);
+}
+
+void TriangleMesh::Empty()
+{
+    vertices.clear();
+    triangles.clear();
     Release(vertexTriangles);
     Release(components);
     flags = kAllWork | kBuffers;
@@ -104,6 +112,9 @@ bool TriangleMesh::Reserve(int32_t vertexCount, int32_t triangleCount)
             vertices.reserve(static_cast<size_t>(nv));
             vertexTriangles.reserve(static_cast<size_t>(nv));
             triangles.reserve(static_cast<size_t>(nt));
+            // Large meshes are filled right after the reservation: huge pages spare most of the first-touch faults.
+            AdviseHugePages(vertices.data(), vertices.capacity() * sizeof(Vertex));
+            AdviseHugePages(triangles.data(), triangles.capacity() * sizeof(Triangle));
             return true;
         } catch (const std::bad_alloc&) {
             ShowLowMemoryNotice();

@@ -1,0 +1,19 @@
+#include "Tools/HugePages.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace Tessarin::Tools {
+
+void AdviseHugePages(const void* data, size_t bytes)
+{
+    if (data == nullptr || bytes < kHugePageBytes)
+        return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~uintptr_t(kHugePageBytes - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace Tessarin::Tools
