@@ -309,8 +309,9 @@ TEST(Isosurface, ThreadsGiveTheSameMeshAsOne)
         TriangleMesh one;
         ASSERT_TRUE(Extract(c.iso, const_cast<SampledGrid&>(c.grid), one, 1)) << c.name;
         ASSERT_GT(one.GetNumberOfTriangles(), 1000) << c.name;
+        // One mesh for all runs: extracting again into a used mesh replaces its content.
+        TriangleMesh many;
         for (int threads : {2, 5, 8}) {
-            TriangleMesh many;
             ASSERT_TRUE(Extract(c.iso, const_cast<SampledGrid&>(c.grid), many, threads)) << c.name;
             EXPECT_TRUE(many == one) << c.name << " with " << threads << " threads: " << many.GetNumberOfVertices()
                                      << " vertices, " << many.GetNumberOfTriangles() << " triangles against "

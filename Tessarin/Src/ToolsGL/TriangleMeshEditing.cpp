@@ -74,6 +74,7 @@ bool TriangleMesh::ExtractComponents(const std::vector<std::vector<int>>& triang
             }
             target->AddTriangle(mapped[0], mapped[1], mapped[2], true);
         }
+        target->SetFlags(kBuffers);
         target->PerformWork(kAllWork, manager.GetSubProgressManager());
     }
     manager.Increment();
