@@ -151,7 +151,7 @@ SampledGrid Phantom(int n)
             v = 1200;
         if (std::fabs(x + 0.15) < 0.1 && std::fabs(y) < 0.1 && std::fabs(z) < 0.1)
             v = (i % 3 == 0 || j % 4 == 0 || (k + i) % 5 == 0) ? 300 : 100;
-        const unsigned noise = unsigned(i * 73856093) ^ unsigned(j * 19349663) ^ unsigned(k * 83492791);
+        const unsigned noise = unsigned(i) * 73856093u ^ unsigned(j) * 19349663u ^ unsigned(k) * 83492791u;
         return float(std::lround(v + int(noise % 7) - 3));
     });
 }
