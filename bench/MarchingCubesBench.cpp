@@ -11,7 +11,6 @@
 #include "Tools/TriangleMesh.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -88,13 +87,6 @@ public:
     }
 };
 
-long MinorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
 // The median of five extractions into the same mesh object (as a preview extracts again and again), with the
 // minor page faults of the median one; the first, into a fresh mesh, is shown apart.
 void Extract(benchmark::State& state, int threads)
@@ -103,19 +95,19 @@ void Extract(benchmark::State& state, int threads)
     Phantom();
     TriangleMesh mesh;
     for (auto _ : state) {
-        const long fresh = MinorFaults();
+        const long fresh = LumivaneBench::MinorFaults();
         const auto first = std::chrono::steady_clock::now();
         Isosurface::ExtractSurface(kIso, grid, mesh, NullProgressManager::GetInstance(), threads);
         const std::chrono::duration<double, std::milli> firstTime = std::chrono::steady_clock::now() - first;
         state.counters["fresh_mesh_ms"] = firstTime.count();
-        state.counters["fresh_mesh_faults"] = double(MinorFaults() - fresh);
+        state.counters["fresh_mesh_faults"] = double(LumivaneBench::MinorFaults() - fresh);
         std::vector<std::pair<double, long>> runs;
         for (int i = 0; i < 5; ++i) {
-            const long before = MinorFaults();
+            const long before = LumivaneBench::MinorFaults();
             const auto start = std::chrono::steady_clock::now();
             Isosurface::ExtractSurface(kIso, grid, mesh, NullProgressManager::GetInstance(), threads);
             const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-            runs.emplace_back(seconds.count(), MinorFaults() - before);
+            runs.emplace_back(seconds.count(), LumivaneBench::MinorFaults() - before);
         }
         std::sort(runs.begin(), runs.end());
         state.SetIterationTime(runs[2].first);
