@@ -416,3 +416,41 @@ TEST_F(ZipTest, EntriesExtractIntoAnyStream)
     ASSERT_TRUE(readOnly.OpenForRead(FilePath(m_folder.File("a.zip"))));
     EXPECT_FALSE(zip.ExtractEntry(0, readOnly));
 }
+
+TEST_F(ZipTest, ExtractionRefusesLinksAndHostileNames)
+{
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(Archive()));
+    MemoryFile data = Data("payload");
+    MemoryFile target = Data("/etc/passwd");
+    for (const char* name : {"/abs", "../x", "a/../../x", "..\\x"})
+        ASSERT_TRUE(zip.AddEntry(data, FilePath(name), 0));
+    ASSERT_TRUE(zip.AddEntry(target, FilePath("link"), 0120777u << 16));
+    ASSERT_TRUE(zip.AddEntry(data, FilePath("sub/file.txt"), 0));
+    ASSERT_TRUE(zip.AddEntry(data, FilePath("planted"), 0));
+    ASSERT_TRUE(zip.AddEntry(data, FilePath("deep/er/file.txt"), 0));
+
+    std::filesystem::create_directories(m_folder.Path() / "out");
+    std::filesystem::create_directories(m_folder.Path() / "outside");
+    m_folder.Write("outside/planted", "outside");
+    std::filesystem::create_symlink(m_folder.Path() / "outside", m_folder.Path() / "out" / "sub");
+    std::filesystem::create_symlink(m_folder.Path() / "outside" / "planted", m_folder.Path() / "out" / "planted");
+    Folder out(m_folder.Text() + "out/");
+
+    EXPECT_TRUE(zip.IsLink(4));
+    EXPECT_FALSE(zip.IsLink(5));
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_FALSE(zip.ExtractEntryToFolder(i, out)) << i;
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "x"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "out" / "link"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "outside" / "file.txt"));
+    // A link at the entry's own name is replaced by the file, never written through.
+    ASSERT_TRUE(zip.ExtractEntryToFolder(6, out));
+    EXPECT_EQ(m_folder.Read("outside/planted"), "outside");
+    EXPECT_FALSE(std::filesystem::is_symlink(m_folder.Path() / "out" / "planted"));
+    EXPECT_EQ(m_folder.Read("out/planted"), "payload");
+    ASSERT_TRUE(zip.ExtractEntryToFolder(7, out));
+    EXPECT_EQ(m_folder.Read("out/deep/er/file.txt"), "payload");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path() / "out"))
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+}

@@ -62,6 +62,9 @@ public:
     static constexpr uint32_t kCentralDirectorySignature = 0x02014b50u;
     static constexpr uint32_t kEndRecordSignature = 0x06054b50u;
     static constexpr uint32_t kFolderAttribute = 0x10;
+    // The file type of a Unix mode, and that of a symbolic link.
+    static constexpr uint32_t kFileTypeMask = 0170000;
+    static constexpr uint32_t kLinkFileType = 0120000;
     // General purpose flag bit 11: the entry's name (and comment) is UTF-8.
     static constexpr uint16_t kUtf8NameFlag = 0x0800;
     // "Version made by" for entries with UTF-8 names: host 11 (NTFS), version 2.0.
@@ -84,9 +87,12 @@ public:
     // The entry's uncompressed bytes, checked against its sizes and CRC-32, replace the content of out (a stream
     // that is not a memory file must be open for writing) and out is rewound; out is emptied on failure.
     bool ExtractEntry(int32_t index, IFile& out);
-    // Writes the entry below folder, refusing names that are absolute or climb out with "..". The file
-    // appears whole or not at all. Folder entries create the folder; one that exists already counts as done.
+    // Writes the entry below folder, refusing names that are absolute or climb out with "..", and link entries;
+    // no link below the folder is followed. The file appears whole or not at all. Folder entries create the
+    // folder; one that exists already counts as done.
     bool ExtractEntryToFolder(int32_t index, const Folder& folder);
+    // Whether the entry is a symbolic link (its Unix mode in the high 16 bits of the external attributes).
+    bool IsLink(int32_t index) const;
     // The first entry whose name matches, ignoring case, with '\' and '/' alike; -1 when none does.
     int32_t FindEntry(const FilePath& name) const;
     // Entries cannot be removed.

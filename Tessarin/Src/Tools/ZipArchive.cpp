@@ -4,12 +4,93 @@
 #include "Tools/Folder.h"
 #include "Tools/StringUtilities.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace Tessarin::Tools {
 
 namespace {
+
+// A descriptor closed with its owner.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1) : m_descriptor(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : m_descriptor(other.Release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_descriptor = other.Release();
+        }
+        return *this;
+    }
+    ~Descriptor() { Reset(); }
+    bool IsOpen() const { return m_descriptor >= 0; }
+    int Get() const { return m_descriptor; }
+    int Release()
+    {
+        int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return descriptor;
+    }
+
+private:
+    void Reset()
+    {
+        if (m_descriptor >= 0)
+            close(m_descriptor);
+        m_descriptor = -1;
+    }
+    int m_descriptor;
+};
+
+// The folder of that name inside the open folder, made when it is missing; never through a link.
+Descriptor OpenSubfolder(int parent, const std::string& name)
+{
+    if (mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
+        return Descriptor();
+    return Descriptor(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Writes the data under a private name in the open folder and renames it onto the name, which replaces a file
+// or a link there without following it: the file appears whole or not at all.
+bool WriteBeside(int folder, const std::string& name, MemoryFile& data)
+{
+    static std::atomic<uint32_t> counter{0};
+    std::string partial;
+    Descriptor file;
+    for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
+        partial = "." + name + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".partial";
+        file = Descriptor(openat(folder, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.IsOpen() && errno != EEXIST)
+            return false;
+    }
+    if (!file.IsOpen())
+        return false;
+    const uint8_t* bytes = data.GetData();
+    uint64_t left = data.GetLength();
+    bool ok = true;
+    while (ok && left > 0) {
+        ssize_t written = write(file.Get(), bytes, left);
+        ok = written > 0;
+        if (ok) {
+            bytes += written;
+            left -= uint64_t(written);
+        }
+    }
+    ok = close(file.Release()) == 0 && ok;
+    if (ok && renameat(folder, partial.c_str(), folder, name.c_str()) == 0)
+        return true;
+    unlinkat(folder, partial.c_str(), 0);
+    return false;
+}
 
 constexpr uint64_t kEndRecordSize = 22;
 constexpr uint64_t kLocalHeaderSize = 30;
@@ -383,29 +464,36 @@ bool ZipArchive::IsSafeEntryName(const std::string& name)
 
 bool ZipArchive::ExtractEntryToFolder(int32_t index, const Folder& folder)
 {
-    if (!IsValidIndex(index) || !IsSafeEntryName(m_directory[index].nameText))
+    if (!IsValidIndex(index) || !IsSafeEntryName(m_directory[index].nameText) || IsLink(index))
         return false;
-    const std::string& name = m_directory[index].nameText;
-    if (IsFolder(index) || name.back() == '/' || name.back() == '\\') {
-        // A folder that is already there, made by an earlier extraction or by a file entry inside it, is done.
-        Folder made(folder, name);
-        return made.Exists() || made.Create(true);
-    }
+    std::string name = m_directory[index].nameText;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const bool isFolder = IsFolder(index) || name.back() == '/';
+    std::vector<std::string> parts;
+    Split(name, parts, '/');
+    parts.erase(std::remove_if(parts.begin(), parts.end(),
+                               [](const std::string& part) { return part.empty() || part == "."; }),
+                parts.end());
+    if (parts.empty())
+        return false;
     MemoryFile data;
-    FilePath target(folder.GetFullPath() + name);
-    if (!ExtractEntry(index, data) || (!target.GetFolder().Exists() && !target.GetFolder().Create(true)))
+    if (!isFolder && !ExtractEntry(index, data))
         return false;
-    // A new file is written in place and removed if the write fails; an existing one is replaced only by a
-    // complete copy, so a failure never leaves it half-written.
-    bool replacing = target.Exists();
-    FilePath written = replacing ? FilePath(target.GetFullPath() + ".partial") : target;
-    File file;
-    bool ok = file.OpenForWrite(written) && file.WriteFrom(data);
-    file.Close();
-    if (ok && (!replacing || std::rename(written.GetFullPath().c_str(), target.GetFullPath().c_str()) == 0))
-        return true;
-    written.Delete();
-    return false;
+    if (!folder.Exists() && !folder.Create(true))
+        return false;
+    // Below the folder no link is followed: a link planted in the way ends the extraction.
+    Descriptor directory(open(folder.GetFullPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const size_t folders = isFolder ? parts.size() : parts.size() - 1;
+    for (size_t i = 0; directory.IsOpen() && i < folders; ++i)
+        directory = OpenSubfolder(directory.Get(), parts[i]);
+    if (!directory.IsOpen())
+        return false;
+    return isFolder || WriteBeside(directory.Get(), parts.back(), data);
+}
+
+bool ZipArchive::IsLink(int32_t index) const
+{
+    return IsValidIndex(index) && ((m_directory[index].externalAttributes >> 16) & kFileTypeMask) == kLinkFileType;
 }
 
 int32_t ZipArchive::FindEntry(const FilePath& name) const
