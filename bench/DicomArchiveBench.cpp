@@ -2,8 +2,7 @@
 // ReadSections and ExtractEntry of every listed name, against Info-ZIP's `zip -q -6` of the same files and
 // `unzip -p ... > /dev/null` of its archive in the same run. Goal: at most 1.2x each peer's time; Write's peak RSS
 // growth (measured in a child process) within 3x the largest file.
-#include "PeerTools.h"
-#include "../tests/Medical/DicomWriter.h"
+#include "DicomPhantom.h"
 
 #include "Medical/Dicom/DicomArchive.h"
 #include "Tools/MemoryFile.h"
@@ -24,9 +23,7 @@ namespace {
 
 using namespace Tessarin;
 
-constexpr int kSize = 512;
 constexpr int kSlices = 300;
-constexpr size_t kSliceBytes = size_t(kSize) * kSize * 2;
 
 LumivaneBench::ScratchFolder& Scratch()
 {
@@ -41,27 +38,6 @@ std::string SliceName(int z)
     return name;
 }
 
-std::string SliceFile(int z, uint32_t& noise)
-{
-    std::string pixels(kSliceBytes, '\0');
-    LumivaneBench::MakeCtSlice(z, noise, reinterpret_cast<uint8_t*>(pixels.data()));
-    char position[64];
-    std::snprintf(position, sizeof position, "-160\\-160\\%.3f", z * 0.625);
-    LumivaneTest::DicomWriter body;
-    body.Text(0x0008, 0x0060, "CS", "CT")
-        .Text(0x0010, 0x0010, "PN", "PHANTOM^CT")
-        .Text(0x0020, 0x0013, "IS", std::to_string(z + 1))
-        .Text(0x0020, 0x0032, "DS", position)
-        .Text(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0")
-        .UShort(0x0028, 0x0002, 1)
-        .UShort(0x0028, 0x0010, kSize)
-        .UShort(0x0028, 0x0011, kSize)
-        .Text(0x0028, 0x0030, "DS", "0.625\\0.625")
-        .UShort(0x0028, 0x0100, 16)
-        .Bytes(0x7FE0, 0x0010, "OW", pixels);
-    return LumivaneTest::DicomWriter::Part10("1.2.840.10008.1.2.1", body.Data());
-}
-
 struct Study {
     std::vector<Tools::FilePath> files;
     Medical::DicomSeries groups;
@@ -74,7 +50,7 @@ Study& Prepared()
         Study made;
         uint32_t noise = 12345;
         for (int z = 0; z < kSlices; ++z) {
-            std::string file = SliceFile(z, noise);
+            std::string file = LumivaneBench::MakeCtSliceFile(z, kSlices, noise);
             Scratch().Write(SliceName(z), file.data(), file.size());
             made.files.emplace_back(Scratch().File(SliceName(z)));
             made.largest = std::max(made.largest, file.size());

@@ -4,8 +4,7 @@
 // (and DCMTK's DcmFileFormat where libdcmtk-dev is installed) reading the same files on 8 threads into one
 // buffer, rescale applied. Goal: at most 0.7x the faster peer per syntax; our peak memory (a child process's
 // ru_maxrss) at most 1.3x the volume.
-#include "PeerTools.h"
-#include "../tests/Medical/DicomWriter.h"
+#include "DicomPhantom.h"
 
 #include "Medical/Dicom/DicomSeries.h"
 #include "Medical/Dicom/DicomSliceIO.h"
@@ -44,7 +43,6 @@ constexpr int kSlices = 300;
 constexpr int kThreads = 8;
 constexpr size_t kSliceBytes = size_t(kColumns) * kRows * 2;
 constexpr size_t kVolumeBytes = kSliceBytes * kSlices;
-constexpr int kIntercept = -1024;
 
 using Syntax = LumivaneBench::DicomSyntax;
 using LumivaneBench::kDicomSyntaxes;
@@ -57,45 +55,13 @@ LumivaneBench::ScratchFolder& Scratch()
     return folder;
 }
 
-std::string SliceFile(int z, uint32_t& noise)
-{
-    std::string pixels(kSliceBytes, '\0');
-    LumivaneBench::MakeCtSlice(z, noise, reinterpret_cast<uint8_t*>(pixels.data()));
-    char position[64];
-    std::snprintf(position, sizeof position, "-160\\-160\\%.3f", z * 0.625);
-    LumivaneTest::DicomWriter body;
-    body.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.2")
-        .Text(0x0008, 0x0018, "UI", "1.2.826.0.1.3680043.2.1125.3." + std::to_string(z + 1))
-        .Text(0x0008, 0x0060, "CS", "CT")
-        .Text(0x0010, 0x0010, "PN", "PHANTOM^CT")
-        .Text(0x0010, 0x0020, "LO", "PH1")
-        .Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.2.1125.3.1")
-        .Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.2.1125.3.2")
-        .Text(0x0020, 0x0013, "IS", std::to_string(kSlices - z))
-        .Text(0x0020, 0x0032, "DS", position)
-        .Text(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0")
-        .UShort(0x0028, 0x0002, 1)
-        .Text(0x0028, 0x0004, "CS", "MONOCHROME2")
-        .UShort(0x0028, 0x0010, kRows)
-        .UShort(0x0028, 0x0011, kColumns)
-        .Text(0x0028, 0x0030, "DS", "0.625\\0.625")
-        .UShort(0x0028, 0x0100, 16)
-        .UShort(0x0028, 0x0101, 16)
-        .UShort(0x0028, 0x0102, 15)
-        .UShort(0x0028, 0x0103, 0)
-        .Text(0x0028, 0x1052, "DS", std::to_string(kIntercept))
-        .Text(0x0028, 0x1053, "DS", "1");
-    body.Bytes(0x7FE0, 0x0010, "OW", pixels);
-    return LumivaneTest::DicomWriter::Part10("1.2.840.10008.1.2.1", body.Data());
-}
-
 bool PrepareSeries()
 {
     static const bool ready = [] {
         auto& folder = Scratch();
         uint32_t noise = 12345;
         for (int z = 0; z < kSlices; ++z) {
-            std::string file = SliceFile(z, noise);
+            std::string file = LumivaneBench::MakeCtSliceFile(z, kSlices, noise);
             folder.Write("plain/" + LumivaneBench::DicomSliceName(z), file.data(), file.size());
         }
         return LumivaneBench::EncodeDicomSyntaxes(folder);
