@@ -1,8 +1,9 @@
 // The study archive: DicomArchive::Write of 300 DICOM files of 512 x 512 int16 CT-like slices (157 MB), then
 // ReadSections and ExtractEntry of every listed name, against Info-ZIP's `zip -q -6` of the same files and
-// `unzip -p ... > /dev/null` of its archive in the same run. Goal: at most 1.2x each peer's time; Write's peak RSS
-// growth (measured in a child process) within 3x the largest file.
+// `unzip -p ... > /dev/null` of its archive in the same run (mean of three runs each). Goal: at most 1.2x each
+// peer's time; Write's peak RSS growth (measured in a child process) within 3x the largest file.
 #include "DicomPhantom.h"
+#include "RatioReporter.h"
 
 #include "Medical/Dicom/DicomArchive.h"
 #include "Tools/MemoryFile.h"
@@ -46,18 +47,19 @@ struct Study {
 
 Study& Prepared()
 {
-    static Study study = [] {
-        Study made;
+    static Study study;
+    static const bool made = [] {
         uint32_t noise = 12345;
         for (int z = 0; z < kSlices; ++z) {
             std::string file = LumivaneBench::MakeCtSliceFile(z, kSlices, noise);
             Scratch().Write(SliceName(z), file.data(), file.size());
-            made.files.emplace_back(Scratch().File(SliceName(z)));
-            made.largest = std::max(made.largest, file.size());
+            study.files.emplace_back(Scratch().File(SliceName(z)));
+            study.largest = std::max(study.largest, file.size());
         }
-        made.groups.Load(made.files, Tools::NullProgressManager::GetInstance());
-        return made;
+        study.groups.Load(study.files, Tools::NullProgressManager::GetInstance());
+        return true;
     }();
+    (void)made;
     return study;
 }
 
@@ -120,10 +122,10 @@ void BM_UnzipRead(benchmark::State& state)
             state.SkipWithError("unzip failed");
 }
 
-BENCHMARK(BM_OursWrite)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ZipWrite)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OursRead)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_UnzipRead)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OursWrite)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ZipWrite)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OursRead)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UnzipRead)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 // Write alone in a child: how far its peak resident set grows above where it stood, against the largest file.
 void ReportWriteGrowth()
@@ -148,6 +150,11 @@ void ReportWriteGrowth()
     _exit(ok ? 0 : 1);
 }
 
+std::string Run(const std::string& name)
+{
+    return name + "/iterations:3/real_time";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -155,8 +162,8 @@ int main(int argc, char** argv)
     ReportWriteGrowth();
     return LumivaneBench::RunWithRatios(
         argc, argv,
-        {{"DicomArchive::Write, 300 x 512x512 int16 (157 MB)", "BM_OursWrite_median", "BM_ZipWrite_median",
-          "zip -q -6", "at most 1.2"},
-         {"ReadSections + ExtractEntry of every name", "BM_OursRead_median", "BM_UnzipRead_median",
+        {{"DicomArchive::Write, 300 x 512x512 int16 (157 MB)", Run("BM_OursWrite"), Run("BM_ZipWrite"), "zip -q -6",
+          "at most 1.2"},
+         {"ReadSections + ExtractEntry of every name", Run("BM_OursRead"), Run("BM_UnzipRead"),
           "unzip -p > /dev/null", "at most 1.2"}});
 }
