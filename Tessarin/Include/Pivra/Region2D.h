@@ -108,6 +108,17 @@ private:
     void AdoptTables();
     // The widgets of the cells, in row-major order or its reverse, without the empty cells.
     std::vector<IWidget2D*> GetWidgets(bool reverse) const;
+    // The same walk in row-major order without making a list, for the passes over every widget of a screen.
+    template <typename Visit>
+    void ForEachWidget(const Visit& visit) const
+    {
+        for (int row = 0; row < m_widgets.GetHeight(); ++row) {
+            for (int column = 0; column < m_widgets.GetWidth(); ++column) {
+                if (IWidget2D* widget = m_widgets[row][column])
+                    visit(widget);
+            }
+        }
+    }
     TableDesign2D& GetAddressedTable(Workflow::SelectionContextState& state);
 
     int32_t m_id = -1;

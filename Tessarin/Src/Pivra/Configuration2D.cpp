@@ -349,15 +349,18 @@ void Configuration2D::Layout(const Tools::Box2D<float>& area, float fontScale)
         Tools::Box2D<float>(0, 0, m_referenceSizes[0].x, m_referenceSizes[0].y),
         Tools::Box2D<float>(0, 0, m_referenceSizes[1].x, m_referenceSizes[1].y),
         Tools::Box2D<float>(0, 0, m_referenceSizes[1].x, m_referenceSizes[1].y)};
-    std::vector<Region2D*> regions;
-    regions.reserve(m_regions.size());
-    for (const auto& region : m_regions)
-        regions.push_back(region.get());
+    // Cell ids start at 1, so only the regions with a positive parent id can sit in a cell: the others are not
+    // searched for in every cell of the pass.
+    std::vector<Region2D*> nested;
+    for (const auto& region : m_regions) {
+        if (region->GetParentID() > 0)
+            nested.push_back(region.get());
+    }
     std::vector<const Region2D*> visited;
-    visited.reserve(regions.size());
-    for (Region2D* region : regions) {
+    visited.reserve(m_regions.size());
+    for (const auto& region : m_regions) {
         if (region->GetParentID() == 0)
-            region->Layout(area, designAreas, fontScale, regions, visited);
+            region->Layout(area, designAreas, fontScale, nested, visited);
     }
 }
 

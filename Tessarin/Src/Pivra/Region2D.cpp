@@ -227,22 +227,20 @@ void Region2D::SetFontScale(float scale)
 
 void Region2D::CollectWidgets(std::set<IWidget2D*>& widgets) const
 {
-    for (IWidget2D* widget : GetWidgets(false))
-        widgets.insert(widget);
+    ForEachWidget([&widgets](IWidget2D* widget) { widgets.insert(widget); });
 }
 
 void Region2D::HideWidgetsNotIn(const std::set<IWidget2D*>& widgets)
 {
-    for (IWidget2D* widget : GetWidgets(false)) {
+    ForEachWidget([&widgets](IWidget2D* widget) {
         if (widgets.count(widget) == 0)
             widget->SetVisible(false);
-    }
+    });
 }
 
 void Region2D::ShowWidgets()
 {
-    for (IWidget2D* widget : GetWidgets(false))
-        widget->SetVisible(true);
+    ForEachWidget([](IWidget2D* widget) { widget->SetVisible(true); });
 }
 
 // ---- focus ----
