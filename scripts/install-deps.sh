@@ -28,8 +28,8 @@ packages=(
   dcmtk libgdcm-tools python3-pydicom
   # the peer of the matrix benchmark
   libeigen3-dev
-  # the peer of the mesh building benchmark
-  python3-vtk9
+  # the peers of the mesh building and mesh file benchmarks, and the cross-checks of the mesh file tests
+  python3-vtk9 python3-open3d
 )
 # Callers may name more packages (scripts/install-bench-deps.sh does).
 packages+=("$@")

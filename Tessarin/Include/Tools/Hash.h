@@ -28,6 +28,8 @@ public:
     void Insert(int32_t bucket, int32_t item);
     // A copy of the bucket, empty for a bucket outside the table; true when it holds anything.
     bool GetBucket(int32_t bucket, std::vector<int32_t>& out) const;
+    // The bucket itself, without a copy; null for a bucket outside the table. Valid until the next Insert.
+    const std::vector<int32_t>* FindBucket(int32_t bucket) const;
     // Drops the whole table; the next Insert makes a new one with the wanted count.
     void ClearHash();
     // The count the next table is made with, at least 7; a table that exists keeps its size.

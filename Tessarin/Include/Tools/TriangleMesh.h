@@ -96,6 +96,9 @@ public:
     virtual int32_t AddTriangle(const Point3D<int>& corners, bool deferLists);
     // -1, adding nothing, when a corner is not a vertex.
     virtual int32_t AddTriangle(int32_t a, int32_t b, int32_t c, bool deferLists);
+    // Replaces the whole index block at once, the vertex triangle lists deferred to PerformWork (bit 0x0002), as
+    // bulk readers fill it; false, keeping the mesh, when a corner is not a vertex.
+    bool AdoptTriangles(std::vector<Triangle>&& block);
     virtual void GetBoundingBox(Box3D<float>& out);
     // Every point where the ray's line meets the mesh, nearest first, with its triangle.
     virtual bool PickAll(const Ray3D<float>& ray, std::vector<int>& triangles, std::vector<Point3D<float>>& points);

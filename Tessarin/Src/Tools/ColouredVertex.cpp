@@ -86,9 +86,10 @@ int32_t PositionBucket(const Hash& hash, const Point3D<float>& position)
 int32_t FindMergedVertex(const Hash& hash, int32_t bucket, const std::vector<ColouredVertex>& vertices,
                          const Point3D<float>& position)
 {
-    std::vector<int32_t> items;
-    hash.GetBucket(bucket, items);
-    for (int32_t i : items)
+    const std::vector<int32_t>* items = hash.FindBucket(bucket);
+    if (items == nullptr)
+        return -1;
+    for (int32_t i : *items)
         if (i >= 0 && i < static_cast<int32_t>(vertices.size()) && vertices[i].position == position)
             return i;
     return -1;

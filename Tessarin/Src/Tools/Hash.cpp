@@ -102,6 +102,11 @@ bool Hash::GetBucket(int32_t bucket, std::vector<int32_t>& out) const
     return !out.empty();
 }
 
+const std::vector<int32_t>* Hash::FindBucket(int32_t bucket) const
+{
+    return bucket >= 0 && bucket < static_cast<int32_t>(m_buckets.size()) ? &m_buckets[bucket] : nullptr;
+}
+
 void Hash::SetWantedBuckets(int32_t count)
 {
     m_wanted = std::max(kSmallestTable, count);

@@ -297,6 +297,18 @@ int32_t TriangleMesh::AddTriangle(int32_t a, int32_t b, int32_t c, bool deferLis
     return t;
 }
 
+bool TriangleMesh::AdoptTriangles(std::vector<Triangle>&& block)
+{
+    for (const Triangle& t : block)
+        if (!IsVertex(t[0]) || !IsVertex(t[1]) || !IsVertex(t[2]))
+            return false;
+    triangles = std::move(block);
+    vertexTriangles.clear();
+    SetFlags(kNormals | kVertexTriangles | kOctree | kComponents | kBuffers);
+    SetModified(true);
+    return true;
+}
+
 void TriangleMesh::CoverVertex(int32_t v)
 {
     if (v >= static_cast<int32_t>(vertexTriangles.size()))

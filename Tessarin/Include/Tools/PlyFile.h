@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Tools/FilePath.h"
+
+#include <string>
+
+namespace Tessarin::Tools {
+
+class IFile;
+class ProgressManager;
+class TriangleMesh;
+
+// PLY surfaces: ascii, binary_little_endian and binary_big_endian files are read (positions, vertex colours and
+// faces; every other property is skipped), binary files are written with float positions, byte colours and
+// triangles in the file's byte order.
+class PlyFile {
+public:
+    // What ReadProperty makes of a property line.
+    enum PropertyCode : int {
+        kNotProperty = 0,
+        kOther = 1,
+        kX = 2,
+        kY = 3,
+        kZ = 4,
+        kConfidence = 5,
+        kRed = 6,
+        kGreen = 7,
+        kBlue = 8,
+    };
+
+    PlyFile() = default;
+    virtual ~PlyFile() = default;
+
+    bool LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours);
+    bool SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress);
+    const FilePath& GetFilePath() const { return m_path; }
+
+    // The header is read from the file itself; with buffer set the data part is first copied into memory. The
+    // mesh's derived data is left to the caller (PerformWork).
+    static bool ReadData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours);
+    static bool WriteData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress);
+    // One header line: the property's code and the byte size of its type (4 when the type is not known); for a
+    // line that is no property line, kNotProperty and its first word.
+    static int ReadProperty(IFile& file, std::string& word, int& size);
+    static bool WriteProperty(IFile& file, int code);
+    static bool SkipLineEnds(IFile& file);
+
+private:
+    FilePath m_path;
+};
+
+}  // namespace Tessarin::Tools

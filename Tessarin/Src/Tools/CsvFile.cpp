@@ -1,0 +1,118 @@
+#include "Tools/CsvFile.h"
+
+#include "Tools/FileBuffering.h"
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr size_t kReservedLines = 30000;
+
+std::string QuotedCell(const std::string& cell)
+{
+    if (cell.find_first_of(",\"\r\n") == std::string::npos)
+        return cell;
+    std::string quoted = "\"";
+    for (char c : cell) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// Splits lines into cells; a cell whose quotes are still open goes on in the next line.
+class CellParser {
+public:
+    explicit CellParser(CsvFile::Table& table) : m_table(table) {}
+
+    void Line(const std::string& line)
+    {
+        if (!m_inQuotes)
+            m_table.emplace_back();
+        std::vector<std::string>& row = m_table.back();
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                m_cell += '"';
+                ++i;
+            } else if (c == '"') {
+                m_inQuotes = !m_inQuotes;
+            } else if (c == ',' && !m_inQuotes) {
+                row.push_back(std::move(m_cell));
+                m_cell.clear();
+            } else {
+                m_cell += c;
+            }
+        }
+        if (m_inQuotes) {
+            m_cell += '\n';
+        } else {
+            if (!m_cell.empty())
+                row.push_back(std::move(m_cell));
+            m_cell.clear();
+        }
+    }
+
+private:
+    CsvFile::Table& m_table;
+    std::string m_cell;
+    bool m_inQuotes = false;
+};
+
+}  // namespace
+
+bool CsvFile::Save(IFile& file, const Table& table, ProgressManager*)
+{
+    OutputBuffer output;
+    bool ok = output.Open(file, "CsvFile::Save");
+    IFile& out = output.Get();
+    for (size_t r = 0; r < table.size() && ok; ++r) {
+        if (r > 0)
+            ok = out.WriteChar('\r', "Carriage Return") && out.WriteChar('\n', "Newline");
+        std::string text;
+        for (size_t c = 0; c < table[r].size(); ++c) {
+            if (c > 0)
+                text += ',';
+            text += QuotedCell(table[r][c]);
+        }
+        ok = ok && out.WriteCharArray(text.data(), text.size(), "data row");
+    }
+    return output.Finish(ok);
+}
+
+bool CsvFile::Load(IFile& file, Table& table, int, int rowLimit)
+{
+    InputBuffer input;
+    if (!input.Open(file, "CsvFile::Load")) {
+        table.clear();
+        return false;
+    }
+    ByteCursor cursor(input.Get());
+    table.reserve(kReservedLines);
+    CellParser parser(table);
+    std::string line;
+    for (int lines = 0; (rowLimit <= 0 || lines < rowLimit) && cursor.ReadLine(line); ++lines)
+        parser.Line(line);
+    if (cursor.Failed()) {
+        table.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CsvFile::LoadFromFile(const FilePath& path, Table& table, int unused, int rowLimit)
+{
+    m_path = FilePath();
+    const bool ok = ReadPath(path, -1, [&](IFile& file) { return Load(file, table, unused, rowLimit); });
+    if (ok)
+        m_path = path;
+    return ok;
+}
+
+bool CsvFile::SaveToFile(const FilePath& path, const Table& table, ProgressManager* progress)
+{
+    return WritePath(path, -1, [&](IFile& file) { return Save(file, table, progress); });
+}
+
+}  // namespace Tessarin::Tools

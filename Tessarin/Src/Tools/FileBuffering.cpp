@@ -1,0 +1,297 @@
+#include "Tools/FileBuffering.h"
+
+#include "Tools/File.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+bool IsWhiteSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool EndsWord(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+uint64_t BytesFromPosition(IFile& file)
+{
+    const int64_t position = file.Tell();
+    const uint64_t length = file.GetLength();
+    return position >= 0 && static_cast<uint64_t>(position) < length ? length - static_cast<uint64_t>(position) : 0;
+}
+
+}  // namespace
+
+bool InputBuffer::Open(IFile& file, const std::string& name)
+{
+    if (file.IsMemoryFile()) {
+        m_file = &file;
+        return true;
+    }
+    m_own = std::make_unique<MemoryFileLarge>(IMemoryFile::kDefaultBlockSize);
+    m_file = m_own.get();
+    const uint64_t n = BytesFromPosition(file);
+    if (!m_own->OpenForReadWrite(name) || !file.CopyStateTo(*m_own) || !m_own->Reserve(n))
+        return false;
+    AdviseHugePages(*m_own);
+    return file.ReadIntoBuffer(*m_own, n) && m_own->Rewind();
+}
+
+bool OutputBuffer::Open(IFile& target, const std::string& name, uint64_t reserve)
+{
+    m_target = &target;
+    if (target.IsMemoryFile()) {
+        m_file = &target;
+        return true;
+    }
+    m_own = std::make_unique<MemoryFileLarge>(IMemoryFile::kDefaultBlockSize);
+    m_file = m_own.get();
+    if (!m_own->OpenForReadWrite(name) || !target.CopyStateTo(*m_own) || (reserve > 0 && !m_own->Reserve(reserve)))
+        return false;
+    AdviseHugePages(*m_own);
+    return true;
+}
+
+bool OutputBuffer::Finish(bool ok)
+{
+    if (!ok || m_own == nullptr)
+        return ok;
+    return m_target->WriteFrom(*m_own);
+}
+
+ByteCursor::ByteCursor(IFile& file, size_t pieceSize) : m_file(file), m_piece(std::max<size_t>(pieceSize, 64))
+{
+    m_start = file.Tell();
+    m_fileLeft = BytesFromPosition(file);
+}
+
+bool ByteCursor::Fill(size_t n)
+{
+    if (m_end - m_position >= n)
+        return true;
+    if (m_failed)
+        return false;
+    const size_t kept = m_end - m_position;
+    if (m_piece.size() < n)
+        m_piece.resize(n);
+    std::memmove(m_piece.data(), m_piece.data() + m_position, kept);
+    m_position = 0;
+    m_end = kept;
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(m_fileLeft, m_piece.size() - kept));
+    if (wanted > 0) {
+        if (!m_file.ReadRaw(m_piece.data() + kept, wanted)) {
+            m_failed = true;
+            m_fileLeft = 0;
+            return false;
+        }
+        m_end += wanted;
+        m_fileLeft -= wanted;
+        m_consumed += wanted;
+    }
+    return m_end - m_position >= n;
+}
+
+const uint8_t* ByteCursor::Take(size_t n)
+{
+    if (!Fill(n))
+        return nullptr;
+    const uint8_t* bytes = m_piece.data() + m_position;
+    m_position += n;
+    return bytes;
+}
+
+bool ByteCursor::Skip(uint64_t n)
+{
+    while (n > 0) {
+        const size_t step = static_cast<size_t>(std::min<uint64_t>(n, m_piece.size()));
+        if (Take(step) == nullptr)
+            return false;
+        n -= step;
+    }
+    return true;
+}
+
+int ByteCursor::Peek()
+{
+    if (!Fill(1))
+        return -1;
+    return m_piece[m_position];
+}
+
+bool ByteCursor::ReadChar(char& c)
+{
+    const uint8_t* byte = Take(1);
+    if (byte == nullptr)
+        return false;
+    c = static_cast<char>(*byte);
+    return true;
+}
+
+bool ByteCursor::AtEnd()
+{
+    return !Fill(1);
+}
+
+bool ByteCursor::ReadWord(std::string& word)
+{
+    word.clear();
+    int c = Peek();
+    while (c >= 0 && IsWhiteSpace(c)) {
+        ++m_position;
+        c = Peek();
+    }
+    if (c < 0)
+        return false;
+    m_wordEndedLine = true;
+    while (Fill(1)) {
+        const char* begin = reinterpret_cast<const char*>(m_piece.data()) + m_position;
+        const char* end = reinterpret_cast<const char*>(m_piece.data()) + m_end;
+        const char* stop = begin;
+        while (stop != end && !EndsWord(*stop))
+            ++stop;
+        for (const char* p = begin; p != stop; ++p)
+            if (*p != '\r')
+                word += *p;
+        m_position += static_cast<size_t>(stop - begin);
+        if (stop != end) {
+            m_wordEndedLine = *stop == '\n';
+            ++m_position;
+            break;
+        }
+    }
+    return true;
+}
+
+bool ByteCursor::ReadLine(std::string& line)
+{
+    line.clear();
+    if (!Fill(1))
+        return false;
+    while (Fill(1)) {
+        const char* begin = reinterpret_cast<const char*>(m_piece.data()) + m_position;
+        const size_t available = m_end - m_position;
+        const char* stop = static_cast<const char*>(std::memchr(begin, '\n', available));
+        const size_t length = stop != nullptr ? static_cast<size_t>(stop - begin) : available;
+        for (size_t i = 0; i < length; ++i)
+            if (begin[i] != '\r')
+                line += begin[i];
+        m_position += length;
+        if (stop != nullptr) {
+            ++m_position;
+            break;
+        }
+    }
+    return true;
+}
+
+double LeadingNumber(const std::string& word)
+{
+    return std::atof(word.c_str());
+}
+
+int32_t LeadingInteger(const std::string& word)
+{
+    const long long value = std::strtoll(word.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+void SplitWords(const std::string& line, std::vector<std::string>& words)
+{
+    words.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsWhiteSpace(static_cast<unsigned char>(line[i])))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && !EndsWord(line[i]))
+            ++i;
+        if (i > start) {
+            std::string word = line.substr(start, i - start);
+            word.erase(std::remove(word.begin(), word.end(), '\r'), word.end());
+            if (!word.empty())
+                words.push_back(std::move(word));
+        }
+    }
+}
+
+bool SkipCharacters(IFile& file, const char* set)
+{
+    char c = 0;
+    bool read = false;
+    while (file.GetBytesLeft() > 0 && file.ReadChar(c)) {
+        read = true;
+        if (c == '\0' || std::strchr(set, c) == nullptr)
+            break;
+    }
+    if (read && c != '\r' && c != '\n')
+        file.Seek(file.Tell() - 1, IFile::kFromBeginning);
+    return true;
+}
+
+void AdviseHugePages(const void* data, size_t n)
+{
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + n) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void AdviseHugePages(MemoryFileLarge& file)
+{
+    for (size_t i = 0; i < file.GetBlockCount(); ++i)
+        AdviseHugePages(file.GetBlock(i), file.GetBlockSize());
+}
+
+bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& read)
+{
+    File file;
+    if (!file.Open(path, IFile::kRead))
+        return false;
+    if (byteOrder == IFile::kLittleEndian || byteOrder == IFile::kBigEndian)
+        file.SetByteOrder(byteOrder);
+    return read(file) && file.Close();
+}
+
+bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& write)
+{
+    const std::string target = path.GetFullPath();
+    if (target.empty())
+        return false;
+    std::string pattern = path.GetFolder().GetFullPath() + "." + path.GetNameAndExtension() + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int descriptor = mkstemp(name.data());
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    const std::string temporary = name.data();
+    bool ok = false;
+    {
+        File file;
+        if (file.Open(FilePath(temporary), IFile::kWrite)) {
+            if (byteOrder == IFile::kLittleEndian || byteOrder == IFile::kBigEndian)
+                file.SetByteOrder(byteOrder);
+            ok = write(file);
+            ok = file.Close() && ok;
+        }
+    }
+    if (ok)
+        ok = std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+}  // namespace Tessarin::Tools

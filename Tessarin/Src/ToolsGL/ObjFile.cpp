@@ -1,0 +1,149 @@
+#include "Tools/ObjFile.h"
+
+#include "Tools/FileBuffering.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/StlFile.h"
+#include "Tools/StringUtilities.h"
+#include "Tools/Templates.h"
+#include "Tools/TriangleMesh.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+const ColorRgba<float> kGrey(0.75f, 0.75f, 0.75f, 1.0f);
+
+float ColourChannel(const std::string& word)
+{
+    return Clamp(static_cast<float>(LeadingNumber(word) / 255.0), 0.0f, 1.0f);
+}
+
+// "v x y [z [red green blue]]": missing coordinates read as 0; a colour counts only when all three channels
+// are there (a fourth number alone is the optional weight of the format).
+void ReadVertex(const std::vector<std::string>& words, TriangleMesh& mesh, ColorRgba<float>& colour, bool& coloured)
+{
+    float xyz[3] = {0, 0, 0};
+    for (size_t k = 0; k < 3 && k + 1 < words.size(); ++k)
+        xyz[k] = static_cast<float>(LeadingNumber(words[k + 1]));
+    if (words.size() >= 7) {
+        coloured = true;
+        colour = ColorRgba<float>(ColourChannel(words[4]), ColourChannel(words[5]), ColourChannel(words[6]), 1.0f);
+    }
+    const int32_t v = mesh.AddVertex(xyz[0], xyz[1], xyz[2], false);
+    if (v >= 0)
+        mesh.SetVertexColor(v, colour);
+}
+
+// Entries are 1-based vertex indices (the leading integer of "7/3/2"); negative ones count back from the last
+// vertex read. Faces of more than three entries are fanned from the first; a face with an index outside the
+// vertices read is dropped.
+void ReadFace(const std::vector<std::string>& words, TriangleMesh& mesh, std::vector<int32_t>& corners)
+{
+    if (words.size() < 4)
+        return;
+    corners.clear();
+    const int64_t count = mesh.GetNumberOfVertices();
+    for (size_t k = 1; k < words.size(); ++k) {
+        const int64_t entry = LeadingInteger(words[k]);
+        const int64_t index = entry < 0 ? count + entry : entry - 1;
+        if (index < 0 || index >= count)
+            return;
+        corners.push_back(static_cast<int32_t>(index));
+    }
+    for (size_t k = 1; k + 1 < corners.size(); ++k)
+        mesh.AddTriangle(corners[0], corners[k], corners[k + 1], true);
+}
+
+}  // namespace
+
+bool ObjFile::SkipBlanks(IFile& file)
+{
+    return StlFile::SkipBlanks(file);
+}
+
+bool ObjFile::Load(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
+{
+    bool localFlag = false;
+    bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
+    coloured = false;
+    InputBuffer input;
+    const bool buffered = input.Open(file, "ObjFile::Load");
+    mesh.FreeMemory();
+    if (!buffered)
+        return false;
+    ByteCursor cursor(input.Get());
+    ProgressManager& manager = progress != nullptr ? *progress : NullProgressManager::GetInstance();
+    const int32_t total = static_cast<int32_t>(std::min<uint64_t>(cursor.BytesLeft() / 1000, INT32_MAX - 1));
+    manager.Reset(total);
+    manager.Increment();
+    int32_t done = 0;
+    ColorRgba<float> colour = kGrey;
+    std::string line;
+    std::vector<std::string> words;
+    std::vector<int32_t> corners;
+    while (cursor.ReadLine(line)) {
+        for (const int64_t reached = int64_t(cursor.Consumed() / 1000); done < reached && done < total; ++done)
+            manager.Increment();
+        SplitWords(line, words);
+        if (words.empty())
+            continue;
+        if (EqualsIgnoreCase(words[0], "v"))
+            ReadVertex(words, mesh, colour, coloured);
+        else if (EqualsIgnoreCase(words[0], "f"))
+            ReadFace(words, mesh, corners);
+    }
+    for (; done < total; ++done)
+        manager.Increment();
+    mesh.PerformWork(TriangleMesh::kAllWork, &NullProgressManager::GetInstance());
+    return !cursor.Failed();
+}
+
+bool ObjFile::Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress)
+{
+    OutputBuffer output;
+    bool ok = output.Open(file, "ObjFile::Save");
+    IFile& out = output.Get();
+    ok = ok && out.WriteLine("g default", "object name", nullptr, true);
+    const int32_t nv = mesh.GetNumberOfVertices();
+    const int32_t nt = mesh.GetNumberOfTriangles();
+    ProgressManager& manager = progress != nullptr ? *progress : NullProgressManager::GetInstance();
+    manager.Reset(nv + nt);
+    char text[160];
+    for (int32_t v = 0; v < nv && ok; ++v) {
+        Point3D<float> p;
+        mesh.GetVertexPosition(v, p);
+        std::snprintf(text, sizeof(text), "v %1.7f %1.7f %1.7f", double(p.x), double(p.y), double(p.z));
+        ok = out.WriteLine(text, "vertex", nullptr, true);
+        manager.Increment();
+    }
+    for (int32_t t = 0; t < nt && ok; ++t) {
+        TriangleMesh::Triangle triangle;
+        mesh.GetTriangle(t, triangle);
+        std::snprintf(text, sizeof(text), "f %d %d %d", triangle[0] + 1, triangle[1] + 1, triangle[2] + 1);
+        ok = out.WriteLine(text, "face", nullptr, true);
+        manager.Increment();
+    }
+    ok = output.Finish(ok);
+    manager.SetStatusText("Done.");
+    return ok;
+}
+
+bool ObjFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
+{
+    m_path = FilePath();
+    const bool ok = ReadPath(path, IFile::kLittleEndian, [&](IFile& file) { return Load(file, mesh, progress, hasColours); });
+    if (ok)
+        m_path = path;
+    return ok;
+}
+
+bool ObjFile::SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress)
+{
+    return WritePath(path, IFile::kLittleEndian, [&](IFile& file) { return Save(file, mesh, progress); });
+}
+
+}  // namespace Tessarin::Tools

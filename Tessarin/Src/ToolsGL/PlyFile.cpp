@@ -1,0 +1,625 @@
+#include "Tools/PlyFile.h"
+
+#include "Tools/FileBuffering.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/StringUtilities.h"
+#include "Tools/TriangleMesh.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+const ColorRgba<float> kGrey(0.75f, 0.75f, 0.75f, 1.0f);
+constexpr int kStages = 3;
+constexpr int kSubSteps = 100;
+
+enum class Type { Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64 };
+
+struct Property {
+    int code = PlyFile::kOther;
+    Type type = Type::Float32;
+    bool list = false;
+    Type countType = Type::UInt8;
+    bool indices = false;
+};
+
+struct Header {
+    bool ascii = false;
+    int32_t byteOrder = IFile::kLittleEndian;
+    int64_t vertexCount = 0;
+    int64_t faceCount = 0;
+    std::vector<Property> vertex;
+    std::vector<Property> face;
+};
+
+int TypeSize(Type type)
+{
+    switch (type) {
+    case Type::Int8:
+    case Type::UInt8: return 1;
+    case Type::Int16:
+    case Type::UInt16: return 2;
+    case Type::Float64: return 8;
+    default: return 4;
+    }
+}
+
+// Type words as PLY writers spell them; an unknown word counts as a 4-byte value.
+Type TypeFromWord(const std::string& word)
+{
+    struct Entry {
+        const char* word;
+        Type type;
+    };
+    static const Entry kTypes[] = {
+        {"char", Type::Int8},       {"int8", Type::Int8},         {"uchar", Type::UInt8},     {"uint8", Type::UInt8},
+        {"short", Type::Int16},     {"int16", Type::Int16},       {"ushort", Type::UInt16},   {"uint16", Type::UInt16},
+        {"int", Type::Int32},       {"int32", Type::Int32},       {"uint", Type::UInt32},     {"uint32", Type::UInt32},
+        {"float", Type::Float32},   {"float32", Type::Float32},   {"double", Type::Float64},  {"float64", Type::Float64},
+        {"unsigned char", Type::UInt8}, {"unsigned short", Type::UInt16}, {"unsigned int", Type::UInt32},
+    };
+    for (const Entry& entry : kTypes)
+        if (EqualsIgnoreCase(word, entry.word))
+            return entry.type;
+    return Type::Float32;
+}
+
+int CodeFromName(const std::string& name)
+{
+    struct Entry {
+        const char* name;
+        int code;
+    };
+    static const Entry kNames[] = {
+        {"x", PlyFile::kX},           {"y", PlyFile::kY},
+        {"z", PlyFile::kZ},           {"confidence", PlyFile::kConfidence},
+        {"red", PlyFile::kRed},       {"green", PlyFile::kGreen},
+        {"blue", PlyFile::kBlue},     {"diffuse_red", PlyFile::kRed},
+        {"diffuse_green", PlyFile::kGreen}, {"diffuse_blue", PlyFile::kBlue},
+    };
+    for (const Entry& entry : kNames)
+        if (EqualsIgnoreCase(name, entry.name))
+            return entry.code;
+    return PlyFile::kOther;
+}
+
+// The words of a type that may be spelled in two ("unsigned char").
+Type TakeType(const std::vector<std::string>& words, size_t& i)
+{
+    if (i + 1 < words.size() && EqualsIgnoreCase(words[i], "unsigned")) {
+        i += 2;
+        return TypeFromWord("unsigned " + words[i - 1]);
+    }
+    return i < words.size() ? TypeFromWord(words[i++]) : Type::Float32;
+}
+
+// A "property" line; false for any other line.
+bool ParseProperty(const std::vector<std::string>& words, Property& property)
+{
+    if (words.empty() || !EqualsIgnoreCase(words[0], "property"))
+        return false;
+    size_t i = 1;
+    property = Property();
+    if (i < words.size() && EqualsIgnoreCase(words[i], "list")) {
+        ++i;
+        property.list = true;
+        property.countType = TakeType(words, i);
+    }
+    property.type = TakeType(words, i);
+    const std::string name = i < words.size() ? words[i] : std::string();
+    property.code = property.list ? PlyFile::kOther : CodeFromName(name);
+    property.indices = property.list && (EqualsIgnoreCase(name, "vertex_indices") ||
+                                         EqualsIgnoreCase(name, "vertex_index"));
+    return true;
+}
+
+bool IsElement(const std::vector<std::string>& words, const char* name, int64_t& count)
+{
+    if (words.size() < 3 || !EqualsIgnoreCase(words[0], "element") || !EqualsIgnoreCase(words[1], name))
+        return false;
+    count = std::strtoll(words[2].c_str(), nullptr, 10);
+    return count >= 0 && count <= INT32_MAX;
+}
+
+// "format", one encoding word after one blank, and exactly "1.0" after the next blank.
+bool ParseFormat(const std::string& line, Header& header)
+{
+    const size_t first = line.find(' ');
+    if (first == std::string::npos || !EqualsIgnoreCase(line.substr(0, first), "format"))
+        return false;
+    const size_t second = line.find(' ', first + 1);
+    if (second == std::string::npos || line.substr(second + 1) != "1.0")
+        return false;
+    const std::string encoding = line.substr(first + 1, second - first - 1);
+    if (EqualsIgnoreCase(encoding, "ascii"))
+        header.ascii = true;
+    else if (EqualsIgnoreCase(encoding, "binary_little_endian"))
+        header.byteOrder = IFile::kLittleEndian;
+    else if (EqualsIgnoreCase(encoding, "binary_big_endian"))
+        header.byteOrder = IFile::kBigEndian;
+    else
+        return false;
+    return true;
+}
+
+bool IsWord(const std::vector<std::string>& words, const char* word)
+{
+    return !words.empty() && EqualsIgnoreCase(words[0], word);
+}
+
+bool ReadHeader(ByteCursor& cursor, Header& header)
+{
+    std::string line;
+    std::vector<std::string> words;
+    if (!cursor.ReadLine(line) || !EqualsIgnoreCase(line, "ply"))
+        return false;
+    if (!cursor.ReadLine(line) || !ParseFormat(line, header))
+        return false;
+    do {
+        if (!cursor.ReadLine(line))
+            return false;
+        SplitWords(line, words);
+    } while (words.empty() || IsWord(words, "comment") || IsWord(words, "obj_info"));
+    if (!IsElement(words, "vertex", header.vertexCount))
+        return false;
+    Property property;
+    for (;;) {
+        if (!cursor.ReadLine(line))
+            return false;
+        SplitWords(line, words);
+        if (!ParseProperty(words, property))
+            break;
+        header.vertex.push_back(property);
+    }
+    if (header.vertex.empty() || !IsElement(words, "face", header.faceCount))
+        return false;
+    bool inFace = true;
+    for (;;) {
+        if (!cursor.ReadLine(line))
+            return false;
+        SplitWords(line, words);
+        if (IsWord(words, "end_header"))
+            break;
+        if (IsWord(words, "element"))
+            inFace = false;
+        else if (inFace && ParseProperty(words, property))
+            header.face.push_back(property);
+    }
+    return !cursor.Failed();
+}
+
+double Decode(const uint8_t* p, Type type, bool swap)
+{
+    uint8_t b[8];
+    const int n = TypeSize(type);
+    for (int i = 0; i < n; ++i)
+        b[i] = swap ? p[n - 1 - i] : p[i];
+    switch (type) {
+    case Type::Int8: return static_cast<int8_t>(b[0]);
+    case Type::UInt8: return b[0];
+    case Type::Int16: { int16_t v; std::memcpy(&v, b, 2); return v; }
+    case Type::UInt16: { uint16_t v; std::memcpy(&v, b, 2); return v; }
+    case Type::Int32: { int32_t v; std::memcpy(&v, b, 4); return v; }
+    case Type::UInt32: { uint32_t v; std::memcpy(&v, b, 4); return v; }
+    case Type::Float32: { float v; std::memcpy(&v, b, 4); return v; }
+    case Type::Float64: { double v; std::memcpy(&v, b, 8); return v; }
+    }
+    return 0;
+}
+
+// A colour channel on 0..1 from a value of its declared type: bytes and integers run to 255, 16-bit values to
+// 65535, floating-point values are taken as they stand.
+float Channel(double value, Type type)
+{
+    switch (type) {
+    case Type::Float32:
+    case Type::Float64: return static_cast<float>(value);
+    case Type::Int16:
+    case Type::UInt16: return static_cast<float>(value / 65535.0);
+    default: return static_cast<float>(value / 255.0);
+    }
+}
+
+int64_t ToIndex(double value)
+{
+    return value >= INT32_MIN && value <= INT32_MAX ? static_cast<int64_t>(value) : -1;
+}
+
+class VertexSink {
+public:
+    VertexSink(TriangleMesh& mesh, const std::vector<Property>& properties) : m_mesh(mesh)
+    {
+        int colours = 0;
+        for (const Property& p : properties)
+            colours |= p.code == PlyFile::kRed ? 1 : p.code == PlyFile::kGreen ? 2 : p.code == PlyFile::kBlue ? 4 : 0;
+        m_coloured = colours == 7;
+    }
+    bool IsColoured() const { return m_coloured; }
+    void Begin()
+    {
+        m_value[0] = m_value[1] = m_value[2] = 0;
+        m_colour = kGrey;
+    }
+    void Take(const Property& p, double value)
+    {
+        switch (p.code) {
+        case PlyFile::kX: m_value[0] = static_cast<float>(value); break;
+        case PlyFile::kY: m_value[1] = static_cast<float>(value); break;
+        case PlyFile::kZ: m_value[2] = static_cast<float>(value); break;
+        case PlyFile::kRed: m_colour.red = Channel(value, p.type); break;
+        case PlyFile::kGreen: m_colour.green = Channel(value, p.type); break;
+        case PlyFile::kBlue: m_colour.blue = Channel(value, p.type); break;
+        default: break;
+        }
+    }
+    void End(int32_t v)
+    {
+        m_mesh.SetVertexPosition(v, Point3D<float>(m_value[0], m_value[1], m_value[2]));
+        m_mesh.SetVertexColor(v, m_coloured ? m_colour : kGrey);
+    }
+
+private:
+    TriangleMesh& m_mesh;
+    bool m_coloured = false;
+    float m_value[3] = {0, 0, 0};
+    ColorRgba<float> m_colour = kGrey;
+};
+
+// Polygons are fanned from their first corner; triangles with a corner outside the vertices are left out.
+void AddPolygon(const std::vector<int64_t>& corners, int64_t vertexCount, std::vector<TriangleMesh::Triangle>& out)
+{
+    for (size_t k = 1; k + 1 < corners.size(); ++k) {
+        const int64_t c[3] = {corners[0], corners[k], corners[k + 1]};
+        if (std::any_of(c, c + 3, [&](int64_t i) { return i < 0 || i >= vertexCount; }))
+            continue;
+        TriangleMesh::Triangle t;
+        for (int j = 0; j < 3; ++j)
+            t.corner[j] = static_cast<int32_t>(c[j]);
+        out.push_back(t);
+    }
+}
+
+class SubSteps {
+public:
+    SubSteps(ProgressManager* manager, int64_t count) : m_manager(manager), m_count(count)
+    {
+        if (m_manager != nullptr)
+            m_manager->Reset(kSubSteps);
+    }
+    void At(int64_t i)
+    {
+        if (m_manager == nullptr || m_count <= 0)
+            return;
+        while (m_done < kSubSteps && (m_done + 1) * m_count <= int64_t(kSubSteps) * i) {
+            m_manager->Increment();
+            ++m_done;
+        }
+    }
+    void Complete()
+    {
+        for (; m_manager != nullptr && m_done < kSubSteps; ++m_done)
+            m_manager->Increment();
+    }
+
+private:
+    ProgressManager* m_manager;
+    int64_t m_count;
+    int64_t m_done = 0;
+};
+
+bool ReadBinaryVertices(ByteCursor& cursor, const Header& header, VertexSink& sink, ProgressManager* sub)
+{
+    const bool swap = header.byteOrder != IFile::GetMachineByteOrder();
+    const bool fixed = std::none_of(header.vertex.begin(), header.vertex.end(), [](const Property& p) { return p.list; });
+    size_t recordSize = 0;
+    for (const Property& p : header.vertex)
+        recordSize += static_cast<size_t>(TypeSize(p.type));
+    SubSteps steps(sub, header.vertexCount);
+    for (int64_t v = 0; v < header.vertexCount; ++v) {
+        steps.At(v);
+        sink.Begin();
+        if (fixed) {
+            const uint8_t* record = cursor.Take(recordSize);
+            if (record == nullptr)
+                return false;
+            for (const Property& p : header.vertex) {
+                if (p.code != PlyFile::kOther && p.code != PlyFile::kConfidence)
+                    sink.Take(p, Decode(record, p.type, swap));
+                record += TypeSize(p.type);
+            }
+        } else {
+            for (const Property& p : header.vertex) {
+                const uint8_t* bytes = cursor.Take(static_cast<size_t>(TypeSize(p.list ? p.countType : p.type)));
+                if (bytes == nullptr)
+                    return false;
+                if (!p.list) {
+                    sink.Take(p, Decode(bytes, p.type, swap));
+                    continue;
+                }
+                const int64_t n = ToIndex(Decode(bytes, p.countType, swap));
+                if (n < 0 || !cursor.Skip(uint64_t(n) * uint64_t(TypeSize(p.type))))
+                    return false;
+            }
+        }
+        sink.End(static_cast<int32_t>(v));
+    }
+    steps.Complete();
+    return true;
+}
+
+bool ReadBinaryFaces(ByteCursor& cursor, const Header& header, std::vector<TriangleMesh::Triangle>& out,
+                     ProgressManager* sub)
+{
+    const bool swap = header.byteOrder != IFile::GetMachineByteOrder();
+    const auto chosen = std::find_if(header.face.begin(), header.face.end(), [](const Property& p) { return p.indices; });
+    const auto indexList = chosen != header.face.end()
+                               ? chosen
+                               : std::find_if(header.face.begin(), header.face.end(), [](const Property& p) { return p.list; });
+    std::vector<int64_t> corners;
+    SubSteps steps(sub, header.faceCount);
+    for (int64_t f = 0; f < header.faceCount; ++f) {
+        steps.At(f);
+        corners.clear();
+        for (auto p = header.face.begin(); p != header.face.end(); ++p) {
+            if (!p->list) {
+                if (!cursor.Skip(static_cast<uint64_t>(TypeSize(p->type))))
+                    return false;
+                continue;
+            }
+            const uint8_t* countBytes = cursor.Take(static_cast<size_t>(TypeSize(p->countType)));
+            if (countBytes == nullptr)
+                return false;
+            const int64_t n = ToIndex(Decode(countBytes, p->countType, swap));
+            const uint64_t bytes = n < 0 ? 0 : uint64_t(n) * uint64_t(TypeSize(p->type));
+            if (n < 0 || bytes > cursor.BytesLeft())
+                return false;
+            if (p != indexList) {
+                if (!cursor.Skip(bytes))
+                    return false;
+                continue;
+            }
+            const int size = TypeSize(p->type);
+            for (int64_t k = 0; k < n; ++k) {
+                const uint8_t* item = cursor.Take(static_cast<size_t>(size));
+                if (item == nullptr)
+                    return false;
+                corners.push_back(ToIndex(Decode(item, p->type, swap)));
+            }
+        }
+        AddPolygon(corners, header.vertexCount, out);
+    }
+    steps.Complete();
+    return true;
+}
+
+// One record per line; the words of a line are taken in declaration order, lists by their count word.
+bool ReadAsciiVertices(ByteCursor& cursor, const Header& header, VertexSink& sink, ProgressManager* sub)
+{
+    std::string line;
+    std::vector<std::string> words;
+    SubSteps steps(sub, header.vertexCount);
+    for (int64_t v = 0; v < header.vertexCount; ++v) {
+        steps.At(v);
+        if (!cursor.ReadLine(line))
+            return false;
+        SplitWords(line, words);
+        sink.Begin();
+        size_t w = 0;
+        for (const Property& p : header.vertex) {
+            const double value = w < words.size() ? LeadingNumber(words[w]) : 0.0;
+            ++w;
+            if (p.list)
+                w += static_cast<size_t>(std::max<int64_t>(0, ToIndex(value)));
+            else
+                sink.Take(p, value);
+        }
+        sink.End(static_cast<int32_t>(v));
+    }
+    steps.Complete();
+    return true;
+}
+
+bool ReadAsciiFaces(ByteCursor& cursor, const Header& header, std::vector<TriangleMesh::Triangle>& out,
+                    ProgressManager* sub)
+{
+    std::string line;
+    std::vector<std::string> words;
+    std::vector<int64_t> corners;
+    const bool named = std::any_of(header.face.begin(), header.face.end(), [](const Property& p) { return p.indices; });
+    SubSteps steps(sub, header.faceCount);
+    for (int64_t f = 0; f < header.faceCount; ++f) {
+        steps.At(f);
+        if (!cursor.ReadLine(line))
+            return false;
+        SplitWords(line, words);
+        corners.clear();
+        size_t w = 0;
+        bool taken = false;
+        for (const Property& p : header.face) {
+            if (!p.list) {
+                ++w;
+                continue;
+            }
+            const int64_t n = w < words.size() ? std::max<int64_t>(0, ToIndex(LeadingNumber(words[w]))) : 0;
+            ++w;
+            const bool wanted = !taken && (named ? p.indices : true);
+            for (int64_t k = 0; k < n && w < words.size(); ++k, ++w)
+                if (wanted)
+                    corners.push_back(ToIndex(LeadingNumber(words[w])));
+            taken = taken || wanted;
+        }
+        AddPolygon(corners, header.vertexCount, out);
+    }
+    steps.Complete();
+    return true;
+}
+
+// The smallest number of bytes one record of the element can take in the file.
+uint64_t SmallestRecord(const std::vector<Property>& properties, bool ascii)
+{
+    if (ascii)
+        return 2;
+    uint64_t size = 0;
+    for (const Property& p : properties)
+        size += static_cast<uint64_t>(TypeSize(p.list ? p.countType : p.type));
+    return std::max<uint64_t>(size, 1);
+}
+
+bool CountsFitData(const Header& header, uint64_t left)
+{
+    const uint64_t vertexBytes = uint64_t(header.vertexCount) * SmallestRecord(header.vertex, header.ascii);
+    const uint64_t faceBytes = uint64_t(header.faceCount) * SmallestRecord(header.face, header.ascii);
+    // The last line of an ascii file may lack its line end.
+    const uint64_t slack = header.ascii ? 1 : 0;
+    return vertexBytes + faceBytes <= left + slack;
+}
+
+}  // namespace
+
+int PlyFile::ReadProperty(IFile& file, std::string& word, int& size)
+{
+    std::string line;
+    std::vector<std::string> words;
+    file.ReadLine(line);
+    SplitWords(line, words);
+    Property property;
+    size = 4;
+    if (!ParseProperty(words, property)) {
+        word = words.empty() ? std::string() : words[0];
+        return kNotProperty;
+    }
+    size = TypeSize(property.type);
+    return property.code;
+}
+
+bool PlyFile::WriteProperty(IFile& file, int code)
+{
+    static const char* const kLines[] = {"property float x",        "property float y",   "property float z",
+                                         "property float confidence", "property uchar red", "property uchar green",
+                                         "property uchar blue"};
+    if (code < kX || code > kBlue)
+        return false;
+    return file.WriteLine(kLines[code - kX], "Property", nullptr, true);
+}
+
+bool PlyFile::SkipLineEnds(IFile& file)
+{
+    return SkipCharacters(file, "\r\n");
+}
+
+bool PlyFile::ReadData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours)
+{
+    bool localFlag = false;
+    bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
+    coloured = false;
+    Header header;
+    {
+        ByteCursor cursor(file, 4096);
+        if (!ReadHeader(cursor, header) || !file.SeekTo(cursor.FilePosition()))
+            return false;
+    }
+    file.SetByteOrder(header.byteOrder);
+    if (!CountsFitData(header, file.GetBytesLeft()))
+        return false;
+    mesh.FreeMemory();
+    if (!mesh.Allocate(static_cast<int32_t>(header.vertexCount), 0))
+        return false;
+    VertexSink sink(mesh, header.vertex);
+    coloured = sink.IsColoured();
+
+    ProgressManager& manager = progress != nullptr ? *progress : NullProgressManager::GetInstance();
+    manager.Reset(kStages);
+    bool go = manager.SetStatusText("%s", header.ascii ? "Reading ASCII data" : "Reading binary data");
+    manager.GetSubProgressManager();
+    InputBuffer input;
+    bool ok = buffer ? input.Open(file, "PlyFile::ReadData") : true;
+    IFile& source = buffer ? input.Get() : file;
+    std::vector<TriangleMesh::Triangle> triangles;
+    if (ok && go) {
+        ByteCursor cursor(source);
+        go = manager.SetStatusText("%s", "Processing vertices");
+        ProgressManager* sub = manager.GetSubProgressManager();
+        ok = header.ascii ? ReadAsciiVertices(cursor, header, sink, sub) : ReadBinaryVertices(cursor, header, sink, sub);
+        if (ok && go) {
+            go = manager.SetStatusText("%s", "Processing faces");
+            sub = manager.GetSubProgressManager();
+            triangles.reserve(static_cast<size_t>(std::min<uint64_t>(uint64_t(header.faceCount), cursor.BytesLeft() / 4 + 1)));
+            ok = header.ascii ? ReadAsciiFaces(cursor, header, triangles, sub)
+                              : ReadBinaryFaces(cursor, header, triangles, sub);
+            if (go)
+                manager.SetStatusText("Done.");
+        }
+    }
+    // Faces read before a failure stay, as the vertices do.
+    mesh.AdoptTriangles(std::move(triangles));
+    return ok;
+}
+
+bool PlyFile::WriteData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress)
+{
+    const int32_t nv = mesh.GetNumberOfVertices();
+    const int32_t nt = mesh.GetNumberOfTriangles();
+    const bool big = file.GetByteOrder() == IFile::kBigEndian;
+    bool ok = file.WriteLine("ply", "File type: ply", nullptr, true) &&
+              file.WriteWord(big ? "format binary_big_endian" : "format binary_little_endian", "Endian Type") &&
+              file.WriteLine("1.0", "Version", nullptr, true) &&
+              file.WriteLine("element vertex " + std::to_string(nv), "Number of vertices", nullptr, true);
+    for (int code : {kX, kY, kZ, kRed, kGreen, kBlue})
+        ok = ok && WriteProperty(file, code);
+    ok = ok && file.WriteLine("element face " + std::to_string(nt), "Number of faces", nullptr, true) &&
+         file.WriteLine("property list uchar int vertex_indices", "Property List", nullptr, true) &&
+         file.WriteLine("end_header", "End of header", nullptr, true);
+
+    std::unique_ptr<MemoryFileLarge> own;
+    IFile* out = &file;
+    if (ok && buffer) {
+        own = std::make_unique<MemoryFileLarge>(IMemoryFile::kDefaultBlockSize);
+        ok = own->OpenForReadWrite("PlyFile::WriteData") && file.CopyStateTo(*own) &&
+             own->Reserve(15 * uint64_t(nv) + 13 * uint64_t(nt)) && own->Rewind();
+        out = own.get();
+    }
+    ProgressManager& manager = progress != nullptr ? *progress : NullProgressManager::GetInstance();
+    manager.Reset(nv + nt);
+    for (int32_t v = 0; v < nv && ok; ++v) {
+        Point3D<float> p;
+        ColorRgba<float> c;
+        mesh.GetVertexPosition(v, p);
+        mesh.GetVertexColor(v, c);
+        const float xyz[3] = {p.x, p.y, p.z};
+        const uint8_t rgb[3] = {static_cast<uint8_t>(std::clamp(c.red * 255.0f, 0.0f, 255.0f)),
+                                static_cast<uint8_t>(std::clamp(c.green * 255.0f, 0.0f, 255.0f)),
+                                static_cast<uint8_t>(std::clamp(c.blue * 255.0f, 0.0f, 255.0f))};
+        ok = out->WriteFloatArray(xyz, 3, "xyz coorinates") && out->WriteUCharArray(rgb, 3, "rgb color");
+        manager.Increment();
+    }
+    for (int32_t t = 0; t < nt && ok; ++t) {
+        TriangleMesh::Triangle triangle;
+        mesh.GetTriangle(t, triangle);
+        ok = out->WriteUChar(3, "Triangle index") && out->WriteIntArray(triangle.corner, 3, "Triangle vertex indices");
+        manager.Increment();
+    }
+    if (ok && own != nullptr)
+        ok = file.WriteFrom(*own);
+    manager.SetStatusText("Done.");
+    return ok;
+}
+
+bool PlyFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
+{
+    m_path = FilePath();
+    const bool ok = ReadPath(path, -1, [&](IFile& file) { return ReadData(file, mesh, true, progress, hasColours); });
+    if (ok)
+        m_path = path;
+    return ok;
+}
+
+bool PlyFile::SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress)
+{
+    return WritePath(path, -1, [&](IFile& file) { return WriteData(file, mesh, true, progress); });
+}
+
+}  // namespace Tessarin::Tools

@@ -1,0 +1,25 @@
+// Arbitrary bytes as a PLY file in any of its encodings: the reader must fail cleanly on cut or hostile data,
+// and no element count may make it allocate more than the bytes can hold.
+#include "Tools/MemoryFile.h"
+#include "Tools/PlyFile.h"
+#include "Tools/TriangleMesh.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace Tessarin::Tools;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    MemoryFile file;
+    if (!file.OpenForReadWrite("fuzz") || (size > 0 && !file.WriteRaw(data, size)) || !file.Rewind())
+        return 0;
+    TriangleMesh mesh;
+    bool colours = false;
+    PlyFile::ReadData(file, mesh, (size & 1) != 0, nullptr, &colours);
+    mesh.PerformWork(TriangleMesh::kAllWork, nullptr);
+    MemoryFile out;
+    if (out.OpenForReadWrite("out"))
+        PlyFile::WriteData(out, mesh, false, nullptr);
+    return 0;
+}

@@ -1,0 +1,740 @@
+#include "TempFolder.h"
+
+#include "Tools/MemoryFile.h"
+#include "Tools/ObjFile.h"
+#include "Tools/PlyFile.h"
+#include "Tools/StlFile.h"
+#include "Tools/TriangleMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace Tessarin::Tools;
+
+namespace {
+
+void Fill(MemoryFile& file, const std::string& bytes)
+{
+    ASSERT_TRUE(file.OpenForReadWrite("fixture"));
+    if (!bytes.empty()) {
+        ASSERT_TRUE(file.WriteRaw(bytes.data(), bytes.size()));
+    }
+    ASSERT_TRUE(file.Rewind());
+}
+
+std::string Content(MemoryFile& file)
+{
+    return std::string(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetLength()));
+}
+
+void Append(std::string& bytes, const void* data, size_t n)
+{
+    bytes.append(static_cast<const char*>(data), n);
+}
+
+void AppendFloat(std::string& bytes, float value)
+{
+    Append(bytes, &value, 4);
+}
+
+// A binary STL of the given facets (three corners each) with one colour word for all of them.
+std::string BinaryStl(const std::string& header, const std::vector<std::vector<float>>& facets, uint16_t word,
+                      uint32_t count)
+{
+    std::string bytes = header;
+    bytes.resize(80, '\0');
+    Append(bytes, &count, 4);
+    for (const std::vector<float>& corners : facets) {
+        for (int k = 0; k < 3; ++k)
+            AppendFloat(bytes, 0);
+        for (float value : corners)
+            AppendFloat(bytes, value);
+        Append(bytes, &word, 2);
+    }
+    return bytes;
+}
+
+const std::vector<float> kFacetA = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+const std::vector<float> kFacetB = {1, 0, 0, 1, 1, 0, 0, 1, 0};
+
+void OneTriangle(TriangleMesh& mesh, Point3D<float> a, Point3D<float> b, Point3D<float> c)
+{
+    const int first = mesh.AddVertex(a, false);
+    const int second = mesh.AddVertex(b, false);
+    mesh.AddTriangle(first, second, mesh.AddVertex(c, false), true);
+}
+
+ColorRgba<float> VertexColour(const TriangleMesh& mesh, int v)
+{
+    ColorRgba<float> c;
+    mesh.GetVertexColor(v, c);
+    return c;
+}
+
+Point3D<float> Position(const TriangleMesh& mesh, int v)
+{
+    Point3D<float> p;
+    mesh.GetVertexPosition(v, p);
+    return p;
+}
+
+std::vector<std::array<int, 3>> Triangles(const TriangleMesh& mesh)
+{
+    std::vector<std::array<int, 3>> out;
+    for (int t = 0; t < mesh.GetNumberOfTriangles(); ++t) {
+        TriangleMesh::Triangle triangle;
+        mesh.GetTriangle(t, triangle);
+        out.push_back({triangle[0], triangle[1], triangle[2]});
+    }
+    return out;
+}
+
+bool LoadStl(const std::string& bytes, TriangleMesh& mesh, bool merge, bool* colours = nullptr)
+{
+    MemoryFile file;
+    Fill(file, bytes);
+    file.SetByteOrder(IFile::kLittleEndian);
+    return StlFile::Load(file, mesh, merge, nullptr, colours);
+}
+
+bool LoadPly(const std::string& bytes, TriangleMesh& mesh, bool* colours = nullptr)
+{
+    MemoryFile file;
+    Fill(file, bytes);
+    return PlyFile::ReadData(file, mesh, true, nullptr, colours);
+}
+
+bool LoadObj(const std::string& bytes, TriangleMesh& mesh, bool* colours = nullptr)
+{
+    MemoryFile file;
+    Fill(file, bytes);
+    return ObjFile::Load(file, mesh, nullptr, colours);
+}
+
+}  // namespace
+
+// ---- What the path wrappers of the three formats share ----
+
+TEST(MeshFilePaths, MissingPathFailsAndLeavesMeshAndPathAlone)
+{
+    LumivaneTest::TempFolder folder;
+    TriangleMesh mesh;
+    OneTriangle(mesh, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    const FilePath missing(folder.File("none.stl"));
+    StlFile stl;
+    PlyFile ply;
+    ObjFile obj;
+    EXPECT_FALSE(stl.LoadFromFile(missing, mesh, false, nullptr, nullptr));
+    EXPECT_FALSE(ply.LoadFromFile(missing, mesh, nullptr, nullptr));
+    EXPECT_FALSE(obj.LoadFromFile(missing, mesh, nullptr, nullptr));
+    EXPECT_TRUE(stl.GetFilePath().IsEmpty());
+    EXPECT_TRUE(ply.GetFilePath().IsEmpty());
+    EXPECT_TRUE(obj.GetFilePath().IsEmpty());
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 1);
+}
+
+TEST(MeshFilePaths, SuccessThenFailureEmptiesTheStoredPath)
+{
+    LumivaneTest::TempFolder folder;
+    TriangleMesh mesh;
+    OneTriangle(mesh, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    const FilePath path(folder.File("a.ply"));
+    PlyFile ply;
+    ASSERT_TRUE(ply.SaveToFile(path, mesh, nullptr));
+    EXPECT_TRUE(ply.GetFilePath().IsEmpty());
+    TriangleMesh read;
+    ASSERT_TRUE(ply.LoadFromFile(path, read, nullptr, nullptr));
+    EXPECT_EQ(ply.GetFilePath(), path);
+    folder.Write("bad.ply", "ply\r\nformat ascii 2.0\r\n");
+    EXPECT_FALSE(ply.LoadFromFile(FilePath(folder.File("bad.ply")), read, nullptr, nullptr));
+    EXPECT_TRUE(ply.GetFilePath().IsEmpty());
+}
+
+TEST(MeshFilePaths, SaveReplacesTheFileThroughATemporaryAndAFailedSaveKeepsIt)
+{
+    LumivaneTest::TempFolder folder;
+    TriangleMesh mesh;
+    OneTriangle(mesh, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    folder.Write("m.obj", "old");
+    ObjFile obj;
+    ASSERT_TRUE(obj.SaveToFile(FilePath(folder.File("m.obj")), mesh, nullptr));
+    EXPECT_EQ(folder.Read("m.obj").substr(0, 11), "g default\r\n");
+    // A directory in the way cannot be replaced: the save fails, the directory stays, no temporary is left.
+    std::filesystem::create_directory(folder.File("d.stl"));
+    StlFile stl;
+    EXPECT_FALSE(stl.SaveToFile(FilePath(folder.File("d.stl")), mesh, nullptr));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("d.stl")));
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        entries += entry.is_regular_file() || entry.is_directory() ? 1 : 0;
+    EXPECT_EQ(entries, 2);
+}
+
+TEST(MeshFilePaths, AMemoryFileIsParsedFromItsPosition)
+{
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    MemoryFile file;
+    Fill(file, "JUNK" + obj);
+    ASSERT_TRUE(file.SeekTo(4));
+    TriangleMesh mesh;
+    ASSERT_TRUE(ObjFile::Load(file, mesh, nullptr, nullptr));
+    EXPECT_EQ(mesh.GetNumberOfVertices(), 3);
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 1);
+}
+
+// ---- STL ----
+
+TEST(StlFile, WrittenFacetHasTheUnnormalisedNormalAndTheColourWord)
+{
+    TriangleMesh mesh;
+    OneTriangle(mesh, {0, 0, 0}, {2, 0, 0}, {0, 2, 0});
+    mesh.SetColor(ColorRgba<float>(1, 0, 0.5f, 1));
+    MemoryFile file;
+    ASSERT_TRUE(file.OpenForReadWrite("out"));
+    file.SetByteOrder(IFile::kLittleEndian);
+    ASSERT_TRUE(StlFile::Save(file, mesh, nullptr));
+    const std::string bytes = Content(file);
+    ASSERT_EQ(bytes.size(), 84u + 50u);
+    EXPECT_EQ(bytes.substr(0, 80), std::string(80, '\0'));
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    EXPECT_EQ(count, 1u);
+    float normal[3];
+    std::memcpy(normal, bytes.data() + 84, 12);
+    EXPECT_EQ(normal[0], 0.0f);
+    EXPECT_EQ(normal[1], 0.0f);
+    EXPECT_EQ(normal[2], 4.0f);
+    uint16_t word = 0;
+    std::memcpy(&word, bytes.data() + 84 + 48, 2);
+    // trunc(0.5 * 31 + 0.5) = 16 for blue in bits 0-4, red 31 in bits 10-14.
+    EXPECT_EQ(word, 0x8000 | 16 | 0 << 5 | 31 << 10);
+}
+
+TEST(StlFile, ColoursSurviveAtFiveBits)
+{
+    struct Case {
+        ColorRgba<float> written;
+        float expected;
+    };
+    for (const Case& c : {Case{{1, 0, 0, 1}, 1.0f}, Case{{0.5f, 0.5f, 0.5f, 1}, 16.0f / 31.0f}}) {
+        TriangleMesh mesh;
+        OneTriangle(mesh, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+        mesh.SetColor(c.written);
+        MemoryFile file;
+        ASSERT_TRUE(file.OpenForReadWrite("out"));
+        ASSERT_TRUE(StlFile::Save(file, mesh, nullptr));
+        ASSERT_TRUE(file.Rewind());
+        TriangleMesh read;
+        bool colours = false;
+        ASSERT_TRUE(StlFile::Load(file, read, false, nullptr, &colours));
+        EXPECT_TRUE(colours);
+        const ColorRgba<float> back = VertexColour(read, 0);
+        EXPECT_FLOAT_EQ(back.red, c.expected);
+        EXPECT_FLOAT_EQ(back.green, c.written.green == 0 ? 0.0f : c.expected);
+        EXPECT_FLOAT_EQ(back.blue, c.written.blue == 0 ? 0.0f : c.expected);
+    }
+}
+
+TEST(StlFile, ColourTagSwapsRedAndBlueOnlyWhereItMayStart)
+{
+    struct Case {
+        const char* tag;
+        size_t position;
+        bool found;
+    };
+    const uint16_t word = 0x8000 | 31;  // full channel in bits 0-4
+    const uint16_t plain = 0;           // takes the default colour
+    for (const Case& c : {Case{"COLOR=", 0, true}, Case{"color=", 10, true}, Case{"CoLoR=", 70, true},
+                          Case{"COLOR=", 71, false}}) {
+        std::string header(80, ' ');
+        header.replace(c.position, 6, c.tag);
+        const char rgba[4] = {char(255), 0, char(51), char(255)};
+        if (c.position + 10 <= 80)
+            header.replace(c.position + 6, 4, rgba, 4);
+        TriangleMesh coloured, defaulted;
+        ASSERT_TRUE(LoadStl(BinaryStl(header, {kFacetA}, word, 1), coloured, false));
+        ASSERT_TRUE(LoadStl(BinaryStl(header, {kFacetA}, plain, 1), defaulted, false));
+        const ColorRgba<float> facet = VertexColour(coloured, 0);
+        const ColorRgba<float> fallback = VertexColour(defaulted, 0);
+        SCOPED_TRACE(c.position);
+        EXPECT_FLOAT_EQ(c.found ? facet.red : facet.blue, 1.0f);
+        EXPECT_FLOAT_EQ(c.found ? facet.blue : facet.red, 0.0f);
+        EXPECT_FLOAT_EQ(fallback.red, c.found ? 1.0f : 0.75f);
+        EXPECT_FLOAT_EQ(fallback.blue, c.found ? 0.2f : 0.75f);
+    }
+}
+
+TEST(StlFile, TheFirstWordAndTheHighBytesDecideTheForm)
+{
+    const std::string ascii = "solid cube\nfacet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n"
+                              "  vertex 0 1 0\n endloop\nendfacet\nendsolid cube\n";
+    TriangleMesh mesh;
+    bool colours = true;
+    ASSERT_TRUE(LoadStl(ascii, mesh, false, &colours));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 1);
+    EXPECT_FALSE(colours);
+    EXPECT_FLOAT_EQ(VertexColour(mesh, 2).green, 0.75f);
+    EXPECT_FLOAT_EQ(Position(mesh, 1).x, 1.0f);
+
+    // "solid" and a tab is ASCII; "solid" and a line end is binary (here: a header of a binary file).
+    std::string tabbed = ascii;
+    tabbed[5] = '\t';
+    ASSERT_TRUE(LoadStl(tabbed, mesh, false));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 1);
+    ASSERT_TRUE(LoadStl(BinaryStl("solid\n", {kFacetA, kFacetB}, 0, 2), mesh, false));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 2);
+
+    // A binary file whose header starts "solid ": ASCII unless a byte of 0x80 or more follows the header.
+    ASSERT_TRUE(LoadStl(BinaryStl("solid x", {{0, 0, 0, 0, 0, 0, 0, 0, 0}}, 0, 1), mesh, false));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 0);
+    ASSERT_TRUE(LoadStl(BinaryStl("solid x", {kFacetA}, 0, 1), mesh, false));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 1);
+}
+
+TEST(StlFile, AsciiSolidsAreReadWholeWithCrLf)
+{
+    std::string text = "SOLID a\r\n";
+    for (int solid = 0; solid < 2; ++solid) {
+        if (solid == 1)
+            text += "solid b\r\n";
+        text += "  facet normal 0 0 1\r\n    outer loop\r\n      vertex 0 0 " + std::to_string(solid) +
+                "\r\n      vertex 1 0 0\r\n      vertex 0 1 0\r\n    endloop\r\n  endfacet\r\nendsolid\r\n";
+    }
+    TriangleMesh mesh;
+    ASSERT_TRUE(LoadStl(text, mesh, true));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 2);
+    EXPECT_EQ(mesh.GetNumberOfVertices(), 4);
+}
+
+TEST(StlFile, MergingAndCounts)
+{
+    TriangleMesh mesh;
+    ASSERT_TRUE(LoadStl(BinaryStl("", {kFacetA, kFacetB}, 0, 2), mesh, false));
+    EXPECT_EQ(mesh.GetNumberOfVertices(), 6);
+    ASSERT_TRUE(LoadStl(BinaryStl("", {kFacetA, kFacetB}, 0, 2), mesh, true));
+    EXPECT_EQ(mesh.GetNumberOfVertices(), 4);
+    EXPECT_EQ(Triangles(mesh), (std::vector<std::array<int, 3>>{{0, 1, 2}, {1, 3, 2}}));
+    ASSERT_TRUE(LoadStl(BinaryStl("", {}, 0, 0), mesh, true));
+    EXPECT_EQ(mesh.GetNumberOfVertices(), 0);
+}
+
+TEST(StlFile, ShortAndHostileFilesFailWithWhatWasRead)
+{
+    TriangleMesh mesh;
+    EXPECT_FALSE(LoadStl("soli", mesh, false));
+    EXPECT_EQ(mesh.GetNumberOfVertices(), 0);
+    // Three facets promised, two there; then a count no file of this size can hold.
+    EXPECT_FALSE(LoadStl(BinaryStl("", {kFacetA, kFacetB}, 0, 3), mesh, false));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 2);
+    EXPECT_FALSE(LoadStl(BinaryStl("", {kFacetA, kFacetB}, 0, 0xFFFFFFFFu), mesh, false));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 2);
+    // A facet cut short inside an ASCII file keeps what was read before it.
+    EXPECT_TRUE(LoadStl("solid\tx\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1", mesh, false));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 0);
+}
+
+// ---- PLY ----
+
+TEST(PlyFile, WritesTheHeaderAndRecordsExactly)
+{
+    TriangleMesh mesh;
+    OneTriangle(mesh, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
+    mesh.SetColor(ColorRgba<float>(0.999f, 1.0f, 0.0f, 1.0f));
+    MemoryFile file;
+    ASSERT_TRUE(file.OpenForReadWrite("out"));
+    file.SetByteOrder(IFile::kLittleEndian);
+    ASSERT_TRUE(PlyFile::WriteData(file, mesh, true, nullptr));
+    const std::string header = "ply\r\nformat binary_little_endian 1.0\r\nelement vertex 3\r\n"
+                               "property float x\r\nproperty float y\r\nproperty float z\r\n"
+                               "property uchar red\r\nproperty uchar green\r\nproperty uchar blue\r\n"
+                               "element face 1\r\nproperty list uchar int vertex_indices\r\nend_header\r\n";
+    const std::string bytes = Content(file);
+    ASSERT_EQ(bytes.size(), header.size() + 3 * 15 + 13);
+    EXPECT_EQ(bytes.substr(0, header.size()), header);
+    const std::string vertex = bytes.substr(header.size() + 15, 15);
+    float xyz[3];
+    std::memcpy(xyz, vertex.data(), 12);
+    EXPECT_EQ(xyz[0], 4.0f);
+    EXPECT_EQ(xyz[2], 6.0f);
+    EXPECT_EQ(uint8_t(vertex[12]), 254);
+    EXPECT_EQ(uint8_t(vertex[13]), 255);
+    EXPECT_EQ(uint8_t(vertex[14]), 0);
+    const std::string face = bytes.substr(header.size() + 45);
+    int32_t indices[3];
+    std::memcpy(indices, face.data() + 1, 12);
+    EXPECT_EQ(face[0], 3);
+    EXPECT_EQ(indices[2], 2);
+
+    ASSERT_TRUE(file.Rewind());
+    TriangleMesh read;
+    bool colours = false;
+    ASSERT_TRUE(PlyFile::ReadData(file, read, true, nullptr, &colours));
+    EXPECT_TRUE(colours);
+    EXPECT_EQ(Triangles(read), Triangles(mesh));
+    EXPECT_FLOAT_EQ(VertexColour(read, 1).red, 254.0f / 255.0f);
+    EXPECT_FLOAT_EQ(Position(read, 2).y, 8.0f);
+}
+
+TEST(PlyFile, BigEndianFilesAreWrittenAndRead)
+{
+    TriangleMesh mesh;
+    OneTriangle(mesh, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
+    MemoryFile file;
+    ASSERT_TRUE(file.OpenForReadWrite("out"));
+    file.SetByteOrder(IFile::kBigEndian);
+    ASSERT_TRUE(PlyFile::WriteData(file, mesh, false, nullptr));
+    EXPECT_NE(Content(file).find("format binary_big_endian 1.0\r\n"), std::string::npos);
+    ASSERT_TRUE(file.Rewind());
+    file.SetByteOrder(IFile::kLittleEndian);
+    TriangleMesh read;
+    ASSERT_TRUE(PlyFile::ReadData(file, read, false, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(Position(read, 1).y, 5.0f);
+    EXPECT_EQ(Triangles(read), Triangles(mesh));
+}
+
+namespace {
+
+// A vertex element "red x y z green blue" with a confidence between z and green, in either encoding.
+std::string ShuffledPly(bool binary)
+{
+    std::string bytes = std::string("ply\nformat ") + (binary ? "binary_little_endian" : "ascii") +
+                        " 1.0\ncomment made by hand\nelement vertex 4\nproperty uchar red\nproperty float x\n"
+                        "property float y\nproperty float z\nproperty float confidence\nproperty uchar green\n"
+                        "property uchar blue\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n";
+    const float xyz[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int v = 0; v < 4; ++v) {
+        if (binary) {
+            bytes += char(10 * v);
+            Append(bytes, xyz[v], 12);
+            AppendFloat(bytes, 0.5f);
+            bytes += char(100);
+            bytes += char(200);
+        } else {
+            char line[100];
+            std::snprintf(line, sizeof(line), "%d %g %g %g 0.5 100 200\n", 10 * v, xyz[v][0], xyz[v][1], xyz[v][2]);
+            bytes += line;
+        }
+    }
+    if (binary) {
+        const int32_t quad[4] = {0, 1, 2, 3}, triangle[3] = {3, 2, 1};
+        bytes += char(4);
+        Append(bytes, quad, 16);
+        bytes += char(3);
+        Append(bytes, triangle, 12);
+    } else {
+        bytes += "4 0 1 2 3\n3 3 2 1\n";
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(PlyFile, PropertiesInAnyOrderInBothEncodings)
+{
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        TriangleMesh mesh;
+        bool colours = false;
+        ASSERT_TRUE(LoadPly(ShuffledPly(binary), mesh, &colours));
+        EXPECT_TRUE(colours);
+        ASSERT_EQ(mesh.GetNumberOfVertices(), 4);
+        EXPECT_FLOAT_EQ(Position(mesh, 2).x, 1.0f);
+        EXPECT_FLOAT_EQ(Position(mesh, 2).y, 1.0f);
+        EXPECT_FLOAT_EQ(VertexColour(mesh, 3).red, 30.0f / 255.0f);
+        EXPECT_FLOAT_EQ(VertexColour(mesh, 3).green, 100.0f / 255.0f);
+        EXPECT_FLOAT_EQ(VertexColour(mesh, 3).blue, 200.0f / 255.0f);
+        EXPECT_EQ(Triangles(mesh), (std::vector<std::array<int, 3>>{{0, 1, 2}, {0, 2, 3}, {3, 2, 1}}));
+    }
+}
+
+TEST(PlyFile, DeclaredTypesAreRead)
+{
+    // Double coordinates, 16-bit colours, a uint count and uint indices, an extra face property, big-endian.
+    std::string bytes = "ply\r\nformat binary_big_endian 1.0\r\nelement vertex 3\r\nproperty double x\r\n"
+                        "property double y\r\nproperty double z\r\nproperty ushort red\r\nproperty ushort green\r\n"
+                        "property ushort blue\r\nelement face 1\r\nproperty uchar flags\r\n"
+                        "property list uint uint vertex_index\r\nend_header\r\n";
+    auto big = [&](const void* data, size_t n) {
+        for (size_t i = n; i-- > 0;)
+            bytes += static_cast<const char*>(data)[i];
+    };
+    for (int v = 0; v < 3; ++v) {
+        const double xyz[3] = {0.25 * v, 1e10, -2.0};
+        for (double d : xyz)
+            big(&d, 8);
+        const uint16_t rgb[3] = {65535, 0, 32768};
+        for (uint16_t c : rgb)
+            big(&c, 2);
+    }
+    bytes += char(7);
+    const uint32_t face[4] = {3, 2, 1, 0};
+    for (uint32_t i : face)
+        big(&i, 4);
+    TriangleMesh mesh;
+    bool colours = false;
+    ASSERT_TRUE(LoadPly(bytes, mesh, &colours));
+    EXPECT_TRUE(colours);
+    EXPECT_FLOAT_EQ(Position(mesh, 2).x, 0.5f);
+    EXPECT_FLOAT_EQ(Position(mesh, 2).y, 1e10f);
+    EXPECT_FLOAT_EQ(Position(mesh, 2).z, -2.0f);
+    EXPECT_FLOAT_EQ(VertexColour(mesh, 0).red, 1.0f);
+    EXPECT_NEAR(VertexColour(mesh, 0).blue, 0.5f, 1e-4);
+    EXPECT_EQ(Triangles(mesh), (std::vector<std::array<int, 3>>{{2, 1, 0}}));
+}
+
+TEST(PlyFile, HeaderRules)
+{
+    const std::string body = "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+                             "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+                             "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    struct Case {
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"ply\nformat ascii 1.0\n" + body, true},
+        {"PLY\r\nFORMAT ASCII 1.0\r\nobj_info x\r\n" + body, true},
+        {"ply\nformat ascii  1.0\n" + body, false},
+        {"ply\nformat ascii 1.0 \n" + body, false},
+        {"ply\nformat ascii 1.1\n" + body, false},
+        {"ply\nformat binary 1.0\n" + body, false},
+        {"plyx\nformat ascii 1.0\n" + body, false},
+        {"ply\nformat ascii 1.0\nelement face 1\n" + body, false},
+        {"ply\nformat ascii 1.0\nelement vertex 3\ncomment here\nproperty float x\nelement face 0\nend_header\n",
+         false},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement edge 0\nend_header\n0\n", false},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face 0\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        TriangleMesh mesh;
+        OneTriangle(mesh, {5, 5, 5}, {1, 0, 0}, {0, 1, 0});
+        EXPECT_EQ(LoadPly(c.text, mesh), c.ok);
+        if (!c.ok) {
+            EXPECT_FLOAT_EQ(Position(mesh, 0).x, 5.0f);
+        }
+    }
+}
+
+TEST(PlyFile, ColoursNeedAllThreeChannelsAndBadFacesAreLeftOut)
+{
+    const std::string text = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                             "property float z\nproperty uchar red\nproperty uchar green\nelement face 4\n"
+                             "property list uchar int vertex_indices\nend_header\n"
+                             "0 0 0 255 255\n1 0 0 255 255\n0 1 0 255 255\n3 0 1\n3 0 1 7\n5 0 1 2 1 0\n3 2 1 0\n";
+    TriangleMesh mesh;
+    bool colours = true;
+    ASSERT_TRUE(LoadPly(text, mesh, &colours));
+    EXPECT_FALSE(colours);
+    EXPECT_FLOAT_EQ(VertexColour(mesh, 0).red, 0.75f);
+    // The short face takes nothing from the next line, the face with index 7 is dropped, the pentagon is fanned.
+    EXPECT_EQ(Triangles(mesh), (std::vector<std::array<int, 3>>{{0, 1, 2}, {0, 2, 1}, {0, 1, 0}, {2, 1, 0}}));
+}
+
+TEST(PlyFile, HostileCountsFailBeforeAllocating)
+{
+    const std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 2000000000\nproperty float x\n"
+                               "property float y\nproperty float z\nelement face 2000000000\n"
+                               "property list uchar int vertex_indices\nend_header\n";
+    TriangleMesh mesh;
+    EXPECT_FALSE(LoadPly(header + std::string(100, '\0'), mesh));
+    EXPECT_FALSE(LoadPly("ply\nformat ascii 1.0\nelement vertex -1\nproperty float x\nelement face 0\nend_header\n",
+                         mesh));
+    // A file shorter than its counts: what was read stays, and no unset triangle reaches the caller.
+    std::string cut = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                      "property float z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n";
+    cut += std::string(36, '\0');
+    const int32_t face[3] = {0, 1, 2};
+    cut += char(3);
+    Append(cut, face, 12);
+    cut += char(3);
+    EXPECT_FALSE(LoadPly(cut, mesh));
+    EXPECT_EQ(Triangles(mesh), (std::vector<std::array<int, 3>>{{0, 1, 2}}));
+}
+
+// ---- OBJ ----
+
+TEST(ObjFile, WritesFixedPointLinesWithCrLf)
+{
+    TriangleMesh mesh;
+    mesh.AddVertex(0, 0, 0, false);
+    mesh.AddVertex(1.5f, -0.25f, 2, false);
+    mesh.AddVertex(0, 1, 0, false);
+    mesh.AddTriangle(0, 1, 2, true);
+    MemoryFile file;
+    ASSERT_TRUE(file.OpenForReadWrite("out"));
+    ASSERT_TRUE(ObjFile::Save(file, mesh, nullptr));
+    EXPECT_EQ(Content(file), "g default\r\nv 0.0000000 0.0000000 0.0000000\r\nv 1.5000000 -0.2500000 2.0000000\r\n"
+                             "v 0.0000000 1.0000000 0.0000000\r\nf 1 2 3\r\n");
+    ASSERT_TRUE(file.Rewind());
+    TriangleMesh read;
+    bool colours = true;
+    ASSERT_TRUE(ObjFile::Load(file, read, nullptr, &colours));
+    EXPECT_FALSE(colours);
+    EXPECT_EQ(Triangles(read), Triangles(mesh));
+    EXPECT_FLOAT_EQ(Position(read, 1).y, -0.25f);
+}
+
+TEST(ObjFile, FacesInEveryForm)
+{
+    const std::string text = "# made by hand\r\nmtllib x.mtl\r\nv 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nV 0 1 0\r\n"
+                             "vt 0 0\r\nvn 0 0 1\r\nusemtl m\r\ns off\r\n"
+                             "f 1/1/1 2/2/2 3/3/3 4/4/4\r\nF -4//1 -3//1 -1//1\r\nf 1 2 3 4 1\r\nf 1 2 9\r\nf 0 1 2\r\n"
+                             "f 1 2\r\nf\r\nv 2 2 2\r\n";
+    TriangleMesh mesh;
+    ASSERT_TRUE(LoadObj(text, mesh));
+    EXPECT_EQ(mesh.GetNumberOfVertices(), 5);
+    EXPECT_EQ(Triangles(mesh), (std::vector<std::array<int, 3>>{
+                                   {0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}, {0, 2, 3}, {0, 3, 0}}));
+}
+
+TEST(ObjFile, VertexColoursAndShortLines)
+{
+    TriangleMesh mesh;
+    bool colours = false;
+    ASSERT_TRUE(LoadObj("#\nv 1 2 3 510 -5 128\nv\nv 4 5\nv 1 2 3 1\n", mesh, &colours));
+    EXPECT_TRUE(colours);
+    ASSERT_EQ(mesh.GetNumberOfVertices(), 4);
+    EXPECT_FLOAT_EQ(VertexColour(mesh, 0).red, 1.0f);
+    EXPECT_FLOAT_EQ(VertexColour(mesh, 0).green, 0.0f);
+    EXPECT_FLOAT_EQ(VertexColour(mesh, 0).blue, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(Position(mesh, 1).x, 0.0f);
+    EXPECT_FLOAT_EQ(Position(mesh, 2).y, 5.0f);
+    EXPECT_FLOAT_EQ(Position(mesh, 2).z, 0.0f);
+    // A fourth number alone is a weight, not a colour.
+    EXPECT_FLOAT_EQ(Position(mesh, 3).z, 3.0f);
+
+    ASSERT_TRUE(LoadObj("v 1 2 3\nv 4 5 6\n", mesh, &colours));
+    EXPECT_FALSE(colours);
+    EXPECT_FLOAT_EQ(VertexColour(mesh, 1).blue, 0.75f);
+}
+
+// ---- Cross-checks with VTK's readers and writers (python3-vtk9) ----
+
+namespace {
+
+bool HasVtk()
+{
+    return std::system("/usr/bin/python3 -c 'import vtkmodules.vtkIOPLY' > /dev/null 2>&1") == 0;
+}
+
+// Runs a Python script inside the folder; its standard output goes to out.txt there.
+std::string RunPython(const LumivaneTest::TempFolder& folder, const std::string& script)
+{
+    folder.Write("peer.py", script);
+    const std::string command = "cd '" + folder.Text() + "' && /usr/bin/python3 peer.py > out.txt 2> err.txt";
+    if (std::system(command.c_str()) != 0)
+        return "failed: " + folder.Read("err.txt");
+    return folder.Read("out.txt");
+}
+
+}  // namespace
+
+TEST(MeshFilesPeer, VtkReadsOurFilesWithTheSameCounts)
+{
+    if (!HasVtk())
+        GTEST_SKIP() << "python3-vtk9 is not installed";
+    LumivaneTest::TempFolder folder;
+    TriangleMesh mesh;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            mesh.AddVertex(float(x), float(y) * 0.5f, float(x * y) * 0.1f, false);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const int a = y * 6 + x;
+            mesh.AddTriangle(a, a + 1, a + 7, true);
+            mesh.AddTriangle(a, a + 7, a + 6, true);
+        }
+    mesh.SetColor(ColorRgba<float>(0.2f, 0.4f, 0.6f, 1));
+    ASSERT_TRUE(StlFile().SaveToFile(FilePath(folder.File("ours.stl")), mesh, nullptr));
+    ASSERT_TRUE(PlyFile().SaveToFile(FilePath(folder.File("ours.ply")), mesh, nullptr));
+    ASSERT_TRUE(ObjFile().SaveToFile(FilePath(folder.File("ours.obj")), mesh, nullptr));
+    const std::string out = RunPython(folder, R"(
+from vtkmodules.vtkIOGeometry import vtkSTLReader, vtkOBJReader
+from vtkmodules.vtkIOPLY import vtkPLYReader
+for name, reader in (('ours.stl', vtkSTLReader()), ('ours.ply', vtkPLYReader()), ('ours.obj', vtkOBJReader())):
+    reader.SetFileName(name)
+    reader.Update()
+    data = reader.GetOutput()
+    b = data.GetBounds()
+    print(name, data.GetNumberOfPoints(), data.GetNumberOfCells(), '%g %g %g %g %g %g' % b)
+)");
+    EXPECT_EQ(out, "ours.stl 30 40 0 5 0 2 0 2\nours.ply 30 40 0 5 0 2 0 2\nours.obj 30 40 0 5 0 2 0 2\n");
+}
+
+TEST(MeshFilesPeer, OurReadersReadVtksFilesAlike)
+{
+    if (!HasVtk())
+        GTEST_SKIP() << "python3-vtk9 is not installed";
+    LumivaneTest::TempFolder folder;
+    const std::string out = RunPython(folder, R"(
+from vtkmodules.vtkFiltersSources import vtkSphereSource
+from vtkmodules.vtkIOGeometry import vtkSTLWriter, vtkOBJWriter
+from vtkmodules.vtkIOPLY import vtkPLYWriter
+sphere = vtkSphereSource()
+sphere.SetThetaResolution(24)
+sphere.SetPhiResolution(13)
+sphere.SetCenter(1, 2, 3)
+sphere.Update()
+data = sphere.GetOutput()
+for name, ascii in (('binary.stl', False), ('ascii.stl', True)):
+    w = vtkSTLWriter()
+    w.SetInputData(data)
+    w.SetFileName(name)
+    w.SetFileTypeToASCII() if ascii else w.SetFileTypeToBinary()
+    w.Write()
+for name, kind in (('le.ply', 0), ('be.ply', 1), ('ascii.ply', 2)):
+    w = vtkPLYWriter()
+    w.SetInputData(data)
+    w.SetFileName(name)
+    if kind == 2:
+        w.SetFileTypeToASCII()
+    else:
+        w.SetFileTypeToBinary()
+        w.SetDataByteOrderToBigEndian() if kind == 1 else w.SetDataByteOrderToLittleEndian()
+    w.Write()
+w = vtkOBJWriter()
+w.SetInputData(data)
+w.SetFileName('sphere.obj')
+w.Write()
+b = data.GetBounds()
+print(data.GetNumberOfPoints(), data.GetNumberOfCells(), '%.4f %.4f %.4f %.4f %.4f %.4f' % b)
+)");
+    ASSERT_EQ(out.substr(0, 7), "266 528") << out;
+    auto bounds = [](TriangleMesh& mesh) {
+        Box3D<float> box;
+        mesh.GetBoundingBox(box);
+        char text[120];
+        std::snprintf(text, sizeof(text), "%.4f %.4f %.4f %.4f %.4f %.4f", box.GetMinX(), box.GetMaxX(), box.GetMinY(),
+                      box.GetMaxY(), box.GetMinZ(), box.GetMaxZ());
+        return std::string(text);
+    };
+    const std::string expected = out.substr(8, out.size() - 9);
+    for (const char* name : {"binary.stl", "ascii.stl"}) {
+        TriangleMesh mesh;
+        ASSERT_TRUE(StlFile().LoadFromFile(FilePath(folder.File(name)), mesh, true, nullptr, nullptr)) << name;
+        EXPECT_EQ(mesh.GetNumberOfTriangles(), 528) << name;
+        EXPECT_EQ(mesh.GetNumberOfVertices(), 266) << name;
+        EXPECT_EQ(bounds(mesh), expected) << name;
+    }
+    for (const char* name : {"le.ply", "be.ply", "ascii.ply"}) {
+        TriangleMesh mesh;
+        ASSERT_TRUE(PlyFile().LoadFromFile(FilePath(folder.File(name)), mesh, nullptr, nullptr)) << name;
+        mesh.PerformWork(TriangleMesh::kAllWork, nullptr);
+        EXPECT_EQ(mesh.GetNumberOfTriangles(), 528) << name;
+        EXPECT_EQ(mesh.GetNumberOfVertices(), 266) << name;
+        EXPECT_EQ(bounds(mesh), expected) << name;
+    }
+    TriangleMesh mesh;
+    ASSERT_TRUE(ObjFile().LoadFromFile(FilePath(folder.File("sphere.obj")), mesh, nullptr, nullptr));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 528);
+    EXPECT_EQ(mesh.GetNumberOfVertices(), 266);
+    EXPECT_EQ(bounds(mesh), expected);
+}
