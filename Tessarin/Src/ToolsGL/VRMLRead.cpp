@@ -1,0 +1,687 @@
+#include "Tools/VRMLFile.h"
+#include "Tools/VRMLReader.h"
+
+#include "Tools/File.h"
+#include "Tools/FileBuffering.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/StringUtilities.h"
+#include "Tools/TriangleMesh.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace Tessarin::Tools {
+
+namespace {
+
+constexpr const char* kHeader = "#VRML V2.0 utf8";
+constexpr size_t kReservedFloats = 30000;
+constexpr size_t kReservedInts = 10000;
+
+}  // namespace
+
+namespace {
+
+using Reader = VRMLFile::Reader;
+using Token = VRMLFile::Reader::Token;
+
+// Value words of a field; a word that cannot be read leaves 0 and fails.
+bool ReadFloats(Reader& reader, float* values, int n)
+{
+    bool ok = true;
+    Token token;
+    for (int i = 0; i < n; ++i) {
+        const bool read = ok && reader.Next(token) && token.kind == Reader::kWord;
+        values[i] = read ? static_cast<float>(std::atof(token.text.c_str())) : 0.0f;
+        ok = read;
+    }
+    return ok;
+}
+
+bool ReadPoint(Reader& reader, Point3D<float>& p)
+{
+    float v[3];
+    const bool ok = ReadFloats(reader, v, 3);
+    p = Point3D<float>(v[0], v[1], v[2]);
+    return ok;
+}
+
+// repeatS and repeatT are true only for "TRUE"; the other Boolean fields are false only for "FALSE".
+bool ReadBool(Reader& reader, bool& value, bool trueWord)
+{
+    Token token;
+    if (!reader.Next(token) || token.kind != Reader::kWord)
+        return false;
+    value = trueWord ? EqualsIgnoreCase(token.text, "true") : !EqualsIgnoreCase(token.text, "false");
+    return true;
+}
+
+// One entry of a node's field table: up to four float components or one Boolean word.
+struct Field {
+    const char* name;
+    std::array<float*, 4> values{};
+    int count = 0;
+    bool* flag = nullptr;
+    bool trueWord = false;
+};
+
+Field Of(const char* name, float& v)
+{
+    return Field{name, {&v}, 1};
+}
+
+Field Of(const char* name, Point3D<float>& p)
+{
+    return Field{name, {&p.x, &p.y, &p.z}, 3};
+}
+
+Field Of(const char* name, Vector2D<float>& p)
+{
+    return Field{name, {&p.x, &p.y}, 2};
+}
+
+// An axis and an angle.
+Field Of(const char* name, Point3D<float>& axis, float& angle)
+{
+    return Field{name, {&axis.x, &axis.y, &axis.z, &angle}, 4};
+}
+
+Field Flag(const char* name, bool& value, bool trueWord = false)
+{
+    Field field{name};
+    field.flag = &value;
+    field.trueWord = trueWord;
+    return field;
+}
+
+// Reads the value of the named field of the table; false for a failed value or a name not in the table.
+bool ReadField(Reader& reader, const Token& name, std::initializer_list<Field> fields)
+{
+    for (const Field& field : fields) {
+        if (!name.Is(field.name))
+            continue;
+        if (field.flag != nullptr)
+            return ReadBool(reader, *field.flag, field.trueWord);
+        float read[4] = {0, 0, 0, 0};
+        const bool ok = ReadFloats(reader, read, field.count);
+        for (int i = 0; i < field.count; ++i)
+            *field.values[i] = read[i];
+        return ok;
+    }
+    return false;
+}
+
+// The common body loop of a node: field names go to field, which answers false for one it does not know
+// (unless unknownFields is set); close runs at the closing brace. The end of the text inside the node
+// returns the status as it stands, without close.
+bool ReadBody(Reader& reader, const std::function<bool(const Token&)>& field, const std::function<bool()>& close,
+              bool* closed = nullptr, bool unknownFields = false)
+{
+    if (!reader.Enter())
+        return false;
+    bool ok = true;
+    Token token;
+    while (ok && reader.Next(token)) {
+        if (token.kind == Reader::kOpenBrace)
+            continue;
+        if (token.kind == Reader::kCloseBrace) {
+            if (closed != nullptr)
+                *closed = true;
+            ok = close ? close() : true;
+            reader.Leave();
+            return ok;
+        }
+        if (token.kind != Reader::kWord) {
+            ok = unknownFields;
+            continue;
+        }
+        ok = field(token) || unknownFields;
+    }
+    reader.Leave();
+    return ok && !reader.Exhausted();
+}
+
+// A node-valued field of a face set: the node name, its brace, a list, the closing brace.
+bool ReadListNode(Reader& reader, const char* name, std::vector<float>& values)
+{
+    return reader.ReadNode([&](const Token& type) {
+        Token token;
+        if (!type.Is(name) || !reader.Next(token) || token.kind != Reader::kOpenBrace)
+            return false;
+        if (!VRMLFile::ReadFloatArray(reader, values))
+            return false;
+        return reader.Next(token) && token.kind == Reader::kCloseBrace;
+    });
+}
+
+std::vector<Point3D<float>> Triples(const std::vector<float>& values)
+{
+    std::vector<Point3D<float>> out;
+    out.reserve(values.size() / 3);
+    for (size_t i = 0; i + 2 < values.size(); i += 3)
+        out.emplace_back(values[i], values[i + 1], values[i + 2]);
+    return out;
+}
+
+}  // namespace
+
+// ---- Support ----
+
+void VRMLFile::RemoveCommas(std::string& word)
+{
+    word.erase(std::remove(word.begin(), word.end(), ','), word.end());
+}
+
+namespace {
+
+// A bracketed list: words before the opening bracket are passed over, the list ends at its closing bracket or
+// at the end of the text.
+template <typename T, typename Convert>
+bool ReadList(Reader& reader, std::vector<T>& values, size_t reserve, Convert convert)
+{
+    Token token;
+    do {
+        if (!reader.Next(token))
+            return false;
+    } while (token.kind != Reader::kOpenBracket);
+    values.reserve(values.size() + reserve);
+    while (reader.Next(token)) {
+        if (token.kind == Reader::kCloseBracket)
+            return true;
+        if (token.kind == Reader::kWord)
+            values.push_back(convert(token.text));
+    }
+    return !reader.Exhausted();
+}
+
+}  // namespace
+
+bool VRMLFile::ReadFloatArray(Reader& reader, std::vector<float>& values)
+{
+    return ReadList(reader, values, kReservedFloats,
+                    [](const std::string& word) { return static_cast<float>(std::atof(word.c_str())); });
+}
+
+bool VRMLFile::ReadIntArray(Reader& reader, std::vector<int32_t>& values)
+{
+    return ReadList(reader, values, kReservedInts, [](const std::string& word) { return LeadingInteger(word); });
+}
+
+bool VRMLFile::SkipNode(Reader& reader)
+{
+    int depth = 0;
+    Token token;
+    while (reader.Next(token)) {
+        if (token.kind == Reader::kCloseBrace && depth-- == 1)
+            return true;
+        if (token.kind == Reader::kOpenBrace)
+            ++depth;
+    }
+    return !reader.Exhausted();
+}
+
+namespace {
+
+// Runs a reader over the file's bytes from its position and leaves the file just after what it used.
+bool OnFileText(IFile& file, const std::function<bool(VRMLFile::Reader&)>& read)
+{
+    const int64_t start = file.Tell();
+    std::string text;
+    ByteCursor cursor(file);
+    const uint64_t n = cursor.BytesLeft();
+    const uint8_t* bytes = n > 0 ? cursor.Take(static_cast<size_t>(n)) : nullptr;
+    if (n > 0 && bytes == nullptr)
+        return false;
+    if (bytes != nullptr)
+        text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    VRMLFile::Reader reader(std::move(text));
+    const bool ok = read(reader);
+    file.SeekTo(start + static_cast<int64_t>(reader.Position()));
+    return ok;
+}
+
+}  // namespace
+
+bool VRMLFile::ReadFloatArray(IFile& file, std::vector<float>& values)
+{
+    return OnFileText(file, [&](Reader& reader) { return ReadFloatArray(reader, values); });
+}
+
+bool VRMLFile::ReadIntArray(IFile& file, std::vector<int32_t>& values)
+{
+    return OnFileText(file, [&](Reader& reader) { return ReadIntArray(reader, values); });
+}
+
+bool VRMLFile::SkipNode(IFile& file)
+{
+    return OnFileText(file, [](Reader& reader) { return SkipNode(reader); });
+}
+
+bool VRMLFile::SkipWhiteSpace(IFile& file)
+{
+    return SkipCharacters(file, " \n\r");
+}
+
+// ---- Node readers ----
+
+bool VRMLFile::Material::Read(Reader& reader)
+{
+    Reset();
+    return ReadBody(reader, [&](const Token& name) {
+        return ReadField(reader, name,
+                         {Of("ambientIntensity", ambientIntensity), Of("diffuseColor", diffuseColor),
+                          Of("emissiveColor", emissiveColor), Of("specularColor", specularColor),
+                          Of("shininess", shininess), Of("transparency", transparency)});
+    }, nullptr);
+}
+
+bool VRMLFile::ImageTexture::Read(Reader& reader)
+{
+    Reset();
+    return ReadBody(reader, [&](const Token& name) {
+        if (!name.Is("url"))
+            return ReadField(reader, name, {Flag("repeatS", repeatS, true), Flag("repeatT", repeatT, true)});
+        // One string, or a list of them of which the first is kept.
+        Token token;
+        if (!reader.Next(token))
+            return false;
+        if (token.kind == Reader::kString) {
+            url = token.text;
+            return true;
+        }
+        if (token.kind != Reader::kOpenBracket)
+            return false;
+        bool found = false;
+        while (reader.Next(token) && token.kind != Reader::kCloseBracket) {
+            if (token.kind == Reader::kString && !found) {
+                url = token.text;
+                found = true;
+            }
+        }
+        return found && token.kind == Reader::kCloseBracket;
+    }, nullptr);
+}
+
+bool VRMLFile::TextureTransform::Read(Reader& reader)
+{
+    Reset();
+    return ReadBody(reader, [&](const Token& name) {
+        return ReadField(reader, name,
+                         {Of("center", center), Of("rotation", rotation), Of("scale", scale),
+                          Of("translation", translation)});
+    }, nullptr);
+}
+
+bool VRMLFile::TextureNode::Read(Reader& reader)
+{
+    Clear();
+    return ReadBody(reader, [&](const Token& name) {
+        if (!name.Is("ImageTexture"))
+            return false;
+        SetType(kImageTexture);
+        return texture->Read(reader);
+    }, nullptr);
+}
+
+bool VRMLFile::AppearanceNode::ReadAppearance(Reader& reader)
+{
+    return ReadBody(reader, [&](const Token& name) {
+        if (name.Is("material"))
+            return reader.ReadNode([&](const Token& type) {
+                if (!type.Is("Material"))
+                    return false;
+                material = std::make_unique<Material>();
+                return material->Read(reader);
+            });
+        if (name.Is("texture"))
+            return reader.ReadNode([&](const Token& type) {
+                if (!type.Is("ImageTexture"))
+                    return false;
+                texture = std::make_unique<ImageTexture>();
+                return texture->Read(reader);
+            });
+        if (name.Is("textureTransform"))
+            return reader.ReadNode([&](const Token& type) {
+                if (!type.Is("TextureTransform"))
+                    return false;
+                textureTransform = std::make_unique<TextureTransform>();
+                return textureTransform->Read(reader);
+            });
+        return false;
+    }, nullptr);
+}
+
+bool VRMLFile::AppearanceNode::Read(Reader& reader)
+{
+    Clear();
+    return reader.ReadNode([&](const Token& type) {
+        if (type.Is("Appearance")) {
+            SetType(kAppearance);
+            return ReadAppearance(reader);
+        }
+        if (type.Is("Material")) {
+            SetType(kMaterial);
+            return material->Read(reader);
+        }
+        if (type.Is("ImageTexture")) {
+            SetType(kImageTexture);
+            return texture->Read(reader);
+        }
+        if (type.Is("TextureTransform")) {
+            SetType(kTextureTransform);
+            return textureTransform->Read(reader);
+        }
+        return false;
+    });
+}
+
+bool VRMLFile::IndexedFaceSet::Read(TriangleMesh& mesh, Reader& reader)
+{
+    Clear();
+    return ReadBody(reader, [&](const Token& name) {
+        if (name.Is("color"))
+            return ReadListNode(reader, "Color", color);
+        if (name.Is("coord"))
+            return ReadListNode(reader, "Coordinate", coord);
+        if (name.Is("normal"))
+            return ReadListNode(reader, "Normal", normal);
+        if (name.Is("texCoord"))
+            return ReadListNode(reader, "TextureCoordinate", texCoord);
+        struct IndexList {
+            const char* name;
+            std::vector<int32_t>* list;
+        };
+        for (const IndexList& list : {IndexList{"colorIndex", &colorIndex}, IndexList{"coordIndex", &coordIndex},
+                                      IndexList{"normalIndex", &normalIndex},
+                                      IndexList{"texCoordIndex", &texCoordIndex}})
+            if (name.Is(list.name))
+                return ReadIntArray(reader, *list.list);
+        return ReadField(reader, name,
+                         {Flag("colorPerVertex", colorPerVertex), Flag("normalPerVertex", normalPerVertex),
+                          Flag("ccw", ccw), Flag("convex", convex), Flag("solid", solid),
+                          Of("creaseAngle", creaseAngle)});
+    }, [&] { return ToMesh(mesh); });
+}
+
+bool VRMLFile::Box::Read(TriangleMesh& mesh, Reader& reader)
+{
+    size = Point3D<float>(2, 2, 2);
+    ReadBody(reader, [&](const Token& name) {
+        if (name.Is("size"))
+            ReadPoint(reader, size);
+        return true;
+    }, [&] {
+        BuildMesh(mesh);
+        return true;
+    }, nullptr, true);
+    return !reader.TooDeep() && !reader.Exhausted();
+}
+
+bool VRMLFile::Sphere::Read(Reader& reader)
+{
+    radius = 1;
+    return ReadBody(reader, [&](const Token& name) {
+        if (!name.Is("radius"))
+            return false;
+        ReadFloats(reader, &radius, 1);
+        return true;
+    }, nullptr);
+}
+
+bool VRMLFile::PointSet::Read(Reader& reader)
+{
+    Clear();
+    return ReadBody(reader, [&](const Token& name) {
+        const bool isColor = name.Is("color");
+        if (!isColor && !name.Is("coord"))
+            return false;
+        std::vector<float> values;
+        if (!ReadListNode(reader, isColor ? "Color" : "Coordinate", values))
+            return false;
+        (isColor ? colors : points) = Triples(values);
+        return true;
+    }, nullptr);
+}
+
+bool VRMLFile::GeometryNode::Read(TriangleMesh& mesh, Reader& reader)
+{
+    Clear();
+    return reader.ReadNode([&](const Token& type) {
+        if (type.Is("IndexedFaceSet")) {
+            SetType(kIndexedFaceSet);
+            return indexedFaceSet->Read(mesh, reader);
+        }
+        if (type.Is("Box")) {
+            SetType(kBox);
+            return box->Read(mesh, reader);
+        }
+        if (type.Is("Sphere")) {
+            SetType(kSphere);
+            return sphere->Read(reader);
+        }
+        if (type.Is("PointSet")) {
+            SetType(kPointSet);
+            return pointSet->Read(reader);
+        }
+        return false;
+    });
+}
+
+bool VRMLFile::Shape::Read(PlacedMeshes& shapes, Reader& reader)
+{
+    Clear();
+    PlacedMesh placed;
+    bool closed = false;
+    const bool ok = ReadBody(reader, [&](const Token& name) {
+        if (name.Is("appearance")) {
+            appearance = std::make_unique<AppearanceNode>();
+            return appearance->Read(reader);
+        }
+        if (!name.Is("geometry"))
+            return false;
+        if (placed.mesh == nullptr) {
+            placed.mesh = std::make_unique<TriangleMesh>();
+            placed.placement = std::make_unique<Math::Matrix4x4<float>>();
+            placed.placement->SetIdentity();
+        }
+        geometry = std::make_unique<GeometryNode>();
+        return geometry->Read(*placed.mesh, reader);
+    }, nullptr, &closed);
+    if (!ok) {
+        Clear();
+        return false;
+    }
+    if (closed && placed.mesh != nullptr)
+        shapes.push_back(std::move(placed));
+    return true;
+}
+
+namespace {
+
+bool ReadLight(Reader& reader, const Token& type)
+{
+    if (type.Is("PointLight"))
+        return VRMLFile::PointLight().Read(reader);
+    return VRMLFile::DirectionalLight().Read(reader);
+}
+
+bool IsLight(const Token& type)
+{
+    return type.Is("PointLight") || type.Is("DirectionalLight");
+}
+
+// Node type names start with a capital; other words in a children list are faults of the file.
+bool IsNodeName(const Token& type)
+{
+    return type.kind == Reader::kWord && !type.text.empty() && std::isupper(static_cast<unsigned char>(type.text[0]));
+}
+
+}  // namespace
+
+bool VRMLFile::ChildNode::Read(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress)
+{
+    if (type == kTransform)
+        return transform->Read(shapes, reader, progress);
+    if (type == kShape)
+        return shape->Read(shapes, reader);
+    return true;
+}
+
+bool VRMLFile::Transform::Read(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress)
+{
+    Reset();
+    PlacedMeshes local;
+    // One entry of the children list, after its type word.
+    auto child = [&](const Token& type) {
+        if (type.Is("Transform") || type.Is("Group") || type.Is("Shape")) {
+            auto entry = std::make_unique<ChildNode>();
+            entry->SetType(type.Is("Shape") ? ChildNode::kShape : ChildNode::kTransform);
+            const bool ok = entry->Read(local, reader, progress);
+            children.push_back(std::move(entry));
+            return ok;
+        }
+        if (IsLight(type))
+            return ReadLight(reader, type);
+        return IsNodeName(type) && SkipNode(reader);
+    };
+    bool closed = false;
+    const bool ok = ReadBody(reader, [&](const Token& name) {
+        if (!name.Is("children"))
+            return ReadField(reader, name,
+                             {Of("center", center), Of("scale", scale), Of("translation", translation),
+                              Of("bboxCenter", bboxCenter), Of("bboxSize", bboxSize),
+                              Of("rotation", rotationAxis, rotationAngle),
+                              Of("scaleOrientation", scaleOrientationAxis, scaleOrientationAngle)});
+        const size_t at = reader.Position();
+        Token token;
+        if (!reader.Next(token))
+            return false;
+        if (token.kind != Reader::kOpenBracket) {
+            // A single child may stand without brackets.
+            reader.SetPosition(at);
+            return reader.ReadNode(child);
+        }
+        for (;;) {
+            const size_t next = reader.Position();
+            if (!reader.Next(token))
+                return !reader.Exhausted();
+            if (token.kind == Reader::kCloseBracket)
+                return true;
+            reader.SetPosition(next);
+            if (!reader.ReadNode(child))
+                return false;
+        }
+    }, nullptr, &closed);
+    if (!ok || !closed)
+        return ok;
+    ComputeMatrix();
+    for (PlacedMesh& placed : local) {
+        *placed.placement = matrix * *placed.placement;
+        shapes.push_back(std::move(placed));
+    }
+    return true;
+}
+
+bool VRMLFile::PointLight::Read(Reader& reader)
+{
+    Reset();
+    return ReadBody(reader, [&](const Token& name) {
+        return ReadField(reader, name,
+                         {Of("ambientIntensity", ambientIntensity), Of("attenuation", attenuation),
+                          Of("color", color), Of("intensity", intensity), Of("location", location), Flag("on", on),
+                          Of("radius", radius)});
+    }, nullptr);
+}
+
+bool VRMLFile::DirectionalLight::Read(Reader& reader)
+{
+    Reset();
+    return ReadBody(reader, [&](const Token& name) {
+        return ReadField(reader, name,
+                         {Of("ambientIntensity", ambientIntensity), Of("direction", direction), Of("color", color),
+                          Of("intensity", intensity), Flag("on", on)});
+    }, nullptr);
+}
+
+// ---- Files ----
+
+namespace {
+
+// The first line must be the VRML 2.0 header, alone or followed by more text.
+bool HasHeader(const std::string& text, size_t& bodyStart)
+{
+    const size_t end = text.find('\n');
+    std::string line = text.substr(0, end);
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    bodyStart = end == std::string::npos ? text.size() : end + 1;
+    const std::string header = kHeader;
+    return line.size() > header.size() ? line.compare(0, header.size(), header) == 0 : line == header;
+}
+
+}  // namespace
+
+bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress)
+{
+    shapes.clear();
+    InputBuffer input;
+    if (!input.Open(file, "VRMLFile::Load"))
+        return false;
+    std::string text;
+    {
+        ByteCursor cursor(input.Get());
+        const uint64_t n = cursor.BytesLeft();
+        const uint8_t* bytes = n > 0 ? cursor.Take(static_cast<size_t>(n)) : nullptr;
+        if (n > 0 && bytes == nullptr)
+            return false;
+        if (bytes != nullptr)
+            text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    }
+    size_t bodyStart = 0;
+    if (!HasHeader(text, bodyStart))
+        return false;
+    Reader reader(std::move(text));
+    reader.SetPosition(bodyStart);
+    bool ok = true;
+    Transform transform;
+    Shape shape;
+    auto topLevel = [&](const Token& type) {
+        if (type.Is("Transform") || type.Is("Group"))
+            return transform.Read(shapes, reader, progress);
+        if (type.Is("Shape"))
+            return shape.Read(shapes, reader);
+        if (IsLight(type))
+            return ReadLight(reader, type);
+        if (type.Is("ROUTE")) {
+            Token word;
+            return reader.Next(word) && reader.Next(word) && reader.Next(word);
+        }
+        return SkipNode(reader);
+    };
+    while (ok) {
+        const size_t at = reader.Position();
+        Token token;
+        if (!reader.Next(token))
+            break;
+        reader.SetPosition(at);
+        ok = reader.ReadNode(topLevel);
+    }
+    ok = ok && !reader.Exhausted();
+    for (PlacedMesh& placed : shapes)
+        placed.mesh->PerformWork(TriangleMesh::kAllWork, &NullProgressManager::GetInstance());
+    return ok;
+}
+
+bool VRMLFile::LoadFromFile(const FilePath& path, PlacedMeshes& shapes, ProgressManager* progress)
+{
+    m_path = FilePath();
+    const bool ok = ReadPath(path, -1, [&](IFile& file) { return Load(file, shapes, progress); });
+    if (ok)
+        m_path = path;
+    return ok;
+}
+
+}  // namespace Tessarin::Tools
