@@ -197,6 +197,10 @@ bool ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& cursor, Tri
     const uint64_t room = std::min<uint64_t>(count, cursor.BytesLeft() / kFacetSize);
     const int32_t reserved = static_cast<int32_t>(std::min<uint64_t>(room, INT32_MAX / 3));
     mesh.Reserve(3 * reserved, reserved);
+    // A closed surface has about half as many corners as facets once merged: a table of one bucket per facet
+    // stays below its growth load without the cost of one per corner.
+    if (merge)
+        mesh.SetWantedBuckets(std::max(10003, reserved));
     std::vector<uint16_t> words;
     words.reserve(static_cast<size_t>(reserved));
     manager.Reset(static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX - 1)));
