@@ -1,6 +1,8 @@
 // Arbitrary bytes as CSV text: any quoting must read without a crash, and the table read must survive being
 // written and read again.
 #include "Tools/CsvFile.h"
+#include "MemoryFuzzFile.h"
+
 #include "Tools/MemoryFile.h"
 
 #include <cstddef>
@@ -12,7 +14,7 @@ using namespace Tessarin::Tools;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MemoryFile file;
-    if (!file.OpenForReadWrite("fuzz") || (size > 0 && !file.WriteRaw(data, size)) || !file.Rewind())
+    if (!FillMemoryFile(file, data, size))
         return 0;
     CsvFile::Table table;
     if (!CsvFile::Load(file, table, 0, 0))

@@ -1,5 +1,7 @@
 // Arbitrary bytes as an OBJ file: no face may reach past the vertices read, and short lines must
 // never make the reader take words from the next line.
+#include "MemoryFuzzFile.h"
+
 #include "Tools/MemoryFile.h"
 #include "Tools/ObjFile.h"
 #include "Tools/TriangleMesh.h"
@@ -12,7 +14,7 @@ using namespace Tessarin::Tools;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MemoryFile file;
-    if (!file.OpenForReadWrite("fuzz") || (size > 0 && !file.WriteRaw(data, size)) || !file.Rewind())
+    if (!FillMemoryFile(file, data, size))
         return 0;
     TriangleMesh mesh;
     bool colours = false;

@@ -1,5 +1,7 @@
 // Arbitrary bytes as a PLY file in any of its encodings: the reader must fail cleanly on cut or hostile data,
 // and no element count may make it allocate more than the bytes can hold.
+#include "MemoryFuzzFile.h"
+
 #include "Tools/MemoryFile.h"
 #include "Tools/PlyFile.h"
 #include "Tools/TriangleMesh.h"
@@ -12,7 +14,7 @@ using namespace Tessarin::Tools;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MemoryFile file;
-    if (!file.OpenForReadWrite("fuzz") || (size > 0 && !file.WriteRaw(data, size)) || !file.Rewind())
+    if (!FillMemoryFile(file, data, size))
         return 0;
     TriangleMesh mesh;
     bool colours = false;

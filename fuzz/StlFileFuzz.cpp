@@ -1,5 +1,7 @@
 // Arbitrary bytes as an STL file, binary or ASCII: the reader must fail cleanly on cut or hostile data and never
 // reserve more than the bytes can fill.
+#include "MemoryFuzzFile.h"
+
 #include "Tools/MemoryFile.h"
 #include "Tools/StlFile.h"
 #include "Tools/TriangleMesh.h"
@@ -12,7 +14,7 @@ using namespace Tessarin::Tools;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MemoryFile file;
-    if (!file.OpenForReadWrite("fuzz") || (size > 0 && !file.WriteRaw(data, size)) || !file.Rewind())
+    if (!FillMemoryFile(file, data, size))
         return 0;
     file.SetByteOrder(IFile::kLittleEndian);
     TriangleMesh mesh;

@@ -1,5 +1,7 @@
 // Arbitrary bytes as a VRML 2.0 file: the reader must answer without a crash or a hang, however deep the nesting
 // or however often USE repeats a node, and every placed mesh it hands out must be whole and written again.
+#include "MemoryFuzzFile.h"
+
 #include "Tools/MemoryFile.h"
 #include "Tools/TriangleMesh.h"
 #include "Tools/VRMLFile.h"
@@ -13,10 +15,8 @@ using namespace Tessarin::Tools;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Most inputs should get past the header.
-    const std::string header = "#VRML V2.0 utf8\n";
     MemoryFile file;
-    if (!file.OpenForReadWrite("fuzz") || !file.WriteRaw(header.data(), header.size()) ||
-        (size > 0 && !file.WriteRaw(data, size)) || !file.Rewind())
+    if (!FillMemoryFile(file, data, size, "#VRML V2.0 utf8\n"))
         return 0;
     VRMLFile::PlacedMeshes shapes;
     VRMLFile().Load(file, shapes, nullptr);
