@@ -87,9 +87,7 @@ int32_t LeadingInteger(const std::string& word);
 // The words of a line by the word rules above.
 void SplitWords(const std::string& line, std::vector<std::string>& words);
 
-// Asks for transparent huge pages over the whole 2 MiB pages inside the block, so that filling a large fresh
-// block faults once per 2 MiB instead of once per 4 KiB.
-void AdviseHugePages(const void* data, size_t n);
+// Asks for huge pages over every block of the file (see HugePages.h), before the blocks are filled.
 void AdviseHugePages(MemoryFileLarge& file);
 
 // Reads characters while they are in the set or until the data ends, then steps back over the last one read

@@ -1,8 +1,8 @@
 #include "Tools/FileBuffering.h"
 
 #include "Tools/File.h"
+#include "Tools/HugePages.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -237,15 +237,6 @@ bool SkipCharacters(IFile& file, const char* set)
     if (read && c != '\r' && c != '\n')
         file.Seek(file.Tell() - 1, IFile::kFromBeginning);
     return true;
-}
-
-void AdviseHugePages(const void* data, size_t n)
-{
-    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + n) & ~(kHugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 void AdviseHugePages(MemoryFileLarge& file)
