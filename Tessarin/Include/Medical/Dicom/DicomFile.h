@@ -143,6 +143,7 @@ public:
     static std::string DecodeHexBytes(const std::string& text);
 
 protected:
+    void KeepPixelBlockWhileFreeing(bool readPixels);
     bool FinishRead(const Tools::FilePath& path);
 
 private:

@@ -223,7 +223,7 @@ bool DicomFile::ValidateGeometry()
 
 bool DicomFile::Read(const Tools::FilePath& path, bool readPixels, DicomTag stopTag)
 {
-    FreeMemory();
+    KeepPixelBlockWhileFreeing(readPixels);
     if (HasExcludedExtension(path))
         return false;
     // One open serves both the content test and the parse.
@@ -237,12 +237,23 @@ bool DicomFile::Read(const Tools::FilePath& path, bool readPixels, DicomTag stop
 
 bool DicomFile::ReadFromStream(Tools::IFile& stream, const Tools::FilePath& path, bool readPixels, DicomTag stopTag)
 {
-    FreeMemory();
+    KeepPixelBlockWhileFreeing(readPixels);
     if (!IsDicomStream(stream) || !ReadHeader(stream, path, readPixels, stopTag)) {
         FreeMemory();
         return false;
     }
     return FinishRead(path);
+}
+
+// The parser decodes into a block of the right size again, so a header that reads slice after slice of a
+// series keeps its block instead of taking fresh memory for each; a failed read frees it all the same.
+void DicomFile::KeepPixelBlockWhileFreeing(bool readPixels)
+{
+    Tools::MemoryBuffer block;
+    if (readPixels)
+        block.Swap(m_pixelData);
+    FreeMemory();
+    m_pixelData.Swap(block);
 }
 
 bool DicomFile::FinishRead(const Tools::FilePath& path)
