@@ -54,7 +54,7 @@ TEST(LandmarkManagerDeferred, AMovedLandmarkUpdatesEachOfItsPrimitivesOnceWithOn
     TestManager manager;
     ThreeUsers users(manager);
     Settle(manager);
-    manager.log->calls.clear();
+    manager.log->Clear();
     Announcements announced(manager);
     {
         WriterLock lock(&manager, "test");
@@ -73,7 +73,7 @@ TEST(LandmarkManagerDeferred, APrimitiveRemovedBeforeTheBatchIsSkipped)
     TestManager manager;
     ThreeUsers users(manager);
     Settle(manager);
-    manager.log->calls.clear();
+    manager.log->Clear();
     {
         WriterLock lock(&manager, "test");
         manager.SetPosition3D(users.shared, Point3D<float>(3, 0, 0));
@@ -88,7 +88,7 @@ TEST(LandmarkManagerDeferred, AMoveDuringABatchLandsInTheNext)
     TestManager manager;
     ThreeUsers users(manager);
     Settle(manager);
-    manager.log->calls.clear();
+    manager.log->Clear();
     std::atomic<bool> inBatch{false};
     std::atomic<bool> release{false};
     // The first update of the batch waits until the test has moved a landmark from another thread.
@@ -131,7 +131,7 @@ TEST(LandmarkManagerDeferred, UpdatingEverythingStopsTheTimer)
 
     TestManager manager;
     ThreeUsers users(manager);
-    manager.log->calls.clear();
+    manager.log->Clear();
     ASSERT_TRUE(manager.IsRunning());
     manager.UpdateAllPrimitives(nullptr);
     EXPECT_FALSE(manager.IsRunning());

@@ -34,6 +34,11 @@ struct UpdateLog {
         std::lock_guard<std::mutex> lock(mutex);
         calls.push_back(call);
     }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.clear();
+    }
     std::vector<std::string> Calls()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -99,6 +104,8 @@ public:
         log = other.log;
         return *this;
     }
+    // A batch calls into this class: it ends before the class goes.
+    ~RecordingManager() override { this->Stop(); }
 
     std::unique_ptr<LandmarkPrimitive> CreatePrimitive(const Tessarin::Type::ClassID& classId) override
     {
