@@ -1,6 +1,7 @@
 #include "Corlune/LandmarkManager.h"
 
 #include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/PlanePrimitive.h"
 #include "Tools/IFile.h"
 #include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
@@ -299,8 +300,10 @@ void LandmarkManager::GetPrimitiveIDsOfClass(std::vector<int32_t>& identifiers, 
             identifiers.push_back(identifier);
 }
 
-std::unique_ptr<LandmarkPrimitive> LandmarkManager::CreatePrimitive(const Type::ClassID&)
+std::unique_ptr<LandmarkPrimitive> LandmarkManager::CreatePrimitive(const Type::ClassID& classId)
 {
+    if (classId == ClassID_PlanePrimitive())
+        return std::make_unique<PlanePrimitive>();
     return nullptr;
 }
 
