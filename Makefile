@@ -3,10 +3,18 @@ JOBS ?= $(shell nproc)
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 TSAN_BUILD ?= build/tsan
-FUZZ_BUILD ?= build/fuzz
+# One clang build serves both the sanitizer run of the tests and the fuzz targets.
+FUZZ_BUILD ?= $(ASAN_BUILD)
 CMAKE_FLAGS ?=
 # The thread and lock tests that also run under ThreadSanitizer.
 TSAN_TESTS ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred
+
+# Configures $(1) as the clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets; a
+# folder configured earlier with another compiler is made anew.
+SANITIZE_CONFIGURE = if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++-16' $(1)/CMakeCache.txt; then \
+	  rm -rf $(1); fi; \
+	CC=clang-16 CXX=clang++-16 cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIVANE_SANITIZE=address \
+	  -DLUMIVANE_FUZZ=ON -DLUMIVANE_BENCH=OFF > /dev/null
 
 .PHONY: deps configure build test test-asan test-tsan bench fuzz run clean
 
@@ -23,7 +31,7 @@ test: build
 	@scripts/run-tests.sh $(BUILD) $(JOBS)
 
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIVANE_SANITIZE=address -DLUMIVANE_BENCH=OFF > /dev/null
+	@$(call SANITIZE_CONFIGURE,$(ASAN_BUILD))
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  scripts/run-tests.sh $(ASAN_BUILD) $(JOBS) -LE display
@@ -40,7 +48,7 @@ bench:
 	@scripts/run-benchmarks.sh $(BUILD)
 
 fuzz: deps
-	@CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DLUMIVANE_FUZZ=ON -DLUMIVANE_BENCH=OFF > /dev/null
+	@$(call SANITIZE_CONFIGURE,$(FUZZ_BUILD))
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 run: build

@@ -43,6 +43,9 @@ function(lumivane_tests name)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} LumivaneTestSupport GTest::gmock)
     # GoogleTest's header is the heaviest part of most test sources: parse it once per program.
     target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional> <thread>)
+    # The test code itself needs neither full optimisation nor full debug information (GoogleTest's macros make it
+    # slow to compile); the libraries under test keep the build's own flags.
+    target_compile_options(${exe} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
     # Only the display tests may open the X server that the test scripts start; the others run headless. The
     # display tests share that one server (its pointer and keyboard focus), so they run one at a time.
     if(kind STREQUAL "display")
@@ -52,11 +55,42 @@ function(lumivane_tests name)
       set(headless "LUMIVANE_HEADLESS=set:1")
       set(serial)
     endif()
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${kind} ENVIRONMENT "LUMIVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-                 ENVIRONMENT_MODIFICATION "${headless}" ${serial})
+    lumivane_add_suites(${exe} PROPERTIES LABELS ${kind} ENVIRONMENT "LUMIVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                          ENVIRONMENT_MODIFICATION "${headless}" ${serial})
   endforeach()
+endfunction()
+
+# lumivane_add_suites(<test program> PROPERTIES <property> <value>...)
+#   One ctest test per GoogleTest suite of the program, named <program>.<suite>, with the given properties. The
+#   suites are listed when ctest starts (and again whenever the program was rebuilt), so a new suite needs no
+#   configure step. A suite's tests share one process, since a process of its own costs more than most tests do (the
+#   sanitizer runtimes and EGL start slowly); a failing suite shows GoogleTest's output, which names the test.
+set(LUMIVANE_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/LumivaneTestSuites.cmake)
+function(lumivane_add_suites exe)
+  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  set(properties)
+  foreach(value IN LISTS ARG_PROPERTIES)
+    string(APPEND properties " [==[${value}]==]")
+  endforeach()
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${exe}>]==])
+  if(NOT EXISTS [==[${suites_file}]==] OR
+     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${exe}>]==] OR
+     NOT [==[${suites_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    set(TEST_PROGRAM [==[$<TARGET_FILE:${exe}>]==])
+    set(WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(SUITES_FILE [==[${suites_file}]==])
+    set(PROPERTIES${properties})
+    include([==[${LUMIVANE_TEST_SUITES_SCRIPT}]==])
+  endif()
+  include([==[${suites_file}]==])
+else()
+  add_test([==[${exe}_NOT_BUILT]==] [==[${exe}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # lumivane_benchmark(<name> SOURCES <file>... LIBS <target>...)

@@ -186,7 +186,16 @@ void FontEngine::Draw(Canvas& canvas, const LOGFONTA& font, int x, int y, const 
 
 }  // namespace Platform::Detail
 
+// g++ says that AddressSanitizer is on with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define LUMIVANE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIVANE_LEAK_CHECKED 1
+#endif
+#endif
+
+#if defined(LUMIVANE_LEAK_CHECKED)
 // Fontconfig keeps a few bytes of its parsed configuration without any pointer to them; that is fontconfig's,
 // not ours, and must not fail the leak check of every program that draws text.
 extern "C" const char* __lsan_default_suppressions()
