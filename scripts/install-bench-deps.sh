@@ -11,5 +11,7 @@ bench_packages=(
   libvips-dev
   # the peer of the 3-D mip-map benchmark
   libinsighttoolkit5-dev
+  # bench/MeshFilesBench: Open3D's PLY reader
+  python3-open3d
 )
 exec "$(dirname "$0")/install-deps.sh" "${bench_packages[@]}"

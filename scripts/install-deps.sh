@@ -29,7 +29,7 @@ packages=(
   # the peer of the matrix benchmark
   libeigen3-dev
   # the peers of the mesh building and mesh file benchmarks, and the cross-checks of the mesh file tests
-  python3-vtk9 python3-open3d
+  python3-vtk9
 )
 # Callers may name more packages (scripts/install-bench-deps.sh does).
 packages+=("$@")

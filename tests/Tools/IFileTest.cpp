@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <thread>
 #include <string>
@@ -334,7 +335,11 @@ TEST_F(StreamTest, PeekAndCopiesKeepTheirPositions)
     ASSERT_TRUE(destination.WriteFrom(source));
     destination.Close();
     EXPECT_EQ(m_folder.Read("copy.bin"), "23450123456789");
+    std::error_code ignored;
+    std::filesystem::remove("IFile::ReadIntoBuffer", ignored);
     EXPECT_FALSE(source.ReadIntoBuffer(destination, 20));
+    // The closed disk file is not reopened under a made-up name in the working folder.
+    EXPECT_FALSE(std::filesystem::exists("IFile::ReadIntoBuffer"));
 }
 
 TEST_F(StreamTest, ClassVersionsLiveUntilClose)

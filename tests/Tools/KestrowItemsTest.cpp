@@ -251,8 +251,9 @@ TEST(KestrowConnect, ADamagedHeaderBecomesFreeSpaceUpToTheNextHeaderThatReads)
 
         ASSERT_TRUE(store.Reconnect());
         EXPECT_EQ(store.Read(first), Noise(3000, 1));
-        if (!c.last)
+        if (!c.last) {
             EXPECT_EQ(store.Read(after), Noise(2000, 3));
+        }
         // The writing connection repairs the header as free space, or cuts it off when it ended the file.
         EXPECT_EQ(FreeBlocks(store), c.last ? 0u : 1u);
         EXPECT_EQ(store.Length(), c.last ? position : length);

@@ -287,7 +287,10 @@ bool IFile::CopyPieces(IFile& from, IFile& to, uint64_t n)
 bool IFile::ReadIntoBuffer(IFile& destination, uint64_t n)
 {
     int64_t position = Tell();
-    if (!destination.IsWritable() && !destination.Open(FilePath("IFile::ReadIntoBuffer"), kReadWrite))
+    // A destination that is not open yet is opened only when it lives in memory, where the name merely labels
+    // the stream; a closed disk file would otherwise be created under that name in the working folder.
+    if (!destination.IsWritable() &&
+        (!destination.IsMemoryFile() || !destination.Open(FilePath("IFile::ReadIntoBuffer"), kReadWrite)))
         return false;
     if (!CopyPieces(*this, destination, n))
         return false;
