@@ -42,7 +42,7 @@ public:
     IWorkflow& operator=(const IWorkflow&) = delete;
     ~IWorkflow() override;
 
-    // As a context a workflow is its selection context; its layout is reached as the specification it is.
+    // As a context a workflow is its selection context; its layout is reached as the Specification2D it is.
     using SelectionContext::AddException;
     using SelectionContext::BeginUpdateConsolidation;
     using SelectionContext::EndUpdateConsolidation;
