@@ -138,6 +138,11 @@ TEST(Configuration2D, TheNextTabRegionFollowsTheOrderAndSkipsRegionsWithoutTabSt
     EXPECT_EQ(configuration.GetNextTabRegion(2, false), configuration.GetRegionAt(0));
     EXPECT_EQ(configuration.GetNextTabRegion(7, true), nullptr);
     EXPECT_EQ(configuration.GetNextTabRegion(40, true), nullptr);
+    // From a region itself, its own place counts: the second of two equal orders moves on, not back.
+    EXPECT_EQ(configuration.GetNextTabRegion(*configuration.GetRegionAt(1), true), configuration.GetRegionAt(2));
+    EXPECT_EQ(configuration.GetNextTabRegion(*configuration.GetRegionAt(2), true), nullptr);
+    EXPECT_EQ(configuration.GetNextTabRegion(*configuration.GetRegionAt(2), false), configuration.GetRegionAt(1));
+    EXPECT_EQ(configuration.GetNextTabRegion(*configuration.GetRegionAt(3), false), configuration.GetRegionAt(2));
 }
 
 TEST(Configuration2D, TheParentIsTheSmallestContainingCellOfAnotherRegion)

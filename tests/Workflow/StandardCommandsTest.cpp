@@ -68,3 +68,26 @@ TEST(StandardCommands, IdentifiersCompareByNameAlone)
     EXPECT_FALSE(here == Command_Workflow::AppWorkflow::FileSaveAll());
     EXPECT_EQ(there.GetCaller().GetName(), "CallerID_Other::Place");
 }
+
+TEST(StandardCommands, TheFontSizeCommands)
+{
+    const struct {
+        CommandID id;
+        const char* name;
+        const char* label;
+        const char* help;
+    } cases[] = {
+        {Command_PivraFontSize::DefaultSize(), "Command_PivraFontSize::DefaultSize", "Default Size", "DefaultSize"},
+        {Command_PivraFontSize::IncreaseFontSize(), "Command_PivraFontSize::IncreaseFontSize", "Increase Font Size",
+         "IncreaseFontSize"},
+        {Command_PivraFontSize::DecreaseFontSize(), "Command_PivraFontSize::DecreaseFontSize", "Decrease Font Size",
+         "DecreaseFontSize"},
+        {Command_PivraFontSize::AboutPivra(), "Command_PivraFontSize::AboutPivra", "About Quorvalen Pivra",
+         "About Quorvalen Pivra"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.id.GetName(), c.name);
+        EXPECT_EQ(c.id.GetLabel(), c.label) << c.name;
+        EXPECT_EQ(c.id.GetHelp(), c.help) << c.name;
+    }
+}

@@ -24,6 +24,16 @@ public:
         Note("build");
         return built;
     }
+    int OnKeyboardShortcut(int modifiers, int keyCode) override
+    {
+        Note("shortcut " + std::to_string(modifiers) + " " + std::to_string(keyCode));
+        return shortcutAnswer >= 0 ? shortcutAnswer : IWorkflow::OnKeyboardShortcut(modifiers, keyCode);
+    }
+    int OnFontSizeCommand(int kind) override
+    {
+        Note("key " + std::to_string(kind));
+        return keyAnswer >= 0 ? keyAnswer : IWorkflow::OnFontSizeCommand(kind);
+    }
     Tessarin::Workflow::DataContext* GetDataContext() override { return data; }
     int GetCommandStateHook(const CommandID&) override { return commandVote; }
     void OnBeforeCommand(const CommandID& id) override { Note("before " + id.GetName()); }
@@ -56,6 +66,9 @@ public:
     bool approve = true;
     int commandVote = 0;
     int selectionVote = 0;
+    // A negative answer leaves the key to the base class.
+    int shortcutAnswer = -1;
+    int keyAnswer = -1;
     Tessarin::Workflow::DataContext* data = nullptr;
     std::function<void(const CommandID&)> onCommand;
 

@@ -75,6 +75,8 @@ public:
     // The region that takes the focus after (or before) the one whose tab order is position; a negative
     // position asks for the first (or last) region with a tab stop.
     Region2D* GetNextTabRegion(int32_t position, bool forward);
+    // The region that takes the focus after (or before) the given one, by its place in the tab order.
+    Region2D* GetNextTabRegion(const Region2D& region, bool forward);
 
     void ComputeRegionParents();
     void Finalize();

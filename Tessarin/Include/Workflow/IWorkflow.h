@@ -24,6 +24,23 @@ namespace Tessarin::Workflow {
 
 class DataContext;
 
+// What a key means to the workflows once the window layer has read it: Enter and Escape, the focus moves of Tab,
+// Shift+Tab and the arrow keys, and the three font-size steps.
+enum KeyCommand : int {
+    kKeyEnter = 0,
+    kKeyEscape = 1,
+    kKeyTab = 2,
+    kKeyShiftTab = 3,
+    kKeyNext = 4,
+    kKeyPrevious = 5,
+    kKeyDefaultFontSize = 6,
+    kKeyLargerFont = 7,
+    kKeySmallerFont = 8,
+};
+
+// The modifier flags of a shortcut; the four low bits are the keyboard's.
+enum KeyModifier : int { kModifierControl = 1, kModifierShift = 2, kKeyboardModifiers = 0xF };
+
 // The controller behind every screen: a selection context (the sets of its screen), a junction (its listeners)
 // and a layout. Workflows form a tree by embedding; an embedded workflow's selection context forwards to its
 // container, and commands, selections, their states and the disable sets are always handled at the root over the
@@ -55,10 +72,15 @@ public:
     virtual UI::ToolbarItems* GetToolbar();
     // Builds the layout's configurations in the host window.
     virtual bool BuildLayout(UI::IWindow* host) = 0;
-    // Modifier flags: bit 0 Control, bit 1 Shift; 1 when handled.
+    // Modifier flags as KeyModifier, the key as its virtual-key code; 1 when handled. Control alone with S, X, C,
+    // V, Y and Z submits the standard save, clipboard, redo and undo commands when they are enabled.
     virtual int OnKeyboardShortcut(int modifiers, int keyCode);
+    // Every key command offered to the workflow arrives here; 1 when handled. Only a root serves the font-size
+    // kinds: it steps its font scale by one point of the default sizes, down to three points below normal.
     virtual int OnFontSizeCommand(int kind);
     virtual bool GetSelectionMenuInformation(const Type::SelectionSet& set, int item, MenuInformation& information);
+    // The texts of the seventeen standard File, Edit and Help commands; false, with the record untouched, for
+    // any other. An override answers its own commands and calls this for the rest.
     virtual bool GetCommandMenuInformation(const Type::CommandID& id, MenuInformation& information);
     virtual DataContext* GetDataContext();
     virtual int GetCommandStateHook(const Type::CommandID& id);
@@ -70,7 +92,11 @@ public:
     // The root toggles the item; an embedded workflow does nothing.
     virtual void ApplySelection(const Type::SelectionSet& set, int item);
     virtual bool CanClose();
+    // Directions and answers as Pivra::IWidgetBase's. For next and previous the children come before the own
+    // layout, for first and last the own layout is asked before and after them.
     virtual int MoveFocus(int direction);
+    // Among the regions of the active configuration in tab order: 1 while hidden or when nothing took the focus, 2
+    // without a configuration or when the focus left the last region.
     virtual int MoveFocusInLayout(int direction);
     virtual bool HasFocus();
     virtual bool HasFocusInLayout();
@@ -108,6 +134,23 @@ public:
     int32_t OnMoveFocus(int32_t direction) override;
     bool OnHasFocus() override;
     void OnFontScale(float scale) override;
+
+    // ---- keys ----
+    // Climbs to the root, which offers the shortcut to the tree, the deepest workflows first.
+    void DispatchKeyboardShortcut(int modifiers, int keyCode);
+    // The children in order of embedding, each with its subtree, then OnKeyboardShortcut; the first 1 ends it.
+    int OfferKeyboardShortcut(int modifiers, int keyCode);
+    // Climbs to the root. There, while its layout is shown, Tab and the arrows move the focus and are never
+    // offered; every other kind goes to DispatchKeyCommand.
+    int HandleKeyCommand(int kind);
+    // The children in order of embedding, then OnFontSizeCommand when the own layout is shown; the first 1 ends it.
+    int DispatchKeyCommand(int kind);
+
+    // ---- menu information ----
+    // Asked over the whole tree from the root, children before their parent; the first answer wins. Without one,
+    // a font-size command gets the layout's texts, and any other command false.
+    bool GetMenuInformation(const Type::CommandID& id, MenuInformation& information);
+    bool GetMenuInformation(const Type::SelectionSet& set, int item, MenuInformation& information);
 
     // ---- closing ----
     // Every child in order, depth first, until one refuses; then, when all agreed, the own CanClose.
@@ -171,6 +214,9 @@ private:
     enum class Pass { Before, On, After };
 
     void RunPass(Pass pass, const Type::CommandID& id);
+    // Children first, depth first, then this workflow; true at the first workflow the question answers true for.
+    template <typename Ask>
+    bool AskTree(const Ask& ask);
     int CommandTally(const Type::CommandID& id);
     int SelectionTally(const Type::SelectionSet& set, int item, bool* flag);
     // The layout's data context and the data context the junction listens to, for the scopes of a submission.

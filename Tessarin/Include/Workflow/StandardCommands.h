@@ -25,3 +25,9 @@ TESSARIN_COMMAND(App::IMultipleDocuments, WindowCascade, "&Cascade", "Arrange wi
 TESSARIN_COMMAND(App::IMultipleDocuments, WindowTile, "&Tile", "Arrange windows as non-overlapping tiles")
 // The open documents of a multiple-documents application.
 TESSARIN_SELECTION_SET(App::IMultipleDocuments, Document)
+
+// The font-size commands of the layout's font-size overlay, its menus and its toolbars.
+TESSARIN_COMMAND(PivraFontSize, DefaultSize, "Default Size", "DefaultSize")
+TESSARIN_COMMAND(PivraFontSize, IncreaseFontSize, "Increase Font Size", "IncreaseFontSize")
+TESSARIN_COMMAND(PivraFontSize, DecreaseFontSize, "Decrease Font Size", "DecreaseFontSize")
+TESSARIN_COMMAND(PivraFontSize, AboutPivra, "About Quorvalen Pivra", "About Quorvalen Pivra")

@@ -272,20 +272,43 @@ void Configuration2D::SetTabOrder(int32_t regionID, int32_t order)
     SetTabOrderText(*moved, Tools::FormatToString("%d", order));
 }
 
-// The position is the focused region's tab order. Without gaps or repeats it is also its place in the sorted
-// list; with them the walk still goes on from the first entry of that order, or from where that order would be.
-Region2D* Configuration2D::GetNextTabRegion(int32_t position, bool forward)
+namespace {
+
+using TabStops = std::vector<std::pair<int32_t, Region2D*>>;
+
+// The regions with a tab order, sorted by it; regions of one order keep their stored order.
+TabStops CollectTabStops(const std::vector<std::unique_ptr<Region2D>>& regions)
 {
-    std::vector<std::pair<int32_t, Region2D*>> stops;
-    for (const auto& region : m_regions) {
+    TabStops stops;
+    for (const auto& region : regions) {
         bool has = false;
         const int32_t order = TabOrderOf(*region, has);
         if (has)
             stops.emplace_back(order, region.get());
     }
     std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return stops;
+}
+
+// The first region with a tab stop from place `from` on in the direction of the walk.
+Region2D* FirstTabStop(const TabStops& stops, int from, bool forward)
+{
     const int count = static_cast<int>(stops.size());
-    int from = forward ? 0 : count - 1;
+    for (int i = from; i >= 0 && i < count; i += forward ? 1 : -1) {
+        if (stops[static_cast<size_t>(i)].second->HasTabStop())
+            return stops[static_cast<size_t>(i)].second;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The position is the focused region's tab order. Without gaps or repeats it is also its place in the sorted
+// list; with them the walk still goes on from the first entry of that order, or from where that order would be.
+Region2D* Configuration2D::GetNextTabRegion(int32_t position, bool forward)
+{
+    const TabStops stops = CollectTabStops(m_regions);
+    int from = forward ? 0 : static_cast<int>(stops.size()) - 1;
     if (position >= 0) {
         auto own = std::find_if(stops.begin(), stops.end(), [position](const auto& s) { return s.first == position; });
         auto after = std::upper_bound(stops.begin(), stops.end(), position,
@@ -297,11 +320,18 @@ Region2D* Configuration2D::GetNextTabRegion(int32_t position, bool forward)
         else
             from = forward ? static_cast<int>(after - stops.begin()) : static_cast<int>(before - stops.begin()) - 1;
     }
-    for (int i = from; i >= 0 && i < count; i += forward ? 1 : -1) {
-        if (stops[static_cast<size_t>(i)].second->HasTabStop())
-            return stops[static_cast<size_t>(i)].second;
-    }
-    return nullptr;
+    return FirstTabStop(stops, from, forward);
+}
+
+// The region's own place in the sorted list, so that repeated orders do not send the focus back to the region it
+// came from. A region outside the tab order counts as order 0.
+Region2D* Configuration2D::GetNextTabRegion(const Region2D& region, bool forward)
+{
+    const TabStops stops = CollectTabStops(m_regions);
+    auto own = std::find_if(stops.begin(), stops.end(), [&region](const auto& s) { return s.second == &region; });
+    if (own == stops.end())
+        return GetNextTabRegion(0, forward);
+    return FirstTabStop(stops, static_cast<int>(own - stops.begin()) + (forward ? 1 : -1), forward);
 }
 
 // ---- parents and layout ----

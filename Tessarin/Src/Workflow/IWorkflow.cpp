@@ -1,16 +1,20 @@
 #include "Workflow/IWorkflow.h"
 
+#include "Pivra/LayoutUnits.h"
 #include "Tools/ReaderLock.h"
+#include "Tools/Trace.h"
 #include "Tools/WriterLock.h"
 #include "UI/BaseImp.h"
 #include "Workflow/Behavior.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/OperationInformation.h"
+#include "Workflow/StandardCommands.h"
 #include "Workflow/UpdateConsolidationManager.h"
 #include "Zephrin/ScopedAction.h"
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace Tessarin::Workflow {
 
@@ -51,6 +55,65 @@ private:
     std::optional<UpdateConsolidationManager> m_dataScope;
     std::optional<Zephrin::ScopedAction> m_action;
 };
+
+// The commands whose texts every workflow knows, in the order they are compared.
+const std::vector<CommandID>& StandardMenuCommands()
+{
+    namespace App = Command_Workflow::AppWorkflow;
+    static const std::vector<CommandID> commands = {
+        App::FileNew(),     App::FileOpen(),      App::FileClose(), App::FileSave(),   App::FileSaveAs(),
+        App::FileSaveAll(), App::FilePageSetup(), App::FilePrint(), App::FileImport(), App::FileExport(),
+        App::FileExit(),    App::EditUndo(),      App::EditRedo(),  App::EditCut(),    App::EditCopy(),
+        App::EditPaste(),   App::HelpAbout(),
+    };
+    return commands;
+}
+
+// The layout's own texts for its font-size commands, used when no workflow has any.
+bool GetFontSizeMenuTexts(const CommandID& id, MenuInformation& information)
+{
+    struct Texts {
+        CommandID command;
+        const char* label;
+        const char* help;
+    };
+    static const Texts texts[] = {
+        {Command_PivraFontSize::DefaultSize(), "Default Font Size", "Restore to the default font size"},
+        {Command_PivraFontSize::IncreaseFontSize(), "Increase Font Size", "Increase the font size"},
+        {Command_PivraFontSize::DecreaseFontSize(), "Decrease Font Size", "Decrease the font size"},
+        {Command_PivraFontSize::AboutPivra(), "About Quorvalen Pivra", "About Quorvalen Pivra (TM)"},
+    };
+    for (const Texts& entry : texts) {
+        if (entry.command == id) {
+            information.label = entry.label;
+            information.helpText = entry.help;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The command of a Control letter shortcut, or none.
+std::optional<CommandID> ShortcutCommand(int keyCode)
+{
+    namespace App = Command_Workflow::AppWorkflow;
+    switch (keyCode) {
+    case 'S':
+        return App::FileSave();
+    case 'X':
+        return App::EditCut();
+    case 'C':
+        return App::EditCopy();
+    case 'V':
+        return App::EditPaste();
+    case 'Y':
+        return App::EditRedo();
+    case 'Z':
+        return App::EditUndo();
+    default:
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -106,14 +169,41 @@ UI::ToolbarItems* IWorkflow::GetToolbar()
     return nullptr;
 }
 
-int IWorkflow::OnKeyboardShortcut(int, int)
+// Control and Shift with S, D, F and G are kept for the developer monitors; they fall through here with 0.
+int IWorkflow::OnKeyboardShortcut(int modifiers, int keyCode)
 {
-    return 0;
+    if ((modifiers & kKeyboardModifiers) != kModifierControl)
+        return 0;
+    const std::optional<CommandID> command = ShortcutCommand(keyCode);
+    if (!command || GetCommandState(*command) != 1)
+        return 0;
+    SubmitCommand(*command);
+    return 1;
 }
 
-int IWorkflow::OnFontSizeCommand(int)
+int IWorkflow::OnFontSizeCommand(int kind)
 {
-    return 0;
+    // Only a root sizes its screen; the embedded workflows get the scale from it.
+    if (GetParentWorkflow() != nullptr)
+        return 0;
+    const float step = 1.0f / (Pivra::GetDefaultBigFontSize() - Pivra::GetDefaultNormalFontSize());
+    float scale = UI::PivraLayout::GetFontScale();
+    switch (kind) {
+    case kKeyDefaultFontSize:
+        scale = 0;
+        break;
+    case kKeyLargerFont:
+        scale += step;
+        break;
+    case kKeySmallerFont:
+        scale = std::max(scale - step, -3 * step);
+        break;
+    default:
+        return 0;
+    }
+    // Also an unchanged scale is set, so that the screen is laid out again.
+    UI::PivraLayout::SetFontScale(scale);
+    return 1;
 }
 
 bool IWorkflow::GetSelectionMenuInformation(const SelectionSet&, int, MenuInformation&)
@@ -121,8 +211,14 @@ bool IWorkflow::GetSelectionMenuInformation(const SelectionSet&, int, MenuInform
     return false;
 }
 
-bool IWorkflow::GetCommandMenuInformation(const CommandID&, MenuInformation&)
+bool IWorkflow::GetCommandMenuInformation(const CommandID& id, MenuInformation& information)
 {
+    for (const CommandID& command : StandardMenuCommands()) {
+        if (command == id) {
+            information = MenuInformation{command.GetLabel(), command.GetHelp(), std::string(), 0, 0};
+            return true;
+        }
+    }
     return false;
 }
 
@@ -156,14 +252,64 @@ bool IWorkflow::CanClose()
     return true;
 }
 
-int IWorkflow::MoveFocus(int)
+int IWorkflow::MoveFocus(int direction)
 {
-    return Pivra::IWidgetBase::kNotInside;
+    if (direction == kFirst || direction == kLast) {
+        if (MoveFocusInLayout(direction) == kMoved)
+            return kMoved;
+        const bool first = direction == kFirst;
+        for (size_t i = 0; i < m_children.size(); ++i) {
+            IWorkflow* child = m_children[first ? i : m_children.size() - 1 - i];
+            if (child->MoveFocus(direction) == kMoved)
+                return kMoved;
+        }
+        return MoveFocusInLayout(direction);
+    }
+    if (direction != kNext && direction != kPrevious)
+        return kNotInside;
+    // Once a child is left past its end, the children after it are entered at their start (or end, backwards).
+    const bool forward = direction == kNext;
+    int current = direction;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        IWorkflow* child = m_children[forward ? i : m_children.size() - 1 - i];
+        const int answer = child->MoveFocus(current);
+        if (answer == kMoved)
+            return kMoved;
+        if (answer == kPassedEnd)
+            current = forward ? kFirst : kLast;
+    }
+    return MoveFocusInLayout(current);
 }
 
-int IWorkflow::MoveFocusInLayout(int)
+int IWorkflow::MoveFocusInLayout(int direction)
 {
-    return Pivra::IWidgetBase::kNotInside;
+    if (!IsVisible())
+        return kNotInside;
+    Pivra::Configuration2D* configuration = GetConfigurationAt(GetActiveConfiguration());
+    if (configuration == nullptr)
+        return kPassedEnd;
+    if (direction == kFirst || direction == kLast) {
+        Pivra::Region2D* region = configuration->GetNextTabRegion(-1, direction == kFirst);
+        return region != nullptr ? region->MoveFocus(direction) : kNotInside;
+    }
+    if (direction != kNext && direction != kPrevious)
+        return kNotInside;
+    const bool forward = direction == kNext;
+    for (int i = 0; i < configuration->GetNumberOfRegions(); ++i) {
+        Pivra::Region2D* region = configuration->GetRegionAt(i);
+        if (!region->HasFocus())
+            continue;
+        const int answer = region->MoveFocus(direction);
+        if (answer == kMoved)
+            return kMoved;
+        if (answer == kPassedEnd) {
+            // Leaving the last region in tab order leaves the layout past its end, so that a container enters
+            // the workflow after this one.
+            Pivra::Region2D* following = configuration->GetNextTabRegion(*region, forward);
+            return following != nullptr ? following->MoveFocus(forward ? kFirst : kLast) : kPassedEnd;
+        }
+    }
+    return kNotInside;
 }
 
 bool IWorkflow::HasFocus()
@@ -177,9 +323,13 @@ bool IWorkflow::HasFocus()
 
 bool IWorkflow::HasFocusInLayout()
 {
+    // The configuration that data access is routed to, as a layout editor selects it; on a screen that never
+    // made that selection, the active configuration, which the focus walk moves through.
     Pivra::Configuration2D* configuration = nullptr;
     if (!Pivra::Specification2D::Get(*this, Datum_Specification2D::Configuration(), configuration) ||
         configuration == nullptr)
+        configuration = GetConfigurationAt(GetActiveConfiguration());
+    if (configuration == nullptr)
         return false;
     for (int i = 0; i < configuration->GetNumberOfRegions(); ++i) {
         if (configuration->GetRegionAt(i)->HasFocus())
@@ -343,6 +493,85 @@ void IWorkflow::OnFontScale(float scale)
     for (IWorkflow* child : m_children)
         static_cast<Pivra::IWidgetBase*>(child)->SetFontScale(scale);
     SetFontScale(scale);
+}
+
+// ---- keys ----
+
+void IWorkflow::DispatchKeyboardShortcut(int modifiers, int keyCode)
+{
+    if (IWorkflow* parent = GetParentWorkflow()) {
+        parent->DispatchKeyboardShortcut(modifiers, keyCode);
+        return;
+    }
+    OfferKeyboardShortcut(modifiers, keyCode);
+}
+
+int IWorkflow::OfferKeyboardShortcut(int modifiers, int keyCode)
+{
+    for (IWorkflow* child : m_children) {
+        if (child->OfferKeyboardShortcut(modifiers, keyCode) == 1)
+            return 1;
+    }
+    return OnKeyboardShortcut(modifiers, keyCode);
+}
+
+int IWorkflow::HandleKeyCommand(int kind)
+{
+    if (IWorkflow* parent = GetParentWorkflow())
+        return parent->HandleKeyCommand(kind);
+    if (IsVisible()) {
+        if (kind == kKeyTab || kind == kKeyNext)
+            return Pivra::IWidgetBase::MoveFocus(kNext) == kMoved ? 1 : 0;
+        if (kind == kKeyShiftTab || kind == kKeyPrevious)
+            return Pivra::IWidgetBase::MoveFocus(kPrevious) == kMoved ? 1 : 0;
+    }
+    return DispatchKeyCommand(kind);
+}
+
+int IWorkflow::DispatchKeyCommand(int kind)
+{
+    for (IWorkflow* child : m_children) {
+        if (child->DispatchKeyCommand(kind) == 1)
+            return 1;
+    }
+    // A hidden workflow is not asked; its children have been.
+    return IsVisible() ? OnFontSizeCommand(kind) : 0;
+}
+
+// ---- menu information ----
+
+template <typename Ask>
+bool IWorkflow::AskTree(const Ask& ask)
+{
+    for (IWorkflow* child : m_children) {
+        if (child->AskTree(ask))
+            return true;
+    }
+    return ask(*this);
+}
+
+bool IWorkflow::GetMenuInformation(const CommandID& id, MenuInformation& information)
+{
+    if (IWorkflow* parent = GetParentWorkflow())
+        return parent->GetMenuInformation(id, information);
+    if (AskTree([&](IWorkflow& workflow) { return workflow.GetCommandMenuInformation(id, information); }))
+        return true;
+    if (GetFontSizeMenuTexts(id, information))
+        return true;
+    Tools::Trace("IWorkflow::GetMenuInformation(): No information provided for command [%s].\r\n",
+                 id.GetName().c_str());
+    return false;
+}
+
+bool IWorkflow::GetMenuInformation(const SelectionSet& set, int item, MenuInformation& information)
+{
+    if (IWorkflow* parent = GetParentWorkflow())
+        return parent->GetMenuInformation(set, item, information);
+    if (AskTree([&](IWorkflow& workflow) { return workflow.GetSelectionMenuInformation(set, item, information); }))
+        return true;
+    Tools::Trace("IWorkflow::GetMenuInformation(): No information provided for selection set [%s : %d].\r\n",
+                 set.GetName().c_str(), item);
+    return false;
 }
 
 bool IWorkflow::CanCloseAll()
