@@ -1,10 +1,11 @@
 # Helpers that keep the per-module CMake files short.
 #
-# lumivane_library(<target> DIRS <folder>... [DEPS <target>...] [PRIVATE_DEPS <target>...])
+# lumivane_library(<target> DIRS <folder>... [EXCLUDE <folder>...] [DEPS <target>...] [PRIVATE_DEPS <target>...])
 #   One static library from Src/<folder>/*.cpp (BridgeToWin32 included) of every folder given; the headers of
-#   Include/ are public. Several folders make one target where modules call each other both ways.
+#   Include/ are public. Several folders make one target where modules call each other both ways. A folder may be
+#   a subfolder of a module (UI/IGL); EXCLUDE leaves such subfolders to the target that names them.
 function(lumivane_library target)
-  cmake_parse_arguments(ARG "" "ROOT" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT" "DIRS;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_ROOT)
     set(ARG_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -12,6 +13,9 @@ function(lumivane_library target)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_ROOT}/Src/${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${ARG_ROOT}/Src/${dir}/")
   endforeach()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${ARG_ROOT}/Include)

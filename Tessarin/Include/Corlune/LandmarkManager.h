@@ -25,7 +25,7 @@
 
 namespace Tessarin::UI {
 class PickResults;
-struct PickRecord;
+struct PickRecord3D;
 }  // namespace Tessarin::UI
 namespace Tessarin::Workflow {
 class SelectionContext;
@@ -103,11 +103,11 @@ public:
                           int option);
     virtual void RenderSlice(RenderingCompanion* companion, const Tools::Ray3D<float>& plane, float distance,
                              const std::vector<Workflow::SelectionRequest>& requests, int option);
-    virtual void Pick(Workflow::SelectionContextSnapshot& snapshot, const UI::PickRecord& record,
+    virtual void Pick(Workflow::SelectionContextSnapshot& snapshot, const UI::PickRecord3D& record,
                       UI::PickResults& result);
-    virtual void Pick3D(Workflow::SelectionContextSnapshot& snapshot, const UI::PickRecord& record,
+    virtual void Pick3D(Workflow::SelectionContextSnapshot& snapshot, const UI::PickRecord3D& record,
                         UI::PickResults& result, const std::vector<Workflow::SelectionRequest>& requests);
-    virtual void PickOnSlice(Workflow::SelectionContextSnapshot& snapshot, const UI::PickRecord& record,
+    virtual void PickOnSlice(Workflow::SelectionContextSnapshot& snapshot, const UI::PickRecord3D& record,
                              UI::PickResults& result, const Tools::Ray3D<float>& plane,
                              const std::vector<Workflow::SelectionRequest>& requests);
     virtual bool AcceptLandmarkHit(Workflow::SelectionContextSnapshot& snapshot, int32_t landmark,

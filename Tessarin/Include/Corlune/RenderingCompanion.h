@@ -3,6 +3,7 @@
 #include "Corlune/TextToken.h"
 #include "GL/StateSnapshot.h"
 #include "GL/ViewingState.h"
+#include "Tools/Box3D.h"
 #include "Tools/ProtectWithMutex.h"
 
 #include <vector>
@@ -13,6 +14,20 @@ namespace Tessarin::Corlune {
 // frame, each with the viewing state and GL state of the moment it was handed over.
 class RenderingCompanion {
 public:
+    // The scales and region of one drawing pass, as the window answered them when the pass began.
+    struct RenderingParams {
+        // The mean extent of the window's region / 1000.
+        float sceneScale = 1.0f;
+        float renderScale = 1.0f;
+        float sizeFactor = 1.0f;
+        // The world length of a one-pixel step in x plus that of one in y at the near plane.
+        float detailLevel = 1.0f;
+        Tools::Box3D<float> region;
+
+        // How far n pixels reach in the world.
+        float ScalePixels(int n) const { return detailLevel * float(n); }
+    };
+
     struct TransparentItem {
         TextToken label;
         GL::ViewingState viewing;

@@ -6,7 +6,7 @@
 #include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/Trace.h"
-#include "UI/PickRecord.h"
+#include "UI/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/OperationInformation.h"
 #include "Workflow/SelectionContext.h"
@@ -723,14 +723,14 @@ void LandmarkManager::RenderSlice(RenderingCompanion*, const Tools::Ray3D<float>
 {
 }
 
-void LandmarkManager::Pick(Workflow::SelectionContextSnapshot&, const UI::PickRecord&, UI::PickResults&) {}
+void LandmarkManager::Pick(Workflow::SelectionContextSnapshot&, const UI::PickRecord3D&, UI::PickResults&) {}
 
-void LandmarkManager::Pick3D(Workflow::SelectionContextSnapshot&, const UI::PickRecord&, UI::PickResults&,
+void LandmarkManager::Pick3D(Workflow::SelectionContextSnapshot&, const UI::PickRecord3D&, UI::PickResults&,
                              const std::vector<Workflow::SelectionRequest>&)
 {
 }
 
-void LandmarkManager::PickOnSlice(Workflow::SelectionContextSnapshot&, const UI::PickRecord&, UI::PickResults&,
+void LandmarkManager::PickOnSlice(Workflow::SelectionContextSnapshot&, const UI::PickRecord3D&, UI::PickResults&,
                                   const Tools::Ray3D<float>&, const std::vector<Workflow::SelectionRequest>&)
 {
 }

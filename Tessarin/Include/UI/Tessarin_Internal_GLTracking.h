@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Tools/ISingleton.h"
+#include "Tools/ProtectWithReaderWriter.h"
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+
+namespace Tessarin::UI {
+
+class IGL;
+
+// The registry of live drawing surfaces, keyed by address. Surfaces add and remove themselves under the writer
+// lock; lookups take the reader lock, except that an empty registry answers at once from a count the writers
+// keep.
+class Tessarin_Internal_GLTracking : public Tools::ISingleton {
+public:
+    Tessarin_Internal_GLTracking() = default;
+    ~Tessarin_Internal_GLTracking() override;
+
+    Type::ClassID GetClassID() override;
+
+    // Made on first use; null only when it could not be made.
+    static Tessarin_Internal_GLTracking* GetInstance();
+
+    void Add(IGL* surface, const char* who);
+    void Remove(IGL* surface, const char* who);
+    bool Contains(const void* pointer);
+
+private:
+    Tools::ProtectWithReaderWriter<std::map<IGL*, bool>> m_surfaces;
+    std::atomic<size_t> m_count{0};
+};
+
+}  // namespace Tessarin::UI
