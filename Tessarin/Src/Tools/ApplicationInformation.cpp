@@ -1,9 +1,10 @@
 #include "Tools/ApplicationInformation.h"
 
+#include "Platform/Shell.h"
+
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <vector>
 
 namespace Tessarin::Tools {
@@ -12,12 +13,6 @@ namespace {
 
 const ApplicationInformation g_defaults;
 std::atomic<ApplicationInformation*> g_installed{nullptr};
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 }  // namespace
 
@@ -33,17 +28,10 @@ Folder ApplicationInformation::GetExecutableFolder() const
 
 Folder ApplicationInformation::GetMyDocumentsFolder() const
 {
-    std::string documents = Environment("XDG_DOCUMENTS_DIR");
-    if (documents.empty()) {
-        std::string home = Environment("HOME");
-        if (home.empty())
-            return Folder("");
-        documents = Folder(Folder(home), "Documents").GetFullPath();
-    }
-    Folder folder(documents);
-    if (!folder.Exists())
-        folder.Create(true);
-    return folder;
+    char path[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK)
+        return Folder("");
+    return Folder(path);
 }
 
 ApplicationInformation* SetApplicationInformation(ApplicationInformation* information)
