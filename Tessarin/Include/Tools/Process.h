@@ -27,7 +27,8 @@ int32_t Spawn(const FilePath& program, const std::vector<std::string>& arguments
 // codes -1000 to -1011.
 int32_t Execute(const FilePath& program, const std::string& commandLine, IFile* input, IFile* output, IFile* error);
 
-// The application's own command line: blanks separate, double quotes group and are dropped.
+// The application's own command line: blanks (space, tab, carriage return, line feed) separate, double quotes
+// group and are dropped, and a backslash is an ordinary character.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // A child's command line by the C runtime's rules: blanks separate outside quotes, double quotes group, \" is a
 // literal quote, 2n backslashes before a quote give n backslashes and the quote groups, 2n+1 give n and a

@@ -22,6 +22,8 @@ public:
     virtual void ClearBridge() { m_implementation = nullptr; }
 
 protected:
+    // True on an interface object (it owns what it forwards to), false on an implementation built around its owner.
+    bool OwnsBridge() const { return m_ownsImplementation; }
     void SetBridge(IBridge* implementation, bool owns)
     {
         m_implementation = implementation;

@@ -244,6 +244,7 @@ namespace {
 
 // Blanks separate words outside double quotes, which group and are dropped. With the C runtime's escapes, a run
 // of backslashes before a quote is halved and an odd run makes that quote literal; other backslashes are literal.
+// The runtime takes only spaces and tabs for blanks; the application's own line also takes line ends.
 std::vector<std::string> SplitWords(const std::string& commandLine, bool runtimeEscapes)
 {
     std::vector<std::string> words;
@@ -266,7 +267,7 @@ std::vector<std::string> SplitWords(const std::string& commandLine, bool runtime
         } else if (c == '"') {
             quoted = !quoted;
             inWord = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
+        } else if ((c == ' ' || c == '\t' || (!runtimeEscapes && (c == '\r' || c == '\n'))) && !quoted) {
             if (inWord)
                 words.push_back(word);
             word.clear();
