@@ -15,15 +15,29 @@
 
 namespace {
 
+// One private folder for the run, removed with its bundle at exit.
+struct FuzzFolder {
+    FuzzFolder()
+    {
+        char pattern[] = "/tmp/resource-fuzz-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            std::abort();
+        folder = pattern;
+        bundle = folder + "/fuzz.bundle";
+    }
+    ~FuzzFolder()
+    {
+        unlink(bundle.c_str());
+        rmdir(folder.c_str());
+    }
+    std::string folder;
+    std::string bundle;
+};
+
 std::string BundlePath()
 {
-    static std::string path = [] {
-        char folder[] = "/tmp/resource-fuzz-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            std::abort();
-        return std::string(folder) + "/fuzz.bundle";
-    }();
-    return path;
+    static FuzzFolder folder;
+    return folder.bundle;
 }
 
 }  // namespace
