@@ -95,6 +95,8 @@ TEST_F(Marshalling, CallsOnTheMainThreadOrBeforeItIsKnownAreDirectAndIgnoreTheLo
     });
     EXPECT_TRUE(made.get());
     EXPECT_FALSE(lock.IsLocked().IsTrue());
+    // A scroll-bar change asked for before the main thread is known goes nowhere and is freed.
+    IWindow::ModifyScrollBarsOnMainThread(nullptr, 100, 100, 10, 10);
 }
 
 TEST_F(Marshalling, AThreadWithAMessageLoopOfItsOwnCallsDirectly)

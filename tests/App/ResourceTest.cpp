@@ -170,6 +170,13 @@ TEST_F(Bundle, TheApplicationOpensOnlyTheFirstBundleOfTheFolder)
     beside.Write("a.bundle", "damaged");
     struct Application : App::IApp {
     } application;
+    // None lies beside the test program: the application runs with empty resources.
+    EXPECT_TRUE(application.GetBundlePath().IsEmpty());
+    EXPECT_FALSE(application.GetResources().IsOpen());
+    Tools::Image2DRgba image;
+    EXPECT_FALSE(application.GetResources().LoadThroughTempFile(Tools::FilePath("//Resources/top.png"), image));
+    EXPECT_EQ(application.GetResources().FindGenericLayout("OverlayLayouts"), nullptr);
+
     EXPECT_FALSE(application.OpenBundle(Tools::Folder(beside.Text())));
     EXPECT_TRUE(application.GetBundlePath().IsEmpty());
     EXPECT_EQ(application.GetResources().GetNumberOfGenericLayouts(), 0);
