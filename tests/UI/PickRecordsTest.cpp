@@ -136,6 +136,8 @@ TEST(PickSort, Cases)
          {1, 0}},
         {"at the same distance and group the larger subgroup wins", {Hit(0, 7.0f, 1, 0), Hit(1, 7.0f, 1, 1)}, 0.0f,
          {1, 0}},
+        {"ranks of large groups do not wrap", {Hit(0, 10.0f, -1000000000), Hit(1, 10.3f, 1000000000)}, 0.5f,
+         {1, 0}},
         {"equal hits keep their order",
          {Hit(0, 2.0f, 1, 1), Hit(1, 2.0f, 1, 1), Hit(2, 1.0f), Hit(3, 2.0f, 1, 1), Hit(4, 2.0f, 1, 1)}, 0.5f,
          {2, 0, 1, 3, 4}},

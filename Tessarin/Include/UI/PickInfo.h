@@ -16,8 +16,8 @@ class IWindowBehavior;
 struct PickInfo {
     explicit PickInfo(bool isPreferred) : preferred(isPreferred) {}
 
-    // Rank among hits at about the same depth: higher ranks win.
-    int32_t GetRank() const { return 3 * group + subgroup; }
+    // Rank among hits at about the same depth: higher ranks win. Wide enough for any group and subgroup.
+    int64_t GetRank() const { return 3 * int64_t(group) + subgroup; }
 
     // Preferred hits come before all others.
     bool preferred;

@@ -16,8 +16,8 @@ bool PickResults::ComesBefore(const PickInfo& a, const PickInfo& b, float tolera
 {
     if (a.preferred != b.preferred)
         return a.preferred;
-    const int32_t rankA = a.GetRank();
-    const int32_t rankB = b.GetRank();
+    const int64_t rankA = a.GetRank();
+    const int64_t rankB = b.GetRank();
     float bias = 0.0f;
     if (rankA > rankB)
         bias = tolerance;
