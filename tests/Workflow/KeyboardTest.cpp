@@ -94,7 +94,8 @@ TEST(KeyboardShortcut, TheDeepestWorkflowsAreAskedFirstAndTheFirstAnswerEndsTheW
 {
     Tree tree;
     tree.a1.DispatchKeyboardShortcut(1, 'S');
-    EXPECT_EQ(tree.Only("shortcut"), (Log{"A1 shortcut 1 83", "A shortcut 1 83", "B shortcut 1 83", "R shortcut 1 83"}));
+    EXPECT_EQ(tree.Only("shortcut"),
+              (Log{"A1 shortcut 1 83", "A shortcut 1 83", "B shortcut 1 83", "R shortcut 1 83"}));
 
     // A's answer keeps its containers from submitting the enabled save.
     tree.log.clear();
