@@ -6,6 +6,8 @@
 
 #include "Platform/Types.h"
 
+#include <cstdarg>
+
 // ---------------------------------------------------------------------------------------------------------------
 // Procedures
 
@@ -413,6 +415,7 @@ constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_HOOK_HANDLE = 1404;
 constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
@@ -424,6 +427,16 @@ constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_TIMEOUT = 1460;
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+
+constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;
+constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+constexpr WORD LANG_NEUTRAL = 0x00;
+constexpr WORD SUBLANG_DEFAULT = 0x01;
+constexpr DWORD MAKELANGID(WORD primary, WORD sub) { return (static_cast<DWORD>(sub) << 10) | primary; }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Structures
@@ -505,6 +518,16 @@ DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 DWORD GetLastError();
 void SetLastError(DWORD error);
+// The text of an error code of this layer, from the system's table only (FORMAT_MESSAGE_FROM_SYSTEM) and without
+// inserts: every text is answered as it stands, whatever FORMAT_MESSAGE_IGNORE_INSERTS says. With
+// FORMAT_MESSAGE_ALLOCATE_BUFFER, buffer is really a char** that receives a block freed with LocalFree, and size is
+// the least size of that block; otherwise the text and its terminating zero must fit into size bytes. Answers the
+// length of the text without the zero, 0 on failure (ERROR_MR_MID_NOT_FOUND for a code without text,
+// ERROR_INVALID_PARAMETER for a source other than the system, ERROR_INSUFFICIENT_BUFFER when it does not fit).
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     va_list* arguments);
+// Frees a block from FormatMessageA; answers null on success and the block itself when it was not one.
+HLOCAL LocalFree(HLOCAL block);
 // Milliseconds of the monotonic clock; differences are taken as unsigned 32-bit values.
 DWORD GetTickCount();
 HMODULE GetModuleHandleA(LPCSTR moduleName);

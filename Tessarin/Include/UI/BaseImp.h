@@ -1,16 +1,220 @@
 #pragma once
 
+#include "Platform/User.h"
+#include "Tools/Box2D.h"
+#include "Tools/CircularHistory.h"
+#include "Tools/ProtectWithMutex.h"
+#include "Tools/ReaderWriter.h"
+#include "Tools/Vector2D.h"
+#include "UI/RedrawTimer.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace Tessarin::Tools {
+class IMutex;
+class Image2DRgba;
+}  // namespace Tessarin::Tools
+
+namespace Tessarin::Workflow {
+class IWorkflow;
+}
+
 namespace Tessarin::UI {
 
-// The common implementation of the platform windows. Layout passes, configuration switches and layout building
-// run inside a batch of window moves of the calling thread: the batches nest, and the moves asked for inside them
-// are applied together at the outermost end.
+class IWindow;
+class IWindowBehavior;
+class ISimpleWindowBehavior;
+
+// The native-window state that every platform window implementation carries (plain windows, dialogs, frames,
+// document windows, controls, GL windows), and the window operations they share. The implementation classes
+// join it with their portable interface; their interface operations call the members here, which find the
+// implementation and its portable owner through that interface.
 class BaseImp {
 public:
+    // The last 10 mouse positions with their times (milliseconds of the monotonic clock).
+    class MouseQ : public Tools::ReaderWriter {
+    public:
+        struct Sample {
+            uint32_t time = 0;
+            Tools::Vector2D<float> position;
+        };
+
+        MouseQ() : Tools::ReaderWriter(4), m_samples(10) {}
+
+        void Push(const Tools::Vector2D<int>& position);
+        // Without the lock: for the window's own thread, which is the only writer.
+        void Clear() { m_samples.Clear(); }
+        int GetCount() const { return m_samples.GetCount(); }
+        // 0 is the newest sample.
+        const Sample& Get(int i) { return m_samples.GetNewest(i); }
+
+    private:
+        Tools::RotatingQueue<Sample> m_samples;
+    };
+
+    // The window's record of its docked toolbar windows, guarded by its own lock together with the menus.
+    class CommandCenter {
+    public:
+        static constexpr int kToolbarCount = 4;
+
+        BaseImp* owner = nullptr;
+        std::array<HWND, kToolbarCount> toolbarWindows{};
+    };
+
+    BaseImp();
+    BaseImp(const BaseImp&) = delete;
+    BaseImp& operator=(const BaseImp&) = delete;
+    // A window still attached is sent WM_DESTROY and unregistered; the redraw timers are stopped first.
+    virtual ~BaseImp();
+
+    virtual void UpdateMenu(HMENU /*menu*/) {}
+    virtual void UpdateToolbar(HWND /*toolbar*/) {}
+    // Combo boxes: their window covers the dropped list.
+    virtual bool UsesDropDownHeight() { return false; }
+    virtual LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void OnCommand(int32_t /*notificationCode*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
+    virtual void OnNotify(LPARAM /*header*/) {}
+    virtual bool OnHScroll(WPARAM /*wParam*/) { return false; }
+    virtual bool OnVScroll(WPARAM /*wParam*/) { return false; }
+
+    HWND GetWindowHandle() const { return m_window; }
+    void SetWindowHandle(HWND window) { m_window = window; }
+    bool IsRedrawEnabled() const { return m_redrawEnabled; }
+    void SetRedrawEnabled(bool enabled) { m_redrawEnabled = enabled; }
+    Workflow::IWorkflow* GetWorkflow() const { return m_workflow; }
+    void SetWorkflow(Workflow::IWorkflow* workflow) { m_workflow = workflow; }
+    RedrawTimer& GetSlowRedrawTimer() { return m_slowRedraw; }
+    RedrawTimer& GetFastRedrawTimer() { return m_fastRedraw; }
+    void StopRedrawTimers();
+
+    // This object as the window interface it implements, and that window's portable owner (null when none).
+    IWindow* AsWindow();
+    IWindow* GetOwnerWindow();
+
+    // Paint timing: one paint of the given length enters the ring of the last 5 rates (900 for a paint too
+    // short to measure); the average is what GetFrameRate answers.
+    void AddPaintTime(double milliseconds);
+    float GetFrameRate() const { return m_averagePaintRate; }
+    void StartPaintStopwatch();
+    // Milliseconds since the start.
+    double StopPaintStopwatch();
+
+    // The shared window operations.
+    void Close();
+    void Destroy();
+    void RequestRedraw();
+    void Invalidate();
+    bool IsValid();
+    void Show(bool show);
+    void Enable(bool enable);
+    bool IsVisible();
+    bool IsEnabled();
+    bool IsActive();
+    void Activate();
+    void SetFocus();
+    IWindow* GetParent();
+    void SetCapture();
+    void ReleaseCapture();
+    void SetAutoCapture(bool autoCapture) { m_autoCapture = autoCapture; }
+    bool GetAutoCapture() const { return m_autoCapture; }
+    int32_t GetCaptureCount() const { return m_captureCount; }
+    void SetPosition(const Tools::Box2D<int>& rectangle);
+    Tools::Box2D<int> GetPosition();
+    void SetClientRectangle(const Tools::Box2D<int>& rectangle);
+    Tools::Box2D<int> GetClientRectangle();
+    void SetMinimumSize(const Tools::Vector2D<int>& size) { m_minimumSize = size; }
+    void SetMaximumSize(const Tools::Vector2D<int>& size) { m_maximumSize = size; }
+    Tools::Vector2D<int> GetMinimumSize() const { return m_minimumSize; }
+    Tools::Vector2D<int> GetMaximumSize() const { return m_maximumSize; }
+    Tools::Box2D<int> ClientToScreen(const Tools::Box2D<int>& rectangle);
+    Tools::Vector2D<int> ClientToScreen(const Tools::Vector2D<int>& point);
+    Tools::Box2D<int> ScreenToClient(const Tools::Box2D<int>& rectangle);
+    Tools::Vector2D<int> ScreenToClientPoint(const Tools::Vector2D<int>& point);
+    bool IsKeyMaskSet(int32_t mask) const { return (m_keyMask & mask) != 0; }
+    int32_t GetKeyMask() const { return m_keyMask; }
+    void SetKeyMask(int32_t mask) { m_keyMask = mask; }
+    bool GetLastMousePosition(Tools::Vector2D<int>& out);
+    // Whether a mouse move differs from the last one seen; a move that does is stored.
+    bool TakeMouseMove(const Tools::Vector2D<int>& position, int32_t flags);
+    MouseQ& GetMouseQ() { return m_mouseQ; }
+    void AddBehavior(IWindowBehavior* behavior);
+    void AddSecondaryBehavior(ISimpleWindowBehavior* behavior);
+    bool HasHorizontalScrollBar();
+    bool HasVerticalScrollBar();
+    Tools::Vector2D<int> GetScrollPosition();
+    Tools::Vector2D<int> GetScrollRanges();
+    void SetScrollLineStep(const Tools::Vector2D<int>& step) { m_scrollLineStep = step; }
+    Tools::Vector2D<int> GetScrollLineStep() const { return m_scrollLineStep; }
+    HFONT GetWindowFont() const { return m_font; }
+    // Rebuilds the window font at the owner's layout font size.
+    void UpdateFont();
+    Tools::ProtectWithMutex<CommandCenter>& GetCommandCenter() { return m_commandCenter; }
+
+    // The hooks' shared steps, called by the implementations' event operations.
+    void OnCreate();
+    void OnDestroy();
+    void OnSize();
+    bool OnClose();
+    void OnSetFocus();
+    void OnKillFocus();
+    void OnActivate();
+    void OnDeactivate();
+    void OnShow();
+    void OnHide();
+    void CloseChildWindows();
+    void ResizeChildWindows();
+
+    // Operations shared by every implementation.
+    // Registers a window class at most once per process (the state starts at 0); a class of that name that
+    // exists already counts as registered. A failed registration is not tried again and keeps answering false.
+    static bool RegisterClassOnce(const WNDCLASSA& windowClass, std::atomic<int>& state);
+    static HWND CreateWindowChecked(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
+                                    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                                    void* parameter, Tools::IMutex* windowLock);
+    static void DestroyWindowHandle(HWND window);
+    // The text of the last error in a message box; nothing when there is no text for it.
+    static void ShowLastError();
+    // Centres the window over the reference (else its parent, else the desktop), inside the work area.
+    static void CenterWindow(HWND window, HWND reference);
+    // The registered implementation of the handle as a window, else null.
+    static IWindow* FromHandle(HWND window);
+    // The direct children of class "ToolbarWindow32", in z-order.
+    static std::vector<HWND> FindToolbarWindows(HWND window);
+
+    // Batches of deferred window moves and shows of the calling thread (they nest).
     static void PushOptimizeResizeForThread();
     static void PopOptimizeResizeForThread();
     // The calling thread's nesting of batches; 0 outside every batch.
     static int GetOptimizeResizeDepthForThread();
+
+private:
+    // Read by the redraw timers and by redraw requests of other threads.
+    std::atomic<HWND> m_window{nullptr};
+    bool m_autoCapture = false;
+    int32_t m_captureCount = 0;
+    int32_t m_keyMask = 0;
+    Tools::Vector2D<int> m_minimumSize;
+    Tools::Vector2D<int> m_maximumSize;
+    bool m_redrawEnabled = true;
+    HFONT m_font = nullptr;
+    Tools::Vector2D<int> m_scrollLineStep;
+    RedrawTimer m_slowRedraw;
+    RedrawTimer m_fastRedraw;
+    int64_t m_counterFrequency = 0;
+    int64_t m_paintStart = 0;
+    int64_t m_paintStop = 0;
+    Tools::RotatingQueue<float> m_paintRates;
+    float m_averagePaintRate = 0.0f;
+    Tools::ProtectWithMutex<std::vector<IWindowBehavior*>> m_behaviors;
+    Tools::ProtectWithMutex<std::vector<ISimpleWindowBehavior*>> m_secondaryBehaviors;
+    MouseQ m_mouseQ;
+    Workflow::IWorkflow* m_workflow = nullptr;
+    Tools::ProtectWithMutex<CommandCenter> m_commandCenter;
+    Tools::Vector2D<int> m_lastMouseMovePosition;
+    int32_t m_lastMouseMoveFlags = 0;
 };
 
 // Holds one batch of window moves of the calling thread for a scope.

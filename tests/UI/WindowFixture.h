@@ -1,0 +1,84 @@
+#pragma once
+
+#include "MessagePump.h"
+#include "Platform/Testing.h"
+#include "Platform/User.h"
+#include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
+#include "UI/Window.h"
+#include "UI/WindowImp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace UITest {
+
+using Tessarin::UI::BaseImp;
+using Tessarin::UI::IWindow;
+using Tessarin::UI::WindowImp;
+using Registry = Tessarin::UI::Tessarin_Internal_WindowImpHelperSingleton;
+
+// A plain window that writes down which of its hooks ran, and can refuse to close.
+class RecordingWindow : public Tessarin::UI::Window {
+public:
+    std::vector<std::string> hooks;
+    bool mayClose = true;
+
+    void OnCreate() override { hooks.push_back("OnCreate"); }
+    void OnDestroy() override { hooks.push_back("OnDestroy"); }
+    bool OnClose() override
+    {
+        hooks.push_back("OnClose");
+        return mayClose;
+    }
+    void OnShow() override { hooks.push_back("OnShow"); }
+    void OnHide() override { hooks.push_back("OnHide"); }
+
+    WindowImp* Imp() { return dynamic_cast<WindowImp*>(GetBridge()); }
+    int Count(const std::string& hook) const
+    {
+        int count = 0;
+        for (const std::string& entry : hooks)
+            count += entry == hook ? 1 : 0;
+        return count;
+    }
+};
+
+// A shown top-level window of the platform's own making, as the parent of the windows under test.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::Testing::ResetInput();
+        WNDCLASSA hostClass{};
+        hostClass.lpfnWndProc = &DefWindowProcA;
+        hostClass.lpszClassName = "UITestHost";
+        RegisterClassA(&hostClass);
+        m_host = CreateWindowExA(0, "UITestHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
+                                 nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_host, nullptr);
+        Platform::Testing::RunUntilIdle();
+    }
+    void TearDown() override
+    {
+        Registry::CleanupTemporaries();
+        if (IsWindow(m_host))
+            DestroyWindow(m_host);
+        Platform::Testing::RunUntilIdle();
+    }
+
+    // A window of the given kind made as a child of the host (or of another window).
+    bool MakeChild(IWindow& window, int x, int y, int width, int height, IWindow* parent = nullptr)
+    {
+        if (parent != nullptr)
+            return window.Create(nullptr, parent, IWindow::Point(x, y), IWindow::Point(width, height));
+        // The host is no window of ours: its temporary stands for it as the parent.
+        return window.Create(nullptr, IWindow::FromHandle(m_host), IWindow::Point(x, y),
+                             IWindow::Point(width, height));
+    }
+
+    HWND m_host = nullptr;
+};
+
+}  // namespace UITest
