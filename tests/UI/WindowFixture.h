@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessagePump.h"
+#include "Platform/Gdi.h"
 #include "Platform/Testing.h"
 #include "Platform/User.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
@@ -43,6 +44,39 @@ public:
             count += entry == hook ? 1 : 0;
         return count;
     }
+};
+
+// A plain window whose implementation paints its client area in one colour.
+class ColourImp : public WindowImp {
+public:
+    explicit ColourImp(IWindow* owner) : WindowImp(owner) {}
+    COLORREF colour = RGB(200, 30, 40);
+
+    LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_PAINT)
+            return WindowImp::DefWindowProc(window, message, wParam, lParam);
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+};
+
+class ColourWindow : public RecordingWindow {
+public:
+    // The plain implementation made by the base class gives way to a painting one.
+    ColourWindow()
+    {
+        delete GetBridge();
+        SetBridge(m_colourImp = new ColourImp(this), true);
+    }
+    ColourImp* m_colourImp;
 };
 
 // A shown top-level window of the platform's own making, as the parent of the windows under test.

@@ -3,6 +3,7 @@
 #include "Tools/ReaderWriter.h"
 #include "Tools/Timer.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tessarin::UI {
@@ -22,10 +23,13 @@ public:
     void SetWindow(BaseImp* window);
     void Trigger();
     int32_t GetInterval() const { return m_interval; }
+    // The delay the last Trigger started the timer with.
+    uint32_t GetLastStart() const { return m_lastStart.load(); }
 
 private:
     BaseImp* m_window = nullptr;
     int32_t m_interval;
+    std::atomic<uint32_t> m_lastStart{0};
 };
 
 }  // namespace Tessarin::UI

@@ -38,7 +38,9 @@ void RedrawTimer::Trigger()
     }
     const bool focused = handle != nullptr &&
                          Tessarin_Internal_WindowImpHelperSingleton::FindBaseImp(::GetFocus()) == m_window;
-    Start(static_cast<uint32_t>(focused ? m_interval / 2 : m_interval), false);
+    const auto delay = static_cast<uint32_t>(focused ? m_interval / 2 : m_interval);
+    m_lastStart = delay;
+    Start(delay, false);
 }
 
 void RedrawTimer::OnTimer()

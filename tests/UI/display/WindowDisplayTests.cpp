@@ -1,0 +1,88 @@
+#include "WindowFixture.h"
+#include "X11Support.h"
+#include "XwdImage.h"
+
+using namespace PlatformDisplayTest;
+using namespace UITest;
+
+namespace {
+
+// A top-level window of the library's own class, as the dialogs make theirs: its implementation is passed with the
+// creation, so the window procedure registers it and every message reaches its hooks.
+bool MakeTopLevel(ColourWindow& window, const char* title, RECT rect)
+{
+    if (!WindowImp::RegisterWindowClass())
+        return false;
+    HWND handle = CreateWindowExA(0, WindowImp::kClassName, title, WS_POPUP | WS_VISIBLE, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr,
+                                  static_cast<BaseImp*>(window.m_colourImp));
+    return handle != nullptr && window.GetHandle() == handle;
+}
+
+}  // namespace
+
+using X11LibraryWindows = XServerFixture;
+
+TEST_F(X11LibraryWindows, AChildWindowOnScreenShowsWhatItPainted)
+{
+    ColourWindow top, child;
+    ASSERT_TRUE(MakeTopLevel(top, "Lumivane library window", RECT{60, 70, 300, 230}));
+    top.m_colourImp->colour = RGB(240, 240, 240);
+    ASSERT_TRUE(child.Create(nullptr, &top, IWindow::Point(30, 20), IWindow::Point(120, 80)));
+    child.m_colourImp->colour = RGB(30, 90, 200);
+    child.Show(true);
+    Window shown = WaitForWindow("Lumivane library window");
+    ASSERT_NE(shown, 0u);
+    Platform::Testing::Image captured = Platform::Testing::CaptureWindow(top.GetHandle());
+    ASSERT_EQ(captured.width, 240);
+    XwdImage onScreen;
+    int differing = -1;
+    PumpUntil([&] {
+        if (!XwdImage::Take(shown, onScreen) || onScreen.width != captured.width ||
+            onScreen.height != captured.height)
+            return false;
+        differing = 0;
+        for (int y = 20; y < 100; ++y)
+            for (int x = 30; x < 150; ++x)
+                differing += onScreen.At(x, y) != RGB(30, 90, 200);
+        return differing == 0;
+    });
+    ASSERT_GE(differing, 0) << "xwd could not read the window";
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(onScreen.At(10, 10), RGB(240, 240, 240));
+    EXPECT_EQ(onScreen.At(200, 130), RGB(240, 240, 240));
+    EXPECT_EQ(captured.At(31, 21), RGB(30, 90, 200));
+}
+
+TEST_F(X11LibraryWindows, AWindowManagerCloseGoesThroughOnClose)
+{
+    ColourWindow top;
+    ASSERT_TRUE(MakeTopLevel(top, "Lumivane closing", RECT{80, 80, 280, 200}));
+    HWND handle = top.GetHandle();
+    Window shown = WaitForWindow("Lumivane closing");
+    ASSERT_NE(shown, 0u);
+    auto deleteWindow = [&] {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = shown;
+        close.xclient.message_type = XInternAtom(m_x, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_x, shown, False, NoEventMask, &close);
+        XFlush(m_x);
+    };
+    top.mayClose = false;
+    deleteWindow();
+    EXPECT_TRUE(PumpUntil([&] { return top.Count("OnClose") == 1; }));
+    EXPECT_TRUE(IsWindow(handle));
+    EXPECT_TRUE(IsMapped(shown));
+
+    top.mayClose = true;
+    deleteWindow();
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(handle); }));
+    EXPECT_EQ(top.Count("OnClose"), 2);
+    EXPECT_EQ(top.Count("OnDestroy"), 1);
+    EXPECT_EQ(top.GetHandle(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return FindByName("Lumivane closing") == 0; }));
+}
