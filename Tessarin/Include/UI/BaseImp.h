@@ -6,6 +6,7 @@
 #include "Tools/ProtectWithMutex.h"
 #include "Tools/ReaderWriter.h"
 #include "Tools/Vector2D.h"
+#include "UI/MouseEvent.h"
 #include "UI/RedrawTimer.h"
 
 #include <array>
@@ -45,6 +46,7 @@ public:
         MouseQ() : Tools::ReaderWriter(4), m_samples(10) {}
 
         void Push(const Tools::Vector2D<int>& position);
+        void Push(const Sample& sample);
         // Without the lock: for the window's own thread, which is the only writer.
         void Clear() { m_samples.Clear(); }
         int GetCount() const { return m_samples.GetCount(); }
@@ -142,6 +144,32 @@ public:
     MouseQ& GetMouseQ() { return m_mouseQ; }
     void AddBehavior(IWindowBehavior* behavior);
     void AddSecondaryBehavior(ISimpleWindowBehavior* behavior);
+    // Before the window goes: every behaviour of both lists is told (OnDestroy) and the lists are emptied.
+    void DisconnectFromBehaviors(IWindow* owner);
+    // Pixels per second: the weighted mean of the velocities of the newest unbroken run of samples at most 50 ms
+    // apart, each older interval weighing 0.7 times the next newer one.
+    Tools::Vector2D<float> ComputeMouseVelocity();
+
+    // Input: each handler runs as one undo action named after it inside one consolidation scope of the window's
+    // workflow, hands the event to the behaviours and then to the owner's hook of the same name.
+    void OnMouseEnter(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnMouseLeave(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnMouseMove(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnMouseWheel(const Tools::Vector2D<int>& position, int32_t flags, int32_t delta);
+    void OnLeftButtonDown(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnLeftButtonUp(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnLeftButtonDoubleClick(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnMiddleButtonDown(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnMiddleButtonUp(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnMiddleButtonDoubleClick(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnRightButtonDown(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnRightButtonUp(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnRightButtonDoubleClick(const Tools::Vector2D<int>& position, int32_t flags);
+    void OnKeyDown(int32_t key);
+    void OnKeyUp(int32_t key);
+    // The navigation code of a key (0 Enter, 1 Escape, 2 Tab, 3 Shift+Tab, 4 right or down, 5 left or up, 7 Page
+    // Up, 8 Page Down), -1 for a key without one.
+    static int32_t NavigationCode(int32_t key, bool shift);
     bool HasHorizontalScrollBar();
     bool HasVerticalScrollBar();
     Tools::Vector2D<int> GetScrollPosition();
@@ -167,6 +195,20 @@ public:
     void CloseChildWindows();
     void ResizeChildWindows();
 
+    // Copies the window's pixels, its children's included, painted now, into out (opaque).
+    void CaptureImage(Tools::Image2DRgba& out);
+
+    // Toolbar image preparation. ResampleImage repeats pixels to enlarge and averages them to reduce (sizes below
+    // 0 count as 0); false for a target of 0 x 0 or an empty source.
+    static bool ResampleImage(const Tools::Image2DRgba& source, int width, int height,
+                              Tools::Image2DRgba& destination);
+    static void SwapRedBlue(Tools::Image2DRgba& image);
+    // Each pixel over the button face by its alpha; the alpha stays.
+    static void BlendOverButtonFace(Tools::Image2DRgba& image);
+    // A monochrome bitmap of the image's size whose set bits mark its transparent pixels; rows of an even number
+    // of bytes. Null for an empty image.
+    static HBITMAP CreateMaskBitmap(const Tools::Image2DRgba& image);
+
     // Operations shared by every implementation.
     // Registers a window class at most once per process (the state starts at 0); a class of that name that
     // exists already counts as registered. A failed registration is not tried again and keeps answering false.
@@ -191,6 +233,14 @@ public:
     static int GetOptimizeResizeDepthForThread();
 
 private:
+    enum class Button { Left, Middle, Right };
+    MouseEvent MakeMouseEvent(const Tools::Vector2D<int>& position, int32_t flags);
+    void Press(Button button, const Tools::Vector2D<int>& position, int32_t flags);
+    void Release(Button button, const Tools::Vector2D<int>& position, int32_t flags);
+    void DoubleClick(Button button, const Tools::Vector2D<int>& position, int32_t flags);
+    // A pressed key's navigation code to the workflow, and the key to the workflow's shortcuts.
+    void DispatchKey(IWindow* owner, int32_t key);
+
     // Read by the redraw timers and by redraw requests of other threads.
     std::atomic<HWND> m_window{nullptr};
     bool m_autoCapture = false;

@@ -49,7 +49,7 @@ public:
     Point ClientToScreen(const Point& point) override { return BaseImp::ClientToScreen(point); }
     Rectangle ScreenToClient(const Rectangle& rectangle) override { return BaseImp::ScreenToClient(rectangle); }
     Point ScreenToClientPoint(const Point& point) override { return BaseImp::ScreenToClientPoint(point); }
-    void CaptureImage(Tools::Image2DRgba&) override {}
+    void CaptureImage(Tools::Image2DRgba& out) override { BaseImp::CaptureImage(out); }
     void OnCreate() override { BaseImp::OnCreate(); }
     void OnDestroy() override { BaseImp::OnDestroy(); }
     void OnSize() override { BaseImp::OnSize(); }
@@ -59,8 +59,50 @@ public:
     bool IsKeyMaskSet(int32_t mask) override { return BaseImp::IsKeyMaskSet(mask); }
     int32_t GetKeyMask() override { return BaseImp::GetKeyMask(); }
     bool GetLastMousePosition(Point& out) override { return BaseImp::GetLastMousePosition(out); }
-    float GetMouseSpeed() override { return 0.0f; }
-    Tools::Vector2D<float> GetMouseVelocity() override { return Tools::Vector2D<float>(); }
+    void OnMouseEnter(const Point& position, int32_t flags) override { BaseImp::OnMouseEnter(position, flags); }
+    void OnMouseLeave(const Point& position, int32_t flags) override { BaseImp::OnMouseLeave(position, flags); }
+    void OnMouseMove(const Point& position, int32_t flags) override { BaseImp::OnMouseMove(position, flags); }
+    void OnMouseWheel(const Point& position, int32_t flags, int32_t delta) override
+    {
+        BaseImp::OnMouseWheel(position, flags, delta);
+    }
+    void OnLeftButtonDown(const Point& position, int32_t flags) override
+    {
+        BaseImp::OnLeftButtonDown(position, flags);
+    }
+    void OnLeftButtonUp(const Point& position, int32_t flags) override { BaseImp::OnLeftButtonUp(position, flags); }
+    void OnLeftButtonDoubleClick(const Point& position, int32_t flags) override
+    {
+        BaseImp::OnLeftButtonDoubleClick(position, flags);
+    }
+    void OnMiddleButtonDown(const Point& position, int32_t flags) override
+    {
+        BaseImp::OnMiddleButtonDown(position, flags);
+    }
+    void OnMiddleButtonUp(const Point& position, int32_t flags) override
+    {
+        BaseImp::OnMiddleButtonUp(position, flags);
+    }
+    void OnMiddleButtonDoubleClick(const Point& position, int32_t flags) override
+    {
+        BaseImp::OnMiddleButtonDoubleClick(position, flags);
+    }
+    void OnRightButtonDown(const Point& position, int32_t flags) override
+    {
+        BaseImp::OnRightButtonDown(position, flags);
+    }
+    void OnRightButtonUp(const Point& position, int32_t flags) override
+    {
+        BaseImp::OnRightButtonUp(position, flags);
+    }
+    void OnRightButtonDoubleClick(const Point& position, int32_t flags) override
+    {
+        BaseImp::OnRightButtonDoubleClick(position, flags);
+    }
+    float GetMouseSpeed() override { return BaseImp::ComputeMouseVelocity().Length(); }
+    Tools::Vector2D<float> GetMouseVelocity() override { return BaseImp::ComputeMouseVelocity(); }
+    void OnKeyDown(int32_t key) override { BaseImp::OnKeyDown(key); }
+    void OnKeyUp(int32_t key) override { BaseImp::OnKeyUp(key); }
     void OnActivate() override { BaseImp::OnActivate(); }
     void OnDeactivate() override { BaseImp::OnDeactivate(); }
     void OnShow() override { BaseImp::OnShow(); }

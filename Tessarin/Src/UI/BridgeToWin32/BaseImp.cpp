@@ -56,10 +56,15 @@ Tools::Box2D<int> BoxOf(const RECT& rect)
 
 void BaseImp::MouseQ::Push(const Tools::Vector2D<int>& position)
 {
-    Tools::WriterLock lock(this, "MouseQ::Push");
     Sample sample;
     sample.time = static_cast<uint32_t>(Tools::GetClockMilliseconds());
     sample.position = Tools::Vector2D<float>(position);
+    Push(sample);
+}
+
+void BaseImp::MouseQ::Push(const Sample& sample)
+{
+    Tools::WriterLock lock(this, "MouseQ::Push");
     m_samples.Push(sample);
 }
 
@@ -365,17 +370,6 @@ bool BaseImp::TakeMouseMove(const Tools::Vector2D<int>& position, int32_t flags)
     return true;
 }
 
-void BaseImp::AddBehavior(IWindowBehavior* behavior)
-{
-    Tools::MutexLock lock(&m_behaviors, "WindowImp::AddBehavior");
-    m_behaviors.push_back(behavior);
-}
-
-void BaseImp::AddSecondaryBehavior(ISimpleWindowBehavior* behavior)
-{
-    Tools::MutexLock lock(&m_secondaryBehaviors, "WindowImp::AddBehavior");
-    m_secondaryBehaviors.push_back(behavior);
-}
 
 bool BaseImp::HasHorizontalScrollBar()
 {
@@ -453,14 +447,7 @@ void BaseImp::OnCreate()
 void BaseImp::OnDestroy()
 {
     if (IWindow* owner = GetOwnerWindow()) {
-        {
-            Tools::MutexLock lock(&m_behaviors, "BaseImp::DisconnectFromBehaviors");
-            m_behaviors.clear();
-        }
-        {
-            Tools::MutexLock lock(&m_secondaryBehaviors, "BaseImp::DisconnectFromBehaviors");
-            m_secondaryBehaviors.clear();
-        }
+        DisconnectFromBehaviors(owner);
         owner->Disconnect();
         owner->OnDestroy();
     }

@@ -24,6 +24,11 @@ void DestroyWindowOnMainThread(HWND window)
     DestroyWindow(window);
 }
 
+Workflow::IWorkflow* KeyCommandWorkflow(Workflow::IWorkflow* own)
+{
+    return own;
+}
+
 MainWindowClose CloseApplicationMainWindow(BaseImp*)
 {
     return MainWindowClose::NotTheMainWindow;

@@ -5,6 +5,9 @@
 namespace Tessarin::Tools {
 class IMutex;
 }
+namespace Tessarin::Workflow {
+class IWorkflow;
+}
 
 namespace Tessarin::UI {
 
@@ -19,6 +22,9 @@ HWND CreateWindowOnMainThread(const char* className, const char* title, DWORD st
                               int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter,
                               Tools::IMutex* windowLock);
 void DestroyWindowOnMainThread(HWND window);
+
+// The workflow a window's key commands go to: its own, else the running window application's active workflow.
+Workflow::IWorkflow* KeyCommandWorkflow(Workflow::IWorkflow* own);
 
 enum class MainWindowClose { NotTheMainWindow, Quitting, Refused };
 // When the implementation is the running window application's main window: asks the application whether it may
