@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "App/IWindow.h"
 #include "Workflow/SelectionContext.h"
 
 using namespace UITest;
@@ -167,4 +168,62 @@ TEST(WindowClass, AClassThatExistsCountsAsRegisteredAndAFailureIsNotRetried)
     EXPECT_FALSE(BaseImp::RegisterClassOnce(nameless, failed));
     WNDCLASSA found{};
     EXPECT_FALSE(GetClassInfoA(nullptr, "UITestSecondTry", &found));
+}
+
+namespace {
+
+// A window application whose implementation names the main window, and which may refuse to exit.
+class TestApplicationImp : public Tessarin::App::IWindow {
+public:
+    explicit TestApplicationImp(Tessarin::App::IWindow* owner) : Tessarin::App::IWindow(owner) {}
+    Tessarin::UI::IWindow* GetMainWindow() override { return main; }
+    Tessarin::UI::IWindow* main = nullptr;
+};
+
+class TestApplication : public Tessarin::App::IWindow {
+public:
+    TestApplication()
+    {
+        SetBridge(imp = new TestApplicationImp(this), true);
+        Tessarin::App::IApp::SetApplication(this);
+    }
+    ~TestApplication() override { Tessarin::App::IApp::SetApplication(nullptr); }
+    bool CanExit() override
+    {
+        ++asked;
+        return canExit;
+    }
+    TestApplicationImp* imp;
+    bool canExit = false;
+    int asked = 0;
+};
+
+}  // namespace
+
+TEST_F(WindowProcedure, ClosingTheMainWindowAsksTheApplication)
+{
+    TestApplication application;
+    RecordingWindow main, other;
+    ASSERT_TRUE(MakeChild(main, 0, 0, 50, 50));
+    ASSERT_TRUE(MakeChild(other, 60, 0, 50, 50));
+    application.imp->main = &main;
+
+    SendMessageA(other.GetHandle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(application.asked, 0);
+    EXPECT_EQ(other.GetHandle(), nullptr);
+
+    HWND handle = main.GetHandle();
+    EXPECT_EQ(SendMessageA(handle, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(application.asked, 1);
+    EXPECT_TRUE(IsWindow(handle));
+    EXPECT_EQ(main.Count("OnClose"), 0);
+    EXPECT_FALSE(application.IsQuitting());
+
+    application.canExit = true;
+    SendMessageA(handle, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(application.IsQuitting());
+    EXPECT_FALSE(IsWindow(handle));
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
 }

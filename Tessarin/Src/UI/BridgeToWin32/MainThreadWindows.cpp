@@ -1,37 +1,63 @@
 #include "MainThreadWindows.h"
 
-#include "Platform/User.h"
+#include "App/IWindow.h"
+#include "UI/BaseImp.h"
+#include "UI/IWindow.h"
 
 namespace Tessarin::UI {
 
-HWND CreateWindowExOnMainThread(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
-                                int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter,
-                                Tools::IMutex*)
+namespace {
+
+App::IWindow* RunningWindowApplication()
 {
-    return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu, instance,
-                           parameter);
+    return dynamic_cast<App::IWindow*>(App::IApp::GetApplication());
 }
+
+}  // namespace
 
 HWND CreateWindowOnMainThread(const char* className, const char* title, DWORD style, int x, int y, int width,
                               int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter,
-                              Tools::IMutex*)
+                              Tools::IMutex* windowLock)
 {
-    return CreateWindowExA(0, className, title, style, x, y, width, height, parent, menu, instance, parameter);
+    return App::IWindow::CreateWindowOnMainThread(className, title, style, x, y, width, height, parent, menu,
+                                                  instance, parameter, windowLock);
+}
+
+HWND CreateWindowExOnMainThread(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                                int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter,
+                                Tools::IMutex* windowLock)
+{
+    return App::IWindow::CreateWindowExOnMainThread(exStyle, className, title, style, x, y, width, height, parent,
+                                                    menu, instance, parameter, windowLock);
 }
 
 void DestroyWindowOnMainThread(HWND window)
 {
-    DestroyWindow(window);
+    App::IWindow::DestroyWindowOnMainThread(window);
 }
 
 Workflow::IWorkflow* KeyCommandWorkflow(Workflow::IWorkflow* own)
 {
-    return own;
+    if (own != nullptr)
+        return own;
+    App::IWindow* application = RunningWindowApplication();
+    return application != nullptr ? application->GetActiveWorkflow() : nullptr;
 }
 
-MainWindowClose CloseApplicationMainWindow(BaseImp*)
+MainWindowClose CloseApplicationMainWindow(BaseImp* implementation)
 {
-    return MainWindowClose::NotTheMainWindow;
+    App::IWindow* application = RunningWindowApplication();
+    if (application == nullptr || implementation == nullptr)
+        return MainWindowClose::NotTheMainWindow;
+    IWindow* main = application->GetMainWindow();
+    IWindow* window = implementation->AsWindow();
+    // The main window may be known by its portable object or by this implementation.
+    if (main == nullptr || window == nullptr || (main != window && main->GetBridge() != window))
+        return MainWindowClose::NotTheMainWindow;
+    if (!application->CanExit())
+        return MainWindowClose::Refused;
+    application->Quit(0);
+    return MainWindowClose::Quitting;
 }
 
 }  // namespace Tessarin::UI
