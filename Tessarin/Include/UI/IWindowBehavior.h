@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/ProtectWithReaderWriter.h"
+#include "Tools/ReaderLock.h"
 #include "Tools/Ray3D.h"
 #include "Tools/Vector2D.h"
 #include "Type/BaseID.h"
@@ -92,6 +93,18 @@ public:
     int32_t GetID() const { return m_id; }
 
 private:
+    // Runs the work on the window's entry under the read side of the table; false when it is not attached.
+    template <typename Work>
+    bool WithEntry(IWindow* window, const char* label, Work work)
+    {
+        Tools::ReaderLock lock(&m_windows, label);
+        auto found = m_windows.find(window);
+        if (found == m_windows.end())
+            return false;
+        work(found->second);
+        return true;
+    }
+
     bool m_enabled = true;
     int32_t m_id;
     Tools::ProtectWithReaderWriter<std::map<IWindow*, WindowInfo>> m_windows;
@@ -163,9 +176,10 @@ protected:
     bool IsSecondaryDragging() const { return m_secondaryDrag; }
 
 private:
-    // The chosen behaviour of the event window's workflow, -1 when none; false when the event has no window,
-    // the window no workflow or there is no behaviour.
-    bool ReadChoice(const MouseEvent& event, IWindowBehavior* behavior, int32_t& choice);
+    // The chosen behaviour of the event window's workflow (-1 when none); false, with the answer, when the
+    // choice does not matter: no window, workflow or behaviour (yes), a disabled behaviour (no), a default
+    // behaviour while none is chosen (yes).
+    bool ReadChoice(const MouseEvent& event, IWindowBehavior* behavior, int32_t& choice, bool& answer);
 
     int32_t m_buttonsDown = 0;
     int32_t m_movementCount = 0;

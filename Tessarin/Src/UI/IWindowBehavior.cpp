@@ -93,40 +93,34 @@ void IWindowBehavior::OnKeyUp(const KeyEvent&, bool&) {}
 
 void IWindowBehavior::IncrementMovementCounter(IWindow* window)
 {
-    Tools::ReaderLock lock(&m_windows, "IWindowBehavior::IncrementMovementCounter");
-    auto found = m_windows.find(window);
-    if (found != m_windows.end())
-        ++found->second.movementCount;
+    WithEntry(window, "IWindowBehavior::IncrementMovementCounter", [](WindowInfo& info) { ++info.movementCount; });
 }
 
 int32_t IWindowBehavior::GetMovementCounter(IWindow* window)
 {
-    Tools::ReaderLock lock(&m_windows, "IWindowBehavior::GetMovementCounter");
-    auto found = m_windows.find(window);
-    return found != m_windows.end() ? found->second.movementCount : 0;
+    int32_t count = 0;
+    WithEntry(window, "IWindowBehavior::GetMovementCounter", [&](WindowInfo& info) { count = info.movementCount; });
+    return count;
 }
 
 void IWindowBehavior::IncrementDragStartCounter(IWindow* window)
 {
-    Tools::ReaderLock lock(&m_windows, "IWindowBehavior::IncrementDragStartCounter");
-    auto found = m_windows.find(window);
-    if (found != m_windows.end())
-        ++found->second.dragStartCount;
+    WithEntry(window, "IWindowBehavior::IncrementDragStartCounter", [](WindowInfo& info) { ++info.dragStartCount; });
 }
 
 void IWindowBehavior::DecrementDragStartCounter(IWindow* window)
 {
-    Tools::ReaderLock lock(&m_windows, "IWindowBehavior::DecrementDragStartCounter");
-    auto found = m_windows.find(window);
-    if (found != m_windows.end() && found->second.dragStartCount > 0)
-        --found->second.dragStartCount;
+    WithEntry(window, "IWindowBehavior::DecrementDragStartCounter", [](WindowInfo& info) {
+        if (info.dragStartCount > 0)
+            --info.dragStartCount;
+    });
 }
 
 int32_t IWindowBehavior::GetDragStartCounter(IWindow* window)
 {
-    Tools::ReaderLock lock(&m_windows, "IWindowBehavior::GetDragStartCounter");
-    auto found = m_windows.find(window);
-    return found != m_windows.end() ? found->second.dragStartCount : 0;
+    int32_t count = 0;
+    WithEntry(window, "IWindowBehavior::GetDragStartCounter", [&](WindowInfo& info) { count = info.dragStartCount; });
+    return count;
 }
 
 bool IWindowBehavior::OnStartDrag(const MouseEvent&, bool&)
@@ -206,34 +200,26 @@ void IWindowBehavior::EndDrag(const MouseEvent& event, bool& redraw)
 
 bool IWindowBehavior::IsDragging(IWindow* window)
 {
-    Tools::ReaderLock lock(&m_windows, "IWindowBehavior::IsDragging");
-    auto found = m_windows.find(window);
-    return found != m_windows.end() && found->second.dragStartCount > 0;
+    bool dragging = false;
+    WithEntry(window, "IWindowBehavior::IsDragging", [&](WindowInfo& info) { dragging = info.dragStartCount > 0; });
+    return dragging;
 }
 
 bool IWindowBehavior::GetDragStart(IWindow* window, Tools::Vector2D<int>& point)
 {
-    Tools::ReaderLock lock(&m_windows, "IWindowBehavior::GetDragStart");
-    auto found = m_windows.find(window);
-    if (found == m_windows.end())
-        return false;
-    point = found->second.dragStart;
-    return true;
+    return WithEntry(window, "IWindowBehavior::GetDragStart", [&](WindowInfo& info) { point = info.dragStart; });
 }
 
 int32_t IWindowBehavior::GetCurrentKeyMask(IWindow* window)
 {
-    Tools::ReaderLock lock(&m_windows, "IWindowBehavior::GetCurrentKeyMask");
-    auto found = m_windows.find(window);
-    return found != m_windows.end() ? found->second.keyMask : 0;
+    int32_t mask = 0;
+    WithEntry(window, "IWindowBehavior::GetCurrentKeyMask", [&](WindowInfo& info) { mask = info.keyMask; });
+    return mask;
 }
 
 void IWindowBehavior::SetCurrentKeyMask(IWindow* window, int32_t mask)
 {
-    Tools::ReaderLock lock(&m_windows, "IWindowBehavior::SetCurrentKeyMask");
-    auto found = m_windows.find(window);
-    if (found != m_windows.end())
-        found->second.keyMask = mask;
+    WithEntry(window, "IWindowBehavior::SetCurrentKeyMask", [mask](WindowInfo& info) { info.keyMask = mask; });
 }
 
 ISimpleWindowBehavior::ISimpleWindowBehavior() : m_id(TakeWindowBehaviorID()) {}
@@ -294,37 +280,42 @@ void WindowBehaviorManager::OnMouseEnter(const MouseEvent&, std::vector<ISimpleW
 void WindowBehaviorManager::OnMouseLeave(const MouseEvent&, std::vector<ISimpleWindowBehavior*>&) {}
 void WindowBehaviorManager::OnMouseMove(const MouseEvent&, std::vector<ISimpleWindowBehavior*>&, bool&) {}
 
-bool WindowBehaviorManager::ReadChoice(const MouseEvent& event, IWindowBehavior* behavior, int32_t& choice)
+bool WindowBehaviorManager::ReadChoice(const MouseEvent& event, IWindowBehavior* behavior, int32_t& choice,
+                                       bool& answer)
 {
     Workflow::SelectionContext* workflow = WorkflowOf(event.window);
-    if (workflow == nullptr || behavior == nullptr)
+    if (workflow == nullptr || behavior == nullptr) {
+        answer = true;
         return false;
+    }
+    if (!behavior->IsEnabled()) {
+        answer = false;
+        return false;
+    }
     choice = -1;
     workflow->GetSelection(SelectionSet_IWindowBehavior::WindowBehavior(), &choice);
+    if (behavior->IsDefaultBehavior() && choice == -1) {
+        answer = true;
+        return false;
+    }
     return true;
 }
 
 bool WindowBehaviorManager::MayHandleButton(const MouseEvent& event, IWindowBehavior* behavior)
 {
     int32_t choice = -1;
-    if (!ReadChoice(event, behavior, choice))
-        return true;
-    if (!behavior->IsEnabled())
-        return false;
-    if (behavior->IsDefaultBehavior() && choice == -1)
-        return true;
+    bool answer = false;
+    if (!ReadChoice(event, behavior, choice, answer))
+        return answer;
     return choice == behavior->GetID();
 }
 
 bool WindowBehaviorManager::MayHandleMove(const MouseEvent& event, IWindowBehavior* behavior)
 {
     int32_t choice = -1;
-    if (!ReadChoice(event, behavior, choice))
-        return true;
-    if (!behavior->IsEnabled())
-        return false;
-    if (behavior->IsDefaultBehavior() && choice == -1)
-        return true;
+    bool answer = false;
+    if (!ReadChoice(event, behavior, choice, answer))
+        return answer;
     if (IsDragging())
         return choice == behavior->GetID();
     return choice == -1 || choice == behavior->GetID();

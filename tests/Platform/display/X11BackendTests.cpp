@@ -54,15 +54,7 @@ TEST_F(X11Windows, ChangesMadeOnTheServerSideReachTheWindow)
     EXPECT_GE(MessageRecorder::Instance().Count(window, WM_SIZE), 2u);
 
     // Closing it from the window manager's side asks the window, which closes.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = shown;
-    close.xclient.message_type = XInternAtom(m_x, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_x, shown, False, NoEventMask, &close);
-    XFlush(m_x);
+    SendWindowManagerClose(shown);
     EXPECT_TRUE(PumpUntil([&] { return MessageRecorder::Instance().Count(window, WM_CLOSE) == 1; }));
     EXPECT_FALSE(IsWindow(window));
     m_window = nullptr;

@@ -109,6 +109,20 @@ protected:
         return RECT{x, y, x + attributes.width, y + attributes.height};
     }
 
+    // What a window manager sends when the person closes the window.
+    void SendWindowManagerClose(Window window)
+    {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(m_x, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_x, window, False, NoEventMask, &close);
+        XFlush(m_x);
+    }
+
     void FakeKey(KeySym symbol, bool down)
     {
         XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, symbol), down ? True : False, CurrentTime);

@@ -61,17 +61,7 @@ TEST_F(X11LibraryWindows, AWindowManagerCloseGoesThroughOnClose)
     HWND handle = top.GetHandle();
     Window shown = WaitForWindow("Lumivane closing");
     ASSERT_NE(shown, 0u);
-    auto deleteWindow = [&] {
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = shown;
-        close.xclient.message_type = XInternAtom(m_x, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_x, shown, False, NoEventMask, &close);
-        XFlush(m_x);
-    };
+    auto deleteWindow = [&] { SendWindowManagerClose(shown); };
     top.mayClose = false;
     deleteWindow();
     EXPECT_TRUE(PumpUntil([&] { return top.Count("OnClose") == 1; }));

@@ -248,10 +248,40 @@ void BaseImp::OnMouseMove(const Tools::Vector2D<int>& position, int32_t flags)
         Invalidate();
 }
 
+namespace {
+
+using BehaviorHook = void (IWindowBehavior::*)(const MouseEvent&, bool&);
+using OwnerHook = void (IWindow::*)(const IWindow::Point&, int32_t);
+
+// The handlers of one button: the press, the release and the double click, for behaviours and owners.
+struct ButtonHooks {
+    const char* names[3];
+    BehaviorHook behavior[3];
+    OwnerHook owner[3];
+};
+
+enum Stroke { kDown = 0, kUp = 1, kDouble = 2 };
+
+const ButtonHooks kButtonHooks[] = {
+    {{"OnLeftButtonDown", "OnLeftButtonUp", "OnLeftButtonDoubleClick"},
+     {&IWindowBehavior::OnLeftButtonDown, &IWindowBehavior::OnLeftButtonUp, &IWindowBehavior::OnLeftButtonDoubleClick},
+     {&IWindow::OnLeftButtonDown, &IWindow::OnLeftButtonUp, &IWindow::OnLeftButtonDoubleClick}},
+    {{"OnMiddleButtonDown", "OnMiddleButtonUp", "OnMiddleButtonDoubleClick"},
+     {&IWindowBehavior::OnMiddleButtonDown, &IWindowBehavior::OnMiddleButtonUp,
+      &IWindowBehavior::OnMiddleButtonDoubleClick},
+     {&IWindow::OnMiddleButtonDown, &IWindow::OnMiddleButtonUp, &IWindow::OnMiddleButtonDoubleClick}},
+    {{"OnRightButtonDown", "OnRightButtonUp", "OnRightButtonDoubleClick"},
+     {&IWindowBehavior::OnRightButtonDown, &IWindowBehavior::OnRightButtonUp,
+      &IWindowBehavior::OnRightButtonDoubleClick},
+     {&IWindow::OnRightButtonDown, &IWindow::OnRightButtonUp, &IWindow::OnRightButtonDoubleClick}},
+};
+
+}  // namespace
+
 void BaseImp::Press(Button button, const Tools::Vector2D<int>& position, int32_t flags)
 {
-    static const char* const names[] = {"OnLeftButtonDown", "OnMiddleButtonDown", "OnRightButtonDown"};
-    const char* name = names[static_cast<int>(button)];
+    const ButtonHooks& hooks = kButtonHooks[static_cast<int>(button)];
+    const char* name = hooks.names[kDown];
     IWindow* owner = GetOwnerWindow();
     InputScope scope(owner, name);
     m_keyMask = flags;
@@ -276,39 +306,18 @@ void BaseImp::Press(Button button, const Tools::Vector2D<int>& position, int32_t
         if (manager != nullptr && !manager->FilterButton(event, &behavior))
             return;
         behavior.StartDrag(event, wants);
-        switch (button) {
-        case Button::Left:
-            behavior.OnLeftButtonDown(event, wants);
-            break;
-        case Button::Middle:
-            behavior.OnMiddleButtonDown(event, wants);
-            break;
-        case Button::Right:
-            behavior.OnRightButtonDown(event, wants);
-            break;
-        }
+        (behavior.*hooks.behavior[kDown])(event, wants);
     });
-    if (owner != nullptr) {
-        switch (button) {
-        case Button::Left:
-            owner->OnLeftButtonDown(position, flags);
-            break;
-        case Button::Middle:
-            owner->OnMiddleButtonDown(position, flags);
-            break;
-        case Button::Right:
-            owner->OnRightButtonDown(position, flags);
-            break;
-        }
-    }
+    if (owner != nullptr)
+        (owner->*hooks.owner[kDown])(position, flags);
     if (redraw)
         Invalidate();
 }
 
 void BaseImp::Release(Button button, const Tools::Vector2D<int>& position, int32_t flags)
 {
-    static const char* const names[] = {"OnLeftButtonUp", "OnMiddleButtonUp", "OnRightButtonUp"};
-    const char* name = names[static_cast<int>(button)];
+    const ButtonHooks& hooks = kButtonHooks[static_cast<int>(button)];
+    const char* name = hooks.names[kUp];
     IWindow* owner = GetOwnerWindow();
     InputScope scope(owner, name);
     m_keyMask = flags;
@@ -324,17 +333,7 @@ void BaseImp::Release(Button button, const Tools::Vector2D<int>& position, int32
             bool wants = false;
             if (behavior->IsDragging(owner))
                 behavior->EndDrag(event, wants);
-            switch (button) {
-            case Button::Left:
-                behavior->OnLeftButtonUp(event, wants);
-                break;
-            case Button::Middle:
-                behavior->OnMiddleButtonUp(event, wants);
-                break;
-            case Button::Right:
-                behavior->OnRightButtonUp(event, wants);
-                break;
-            }
+            (behavior->*hooks.behavior[kUp])(event, wants);
             redraw = redraw || wants;
         }
         if (manager != nullptr) {
@@ -351,59 +350,26 @@ void BaseImp::Release(Button button, const Tools::Vector2D<int>& position, int32
                     ReleaseCapture();
         }
     }
-    if (owner != nullptr) {
-        switch (button) {
-        case Button::Left:
-            owner->OnLeftButtonUp(position, flags);
-            break;
-        case Button::Middle:
-            owner->OnMiddleButtonUp(position, flags);
-            break;
-        case Button::Right:
-            owner->OnRightButtonUp(position, flags);
-            break;
-        }
-    }
+    if (owner != nullptr)
+        (owner->*hooks.owner[kUp])(position, flags);
     if (redraw)
         Invalidate();
 }
 
 void BaseImp::DoubleClick(Button button, const Tools::Vector2D<int>& position, int32_t flags)
 {
-    static const char* const names[] = {"OnLeftButtonDoubleClick", "OnMiddleButtonDoubleClick",
-                                        "OnRightButtonDoubleClick"};
-    const char* name = names[static_cast<int>(button)];
+    const ButtonHooks& hooks = kButtonHooks[static_cast<int>(button)];
+    const char* name = hooks.names[kDouble];
     IWindow* owner = GetOwnerWindow();
     InputScope scope(owner, name);
     m_keyMask = flags;
     const MouseEvent event = MakeMouseEvent(position, flags);
     bool redraw = false;
     ForEachBehavior(m_behaviors, name, redraw, [&](IWindowBehavior& behavior, bool& wants) {
-        switch (button) {
-        case Button::Left:
-            behavior.OnLeftButtonDoubleClick(event, wants);
-            break;
-        case Button::Middle:
-            behavior.OnMiddleButtonDoubleClick(event, wants);
-            break;
-        case Button::Right:
-            behavior.OnRightButtonDoubleClick(event, wants);
-            break;
-        }
+        (behavior.*hooks.behavior[kDouble])(event, wants);
     });
-    if (owner != nullptr) {
-        switch (button) {
-        case Button::Left:
-            owner->OnLeftButtonDoubleClick(position, flags);
-            break;
-        case Button::Middle:
-            owner->OnMiddleButtonDoubleClick(position, flags);
-            break;
-        case Button::Right:
-            owner->OnRightButtonDoubleClick(position, flags);
-            break;
-        }
-    }
+    if (owner != nullptr)
+        (owner->*hooks.owner[kDouble])(position, flags);
     if (redraw)
         Invalidate();
 }
