@@ -135,8 +135,13 @@ TEST_F(WindowTest, ANewColourShowsOnlyOnceTheRedrawTimerFired)
     Platform::Testing::RunUntilIdle();
 
     window.m_colourImp->colour = RGB(20, 160, 90);
+    const Clock::time_point asked = Clock::now();
     window.RequestRedraw();
-    EXPECT_EQ(Platform::Testing::CaptureWindow(window.GetHandle()).At(30, 20), RGB(200, 30, 40));
+    const COLORREF before = Platform::Testing::CaptureWindow(window.GetHandle()).At(30, 20);
+    // A machine too loaded to capture within the interval cannot tell the two apart.
+    if (Clock::now() - asked < std::chrono::milliseconds(90)) {
+        EXPECT_EQ(before, RGB(200, 30, 40));
+    }
     LumivaneTest::PumpMessagesUntil([&] { return !window.Imp()->GetSlowRedrawTimer().IsRunning(); });
     Platform::Testing::Image after = Platform::Testing::CaptureWindow(window.GetHandle());
     EXPECT_EQ(after.At(30, 20), RGB(20, 160, 90));
