@@ -1,6 +1,7 @@
 #include "TestWorkflow.h"
 #include "WindowFixture.h"
 
+#include "Platform/CommCtrl.h"
 #include "UI/IWindowBehavior.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/OperationInformation.h"
@@ -234,4 +235,125 @@ TEST(MouseVelocity, AWeightedMeanOfTheNewestUnbrokenRun)
         EXPECT_NEAR(window.GetMouseVelocity().x, entry.x, 0.1f);
         EXPECT_NEAR(window.GetMouseSpeed(), entry.x, 0.1f);
     }
+}
+
+namespace {
+
+// A workflow that writes down the key commands and shortcuts that reach it.
+class KeyWorkflow : public LumivaneTest::TestWorkflow {
+public:
+    std::vector<int> kinds;
+    std::vector<std::pair<int, int>> shortcuts;
+    int OnFontSizeCommand(int kind) override
+    {
+        kinds.push_back(kind);
+        return 1;
+    }
+    int OnKeyboardShortcut(int modifiers, int key) override
+    {
+        shortcuts.emplace_back(modifiers, key);
+        return 1;
+    }
+};
+
+// A window that takes every navigation code, as dialogs do, and shortcuts only when told.
+class KeyWindow : public RecordingWindow {
+public:
+    bool shortcuts = false;
+    bool AcceptsNavigationKey(int32_t) override { return true; }
+    bool AcceptsKeyboardShortcut(int32_t, int32_t) override { return shortcuts; }
+};
+
+}  // namespace
+
+TEST_F(WindowInput, NavigationCodesGoOnlyWhereTheWindowTakesThemAndShortcutsWhenAccepted)
+{
+    KeyWorkflow workflow;
+    workflow.SetVisible(true);
+    RecordingWindow plain;
+    KeyWindow dialog;
+    ASSERT_TRUE(MakeChild(plain, 0, 0, 50, 50));
+    ASSERT_TRUE(MakeChild(dialog, 60, 0, 50, 50));
+    static_cast<BaseImp*>(plain.Imp())->SetWorkflow(&workflow);
+    static_cast<BaseImp*>(dialog.Imp())->SetWorkflow(&workflow);
+    dialog.SetWorkflow(&workflow);
+
+    SendMessageA(plain.GetHandle(), WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_TRUE(workflow.kinds.empty());
+    SendMessageA(dialog.GetHandle(), WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_EQ(workflow.kinds, std::vector<int>{7});
+    EXPECT_TRUE(workflow.shortcuts.empty());
+
+    dialog.shortcuts = true;
+    SendMessageA(dialog.GetHandle(), WM_KEYDOWN, VK_CONTROL, 0);
+    SendMessageA(dialog.GetHandle(), WM_KEYDOWN, 'S', 0);
+    EXPECT_EQ(workflow.shortcuts.back(), std::make_pair(1, static_cast<int>('S')));
+    dialog.SetWorkflow(nullptr);
+}
+
+TEST_F(WindowInput, InjectedInputFindsTheWindowUnderThePointer)
+{
+    DragBehavior behavior;
+    InputWindow window;
+    ASSERT_TRUE(MakeChild(window, 20, 30, 100, 80));
+    window.Show(true);
+    window.AddBehavior(&behavior);
+    window.hooks.clear();
+    const IWindow::Point at = window.ClientToScreen(IWindow::Point(10, 12));
+    Platform::Testing::InjectMouseMove(POINT{at.x, at.y});
+    Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, true, POINT{at.x, at.y});
+    Platform::Testing::RunUntilIdle();
+    ASSERT_GE(window.hooks.size(), 2u);
+    EXPECT_EQ(window.hooks.back(), "left down 10,12 16");
+    EXPECT_EQ(behavior.calls.back(), "left down 10");
+    Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, false, POINT{at.x, at.y});
+    Platform::Testing::RunUntilIdle();
+    EXPECT_FALSE(behavior.IsDragging(&window));
+}
+
+namespace {
+
+// A window whose owner fills the client area given to layouts, as screens do.
+class LayoutColourImp : public WindowImp {
+public:
+    using WindowImp::WindowImp;
+    LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_PAINT)
+            return WindowImp::DefWindowProc(window, message, wParam, lParam);
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        const IWindow::Rectangle area = GetClientRectangle();
+        RECT rect{area.GetX(), area.GetY(), area.GetRight(), area.GetBottom()};
+        HBRUSH brush = CreateSolidBrush(RGB(10, 120, 220));
+        FillRect(dc, &rect, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+};
+
+class LayoutColourWindow : public RecordingWindow {
+public:
+    LayoutColourWindow()
+    {
+        delete GetBridge();
+        SetBridge(new LayoutColourImp(this), true);
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowInput, ALayoutPaintsBelowADockedToolbar)
+{
+    LayoutColourWindow window;
+    ASSERT_TRUE(MakeChild(window, 0, 0, 200, 120));
+    HWND toolbar = CreateWindowExA(0, "ToolbarWindow32", "", WS_CHILD | WS_VISIBLE | CCS_TOP | CCS_NORESIZE, 0, 0,
+                                   200, 28, window.GetHandle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    window.Show(true);
+    Platform::Testing::Image image = Platform::Testing::CaptureWindow(window.GetHandle());
+    EXPECT_EQ(image.At(100, 28), RGB(10, 120, 220));
+    EXPECT_EQ(image.At(100, 119), RGB(10, 120, 220));
+    EXPECT_NE(image.At(100, 27), RGB(10, 120, 220));
 }

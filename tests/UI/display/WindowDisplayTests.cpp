@@ -2,6 +2,8 @@
 #include "X11Support.h"
 #include "XwdImage.h"
 
+#include "UI/IWindowBehavior.h"
+
 using namespace PlatformDisplayTest;
 using namespace UITest;
 
@@ -75,4 +77,52 @@ TEST_F(X11LibraryWindows, AWindowManagerCloseGoesThroughOnClose)
     EXPECT_EQ(top.Count("OnDestroy"), 1);
     EXPECT_EQ(top.GetHandle(), nullptr);
     EXPECT_TRUE(PumpUntil([&] { return FindByName("Lumivane closing") == 0; }));
+}
+
+namespace {
+
+class DragRecorder : public Tessarin::UI::IWindowBehavior {
+public:
+    std::vector<std::string> calls;
+    bool OnStartDrag(const Tessarin::UI::MouseEvent&, bool&) override { return true; }
+    void OnLeftButtonDown(const Tessarin::UI::MouseEvent&, bool&) override { calls.push_back("down"); }
+    void OnMouseMove(const Tessarin::UI::MouseEvent&, bool&) override
+    {
+        if (calls.empty() || calls.back() != "move")
+            calls.push_back("move");
+    }
+    void OnLeftButtonUp(const Tessarin::UI::MouseEvent&, bool&) override { calls.push_back("up"); }
+};
+
+}  // namespace
+
+TEST_F(X11LibraryWindows, AnXTestDragReachesABehaviourWithThePointerGrabbed)
+{
+    DragRecorder behavior;
+    ColourWindow top;
+    ASSERT_TRUE(MakeTopLevel(top, "Lumivane drag", RECT{100, 100, 400, 300}));
+    top.SetAutoCapture(true);
+    top.AddBehavior(&behavior);
+    Window shown = WaitForWindow("Lumivane drag");
+    ASSERT_NE(shown, 0u);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), 150, 150, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    XFlush(m_x);
+    EXPECT_TRUE(PumpUntil([&] { return !behavior.calls.empty(); }));
+    EXPECT_EQ(GetCapture(), top.GetHandle());
+    // Another client cannot take the pointer while the drag holds it.
+    XSync(m_x, False);
+    const int grabbed = XGrabPointer(m_x, DefaultRootWindow(m_x), False, ButtonPressMask, GrabModeAsync,
+                                     GrabModeAsync, 0, 0, CurrentTime);
+    EXPECT_EQ(grabbed, AlreadyGrabbed);
+    if (grabbed == GrabSuccess)
+        XUngrabPointer(m_x, CurrentTime);
+    for (int x = 160; x <= 200; x += 20)
+        XTestFakeMotionEvent(m_x, DefaultScreen(m_x), x, 160, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, False, CurrentTime);
+    XFlush(m_x);
+    EXPECT_TRUE(PumpUntil([&] { return !behavior.calls.empty() && behavior.calls.back() == "up"; }));
+    EXPECT_EQ(behavior.calls, (std::vector<std::string>{"down", "move", "up"}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(behavior.IsDragging(&top));
 }
