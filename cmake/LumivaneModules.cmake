@@ -45,11 +45,17 @@ function(lumivane_tests name)
     endif()
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} LumivaneTestSupport GTest::gmock)
-    # GoogleTest's header is the heaviest part of most test sources: parse it once per program.
-    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional> <thread>)
+    # A test source is mostly GoogleTest's header, the standard library and the templates they instantiate: the
+    # sources of a program are compiled eight at a time as one unit (a third of the time of eight units), so the
+    # helpers in their anonymous namespaces must have names of their own within the program's folder.
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # The test code itself needs neither full optimisation nor full debug information (GoogleTest's macros make it
-    # slow to compile); the libraries under test keep the build's own flags.
+    # slow to compile); the libraries under test keep the build's own flags. Under the address sanitizer the test
+    # code is not optimised at all, which keeps every check and compiles it in less than half the time.
     target_compile_options(${exe} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+    if(LUMIVANE_SANITIZE STREQUAL "address")
+      target_compile_options(${exe} PRIVATE -O0)
+    endif()
     # Only the display tests may open the X server that the test scripts start; the others run headless. The
     # display tests share that one server (its pointer and keyboard focus), so they run one at a time.
     if(kind STREQUAL "display")

@@ -11,14 +11,14 @@ using Tessarin::Tools::Vector3D;
 
 namespace {
 
-const Ray3D<float> kRay(Point3D<float>(1, 2, 3), Vector3D<float>(4, 5, 6));
+const Ray3D<float> kStoredRay(Point3D<float>(1, 2, 3), Vector3D<float>(4, 5, 6));
 
 // The stored form of a set of version 257 holding 3-D landmarks with these identifiers.
 std::string StoredSet(const std::vector<int32_t>& identifiers, int32_t version = 257)
 {
     std::string bytes = Int(version) + Int(2) + Int(int32_t(identifiers.size()));
     for (int32_t identifier : identifiers) {
-        Landmark3D landmark = MakeLandmark3D(identifier, false, kRay);
+        Landmark3D landmark = MakeLandmark3D(identifier, false, kStoredRay);
         auto file = Stream();
         landmark.Write(*file);
         if (version > 256)
@@ -33,7 +33,7 @@ std::string StoredSet(const std::vector<int32_t>& identifiers, int32_t version =
 TEST(CorluneLandmarks, IdentifiersAreGivenOutOnceAndSparesReused)
 {
     TestLandmarks set;
-    const Landmark3D model = MakeLandmark3D(-1, false, kRay);
+    const Landmark3D model = MakeLandmark3D(-1, false, kStoredRay);
     EXPECT_EQ(set.AddLandmark(model), 1);
     EXPECT_EQ(set.AddLandmark(model), 2);
     EXPECT_EQ(set.AddLandmark(model), 3);
@@ -85,7 +85,7 @@ TEST(CorluneLandmarks, ListingsFilterAndKeepTheirOrder)
 TEST(CorluneLandmarks, SetPositionKeepsTheDirectionAndNotifies)
 {
     TestLandmarks set;
-    set.AddLandmark(MakeLandmark3D(-1, false, kRay));
+    set.AddLandmark(MakeLandmark3D(-1, false, kStoredRay));
     RecordingLandmarkListener listener;
     set.GetLandmark(1)->SetListener(&listener);
     ASSERT_TRUE(set.SetPosition3D(1, Point3D<float>(9, 8, 7)));
@@ -161,7 +161,7 @@ TEST(CorluneLandmarks, ReadRefusesEntriesThatWouldLoseOrOverflow)
 TEST(CorluneLandmarks, ACopyOwnsClonesOfTheLandmarks)
 {
     TestLandmarks set;
-    set.AddLandmark(MakeLandmark3D(-1, false, kRay));
+    set.AddLandmark(MakeLandmark3D(-1, false, kStoredRay));
     set.SetLengthUnits(4);
     TestLandmarks copy(set);
     ASSERT_NE(copy.GetLandmark(1), nullptr);

@@ -17,9 +17,9 @@ using Tessarin::Tools::FilePath;
 
 namespace {
 
-class RecordingProgress : public Tessarin::Tools::ProgressManager {
+class StatusTextRecorder : public Tessarin::Tools::ProgressManager {
 public:
-    RecordingProgress() : ProgressManager(3, false, 1000) {}
+    StatusTextRecorder() : ProgressManager(3, false, 1000) {}
     void OnStatusText(const std::vector<std::string>& lines) override
     {
         if (!lines.empty() && (texts.empty() || texts.back() != lines.front()))
@@ -64,7 +64,7 @@ protected:
 
     std::vector<std::vector<float>> Groups(const std::vector<FilePath>& files)
     {
-        RecordingProgress progress;
+        StatusTextRecorder progress;
         DicomSeries series;
         series.Load(files, progress);
         return Locations(series);
@@ -128,7 +128,7 @@ TEST_F(DicomSeriesTest, DifferentFormatsNeverShareAGroup)
 
 TEST_F(DicomSeriesTest, ProgressTextsAndNonDicomFiles)
 {
-    RecordingProgress progress;
+    StatusTextRecorder progress;
     DicomSeries series;
     std::vector<FilePath> files = Write({0, 1});
     m_folder.Write("notes.txt", "text");
@@ -140,7 +140,7 @@ TEST_F(DicomSeriesTest, ProgressTextsAndNonDicomFiles)
     EXPECT_EQ(progress.texts,
               (std::vector<std::string>{"Loading DICOM headers...", "Grouping DICOM images...", "Done."}));
 
-    RecordingProgress none;
+    StatusTextRecorder none;
     series.Load({FilePath(m_folder.File("notes.txt")), FilePath(m_folder.File("junk"))}, none);
     EXPECT_TRUE(series.empty());
     EXPECT_EQ(none.texts, (std::vector<std::string>{"Loading DICOM headers..."}));
@@ -149,7 +149,7 @@ TEST_F(DicomSeriesTest, ProgressTextsAndNonDicomFiles)
 TEST_F(DicomSeriesTest, ACancelWhileReadingHeadersGroupsWhatWasRead)
 {
     std::vector<FilePath> files = Write({0, 1, 2, 3, 4, 5});
-    RecordingProgress progress;
+    StatusTextRecorder progress;
     CancellingSeries series(progress, 2);
     series.Load(files, progress);
     ASSERT_FALSE(series.empty());
@@ -187,7 +187,7 @@ TEST_F(DicomSeriesTest, BoundingBoxes)
     DicomContiguousGroup ten(std::vector<DicomFileLight*>(10, &wide));
     EXPECT_EQ(ComputeGroupBoundingBox(&ten).size.z, 9);
 
-    RecordingProgress progress;
+    StatusTextRecorder progress;
     DicomSeries series;
     series.Load(Write({4, 5, 6}), progress);
     ASSERT_EQ(series.size(), 1u);

@@ -18,8 +18,8 @@ const Box2D<float> kRectangles[3] = {Box2D<float>(0, 0, 100, 50), Box2D<float>(0
                                      Box2D<float>(0, 0, 200, 90)};
 
 // The selection sets of a table design, with a design and a divider picked.
-struct Picked {
-    Picked(int design, int divider)
+struct DesignPicked {
+    DesignPicked(int design, int divider)
     {
         TableDesign2D::CreateSelectionSets(&context, Tessarin::Type::BaseID());
         context.Select(SelectionSet_TableDesign2D::DesignMode(), design, false);
@@ -71,7 +71,7 @@ TEST(TableDesign2D, DataAccessGoesToTheSelectedDesignAndDivider)
 {
     TableDesign2D design;
     design.SetSize(3, 2, kRectangles);
-    Picked second(1, -1);
+    DesignPicked second(1, -1);
     Table2D::CreateSelectionSets(&second.context, Tessarin::Type::BaseID());
     second.context.Select(SelectionSet_Table2D::Column(), 0, false);
     float width = 0;
@@ -84,14 +84,14 @@ TEST(TableDesign2D, DataAccessGoesToTheSelectedDesignAndDivider)
     EXPECT_TRUE(design.IsChanged());
     for (int number = 1; number <= 3; ++number)
         EXPECT_EQ(design.GetDividerType(number), 0);
-    Picked divider(0, 3);
+    DesignPicked divider(0, 3);
     EXPECT_TRUE(design.Set(divider.context, Datum_TableDesign2D::DividerType(), 1));
     int type = 0;
     EXPECT_TRUE(design.Get(divider.context, Datum_TableDesign2D::DividerType(), type));
     EXPECT_EQ(type, 1);
     EXPECT_EQ(design.GetRowDividerType(0), 1);
 
-    Picked outside(5, -1);
+    DesignPicked outside(5, -1);
     EXPECT_FALSE(design.Get(outside.context, Datum_Table2D::ColumnWidth(), width));
     Table2D* table = nullptr;
     EXPECT_FALSE(design.Get(outside.context, Datum_TableDesign2D::LayoutTable(), table));
@@ -107,7 +107,7 @@ TEST(TableDesign2D, AWholeDesignIsAnnouncedOnlyWhenItDiffers)
     LumivaneTest::RecordingListener listener;
     listener.SetContext(&design);
     listener.ListenTo(Datum_TableDesign2D::LayoutTable(), 0, false, false);
-    Picked first(0, -1);
+    DesignPicked first(0, -1);
 
     Table2D same = design.GetDesign(0);
     Table2D* given = &same;
@@ -218,7 +218,7 @@ TEST(TableDesign2D, AnUndoReachesTheDesignSelectedWhenItWasRecorded)
 {
     TableDesign2D design;
     design.SetSize(2, 1, kRectangles);
-    Picked picked(1, -1);
+    DesignPicked picked(1, -1);
     const Table2D::Grid before = design.GetDesign(1).GetGrid();
     design.GetDesign(1).SetDesignPosition(&picked.context, Box2D<float>(7, 8, 300, 80));
     EXPECT_EQ(design.GetDesign(1).GetOrigin().x, 7.0f);

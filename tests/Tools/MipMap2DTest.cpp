@@ -52,11 +52,6 @@ T Reduced(T f0, T f1, T f2, T f3, int mode)
     return Pixel<T>(map, 1, 0, 0);
 }
 
-Rgba Red(int red)
-{
-    return Rgba((unsigned char)red, 9, 9, 255);
-}
-
 class MipMap2DTest : public MipMapFixture {};
 
 }  // namespace

@@ -43,11 +43,6 @@ T Reduced(const std::vector<T>& eight, int mode)
     return Voxel<T>(map, 1, 0, 0, 0);
 }
 
-Rgba Red(int red)
-{
-    return Rgba((unsigned char)red, 9, 9, 255);
-}
-
 class MipMap3DTest : public MipMapFixture {};
 
 }  // namespace

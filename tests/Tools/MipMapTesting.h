@@ -4,6 +4,7 @@
 // map's refusals.
 
 #include "Tools/ArrayBlock.h"
+#include "Tools/ColorRgba.h"
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/MipMap.h"
 #include "Tools/NullProgressManager.h"
@@ -20,6 +21,12 @@ namespace MipMapTesting {
 inline Tessarin::Tools::ProgressManager* Quiet()
 {
     return &Tessarin::Tools::NullProgressManager::GetInstance();
+}
+
+// An RGBA pixel whose red channel carries the value under test.
+inline Tessarin::Tools::ColorRgba<unsigned char> Red(int red)
+{
+    return Tessarin::Tools::ColorRgba<unsigned char>((unsigned char)red, 9, 9, 255);
 }
 
 // Records low-memory notices instead of showing them, and clears any failure a test arranged.

@@ -27,7 +27,7 @@ std::string Text(Write write, bool expected = true)
     return std::string(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetLength()));
 }
 
-Matrix Identity()
+Matrix IdentityMatrix()
 {
     Matrix m;
     m.SetIdentity();
@@ -105,7 +105,7 @@ TEST(VRMLWriting, TransformPieces)
     // A mesh becomes translation and scale, X, Y and Z rotations around a Shape with an empty Material.
     V::PlacedMeshes meshes(1);
     meshes[0].mesh = Tetrahedron();
-    meshes[0].placement = std::make_unique<Matrix>(Identity());
+    meshes[0].placement = std::make_unique<Matrix>(IdentityMatrix());
     meshes[0].placement->GetElement(0, 3) = 5;
     const std::string text = Text([&](IFile& f) { return V::Save(f, meshes, {"made here"}, nullptr); });
     const char* expected[] = {"#VRML V2.0 utf8\r\n\r\n# made here\r\nTransform {\n ",
@@ -139,7 +139,7 @@ TEST(VRMLWriting, MeshListsAndFaults)
     meshes.resize(1);
     meshes[0].mesh = std::make_unique<TriangleMesh>();
     meshes[0].mesh->AddVertex(0, 0, 0, false);
-    meshes[0].placement = std::make_unique<Matrix>(Identity());
+    meshes[0].placement = std::make_unique<Matrix>(IdentityMatrix());
     EXPECT_EQ(Text([&](IFile& f) { return V::Save(f, meshes, {}, nullptr); }).find("children"), std::string::npos);
     meshes[0].placement.reset();
     Text([&](IFile& f) { return V::Save(f, meshes, {}, nullptr); }, false);
@@ -208,7 +208,7 @@ TEST(VRMLWriting, VtkImporterReadsOurFiles)
     V::PlacedMeshes meshes(2);
     for (int k = 0; k < 2; ++k) {
         meshes[k].mesh = Tetrahedron();
-        meshes[k].placement = std::make_unique<Matrix>(Identity());
+        meshes[k].placement = std::make_unique<Matrix>(IdentityMatrix());
         meshes[k].placement->GetElement(2, 3) = float(3 * k);
     }
     ASSERT_TRUE(V().SaveToFile(FilePath(folder.File("ours.wrl")), meshes, {}, nullptr));

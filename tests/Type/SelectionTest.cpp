@@ -224,7 +224,7 @@ TEST(Selection, HoverAndFocusParts)
 
 namespace {
 
-std::string Int32(int32_t value)
+std::string Int32Bytes(int32_t value)
 {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
@@ -235,10 +235,10 @@ std::string Int32(int32_t value)
 // The stored form of a multiple selection with default -1, declared range 0..9 and the given ranges.
 std::string StoredForm(int32_t version, const Pairs& ranges)
 {
-    std::string bytes = Int32(version) + std::string(1, '\0') + Int32(-1) + Int32(0) + Int32(9) +
-                        Int32(static_cast<int32_t>(ranges.size()));
+    std::string bytes = Int32Bytes(version) + std::string(1, '\0') + Int32Bytes(-1) + Int32Bytes(0) + Int32Bytes(9) +
+                        Int32Bytes(static_cast<int32_t>(ranges.size()));
     for (const auto& [minimum, maximum] : ranges)
-        bytes += Int32(minimum) + Int32(maximum);
+        bytes += Int32Bytes(minimum) + Int32Bytes(maximum);
     return bytes;
 }
 

@@ -20,10 +20,10 @@ TESSARIN_DATUM(Listened, Missing)
 
 namespace {
 
-struct Fixture {
+struct ListenerFixture {
     Context context;
     RecordingListener listener;
-    Fixture()
+    ListenerFixture()
     {
         context.CreateConnectionPoint(Datum_Listened::A());
         context.CreateConnectionPoint(Datum_Listened::B());
@@ -45,7 +45,7 @@ TEST(ContextListener, SubscriptionFailuresCarryTheirCodesAndTexts)
     EXPECT_EQ(lonely.DetachFrom(Datum_Listened::A()).GetLastCode(), 2);
     EXPECT_TRUE(lonely.DetachFromAll().IsTrue());
 
-    Fixture f;
+    ListenerFixture f;
     Result partly = f.listener.ListenTo(std::set<BaseID>{Datum_Listened::A(), Datum_Listened::Missing()}, 0, false,
                                         false);
     EXPECT_EQ(partly.GetLastCode(), 1);
@@ -65,7 +65,7 @@ TEST(ContextListener, SubscriptionFailuresCarryTheirCodesAndTexts)
 
 TEST(ContextListener, OwnThreadCallsRunInOrderOnTheUpdateThread)
 {
-    Fixture f;
+    ListenerFixture f;
     f.listener.ListenTo(Datum_Listened::A(), 0, false, true);
     f.listener.ListenTo(Datum_Listened::B(), 0, false, false);
     std::atomic<bool> release{false};
@@ -97,7 +97,7 @@ TEST(ContextListener, OwnThreadCallsRunInOrderOnTheUpdateThread)
 
 TEST(ContextListener, SetContextMovesTheListenerCompletely)
 {
-    Fixture f;
+    ListenerFixture f;
     f.listener.ListenTo(Datum_Listened::A(), 0, false, false);
     Context other;
     f.listener.SetContext(&other);
@@ -145,7 +145,7 @@ TEST(ContextListener, AContextDestroyedOnTheUpdateThreadDoesNotWaitForItself)
 
 TEST(DelayedListener, ABurstIsDeliveredOnceOnePeriodLaterOnTheTimerThread)
 {
-    Fixture f;
+    ListenerFixture f;
     f.listener.ListenTo(Datum_Listened::A(), 0, true, false);
     std::string deliveringThread;
     f.listener.onUpdate = [&](int, int, const BaseID&) { deliveringThread = Tessarin::Tools::IdentifyThread(0); };
@@ -163,7 +163,7 @@ TEST(DelayedListener, ABurstIsDeliveredOnceOnePeriodLaterOnTheTimerThread)
 
 TEST(DelayedListener, DetachingBeforeTheTickDropsEverythingQueuedForIt)
 {
-    Fixture f;
+    ListenerFixture f;
     RecordingListener keeper;
     keeper.SetContext(&f.context);
     keeper.ListenTo(Datum_Listened::B(), 0, true, false);
@@ -178,7 +178,7 @@ TEST(DelayedListener, DetachingBeforeTheTickDropsEverythingQueuedForIt)
 
 TEST(DelayedListener, AnAnnouncementMadeDuringATickIsDeliveredByTheNext)
 {
-    Fixture f;
+    ListenerFixture f;
     f.listener.ListenTo(std::set<BaseID>{Datum_Listened::A(), Datum_Listened::B()}, 0, true, false);
     // Another thread announces while the batch is being delivered; it is in no scope, so its work is queued.
     f.listener.onUpdate = [&f](int, int, const BaseID& id) {

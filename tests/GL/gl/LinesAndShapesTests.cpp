@@ -39,7 +39,7 @@ std::vector<std::string> Changed(const std::vector<GL::GLParameterRecord>& befor
     return names;
 }
 
-GLint Integer(GLenum name)
+GLint GetInteger(GLenum name)
 {
     GLint value = -1;
     glGetIntegerv(name, &value);
@@ -68,7 +68,7 @@ TEST_F(GLDrawing, LinesWithoutColourChangeNoState)
     GL::DrawLitPolyline({GL::LitPolylinePoint{P(1, 1, 0), kWhite}}, kWhite, 2, 1, 0xFFFF);
     EXPECT_TRUE(Changed(before, Dump()).empty());
 
-    const GLint stackDepth = Integer(GL_MODELVIEW_STACK_DEPTH);
+    const GLint stackDepth = GetInteger(GL_MODELVIEW_STACK_DEPTH);
     GL::DrawLine2D(V(1, 1), V(30, 30), kWhite, 0.01f, 0xFFFF, 1);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
@@ -77,7 +77,7 @@ TEST_F(GLDrawing, LinesWithoutColourChangeNoState)
     glGetFloatv(GL_DEPTH_RANGE, range);
     EXPECT_FLOAT_EQ(width, 0.1f) << "widths never go below 0.1";
     EXPECT_FLOAT_EQ(range[1], 0.99999f);
-    EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), stackDepth);
+    EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), stackDepth);
 }
 
 TEST_F(GLDrawing, LinesTakeTheirStipplePatternPolylinesOnlyADashSwitch)
@@ -97,8 +97,8 @@ TEST_F(GLDrawing, LinesTakeTheirStipplePatternPolylinesOnlyADashSwitch)
         else
             GL::DrawLine2D(V(0, 20), V(64, 20), kWhite, 1, c.value, 5);
         glFinish();
-        EXPECT_EQ(Integer(GL_LINE_STIPPLE_PATTERN), c.pattern);
-        EXPECT_EQ(Integer(GL_LINE_STIPPLE_REPEAT), c.pattern == 0x1234 ? 3 : 1) << "the factor applied is 1";
+        EXPECT_EQ(GetInteger(GL_LINE_STIPPLE_PATTERN), c.pattern);
+        EXPECT_EQ(GetInteger(GL_LINE_STIPPLE_REPEAT), c.pattern == 0x1234 ? 3 : 1) << "the factor applied is 1";
         EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
         const int lit = LitPixelsInRow(20, 0, 64);
         if (c.pattern == 0x1234)

@@ -16,7 +16,7 @@ std::array<double, 4> EyePlane(GLenum plane)
     return equation;
 }
 
-std::array<float, 4> Material(GLenum parameter)
+std::array<float, 4> FrontMaterial(GLenum parameter)
 {
     std::array<float, 4> value{};
     glGetMaterialfv(GL_FRONT, parameter, value.data());
@@ -84,7 +84,7 @@ TEST_F(GLDrawing, TheFullMaskRestoresSwitchesColourAndMaterial)
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
     glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
-    const std::array<float, 4> diffuse = Material(GL_DIFFUSE);
+    const std::array<float, 4> diffuse = FrontMaterial(GL_DIFFUSE);
 
     GL::StateSnapshot snapshot;
     snapshot.Capture(GL::StateSnapshot::All);
@@ -99,11 +99,11 @@ TEST_F(GLDrawing, TheFullMaskRestoresSwitchesColourAndMaterial)
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
-    EXPECT_EQ(Material(GL_DIFFUSE), diffuse) << "the diffuse colour comes back exactly";
-    EXPECT_EQ(Material(GL_AMBIENT), diffuse) << "ambient becomes the diffuse colour";
-    EXPECT_EQ(Material(GL_EMISSION), (std::array<float, 4>{0, 0, 0, 1}));
-    EXPECT_FLOAT_EQ(Material(GL_SPECULAR)[0], 0.3f);
-    EXPECT_FLOAT_EQ(Material(GL_SHININESS)[0], 40.0f);
+    EXPECT_EQ(FrontMaterial(GL_DIFFUSE), diffuse) << "the diffuse colour comes back exactly";
+    EXPECT_EQ(FrontMaterial(GL_AMBIENT), diffuse) << "ambient becomes the diffuse colour";
+    EXPECT_EQ(FrontMaterial(GL_EMISSION), (std::array<float, 4>{0, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(FrontMaterial(GL_SPECULAR)[0], 0.3f);
+    EXPECT_FLOAT_EQ(FrontMaterial(GL_SHININESS)[0], 40.0f);
     GLfloat color[4] = {};
     glGetFloatv(GL_CURRENT_COLOR, color);
     EXPECT_FLOAT_EQ(color[1], 0.5f);
