@@ -20,8 +20,8 @@ namespace {
 using Log = std::vector<std::string>;
 
 // Root R with children A (which has the child A1) and B, all shown.
-struct Tree {
-    Tree() : root("R", &log), a("A", &log), a1("A1", &log), b("B", &log)
+struct KeyTree {
+    KeyTree() : root("R", &log), a("A", &log), a1("A1", &log), b("B", &log)
     {
         root.Embed(&a).IsTrue();
         a.Embed(&a1).IsTrue();
@@ -92,7 +92,7 @@ TEST(KeyboardShortcut, ControlLettersSubmitTheirEnabledStandardCommandAtTheRoot)
 
 TEST(KeyboardShortcut, TheDeepestWorkflowsAreAskedFirstAndTheFirstAnswerEndsTheWalk)
 {
-    Tree tree;
+    KeyTree tree;
     tree.a1.DispatchKeyboardShortcut(1, 'S');
     EXPECT_EQ(tree.Only("shortcut"),
               (Log{"A1 shortcut 1 83", "A shortcut 1 83", "B shortcut 1 83", "R shortcut 1 83"}));
@@ -165,7 +165,7 @@ TEST(KeyCommand, WithTheRootHiddenEveryKindIsOfferedToTheShownWorkflows)
 
 TEST(KeyCommand, EnterIsOfferedFromTheRootDeepestFirstUntilOneHandlesIt)
 {
-    Tree tree;
+    KeyTree tree;
     EXPECT_EQ(tree.a1.HandleKeyCommand(0), 0);
     EXPECT_EQ(tree.log, (Log{"A1 key 0", "A key 0", "B key 0", "R key 0"}));
 

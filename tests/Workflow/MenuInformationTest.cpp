@@ -56,8 +56,8 @@ private:
 };
 
 // Root R with children A (which has the child A1) and B.
-struct Tree {
-    Tree() : root("R", &log), a("A", &log), a1("A1", &log), b("B", &log)
+struct MenuTree {
+    MenuTree() : root("R", &log), a("A", &log), a1("A1", &log), b("B", &log)
     {
         root.Embed(&a).IsTrue();
         a.Embed(&a1).IsTrue();
@@ -89,7 +89,7 @@ TEST(MenuInformation, EveryWorkflowKnowsTheSeventeenStandardCommands)
                                   App::FileImport(), App::FileExport(),    App::FileExit(),   App::EditUndo(),
                                   App::EditRedo(),   App::EditCut(),       App::EditCopy(),   App::EditPaste(),
                                   App::HelpAbout()};
-    Tree tree;
+    MenuTree tree;
     TraceRecorder trace;
     for (const CommandID& command : standard) {
         // Another place and caller make the same command.
@@ -107,7 +107,7 @@ TEST(MenuInformation, EveryWorkflowKnowsTheSeventeenStandardCommands)
 
 TEST(MenuInformation, AnUnknownCommandIsTracedAndLeavesTheRecordAlone)
 {
-    Tree tree;
+    MenuTree tree;
     TraceRecorder trace;
     MenuInformation information = kUntouched;
     EXPECT_FALSE(tree.a1.GetMenuInformation(Command_App::IMultipleDocuments::WindowTile(), information));
@@ -119,7 +119,7 @@ TEST(MenuInformation, AnUnknownCommandIsTracedAndLeavesTheRecordAlone)
 
 TEST(MenuInformation, TheFirstWorkflowAskedAnswersAlsoWithTheInheritedTexts)
 {
-    Tree tree;
+    MenuTree tree;
     const CommandID save = Command_Workflow::AppWorkflow::FileSave();
     const MenuInformation own{"Save &Specimen", "Save the specimen", "third", 1, 2};
     tree.a1.commands[save.GetName()] = own;
@@ -146,7 +146,7 @@ TEST(MenuInformation, TheFontSizeTextsApplyOnlyWhenNoWorkflowAnswers)
         {Command_PivraFontSize::DecreaseFontSize(), "Decrease Font Size", "Decrease the font size"},
         {Command_PivraFontSize::AboutPivra(), "About Quorvalen Pivra", "About Quorvalen Pivra (TM)"},
     };
-    Tree tree;
+    MenuTree tree;
     TraceRecorder trace;
     for (const auto& c : cases) {
         MenuInformation information = kUntouched;
@@ -164,7 +164,7 @@ TEST(MenuInformation, TheFontSizeTextsApplyOnlyWhenNoWorkflowAnswers)
 
 TEST(MenuInformation, SelectionItemsAreAnsweredOnlyByTheWorkflowsThatKnowThem)
 {
-    Tree tree;
+    MenuTree tree;
     TraceRecorder trace;
     const SelectionSet set = SelectionSet_MenuInformationTest::Items();
     MenuInformation information = kUntouched;
