@@ -48,7 +48,10 @@ function(lumivane_tests name)
     # A test source is mostly GoogleTest's header, the standard library and the templates they instantiate: the
     # sources of a program are compiled eight at a time as one unit (a third of the time of eight units), so the
     # helpers in their anonymous namespaces must have names of their own within the program's folder.
+    # g++ takes a source included by the unit for a header and warns of every fixture in an anonymous namespace that
+    # a test derives from, which in a source file is right.
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     # The test code itself needs neither full optimisation nor full debug information (GoogleTest's macros make it
     # slow to compile); the libraries under test keep the build's own flags. Under the address sanitizer the test
     # code is not optimised at all, which keeps every check and compiles it in less than half the time.
