@@ -1,13 +1,15 @@
 // Reading the 1,045,556-triangle surface of the mesh building benchmark from the files a user brings: a binary
 // STL (52.3 MB) and a binary little-endian PLY (float x y z, uchar list of int indices), both written by VTK.
-// StlFile::LoadFromFile with merging races vtkSTLReader, which merges points by default; the closing
-// PerformWork(31) of our loader is printed beside. PlyFile::LoadFromFile races open3d's read_triangle_mesh.
+// StlFile::LoadFromFile with merging races vtkSTLReader, which merges points by default: the reading and merging
+// end at the progress step that follows the last facet, and the closing PerformWork(31) of our loader is printed
+// beside, timed on a fresh copy of the mesh read. PlyFile::LoadFromFile races open3d's read_triangle_mesh.
 // The peers are timed inside their Python processes (python3-vtk9, python3-open3d) in the same run, with the
 // files in the page cache for both. Minor page faults of each of our loads are given as a counter.
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
 #include "Tools/PlyFile.h"
+#include "Tools/ProgressManager.h"
 #include "Tools/StlFile.h"
 #include "Tools/TriangleMesh.h"
 
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <string>
 #include <vector>
 
 using namespace Tessarin::Tools;
@@ -130,6 +133,33 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
+// Marks the progress step that follows the last facet: the reader steps once per facet and once after them, and
+// the closing PerformWork reports to a manager of its own.
+class FacetsRead : public ProgressManager {
+public:
+    FacetsRead() : ProgressManager(2, false, 1000) {}
+    void OnStatusText(const std::vector<std::string>&) override {}
+    bool SetPosition(int32_t) override { return true; }
+    bool SetStatusText(const char*, ...) override { return true; }
+    void Reset(int32_t total) override
+    {
+        m_total = total;
+        m_steps = 0;
+    }
+    bool Increment() override
+    {
+        if (++m_steps == int64_t(m_total) + 1)
+            m_end = std::chrono::steady_clock::now();
+        return true;
+    }
+    std::chrono::steady_clock::time_point End() const { return m_end; }
+
+private:
+    int32_t m_total = 0;
+    int64_t m_steps = 0;
+    std::chrono::steady_clock::time_point m_end;
+};
+
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -151,10 +181,10 @@ void FreshCopy(const TriangleMesh& from, TriangleMesh& to)
     }
 }
 
-double g_stlLoad = 0;
+double g_stlReadAndMerge = 0;
 double g_stlPerformWork = 0;
 
-// The whole load, then the share of PerformWork(31) in it, timed on a fresh copy of the mesh read.
+// The whole load and its reading and merging, then PerformWork(31) timed on a fresh copy of the mesh read.
 void BM_StlLoadFromFile(benchmark::State& state)
 {
     Files& files = GetFiles();
@@ -169,11 +199,12 @@ void BM_StlLoadFromFile(benchmark::State& state)
     }
     for (auto _ : state) {
         TriangleMesh mesh;
+        FacetsRead progress;
         const long faults = MinorFaults();
         const auto begin = std::chrono::steady_clock::now();
-        if (!StlFile().LoadFromFile(path, mesh, true, nullptr, nullptr))
+        if (!StlFile().LoadFromFile(path, mesh, true, &progress, nullptr))
             state.SkipWithError("the STL file did not load");
-        g_stlLoad = Seconds(begin);
+        g_stlReadAndMerge = std::chrono::duration<double>(progress.End() - begin).count();
         state.counters["minor faults"] = double(MinorFaults() - faults);
         state.counters["triangles"] = mesh.GetNumberOfTriangles();
         state.counters["vertices"] = mesh.GetNumberOfVertices();
@@ -190,7 +221,7 @@ void BM_StlLoadFromFile(benchmark::State& state)
 void BM_StlReadAndMerge(benchmark::State& state)
 {
     for (auto _ : state)
-        state.SetIterationTime(std::max(g_stlLoad - g_stlPerformWork, 1e-9));
+        state.SetIterationTime(std::max(g_stlReadAndMerge, 1e-9));
 }
 
 void BM_StlPerformWork(benchmark::State& state)

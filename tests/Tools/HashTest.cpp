@@ -62,3 +62,23 @@ TEST(Hash, GrowsAtThreeQuartersAndRehashes)
     EXPECT_FALSE(hash.GetBucket(1, bucket));
     EXPECT_EQ(hash.GetNumberOfBuckets(), 100003);
 }
+
+TEST(Hash, BucketsKeepTheirItemsInInsertionOrder)
+{
+    ValueHash hash;
+    for (const auto& [bucket, item] : {std::pair{5, 9}, {5, 2}, {6, 1}, {5, 7}, {100002, 4}})
+        hash.Insert(bucket, item);
+    hash.Insert(100003, 8);
+    EXPECT_EQ(hash.GetNumberOfEntries(), 5);
+    std::vector<int32_t> bucket;
+    ASSERT_TRUE(hash.GetBucket(5, bucket));
+    EXPECT_EQ(bucket, (std::vector<int32_t>{9, 2, 7}));
+    std::vector<int32_t> walked;
+    for (int32_t e = hash.FirstEntry(5); e >= 0; e = hash.NextEntry(e))
+        walked.push_back(hash.EntryItem(e));
+    EXPECT_EQ(walked, bucket);
+    ASSERT_TRUE(hash.GetBucket(100002, bucket));
+    EXPECT_EQ(bucket, (std::vector<int32_t>{4}));
+    EXPECT_EQ(hash.FirstEntry(7), -1);
+    EXPECT_EQ(hash.FirstEntry(-1), -1);
+}

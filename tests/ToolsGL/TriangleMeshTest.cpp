@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +146,45 @@ TEST(TriangleMesh, HashGrowsAtThreeQuartersLoad)
     EXPECT_EQ(m.GetNumberOfBuckets(), 200006);
     EXPECT_EQ(m.GetNumberOfEntries(), 75002);
     EXPECT_EQ(m.AddVertex(34, 4, 0.25f, true), 1234);
+}
+
+// The bulk form looks ahead in the table while it merges: it must answer what one call per position answers,
+// also while the table grows under it, for positions within the tolerance and for a vertex moved before.
+TEST(TriangleMesh, BulkMergingAnswersAsOneByOne)
+{
+    const float jitter[] = {0, 4e-6f, -7e-6f, 2e-5f, 0, -1e-5f};
+    std::vector<Point3D<float>> positions;
+    uint32_t state = 12345;
+    for (int i = 0; i < 6000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const int cell = int(state >> 8) % 900;
+        const float d = jitter[(state >> 20) % 6];
+        positions.emplace_back(float(cell % 30) * 0.5f + d, float(cell / 30) * 0.25f, 0.125f - d);
+    }
+    for (const int wanted : {7, 100003}) {
+        Mesh one, bulk;
+        for (Mesh* m : {&one, &bulk}) {
+            m->SetWantedBuckets(wanted);
+            m->AddVertex(3, 3, 0.125f, true);
+            m->SetVertexPosition(0, Point3D<float>(0.5f, 0.25f, 0.125f));
+        }
+        std::vector<int32_t> expected;
+        for (const Point3D<float>& p : positions)
+            expected.push_back(one.AddVertex(p, true));
+        std::vector<int32_t> answered(positions.size(), -5);
+        bulk.AddVertices(positions.data(), int32_t(positions.size()), true, answered.data());
+        EXPECT_EQ(answered, expected) << wanted;
+        EXPECT_EQ(bulk.GetNumberOfVertices(), one.GetNumberOfVertices());
+        EXPECT_EQ(bulk.GetNumberOfBuckets(), one.GetNumberOfBuckets());
+        EXPECT_TRUE(bulk == one);
+    }
+    EXPECT_GT(std::count(positions.begin(), positions.end(), positions[0]), 1);
+
+    Mesh plain;
+    std::vector<int32_t> indices(3);
+    plain.AddVertices(positions.data(), 3, false, indices.data());
+    EXPECT_EQ(indices, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(plain.GetNumberOfEntries(), 0);
 }
 
 TEST(TriangleMesh, EditingChecksCornersAndKeepsColoursAndNormals)

@@ -9,6 +9,8 @@ namespace Tessarin::Tools {
 // table is made by the first Insert and doubles at three quarters load; the deriving class puts its items back
 // through Rehash. Once an allocation has failed the table never grows again, so a short machine keeps merging
 // in the table it has.
+// The lists are chains through one block of entries in insertion order, the table holding each chain's first and
+// last entry: a lookup touches one small table slot, and a million buckets cost no million allocations.
 class Hash {
 public:
     explicit Hash(int32_t bucketCount);
@@ -20,7 +22,7 @@ public:
     virtual void Rehash(int32_t bucketCount) = 0;
     // The table's size, or the count the first Insert will make.
     virtual int32_t GetNumberOfBuckets() const;
-    virtual int32_t GetNumberOfEntries() const { return m_entries; }
+    virtual int32_t GetNumberOfEntries() const { return static_cast<int32_t>(m_chain.size()); }
     // The release slot: a deriving class may free more than the table here.
     virtual void Clear() { ClearHash(); }
 
@@ -28,8 +30,25 @@ public:
     void Insert(int32_t bucket, int32_t item);
     // A copy of the bucket, empty for a bucket outside the table; true when it holds anything.
     bool GetBucket(int32_t bucket, std::vector<int32_t>& out) const;
-    // The bucket itself, without a copy; null for a bucket outside the table. Valid until the next Insert.
-    const std::vector<int32_t>* FindBucket(int32_t bucket) const;
+    // The chain of a bucket without a copy, in insertion order: FirstEntry gives -1 for an empty bucket or one
+    // outside the table, NextEntry -1 after the last. Entries are valid until the next Insert.
+    int32_t FirstEntry(int32_t bucket) const
+    {
+        return bucket >= 0 && bucket < static_cast<int32_t>(m_buckets.size()) ? m_buckets[bucket].first : -1;
+    }
+    int32_t NextEntry(int32_t entry) const { return m_chain[entry].next; }
+    int32_t EntryItem(int32_t entry) const { return m_chain[entry].item; }
+    // Ask the processor to bring a bucket's slot or an entry into the cache ahead of a lookup or an insertion.
+    void PrefetchBucket(int32_t bucket) const
+    {
+        if (bucket >= 0 && bucket < static_cast<int32_t>(m_buckets.size()))
+            __builtin_prefetch(&m_buckets[bucket], 1);
+    }
+    void PrefetchEntry(int32_t entry) const
+    {
+        if (entry >= 0 && entry < static_cast<int32_t>(m_chain.size()))
+            __builtin_prefetch(&m_chain[entry]);
+    }
     // Drops the whole table; the next Insert makes a new one with the wanted count.
     void ClearHash();
     // The count the next table is made with, at least 7; a table that exists keeps its size.
@@ -42,11 +61,21 @@ private:
     void Grow();
     // Makes an empty table of at least 7 buckets, shrinking the count by thirds while memory is short.
     bool AllocateTable(int32_t& count);
+    void ReserveChain(int32_t count);
+
+    struct Slot {
+        int32_t first = -1;
+        int32_t last = -1;
+    };
+    struct Entry {
+        int32_t item;
+        int32_t next;
+    };
 
     int32_t m_wanted;
-    int32_t m_entries = 0;
     bool m_growthStopped = false;
-    std::vector<std::vector<int32_t>> m_buckets;
+    std::vector<Slot> m_buckets;
+    std::vector<Entry> m_chain;
 };
 
 }  // namespace Tessarin::Tools

@@ -93,6 +93,9 @@ public:
     virtual int32_t AddVertex(const Point3D<float>& position, bool merge);
     // With merge, a vertex within 1e-5 of one added with merge (and in the same bucket) is answered instead.
     virtual int32_t AddVertex(float x, float y, float z, bool merge);
+    // AddVertex(positions[i], merge) for each position in turn, its answer in indices[i]; a bulk reader's form,
+    // which keeps the merge table's memory ahead of the lookups.
+    void AddVertices(const Point3D<float>* positions, int32_t count, bool merge, int32_t* indices);
     virtual int32_t AddTriangle(const Point3D<int>& corners, bool deferLists);
     // -1, adding nothing, when a corner is not a vertex.
     virtual int32_t AddTriangle(int32_t a, int32_t b, int32_t c, bool deferLists);
@@ -183,6 +186,10 @@ private:
     bool IsVertex(int32_t v) const { return v >= 0 && v < GetNumberOfVertices(); }
     bool IsTriangle(int32_t t) const { return t >= 0 && t < GetNumberOfTriangles(); }
     bool HasRecord(int32_t v) const { return v >= 0 && v < static_cast<int32_t>(vertexTriangles.size()); }
+    // Appends a vertex without merging: its index, or -1 when memory ran out.
+    int32_t AppendVertex(const Point3D<float>& position);
+    // The merging form of AddVertex with the position's bucket in the table as it stands.
+    int32_t MergeVertex(const Point3D<float>& position, int32_t bucket);
     void CoverVertex(int32_t v);
     bool LinkTriangle(int32_t t, int32_t a, int32_t b, int32_t c);
     bool AddTriangleToVertex(int32_t t, int32_t v);

@@ -86,12 +86,11 @@ int32_t PositionBucket(const Hash& hash, const Point3D<float>& position)
 int32_t FindMergedVertex(const Hash& hash, int32_t bucket, const std::vector<ColouredVertex>& vertices,
                          const Point3D<float>& position)
 {
-    const std::vector<int32_t>* items = hash.FindBucket(bucket);
-    if (items == nullptr)
-        return -1;
-    for (int32_t i : *items)
+    for (int32_t e = hash.FirstEntry(bucket); e >= 0; e = hash.NextEntry(e)) {
+        const int32_t i = hash.EntryItem(e);
         if (i >= 0 && i < static_cast<int32_t>(vertices.size()) && vertices[i].position == position)
             return i;
+    }
     return -1;
 }
 

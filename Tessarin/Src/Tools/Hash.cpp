@@ -1,5 +1,6 @@
 #include "Tools/Hash.h"
 
+#include "Tools/HugePages.h"
 #include "Tools/LowMemoryNotice.h"
 
 #include <algorithm>
@@ -44,7 +45,11 @@ bool Hash::AllocateTable(int32_t& count)
 {
     for (;;) {
         try {
-            m_buckets.assign(static_cast<size_t>(count), std::vector<int32_t>());
+            // A large table is touched all over at once: huge pages spare most of its first-touch faults.
+            m_buckets.reserve(static_cast<size_t>(count));
+            AdviseHugePages(m_buckets.data(), m_buckets.capacity() * sizeof(Slot));
+            m_buckets.assign(static_cast<size_t>(count), Slot());
+            ReserveChain(count);
             return true;
         } catch (const std::bad_alloc&) {
             m_buckets.clear();
@@ -54,6 +59,19 @@ bool Hash::AllocateTable(int32_t& count)
                 return false;
             count = std::max(kSmallestTable, count * 2 / 3);
         }
+    }
+}
+
+// The entries of a large table get their block at once, as many as the table takes before it grows, so that
+// they are not copied on the way; a block that cannot be had now grows entry by entry instead.
+void Hash::ReserveChain(int32_t count)
+{
+    if (m_buckets.size() * sizeof(Slot) < kHugePageBytes)
+        return;
+    try {
+        m_chain.reserve(static_cast<size_t>(count) * 3 / 4 + 1);
+        AdviseHugePages(m_chain.data(), m_chain.capacity() * sizeof(Entry));
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -69,25 +87,32 @@ void Hash::Insert(int32_t bucket, int32_t item)
     }
     if (bucket < 0 || bucket >= static_cast<int32_t>(m_buckets.size()))
         return;
+    const int32_t entry = static_cast<int32_t>(m_chain.size());
     try {
-        m_buckets[bucket].push_back(item);
+        m_chain.push_back({item, -1});
     } catch (const std::bad_alloc&) {
         return;
     }
-    ++m_entries;
+    Slot& slot = m_buckets[bucket];
+    if (slot.last >= 0)
+        m_chain[slot.last].next = entry;
+    else
+        slot.first = entry;
+    slot.last = entry;
     Grow();
 }
 
 void Hash::Grow()
 {
     const int32_t size = static_cast<int32_t>(m_buckets.size());
-    if (m_growthStopped || m_entries < static_cast<int32_t>(int64_t(size) * 3 / 4))
+    if (m_growthStopped || GetNumberOfEntries() < static_cast<int32_t>(int64_t(size) * 3 / 4))
         return;
     int32_t count = static_cast<int32_t>(std::min<int64_t>(std::numeric_limits<int32_t>::max(),
                                                            std::max<int64_t>(kSmallestTable, int64_t(size) * 2)));
     m_buckets.clear();
     m_buckets.shrink_to_fit();
-    m_entries = 0;
+    // The chain keeps its block: the rehash fills it with as many entries again.
+    m_chain.clear();
     if (!AllocateTable(count))
         return;
     Rehash(count);
@@ -95,16 +120,10 @@ void Hash::Grow()
 
 bool Hash::GetBucket(int32_t bucket, std::vector<int32_t>& out) const
 {
-    if (bucket >= 0 && bucket < static_cast<int32_t>(m_buckets.size()))
-        out = m_buckets[bucket];
-    else
-        out.clear();
+    out.clear();
+    for (int32_t e = FirstEntry(bucket); e >= 0; e = NextEntry(e))
+        out.push_back(EntryItem(e));
     return !out.empty();
-}
-
-const std::vector<int32_t>* Hash::FindBucket(int32_t bucket) const
-{
-    return bucket >= 0 && bucket < static_cast<int32_t>(m_buckets.size()) ? &m_buckets[bucket] : nullptr;
 }
 
 void Hash::SetWantedBuckets(int32_t count)
@@ -116,7 +135,8 @@ void Hash::ClearHash()
 {
     m_buckets.clear();
     m_buckets.shrink_to_fit();
-    m_entries = 0;
+    m_chain.clear();
+    m_chain.shrink_to_fit();
 }
 
 }  // namespace Tessarin::Tools

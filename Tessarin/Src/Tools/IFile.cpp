@@ -20,8 +20,9 @@ namespace {
 
 // Converted array writes pass through the scratch buffer in pieces of this size, a multiple of every width.
 constexpr uint64_t kConversionPiece = 16ull * 1024 * 1024;
-// Copies between streams hold one piece of this size at a time.
-constexpr uint64_t kCopyPiece = 32ull * 1024 * 1024;
+// Copies between streams hold one piece of this size at a time, one that stays in the processor's cache: a
+// large piece costs a page fault for each 4 KiB of it on every copy, more than the copy itself.
+constexpr uint64_t kCopyPiece = 1ull * 1024 * 1024;
 
 void Identity(void*) {}
 

@@ -18,6 +18,7 @@ namespace {
 constexpr int kHeaderSize = 80;
 constexpr int kFacetSize = 50;
 constexpr int kProbeSize = 1000;
+constexpr int32_t kBatchFacets = 4096;
 constexpr int kLastTagStart = 70;
 constexpr uint16_t kOwnColourBit = 0x8000;
 const ColorRgba<float> kGrey(0.75f, 0.75f, 0.75f, 1.0f);
@@ -205,23 +206,31 @@ bool ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& cursor, Tri
     words.reserve(static_cast<size_t>(reserved));
     manager.Reset(static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX - 1)));
     bool ok = true, coloured = false;
-    for (uint32_t f = 0; f < count; ++f) {
-        manager.Increment();
-        const uint8_t* facet = cursor.Take(kFacetSize);
-        if (facet == nullptr) {
-            ok = false;
-            break;
+    // Facets go to the mesh a batch at a time, so that the merge can look ahead over their corners.
+    const int32_t batchFacets = static_cast<int32_t>(std::clamp<uint64_t>(room, 1, kBatchFacets));
+    std::vector<Point3D<float>> positions(3 * size_t(batchFacets));
+    std::vector<int32_t> corners(positions.size());
+    for (uint32_t f = 0; f < count && ok;) {
+        int32_t batch = 0;
+        for (; batch < batchFacets && f < count; ++batch, ++f) {
+            manager.Increment();
+            const uint8_t* facet = cursor.Take(kFacetSize);
+            if (facet == nullptr) {
+                ok = false;
+                break;
+            }
+            for (int k = 0; k < 3; ++k) {
+                const uint8_t* p = facet + 12 + 12 * k;
+                positions[size_t(3 * batch + k)].Set(DecodeFloat(p, swap), DecodeFloat(p + 4, swap),
+                                                     DecodeFloat(p + 8, swap));
+            }
+            const uint16_t word = DecodeWord(facet + 48, swap);
+            coloured = coloured || (word & kOwnColourBit) != 0;
+            words.push_back(word);
         }
-        int32_t corner[3];
-        for (int k = 0; k < 3; ++k) {
-            const uint8_t* p = facet + 12 + 12 * k;
-            corner[k] =
-                mesh.AddVertex(DecodeFloat(p, swap), DecodeFloat(p + 4, swap), DecodeFloat(p + 8, swap), merge);
-        }
-        mesh.AddTriangle(corner[0], corner[1], corner[2], true);
-        const uint16_t word = DecodeWord(facet + 48, swap);
-        coloured = coloured || (word & kOwnColourBit) != 0;
-        words.push_back(word);
+        mesh.AddVertices(positions.data(), 3 * batch, merge, corners.data());
+        for (int32_t t = 0; t < batch; ++t)
+            mesh.AddTriangle(corners[size_t(3 * t)], corners[size_t(3 * t + 1)], corners[size_t(3 * t + 2)], true);
     }
     manager.Increment();
     if (coloured) {

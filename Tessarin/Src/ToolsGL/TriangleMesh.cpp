@@ -5,6 +5,7 @@
 #include "Tools/LowMemoryNotice.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -235,15 +236,74 @@ int32_t TriangleMesh::AddVertex(const Point3D<float>& position, bool merge)
 int32_t TriangleMesh::AddVertex(float x, float y, float z, bool merge)
 {
     const Point3D<float> position(x, y, z);
-    int32_t bucket = 0;
-    if (merge) {
-        if (vertices.empty())
-            boundingBox = Box3D<float>();
-        bucket = PositionBucket(*this, position);
-        const int32_t found = FindMergedVertex(*this, bucket, vertices, position);
-        if (found >= 0)
-            return found;
+    return merge ? MergeVertex(position, PositionBucket(*this, position)) : AppendVertex(position);
+}
+
+void TriangleMesh::AddVertices(const Point3D<float>* positions, int32_t count, bool merge, int32_t* indices)
+{
+    if (!merge) {
+        for (int32_t i = 0; i < count; ++i)
+            indices[i] = AppendVertex(positions[i]);
+        return;
     }
+    // Nearly every lookup in the table of a large mesh waits for memory three times: for the bucket's slot, its
+    // first entry and that entry's vertex. The positions ahead have them on their way into the cache in three
+    // steps, one memory wait apart, while the current one is merged. A bucket computed ahead is computed again
+    // when the table has grown since; the rest are mere hints.
+    constexpr int32_t kStep = 8;
+    constexpr int32_t kAhead = 4 * kStep;
+    struct Ahead {
+        int32_t bucket;
+        int32_t tableSize;
+    };
+    std::array<Ahead, kAhead> ahead;
+    auto slot = [&](int32_t i) -> Ahead& { return ahead[size_t(i % kAhead)]; };
+    auto stage = [&](int32_t i) {
+        if (i + 3 * kStep < count) {
+            Ahead& a = slot(i + 3 * kStep);
+            a.tableSize = GetNumberOfBuckets();
+            a.bucket = PositionBucket(*this, positions[i + 3 * kStep]);
+            PrefetchBucket(a.bucket);
+        }
+        if (i + 2 * kStep >= 0 && i + 2 * kStep < count)
+            PrefetchEntry(FirstEntry(slot(i + 2 * kStep).bucket));
+        if (i + kStep >= 0 && i + kStep < count) {
+            const int32_t e = FirstEntry(slot(i + kStep).bucket);
+            if (e >= 0) {
+                const int32_t v = EntryItem(e);
+                if (IsVertex(v))
+                    __builtin_prefetch(&vertices[size_t(v)].position);
+                PrefetchEntry(NextEntry(e));
+            }
+        }
+    };
+    for (int32_t i = -3 * kStep; i < 0; ++i)
+        stage(i);
+    for (int32_t i = 0; i < count; ++i) {
+        const Ahead& a = slot(i);
+        const int32_t bucket = a.tableSize == GetNumberOfBuckets() ? a.bucket : PositionBucket(*this, positions[i]);
+        indices[i] = MergeVertex(positions[i], bucket);
+        stage(i);
+    }
+}
+
+int32_t TriangleMesh::MergeVertex(const Point3D<float>& position, int32_t bucket)
+{
+    if (vertices.empty())
+        boundingBox = Box3D<float>();
+    const int32_t found = FindMergedVertex(*this, bucket, vertices, position);
+    if (found >= 0)
+        return found;
+    const int32_t index = AppendVertex(position);
+    if (index >= 0) {
+        Insert(bucket, index);
+        boundingBox.Include(position);
+    }
+    return index;
+}
+
+int32_t TriangleMesh::AppendVertex(const Point3D<float>& position)
+{
     Vertex vertex{};
     vertex.position = position;
     try {
@@ -252,14 +312,9 @@ int32_t TriangleMesh::AddVertex(float x, float y, float z, bool merge)
         ShowLowMemoryNotice();
         return -1;
     }
-    const int32_t index = GetNumberOfVertices() - 1;
     SetFlags(kNormals | kOctree | kBoundingBox);
     SetModified(true);
-    if (merge) {
-        Insert(bucket, index);
-        boundingBox.Include(position);
-    }
-    return index;
+    return GetNumberOfVertices() - 1;
 }
 
 void TriangleMesh::Rehash(int32_t bucketCount)
