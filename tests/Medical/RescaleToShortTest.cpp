@@ -63,3 +63,31 @@ TEST(RescaleToShort, CountZeroWritesNothingAndCountBoundsTheWrite)
     EXPECT_EQ(target[2], 13);
     EXPECT_EQ(target[3], -9);
 }
+
+// Whole rows take the blocked form; every sample must come out as it does alone, limits included.
+TEST(RescaleToShort, RowsAnswerAsSingleSamples)
+{
+    constexpr int kCount = 75;
+    uint16_t unsignedRow[kCount];
+    int16_t signedRow[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        unsignedRow[i] = uint16_t(i * 883 + (i % 3 == 0 ? 65535 - 3 * i : 0));
+        signedRow[i] = int16_t(unsignedRow[i]);
+    }
+    Array1D<uint16_t> unsignedSource;
+    unsignedSource.Attach(unsignedRow, kCount);
+    Array1D<int16_t> signedSource;
+    signedSource.Attach(signedRow, kCount);
+    for (const float intercept : {-1024.0f, 0.0f, 30000.0f, -40000.0f}) {
+        int16_t fromUnsigned[kCount + 1], fromSigned[kCount + 1];
+        fromUnsigned[kCount] = fromSigned[kCount] = -9;
+        RescaleToShort(fromUnsigned, kCount, unsignedSource, 1, intercept);
+        RescaleToShort(fromSigned, kCount, signedSource, 1, intercept);
+        for (int i = 0; i < kCount; ++i) {
+            EXPECT_EQ(fromUnsigned[i], RescaleOne<uint16_t>(unsignedRow[i], 1, intercept)) << i << " " << intercept;
+            EXPECT_EQ(fromSigned[i], RescaleOne<int16_t>(signedRow[i], 1, intercept)) << i << " " << intercept;
+        }
+        EXPECT_EQ(fromUnsigned[kCount], -9);
+        EXPECT_EQ(fromSigned[kCount], -9);
+    }
+}

@@ -40,7 +40,13 @@ public:
     static bool LockDescriptorRange(int descriptor, bool exclusive, uint64_t offset, uint64_t length, bool lock);
 
 private:
+    bool ReadSmall(void* buffer, uint64_t n);
+    // Where a transfer of n bytes from `from` left the position: known when it was complete.
+    bool Moved(int64_t from, uint64_t n, bool complete);
+
     int m_handle = -1;
+    // The descriptor's position as this object moved it, so that it need not be asked for; -1 when unknown.
+    int64_t m_position = -1;
     bool m_atEnd = false;
 };
 

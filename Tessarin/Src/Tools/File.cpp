@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace Tessarin::Tools {
 
 namespace {
 
 constexpr uint64_t kTransferPiece = 64ull * 1024 * 1024;
+// Reads up to this size are tried at once into a piece of their own: a parser's many small reads then cost one
+// call into the system each instead of three.
+constexpr uint64_t kSmallRead = 256;
 
 // Moves exactly n bytes, retrying after interruptions and partial transfers.
 template <typename Transfer>
@@ -57,8 +61,10 @@ bool File::Open(const FilePath& name, int32_t mode)
     } else if (mode == 3) {
         m_handle = ::open(path.c_str(), O_RDWR | O_CREAT | shared, 0666);
     }
-    if (m_handle >= 0)
+    if (m_handle >= 0) {
+        m_position = 0;
         return true;
+    }
     Close();
     return false;
 }
@@ -71,6 +77,7 @@ bool File::Close()
         ::close(m_handle);
         m_handle = -1;
     }
+    m_position = -1;
     return result;
 }
 
@@ -82,15 +89,24 @@ bool File::Seek(int64_t offset, int32_t origin)
     int whence = origin == kFromBeginning ? SEEK_SET : origin == kFromEnd ? SEEK_END : origin == kFromCurrent ? SEEK_CUR : -1;
     if (whence < 0)
         return false;
-    return ::lseek(m_handle, offset, whence) >= 0;
+    const off_t position = ::lseek(m_handle, offset, whence);
+    if (position < 0)
+        return false;
+    m_position = position;
+    return true;
 }
 
 int64_t File::Tell()
 {
     if (m_handle < 0)
         return 0;
+    if (m_position >= 0)
+        return m_position;
     off_t position = ::lseek(m_handle, 0, SEEK_CUR);
-    return position < 0 ? 0 : position;
+    if (position < 0)
+        return 0;
+    m_position = position;
+    return position;
 }
 
 bool File::IsEOF()
@@ -121,6 +137,8 @@ bool File::ReadRaw(void* buffer, uint64_t n)
 {
     if (m_handle < 0)
         return false;
+    if (n > 0 && n <= kSmallRead)
+        return ReadSmall(buffer, n);
     int64_t position = Tell();
     uint64_t length = GetLength();
     if (static_cast<uint64_t>(position) >= length) {
@@ -131,7 +149,45 @@ bool File::ReadRaw(void* buffer, uint64_t n)
     if (n > length - static_cast<uint64_t>(position))
         return false;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
-    return TransferAll(n, [&](uint64_t done, uint64_t piece) { return ::read(m_handle, bytes + done, piece); });
+    return Moved(position, n,
+                 TransferAll(n, [&](uint64_t done, uint64_t piece) { return ::read(m_handle, bytes + done, piece); }));
+}
+
+// As the general read: at or past the end it sets the end flag, and a read the file cannot satisfy leaves the
+// caller's bytes and the position as they were; the bytes are only known to be there once they have come.
+bool File::ReadSmall(void* buffer, uint64_t n)
+{
+    const int64_t position = Tell();
+    uint8_t piece[kSmallRead];
+    uint64_t done = 0;
+    while (done < n) {
+        const ssize_t moved = ::read(m_handle, piece + done, n - done);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0) {
+            m_position = -1;
+            return false;
+        }
+        if (moved == 0)
+            break;
+        done += static_cast<uint64_t>(moved);
+    }
+    if (done == n) {
+        std::memcpy(buffer, piece, n);
+        m_position = position + static_cast<int64_t>(n);
+        return true;
+    }
+    if (done == 0)
+        m_atEnd = true;
+    else
+        Seek(position, kFromBeginning);
+    return false;
+}
+
+bool File::Moved(int64_t from, uint64_t n, bool complete)
+{
+    m_position = complete ? from + static_cast<int64_t>(n) : -1;
+    return complete;
 }
 
 bool File::WriteRaw(const void* data, uint64_t n)
@@ -139,8 +195,10 @@ bool File::WriteRaw(const void* data, uint64_t n)
     if (m_handle < 0)
         return false;
     m_atEnd = false;
+    const int64_t position = Tell();
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    return TransferAll(n, [&](uint64_t done, uint64_t piece) { return ::write(m_handle, bytes + done, piece); });
+    return Moved(position, n,
+                 TransferAll(n, [&](uint64_t done, uint64_t piece) { return ::write(m_handle, bytes + done, piece); }));
 }
 
 bool File::LockDescriptorRange(int descriptor, bool exclusive, uint64_t offset, uint64_t length, bool lock)

@@ -7,7 +7,8 @@
 namespace Tessarin::Medical {
 
 // target[i] = source[i] x slope + intercept in float, rounded to the nearest integer (halves upward) and limited
-// to -32768..32767, for i below count. The source holds at least count samples of the stored type.
+// to -32768..32767, for i below count. The source holds at least count samples of the stored type and does not
+// overlap the target.
 void RescaleToShort(int16_t* target, int32_t count, const Tools::Array1D<int16_t>& source, float slope,
                     float intercept);
 void RescaleToShort(int16_t* target, int32_t count, const Tools::Array1D<uint16_t>& source, float slope,

@@ -10,13 +10,26 @@ namespace {
 // Below 2^23 an integral intercept added to a stored sample is exact in float, so integers give the same answer.
 constexpr float kLargestExactIntercept = 8388608.0f;
 
+// Samples go in blocks of a fixed count through a loop over separate blocks of memory, which the compiler turns
+// into vector instructions without a run-time check; the rest go one by one.
+constexpr int32_t kBlock = 32;
+
+template <typename T>
+void Offset(int16_t* __restrict target, int32_t count, const T* __restrict source, int32_t offset)
+{
+    int32_t i = 0;
+    for (; i + kBlock <= count; i += kBlock)
+        for (int32_t k = 0; k < kBlock; ++k)
+            target[i + k] = static_cast<int16_t>(std::clamp(int32_t(source[i + k]) + offset, -32768, 32767));
+    for (; i < count; ++i)
+        target[i] = static_cast<int16_t>(std::clamp(int32_t(source[i]) + offset, -32768, 32767));
+}
+
 template <typename T>
 void Rescale(int16_t* target, int32_t count, const T* source, float slope, float intercept)
 {
     if (slope == 1.0f && std::abs(intercept) < kLargestExactIntercept && intercept == std::floor(intercept)) {
-        const int32_t offset = static_cast<int32_t>(intercept);
-        for (int32_t i = 0; i < count; ++i)
-            target[i] = static_cast<int16_t>(std::clamp(int32_t(source[i]) + offset, -32768, 32767));
+        Offset(target, count, source, static_cast<int32_t>(intercept));
         return;
     }
     // Shifted by 32768 the limited value is never negative, where truncation is the floor; double keeps the
