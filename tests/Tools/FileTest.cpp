@@ -55,13 +55,47 @@ TEST_F(DiskFileTest, EndFlagFollowsTheLastRead)
     EXPECT_FALSE(file.ReadRaw(buffer, 4));
     EXPECT_FALSE(file.IsEOF());
     EXPECT_EQ(buffer[0], 'k');
+    EXPECT_EQ(file.Tell(), 8) << "a read the file cannot satisfy leaves the position";
     EXPECT_TRUE(file.ReadRaw(buffer, 0));
     ASSERT_TRUE(file.ReadRaw(buffer, 2));
+    EXPECT_EQ(std::string(buffer, 2), "89");
     EXPECT_FALSE(file.ReadRaw(buffer, 0));
     EXPECT_TRUE(file.IsEOF());
+    ASSERT_TRUE(file.SeekTo(10));
+    EXPECT_FALSE(file.ReadRaw(buffer, 1));
+    EXPECT_TRUE(file.IsEOF());
+    EXPECT_EQ(file.Tell(), 10);
     EXPECT_FALSE(file.Seek(0, 3));
     EXPECT_FALSE(file.IsEOF());
     EXPECT_FALSE(file.Seek(-1, IFile::kFromBeginning));
+}
+
+// The position is kept by the object rather than asked of the system: every move must keep it true.
+TEST_F(DiskFileTest, PositionFollowsReadsWritesAndSeeks)
+{
+    File file;
+    ASSERT_TRUE(file.OpenForReadWrite(Path()));
+    const std::vector<char> block(1000, 'b');
+    ASSERT_TRUE(file.WriteRaw("head", 4));
+    ASSERT_TRUE(file.WriteRaw(block.data(), block.size()));
+    EXPECT_EQ(file.Tell(), 1004);
+    ASSERT_TRUE(file.Seek(-10, IFile::kFromEnd));
+    EXPECT_EQ(file.Tell(), 994);
+    ASSERT_TRUE(file.Seek(-994, IFile::kFromCurrent));
+    char small[4];
+    ASSERT_TRUE(file.ReadRaw(small, 4));
+    EXPECT_EQ(std::string(small, 4), "head");
+    std::vector<char> large(600);
+    ASSERT_TRUE(file.ReadRaw(large.data(), large.size()));
+    EXPECT_EQ(file.Tell(), 604);
+    EXPECT_FALSE(file.Seek(-1, IFile::kFromBeginning));
+    EXPECT_EQ(file.Tell(), 604);
+    ASSERT_TRUE(file.SeekTo(2000));
+    ASSERT_TRUE(file.WriteRaw("x", 1));
+    EXPECT_EQ(file.Tell(), 2001);
+    EXPECT_EQ(file.GetLength(), 2001u);
+    ASSERT_TRUE(file.OpenForRead(Path()));
+    EXPECT_EQ(file.Tell(), 0);
 }
 
 TEST_F(DiskFileTest, LengthChangesAndLargeWrites)
