@@ -132,7 +132,11 @@ TEST_F(WindowTest, ANewColourShowsOnlyOnceTheRedrawTimerFired)
     LumivaneTest::PumpMessagesUntil([&] {
         return !window.Imp()->GetSlowRedrawTimer().IsRunning() && !window.Imp()->GetFastRedrawTimer().IsRunning();
     });
+    // A timer reads as stopped just before its tick invalidates the window, so let a late tick land and be painted
+    // before the colour changes; otherwise its paint would show the new colour early.
+    LumivaneTest::PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(150));
     Platform::Testing::RunUntilIdle();
+    ASSERT_EQ(Platform::Testing::CaptureWindow(window.GetHandle()).At(30, 20), RGB(200, 30, 40));
 
     window.m_colourImp->colour = RGB(20, 160, 90);
     const Clock::time_point asked = Clock::now();
@@ -142,7 +146,10 @@ TEST_F(WindowTest, ANewColourShowsOnlyOnceTheRedrawTimerFired)
     if (Clock::now() - asked < std::chrono::milliseconds(90)) {
         EXPECT_EQ(before, RGB(200, 30, 40));
     }
-    LumivaneTest::PumpMessagesUntil([&] { return !window.Imp()->GetSlowRedrawTimer().IsRunning(); });
+    // The tick lands a moment after the timer reads as stopped.
+    LumivaneTest::PumpMessagesUntil([&] {
+        return Platform::Testing::CaptureWindow(window.GetHandle()).At(30, 20) == RGB(20, 160, 90);
+    });
     Platform::Testing::Image after = Platform::Testing::CaptureWindow(window.GetHandle());
     EXPECT_EQ(after.At(30, 20), RGB(20, 160, 90));
     EXPECT_EQ(after.width, 60);
