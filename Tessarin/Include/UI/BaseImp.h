@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace Tessarin::Tools {
@@ -267,13 +268,29 @@ private:
     int32_t m_lastMouseMoveFlags = 0;
 };
 
-// Holds one batch of window moves of the calling thread for a scope.
+// Holds one batch of window moves of the calling thread for a scope; the outermost scope applies the batch as it
+// ends. A window hook that throws while the batch is applied leaves through the scope's end, as it leaves through
+// PopOptimizeResizeForThread; when the scope ends by an exception already, that one goes on and the hook's is
+// dropped, rather than ending the program.
 class OptimizeResizeScope {
 public:
-    OptimizeResizeScope() { BaseImp::PushOptimizeResizeForThread(); }
-    ~OptimizeResizeScope() { BaseImp::PopOptimizeResizeForThread(); }
+    OptimizeResizeScope() : m_exceptions(std::uncaught_exceptions()) { BaseImp::PushOptimizeResizeForThread(); }
+    ~OptimizeResizeScope() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == m_exceptions) {
+            BaseImp::PopOptimizeResizeForThread();
+            return;
+        }
+        try {
+            BaseImp::PopOptimizeResizeForThread();
+        } catch (...) {
+        }
+    }
     OptimizeResizeScope(const OptimizeResizeScope&) = delete;
     OptimizeResizeScope& operator=(const OptimizeResizeScope&) = delete;
+
+private:
+    int m_exceptions;
 };
 
 }  // namespace Tessarin::UI

@@ -1,5 +1,7 @@
 #include "UI/PivraLayout.h"
 
+#include "Tools/StringUtilities.h"
+#include "Tools/Trace.h"
 #include "UI/BaseImp.h"
 
 #include <set>
@@ -7,10 +9,23 @@
 
 namespace Tessarin::UI {
 
-PivraLayout::PivraLayout() = default;
+namespace {
+
+Tools::Vector2D<float> PointerOf(const MouseEvent& event)
+{
+    return Tools::Vector2D<float>(static_cast<float>(event.position.x), static_cast<float>(event.position.y));
+}
+
+}  // namespace
+
+PivraLayout::PivraLayout()
+{
+    m_dragBehavior.SetLayout(this);
+}
 
 PivraLayout::PivraLayout(const PivraLayout& other) : Specification2D(), IWidget2D()
 {
+    m_dragBehavior.SetLayout(this);
     *this = other;
 }
 
@@ -95,6 +110,44 @@ void PivraLayout::SetFontScale(float scale)
 {
     IWidget2D::SetFontScale(scale);
     LayoutActiveConfiguration();
+}
+
+bool PivraLayout::DynamicLayoutBehavior::WantsHoverMoves(IWindow*)
+{
+    return m_layout != nullptr;
+}
+
+void PivraLayout::DynamicLayoutBehavior::OnMouseMove(const MouseEvent& event, bool&)
+{
+    if (m_layout == nullptr)
+        return;
+    const int32_t active = m_layout->GetActiveConfiguration();
+    if (IsDragging(event.window) && m_grab.valid) {
+        if (m_layout->DragDivider(active, PointerOf(event), m_grab, m_layout->GetArea()))
+            m_layout->LayoutActiveConfiguration();
+        return;
+    }
+    // The behaviour's running number names it in the trace; its address would tell nothing and leak a pointer.
+    std::string line = Tools::FormatToString("%d: (%d, %d)", GetID(), event.position.x, event.position.y);
+    Pivra::Specification2D::DividerHit hover;
+    if (m_layout->HitTestDivider(active, PointerOf(event), hover))
+        line += Tools::FormatToString(" : [%d, %d, %d : %1.2f %1.2f]", hover.regionID, hover.columnDivider,
+                                      hover.rowDivider, static_cast<double>(hover.dividerPosition.x),
+                                      static_cast<double>(hover.dividerPosition.y));
+    Tools::Trace("%s\r\n", line.c_str());
+}
+
+bool PivraLayout::DynamicLayoutBehavior::OnStartDrag(const MouseEvent& event, bool&)
+{
+    m_grab.Reset();
+    if (m_layout == nullptr)
+        return false;
+    return m_layout->HitTestDivider(m_layout->GetActiveConfiguration(), PointerOf(event), m_grab);
+}
+
+void PivraLayout::DynamicLayoutBehavior::OnEndDrag(const MouseEvent&, bool&)
+{
+    m_grab.valid = false;
 }
 
 int32_t InterpolateInt(int32_t a, int32_t b, int32_t ka, int32_t kb, int32_t k)
