@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Tessarin::Pivra;
 using Tessarin::Tools::Box2D;
 using Tessarin::Tools::MemoryFile;
@@ -31,6 +33,26 @@ std::string TabOrder(const Region2D* region)
     region->GetAttributes().Get(Datum_Configuration2D::TabOrder(), text);
     return text;
 }
+
+// A widget that writes each show and hide into a shared log, and can run a step when it is hidden.
+class ShownWidget : public RecordingWidget {
+public:
+    ShownWidget(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
+    bool OnShow(bool show) override
+    {
+        m_log.push_back(m_name + (show ? " show" : " hide"));
+        if (!show && onHide)
+            onHide();
+        return show;
+    }
+    std::function<void()> onHide;
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_log;
+};
+
+using Log = std::vector<std::string>;
 
 // A configuration with the editing sets of a workflow.
 struct Edited {
@@ -353,4 +375,48 @@ TEST(Configuration2D, AnUndoReachesTheTableDesignOfTheRegionSelectedAtRecording)
     Tessarin::Type::Result unhandled = configuration.OnOperation(&selection, 1, record);
     EXPECT_EQ(unhandled.GetMessageEntries().at(0).second,
               "Script operation for classid [ClassID_Table2D], command id [1] was not handled.");
+}
+
+TEST(Configuration2D, WidgetPassesFollowEveryChangeOfTheGrids)
+{
+    Log log;
+    ShownWidget a("a", log), b("b", log), c("c", log), d("d", log);
+    Configuration2D configuration;
+    Region2D* first = configuration.FindRegion(Add(configuration, Box2D<float>(0, 0, 100, 100), "first", 2, 1));
+    Region2D* second = configuration.FindRegion(Add(configuration, Box2D<float>(0, 200, 100, 100), "second"));
+    first->SetWidget(1, 0, &b);
+    first->SetWidget(0, 0, &a);
+    second->SetWidget(0, 0, &c);
+    configuration.ShowWidgets();
+    EXPECT_EQ(log, (Log{"a show", "b show", "c show"}));
+
+    // A cell cleared, a widget replaced, a region removed and one added: each next pass sees the grids as they are.
+    first->ClearWidget(0, 0);
+    second->SetWidget(0, 0, &d);
+    log.clear();
+    configuration.HideWidgetsNotIn({&b});
+    EXPECT_EQ(log, (Log{"d hide"}));
+    configuration.RemoveRegion(second->GetID());
+    Region2D* third = configuration.FindRegion(Add(configuration, Box2D<float>(200, 0, 100, 100), "third"));
+    third->SetWidget(0, 0, &c);
+    log.clear();
+    configuration.ShowWidgets();
+    EXPECT_EQ(log, (Log{"b show", "c show"}));
+    std::set<IWidget2D*> collected;
+    configuration.CollectWidgets(collected);
+    EXPECT_EQ(collected, (std::set<IWidget2D*>{&b, &c}));
+
+    // A copy walks its own regions.
+    Configuration2D copy(configuration);
+    first->ClearWidget(1, 0);
+    log.clear();
+    copy.ShowWidgets();
+    EXPECT_EQ(log, (Log{"b show", "c show"}));
+
+    // A hide that takes a later widget out of its cell leaves that widget alone.
+    first->SetWidget(1, 0, &b);
+    b.onHide = [&] { third->ClearWidget(0, 0); };
+    log.clear();
+    configuration.HideWidgetsNotIn({});
+    EXPECT_EQ(log, (Log{"b hide"}));
 }

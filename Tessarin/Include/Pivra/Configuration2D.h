@@ -113,6 +113,27 @@ public:
     bool Write(Tools::IFile& file) override;
 
 private:
+    // The widgets of every region, in list order and each region's in row-major order, as the passes over the
+    // configuration's widgets meet them: a screen's configurations are walked in every switch between them, and
+    // their regions are large. Made anew after any change of a widget grid or of the list of regions; a copy of
+    // the configuration starts without one.
+    struct WidgetList {
+        WidgetList() = default;
+        WidgetList(const WidgetList&) {}
+        WidgetList& operator=(const WidgetList&)
+        {
+            stamp = 0;
+            return *this;
+        }
+        uint64_t stamp = 0;
+        std::vector<IWidget2D*> widgets;
+    };
+    const std::vector<IWidget2D*>& GetWidgetList() const;
+    // Visits the listed widgets. When a visit changes a widget grid, the rest of the list is visited only where a
+    // region still holds the widget.
+    template <typename Visit>
+    void VisitListedWidgets(const Visit& visit) const;
+
     Region2D& Adopt(std::unique_ptr<Region2D> region);
     Region2D* GetSelectedRegion(Workflow::SelectionContextState& state);
     // The reference size of the design selected in design mode, or null.
@@ -122,6 +143,7 @@ private:
     bool m_changed = false;
     int32_t m_id = -1;
     std::vector<std::unique_ptr<Region2D>> m_regions;
+    mutable WidgetList m_widgetList;
     Tools::Vector2D<float> m_referenceSizes[kNumberOfReferenceSizes] = {Tools::Vector2D<float>(500, 300),
                                                                        Tools::Vector2D<float>(800, 600)};
 };

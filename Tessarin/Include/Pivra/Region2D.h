@@ -8,6 +8,8 @@
 #include "Workflow/DataContext.h"
 #include "Workflow/IDataAccess.h"
 
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +82,12 @@ public:
     void CollectWidgets(std::set<IWidget2D*>& widgets) const;
     void HideWidgetsNotIn(const std::set<IWidget2D*>& widgets);
     void ShowWidgets();
+    // Appends the widgets of the cells in row-major order, without the empty cells.
+    void AppendWidgets(std::vector<IWidget2D*>& widgets) const;
+    bool HoldsWidget(const IWidget2D* widget) const;
+    // Grows with every change of any region's widget grid (a widget set or cleared, a grid made, copied, freed
+    // or destroyed), so that a list of widgets made from grids can tell that it is out of date.
+    static uint64_t GetWidgetGridStamp() { return s_widgetGridStamp.load(std::memory_order_relaxed); }
 
     int32_t MoveFocus(int32_t direction);
     bool HasFocus() const;
@@ -112,11 +120,14 @@ private:
     template <typename Visit>
     void ForEachWidget(const Visit& visit) const
     {
-        for (int row = 0; row < m_widgets.GetHeight(); ++row) {
-            for (int column = 0; column < m_widgets.GetWidth(); ++column) {
-                if (IWidget2D* widget = m_widgets[row][column])
-                    visit(widget);
-            }
+        // The grid is one row-major block: walked straight, without its table of rows.
+        IWidget2D* const* cells = m_widgets.GetData();
+        if (cells == nullptr)
+            return;
+        const size_t count = static_cast<size_t>(m_widgets.GetWidth()) * static_cast<size_t>(m_widgets.GetHeight());
+        for (size_t i = 0; i < count; ++i) {
+            if (IWidget2D* widget = cells[i])
+                visit(widget);
         }
     }
     TableDesign2D& GetAddressedTable(Workflow::SelectionContextState& state);
@@ -128,6 +139,9 @@ private:
     TableDesign2D m_runtime;
     Table2D m_current;
     Tools::Array2D<IWidget2D*> m_widgets;
+
+    static void NoteWidgetGridChange() { s_widgetGridStamp.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<uint64_t> s_widgetGridStamp{1};
 };
 
 }  // namespace Tessarin::Pivra

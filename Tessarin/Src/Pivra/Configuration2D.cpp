@@ -144,6 +144,7 @@ Region2D& Configuration2D::Adopt(std::unique_ptr<Region2D> region)
     if (!HasTabOrder(*region))
         SetTabOrderText(*region, Tools::FormatToString("%d", GetNextFreeTabOrder()));
     m_regions.push_back(std::move(region));
+    m_widgetList.stamp = 0;
     return *m_regions.back();
 }
 
@@ -181,6 +182,7 @@ void Configuration2D::RemoveRegion(int32_t id)
     if (found != m_regions.end()) {
         parent = (*found)->GetParentID() == id ? 0 : (*found)->GetParentID();
         m_regions.erase(found);
+        m_widgetList.stamp = 0;
     }
     for (const auto& region : m_regions) {
         if (region->GetParentID() == id)
@@ -191,6 +193,7 @@ void Configuration2D::RemoveRegion(int32_t id)
 void Configuration2D::RemoveAllRegions()
 {
     m_regions.clear();
+    m_widgetList.stamp = 0;
     m_changed = true;
 }
 
@@ -394,22 +397,57 @@ void Configuration2D::Layout(const Tools::Box2D<float>& area, float fontScale)
     }
 }
 
+const std::vector<IWidget2D*>& Configuration2D::GetWidgetList() const
+{
+    const uint64_t stamp = Region2D::GetWidgetGridStamp();
+    if (m_widgetList.stamp != stamp) {
+        m_widgetList.widgets.clear();
+        for (const auto& region : m_regions)
+            region->AppendWidgets(m_widgetList.widgets);
+        m_widgetList.stamp = stamp;
+    }
+    return m_widgetList.widgets;
+}
+
+template <typename Visit>
+void Configuration2D::VisitListedWidgets(const Visit& visit) const
+{
+    const std::vector<IWidget2D*>& list = GetWidgetList();
+    const uint64_t stamp = m_widgetList.stamp;
+    for (size_t i = 0; i < list.size(); ++i) {
+        visit(list[i]);
+        if (Region2D::GetWidgetGridStamp() == stamp)
+            continue;
+        // A widget's answer changed the layout: what is left may hold widgets that are gone, and the list may
+        // have been made anew meanwhile.
+        const size_t next = std::min(i + 1, list.size());
+        const std::vector<IWidget2D*> rest(list.begin() + static_cast<std::ptrdiff_t>(next), list.end());
+        for (IWidget2D* widget : rest) {
+            if (std::any_of(m_regions.begin(), m_regions.end(),
+                            [widget](const auto& region) { return region->HoldsWidget(widget); }))
+                visit(widget);
+        }
+        return;
+    }
+}
+
 void Configuration2D::CollectWidgets(std::set<IWidget2D*>& widgets) const
 {
-    for (const auto& region : m_regions)
-        region->CollectWidgets(widgets);
+    for (IWidget2D* widget : GetWidgetList())
+        widgets.insert(widget);
 }
 
 void Configuration2D::HideWidgetsNotIn(const std::set<IWidget2D*>& widgets)
 {
-    for (const auto& region : m_regions)
-        region->HideWidgetsNotIn(widgets);
+    VisitListedWidgets([&widgets](IWidget2D* widget) {
+        if (widgets.count(widget) == 0)
+            widget->SetVisible(false);
+    });
 }
 
 void Configuration2D::ShowWidgets()
 {
-    for (const auto& region : m_regions)
-        region->ShowWidgets();
+    VisitListedWidgets([](IWidget2D* widget) { widget->SetVisible(true); });
 }
 
 void Configuration2D::SetFontScale(float scale)

@@ -54,13 +54,17 @@ Region2D& Region2D::operator=(const Region2D& other)
     m_runtime = other.m_runtime;
     m_current = other.m_current;
     m_widgets = other.m_widgets;
+    NoteWidgetGridChange();
     m_cellIDs.Fill(-1);
     Attributes::operator=(other);
     DataContext::operator=(other);
     return *this;
 }
 
-Region2D::~Region2D() = default;
+Region2D::~Region2D()
+{
+    NoteWidgetGridChange();
+}
 
 void Region2D::AdoptTables()
 {
@@ -100,6 +104,7 @@ void Region2D::SetTableSize(int columns, int rows, const Tools::Box2D<float> rec
     columns = std::max(1, columns);
     rows = std::max(1, rows);
     m_design.SetSize(columns, rows, rectangles);
+    NoteWidgetGridChange();
     if (!m_widgets.Allocate(columns, rows) || !m_cellIDs.Allocate(columns, rows)) {
         m_widgets.FreeMemory();
         m_cellIDs.FreeMemory();
@@ -187,6 +192,7 @@ bool Region2D::SetWidget(int column, int row, IWidget2D* widget)
     if (!Inside(column, row, m_widgets.GetWidth(), m_widgets.GetHeight()))
         return false;
     m_widgets[row][column] = widget;
+    NoteWidgetGridChange();
     if (widget != nullptr)
         widget->SetAttributes(*this);
     return true;
@@ -197,6 +203,7 @@ bool Region2D::ClearWidget(int column, int row)
     if (!Inside(column, row, m_widgets.GetWidth(), m_widgets.GetHeight()))
         return false;
     m_widgets[row][column] = nullptr;
+    NoteWidgetGridChange();
     return true;
 }
 
@@ -241,6 +248,18 @@ void Region2D::HideWidgetsNotIn(const std::set<IWidget2D*>& widgets)
 void Region2D::ShowWidgets()
 {
     ForEachWidget([](IWidget2D* widget) { widget->SetVisible(true); });
+}
+
+void Region2D::AppendWidgets(std::vector<IWidget2D*>& widgets) const
+{
+    ForEachWidget([&widgets](IWidget2D* widget) { widgets.push_back(widget); });
+}
+
+bool Region2D::HoldsWidget(const IWidget2D* widget) const
+{
+    bool held = false;
+    ForEachWidget([&](IWidget2D* cell) { held = held || cell == widget; });
+    return held;
 }
 
 // ---- focus ----
@@ -347,6 +366,7 @@ void Region2D::Reset()
     m_runtime.Clear();
     m_cellIDs.FreeMemory();
     m_widgets.FreeMemory();
+    NoteWidgetGridChange();
     m_current.Clear();
 }
 
