@@ -162,14 +162,7 @@ TEST_F(WindowBatches, AnExceptionOutOfAHookLeavesNoLockHeld)
 {
     RecordingWindow window;
     ASSERT_TRUE(MakeChild(window, 0, 0, 10, 10));
-    struct Throwing : RecordingWindow {
-        bool armed = false;
-        void OnSize() override
-        {
-            if (armed)
-                throw std::runtime_error("hook");
-        }
-    } thrower;
+    ThrowingWindow thrower;
     ASSERT_TRUE(MakeChild(thrower, 0, 20, 10, 10));
     thrower.armed = true;
     IWindow::PushOptimizeResizeForThread();

@@ -169,14 +169,7 @@ TEST_F(LayoutWindows, HoveringTracesTheDividerUnderThePointer)
 
 TEST_F(LayoutWindows, AHookThatThrowsWhileTheBatchIsAppliedLeavesThroughTheScope)
 {
-    struct Throwing : RecordingWindow {
-        bool armed = false;
-        void OnSize() override
-        {
-            if (armed)
-                throw std::runtime_error("hook");
-        }
-    } thrower;
+    ThrowingWindow thrower;
     ASSERT_TRUE(MakeChild(thrower, 0, 0, 10, 10, &m_hostWindow));
     thrower.armed = true;
     EXPECT_THROW(

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,17 @@ public:
         for (const std::string& entry : hooks)
             count += entry == hook ? 1 : 0;
         return count;
+    }
+};
+
+// A plain window whose size hook throws once it is armed.
+class ThrowingWindow : public RecordingWindow {
+public:
+    bool armed = false;
+    void OnSize() override
+    {
+        if (armed)
+            throw std::runtime_error("hook");
     }
 };
 
