@@ -43,6 +43,10 @@ protected:
         fs::copy_file(m_source.File("Resources/Icons/plane.pbm"), m_source.File("Resources/Icons/plane.png"));
         WriteLayout("GenericLayouts/a-overlay.layout", "OverlayLayouts");
         m_source.Write("GenericLayouts/b-broken.layout", "not a layout at all");
+        // A whole record cut in half is damaged too.
+        WriteLayout("GenericLayouts/b-cut.layout", "Cut");
+        const std::string cut = m_source.File("GenericLayouts/b-cut.layout");
+        fs::resize_file(cut, fs::file_size(cut) / 2);
         WriteLayout("GenericLayouts/c-second.layout", "Second");
     }
 
