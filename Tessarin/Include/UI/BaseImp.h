@@ -6,8 +6,13 @@
 #include "Tools/ProtectWithMutex.h"
 #include "Tools/ReaderWriter.h"
 #include "Tools/Vector2D.h"
+#include "UI/CommandTables.h"
+#include "UI/Menu.h"
 #include "UI/MouseEvent.h"
 #include "UI/RedrawTimer.h"
+#include "UI/ToolbarItems.h"
+#include "Workflow/DataContextListener.h"
+#include "Workflow/SelectionContextListener.h"
 
 #include <array>
 #include <atomic>
@@ -22,6 +27,10 @@ class Image2DRgba;
 
 namespace Tessarin::Workflow {
 class IWorkflow;
+}
+
+namespace Tessarin::App {
+class IWindow;
 }
 
 namespace Tessarin::UI {
@@ -58,14 +67,51 @@ public:
         Tools::RotatingQueue<Sample> m_samples;
     };
 
-    // The window's record of its docked toolbar windows, guarded by its own lock together with the menus.
-    class CommandCenter {
+    // What the window's native menu items and toolbar buttons stand for, the counter of their numbers (shared by
+    // menus and toolbars, so that numbers are unique within the window until Reset), a menu the window keeps for
+    // itself and its four toolbar positions. The lock of the ProtectWithMutex around it guards every field; it is
+    // held only while the tables are copied or rebuilt, never during a workflow call. The menu bar's tables and
+    // the last popup menu's are kept apart, so that a popup leaves the menu bar working. As a listener of the
+    // active workflow's selections it refreshes the window's toolbars.
+    class CommandCenter : public Workflow::SelectionContextListener {
     public:
         static constexpr int kToolbarCount = 4;
 
+        // One toolbar position: its toolbar window (null while there is none), and the listener of the data
+        // context whose announcements refresh it. Its own list of entries stays empty.
+        class ToolbarHook : public ToolbarItems, public Workflow::DataContextListener {
+        public:
+            void OnDataChange(const Type::BaseID& identifier) override;
+
+            HWND toolbarWindow = nullptr;
+            BaseImp* owner = nullptr;
+        };
+
+        CommandCenter();
+        // Numbers start at 1024 again and every table is emptied.
+        void Reset();
+        void SetOwner(BaseImp* owner);
+        // Refreshes every toolbar of the window, in position order.
+        void OnSelectionChange(const Type::SelectionSet& set, int flags) override;
+        // Whether a number stands for something in any table.
+        bool IsNumberInUse(int number) const;
+
+        CommandNumbers numbers;
+        CommandTable menuCommands;
+        SelectionTable menuSelections;
+        CommandTable popupCommands;
+        SelectionTable popupSelections;
+        CommandTable toolbarCommands;
+        SelectionTable toolbarSelections;
+        // The frame window keeps its copy of the frame menu here.
+        Menu menu;
+        std::array<ToolbarHook, kToolbarCount> toolbarHooks;
         BaseImp* owner = nullptr;
-        std::array<HWND, kToolbarCount> toolbarWindows{};
     };
+
+    // The static buffer of tool-tip texts, shared by every window (main thread only).
+    static constexpr int kToolTipBufferSize = 1024;
+    static char* GetToolTipBuffer();
 
     BaseImp();
     BaseImp(const BaseImp&) = delete;
@@ -73,13 +119,20 @@ public:
     // A window still attached is sent WM_DESTROY and unregistered; the redraw timers are stopped first.
     virtual ~BaseImp();
 
-    virtual void UpdateMenu(HMENU /*menu*/) {}
-    virtual void UpdateToolbar(HWND /*toolbar*/) {}
+    // Enables, disables, checks and relabels every item of the menu tree (breadth first) from the command and
+    // selection states; the texts come from the application's active workflow.
+    virtual void UpdateMenu(HMENU menu);
+    // Enables, disables and checks the toolbar's buttons the same way; any thread may call it.
+    virtual void UpdateToolbar(HWND toolbar);
     // Combo boxes: their window covers the dropped list.
     virtual bool UsesDropDownHeight() { return false; }
     virtual LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    virtual void OnCommand(int32_t /*notificationCode*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
-    virtual void OnNotify(LPARAM /*header*/) {}
+    // A menu item or toolbar button chosen: its command is submitted, or its selections applied, to the window's
+    // workflow when that enables it, else to the application when the application enables it. Always true.
+    virtual bool OnCommand(int32_t notificationCode, WPARAM wParam, LPARAM lParam);
+    // The tool-tip requests of toolbars (TBN_GETINFOTIPA) and tool-tip controls (TTN_GETDISPINFOA) get the help
+    // text of the command; false for every other notification.
+    virtual bool OnNotify(NMHDR* header);
     virtual bool OnHScroll(WPARAM /*wParam*/) { return false; }
     virtual bool OnVScroll(WPARAM /*wParam*/) { return false; }
 
@@ -181,6 +234,13 @@ public:
     // Rebuilds the window font at the owner's layout font size.
     void UpdateFont();
     Tools::ProtectWithMutex<CommandCenter>& GetCommandCenter() { return m_commandCenter; }
+    // Whether the toolbar is one of the window's four.
+    bool HasToolbar(HWND toolbar);
+    // The menu bar built from the menu, its numbers recorded in the command center.
+    void SetMenu(Menu* menu);
+    // The menu built as a popup, brought up to date and shown at a position from the window's outer top-left
+    // corner; the choice arrives as WM_COMMAND.
+    void PopupMenu(IMenu* menu, const Tools::Vector2D<int>& position);
 
     // The hooks' shared steps, called by the implementations' event operations.
     void OnCreate();
@@ -241,6 +301,11 @@ private:
     void DoubleClick(Button button, const Tools::Vector2D<int>& position, int32_t flags);
     // A pressed key's navigation code to the workflow, and the key to the workflow's shortcuts.
     void DispatchKey(IWindow* owner, int32_t key);
+
+    // The application with windows when there is one running.
+    static App::IWindow* GetWindowApplication();
+    // Where a chosen number goes: the first table of the passes that holds it.
+    void RouteCommand(int number, const CommandTable& commands, const SelectionTable& selections);
 
     // Read by the redraw timers and by redraw requests of other threads.
     std::atomic<HWND> m_window{nullptr};

@@ -107,7 +107,7 @@ public:
     void OnDeactivate() override { BaseImp::OnDeactivate(); }
     void OnShow() override { BaseImp::OnShow(); }
     void OnHide() override { BaseImp::OnHide(); }
-    void SetMenu(Menu*) override {}
+    void SetMenu(Menu* menu) override { BaseImp::SetMenu(menu); }
     void SetToolbar(ToolbarItems&) override {}
     void SetScrollBars(const Point&, const Point&, const Point& lineStep) override
     {
@@ -119,7 +119,7 @@ public:
     Point GetScrollRanges() override { return BaseImp::GetScrollRanges(); }
     void AddSecondaryBehavior(ISimpleWindowBehavior* behavior) override { BaseImp::AddSecondaryBehavior(behavior); }
     void AddBehavior(IWindowBehavior* behavior) override { BaseImp::AddBehavior(behavior); }
-    void PopupMenu(IMenu*, const Point&) override {}
+    void PopupMenu(IMenu* menu, const Point& position) override { BaseImp::PopupMenu(menu, position); }
     HWND GetHandle() override { return BaseImp::GetWindowHandle(); }
     // A new font scale rebuilds the window font.
     void OnFontScale(float) override { BaseImp::UpdateFont(); }

@@ -72,11 +72,19 @@ BaseImp::BaseImp() : m_slowRedraw(100), m_fastRedraw(5), m_counterFrequency(1000
 {
     m_slowRedraw.SetWindow(this);
     m_fastRedraw.SetWindow(this);
-    m_commandCenter.owner = this;
+    m_commandCenter.SetOwner(this);
 }
 
 BaseImp::~BaseImp()
 {
+    // The refresh listeners may be called on the delayed-delivery thread: they find no window from here on.
+    {
+        Tools::MutexLock lock(&m_commandCenter, "BaseImp::~BaseImp");
+        m_commandCenter.SetOwner(nullptr);
+    }
+    m_commandCenter.DetachFromAll();
+    for (CommandCenter::ToolbarHook& hook : m_commandCenter.toolbarHooks)
+        hook.DetachFromAll();
     StopRedrawTimers();
     m_slowRedraw.SetWindow(nullptr);
     m_fastRedraw.SetWindow(nullptr);
@@ -453,10 +461,10 @@ void BaseImp::OnDestroy()
     }
     {
         Tools::MutexLock lock(&m_commandCenter, "WindowImp::OnDestroy");
-        for (HWND& toolbar : m_commandCenter.toolbarWindows) {
-            if (toolbar != nullptr) {
-                DestroyWindowHandle(toolbar);
-                toolbar = nullptr;
+        for (CommandCenter::ToolbarHook& hook : m_commandCenter.toolbarHooks) {
+            if (hook.toolbarWindow != nullptr) {
+                DestroyWindowHandle(hook.toolbarWindow);
+                hook.toolbarWindow = nullptr;
             }
         }
     }

@@ -121,20 +121,15 @@ void ShowTree(HWND handle, IWindow* window, WPARAM wParam)
 
 void Notify(BaseImp* implementation, LPARAM lParam)
 {
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (header == nullptr)
         return;
     if (BaseImp* sender = Registry::FindBaseImp(header->hwndFrom)) {
-        sender->OnNotify(lParam);
+        sender->OnNotify(header);
         return;
     }
-    if (implementation == nullptr || header->hwndFrom == nullptr)
-        return;
-    for (HWND toolbar : implementation->GetCommandCenter().toolbarWindows)
-        if (toolbar == header->hwndFrom) {
-            implementation->OnNotify(lParam);
-            return;
-        }
+    if (implementation != nullptr && implementation->HasToolbar(header->hwndFrom))
+        implementation->OnNotify(header);
 }
 
 // The common tail: the implementation's default processing, with paints timed.
