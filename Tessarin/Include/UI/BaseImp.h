@@ -238,6 +238,9 @@ public:
     bool HasToolbar(HWND toolbar);
     // The menu bar built from the menu, its numbers recorded in the command center.
     void SetMenu(Menu* menu);
+    // The toolbar of the items at their position (0-3; any other builds nothing), in place of the one there,
+    // refreshed at once and then whenever its data context or the active workflow's selections announce a change.
+    void SetToolbar(ToolbarItems& items);
     // The menu built as a popup, brought up to date and shown at a position from the window's outer top-left
     // corner; the choice arrives as WM_COMMAND.
     void PopupMenu(IMenu* menu, const Tools::Vector2D<int>& position);

@@ -108,7 +108,7 @@ public:
     void OnShow() override { BaseImp::OnShow(); }
     void OnHide() override { BaseImp::OnHide(); }
     void SetMenu(Menu* menu) override { BaseImp::SetMenu(menu); }
-    void SetToolbar(ToolbarItems&) override {}
+    void SetToolbar(ToolbarItems& items) override { BaseImp::SetToolbar(items); }
     void SetScrollBars(const Point&, const Point&, const Point& lineStep) override
     {
         BaseImp::SetScrollLineStep(lineStep);

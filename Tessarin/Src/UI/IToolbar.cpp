@@ -1,0 +1,10 @@
+#include "UI/IToolbar.h"
+
+namespace Tessarin::UI {
+
+IToolbar::~IToolbar()
+{
+    Destroy();
+}
+
+}  // namespace Tessarin::UI
