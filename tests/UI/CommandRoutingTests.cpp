@@ -277,3 +277,51 @@ TEST_F(CommandTest, TenThousandEntriesFiftyLevelsDeepRefresh)
     EXPECT_EQ(ItemState(deepest, 1) & MF_GRAYED, 0u);
     EXPECT_EQ(Center().menuCommands.size(), 50u * 199u);
 }
+
+TEST_F(CommandTest, ACapturedMenuBarShowsTheActiveWorkflowsTexts)
+{
+    RoutingApplication application;
+    RoutingWorkflow active("active");
+    application.active = &active;
+    Menu menu;
+    menu.AddCommand(0, Command_RoutingTest::Alpha());
+    window.SetMenu(&menu);
+    HWND bar = window.GetHandle();
+    SendMessageA(bar, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(bar)), 0);
+
+    // The same bar drawn from a menu that holds the expected text itself.
+    RecordingWindow reference;
+    ASSERT_TRUE(WindowImp::RegisterWindowClass());
+    ASSERT_NE(CreateWindowExA(0, WindowImp::kClassName, "Commands", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 360, 400,
+                              300, nullptr, nullptr, nullptr, static_cast<BaseImp*>(reference.Imp())),
+              nullptr);
+    Menu expected;
+    expected.AddSubmenu(0, "active label Command_RoutingTest::Alpha");
+    reference.SetMenu(&expected);
+    Menu plain;
+    plain.AddSubmenu(0, "Alpha");
+    RecordingWindow unchanged;
+    ASSERT_NE(CreateWindowExA(0, WindowImp::kClassName, "Commands", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 460, 40, 400,
+                              300, nullptr, nullptr, nullptr, static_cast<BaseImp*>(unchanged.Imp())),
+              nullptr);
+    unchanged.SetMenu(&plain);
+
+    auto barRows = [](HWND window) {
+        Platform::Testing::Image image = Platform::Testing::CaptureWindow(window);
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        POINT client{0, 0};
+        ClientToScreen(window, &client);
+        const int bottom = client.y - outer.top;
+        std::vector<COLORREF> rows;
+        for (int y = bottom - GetSystemMetrics(SM_CYMENU); y < bottom; ++y)
+            for (int x = 0; x < image.width; ++x)
+                rows.push_back(image.At(x, y));
+        return rows;
+    };
+    const std::vector<COLORREF> shown = barRows(bar);
+    EXPECT_EQ(shown, barRows(reference.GetHandle()));
+    EXPECT_NE(shown, barRows(unchanged.GetHandle()));
+    DestroyWindow(reference.GetHandle());
+    DestroyWindow(unchanged.GetHandle());
+}
