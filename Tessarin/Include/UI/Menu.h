@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Tessarin::UI {
@@ -60,10 +61,14 @@ private:
 
     bool HasParent(int32_t parent) const;
     bool Add(int32_t parent, Item item);
+    void Append(Entry entry);
     const Entry* Find(int32_t id) const;
     Entry* Find(int32_t id);
 
+    // In the order of insertion, which is the order of the ids.
     std::vector<Entry> m_entries;
+    // The ids below each parent, in the same order.
+    std::unordered_map<int32_t, std::vector<int32_t>> m_children;
     int32_t m_nextID = 1;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 namespace Tessarin::UI {
@@ -35,11 +36,8 @@ Menu::~Menu()
 
 std::vector<int> Menu::GetItems(int32_t parent)
 {
-    std::vector<int> ids;
-    for (const Entry& entry : m_entries)
-        if (entry.parent == parent)
-            ids.push_back(entry.id);
-    return ids;
+    auto found = m_children.find(parent);
+    return found != m_children.end() ? std::vector<int>(found->second.begin(), found->second.end()) : std::vector<int>();
 }
 
 bool Menu::GetItem(int32_t id, Item& out)
@@ -62,12 +60,17 @@ bool Menu::SetItem(int32_t id, const Item& in)
 
 void Menu::RemoveItem(int32_t id)
 {
+    if (Find(id) == nullptr)
+        return;
     RemoveChildren(id);
-    std::erase_if(m_entries, [id](const Entry& entry) { return entry.id == id; });
+    const Entry* entry = Find(id);
+    std::erase(m_children[entry->parent], id);
+    m_entries.erase(m_entries.begin() + (entry - m_entries.data()));
 }
 
 void Menu::RemoveChildren(int32_t id)
 {
+    std::unordered_set<int32_t> removed;
     std::deque<int32_t> queue;
     for (int child : GetItems(id))
         queue.push_back(child);
@@ -76,13 +79,17 @@ void Menu::RemoveChildren(int32_t id)
         queue.pop_front();
         for (int child : GetItems(current))
             queue.push_back(child);
-        std::erase_if(m_entries, [current](const Entry& entry) { return entry.id == current; });
+        removed.insert(current);
+        m_children.erase(current);
     }
+    m_children.erase(id);
+    std::erase_if(m_entries, [&removed](const Entry& entry) { return removed.count(entry.id) != 0; });
 }
 
 void Menu::Clear()
 {
     m_entries.clear();
+    m_children.clear();
     m_nextID = 1;
 }
 
@@ -158,7 +165,7 @@ bool Menu::AddMenu(int32_t parent, const Menu& other)
         } else if (auto found = renumbered.find(entry.parent); found != renumbered.end()) {
             entry.parent = found->second;
         }
-        m_entries.push_back(std::move(entry));
+        Append(std::move(entry));
     }
     return true;
 }
@@ -186,14 +193,22 @@ bool Menu::Add(int32_t parent, Item item)
 {
     if (!HasParent(parent))
         return false;
-    m_entries.push_back(Entry{std::move(item), m_nextID++, parent});
+    Append(Entry{std::move(item), m_nextID++, parent});
     return true;
+}
+
+void Menu::Append(Entry entry)
+{
+    m_children[entry.parent].push_back(entry.id);
+    m_entries.push_back(std::move(entry));
 }
 
 const Menu::Entry* Menu::Find(int32_t id) const
 {
-    auto found = std::find_if(m_entries.begin(), m_entries.end(), [id](const Entry& entry) { return entry.id == id; });
-    return found != m_entries.end() ? &*found : nullptr;
+    // Ids are handed out in increasing order and entries are only ever appended, so the list is sorted by id.
+    auto found = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                  [](const Entry& entry, int32_t wanted) { return entry.id < wanted; });
+    return found != m_entries.end() && found->id == id ? &*found : nullptr;
 }
 
 Menu::Entry* Menu::Find(int32_t id)
