@@ -141,6 +141,14 @@ TEST_F(CommandTest, ToolTipRequestsGetTheHelpTextBounded)
     EXPECT_STREQ(buffer, "window choi");
     EXPECT_EQ(buffer[12], 'x');
 
+    // Texts longer than the shared buffer are cut to it.
+    RoutingWorkflow wordy(std::string(5000, 'w'));
+    Imp().SetWorkflow(&wordy);
+    display.hdr.idFrom = 1030;
+    EXPECT_TRUE(Imp().OnNotify(&display.hdr));
+    EXPECT_EQ(std::strlen(display.lpszText), static_cast<size_t>(BaseImp::kToolTipBufferSize - 1));
+    Imp().SetWorkflow(&workflow);
+
     NMHDR other{};
     other.code = NM_CLICK;
     EXPECT_FALSE(Imp().OnNotify(&other));
@@ -181,6 +189,15 @@ TEST_F(CommandTest, MenuUpdatesWalkEveryLevelAndTakeTextsFromTheActiveWorkflow)
     // The submenu items keep their own texts and are never disabled.
     EXPECT_EQ(ItemText(first, 1), "Middle");
     EXPECT_EQ(ItemState(second, 1) & MF_GRAYED, 0u);
+
+    // A label longer than any buffer is kept whole by the menu and cut by whoever reads it into a buffer.
+    RoutingWorkflow wordy(std::string(5000, 'w'));
+    application.active = &wordy;
+    Imp().UpdateMenu(bar);
+    char cut[64];
+    EXPECT_EQ(GetMenuStringA(first, 0, cut, sizeof cut, MF_BYPOSITION), 63);
+    EXPECT_EQ(std::string(cut), std::string(63, 'w'));
+    application.active = &active;
 
     // Selections refused everywhere grey out; the application's checked answer counts.
     workflow.selectionAnswer = 2;
