@@ -5,14 +5,23 @@
 #include "GL/ViewingState.h"
 #include "Tools/Box3D.h"
 #include "Tools/ProtectWithMutex.h"
+#include "UI/IWindowBehavior.h"
 
+#include <functional>
 #include <vector>
+
+namespace Tessarin::UI {
+class PickResults;
+struct PickRecord2D;
+}  // namespace Tessarin::UI
 
 namespace Tessarin::Corlune {
 
-// The per-window collector of what a frame hands over to be drawn later. So far it keeps the text labels of the
-// frame, each with the viewing state and GL state of the moment it was handed over.
-class RenderingCompanion {
+// The per-window collector of what a frame hands over to be drawn or done later: the text labels of the frame,
+// each with the viewing state and GL state of the moment it was handed over, the parameters of the pass being
+// drawn, and the actions that must wait until the window's GL context is released. It is also its window's
+// behaviour manager.
+class RenderingCompanion : public UI::WindowBehaviorManager {
 public:
     // The scales and region of one drawing pass, as the window answered them when the pass began.
     struct RenderingParams {
@@ -37,7 +46,22 @@ public:
     RenderingCompanion() = default;
     RenderingCompanion(const RenderingCompanion&) = delete;
     RenderingCompanion& operator=(const RenderingCompanion&) = delete;
-    virtual ~RenderingCompanion() = default;
+    ~RenderingCompanion() override = default;
+
+    // Presses and releases are the window's own so far.
+    void OnButtonDown(const UI::MouseEvent&, std::vector<UI::ISimpleWindowBehavior*>&, bool&) override {}
+    void OnButtonUp(const UI::MouseEvent&, std::vector<UI::ISimpleWindowBehavior*>&, bool&) override {}
+
+    // A drawing pass with these parameters; passes nest, and the parameters of the newest stay current after it
+    // ends.
+    void BeginRendering(const RenderingParams& parameters);
+    void EndRendering();
+    RenderingParams GetRenderingParams();
+    // Tests the overlay items of the last frame against the pick.
+    void Pick(const UI::PickRecord2D& record, UI::PickResults& results);
+    // Runs after the window's GL context is released, on the thread that released it.
+    void AddAfterGLContextAction(std::function<void()> action);
+    void OnPostProcessAfterGLContextRelease();
 
     // Needs the GL context the label is drawn for current: the matrices and state are read from it.
     void AddTransparentItem(const TextToken& label);
@@ -46,7 +70,14 @@ public:
     void FreeMemory();
 
 private:
+    struct RenderingData {
+        int32_t nesting = 0;
+        RenderingParams current;
+    };
+
     Tools::ProtectWithMutex<std::vector<TransparentItem>> m_items;
+    Tools::ProtectWithMutex<RenderingData> m_rendering;
+    Tools::ProtectWithMutex<std::vector<std::function<void()>>> m_afterGL;
 };
 
 }  // namespace Tessarin::Corlune

@@ -200,6 +200,8 @@ public:
     void AddSecondaryBehavior(ISimpleWindowBehavior* behavior);
     // Before the window goes: every behaviour of both lists is told (OnDestroy) and the lists are emptied.
     void DisconnectFromBehaviors(IWindow* owner);
+    // The primary behaviours in the order they were added, for callers that walk them under the list's lock.
+    Tools::ProtectWithMutex<std::vector<IWindowBehavior*>>& GetBehaviors() { return m_behaviors; }
     // Pixels per second: the weighted mean of the velocities of the newest unbroken run of samples at most 50 ms
     // apart, each older interval weighing 0.7 times the next newer one.
     Tools::Vector2D<float> ComputeMouseVelocity();
@@ -247,6 +249,8 @@ public:
 
     // The hooks' shared steps, called by the implementations' event operations.
     void OnCreate();
+    // The part of OnCreate after the owner's hook: the screen's default font scale for the window's widget.
+    void ApplyDefaultFontScale();
     void OnDestroy();
     void OnSize();
     bool OnClose();

@@ -6,10 +6,11 @@
 namespace Tessarin::UI {
 
 // A platform window implementation: the portable interface it implements (IWindow or one of its descendants),
-// built around its owner, joined with the native-window state. Every window operation and event hook of the
-// interface is carried out by the shared BaseImp members; window kinds override what they do differently.
-template <typename Interface>
-class WindowImplementation : public Interface, public BaseImp {
+// built around its owner, joined with the native-window state (BaseImp, or a kind of it that adds state of its
+// own). Every window operation and event hook of the interface is carried out by the shared BaseImp members;
+// window kinds override what they do differently.
+template <typename Interface, typename State = BaseImp>
+class WindowImplementation : public Interface, public State {
 public:
     using Point = IWindow::Point;
     using Rectangle = IWindow::Rectangle;

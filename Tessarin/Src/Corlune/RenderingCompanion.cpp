@@ -20,6 +20,52 @@ std::vector<RenderingCompanion::TransparentItem> RenderingCompanion::GetTranspar
     return m_items;
 }
 
+void RenderingCompanion::BeginRendering(const RenderingParams& parameters)
+{
+    // Held until the pass ends, so that a pick from another thread waits for the frame.
+    m_rendering.Lock("RenderingCompanion::BeginRendering()").IsTrue();
+    ++m_rendering.nesting;
+    m_rendering.current = parameters;
+}
+
+void RenderingCompanion::EndRendering()
+{
+    if (m_rendering.nesting <= 0)
+        return;
+    --m_rendering.nesting;
+    m_rendering.Unlock().IsTrue();
+}
+
+RenderingCompanion::RenderingParams RenderingCompanion::GetRenderingParams()
+{
+    Tools::MutexLock lock(&m_rendering, "RenderingCompanion::GetRenderingParams()");
+    return m_rendering.current;
+}
+
+void RenderingCompanion::Pick(const UI::PickRecord2D&, UI::PickResults&)
+{
+    // No overlay item answers picks yet; the lock still waits for a frame being drawn.
+    Tools::MutexLock lock(&m_rendering, "RenderingCompanion::Pick");
+}
+
+void RenderingCompanion::AddAfterGLContextAction(std::function<void()> action)
+{
+    Tools::MutexLock lock(&m_afterGL, "RenderingCompanion::AddAfterGLContextAction()");
+    m_afterGL.push_back(std::move(action));
+}
+
+void RenderingCompanion::OnPostProcessAfterGLContextRelease()
+{
+    std::vector<std::function<void()>> actions;
+    {
+        Tools::MutexLock lock(&m_afterGL, "RenderingCompanion::OnPostProcessAfterGLContextRelease()");
+        actions.swap(m_afterGL);
+    }
+    // Without the lock: an action may queue the next one.
+    for (const std::function<void()>& action : actions)
+        action();
+}
+
 void RenderingCompanion::FreeMemory()
 {
     Tools::MutexLock lock(&m_items, "RenderingCompanion::FreeMemory()");

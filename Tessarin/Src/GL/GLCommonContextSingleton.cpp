@@ -7,6 +7,7 @@
 #include "Tools/SingletonAccess.h"
 #include "Platform/Gdi.h"
 #include "Tools/Trace.h"
+#include "UI/GLCallbackThreads.h"
 
 namespace Tessarin::UI {
 
@@ -42,6 +43,7 @@ Tessarin_Internal_GLCommonContextSingleton::Tessarin_Internal_GLCommonContextSin
 // singletons, the platform's GL and window services may be gone.
 Tessarin_Internal_GLCommonContextSingleton::~Tessarin_Internal_GLCommonContextSingleton()
 {
+    StopGLCallbackThreads();
     Tools::ReleaseCachedSingleton(g_cached, this);
 }
 
@@ -71,13 +73,16 @@ void Tessarin_Internal_GLCommonContextSingleton::OnCreate()
 void Tessarin_Internal_GLCommonContextSingleton::AddContext()
 {
     Tools::MutexLock lock(&m_countMutex, "Tessarin_Internal_GLCommonContextSingleton::AddContext()");
-    ++m_contextCount;
+    // The callback threads run while any context lives.
+    if (++m_contextCount == 1)
+        StartGLCallbackThreads();
 }
 
 void Tessarin_Internal_GLCommonContextSingleton::RemoveContext()
 {
     Tools::MutexLock lock(&m_countMutex, "Tessarin_Internal_GLCommonContextSingleton::RemoveContext()");
-    --m_contextCount;
+    if (--m_contextCount == 0)
+        StopGLCallbackThreads();
 }
 
 int32_t Tessarin_Internal_GLCommonContextSingleton::GetContextCount()

@@ -444,6 +444,11 @@ void BaseImp::OnCreate()
 {
     if (IWindow* owner = GetOwnerWindow())
         owner->OnCreate();
+    ApplyDefaultFontScale();
+}
+
+void BaseImp::ApplyDefaultFontScale()
+{
     HDC screen = GetDC(nullptr);
     const int dotsPerInch = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);

@@ -1,0 +1,30 @@
+#include <GL/glew.h>
+
+#include "UI/IGLFullScreen.h"
+
+#include "UI/IGL3D.h"
+
+namespace Tessarin::UI {
+
+namespace {
+
+constexpr float kViewDistance = 2.5f;
+
+}  // namespace
+
+IGLFullScreen::~IGLFullScreen()
+{
+    Destroy();
+}
+
+void IGLFullScreen::SetupModelView()
+{
+    SetupModelViewFittingRegion(*this);
+}
+
+void IGLFullScreen::ApplyViewTransform()
+{
+    glTranslatef(0.0f, 0.0f, -kViewDistance);
+}
+
+}  // namespace Tessarin::UI

@@ -1,0 +1,18 @@
+#include "UI/SharedRenderingThread.h"
+
+#include "UI/BaseGLImp.h"
+
+namespace Tessarin::UI {
+
+void SharedRenderingThread::OnWork(void* data, CallbackWork& work)
+{
+    BaseGLImp* target = work.frameTarget;
+    if (target != nullptr)
+        target->StartPaintStopwatch();
+    ConsumeDuplicateCallbacksThread::OnWork(data, work);
+    // The window is still held while it is timed: it cannot go before the frame is counted.
+    if (target != nullptr)
+        target->AddPaintTime(target->StopPaintStopwatch());
+}
+
+}  // namespace Tessarin::UI
