@@ -91,6 +91,18 @@ public:
     ColourImp* m_colourImp;
 };
 
+// A top-level window of the library's own class, as the dialogs make theirs: its implementation is passed with the
+// creation, so the window procedure registers it and every message reaches its hooks.
+inline bool MakeTopLevel(ColourWindow& window, const char* title, RECT rect)
+{
+    if (!WindowImp::RegisterWindowClass())
+        return false;
+    HWND handle = CreateWindowExA(0, WindowImp::kClassName, title, WS_POPUP | WS_VISIBLE, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr,
+                                  static_cast<BaseImp*>(window.m_colourImp));
+    return handle != nullptr && window.GetHandle() == handle;
+}
+
 // A shown top-level window of the platform's own making, as the parent of the windows under test.
 class WindowTest : public ::testing::Test {
 protected:

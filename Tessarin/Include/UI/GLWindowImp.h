@@ -54,6 +54,7 @@ public:
     }
     bool IsValid() override { return BaseImp::IsValid(); }
     void RequestRedraw() override { BaseImp::RequestRedraw(); }
+    void RequestRedraw(void*) override { BaseImp::RequestRedraw(); }
 
     bool CreateWindowImp(Workflow::IWorkflow* workflow, IWindow* parent, int32_t flags) override;
     IGLTrackball* GetTrackball() override { return BaseGLImp::GetStoredTrackball(); }

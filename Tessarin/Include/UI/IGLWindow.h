@@ -35,8 +35,9 @@ public:
     // The companion tests its overlay items.
     void Pick(const PickRecord2D& record, PickResults& results) override;
     bool IsValid() override;
-    // The 100 ms redraw.
+    // The 100 ms redraw, in both the surface's and the window's form.
     void RequestRedraw() override;
+    void RequestRedraw(void* ignored) override;
 
     // The parent is given as its portable window or as its implementation.
     virtual bool CreateWindowImp(Workflow::IWorkflow* workflow, IWindow* parent, int32_t flags);

@@ -35,6 +35,8 @@ public:
     void ReleaseCapture() override { BaseImp::ReleaseCapture(); }
     void SetAutoCapture(bool autoCapture) override { BaseImp::SetAutoCapture(autoCapture); }
     bool GetAutoCapture() override { return BaseImp::GetAutoCapture(); }
+    // Interfaces that have a redraw of another form (the GL surfaces) keep it.
+    using Interface::RequestRedraw;
     void RequestRedraw(void* = nullptr) override { BaseImp::RequestRedraw(); }
     void Invalidate(void* = nullptr) override { BaseImp::Invalidate(); }
     float GetFrameRate() override { return BaseImp::GetFrameRate(); }

@@ -20,16 +20,6 @@ public:
     }
 };
 
-bool MakeTopLevelHost(UITest::ColourWindow& window, const char* title, RECT rect)
-{
-    if (!UITest::WindowImp::RegisterWindowClass())
-        return false;
-    HWND handle = CreateWindowExA(0, UITest::WindowImp::kClassName, title, WS_POPUP | WS_VISIBLE, rect.left,
-                                  rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr,
-                                  static_cast<UITest::BaseImp*>(window.m_colourImp));
-    return handle != nullptr && window.GetHandle() == handle;
-}
-
 }  // namespace
 
 using X11GLWindows = XServerFixture;
@@ -37,7 +27,7 @@ using X11GLWindows = XServerFixture;
 TEST_F(X11GLWindows, AGL2DChildClearedToRedIsRedOnTheServerAtItsPlaceOnly)
 {
     UITest::ColourWindow top;
-    ASSERT_TRUE(MakeTopLevelHost(top, "Lumivane GL window", RECT{40, 60, 280, 220}));
+    ASSERT_TRUE(UITest::MakeTopLevel(top, "Lumivane GL window", RECT{40, 60, 280, 220}));
     top.m_colourImp->colour = RGB(240, 240, 240);
     RedGL2D child;
     ASSERT_TRUE(child.CreateWindowImp(nullptr, &top, 0));

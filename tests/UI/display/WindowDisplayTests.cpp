@@ -7,22 +7,6 @@
 using namespace PlatformDisplayTest;
 using namespace UITest;
 
-namespace {
-
-// A top-level window of the library's own class, as the dialogs make theirs: its implementation is passed with the
-// creation, so the window procedure registers it and every message reaches its hooks.
-bool MakeTopLevel(ColourWindow& window, const char* title, RECT rect)
-{
-    if (!WindowImp::RegisterWindowClass())
-        return false;
-    HWND handle = CreateWindowExA(0, WindowImp::kClassName, title, WS_POPUP | WS_VISIBLE, rect.left, rect.top,
-                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr,
-                                  static_cast<BaseImp*>(window.m_colourImp));
-    return handle != nullptr && window.GetHandle() == handle;
-}
-
-}  // namespace
-
 using X11LibraryWindows = XServerFixture;
 
 TEST_F(X11LibraryWindows, AChildWindowOnScreenShowsWhatItPainted)

@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "OffscreenGL.h"
+#include "CurrentGLState.h"
 #include "UI/GLTrackball3D.h"
 #include "UI/IGL2D.h"
 #include "UI/IGL3D.h"
@@ -26,28 +26,7 @@ public:
     void GetRegion(Box3D<float>& out) override { out = region; }
 };
 
-class GLWindowInterface : public testing::Test {
-protected:
-    static void SetUpTestSuite() { s_context = std::make_unique<GLTest::OffscreenContext>(8, 8); }
-    static void TearDownTestSuite() { s_context.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_context->MakeCurrent());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-    static std::array<double, 16> Read(GLenum which)
-    {
-        std::array<double, 16> m{};
-        glGetDoublev(which, m.data());
-        return m;
-    }
-    static std::unique_ptr<GLTest::OffscreenContext> s_context;
-};
-
-std::unique_ptr<GLTest::OffscreenContext> GLWindowInterface::s_context;
+using GLWindowInterface = UIGLTest::CurrentGLState;
 
 const std::array<double, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

@@ -8,6 +8,7 @@
 #include "UI/IGLTrackball.h"
 #include "UI/IWindowBehavior.h"
 #include "UI/PickResults.h"
+#include "UI/PlatformFactory.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/OperationInformation.h"
 #include "Zephrin/Script.h"
@@ -498,4 +499,43 @@ TEST_F(GLWindowTest, ATrackballViewIsSetInTheWindowsContext)
     EXPECT_EQ(trackball->views.load(), 1);
     EXPECT_TRUE(trackball->hadContext.load());
     EXPECT_EQ(trackball->point.y, 2.0f);
+}
+
+namespace {
+
+class FullScreenWindow : public CountingWindow<Tessarin::UI::IGLFullScreen> {
+public:
+    FullScreenWindow() { SetBridge(Tessarin::UI::CreateGLFullScreenImp(this), true); }
+};
+
+std::string ClassOf(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof(name));
+    return name;
+}
+
+}  // namespace
+
+TEST_F(GLWindowTest, EachKindCreatesItsWindowsInItsOwnClasses)
+{
+    Counting2D child;
+    ASSERT_TRUE(child.CreateWindowImp(nullptr, IWindow::FromHandle(m_host), IGLWindow::kClientEdge));
+    EXPECT_EQ(ClassOf(child.GetHandle()), "QuorvalenGL2DWndClass");
+    EXPECT_EQ(GetParent(child.GetHandle()), m_host);
+    EXPECT_NE(GetWindowLongA(child.GetHandle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    Counting3D popup;
+    ASSERT_TRUE(popup.CreateWindowImp(nullptr, nullptr, IGLWindow::kPopup));
+    EXPECT_EQ(ClassOf(popup.GetHandle()), "QuorvalenGL3DPopupWndClass");
+    EXPECT_NE(static_cast<DWORD>(GetWindowLongA(popup.GetHandle(), GWL_STYLE)) & WS_POPUP, 0u);
+
+    FullScreenWindow fullScreen;
+    ASSERT_TRUE(fullScreen.CreateWindowImp(nullptr, IWindow::FromHandle(m_host), 0));
+    EXPECT_EQ(ClassOf(fullScreen.GetHandle()), "QuorvalenGLFullScreenWndClass");
+    EXPECT_EQ(GetParent(fullScreen.GetHandle()), nullptr) << "a top-level window";
+    const Box2D<int> covered = fullScreen.GetPosition();
+    EXPECT_EQ(covered.GetWidth(), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(covered.GetHeight(), GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(fullScreen.Context()->GetPixelFormatSettings().kind, Tessarin::UI::PixelFormatSettings::FullScreen);
+    EXPECT_TRUE(fullScreen.Context()->HasRenderingContext());
 }

@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "OffscreenGL.h"
+#include "CurrentGLState.h"
 #include "../TestSurface.h"
 
 #include <gtest/gtest.h>
@@ -16,39 +16,15 @@ namespace {
 
 using Matrix = std::array<double, 16>;
 
-// One context for the whole program, current on the test thread, with both matrices reset for each test.
-class IGLState : public testing::Test {
+class IGLState : public UIGLTest::CurrentGLState {
 protected:
-    static void SetUpTestSuite() { s_context = std::make_unique<GLTest::OffscreenContext>(8, 8); }
-    static void TearDownTestSuite() { s_context.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_context->MakeCurrent());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-
-    static Matrix Read(GLenum which)
-    {
-        Matrix m{};
-        glGetDoublev(which, m.data());
-        return m;
-    }
-
     static std::array<float, 4> Light(GLenum parameter)
     {
         std::array<float, 4> value{};
         glGetLightfv(GL_LIGHT0, parameter, value.data());
         return value;
     }
-
-    static std::unique_ptr<GLTest::OffscreenContext> s_context;
 };
-
-std::unique_ptr<GLTest::OffscreenContext> IGLState::s_context;
 
 Box3D<float> Region(float width, float height, float depth)
 {

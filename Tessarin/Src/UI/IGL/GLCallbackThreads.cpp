@@ -91,36 +91,36 @@ bool Hand(ConsumeDuplicateCallbacksThread* thread, const CallbackWork& work)
     return thread->AddWork(work);
 }
 
+CallbackWork MakeWork(BaseGLContextImp* context, IGLWindow* window, void* userData, int32_t kind,
+                      GLCallback callback, bool mergeDuplicates, bool saveGLState)
+{
+    CallbackWork work;
+    work.window = window;
+    work.userData = userData;
+    work.kind = kind;
+    work.callback = callback;
+    work.context = context;
+    work.mergeDuplicates = mergeDuplicates;
+    work.saveGLState = saveGLState;
+    return work;
+}
+
 }  // namespace
 
 bool RunOnSharedRenderingThread(BaseGLContextImp* context, IGLWindow* window, BaseGLImp* frameTarget,
                                 void* userData, int32_t kind, GLCallback callback, bool mergeDuplicates,
                                 bool saveGLState)
 {
-    CallbackWork work;
-    work.window = window;
-    work.userData = userData;
-    work.kind = kind;
-    work.callback = callback;
-    work.context = context;
+    CallbackWork work = MakeWork(context, window, userData, kind, callback, mergeDuplicates, saveGLState);
     work.frameTarget = frameTarget;
-    work.mergeDuplicates = mergeDuplicates;
-    work.saveGLState = saveGLState;
     return Hand(GetSharedRenderingThread(), work);
 }
 
 bool RunOnSharedHandlerThread(BaseGLContextImp* context, IGLWindow* window, void* userData, int32_t kind,
                               GLCallback callback, bool mergeDuplicates, bool saveGLState)
 {
-    CallbackWork work;
-    work.window = window;
-    work.userData = userData;
-    work.kind = kind;
-    work.callback = callback;
-    work.context = context;
-    work.mergeDuplicates = mergeDuplicates;
-    work.saveGLState = saveGLState;
-    return Hand(GetSharedHandlerThread(), work);
+    return Hand(GetSharedHandlerThread(),
+                MakeWork(context, window, userData, kind, callback, mergeDuplicates, saveGLState));
 }
 
 bool RunOnSharedHandlerThread(IGLWindow* window, void* userData, int32_t kind, GLCallback callback,

@@ -114,6 +114,11 @@ void IGLWindow::RequestRedraw()
     IWindow::RequestRedraw(nullptr);
 }
 
+void IGLWindow::RequestRedraw(void* ignored)
+{
+    IWindow::RequestRedraw(ignored);
+}
+
 bool IGLWindow::CreateWindowImp(Workflow::IWorkflow* workflow, IWindow* parent, int32_t flags)
 {
     IGLWindow* implementation = GetGLImplementation();

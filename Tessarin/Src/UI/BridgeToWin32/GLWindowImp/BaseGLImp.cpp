@@ -43,7 +43,7 @@ void Guarded(const char* message, Step step)
     try {
         step();
     } catch (...) {
-        Tools::Trace(message);
+        Tools::Trace("%s", message);
     }
 }
 

@@ -62,7 +62,7 @@ bool BaseGLImp::CreateGLWindow(Workflow::IWorkflow* workflow, IWindow* parent, i
     if (HWND old = GetWindowHandle())
         DestroyWindowHandle(old);
     const bool fullScreen = names.pixelFormatKind == PixelFormatSettings::FullScreen;
-    const bool popup = (flags & IGLWindow::kPopup) != 0 || fullScreen;
+    const bool popup = (flags & IGLWindow::kPopup) != 0;
     const char* className = popup ? names.popupClassName : names.className;
     if (!RegisterGLWindowClass(className, names.plain))
         return false;
@@ -72,7 +72,7 @@ bool BaseGLImp::CreateGLWindow(Workflow::IWorkflow* workflow, IWindow* parent, i
         parentImplementation != nullptr && !fullScreen ? parentImplementation->GetWindowHandle() : nullptr;
     DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     DWORD exStyle = 0;
-    if (popup) {
+    if (popup || fullScreen) {
         style = WS_POPUP | WS_BORDER;
     } else {
         if ((flags & IGLWindow::kClientEdge) != 0)
