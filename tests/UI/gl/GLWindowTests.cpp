@@ -539,3 +539,85 @@ TEST_F(GLWindowTest, EachKindCreatesItsWindowsInItsOwnClasses)
     EXPECT_EQ(fullScreen.Context()->GetPixelFormatSettings().kind, Tessarin::UI::PixelFormatSettings::FullScreen);
     EXPECT_TRUE(fullScreen.Context()->HasRenderingContext());
 }
+
+TEST_F(GLWindowTest, ScrollRequestsStepWithinTheRangeAndRedraw)
+{
+    Counting2D window;
+    ASSERT_TRUE(MakeGLChild(window, 0, 0, 30, 30));
+    HWND handle = window.GetHandle();
+    window.SetScrollBars(IWindow::Point(0, 0), IWindow::Point(0, 0), IWindow::Point(3, 7));
+    SCROLLINFO range{};
+    range.cbSize = sizeof(range);
+    range.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    range.nMax = 100;
+    range.nPage = 10;
+    SetScrollInfo(handle, SB_VERT, &range, FALSE);
+    SetScrollInfo(handle, SB_HORZ, &range, FALSE);
+    auto position = [&](int bar) {
+        SCROLLINFO read{};
+        read.cbSize = sizeof(read);
+        read.fMask = SIF_POS;
+        GetScrollInfo(handle, bar, &read);
+        return read.nPos;
+    };
+    struct Step {
+        UINT message;
+        WORD request;
+        int position;
+    };
+    const Step steps[] = {
+        {WM_VSCROLL, SB_LINEDOWN, 7}, {WM_VSCROLL, SB_PAGEDOWN, 17}, {WM_VSCROLL, SB_LINEUP, 10},
+        {WM_VSCROLL, SB_PAGEUP, 0},   {WM_VSCROLL, SB_LINEUP, 0},    {WM_HSCROLL, SB_LINERIGHT, 3},
+        {WM_HSCROLL, SB_LINELEFT, 0},
+    };
+    for (const Step& step : steps) {
+        SendMessageA(handle, step.message, step.request, 0);
+        EXPECT_EQ(position(step.message == WM_VSCROLL ? SB_VERT : SB_HORZ), step.position) << step.request;
+    }
+    // The last page may not scroll past the end: 100 - (10 - 1).
+    for (int i = 0; i < 12; ++i)
+        SendMessageA(handle, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(position(SB_VERT), 91);
+
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !window.Imp()->GetSlowRedrawTimer().IsRunning(); }));
+    SendMessageA(handle, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_FALSE(window.Imp()->GetSlowRedrawTimer().IsRunning()) << "a bar that did not move asks for nothing";
+    SendMessageA(handle, WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_TRUE(window.Imp()->GetSlowRedrawTimer().IsRunning());
+}
+
+namespace {
+
+// A view of its own on the plain GL window implementation, whose destructor leaves everything to the base.
+class PlainView : public IGLWindow {
+public:
+    PlainView() { SetBridge(Tessarin::UI::CreateGLWindowImp(this), true); }
+};
+
+// Asks, when its window goes, whether the window can still be found.
+class GoneProbe : public Tessarin::UI::IWindowBehavior {
+public:
+    int destroyed = 0;
+    bool stillFound = true;
+    void OnDestroy(IWindow* window) override
+    {
+        ++destroyed;
+        stillFound = Tessarin::UI::IsValidIGLPointer(dynamic_cast<IGLWindow*>(window));
+        IWindowBehavior::OnDestroy(window);
+    }
+};
+
+}  // namespace
+
+TEST_F(GLWindowTest, AWindowBeingDestroyedCanNoLongerBeFound)
+{
+    GoneProbe probe;
+    auto view = std::make_unique<PlainView>();
+    ASSERT_TRUE(view->CreateWindowImp(nullptr, IWindow::FromHandle(m_host), 0));
+    EXPECT_EQ(ClassOf(view->GetHandle()), "QuorvalenGLWndClass");
+    view->AddBehavior(&probe);
+    EXPECT_TRUE(Tessarin::UI::IsValidIGLPointer(view.get()));
+    view.reset();
+    EXPECT_EQ(probe.destroyed, 1);
+    EXPECT_FALSE(probe.stillFound) << "the registry is left before the platform window goes";
+}
