@@ -124,6 +124,8 @@ protected:
     void LeaveCallbackThreads();
 
 private:
+    // Whether the window's rendering context is current on the calling thread.
+    bool HoldsContextHere() const;
     void DrawFocusFrame();
     void ScrollStep(HWND window, int bar, WPARAM request);
     static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -621,3 +621,38 @@ TEST_F(GLWindowTest, AWindowBeingDestroyedCanNoLongerBeFound)
     EXPECT_EQ(probe.destroyed, 1);
     EXPECT_FALSE(probe.stillFound) << "the registry is left before the platform window goes";
 }
+
+namespace {
+
+// Captures itself and asks for the driver's strings from its own key handler, where its context is current.
+class CapturingWindow : public Counting2D {
+public:
+    Image2DRgba image;
+    std::string vendor;
+    int keys = 0;
+    void OnKeyDown(int32_t) override
+    {
+        ++keys;
+        CaptureImage(image);
+        std::string renderer, version;
+        GetOpenGLInfo(vendor, renderer, version);
+    }
+};
+
+}  // namespace
+
+TEST_F(GLWindowTest, WorkAskedForInsideTheWindowsOwnInputDoesNotWaitForItself)
+{
+    CapturingWindow window;
+    window.clear[0] = 0.0f;
+    window.clear[1] = 1.0f;
+    window.clear[2] = 0.0f;
+    ASSERT_TRUE(MakeGLChild(window, 0, 0, 8, 6));
+    Settle();
+    SendMessageA(window.GetHandle(), WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(window.keys, 1);
+    ASSERT_EQ(window.image.GetWidth(), 8);
+    EXPECT_EQ(window.image.GetRow(3)[4].green, 255);
+    EXPECT_FALSE(window.vendor.empty());
+    EXPECT_NE(window.vendor, "<empty>");
+}

@@ -556,10 +556,23 @@ void BaseGLImp::PickSceneAt(const Tools::Vector2D<int>& position, PickResults& r
     m_pickRate = Mean(m_pickRates);
 }
 
+bool BaseGLImp::HoldsContextHere() const
+{
+    return m_contextImp != nullptr && m_contextImp->HasRenderingContext() &&
+           wglGetCurrentContext() == m_contextImp->GetRenderingContext();
+}
+
 void BaseGLImp::CaptureFrame(Tools::Image2DRgba& image)
 {
     if (m_contextImp == nullptr)
         return;
+    // Asked with the window's context current here (in an input handler): the handler thread could never take it.
+    if (HoldsContextHere()) {
+        GL::PushAttribGuard attributes(kAllAttributes);
+        const Tools::Box2D<int> client = ReadClientRectangle();
+        ReadFrameBuffer(client.GetWidth(), client.GetHeight(), image);
+        return;
+    }
     Tools::ThreadEvent done(false);
     auto* request = new GLWindowRequest;
     request->kind = GLWindowRequest::kCapture;
@@ -577,6 +590,18 @@ void BaseGLImp::RunWithContext(void* record, int32_t kind, GLCallback callback, 
     if (m_contextImp == nullptr) {
         if (callback != nullptr)
             callback(record, kind, true);
+        return;
+    }
+    // The calling thread holds the window's context: the handler thread would wait for it, and a caller that waits
+    // for the callback would never wake. It runs here and now, in the context it asked for.
+    if (HoldsContextHere() && callback != nullptr) {
+        if (saveGLState) {
+            GL::PushAttribGuard attributes(kAllAttributes);
+            GL::PushMatrixGuard matrix;
+            callback(record, kind, false);
+        } else {
+            callback(record, kind, false);
+        }
         return;
     }
     RunOnSharedHandlerThread(m_contextImp, Self(), record, kind, callback, mergeDuplicates, saveGLState);
