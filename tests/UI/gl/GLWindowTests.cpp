@@ -538,6 +538,12 @@ TEST_F(GLWindowTest, EachKindCreatesItsWindowsInItsOwnClasses)
     EXPECT_EQ(covered.GetHeight(), GetSystemMetrics(SM_CYSCREEN));
     EXPECT_EQ(fullScreen.Context()->GetPixelFormatSettings().kind, Tessarin::UI::PixelFormatSettings::FullScreen);
     EXPECT_TRUE(fullScreen.Context()->HasRenderingContext());
+
+    // Placed as every window is placed by a layout.
+    Counting2D placed;
+    ASSERT_TRUE(placed.Create(nullptr, IWindow::FromHandle(m_host), IWindow::Point(5, 6), IWindow::Point(20, 10)));
+    EXPECT_EQ(ClassOf(placed.GetHandle()), "QuorvalenGL2DWndClass");
+    EXPECT_EQ(placed.GetPosition(), Box2D<int>(5, 6, 20, 10));
 }
 
 TEST_F(GLWindowTest, ScrollRequestsStepWithinTheRangeAndRedraw)

@@ -155,8 +155,13 @@ void ConsumeDuplicateCallbacksThread::NotifyAfterContextEnd()
     std::list<CallbackWork> works;
     works.swap(m_afterEnd);
     for (const CallbackWork& done : works) {
-        if (done.window != nullptr)
-            done.window->OnAfterGLContextEnd();
+        if (done.window != nullptr) {
+            try {
+                done.window->OnAfterGLContextEnd();
+            } catch (...) {
+                Tools::Trace("ConsumeDuplicateCallbacksThread: exception in OnAfterGLContextEnd\r\n");
+            }
+        }
         Release(done.window);
     }
 }

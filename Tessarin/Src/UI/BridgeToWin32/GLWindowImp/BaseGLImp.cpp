@@ -265,8 +265,14 @@ void BaseGLImp::ApplyRegion(const Tools::Box3D<float>& region)
     if (SameBox(region, m_region))
         return;
     const bool wasEmpty = m_region.IsEmpty();
+    // Stored with the context held, so that a frame being drawn reads one region from start to end.
+    if (m_contextImp == nullptr || !m_contextImp->HasRenderingContext() || !m_contextImp->BeginContext()) {
+        m_region = region;
+        return;
+    }
     m_region = region;
-    ResetContextKeeping(!wasEmpty);
+    ResetView(!wasEmpty);
+    m_contextImp->EndContext();
 }
 
 void BaseGLImp::HandleSize()

@@ -144,7 +144,8 @@ LRESULT GLWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return DLGC_WANTARROWS;
     case WM_HSCROLL:
     case WM_VSCROLL:
-        if (implementation != nullptr)
+        // The window's own bars; a scroll-bar control tells its parent with its handle, and steps itself.
+        if (implementation != nullptr && lParam == 0)
             implementation->ScrollStep(window, message == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam);
         return WindowProc(window, message, wParam, lParam);
     default:
