@@ -342,3 +342,30 @@ typedef NMTTDISPINFOA* LPNMTTDISPINFOA;
 
 // Every class is registered when the process starts; this only checks its argument.
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
+// List views ("SysListView32"). The layer draws none of its own; a window of that class name (the shell view of an
+// explorer-style file dialog, or one a test makes) answers these messages.
+constexpr const char* WC_LISTVIEWA = "SysListView32";
+constexpr UINT LVM_FIRST = 0x1000;
+// Answers the number of items.
+constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+// wParam the item; answers TRUE when it was deleted.
+constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+// wParam the item, lParam an LVITEMA whose iSubItem, pszText and cchTextMax say what to read and where; answers
+// the length of the text copied (cut to cchTextMax - 1 and NUL-ended).
+constexpr UINT LVM_GETITEMTEXTA = LVM_FIRST + 45;
+constexpr UINT LVIF_TEXT = 0x0001;
+
+struct LVITEMA {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+};
+typedef LVITEMA* LPLVITEMA;

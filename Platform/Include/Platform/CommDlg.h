@@ -50,6 +50,43 @@ constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
 constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
+// Explorer-style hooks. The hook procedure is a child dialog of the file dialog: its notifications arrive as
+// WM_NOTIFY with an OFNOTIFYA, and the CDM_ messages go to its parent, the file dialog itself. The layer's own
+// dialogs call no hook; a hook can be driven by windows of the caller's making.
+constexpr UINT CDN_FIRST = 0u - 601u;
+constexpr UINT CDN_INITDONE = CDN_FIRST - 0;
+constexpr UINT CDN_SELCHANGE = CDN_FIRST - 1;
+constexpr UINT CDN_FOLDERCHANGE = CDN_FIRST - 2;
+constexpr UINT CDN_SHAREVIOLATION = CDN_FIRST - 3;
+constexpr UINT CDN_HELP = CDN_FIRST - 4;
+constexpr UINT CDN_FILEOK = CDN_FIRST - 5;
+constexpr UINT CDN_TYPECHANGE = CDN_FIRST - 6;
+
+constexpr UINT CDM_FIRST = WM_USER + 100;
+constexpr UINT CDM_GETSPEC = CDM_FIRST + 0;
+constexpr UINT CDM_GETFILEPATH = CDM_FIRST + 1;
+// wParam the size of the buffer lParam; answers the length of the folder path with its NUL, or a negative value.
+constexpr UINT CDM_GETFOLDERPATH = CDM_FIRST + 2;
+constexpr UINT CDM_GETFOLDERIDLIST = CDM_FIRST + 3;
+// wParam the control id, lParam the text.
+constexpr UINT CDM_SETCONTROLTEXT = CDM_FIRST + 4;
+// wParam the control id.
+constexpr UINT CDM_HIDECONTROL = CDM_FIRST + 5;
+constexpr UINT CDM_SETDEFEXT = CDM_FIRST + 6;
+
+// Control ids of the explorer-style file dialog.
+constexpr int stc2 = 0x0441;  // the file-type label
+constexpr int stc3 = 0x0442;  // the file-name label
+constexpr int lst2 = 0x0461;  // the shell view, parent of the list view of entries
+constexpr int cmb1 = 0x0470;  // the file-type combo box
+
+struct OFNOTIFYA {
+    NMHDR hdr;
+    LPOPENFILENAMEA lpOFN;
+    LPSTR pszFile;
+};
+typedef OFNOTIFYA* LPOFNOTIFYA;
+
 BOOL GetOpenFileNameA(LPOPENFILENAMEA info);
 BOOL GetSaveFileNameA(LPOPENFILENAMEA info);
 DWORD CommDlgExtendedError();

@@ -67,4 +67,46 @@ void QueueCancelAnswer();
 void ClearAnswers();
 size_t QueuedAnswerCount();
 
+// What the last question of each kind asked, as the platform took it, so that tests can read what the caller
+// passed. Pointers that were null are told apart from empty texts by the has... flags.
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::string text;
+    bool hasCaption = false;
+    std::string caption;
+    UINT type = 0;
+};
+struct FileDialogRecord {
+    bool open = false;
+    DWORD structSize = 0;
+    HWND owner = nullptr;
+    // The filter list with its NULs, the final one included.
+    std::string filter;
+    DWORD filterIndex = 0;
+    // The text in the file buffer when the dialog opened.
+    std::string name;
+    DWORD maxFile = 0;
+    bool hasInitialDir = false;
+    std::string initialDir;
+    bool hasDefaultExtension = false;
+    std::string defaultExtension;
+    bool hasTitle = false;
+    bool hasFileTitle = false;
+    bool hasCustomFilter = false;
+    bool hasHook = false;
+    DWORD flags = 0;
+};
+struct FolderBrowserRecord {
+    HWND owner = nullptr;
+    std::string title;
+    UINT flags = 0;
+    bool hasRoot = false;
+    bool hasDisplayName = false;
+    // The folder the callback chose to open on; empty for the desktop.
+    std::string opensOn;
+};
+MessageBoxRecord LastMessageBox();
+FileDialogRecord LastFileDialog();
+FolderBrowserRecord LastFolderBrowser();
+
 }  // namespace Platform::Testing

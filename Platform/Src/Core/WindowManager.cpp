@@ -1,4 +1,5 @@
 #include "WindowManager.h"
+#include "Styles.h"
 
 #include "BuiltInClasses.h"
 #include "Metrics.h"
@@ -177,7 +178,7 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool hasMenu)
     RECT insets{frame, frame, frame, frame};
     if ((style & WS_CAPTION) == WS_CAPTION)
         insets.top += Metrics::CaptionHeight;
-    if (hasMenu && !(style & WS_CHILD))
+    if (hasMenu && !IsChildStyle(style))
         insets.top += Metrics::MenuBarHeight;
     if (style & WS_VSCROLL)
         insets.right += Metrics::ScrollBarSize;
@@ -188,7 +189,7 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool hasMenu)
 
 RECT WindowManager::ClientAreaLocked(const WindowRecord& record) const
 {
-    bool hasMenu = record.id != 0 && !(record.style & WS_CHILD);
+    bool hasMenu = record.id != 0 && !IsChildStyle(record.style);
     RECT insets = NonClientInsets(record.style, record.exStyle, hasMenu);
     LONG width = record.rect.right - record.rect.left;
     LONG height = record.rect.bottom - record.rect.top;

@@ -173,6 +173,52 @@ void FillResult(OPENFILENAMEA& info, const std::string& text, WORD fileOffset, c
         info.nFilterIndex = 1;
 }
 
+// The filter list up to and including its closing NUL.
+std::string RawFilter(LPCSTR filter)
+{
+    std::string text;
+    if (!filter)
+        return text;
+    for (;;) {
+        std::string part = filter;
+        text += part;
+        text.push_back('\0');
+        filter += part.size() + 1;
+        if (part.empty())
+            return text;
+        std::string patterns = filter;
+        text += patterns;
+        text.push_back('\0');
+        filter += patterns.size() + 1;
+        if (patterns.empty() || *filter == '\0') {
+            text.push_back('\0');
+            return text;
+        }
+    }
+}
+
+void Record(const OPENFILENAMEA& info, bool open)
+{
+    Testing::FileDialogRecord record;
+    record.open = open;
+    record.structSize = info.lStructSize;
+    record.owner = info.hwndOwner;
+    record.filter = RawFilter(info.lpstrFilter);
+    record.filterIndex = info.nFilterIndex;
+    record.name = std::string(info.lpstrFile, strnlen(info.lpstrFile, info.nMaxFile));
+    record.maxFile = info.nMaxFile;
+    record.hasInitialDir = info.lpstrInitialDir != nullptr;
+    record.initialDir = info.lpstrInitialDir ? info.lpstrInitialDir : "";
+    record.hasDefaultExtension = info.lpstrDefExt != nullptr;
+    record.defaultExtension = info.lpstrDefExt ? info.lpstrDefExt : "";
+    record.hasTitle = info.lpstrTitle != nullptr;
+    record.hasFileTitle = info.lpstrFileTitle != nullptr;
+    record.hasCustomFilter = info.lpstrCustomFilter != nullptr;
+    record.hasHook = info.lpfnHook != nullptr;
+    record.flags = info.Flags;
+    RecordQuestion(record);
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEA info, bool open)
 {
     LastDialogError = 0;
@@ -184,6 +230,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA info, bool open)
         LastDialogError = CDERR_INITIALIZATION;
         return FALSE;
     }
+    Record(*info, open);
     std::string question = Describe(open, *info);
     std::vector<std::string> chosen;
     if (std::optional<ModalAnswer> answer = TakeModalAnswer()) {

@@ -79,6 +79,14 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info)
     if (!info)
         return nullptr;
     std::string opened = OpenedSelection(*info);
+    Platform::Testing::FolderBrowserRecord record;
+    record.owner = info->hwndOwner;
+    record.title = info->lpszTitle ? info->lpszTitle : "";
+    record.flags = info->ulFlags;
+    record.hasRoot = info->pidlRoot != nullptr;
+    record.hasDisplayName = info->pszDisplayName != nullptr;
+    record.opensOn = opened;
+    RecordQuestion(record);
     std::string question = std::string("Folder browser \"") + (info->lpszTitle ? info->lpszTitle : "") +
                            "\": opens on " + (opened.empty() ? "the desktop" : opened);
     std::optional<ModalAnswer> answer = TakeModalAnswer();

@@ -111,6 +111,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     std::vector<int> buttons = ButtonsOf(type);
     int fallback = DefaultOf(buttons, type);
     std::string question = Describe(text, caption, buttons);
+    Platform::Testing::MessageBoxRecord record;
+    record.owner = owner;
+    record.text = text ? text : "";
+    record.hasCaption = caption != nullptr;
+    record.caption = caption ? caption : "";
+    record.type = type;
+    RecordQuestion(record);
     if (std::optional<ModalAnswer> answer = TakeModalAnswer())
         return AnswerFromQueue(*answer, buttons, fallback, question);
     if (CanShowModalWindow()) {

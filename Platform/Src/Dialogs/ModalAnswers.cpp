@@ -14,6 +14,9 @@ namespace {
 
 std::mutex AnswerMutex;
 std::deque<ModalAnswer> Answers;
+Testing::MessageBoxRecord LastBox;
+Testing::FileDialogRecord LastFile;
+Testing::FolderBrowserRecord LastFolder;
 
 void Queue(ModalAnswer answer)
 {
@@ -42,6 +45,24 @@ void ReportModal(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
+}
+
+void RecordQuestion(const Testing::MessageBoxRecord& record)
+{
+    std::lock_guard<std::mutex> lock(AnswerMutex);
+    LastBox = record;
+}
+
+void RecordQuestion(const Testing::FileDialogRecord& record)
+{
+    std::lock_guard<std::mutex> lock(AnswerMutex);
+    LastFile = record;
+}
+
+void RecordQuestion(const Testing::FolderBrowserRecord& record)
+{
+    std::lock_guard<std::mutex> lock(AnswerMutex);
+    LastFolder = record;
 }
 
 }  // namespace Platform::Detail
@@ -97,6 +118,28 @@ size_t QueuedAnswerCount()
 {
     std::lock_guard<std::mutex> lock(Detail::AnswerMutex);
     return Detail::Answers.size();
+}
+
+}  // namespace Platform::Testing
+
+namespace Platform::Testing {
+
+MessageBoxRecord LastMessageBox()
+{
+    std::lock_guard<std::mutex> lock(Detail::AnswerMutex);
+    return Detail::LastBox;
+}
+
+FileDialogRecord LastFileDialog()
+{
+    std::lock_guard<std::mutex> lock(Detail::AnswerMutex);
+    return Detail::LastFile;
+}
+
+FolderBrowserRecord LastFolderBrowser()
+{
+    std::lock_guard<std::mutex> lock(Detail::AnswerMutex);
+    return Detail::LastFolder;
 }
 
 }  // namespace Platform::Testing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Types.h"
+#include "Platform/Testing.h"
 
 #include <optional>
 #include <string>
@@ -22,5 +22,9 @@ std::optional<ModalAnswer> TakeModalAnswer();
 bool CanShowModalWindow();
 // What a headless question asked and how it was answered, on standard error.
 void ReportModal(const std::string& text);
+// Keeps what a question asked for Platform::Testing's Last... seams.
+void RecordQuestion(const Testing::MessageBoxRecord& record);
+void RecordQuestion(const Testing::FileDialogRecord& record);
+void RecordQuestion(const Testing::FolderBrowserRecord& record);
 
 }  // namespace Platform::Detail

@@ -1,4 +1,5 @@
 #include "NonClient.h"
+#include "../Core/Styles.h"
 
 #include "../Controls/ScrollGeometry.h"
 #include "../Core/Metrics.h"
@@ -161,7 +162,7 @@ void PaintNonClient(HWND window, HDC given)
         DrawTextA(dc, text.data(), -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         rect.top += Metrics::CaptionHeight;
     }
-    if (!(style & WS_CHILD) && GetMenu(window)) {
+    if (!Platform::Detail::IsChildStyle(style) && GetMenu(window)) {
         RECT bar{rect.left, rect.top, rect.right, rect.top + Metrics::MenuBarHeight};
         PaintMenuBar(window, dc, bar);
     }

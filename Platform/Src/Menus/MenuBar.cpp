@@ -1,4 +1,5 @@
 #include "MenuBar.h"
+#include "../Core/Styles.h"
 
 #include "../Core/Metrics.h"
 
@@ -116,7 +117,7 @@ void OpenMenuBar(HWND window, POINT screen)
 
 bool OpenMenuBarByKey(HWND window, char key)
 {
-    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+    while (window && Platform::Detail::IsChildStyle(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE))))
         window = GetParent(window);
     HMENU menu = window ? GetMenu(window) : nullptr;
     if (!menu)

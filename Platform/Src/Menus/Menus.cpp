@@ -1,4 +1,5 @@
 #include "MenuTable.h"
+#include "../Core/Styles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -261,7 +262,7 @@ BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFO
 
 BOOL SetMenu(HWND window, HMENU menu)
 {
-    if (!IsWindow(window) || (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) || (menu && !IsMenu(menu)))
+    if (!IsWindow(window) || Platform::Detail::IsChildStyle(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE))) || (menu && !IsMenu(menu)))
         return FALSE;
     // A top-level window keeps its menu where a child keeps its id; the frame makes room for the bar.
     SetWindowLongPtrA(window, GWLP_ID, reinterpret_cast<LONG_PTR>(menu));
@@ -272,7 +273,7 @@ BOOL SetMenu(HWND window, HMENU menu)
 
 HMENU GetMenu(HWND window)
 {
-    if (!IsWindow(window) || (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+    if (!IsWindow(window) || Platform::Detail::IsChildStyle(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE))))
         return nullptr;
     HMENU menu = reinterpret_cast<HMENU>(GetWindowLongPtrA(window, GWLP_ID));
     return IsMenu(menu) ? menu : nullptr;

@@ -1,6 +1,7 @@
 // What a window does with a message its own procedure leaves to the system.
 
 #include "../Core/Metrics.h"
+#include "../Core/Styles.h"
 #include "../Core/WindowManager.h"
 
 #include "Platform/Gdi.h"
@@ -101,7 +102,7 @@ LRESULT HitTest(HWND window, LPARAM lParam)
         return HTVSCROLL;
     if ((style & WS_HSCROLL) && client.y >= clientRect.bottom && client.x >= 0 && client.x < clientRect.right)
         return HTHSCROLL;
-    if (!(style & WS_CHILD) && client.y < 0 && client.y >= -Metrics::MenuBarHeight && GetMenu(window))
+    if (!Platform::Detail::IsChildStyle(style) && client.y < 0 && client.y >= -Metrics::MenuBarHeight && GetMenu(window))
         return HTMENU;
     if ((style & WS_CAPTION) == WS_CAPTION && client.y < 0)
         return HTCAPTION;
@@ -232,7 +233,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_MOUSEWHEEL:
         // Wheel messages travel up to the first parent that handles them.
-        if (HWND parent = GetParent(window); parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+        if (HWND parent = GetParent(window); parent && Platform::Detail::IsChildStyle(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE))))
             return SendMessageA(parent, message, wParam, lParam);
         return 0;
     case WM_GETMINMAXINFO:

@@ -1,6 +1,7 @@
 // Input injection and queue running for tests and the display back end.
 
 #include "Platform/Testing.h"
+#include "../Core/Styles.h"
 
 #include "../Core/MessageRetrieval.h"
 #include "../Core/Metrics.h"
@@ -97,7 +98,7 @@ LRESULT NonClientHitLocked(const WindowManager& manager, const WindowRecord& rec
     if ((record.style & WS_HSCROLL) && client.y >= clientRect.bottom && client.x >= 0 && client.x < clientRect.right)
         return HTHSCROLL;
     // A top-level window's id is its menu, drawn in the strip above the client area.
-    if (!(record.style & WS_CHILD) && record.id != 0 && client.y < 0 && client.y >= -Metrics::MenuBarHeight)
+    if (!Platform::Detail::IsChildStyle(record.style) && record.id != 0 && client.y < 0 && client.y >= -Metrics::MenuBarHeight)
         return HTMENU;
     if ((record.style & WS_CAPTION) == WS_CAPTION && client.y < 0)
         return HTCAPTION;

@@ -1,6 +1,7 @@
 // Classes, window creation and destruction, window data and the window tree.
 
 #include "../Core/DisplayBackend.h"
+#include "../Core/Styles.h"
 #include "../Core/Metrics.h"
 #include "../Core/WindowManager.h"
 #include "Platform/Display.h"
@@ -71,7 +72,7 @@ bool ResolveParentLocked(WindowManager& manager, HWND parent, DWORD style, Place
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    if (style & WS_CHILD) {
+    if (IsChildStyle(style)) {
         if (!parent || parent == manager.desktop) {
             SetLastError(ERROR_TLW_WITH_WSCHILD);
             return false;
@@ -329,7 +330,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SendMessageA(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(cs.x), static_cast<WORD>(cs.y)));
     NotifyBackend(window, true);
     if ((style & WS_VISIBLE) && IsWindow(window))
-        ShowWindow(window, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
+        ShowWindow(window, IsChildStyle(style) ? SW_SHOWNA : SW_SHOW);
     return IsWindow(window) ? window : nullptr;
 }
 
@@ -579,7 +580,7 @@ HWND GetParent(HWND window)
     const WindowRecord* record = manager.FindLocked(window);
     if (!record)
         return nullptr;
-    if (record->style & WS_CHILD)
+    if (IsChildStyle(record->style))
         return record->parent;
     return (record->style & WS_POPUP) ? record->owner : nullptr;
 }

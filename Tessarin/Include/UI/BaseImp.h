@@ -160,6 +160,9 @@ public:
 
     // The shared window operations.
     void Close();
+    // Before a new window replaces the one still held: that one is asked to close, and lets go of this
+    // implementation at once, so that its closing (by default processing) cannot reach the window replacing it.
+    void ReleaseWindowForReplacement();
     void Destroy();
     void RequestRedraw();
     void Invalidate();
@@ -278,6 +281,9 @@ public:
     static HBITMAP CreateMaskBitmap(const Tools::Image2DRgba& image);
 
     // Operations shared by every implementation.
+    // A window class of the common window procedure: double clicks, the arrow cursor, a solid background of the
+    // system colour, the menu name "MainMenu".
+    static WNDCLASSA MakeWindowClass(const char* className, int backgroundColor, HICON icon = nullptr);
     // Registers a window class at most once per process (the state starts at 0); a class of that name that
     // exists already counts as registered. A failed registration is not tried again and keeps answering false.
     static bool RegisterClassOnce(const WNDCLASSA& windowClass, std::atomic<int>& state);

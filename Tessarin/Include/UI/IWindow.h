@@ -163,6 +163,9 @@ protected:
     IWindow* GetImplementation() const;
     // The portable window of an implementation (null for a portable window or once cleared).
     IWindow* GetOwner() const;
+    // A window argument as the implementations take it: a portable window's implementation; an implementation
+    // (as the registry answers them) stands for itself.
+    static IWindow* ImplementationOf(IWindow* window);
 };
 
 }  // namespace Tessarin::UI

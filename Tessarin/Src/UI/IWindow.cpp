@@ -42,13 +42,16 @@ IWindow* IWindow::GetOwner() const
 
 bool IWindow::Create(Workflow::IWorkflow* workflow, IWindow* parent, const Point& position, const Point& size)
 {
-    // A parent given as an implementation (as the registry answers them) stands for itself.
-    IWindow* parentImplementation = nullptr;
-    if (parent != nullptr)
-        parentImplementation = parent->OwnsBridge() ? parent->GetImplementation() : parent;
     if (IWindow* implementation = GetImplementation())
-        return implementation->Create(workflow, parentImplementation, position, size);
+        return implementation->Create(workflow, ImplementationOf(parent), position, size);
     return false;
+}
+
+IWindow* IWindow::ImplementationOf(IWindow* window)
+{
+    if (window == nullptr)
+        return nullptr;
+    return window->OwnsBridge() ? window->GetImplementation() : window;
 }
 
 void IWindow::Destroy()

@@ -11,6 +11,7 @@
 #include "Tools/WriterLock.h"
 #include "UI/IWindow.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
+#include "UI/WindowImp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +146,16 @@ void BaseImp::Close()
 {
     if (HWND window = m_window.load())
         PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void BaseImp::ReleaseWindowForReplacement()
+{
+    HWND old = m_window.load();
+    if (old == nullptr)
+        return;
+    Close();
+    Registry::RemoveMapReference(old, this);
+    m_window = nullptr;
 }
 
 void BaseImp::Destroy()
@@ -323,12 +334,18 @@ Tools::Box2D<int> BaseImp::GetClientRectangle()
 
 void BaseImp::SetClientRectangle(const Tools::Box2D<int>& rectangle)
 {
-    const Tools::Box2D<int> position = GetPosition();
-    const Tools::Box2D<int> client = GetClientRectangle();
-    SetPosition(Tools::Box2D<int>(position.GetX() + rectangle.GetX() - client.GetX(),
-                                  position.GetY() + rectangle.GetY() - client.GetY(),
-                                  position.GetWidth() + rectangle.GetWidth() - client.GetWidth(),
-                                  position.GetHeight() + rectangle.GetHeight() - client.GetHeight()));
+    // A window smaller than its frame has an empty client area, which hides part of the frame from the first
+    // step; the second, from the new size, takes it in.
+    for (int step = 0; step < 2; ++step) {
+        const Tools::Box2D<int> position = GetPosition();
+        const Tools::Box2D<int> client = GetClientRectangle();
+        if (client == rectangle)
+            return;
+        SetPosition(Tools::Box2D<int>(position.GetX() + rectangle.GetX() - client.GetX(),
+                                      position.GetY() + rectangle.GetY() - client.GetY(),
+                                      position.GetWidth() + rectangle.GetWidth() - client.GetWidth(),
+                                      position.GetHeight() + rectangle.GetHeight() - client.GetHeight()));
+    }
 }
 
 Tools::Box2D<int> BaseImp::ClientToScreen(const Tools::Box2D<int>& rectangle)
@@ -570,6 +587,19 @@ void BaseImp::ResizeChildWindows()
         if (IsOfClass(child, kToolbarClass) && (style & CCS_VERT) == 0)
             SendMessageA(child, WM_SIZE, SIZE_RESTORED, 0);
     }
+}
+
+WNDCLASSA BaseImp::MakeWindowClass(const char* className, int backgroundColor, HICON icon)
+{
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = &WindowProc;
+    windowClass.hIcon = icon;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = CreateSolidBrush(GetSysColor(backgroundColor));
+    windowClass.lpszMenuName = "MainMenu";
+    windowClass.lpszClassName = className;
+    return windowClass;
 }
 
 bool BaseImp::RegisterClassOnce(const WNDCLASSA& windowClass, std::atomic<int>& state)

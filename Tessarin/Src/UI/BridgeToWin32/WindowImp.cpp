@@ -16,26 +16,10 @@ WindowImp::WindowImp(IWindow* owner) : WindowImplementation<IWindow>(owner) {}
 
 WindowImp::~WindowImp() = default;
 
-namespace {
-
-WNDCLASSA MakeWindowClass()
-{
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = &WindowProc;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    windowClass.lpszMenuName = "MainMenu";
-    windowClass.lpszClassName = WindowImp::kClassName;
-    return windowClass;
-}
-
-}  // namespace
-
 bool WindowImp::RegisterWindowClass()
 {
     static std::atomic<int> state{0};
-    static const WNDCLASSA windowClass = MakeWindowClass();
+    static const WNDCLASSA windowClass = MakeWindowClass(kClassName, COLOR_WINDOW);
     return RegisterClassOnce(windowClass, state);
 }
 
@@ -43,13 +27,7 @@ bool WindowImp::Create(Workflow::IWorkflow*, IWindow* parent, const Point& posit
 {
     auto* parentImplementation = dynamic_cast<BaseImp*>(parent);
     HWND parentHandle = parentImplementation != nullptr ? parentImplementation->GetWindowHandle() : nullptr;
-    // A window still held is replaced: it is asked to close, and lets go of this implementation at once, so that
-    // its closing (by default processing) cannot reach the window that replaces it.
-    if (HWND old = GetWindowHandle()) {
-        BaseImp::Close();
-        Tessarin_Internal_WindowImpHelperSingleton::RemoveMapReference(old, this);
-        SetWindowHandle(nullptr);
-    }
+    ReleaseWindowForReplacement();
     if (!RegisterWindowClass())
         return false;
     CreateWindowOnMainThread(kClassName, "Window", WS_CHILD, position.x, position.y, size.x, size.y, parentHandle,
