@@ -295,6 +295,8 @@ public:
     static void ShowLastError();
     // Centres the window over the reference (else its parent, else the desktop), inside the work area.
     static void CenterWindow(HWND window, HWND reference);
+    // The native window of a window implementation given as a window argument; null for anything else.
+    static HWND HandleOf(IWindow* window);
     // The registered implementation of the handle as a window, else null.
     static IWindow* FromHandle(HWND window);
     // The direct children of class "ToolbarWindow32", in z-order.

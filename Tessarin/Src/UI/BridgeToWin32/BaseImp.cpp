@@ -673,6 +673,12 @@ void BaseImp::CenterWindow(HWND window, HWND reference)
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
 }
 
+HWND BaseImp::HandleOf(IWindow* window)
+{
+    auto* implementation = dynamic_cast<BaseImp*>(window);
+    return implementation != nullptr ? implementation->GetWindowHandle() : nullptr;
+}
+
 IWindow* BaseImp::FromHandle(HWND window)
 {
     BaseImp* implementation = Registry::FindBaseImp(window);

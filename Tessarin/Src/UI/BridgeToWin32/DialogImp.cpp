@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kIconResource = 101;
 
-HWND HandleOf(IWindow* window)
-{
-    auto* implementation = dynamic_cast<BaseImp*>(window);
-    return implementation != nullptr ? implementation->GetWindowHandle() : nullptr;
-}
-
 // The focus goes back to the window that had it, when that is still one of ours.
 void RestoreFocus(HWND focus)
 {

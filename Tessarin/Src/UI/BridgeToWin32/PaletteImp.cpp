@@ -25,8 +25,7 @@ bool PaletteImp::RegisterWindowClass()
 bool PaletteImp::Create(Workflow::IWorkflow* workflow, IWindow* parent, const std::string& title,
                         const Point& position, const Point& size)
 {
-    auto* parentImplementation = dynamic_cast<BaseImp*>(parent);
-    HWND parentHandle = parentImplementation != nullptr ? parentImplementation->GetWindowHandle() : nullptr;
+    const HWND parentHandle = HandleOf(parent);
     ReleaseWindowForReplacement();
     if (!RegisterWindowClass())
         return false;

@@ -25,8 +25,7 @@ bool WindowImp::RegisterWindowClass()
 
 bool WindowImp::Create(Workflow::IWorkflow*, IWindow* parent, const Point& position, const Point& size)
 {
-    auto* parentImplementation = dynamic_cast<BaseImp*>(parent);
-    HWND parentHandle = parentImplementation != nullptr ? parentImplementation->GetWindowHandle() : nullptr;
+    const HWND parentHandle = HandleOf(parent);
     ReleaseWindowForReplacement();
     if (!RegisterWindowClass())
         return false;
