@@ -315,3 +315,15 @@ TEST_F(DialogWindows, PanelsAreChildrenAndPalettesOwnedToolWindows)
     EXPECT_FALSE(IsWindow(child));
     EXPECT_NE(panel.GetHandle(), child);
 }
+
+TEST_F(DialogWindows, ADestroyedDialogTakesItsWindowAlong)
+{
+    HWND window = nullptr;
+    {
+        Dialog dialog;
+        ASSERT_TRUE(dialog.Create(nullptr, nullptr, "Gone", IWindow::Point(5, 5), IWindow::Point(50, 50)));
+        dialog.Show(true);
+        window = dialog.GetHandle();
+    }
+    EXPECT_FALSE(IsWindow(window));
+}

@@ -164,6 +164,8 @@ public:
     // implementation at once, so that its closing (by default processing) cannot reach the window replacing it.
     void ReleaseWindowForReplacement();
     void Destroy();
+    // Destroy, and the native window with it (on the main thread).
+    void DestroyWithWindow();
     void RequestRedraw();
     void Invalidate();
     bool IsValid();

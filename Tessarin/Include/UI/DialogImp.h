@@ -33,7 +33,11 @@ public:
     // Brings the window to the top, then as every window.
     void OnActivate() override;
     // IDOK and IDCANCEL are Enter and Escape for the shown workflow, then the common command routing.
-    void OnCommand(int32_t notificationCode, WPARAM wParam, LPARAM lParam) override;
+    bool OnCommand(int32_t notificationCode, WPARAM wParam, LPARAM lParam) override;
+
+    // Detaches the window state as every window does, and destroys the native window too: a top-level window
+    // left behind by its portable object would stay on the screen with nobody to close it.
+    void Destroy() override;
 
     static bool RegisterWindowClass();
 

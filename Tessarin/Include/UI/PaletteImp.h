@@ -22,6 +22,10 @@ public:
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, const std::string& title, const Point& position,
                 const Point& size) override;
 
+    // Detaches the window state as every window does, and destroys the native window too: a top-level window
+    // left behind by its portable object would stay on the screen with nobody to close it.
+    void Destroy() override;
+
     static bool RegisterWindowClass();
 };
 

@@ -165,6 +165,14 @@ void BaseImp::Destroy()
         SendMessageA(window, WM_DESTROY, 0, 0);
 }
 
+void BaseImp::DestroyWithWindow()
+{
+    HWND window = m_window.load();
+    Destroy();
+    if (window != nullptr && IsWindow(window))
+        DestroyWindowHandle(window);
+}
+
 void BaseImp::RequestRedraw()
 {
     if (m_window.load() != nullptr && m_redrawEnabled)

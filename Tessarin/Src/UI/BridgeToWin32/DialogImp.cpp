@@ -38,7 +38,12 @@ DialogImp::DialogImp(IDialog* owner) : WindowImplementation<IDialog>(owner) {}
 
 DialogImp::~DialogImp()
 {
-    BaseImp::Destroy();
+    DestroyWithWindow();
+}
+
+void DialogImp::Destroy()
+{
+    DestroyWithWindow();
 }
 
 bool DialogImp::RegisterWindowClass()
@@ -148,7 +153,7 @@ void DialogImp::OnActivate()
     BaseImp::OnActivate();
 }
 
-void DialogImp::OnCommand(int32_t notificationCode, WPARAM wParam, LPARAM lParam)
+bool DialogImp::OnCommand(int32_t notificationCode, WPARAM wParam, LPARAM lParam)
 {
     if (notificationCode == 0 && (wParam == IDOK || wParam == IDCANCEL)) {
         IWindow* owner = GetOwnerWindow();
@@ -156,7 +161,7 @@ void DialogImp::OnCommand(int32_t notificationCode, WPARAM wParam, LPARAM lParam
         if (Workflow::IWorkflow* workflow = dialog != nullptr ? dialog->GetWorkflow() : nullptr)
             workflow->HandleKeyCommand(wParam == IDOK ? 0 : 1);
     }
-    BaseImp::OnCommand(notificationCode, wParam, lParam);
+    return BaseImp::OnCommand(notificationCode, wParam, lParam);
 }
 
 }  // namespace Tessarin::UI

@@ -13,7 +13,15 @@ IPalette* CreatePaletteImp(IPalette* owner)
 
 PaletteImp::PaletteImp(IPalette* owner) : WindowImplementation<IPalette>(owner) {}
 
-PaletteImp::~PaletteImp() = default;
+PaletteImp::~PaletteImp()
+{
+    DestroyWithWindow();
+}
+
+void PaletteImp::Destroy()
+{
+    DestroyWithWindow();
+}
 
 bool PaletteImp::RegisterWindowClass()
 {

@@ -1,0 +1,16 @@
+#pragma once
+
+// The platform implementations of the application kinds: each application class asks its kind's factory for an
+// implementation built around itself and owns what it gets; null when it cannot be made.
+
+namespace Tessarin::App {
+
+class IConsole;
+class IDialog;
+class IEmbedded;
+
+IConsole* CreateConsoleImp(IConsole* owner);
+IDialog* CreateDialogImp(IDialog* owner);
+IEmbedded* CreateEmbeddedImp(IEmbedded* owner);
+
+}  // namespace Tessarin::App
