@@ -138,6 +138,16 @@ TEST_F(CommonDialogs, TheFileDialogRecordFollowsFiltersAndKind)
     EXPECT_FALSE(record.hasInitialDir) << "a name without folder opens where the system chooses";
     EXPECT_EQ(record.name, "table.csv");
 
+    // Texts longer than their fixed buffers are cut to fit, with their terminator.
+    const std::string deep = "/" + std::string(150, 'd') + "/" + std::string(150, 'e') + "/";
+    Testing::QueueCancelAnswer();
+    UI::ShowFileDialog(false, true, {FileFilter("Long", "*." + std::string(300, 'x'))}, chosen,
+                       FilePath(deep + "name.csv"), nullptr);
+    record = Testing::LastFileDialog();
+    EXPECT_EQ(record.initialDir, deep.substr(0, 259));
+    EXPECT_EQ(record.defaultExtension, "." + std::string(258, 'x'));
+    EXPECT_EQ(record.name, "name.csv");
+
     Testing::QueueCancelAnswer();
     UI::ShowFileDialog(false, true, filters, chosen, FilePath(m_folder.Text()), nullptr);
     EXPECT_EQ(Testing::LastFileDialog().initialDir, m_folder.Text());

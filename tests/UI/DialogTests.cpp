@@ -327,3 +327,22 @@ TEST_F(DialogWindows, ADestroyedDialogTakesItsWindowAlong)
     }
     EXPECT_FALSE(IsWindow(window));
 }
+
+TEST_F(DialogWindows, OnAnUncountedMainThreadTheModalRunWaitsInItsOwnLoop)
+{
+    Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
+    ASSERT_FALSE(Tessarin::App::IWindow::IsMessageLoopThread());
+    std::unique_ptr<ColourScreen> screen = TwoColourScreen();
+    Dialog dialog;
+    bool openWhileRunning = false;
+    ModalScript script({[&] {
+        openWhileRunning = dialog.IsVisible();
+        screen->SubmitCommand(Command_Dialog::Yes());
+    }});
+    const CommandID closing =
+        dialog.DoModal(screen.get(), "Main thread", nullptr, IWindow::Point(0, 0), IWindow::Point(0, 0));
+    Tessarin::App::IWindow::SetMainThread(0);
+    EXPECT_TRUE(openWhileRunning);
+    EXPECT_EQ(closing.GetName(), "Command_Dialog::Yes") << "the run ended with the dialog, not before it";
+    EXPECT_FALSE(dialog.IsValid());
+}
