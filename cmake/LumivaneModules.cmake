@@ -1,11 +1,14 @@
 # Helpers that keep the per-module CMake files short.
 #
-# lumivane_library(<target> DIRS <folder>... [EXCLUDE <folder>...] [DEPS <target>...] [PRIVATE_DEPS <target>...])
+# lumivane_library(<target> DIRS <folder>... [EXCLUDE <folder>...] [ALONE <path>...] [DEPS <target>...]
+#                  [PRIVATE_DEPS <target>...])
 #   One static library from Src/<folder>/*.cpp (BridgeToWin32 included) of every folder given; the headers of
 #   Include/ are public. Several folders make one target where modules call each other both ways. A folder may be
 #   a subfolder of a module (UI/IGL); EXCLUDE leaves such subfolders to the target that names them.
+#   With LUMIVANE_UNITY the sources of each folder are compiled eight at a time as one unit (see README.md, "Unity
+#   builds"); ALONE names the sources or folders (below Src/) that are compiled one by one instead.
 function(lumivane_library target)
-  cmake_parse_arguments(ARG "" "ROOT" "DIRS;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT" "DIRS;EXCLUDE;ALONE;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_ROOT)
     set(ARG_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -21,6 +24,47 @@ function(lumivane_library target)
   target_include_directories(${target} PUBLIC ${ARG_ROOT}/Include)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY LUMIVANE_LIBRARIES ${target})
+  if(LUMIVANE_UNITY)
+    lumivane_library_units(${target} ${ARG_ROOT}/Src "${ARG_ALONE}" ${sources})
+  endif()
+endfunction()
+
+# A library's compile time is mostly the standard library's headers and the templates every source instantiates
+# again: the sources of one folder are compiled eight at a time as one unit, in under half the time. A folder's
+# sources then see each other's private names and macros, so a check that runs before the library is compiled
+# holds the whole folder to the rule, whichever unit a source falls in (scripts/check-unity-names.py).
+set(LUMIVANE_UNITY_CHECK ${CMAKE_CURRENT_LIST_DIR}/../scripts/check-unity-names.py)
+function(lumivane_library_units target src alone)
+  set(grouped)
+  foreach(source IN LISTS ARGN)
+    file(RELATIVE_PATH relative ${src} ${source})
+    get_filename_component(folder ${relative} DIRECTORY)
+    set(by_itself FALSE)
+    foreach(entry IN LISTS alone)
+      if(relative STREQUAL entry OR relative MATCHES "^${entry}/")
+        set(by_itself TRUE)
+      endif()
+    endforeach()
+    if(by_itself)
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR unit "${count_${key}} / 8")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${key}_${unit})
+    list(APPEND grouped ${source})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.unity-names)
+  add_custom_command(OUTPUT ${stamp}
+                     COMMAND ${Python3_EXECUTABLE} ${LUMIVANE_UNITY_CHECK} ${stamp} ${grouped}
+                     DEPENDS ${LUMIVANE_UNITY_CHECK} ${grouped}
+                     COMMENT "Checking that the units of ${target} keep their private names apart" VERBATIM)
+  add_custom_target(${target}UnityNames DEPENDS ${stamp})
+  add_dependencies(${target} ${target}UnityNames)
 endfunction()
 
 # lumivane_tests(<name> DIR <folder> LIBS <target>...)

@@ -206,7 +206,7 @@ LRESULT ChooserProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void LayOut(HWND window, const FileChooserRequest& request)
+void LayOutChooser(HWND window, const FileChooserRequest& request)
 {
     RECT client;
     GetClientRect(window, &client);
@@ -256,7 +256,7 @@ std::optional<std::vector<std::string>> RunFileChooser(const FileChooserRequest&
                                   &state);
     if (!window)
         return std::nullopt;
-    LayOut(window, request);
+    LayOutChooser(window, request);
     Fill(window, state);
     bool ownerWasEnabled = request.owner && IsWindow(request.owner) && IsWindowEnabled(request.owner);
     if (ownerWasEnabled)

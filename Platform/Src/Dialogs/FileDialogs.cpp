@@ -42,7 +42,7 @@ std::string DescribeFilters(LPCSTR filter)
     return text;
 }
 
-std::string Describe(bool open, const OPENFILENAMEA& info)
+std::string DescribeFileDialog(bool open, const OPENFILENAMEA& info)
 {
     std::string line = open ? "Open file dialog" : "Save file dialog";
     if (info.lpstrTitle)
@@ -231,7 +231,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA info, bool open)
         return FALSE;
     }
     Record(*info, open);
-    std::string question = Describe(open, *info);
+    std::string question = DescribeFileDialog(open, *info);
     std::vector<std::string> chosen;
     if (std::optional<ModalAnswer> answer = TakeModalAnswer()) {
         if (answer->kind == ModalAnswer::Kind::Cancel)

@@ -203,3 +203,5 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 #endif
+
+#undef LUMIVANE_LEAK_CHECKED

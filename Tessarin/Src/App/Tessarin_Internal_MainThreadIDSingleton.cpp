@@ -10,8 +10,8 @@ namespace Tessarin {
 
 namespace {
 
-std::atomic<Tessarin_Internal_MainThreadIDSingleton*> g_cached{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_MainThreadIDSingleton> g_cleanup(g_cached);
+std::atomic<Tessarin_Internal_MainThreadIDSingleton*> g_mainThreadID{nullptr};
+Tools::SingletonCleanup<Tessarin_Internal_MainThreadIDSingleton> g_mainThreadIDCleanup(g_mainThreadID);
 
 const char* const kMessageNames[Tessarin_Internal_MainThreadIDSingleton::NumberOfKinds] = {
     "WM_TESSARIN_THREADED_CREATEWINDOW", "WM_TESSARIN_THREADED_CREATEWINDOWEX",
@@ -22,7 +22,7 @@ const char* const kMessageNames[Tessarin_Internal_MainThreadIDSingleton::NumberO
 
 Tessarin_Internal_MainThreadIDSingleton::~Tessarin_Internal_MainThreadIDSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_cached, this);
+    Tools::ReleaseCachedSingleton(g_mainThreadID, this);
 }
 
 Type::ClassID Tessarin_Internal_MainThreadIDSingleton::GetClassID()
@@ -56,7 +56,8 @@ void Tessarin_Internal_MainThreadIDSingleton::OnDestroy()
 
 Tessarin_Internal_MainThreadIDSingleton* Tessarin_Internal_MainThreadIDSingleton::GetInstance()
 {
-    return Tools::ObtainSingleton(g_cached, ClassID_Tessarin_Internal_MainThreadIDSingleton(), kDestructionSequence);
+    return Tools::ObtainSingleton(g_mainThreadID, ClassID_Tessarin_Internal_MainThreadIDSingleton(),
+                                  kDestructionSequence);
 }
 
 uint32_t Tessarin_Internal_MainThreadIDSingleton::GetMainThreadID()
@@ -260,7 +261,7 @@ size_t Tessarin_Internal_MainThreadIDSingleton::GetNumberOfPendingRequests()
 
 LRESULT Tessarin_Internal_MainThreadIDSingleton::GetMsgProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    Tessarin_Internal_MainThreadIDSingleton* self = g_cached.load();
+    Tessarin_Internal_MainThreadIDSingleton* self = g_mainThreadID.load();
     const MSG* message = reinterpret_cast<const MSG*>(lParam);
     if (self == nullptr || code < 0 || message == nullptr || !self->Serve(*message)) {
         HHOOK hook = nullptr;

@@ -29,7 +29,7 @@ void AlignToPixels()
     glTranslatef(0.25f, 0.25f, 0.0f);
 }
 
-void Segment(float x0, float y0, float x1, float y1)
+void ShapeSegment(float x0, float y0, float x1, float y1)
 {
     glVertex2f(x0, y0);
     glVertex2f(x1, y1);
@@ -40,15 +40,15 @@ void RoundedFrame(float x0, float y0, float x1, float y1, const Color& frame)
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glBegin(GL_LINES);
     SetColor(frame, 0.25f);
-    Segment(x0, y0 - 1, x1, y0 - 1);
-    Segment(x1 + 1, y0, x1 + 1, y1);
-    Segment(x1, y1 + 1, x0, y1 + 1);
-    Segment(x0 - 1, y1, x0 - 1, y0);
+    ShapeSegment(x0, y0 - 1, x1, y0 - 1);
+    ShapeSegment(x1 + 1, y0, x1 + 1, y1);
+    ShapeSegment(x1, y1 + 1, x0, y1 + 1);
+    ShapeSegment(x0 - 1, y1, x0 - 1, y0);
     SetColor(frame);
-    Segment(x0, y0 + 1, x0, y1 - 1);
-    Segment(x0 + 1, y1, x1 - 1, y1);
-    Segment(x1, y1 - 1, x1, y0 + 1);
-    Segment(x1 - 1, y0, x0 + 1, y0);
+    ShapeSegment(x0, y0 + 1, x0, y1 - 1);
+    ShapeSegment(x0 + 1, y1, x1 - 1, y1);
+    ShapeSegment(x1, y1 - 1, x1, y0 + 1);
+    ShapeSegment(x1 - 1, y0, x0 + 1, y0);
     glEnd();
     glBegin(GL_POINTS);
     SetColor(frame, 0.5f);

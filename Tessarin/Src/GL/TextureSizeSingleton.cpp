@@ -11,19 +11,19 @@ TESSARIN_CLASS_ID(Tessarin_Internal_TextureSizeSingleton)
 
 namespace {
 
-constexpr int32_t kDestructionSequence = -400;
+constexpr int32_t kTextureSizeDestructionSequence = -400;
 constexpr int32_t kDefault1D = 1024;
 constexpr int32_t kDefault2D = 1024;
 constexpr int32_t kDefault3D = 256;
 
-std::atomic<Tessarin_Internal_TextureSizeSingleton*> g_cached{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_TextureSizeSingleton> g_cleanup(g_cached);
+std::atomic<Tessarin_Internal_TextureSizeSingleton*> g_textureSizes{nullptr};
+Tools::SingletonCleanup<Tessarin_Internal_TextureSizeSingleton> g_textureSizesCleanup(g_textureSizes);
 
 }  // namespace
 
 Tessarin_Internal_TextureSizeSingleton::~Tessarin_Internal_TextureSizeSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_cached, this);
+    Tools::ReleaseCachedSingleton(g_textureSizes, this);
 }
 
 Type::ClassID Tessarin_Internal_TextureSizeSingleton::GetClassID()
@@ -45,7 +45,8 @@ void Tessarin_Internal_TextureSizeSingleton::SetMaxSizes(int32_t max1D, int32_t 
 
 Tessarin_Internal_TextureSizeSingleton* GetTextureSizeSingleton()
 {
-    return Tools::ObtainSingleton(g_cached, ClassID_Tessarin_Internal_TextureSizeSingleton(), kDestructionSequence);
+    return Tools::ObtainSingleton(g_textureSizes, ClassID_Tessarin_Internal_TextureSizeSingleton(),
+                                  kTextureSizeDestructionSequence);
 }
 
 int GetMaxTextureSize1D()

@@ -10,7 +10,7 @@ namespace Tessarin::Medical {
 
 namespace {
 
-constexpr int kMaximumSyntaxRows = 5000;
+constexpr int kMaximumCodecSyntaxRows = 5000;
 
 bool KeepPrecision(int32_t&, const uint8_t*, uint64_t)
 {
@@ -107,7 +107,7 @@ bool SelectPixelCodecs(const std::string& uid, DicomPixelCodecs& codecs)
 {
     codecs.Reset();
     int row = -1;
-    for (int i = 0; i < kMaximumSyntaxRows && kDicomTransferSyntaxes[i].uid != nullptr; ++i) {
+    for (int i = 0; i < kMaximumCodecSyntaxRows && kDicomTransferSyntaxes[i].uid != nullptr; ++i) {
         if (strcasecmp(kDicomTransferSyntaxes[i].uid, uid.c_str()) == 0) {
             row = i;
             break;

@@ -13,7 +13,7 @@ constexpr int64_t kPreambleLength = 128;
 constexpr uint16_t kHighestFirstGroup = 0x0010;
 constexpr uint32_t kLongestFirstValue = 1024;
 
-uint16_t Swap16(uint16_t value)
+uint16_t SwapGroup16(uint16_t value)
 {
     return static_cast<uint16_t>((value << 8) | (value >> 8));
 }
@@ -32,11 +32,11 @@ bool DetectDicomStream(Tools::IFile& stream, bool& explicitVR)
         return false;
     if (std::memcmp(magic, "DICM", 4) == 0)
         return true;
-    bool swap = Swap16(group) < group;
+    bool swap = SwapGroup16(group) < group;
     if (swap) {
         stream.SetByteOrder(stream.GetByteOrder() == Tools::IFile::kBigEndian ? Tools::IFile::kLittleEndian
                                                                               : Tools::IFile::kBigEndian);
-        group = Swap16(group);
+        group = SwapGroup16(group);
     }
     const char vr[2] = {static_cast<char>(header[0]), static_cast<char>(header[1])};
     explicitVR = DicomVRTable::IsValidVR(vr);
@@ -46,7 +46,7 @@ bool DetectDicomStream(Tools::IFile& stream, bool& explicitVR)
     if (explicitVR) {
         uint16_t shortLength;
         std::memcpy(&shortLength, header + 2, 2);
-        length = turn ? Swap16(shortLength) : shortLength;
+        length = turn ? SwapGroup16(shortLength) : shortLength;
     } else {
         std::memcpy(&length, header, 4);
         if (turn)

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr unsigned kReadWaitMilliseconds = 1000;
-constexpr int32_t kScanPatternWithLongerFrames = 6;
+constexpr int32_t kLongerFramesScanPattern = 6;
 constexpr int32_t kMaximumSamplesPerLine = 4096;
 constexpr double kDegenerateFrameRate = 0.1;
 
@@ -167,7 +167,7 @@ void Frames::Validate(bool checkFrames)
     if (int64_t(m_volumes) * int64_t(m_scans) * int64_t(m_frames) > int64_t(m_frameBuffers))
         throw std::runtime_error(" volumes x scans x frames > buffers. ");
     const int32_t volumes = std::max(m_volumes, 1);
-    if (m_ScanPattern == kScanPatternWithLongerFrames)
+    if (m_ScanPattern == kLongerFramesScanPattern)
         m_scans = m_frameBuffers / volumes - CountLongerFrames() / volumes + 1;
     else
         m_scans = int32_t(int64_t(m_frameBuffers) / (int64_t(volumes) * std::max(m_frames, 1)));
@@ -357,7 +357,7 @@ double Frames::GetFrameRate() const
 int32_t Frames::GetMiddleFrameLines() const
 {
     const int32_t n = BufferCount();
-    if (m_ScanPattern != kScanPatternWithLongerFrames || n == 0 || !m_valid)
+    if (m_ScanPattern != kLongerFramesScanPattern || n == 0 || !m_valid)
         return 0;
     return m_frameArray[n / 2].GetValidLines();
 }
@@ -365,7 +365,7 @@ int32_t Frames::GetMiddleFrameLines() const
 int32_t Frames::CountLongerFrames() const
 {
     const int32_t n = BufferCount();
-    if (m_ScanPattern != kScanPatternWithLongerFrames || n == 0 || !m_valid)
+    if (m_ScanPattern != kLongerFramesScanPattern || n == 0 || !m_valid)
         return 0;
     int32_t count = 0;
     for (int32_t i = 0; i < n; ++i)
@@ -376,7 +376,7 @@ int32_t Frames::CountLongerFrames() const
 int32_t Frames::GetLongerFrameIndex(int32_t a) const
 {
     const int32_t n = BufferCount();
-    if (m_ScanPattern != kScanPatternWithLongerFrames || n == 0 || !m_valid)
+    if (m_ScanPattern != kLongerFramesScanPattern || n == 0 || !m_valid)
         return 0;
     int32_t k = 0;
     while (k < n && m_frameArray[k].GetValidLines() <= m_frameArray[0].GetValidLines())
@@ -453,7 +453,7 @@ void Frames::SetScans(int32_t scans)
 
 void Frames::SetFrames(int32_t frames)
 {
-    m_frames = frames <= 0 || m_ScanPattern == kScanPatternWithLongerFrames ? 1 : frames;
+    m_frames = frames <= 0 || m_ScanPattern == kLongerFramesScanPattern ? 1 : frames;
 }
 
 void Frames::SetVolumes(int32_t volumes)

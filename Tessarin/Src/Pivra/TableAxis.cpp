@@ -7,7 +7,7 @@ namespace Tessarin::Pivra::TableAxis {
 
 namespace {
 
-bool Inside(const std::vector<float>& sizes, int index)
+bool InsideAxis(const std::vector<float>& sizes, int index)
 {
     return index >= 0 && index < static_cast<int>(sizes.size());
 }
@@ -23,12 +23,12 @@ void Drag(float& size, float delta, float minimum)
 
 float Magnitude(const std::vector<float>& sizes, int index)
 {
-    return Inside(sizes, index) ? std::fabs(sizes[static_cast<size_t>(index)]) : 0.0f;
+    return InsideAxis(sizes, index) ? std::fabs(sizes[static_cast<size_t>(index)]) : 0.0f;
 }
 
 bool IsFixed(const std::vector<float>& sizes, int index)
 {
-    return Inside(sizes, index) && sizes[static_cast<size_t>(index)] > 0;
+    return InsideAxis(sizes, index) && sizes[static_cast<size_t>(index)] > 0;
 }
 
 float Sum(const std::vector<float>& sizes)
@@ -54,7 +54,7 @@ void Fill(std::vector<float>& sizes, int count, float extent)
 
 bool SetSize(std::vector<float>& sizes, int index, float size)
 {
-    if (!Inside(sizes, index))
+    if (!InsideAxis(sizes, index))
         return false;
     float& stored = sizes[static_cast<size_t>(index)];
     if (size <= 0) {
@@ -87,11 +87,11 @@ float Edge(const std::vector<float>& sizes, float origin, int index)
 
 void MoveDivider(std::vector<float>& sizes, float origin, int index, float position)
 {
-    if (!Inside(sizes, index))
+    if (!InsideAxis(sizes, index))
         return;
     const float delta = position - Edge(sizes, origin, index);
     Drag(sizes[static_cast<size_t>(index)], delta, kMinimumDraggedSize);
-    if (Inside(sizes, index + 1))
+    if (InsideAxis(sizes, index + 1))
         Drag(sizes[static_cast<size_t>(index) + 1], -delta, kMinimumDraggedSize);
 }
 
@@ -119,7 +119,7 @@ void Distribute(std::vector<float>& sizes, float extent)
 bool CellSpan(const std::vector<float>& sizes, float origin, int index, float thickness, float& start,
               float& extent)
 {
-    if (!Inside(sizes, index))
+    if (!InsideAxis(sizes, index))
         return false;
     start = Edge(sizes, origin, index - 1);
     extent = Magnitude(sizes, index);

@@ -14,7 +14,7 @@ namespace Tessarin::Tools {
 
 namespace {
 
-bool IsWhiteSpace(int c)
+bool IsBufferedWhiteSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -147,7 +147,7 @@ bool ByteCursor::ReadWord(std::string& word)
 {
     word.clear();
     int c = Peek();
-    while (c >= 0 && IsWhiteSpace(c)) {
+    while (c >= 0 && IsBufferedWhiteSpace(c)) {
         ++m_position;
         c = Peek();
     }
@@ -211,7 +211,7 @@ void SplitWords(const std::string& line, std::vector<std::string>& words)
     words.clear();
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && IsWhiteSpace(static_cast<unsigned char>(line[i])))
+        while (i < line.size() && IsBufferedWhiteSpace(static_cast<unsigned char>(line[i])))
             ++i;
         const size_t start = i;
         while (i < line.size() && !EndsWord(line[i]))

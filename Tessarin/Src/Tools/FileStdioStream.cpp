@@ -11,7 +11,7 @@ namespace Tessarin::Tools {
 
 namespace {
 
-constexpr uint64_t kTransferPiece = 64ull * 1024 * 1024;
+constexpr uint64_t kStdioTransferPiece = 64ull * 1024 * 1024;
 
 }  // namespace
 
@@ -103,9 +103,9 @@ bool FileStdioStream::TransferItems(uint64_t n, Transfer transfer)
         return false;
     uint64_t done = 0;
     bool ok = true;
-    while (ok && n - done > kTransferPiece) {
-        ok = transfer(done, kTransferPiece) == 1;
-        done += kTransferPiece;
+    while (ok && n - done > kStdioTransferPiece) {
+        ok = transfer(done, kStdioTransferPiece) == 1;
+        done += kStdioTransferPiece;
     }
     return ok && transfer(done, n - done) == 1;
 }

@@ -36,7 +36,7 @@ std::unique_ptr<T[]> AllocateBuffer(size_t n)
 void UnpackRow(const uint32_t* in, Image2DRgba::Pixel* out, uint32_t width)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, in, size_t(width) * sizeof(uint32_t));
+        std::memcpy(static_cast<void*>(out), in, size_t(width) * sizeof(uint32_t));
     } else {
         for (uint32_t x = 0; x < width; ++x)
             out[x] = Image2DRgba::Pixel(TIFFGetR(in[x]), TIFFGetG(in[x]), TIFFGetB(in[x]), TIFFGetA(in[x]));

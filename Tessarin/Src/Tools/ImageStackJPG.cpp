@@ -11,10 +11,10 @@ namespace {
 
 const char* const kFunction = "LoadImageStackJPG";
 const char* const kCouldNotLoad = "Could not load JPEG file: %s";
-const char* const kDifferentSize = "JPEG file has different size (%d, %d) from previous (%d, %d): %s";
+const char* const kJpegDifferentSize = "JPEG file has different size (%d, %d) from previous (%d, %d): %s";
 
 template <typename... Values>
-Type::Result Failure(const char* format, Values... values)
+Type::Result JpegFailure(const char* format, Values... values)
 {
     return Type::Error().Set("", kFunction, FormatToString(format, values...), -3);
 }
@@ -42,18 +42,18 @@ Type::Result LoadImageStackJPG(const std::vector<FilePath>& paths, Array3DLarge<
         progress.SetStatusText("Loading image %d of %d", i + 1, n);
         const std::string name = paths[size_t(i)].GetFullPath();
         if (!image.Load(paths[size_t(i)]))
-            return Failure(kCouldNotLoad, name.c_str());
+            return JpegFailure(kCouldNotLoad, name.c_str());
         if (stack.GetDepth() == 0 && FitsImagePixelLimit(image.GetWidth(), image.GetHeight(), n) &&
             !stack.Allocate(image.GetWidth(), image.GetHeight(), n))
             stack.FreeMemory();
         if (image.GetWidth() != stack.GetWidth() || image.GetHeight() != stack.GetHeight())
-            return Failure(kDifferentSize, image.GetWidth(), image.GetHeight(), stack.GetWidth(), stack.GetHeight(),
-                           name.c_str());
+            return JpegFailure(kJpegDifferentSize, image.GetWidth(), image.GetHeight(), stack.GetWidth(),
+                               stack.GetHeight(), name.c_str());
         // A slice the stack lacks (too few slices, or an allocation that failed) is reported with its own size.
         Array2D<short>* slice = i < stack.GetDepth() ? &stack.GetSlice(i) : nullptr;
         if (!slice || slice->GetWidth() != image.GetWidth() || slice->GetHeight() != image.GetHeight())
-            return Failure(kDifferentSize, image.GetWidth(), image.GetHeight(), slice ? slice->GetWidth() : 0,
-                           slice ? slice->GetHeight() : 0, name.c_str());
+            return JpegFailure(kJpegDifferentSize, image.GetWidth(), image.GetHeight(),
+                               slice ? slice->GetWidth() : 0, slice ? slice->GetHeight() : 0, name.c_str());
         CopyRedTimes16(image, *slice);
     }
     progress.SetStatusText("%s", "Done loading image stack.");

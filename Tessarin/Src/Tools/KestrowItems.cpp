@@ -15,7 +15,7 @@ namespace Tessarin::Tools {
 
 namespace {
 
-constexpr const char* kDisconnected = "Kestrow currently disconnected\r\n";
+constexpr const char* kItemsDisconnected = "Kestrow currently disconnected\r\n";
 
 // Above half a large file's block, item data is kept in blocks rather than one contiguous buffer.
 std::unique_ptr<IMemoryFile> MakeBuffer(uint64_t size)
@@ -61,7 +61,7 @@ bool Kestrow::ParentAccepts(Handle parent) const
 Kestrow::ErrorCode Kestrow::CheckNewItem(Handle parent, const std::string& label, Handle& handle) const
 {
     if (!m_stream) {
-        Trace(kDisconnected);
+        Trace(kItemsDisconnected);
         return NotConnected;
     }
     handle = 0;
@@ -79,7 +79,7 @@ Kestrow::ErrorCode Kestrow::ReadFileData(Handle handle, IMemoryFile& destination
         return InvalidHandle;
     MutexLock lock(&m_storeMutex, "Kestrow::ReadFileData()");
     if (!m_stream) {
-        Trace(kDisconnected);
+        Trace(kItemsDisconnected);
         return NotConnected;
     }
     BlockHeader* header = GetHeader(handle);
@@ -139,7 +139,7 @@ Kestrow::ErrorCode Kestrow::WriteFileData(Handle handle, IMemoryFile& source, Pr
         return InvalidHandle;
     MutexLock lock(&m_storeMutex, "Kestrow::WriteFileData()");
     if (!m_stream) {
-        Trace(kDisconnected);
+        Trace(kItemsDisconnected);
         return NotConnected;
     }
     PositionKeeper keeper(source);
@@ -319,7 +319,7 @@ Kestrow::ErrorCode Kestrow::WriteData(BlockHeader& header, IMemoryFile& data, ui
 {
     MutexLock lock(&m_storeMutex, "Kestrow::WriteData()");
     if (!m_stream) {
-        Trace(kDisconnected);
+        Trace(kItemsDisconnected);
         return NotConnected;
     }
     const bool compressed = (m_flags & FlagCompress) != 0;
@@ -366,7 +366,7 @@ bool Kestrow::DeleteChildren(Handle handle)
 bool Kestrow::WholeStoreOperation(const char* lockName, Handle handle, bool releaseItself)
 {
     if (!m_stream) {
-        Trace(kDisconnected);
+        Trace(kItemsDisconnected);
         return false;
     }
     // The whole-store region overlaps this connection's own writer region, which therefore steps aside meanwhile.

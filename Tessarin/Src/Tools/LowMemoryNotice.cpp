@@ -14,13 +14,13 @@ namespace {
 std::atomic<bool> g_qaTestMode{false};
 std::atomic<bool> g_noticeAvailable{true};
 
-std::mutex& SinkMutex()
+std::mutex& NoticeMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-NoticeSink& Sink()
+NoticeSink& CurrentNoticeSink()
 {
     static NoticeSink sink;
     return sink;
@@ -55,8 +55,8 @@ void ShowLowMemoryNotice()
         return;
     NoticeSink sink;
     {
-        std::lock_guard<std::mutex> lock(SinkMutex());
-        sink = Sink();
+        std::lock_guard<std::mutex> lock(NoticeMutex());
+        sink = CurrentNoticeSink();
     }
     std::string text = GetLowMemoryNoticeText();
     if (sink)
@@ -67,8 +67,8 @@ void ShowLowMemoryNotice()
 
 NoticeSink SetLowMemoryNoticeSink(NoticeSink sink)
 {
-    std::lock_guard<std::mutex> lock(SinkMutex());
-    std::swap(Sink(), sink);
+    std::lock_guard<std::mutex> lock(NoticeMutex());
+    std::swap(CurrentNoticeSink(), sink);
     return sink;
 }
 

@@ -17,13 +17,13 @@ TESSARIN_CLASS_ID(PerformanceInstrumentSingleton)
 
 namespace {
 
-constexpr int32_t kDestructionSequence = 0;
+constexpr int32_t kInstrumentDestructionSequence = 0;
 constexpr int kNumberWidth = 8;
 constexpr int kMinimumNameWidth = 3;
 constexpr const char* kLineEnd = "\r\n";
 
 std::atomic<PerformanceInstrumentSingleton*> g_instance{nullptr};
-SingletonCleanup<PerformanceInstrumentSingleton> g_cleanup(g_instance);
+SingletonCleanup<PerformanceInstrumentSingleton> g_instrumentCleanup(g_instance);
 
 std::string Cell(const std::string& text, size_t width)
 {
@@ -117,7 +117,7 @@ std::string PerformanceInstrumentSingleton::GetResults()
 
 PerformanceInstrumentSingleton* GetPerformanceInstrumentSingleton()
 {
-    return ObtainSingleton(g_instance, ClassID_PerformanceInstrumentSingleton(), kDestructionSequence);
+    return ObtainSingleton(g_instance, ClassID_PerformanceInstrumentSingleton(), kInstrumentDestructionSequence);
 }
 
 }  // namespace Tessarin::Tools

@@ -13,7 +13,7 @@ namespace Tessarin::Tools {
 
 namespace {
 
-const ColorRgba<float> kGrey(0.75f, 0.75f, 0.75f, 1.0f);
+const ColorRgba<float> kPlyGrey(0.75f, 0.75f, 0.75f, 1.0f);
 constexpr int kStages = 3;
 constexpr int kSubSteps = 100;
 
@@ -242,7 +242,7 @@ public:
     void Begin()
     {
         m_value[0] = m_value[1] = m_value[2] = 0;
-        m_colour = kGrey;
+        m_colour = kPlyGrey;
     }
     void Take(const Property& p, double value)
     {
@@ -259,14 +259,14 @@ public:
     void End(int32_t v)
     {
         m_mesh.SetVertexPosition(v, Point3D<float>(m_value[0], m_value[1], m_value[2]));
-        m_mesh.SetVertexColor(v, m_coloured ? m_colour : kGrey);
+        m_mesh.SetVertexColor(v, m_coloured ? m_colour : kPlyGrey);
     }
 
 private:
     TriangleMesh& m_mesh;
     bool m_coloured = false;
     float m_value[3] = {0, 0, 0};
-    ColorRgba<float> m_colour = kGrey;
+    ColorRgba<float> m_colour = kPlyGrey;
 };
 
 // Polygons are fanned from their first corner; triangles with a corner outside the vertices are left out.

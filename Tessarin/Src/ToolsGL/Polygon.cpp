@@ -11,16 +11,17 @@ namespace Tessarin::Tools {
 
 namespace {
 
-constexpr int32_t kBuckets = 100003;
-constexpr int32_t kReaderSlots = 8;
-constexpr uint64_t kStoredVertexBytes = 28;
+constexpr int32_t kPolygonBuckets = 100003;
+constexpr int32_t kPolygonReaderSlots = 8;
+constexpr uint64_t kPolygonStoredVertexBytes = 28;
 constexpr uint64_t kStoredEdgeBytes = 8;
 
 }  // namespace
 
-Polygon::Polygon() : Hash(kBuckets), GL::IGLObject(kReaderSlots) {}
+Polygon::Polygon() : Hash(kPolygonBuckets), GL::IGLObject(kPolygonReaderSlots) {}
 
-Polygon::Polygon(const Polygon& other) : KDTreeForObjects::Adapter(), Hash(kBuckets), GL::IGLObject(kReaderSlots)
+Polygon::Polygon(const Polygon& other)
+    : KDTreeForObjects::Adapter(), Hash(kPolygonBuckets), GL::IGLObject(kPolygonReaderSlots)
 {
     *this = other;
 }
@@ -335,7 +336,8 @@ bool Polygon::ReadContent(IFile& file)
     if (!file.ReadInt(vertexCount) || !file.ReadInt(edgeCount))
         return false;
     if (vertexCount < 0 || edgeCount < 0 ||
-        uint64_t(vertexCount) * kStoredVertexBytes + uint64_t(edgeCount) * kStoredEdgeBytes > file.GetBytesLeft())
+        uint64_t(vertexCount) * kPolygonStoredVertexBytes + uint64_t(edgeCount) * kStoredEdgeBytes >
+            file.GetBytesLeft())
         return false;
     vertices.resize(static_cast<size_t>(vertexCount), Vertex());
     for (Vertex& v : vertices)

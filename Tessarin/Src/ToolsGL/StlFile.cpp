@@ -21,9 +21,9 @@ constexpr int kProbeSize = 1000;
 constexpr int32_t kBatchFacets = 4096;
 constexpr int kLastTagStart = 70;
 constexpr uint16_t kOwnColourBit = 0x8000;
-const ColorRgba<float> kGrey(0.75f, 0.75f, 0.75f, 1.0f);
+const ColorRgba<float> kStlGrey(0.75f, 0.75f, 0.75f, 1.0f);
 
-ProgressManager& Manager(ProgressManager* progress)
+ProgressManager& StlManager(ProgressManager* progress)
 {
     return progress != nullptr ? *progress : NullProgressManager::GetInstance();
 }
@@ -120,7 +120,7 @@ bool ReadAsciiFacets(ByteCursor& cursor, TriangleMesh& mesh, bool merge, Progres
     steps.Complete();
     const int32_t n = mesh.GetNumberOfVertices();
     for (int32_t v = 0; v < n; ++v)
-        mesh.SetVertexColor(v, kGrey);
+        mesh.SetVertexColor(v, kStlGrey);
     return !cursor.Failed();
 }
 
@@ -160,7 +160,7 @@ void PaintFacetColours(TriangleMesh& mesh, const std::vector<uint16_t>& words, b
 
 struct DefaultColour {
     bool tagged = false;
-    ColorRgba<float> colour = kGrey;
+    ColorRgba<float> colour = kStlGrey;
 };
 
 // The "COLOR=" tag, in any case, starting at one of the header positions 0 to 70.
@@ -281,7 +281,7 @@ bool StlFile::Load(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager*
         return false;
     uint8_t first[6];
     std::memcpy(first, taken, 6);
-    ProgressManager& manager = Manager(progress);
+    ProgressManager& manager = StlManager(progress);
     bool ok = false;
     if (!binary && IsSolidWord(reinterpret_cast<const char*>(first)))
         ok = ReadAsciiFacets(cursor, mesh, merge, manager);
@@ -300,7 +300,7 @@ bool StlFile::Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress)
     const char header[kHeaderSize] = {};
     ok = ok && out.WriteCharArray(header, kHeaderSize, "Header");
     ok = ok && out.WriteInt(n, "Number of Triangles");
-    ProgressManager& manager = Manager(progress);
+    ProgressManager& manager = StlManager(progress);
     manager.Reset(n);
     for (int32_t t = 0; t < n && ok; ++t) {
         manager.Increment();

@@ -16,12 +16,12 @@ namespace Tessarin::Tools {
 
 namespace {
 
-constexpr float kScale = Math::ToleranceScale<float>();
+constexpr float kEditingScale = Math::ToleranceScale<float>();
 // How often one vertex may enter the queue in one sweep of the colour propagation.
 constexpr int kQueuedPerSweep = 4;
 constexpr int kPropagationSweeps = 5;
 
-ProgressManager& Manager(ProgressManager* progress)
+ProgressManager& EditingManager(ProgressManager* progress)
 {
     return progress ? *progress : NullProgressManager::GetInstance();
 }
@@ -44,7 +44,7 @@ bool TriangleMesh::ExtractComponents(const std::vector<std::vector<int>>& triang
 {
     if (triangleLists.size() != meshes.size())
         return false;
-    ProgressManager& manager = Manager(progress);
+    ProgressManager& manager = EditingManager(progress);
     manager.Reset(static_cast<int32_t>(triangleLists.size()));
     for (size_t i = 0; i < triangleLists.size(); ++i) {
         manager.Increment();
@@ -112,7 +112,7 @@ bool TriangleMesh::CutAndExtractComponents(const Ray3D<float>& axis, float radiu
     if (!(dd > 0) || !std::isfinite(dd))
         return false;
     const float dLength = std::sqrt(dd);
-    ProgressManager& manager = Manager(progress);
+    ProgressManager& manager = EditingManager(progress);
     manager.Reset(5);
 
     bool go = manager.SetStatusText("Evaluating vertices");
@@ -121,7 +121,7 @@ bool TriangleMesh::CutAndExtractComponents(const Ray3D<float>& axis, float radiu
     for (size_t v = 0; v < vertices.size(); ++v) {
         const Point3D<float> q = vertices[v].position - o;
         const float t = (q.x * d.x + q.y * d.y + q.z * d.z) / dd;
-        side[v] = Math::IsZero(t, kScale) ? 0 : (t > 0 ? 1 : -1);
+        side[v] = Math::IsZero(t, kEditingScale) ? 0 : (t > 0 ? 1 : -1);
         near[v] = std::fabs(t) * dLength <= w;
     }
     if (!go)
@@ -178,7 +178,7 @@ void TriangleMesh::Smooth(float factor, int iterations, ProgressManager* progres
     for (size_t v = 0; v < count; ++v)
         p[v] = {vertices[v].position.x, vertices[v].position.y, vertices[v].position.z};
     const int n = std::max(0, iterations);
-    ProgressManager& manager = Manager(progress);
+    ProgressManager& manager = EditingManager(progress);
     manager.Reset(n);
     std::vector<std::vector<int>> neighbours(count);
     for (size_t v = 0; v < count; ++v) {
@@ -430,7 +430,7 @@ Vector3D<float> TriangleMesh::ComputeCotangentLaplacian(int32_t v)
             const Point3D<float>& po = vertices[size_t(o)].position;
             const double cosine = CosAngle(pv - po, pu - po);
             const double tangent = std::tan(std::acos(std::clamp(cosine, -1.0, 1.0)));
-            if (!Math::IsZero(float(tangent), kScale))
+            if (!Math::IsZero(float(tangent), kEditingScale))
                 w += 1 / tangent;
         }
         const Vector3D<float> term = (pu - pv) * float(w);

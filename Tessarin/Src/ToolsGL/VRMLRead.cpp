@@ -18,7 +18,7 @@ namespace Tessarin::Tools {
 
 namespace {
 
-constexpr const char* kHeader = "#VRML V2.0 utf8";
+constexpr const char* kVrmlReadHeader = "#VRML V2.0 utf8";
 constexpr size_t kReservedFloats = 30000;
 constexpr size_t kReservedInts = 10000;
 
@@ -618,7 +618,7 @@ bool HasHeader(const std::string& text, size_t& bodyStart)
     std::string line = text.substr(0, end);
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
     bodyStart = end == std::string::npos ? text.size() : end + 1;
-    const std::string header = kHeader;
+    const std::string header = kVrmlReadHeader;
     return line.size() > header.size() ? line.compare(0, header.size(), header) == 0 : line == header;
 }
 

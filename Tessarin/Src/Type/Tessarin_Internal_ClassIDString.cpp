@@ -36,11 +36,11 @@ namespace {
 using Tools::FilePath;
 using Tools::Folder;
 
-constexpr int32_t kDestructionSequence = 0;
+constexpr int32_t kStringStoreDestructionSequence = 0;
 constexpr int32_t kPartVersion = 1;
 
-std::atomic<Tessarin_Internal_ClassIDString*> g_instance{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_ClassIDString> g_cleanup(g_instance);
+std::atomic<Tessarin_Internal_ClassIDString*> g_stringStore{nullptr};
+Tools::SingletonCleanup<Tessarin_Internal_ClassIDString> g_stringStoreCleanup(g_stringStore);
 
 // The application and user names become parts of file names: nothing in them may lead out of the folder.
 bool IsSafeFileNamePart(const std::string& text)
@@ -200,7 +200,7 @@ void RestoreDefaults(int32_t index, const char* label, IDefaultSelectionTarget& 
 
 Tessarin_Internal_ClassIDString::~Tessarin_Internal_ClassIDString()
 {
-    Tools::ReleaseCachedSingleton(g_instance, this);
+    Tools::ReleaseCachedSingleton(g_stringStore, this);
 }
 
 ClassID Tessarin_Internal_ClassIDString::GetClassID()
@@ -297,7 +297,8 @@ void Tessarin_Internal_ClassIDString::Save(ProtectedSettingsStore& store, const 
 
 Tessarin_Internal_ClassIDString* GetStringStore()
 {
-    return Tools::ObtainSingleton(g_instance, ClassID_Tessarin_Internal_ClassIDString(), kDestructionSequence);
+    return Tools::ObtainSingleton(g_stringStore, ClassID_Tessarin_Internal_ClassIDString(),
+                                  kStringStoreDestructionSequence);
 }
 
 bool ReadStringStore(Tools::IFile& file, std::map<std::string, std::string>& texts)

@@ -20,7 +20,7 @@ using Type::Warning;
 
 namespace {
 
-const char* const kClass = "Workflow::ContextListener";
+const char* const kListenerClass = "Workflow::ContextListener";
 
 BaseID RegistrationID()
 {
@@ -30,7 +30,7 @@ BaseID RegistrationID()
 Result NoContext(const char* function, const char* context)
 {
     return FatalError().Set(
-        kClass, function,
+        kListenerClass, function,
         Tools::FormatToString("Listener must first be attached to a %s prior to listening to Datums.\r\n", context), 2);
 }
 
@@ -165,7 +165,7 @@ Result ContextListener::AttachEach(const std::set<BaseID>& ids, const char* func
         if (id.IsEmpty() || attach(id))
             continue;
         Result failure = FatalError();
-        failure.Wrap(kClass, function,
+        failure.Wrap(kListenerClass, function,
                      Tools::FormatToString("Connection point [%s] not yet created within workflow.\r\n",
                                            id.GetName().c_str()),
                      collected, 1);
@@ -221,7 +221,7 @@ Result ContextListener::DetachFrom(const BaseID& id)
     }
     if (!connected) {
         return FatalError().Set(
-            kClass, "DetachFrom",
+            kListenerClass, "DetachFrom",
             Tools::FormatToString("Listener is not connected to connection point [%s].\r\n", id.GetName().c_str()),
             3);
     }
@@ -246,7 +246,7 @@ Result ContextListener::DetachFromAll()
     Result collected = True();
     auto report = [&collected](Result& failure) {
         Result wrapped = Warning();
-        wrapped.Wrap(kClass, "DetachFromAll", "Could not detach from connection point", failure, -2);
+        wrapped.Wrap(kListenerClass, "DetachFromAll", "Could not detach from connection point", failure, -2);
         collected = wrapped;
     };
     for (const std::set<BaseID>* ids : {&listened, &ignored}) {

@@ -24,7 +24,7 @@ using Type::SelectionSet;
 
 namespace {
 
-constexpr const char* kClass = "Workflow::IWorkflow";
+constexpr const char* kWorkflowClass = "Workflow::IWorkflow";
 
 // Clears a re-entry guard on every way out.
 class GuardFlag {
@@ -369,7 +369,7 @@ void IWorkflow::ShowTutorialTips() {}
 Result IWorkflow::Embed(IWorkflow* child, int position)
 {
     if (child == nullptr)
-        return Type::FatalError().Set(kClass, "Embed", "Embed() NULL workflow passed\r\n", -4);
+        return Type::FatalError().Set(kWorkflowClass, "Embed", "Embed() NULL workflow passed\r\n", -4);
     Embed(static_cast<IJunction*>(child), position).IsTrue();
     m_children.push_back(child);
     child->SetContainer(this);
@@ -379,7 +379,7 @@ Result IWorkflow::Embed(IWorkflow* child, int position)
 Result IWorkflow::Embed(IJunction* element, int)
 {
     if (element == nullptr)
-        return Type::FatalError().Set(kClass, "Embed", "NULL UI element passed\r\n", -4);
+        return Type::FatalError().Set(kWorkflowClass, "Embed", "NULL UI element passed\r\n", -4);
     return Type::True();
 }
 

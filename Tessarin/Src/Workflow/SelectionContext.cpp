@@ -25,24 +25,24 @@ using Type::Warning;
 
 namespace {
 
-const char* const kClass = "Workflow::SelectionContext";
+const char* const kSelectionClass = "Workflow::SelectionContext";
 const char* const kNotYetCreated = "Selection set [%s] is not yet created\r\n";
 const char* const kNotCreated = "Selection set [%s] has not been created.\r\n";
 const char* const kCouldNotCreate = "Could not create selection set [%s]\r\n";
 
 Result Failure(const char* function, const char* format, const SelectionSet& set)
 {
-    return FatalError().Set(kClass, function, Tools::FormatToString(format, set.GetName().c_str()), -4);
+    return FatalError().Set(kSelectionClass, function, Tools::FormatToString(format, set.GetName().c_str()), -4);
 }
 
 Result Invalid(const char* function)
 {
-    return FatalError().Set(kClass, function, "Selection set is invalid", -4);
+    return FatalError().Set(kSelectionClass, function, "Selection set is invalid", -4);
 }
 
 Result Vetoed(const char* function)
 {
-    return Warning().Set(kClass, function, "OnValidateNotify() cancelled the selection state update.", -2);
+    return Warning().Set(kSelectionClass, function, "OnValidateNotify() cancelled the selection state update.", -2);
 }
 
 std::vector<int32_t> ToVector(const std::set<int>& items)
@@ -507,7 +507,7 @@ Result SelectionContext::CreateSelectionSet(const SelectionSet& set, bool single
         SelectionData* parentData = Find(parent);
         if (parentData == nullptr) {
             Result missing = FatalError();
-            missing.Wrap(kClass, "CreateSelectionSet",
+            missing.Wrap(kSelectionClass, "CreateSelectionSet",
                          Tools::FormatToString("When creating [%s], dependant selection set [%s] is not yet created\r\n",
                                                set.GetName().c_str(), parent.GetName().c_str()),
                          result, -4);
@@ -563,7 +563,7 @@ Result SelectionContext::DeleteSelectionSet(const SelectionSet& set)
     Result deleted = DeleteConnectionPoint(set);
     if (!deleted.IsTrue()) {
         Result warning = Warning();
-        warning.Wrap(kClass, "DeleteSelectionSet", "Error while deleting connection point", deleted, -2);
+        warning.Wrap(kSelectionClass, "DeleteSelectionSet", "Error while deleting connection point", deleted, -2);
         return warning;
     }
     Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::DeleteSelectionSet");
@@ -647,7 +647,7 @@ Result SelectionContext::RunHoverItems(const SelectionSet& set, const char* func
         if (data == nullptr)
             return Failure(function, kNotYetCreated, set);
         if (!change(*data))
-            return Warning().Set(kClass, function, "Selection state did not change.", -2);
+            return Warning().Set(kSelectionClass, function, "Selection state did not change.", -2);
     }
     OnChangeInternal(set, true, kSelection);
     return True();
@@ -1146,7 +1146,7 @@ Result SelectionContext::CopyState(SelectionContextState& source, const Selectio
     }
     if (copied)
         return True();
-    return Warning().Set(kClass, "CopyState", "Could not copy one of the selection sets", -2);
+    return Warning().Set(kSelectionClass, "CopyState", "Could not copy one of the selection sets", -2);
 }
 
 // ---- snapshots and restoring ----

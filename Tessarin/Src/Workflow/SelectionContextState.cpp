@@ -15,13 +15,13 @@ using Type::True;
 
 namespace {
 
-const char* const kClass = "Workflow::SelectionContextState";
-const char* const kNotCreated = "Selection set [%s] has not been created.\r\n";
+const char* const kStateClass = "Workflow::SelectionContextState";
+const char* const kStateNotCreated = "Selection set [%s] has not been created.\r\n";
 const char* const kNotFound = "Could not find selection set, perhaps it has not yet been created";
 
 Result Missing(const char* function, const char* format, const SelectionSet& set)
 {
-    return FatalError().Set(kClass, function, Tools::FormatToString(format, set.GetName().c_str()), -4);
+    return FatalError().Set(kStateClass, function, Tools::FormatToString(format, set.GetName().c_str()), -4);
 }
 
 // The sets whose parent chain the calling thread is testing right now: meeting one of them again means the
@@ -105,7 +105,7 @@ Result SelectionContextState::TestPart(const SelectionSet& set, int item, const 
 {
     const SelectionData* data = Find(set);
     if (data == nullptr)
-        return Missing(function, kNotCreated, set);
+        return Missing(function, kStateNotCreated, set);
     if (PartOf(*data, part).IsSelected(item))
         return True();
     return Type::False();
@@ -115,7 +115,7 @@ Result SelectionContextState::ReadItem(const SelectionSet& set, int* item, const
 {
     const SelectionData* data = Find(set);
     if (data == nullptr)
-        return Missing(function, kNotCreated, set);
+        return Missing(function, kStateNotCreated, set);
     if (item != nullptr)
         *item = PartOf(*data, part).GetSelection();
     return True();

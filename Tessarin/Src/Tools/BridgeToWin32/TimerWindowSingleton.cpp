@@ -6,12 +6,12 @@ namespace Tessarin::Tools {
 
 namespace {
 
-constexpr int32_t kDestructionSequence = -700;
+constexpr int32_t kTimerWindowDestructionSequence = -700;
 
 TESSARIN_CLASS_ID(Tessarin_Internal_TimerWindowSingleton)
 
-std::atomic<Tessarin_Internal_TimerWindowSingleton*> g_cached{nullptr};
-SingletonCleanup<Tessarin_Internal_TimerWindowSingleton> g_cleanup(g_cached);
+std::atomic<Tessarin_Internal_TimerWindowSingleton*> g_timerWindow{nullptr};
+SingletonCleanup<Tessarin_Internal_TimerWindowSingleton> g_timerWindowCleanup(g_timerWindow);
 
 // The window is made on the thread that runs static initialisation, the one that later runs the message loop.
 struct TimerWindowAtStartUp {
@@ -37,7 +37,7 @@ thread_local TimerWindowThreadEnd t_threadEnd;
 
 Tessarin_Internal_TimerWindowSingleton::~Tessarin_Internal_TimerWindowSingleton()
 {
-    ReleaseCachedSingleton(g_cached, this);
+    ReleaseCachedSingleton(g_timerWindow, this);
 }
 
 Type::ClassID Tessarin_Internal_TimerWindowSingleton::GetClassID()
@@ -61,12 +61,13 @@ void Tessarin_Internal_TimerWindowSingleton::OnDestroy()
 
 Tessarin_Internal_TimerWindowSingleton* GetTimerWindowSingleton()
 {
-    return ObtainSingleton(g_cached, ClassID_Tessarin_Internal_TimerWindowSingleton(), kDestructionSequence);
+    return ObtainSingleton(g_timerWindow, ClassID_Tessarin_Internal_TimerWindowSingleton(),
+                           kTimerWindowDestructionSequence);
 }
 
 HWND FindTimerWindow()
 {
-    Tessarin_Internal_TimerWindowSingleton* singleton = g_cached.load();
+    Tessarin_Internal_TimerWindowSingleton* singleton = g_timerWindow.load();
     return singleton != nullptr ? singleton->GetWindow() : nullptr;
 }
 
