@@ -18,7 +18,7 @@ namespace Tessarin::UI {
 
 namespace {
 
-constexpr const char* kToolbarClass = "ToolbarWindow32";
+constexpr const char* kToolbarWindowClass = "ToolbarWindow32";
 
 // The commands whose buttons show the common-controls standard images.
 int StandardImage(const Type::CommandID& command)
@@ -115,7 +115,7 @@ HWND WindowImp::CreateToolbar(HWND parent, Workflow::IWorkflow* workflow, const 
     const int position = items.GetPosition();
     const DWORD placement = position == 1 || position == 3 ? CCS_BOTTOM : CCS_TOP;
     const DWORD style = WS_CHILD | TBSTYLE_TOOLTIPS | TBSTYLE_LIST | TBSTYLE_FLAT | TBSTYLE_WRAPABLE | placement;
-    HWND toolbar = CreateWindowChecked(0, kToolbarClass, "", style, 0, 0, 0, 0, parent, nullptr, nullptr,
+    HWND toolbar = CreateWindowChecked(0, kToolbarWindowClass, "", style, 0, 0, 0, 0, parent, nullptr, nullptr,
                                        nullptr, nullptr);
     if (toolbar == nullptr)
         return nullptr;

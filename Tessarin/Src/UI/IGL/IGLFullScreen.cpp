@@ -8,7 +8,7 @@ namespace Tessarin::UI {
 
 namespace {
 
-constexpr float kViewDistance = 2.5f;
+constexpr float kFullScreenViewDistance = 2.5f;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ void IGLFullScreen::SetupModelView()
 
 void IGLFullScreen::ApplyViewTransform()
 {
-    glTranslatef(0.0f, 0.0f, -kViewDistance);
+    glTranslatef(0.0f, 0.0f, -kFullScreenViewDistance);
 }
 
 }  // namespace Tessarin::UI
