@@ -152,6 +152,24 @@ TEST_F(GLWindowTest, ACaptureIsTheClientAreaTopRowFirstAndOpaque)
         EXPECT_EQ(top.alpha, 255);
         EXPECT_EQ(bottom.alpha, 255);
     }
+
+    // A taller window is read in several strips: its rows still come top first.
+    Counting2D tall;
+    tall.scene = [] {
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 15, 4, 5);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    };
+    ASSERT_TRUE(MakeGLChild(tall, 10, 0, 4, 20));
+    Settle();
+    tall.CaptureImage(image);
+    ASSERT_EQ(image.GetHeight(), 20);
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ(image.GetRow(y)[2].red, y < 5 ? 255 : 0) << "row " << y;
 }
 
 TEST_F(GLWindowTest, AMinimisedWindowComesBackWithExactlyItsMatrices)

@@ -85,24 +85,27 @@ float Mean(Tools::RotatingQueue<float>& samples)
     return sum / static_cast<float>(count);
 }
 
-// The frame buffer's colour as bytes, its alpha replaced by 255, the rows turned so that row 0 is the top.
+// The frame buffer's colour as bytes, its alpha replaced by 255, the rows turned so that row 0 is the top. The
+// frame is read in strips that stay in the cache while they are turned into bytes.
 void ReadFrameBuffer(int width, int height, Tools::Image2DRgba& image)
 {
+    constexpr int kStripRows = 8;
     if (!image.Allocate(width, height) || width <= 0 || height <= 0)
         return;
-    std::vector<float> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
-    auto toByte = [](float value) {
-        return static_cast<unsigned char>(std::clamp(255.0f * value, 0.0f, 255.0f));
-    };
-    for (int row = 0; row < height; ++row) {
-        const float* source = pixels.data() + static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width) * 4;
-        Tools::Image2DRgba::Pixel* target = image.GetRow(row);
-        for (int x = 0; x < width; ++x, source += 4) {
-            target[x].red = toByte(source[0]);
-            target[x].green = toByte(source[1]);
-            target[x].blue = toByte(source[2]);
-            target[x].alpha = 255;
+    const size_t rowFloats = static_cast<size_t>(width) * 4;
+    std::vector<float> strip(rowFloats * static_cast<size_t>(std::min(height, kStripRows)));
+    for (int first = 0; first < height; first += kStripRows) {
+        const int rows = std::min(kStripRows, height - first);
+        glReadPixels(0, first, width, rows, GL_RGBA, GL_FLOAT, strip.data());
+        for (int row = 0; row < rows; ++row) {
+            const float* source = strip.data() + static_cast<size_t>(row) * rowFloats;
+            Tools::Image2DRgba::Pixel* target = image.GetRow(height - 1 - (first + row));
+            for (int x = 0; x < width; ++x, source += 4) {
+                target[x].red = static_cast<unsigned char>(std::clamp(255.0f * source[0], 0.0f, 255.0f));
+                target[x].green = static_cast<unsigned char>(std::clamp(255.0f * source[1], 0.0f, 255.0f));
+                target[x].blue = static_cast<unsigned char>(std::clamp(255.0f * source[2], 0.0f, 255.0f));
+                target[x].alpha = 255;
+            }
         }
     }
 }
