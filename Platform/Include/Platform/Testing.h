@@ -35,6 +35,9 @@ void RunFor(DWORD milliseconds);
 // Waits until the thread waits in GetMessageA with nothing to do; false when the time runs out first.
 bool WaitForThreadIdle(DWORD threadId, DWORD timeoutMilliseconds);
 
+// The class sets of every accepted InitCommonControlsEx call so far, in order.
+std::vector<DWORD> CommonControlsInitializations();
+
 // Forgets pressed keys and buttons, capture, focus, activation and the last click (between tests).
 void ResetInput();
 

@@ -5,6 +5,7 @@
 #include "ScrollGeometry.h"
 
 #include "Platform/CommCtrl.h"
+#include "Platform/Testing.h"
 
 #include <algorithm>
 #include <map>
@@ -312,7 +313,24 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show)
     return TRUE;
 }
 
+namespace {
+
+std::mutex s_initializationMutex;
+std::vector<DWORD> s_initializations;
+
+}  // namespace
+
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
 {
-    return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX);
+    if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX))
+        return FALSE;
+    std::lock_guard<std::mutex> lock(s_initializationMutex);
+    s_initializations.push_back(init->dwICC);
+    return TRUE;
+}
+
+std::vector<DWORD> Platform::Testing::CommonControlsInitializations()
+{
+    std::lock_guard<std::mutex> lock(s_initializationMutex);
+    return s_initializations;
 }

@@ -61,6 +61,8 @@ public:
     Context* GetContext() const;
     void SetEnabled(bool enabled);
     bool IsEnabled() const;
+    // Whether the listener's own update thread still runs (it stops some time after the listener is disabled).
+    bool IsUpdateThreadRunning() { return m_updateThread.IsRunning(); }
 
     Type::Result ListenTo(const Type::BaseID& id, int channel, bool delayed, bool ownThread);
     Type::Result ListenTo(const std::set<Type::BaseID>& ids, int channel, bool delayed, bool ownThread);

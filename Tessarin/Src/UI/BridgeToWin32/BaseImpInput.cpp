@@ -1,4 +1,5 @@
 #include "UI/BaseImp.h"
+#include "UI/ControlBaseImp.h"
 
 #include "Platform/User.h"
 #include "Tools/MutexLock.h"
@@ -452,6 +453,9 @@ void BaseImp::DispatchKey(IWindow* owner, int32_t key)
 {
     const int32_t code = NavigationCode(key, (m_keyMask & kShiftFlag) != 0);
     if (code >= 0 && owner->AcceptsNavigationKey(code)) {
+        // Enter and Escape act on what was typed: waiting edit commits of the window are written first.
+        if (code == 0 || code == 1)
+            ControlBaseImp::CommitPendingEdits(m_window.load());
         if (Workflow::IWorkflow* workflow = KeyCommandWorkflow(m_workflow))
             workflow->HandleKeyCommand(code);
     }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "UI/ControlBaseImp.h"
+#include "UI/WindowImplementation.h"
+
+namespace Tessarin::UI {
+
+// A control implementation: the portable control interface it implements (IControl, IButton or IListBox) joined
+// with the control's native state. The control operations and the announcements of the portable control's
+// listeners reach the shared control behaviour of ControlBaseImp; the window operations are every window's.
+template <typename Interface>
+class ControlImplementation : public WindowImplementation<Interface, ControlBaseImp> {
+public:
+    explicit ControlImplementation(Interface* owner) : WindowImplementation<Interface, ControlBaseImp>(owner) {}
+    ~ControlImplementation() override { ControlBaseImp::DestroyNativeWindow(); }
+
+    bool CreateControl(Workflow::IWorkflow* workflow, uint32_t typeCode,
+                       const IControl::CreateRecord& record) override
+    {
+        return ControlBaseImp::CreateControl(workflow, typeCode, record);
+    }
+    uint32_t GetControlType() override { return ControlBaseImp::GetControlType(); }
+    void SetControlID(int32_t id) override { ControlBaseImp::SetControlID(id); }
+    int32_t GetControlID() override { return ControlBaseImp::GetControlID(); }
+
+    // A control that is destroyed is gone, not merely detached.
+    void Destroy() override { ControlBaseImp::DestroyNativeWindow(); }
+    void OnDestroy() override
+    {
+        ControlBaseImp::FlushPendingEdit();
+        BaseImp::OnDestroy();
+    }
+    void OnShow() override
+    {
+        BaseImp::OnShow();
+        ControlBaseImp::RefreshOnShow();
+    }
+
+    void OnDataChange(const Type::BaseID& id) override { ControlBaseImp::OnUpdateUI(id); }
+    void OnSelectionChange(const Type::SelectionSet&, int) override { ControlBaseImp::OnUpdateUI(Type::BaseID()); }
+    void OnSelectionUpdate(const Type::SelectionSet& set, int flags) override
+    {
+        ControlBaseImp::OnUpdateSelection(set, flags);
+    }
+};
+
+}  // namespace Tessarin::UI
