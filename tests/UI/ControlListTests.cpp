@@ -8,18 +8,19 @@ using Tessarin::UI::ListBoxImp;
 
 namespace {
 
-// A list box implementation that writes down the messages its window gets.
+// A list box implementation that writes down the redraw switches of its window with the rows it had then, and
+// its resets.
 class MessageNotingListBoxImp : public ListBoxImp {
 public:
     explicit MessageNotingListBoxImp(Tessarin::UI::IListBox* owner) : ListBoxImp(owner) {}
     LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_SETREDRAW)
-            messages.push_back(wParam != 0 ? "redraw on" : "redraw off");
-        else if (message == LB_RESETCONTENT)
-            messages.push_back("reset");
-        else if (message == LB_ADDSTRING)
-            messages.push_back("add");
+        if (message == WM_SETREDRAW || message == LB_RESETCONTENT) {
+            const LRESULT rows = CallClassProcedure(window, LB_GETCOUNT, 0, 0);
+            messages.push_back(message == LB_RESETCONTENT ? "reset"
+                               : wParam != 0               ? "on " + std::to_string(rows)
+                                                           : "off " + std::to_string(rows));
+        }
         return ListBoxImp::DefWindowProc(window, message, wParam, lParam);
     }
     std::vector<std::string> messages;
@@ -64,15 +65,17 @@ TEST_F(ControlLists, ARefillRunsBetweenRedrawOffAndOnAndKeepsEachItemsKey)
     screen.SetItems({{10, "ten"}, {20, "twenty"}, {-1, "none"}});
     ASSERT_TRUE(Make(list, 3, Record(10, 10, 200, 120), Bind()));
     ASSERT_TRUE(WaitFor([&] { return Ask(list, LB_GETCOUNT) == 3; }));
-    const std::vector<std::string>& seen = list.imp->messages;
-    auto off = std::find(seen.begin(), seen.end(), "redraw off");
-    ASSERT_NE(off, seen.end());
-    EXPECT_EQ(*std::next(off), "reset");
-    auto on = std::find(off, seen.end(), "redraw on");
-    ASSERT_NE(on, seen.end());
-    EXPECT_EQ(std::count(off, on, std::string("add")), 3);
     EXPECT_EQ(Ask(list, LB_GETITEMDATA, 1), 20);
     EXPECT_EQ(list.imp->GetRows(), (std::map<int, int>{{-1, 2}, {10, 0}, {20, 1}}));
+
+    list.imp->messages.clear();
+    screen.SetItems({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}});
+    list.OnDataChange(Datum_ControlScreen::Text());
+    // The refill, then the selection between a second pair of switches.
+    ASSERT_GE(list.imp->messages.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(list.imp->messages.begin(), list.imp->messages.begin() + 3),
+              (std::vector<std::string>{"off 3", "reset", "on 5"}));
+    EXPECT_EQ(list.imp->GetRows().size(), 5u);
 }
 
 TEST_F(ControlLists, NothingSelectedShowsTheRowOfKeyMinusOne)

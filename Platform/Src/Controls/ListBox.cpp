@@ -159,8 +159,11 @@ void UpdateScroll(HWND window, ListBoxState& state)
     SetScrollInfo(window, SB_VERT, &info, TRUE);
 }
 
+// While redrawing is off (WM_SETREDRAW) the bar and the picture wait until it is switched on again.
 void Changed(HWND window, ListBoxState& state)
 {
+    if (!state.redraw)
+        return;
     UpdateScroll(window, state);
     Redraw(window);
 }
@@ -360,8 +363,12 @@ LRESULT ListMessage(HWND window, ListBoxState& state, UINT message, WPARAM wPara
 LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
-    if (HandleControlBasics<ListBoxState>(window, message, wParam, lParam, result, PaintListBox))
+    if (HandleControlBasics<ListBoxState>(window, message, wParam, lParam, result, PaintListBox)) {
+        if (message == WM_SETREDRAW && wParam != 0)
+            if (ListBoxState* state = StateOf<ListBoxState>(window))
+                UpdateScroll(window, *state);
         return result;
+    }
     ListBoxState* state = StateOf<ListBoxState>(window);
     switch (message) {
     case WM_LBUTTONDOWN:

@@ -56,6 +56,10 @@ struct FontEngine::Impl {
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
     std::map<std::tuple<std::string, bool, bool>, FT_Face> faces;
+    // The pixel size each face is set to, so that a face asked again at its size is not set (and hinted) anew.
+    std::map<FT_Face, int> sizes;
+    // Metrics by face and height: controls ask for them with every row they measure.
+    std::map<std::tuple<FT_Face, LONG>, FontMetrics> metrics;
 
     FT_Face Face(const LOGFONTA& font)
     {
@@ -111,7 +115,11 @@ struct FontEngine::Impl {
         if (!face)
             return nullptr;
         pixelSize = PixelSize(face, font.lfHeight);
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+        int& current = sizes[face];
+        if (current != pixelSize) {
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+            current = pixelSize;
+        }
         return face;
     }
 
@@ -139,13 +147,18 @@ FontEngine::FontEngine() : m_impl(new Impl)
 FontMetrics FontEngine::Metrics(const LOGFONTA& font)
 {
     FontMetrics metrics;
-    FT_Face face = m_impl->Sized(font, metrics.pixelSize);
+    FT_Face face = m_impl->Face(font);
     if (!face)
         return metrics;
+    const auto key = std::make_tuple(face, font.lfHeight);
+    if (auto known = m_impl->metrics.find(key); known != m_impl->metrics.end())
+        return known->second;
+    m_impl->Sized(font, metrics.pixelSize);
     metrics.ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     metrics.descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     metrics.averageWidth = Impl::Advance(face, 'x');
     metrics.maxWidth = Impl::Advance(face, 'W');
+    m_impl->metrics[key] = metrics;
     return metrics;
 }
 

@@ -127,6 +127,8 @@ private:
     bool KnownRange(Workflow::IWorkflow* workflow, const Type::SelectionSet& set, int& minimum, int& maximum);
     bool OnScroll(WPARAM wParam, bool vertical);
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // A row message of a list or combo box: straight to the class procedure on the window's own thread.
+    LRESULT SendRow(UINT message, WPARAM wParam, LPARAM lParam = 0);
 
     static std::atomic<bool> s_editUpdateGuard;
 

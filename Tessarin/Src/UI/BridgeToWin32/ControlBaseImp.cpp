@@ -262,6 +262,18 @@ LRESULT ControlBaseImp::Send(UINT message, WPARAM wParam, LPARAM lParam)
     return window != nullptr ? SendMessageA(window, message, wParam, lParam) : 0;
 }
 
+LRESULT ControlBaseImp::SendRow(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND window = GetWindowHandle();
+    if (window == nullptr)
+        return 0;
+    // The library's window procedure adds nothing to these messages but two registry look-ups: on the window's
+    // own thread they go to the class procedure at once, which matters for lists of thousands of rows.
+    if (m_classProcedure != nullptr && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        return CallWindowProcA(m_classProcedure, window, message, wParam, lParam);
+    return SendMessageA(window, message, wParam, lParam);
+}
+
 LRESULT ControlBaseImp::CallClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (m_classProcedure == nullptr)
@@ -494,10 +506,10 @@ void ControlBaseImp::OnUpdateUI_LB(const Binding& binding)
     const std::vector<int> stops = ComputeTabStops(texts);
     Send(LB_SETTABSTOPS, stops.size(), stops.empty() ? 0 : reinterpret_cast<LPARAM>(stops.data()));
     for (const Binding::Item& item : items) {
-        const auto row = static_cast<int>(Send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.second.c_str())));
+        const auto row = static_cast<int>(SendRow(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.second.c_str())));
         if (row < 0)
             continue;
-        Send(LB_SETITEMDATA, static_cast<WPARAM>(row), item.first);
+        SendRow(LB_SETITEMDATA, static_cast<WPARAM>(row), item.first);
         rows[item.first] = row;
     }
     Send(WM_SETREDRAW, TRUE);
@@ -525,10 +537,10 @@ void ControlBaseImp::OnUpdateUI_CB(const Binding& binding)
     Send(WM_SETREDRAW, FALSE);
     Send(CB_RESETCONTENT);
     for (const Binding::Item& item : items) {
-        const auto row = static_cast<int>(Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.second.c_str())));
+        const auto row = static_cast<int>(SendRow(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.second.c_str())));
         if (row < 0)
             continue;
-        Send(CB_SETITEMDATA, static_cast<WPARAM>(row), item.first);
+        SendRow(CB_SETITEMDATA, static_cast<WPARAM>(row), item.first);
         rows[item.first] = row;
     }
     Send(WM_SETREDRAW, TRUE);
@@ -591,9 +603,9 @@ void ControlBaseImp::UpdateListSelection(const Binding* binding, bool combo)
     }
     auto show = [this, combo](int row) {
         if (combo)
-            Send(CB_SETCURSEL, static_cast<WPARAM>(row));
+            SendRow(CB_SETCURSEL, static_cast<WPARAM>(row));
         else
-            Send(LB_SETSEL, TRUE, row);
+            SendRow(LB_SETSEL, TRUE, row);
     };
     // Only the mapped keys of each range are visited, so a range of any width costs no more than the rows.
     for (const Type::SelectionBase::Range& range : selection.GetRanges())
