@@ -150,6 +150,29 @@ public:
     RowList() { SetBridge(Tessarin::UI::CreateListBoxImp(this), true); }
 };
 
+// A create record for a child of the given parent implementation.
+inline IControl::CreateRecord MakeRecord(IWindow* parent, int x, int y, int width, int height, int32_t id)
+{
+    IControl::CreateRecord record;
+    record.parent = parent;
+    record.controlID = id;
+    record.position = IWindow::Point(x, y);
+    record.size = IWindow::Point(width, height);
+    return record;
+}
+
+// Binds, creates and shows a control, and lets it pull what the binding names.
+inline bool MakeBoundControl(IControl& control, Tessarin::Workflow::IWorkflow& workflow, uint32_t type,
+                             const IControl::CreateRecord& record, const IControl::ControlFlow& flow)
+{
+    control.SetControlFlow(flow);
+    if (!control.CreateControl(&workflow, type, record))
+        return false;
+    control.Show(true);
+    Platform::Testing::RunUntilIdle();
+    return true;
+}
+
 // A shown plain window inside the host, as the parent of the controls under test; WM_COMMAND, WM_NOTIFY and the
 // scroll messages of its children reach them through the library's window procedure.
 class ControlTest : public WindowTest {
@@ -169,12 +192,7 @@ protected:
 
     IControl::CreateRecord Record(int x, int y, int width, int height, int32_t id = -1)
     {
-        IControl::CreateRecord record;
-        record.parent = dynamic_cast<IWindow*>(m_parent.GetBridge());
-        record.controlID = id;
-        record.position = IWindow::Point(x, y);
-        record.size = IWindow::Point(width, height);
-        return record;
+        return MakeRecord(dynamic_cast<IWindow*>(m_parent.GetBridge()), x, y, width, height, id);
     }
 
     // A binding to the screen: its data item, its sets, its command and both sources.
@@ -190,12 +208,7 @@ protected:
     bool Make(IControl& control, uint32_t type, const IControl::CreateRecord& record,
               const IControl::ControlFlow& flow)
     {
-        control.SetControlFlow(flow);
-        if (!control.CreateControl(&screen, type, record))
-            return false;
-        control.Show(true);
-        Platform::Testing::RunUntilIdle();
-        return true;
+        return MakeBoundControl(control, screen, type, record, flow);
     }
 
     bool WaitFor(const std::function<bool()>& condition)

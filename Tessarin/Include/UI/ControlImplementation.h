@@ -44,4 +44,20 @@ public:
     }
 };
 
+// A control whose own command handling replaces the shared one (buttons, list boxes): its window messages go to
+// the class procedure only, its notifications are every window's and it does not scroll.
+template <typename Interface>
+class CommandControlImplementation : public ControlImplementation<Interface> {
+public:
+    explicit CommandControlImplementation(Interface* owner) : ControlImplementation<Interface>(owner) {}
+
+    LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return ControlBaseImp::CallClassProcedure(window, message, wParam, lParam);
+    }
+    bool OnNotify(NMHDR* header) override { return BaseImp::OnNotify(header); }
+    bool OnHScroll(WPARAM) override { return false; }
+    bool OnVScroll(WPARAM) override { return false; }
+};
+
 }  // namespace Tessarin::UI

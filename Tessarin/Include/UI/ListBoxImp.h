@@ -7,17 +7,13 @@ namespace Tessarin::UI {
 
 // The implementation of list boxes: a click makes the row's item the only one selected in the state set, or
 // toggles it with Control or Shift held.
-class ListBoxImp : public ControlImplementation<IListBox> {
+class ListBoxImp : public CommandControlImplementation<IListBox> {
 public:
     explicit ListBoxImp(IListBox* owner);
     ~ListBoxImp() override;
 
-    LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // Always false, so that the notification goes on as well.
     bool OnCommand(int32_t notificationCode, WPARAM wParam, LPARAM lParam) override;
-    bool OnNotify(NMHDR* header) override { return BaseImp::OnNotify(header); }
-    bool OnHScroll(WPARAM) override { return false; }
-    bool OnVScroll(WPARAM) override { return false; }
 };
 
 }  // namespace Tessarin::UI

@@ -1,5 +1,13 @@
+// Xlib names an event type SelectionRequest, as a macro; the sources of this program are compiled together, so
+// it may already be defined when the control headers come in.
+#ifdef SelectionRequest
+#undef SelectionRequest
+#endif
 #include "ControlFixture.h"
 #include "X11Support.h"
+#ifdef SelectionRequest
+#undef SelectionRequest
+#endif
 
 using namespace PlatformDisplayTest;
 using namespace UITest;
@@ -32,23 +40,13 @@ protected:
 
     IControl::CreateRecord Record(int x, int y, int width, int height, int32_t id = -1)
     {
-        IControl::CreateRecord record;
-        record.parent = dynamic_cast<IWindow*>(m_top.GetBridge());
-        record.controlID = id;
-        record.position = IWindow::Point(x, y);
-        record.size = IWindow::Point(width, height);
-        return record;
+        return MakeRecord(dynamic_cast<IWindow*>(m_top.GetBridge()), x, y, width, height, id);
     }
     bool Make(IControl& control, uint32_t type, const IControl::CreateRecord& record, const SelectionSet& state)
     {
         IControl::ControlFlow flow(&screen, &screen.data);
         flow.SetSelection(&screen, state, SelectionSet_ControlScreen::Refresh(), Datum_ControlScreen::Text());
-        control.SetControlFlow(flow);
-        if (!control.CreateControl(&screen, type, record))
-            return false;
-        control.Show(true);
-        Platform::Testing::RunUntilIdle();
-        return true;
+        return MakeBoundControl(control, screen, type, record, flow);
     }
 
     // A point of a control's client area on the X screen.

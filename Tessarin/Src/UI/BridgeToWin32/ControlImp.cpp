@@ -25,14 +25,9 @@ ControlImp::ControlImp(IControl* owner) : ControlImplementation<IControl>(owner)
 
 ControlImp::~ControlImp() = default;
 
-ButtonImp::ButtonImp(IButton* owner) : ControlImplementation<IButton>(owner) {}
+ButtonImp::ButtonImp(IButton* owner) : CommandControlImplementation<IButton>(owner) {}
 
 ButtonImp::~ButtonImp() = default;
-
-LRESULT ButtonImp::DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return CallClassProcedure(window, message, wParam, lParam);
-}
 
 bool ButtonImp::OnCommand(int32_t notificationCode, WPARAM, LPARAM)
 {
@@ -47,14 +42,9 @@ bool ButtonImp::OnCommand(int32_t notificationCode, WPARAM, LPARAM)
     return true;
 }
 
-ListBoxImp::ListBoxImp(IListBox* owner) : ControlImplementation<IListBox>(owner) {}
+ListBoxImp::ListBoxImp(IListBox* owner) : CommandControlImplementation<IListBox>(owner) {}
 
 ListBoxImp::~ListBoxImp() = default;
-
-LRESULT ListBoxImp::DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return CallClassProcedure(window, message, wParam, lParam);
-}
 
 bool ListBoxImp::OnCommand(int32_t notificationCode, WPARAM, LPARAM)
 {
