@@ -221,3 +221,37 @@ TEST_F(ControlBinding, RefreshesComeOnTheListenerThreadAndReachTheWindow)
     screen.data.UpdateListeners(Datum_ControlScreen::Text()).IsTrue();
     EXPECT_TRUE(WaitFor([&] { return TextOf(edit) == "after"; }));
 }
+
+TEST(ControlTreeItem, ItemsAreEqualOnlyWhenEveryFieldAndTheMenuAre)
+{
+    IControl::TreeItem base;
+    base.parent = 3;
+    base.text = "Series";
+    base.requests.emplace_back(SelectionSet_ControlScreen::One(), 4, 1);
+    base.menu.AddSubmenu(0, "Open");
+    struct Change {
+        const char* name;
+        void (*apply)(IControl::TreeItem&);
+    };
+    const Change changes[] = {
+        {"parent", [](IControl::TreeItem& item) { item.parent = 4; }},
+        {"text", [](IControl::TreeItem& item) { item.text = "Study"; }},
+        {"first attribute", [](IControl::TreeItem& item) { item.first = 1; }},
+        {"second attribute", [](IControl::TreeItem& item) { item.second = 0; }},
+        {"request mode", [](IControl::TreeItem& item) {
+             item.requests[0] = Tessarin::Workflow::SelectionRequest(SelectionSet_ControlScreen::One(), 4, 5);
+         }},
+        {"one more request", [](IControl::TreeItem& item) {
+             item.requests.emplace_back(SelectionSet_ControlScreen::Many(), 1, 1);
+         }},
+        {"menu", [](IControl::TreeItem& item) { item.menu.AddSubmenu(0, "Close"); }},
+    };
+    IControl::TreeItem same = base;
+    EXPECT_TRUE(same == base);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        IControl::TreeItem other = base;
+        change.apply(other);
+        EXPECT_FALSE(other == base);
+    }
+}

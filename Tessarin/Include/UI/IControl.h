@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/IWindow.h"
+#include "UI/Menu.h"
 #include "Workflow/ControlFlow.h"
 #include "Workflow/SelectionRequest.h"
 
@@ -43,14 +44,15 @@ public:
         kEditReadOnly = 8,
     };
 
-    // One item of a tree control: where it hangs, what choosing it selects, its label and two attributes that
-    // only take part in comparisons.
+    // One item of a tree control: where it hangs, what choosing it selects, its label, two attributes that only
+    // take part in comparisons, and the menu a right click on it pops up.
     struct TreeItem {
         int32_t parent = 0;
         std::vector<Workflow::SelectionRequest> requests;
         std::string text;
         int32_t first = 0;
         int32_t second = 1;
+        Menu menu;
 
         bool operator==(const TreeItem& other) const;
     };

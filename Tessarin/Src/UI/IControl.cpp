@@ -45,7 +45,7 @@ bool IControl::TreeItem::operator==(const TreeItem& other) const
         if (!(a.GetSet() == b.GetSet()) || a.GetItem() != b.GetItem() || a.GetMode() != b.GetMode())
             return false;
     }
-    return true;
+    return menu == other.menu;
 }
 
 IControl::~IControl()
