@@ -69,13 +69,14 @@ TEST_F(ControlLists, ARefillRunsBetweenRedrawOffAndOnAndKeepsEachItemsKey)
     EXPECT_EQ(list.imp->GetRows(), (std::map<int, int>{{-1, 2}, {10, 0}, {20, 1}}));
 
     list.imp->messages.clear();
-    screen.SetItems({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}});
+    screen.SetItems({{1, "a"}, {2, "b"}, {2, "b again"}, {4, "d"}, {5, "e"}});
     list.OnDataChange(Datum_ControlScreen::Text());
     // The refill, then the selection between a second pair of switches.
     ASSERT_GE(list.imp->messages.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(list.imp->messages.begin(), list.imp->messages.begin() + 3),
               (std::vector<std::string>{"off 3", "reset", "on 5"}));
-    EXPECT_EQ(list.imp->GetRows().size(), 5u);
+    EXPECT_EQ(list.imp->GetRows(), (std::map<int, int>{{1, 0}, {2, 2}, {4, 3}, {5, 4}}))
+        << "a repeated key keeps its last row";
 }
 
 TEST_F(ControlLists, NothingSelectedShowsTheRowOfKeyMinusOne)
