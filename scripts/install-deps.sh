@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   # the fuzz targets: clang 16 reads the C++20 library headers of g++ 12 (source_location)
   clang-16 libclang-rt-16-dev
   # streams, images, DICOM pixel data
