@@ -84,6 +84,18 @@ void ExpectPoint(const Point3D<double>& actual, double x, double y, double z, co
     EXPECT_NEAR(actual.z, z, 1e-6) << what;
 }
 
+// Blue, with the top rows of a width x height client area red; alpha as given.
+void PaintTopRowsRed(int width, int height, int rows, float alpha)
+{
+    glClearColor(0.0f, 0.0f, 1.0f, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, height - rows, width, rows);
+    glClearColor(1.0f, 0.0f, 0.0f, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 }  // namespace
 
 TEST_F(GLWindowTest, AWindowDrawsItsFrameIntoItsPlaceOnTheHost)
@@ -126,16 +138,8 @@ TEST_F(GLWindowTest, ACaptureIsTheClientAreaTopRowFirstAndOpaque)
 {
     Counting2D window;
     window.clear[3] = 0.0f;
-    window.scene = [] {
-        // Blue below, red along the top row (GL's row 1 of 2).
-        glClearColor(0.0f, 0.0f, 1.0f, 0.2f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 1, 3, 1);
-        glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-    };
+    // Blue below, red along the top row (GL's row 1 of 2), neither of them opaque.
+    window.scene = [] { PaintTopRowsRed(3, 2, 1, 0.2f); };
     ASSERT_TRUE(MakeGLChild(window, 0, 0, 3, 2));
     Settle();
     Image2DRgba image;
@@ -155,15 +159,7 @@ TEST_F(GLWindowTest, ACaptureIsTheClientAreaTopRowFirstAndOpaque)
 
     // A taller window is read in several strips: its rows still come top first.
     Counting2D tall;
-    tall.scene = [] {
-        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 15, 4, 5);
-        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-    };
+    tall.scene = [] { PaintTopRowsRed(4, 20, 5, 1.0f); };
     ASSERT_TRUE(MakeGLChild(tall, 10, 0, 4, 20));
     Settle();
     tall.CaptureImage(image);
