@@ -107,6 +107,18 @@ public:
         return Point3D<T>((k & 1) ? GetMaxX() : GetX(), (k & 2) ? GetMaxY() : GetY(), (k & 4) ? GetMaxZ() : GetZ());
     }
 
+    // The smallest and largest projection factor of the corners, measured from the centre, onto the direction:
+    // the box's extent along it in units of the direction's length.
+    void GetExtentAlong(const Point3D<T>& direction, T& minimum, T& maximum) const
+    {
+        const Point3D<T> c = GetCenter();
+        for (int k = 0; k < 8; ++k) {
+            const T f = Point3D<T>::ProjectionFactor(GetCorner(k) - c, direction);
+            minimum = k == 0 ? f : Min(minimum, f);
+            maximum = k == 0 ? f : Max(maximum, f);
+        }
+    }
+
     // The world-space bounds of this box turned onto the frame's axes about its own centre; the frame's origin
     // plays no part.
     Box3D GetBoundsAlongFrame(const Frame3D<T>& frame) const
@@ -115,13 +127,8 @@ public:
         const Point3D<T> axes[3] = {frame.xAxis, frame.yAxis, frame.zAxis};
         T low[3];
         T high[3];
-        for (int a = 0; a < 3; ++a) {
-            for (int k = 0; k < 8; ++k) {
-                const T f = Point3D<T>::ProjectionFactor(GetCorner(k) - c, axes[a]);
-                low[a] = k == 0 ? f : Min(low[a], f);
-                high[a] = k == 0 ? f : Max(high[a], f);
-            }
-        }
+        for (int a = 0; a < 3; ++a)
+            GetExtentAlong(axes[a], low[a], high[a]);
         Box3D r;
         for (int k = 0; k < 8; ++k) {
             Point3D<T> p = c;
