@@ -1,7 +1,7 @@
 #include "CommandFixture.h"
 
 #include "MessagePump.h"
-#include "Pivra/FontSizeIcons.h"
+#include "Pivra/BuiltInImages.h"
 #include "Tools/Image2DRgba.h"
 #include "UI/ToolbarItems.h"
 #include "Workflow/DataContext.h"
@@ -297,30 +297,4 @@ TEST_F(ToolbarTest, ARefreshFromAnotherThreadWhileTheToolbarGoesDoesNothing)
     refresher.join();
     EXPECT_FALSE(IsWindow(first));
     EXPECT_TRUE(SendMessageA(second, TB_ISBUTTONENABLED, ButtonsOf(second)[0].idCommand, 0));
-}
-
-TEST(FontSizeIcons, EachLoaderDrawsItsSizeWithTransparentCorners)
-{
-    using Loader = bool (*)(Image2DRgba&);
-    const std::vector<std::pair<Loader, int>> loaders = {
-        {&Tessarin::Pivra::LoadIncreaseFontIcon16, 16}, {&Tessarin::Pivra::LoadIncreaseFontIcon24, 24},
-        {&Tessarin::Pivra::LoadDecreaseFontIcon16, 16}, {&Tessarin::Pivra::LoadDecreaseFontIcon24, 24},
-        {&Tessarin::Pivra::LoadDefaultFontIcon16, 16},  {&Tessarin::Pivra::LoadDefaultFontIcon24, 24},
-        {&Tessarin::Pivra::LoadAboutPivraIcon16, 16},   {&Tessarin::Pivra::LoadAboutPivraIcon24, 24},
-    };
-    std::vector<std::vector<unsigned char>> seen;
-    for (const auto& [load, size] : loaders) {
-        Image2DRgba icon = SolidIcon(5, 1, 2, 3);
-        ASSERT_TRUE(load(icon));
-        ASSERT_EQ(icon.GetWidth(), size);
-        ASSERT_EQ(icon.GetHeight(), size);
-        EXPECT_EQ(icon[0][0].alpha, 0);
-        EXPECT_EQ(icon[size / 2][size / 2].alpha, 255);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(icon.GetRow(0));
-        seen.emplace_back(bytes, bytes + size * size * 4);
-    }
-    // Four different pictures at each size.
-    for (size_t i = 0; i < seen.size(); ++i)
-        for (size_t j = i + 2; j < seen.size(); j += 2)
-            EXPECT_NE(seen[i], seen[j]) << i << " " << j;
 }

@@ -2,7 +2,7 @@
 // four toolbars.
 
 #include "App/IWindow.h"
-#include "Pivra/FontSizeIcons.h"
+#include "Pivra/BuiltInImages.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/Gdi.h"
 #include "Tools/MutexLock.h"
