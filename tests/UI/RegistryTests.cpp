@@ -2,6 +2,7 @@
 
 #include "Tools/Clock.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -56,6 +57,20 @@ TEST_F(WindowRegistry, AForeignHandleIsWrappedOnceAndSurvivesTheCleanup)
     DestroyWindow(dead);
     EXPECT_EQ(IWindow::FromHandle(dead), nullptr);
     EXPECT_EQ(IWindow::GetFocusWindow(), nullptr);
+}
+
+TEST(WindowRegistryExit, AForeignHandleStillWrappedAtExitEndsTheProgramCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HWND foreign = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+            if (foreign == nullptr || IWindow::FromHandle(foreign) == nullptr)
+                std::_Exit(3);
+            // The temporary is left to the singletons' own end at exit.
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(InputTimes, TheLaterOfKeyboardAndMouseInput)

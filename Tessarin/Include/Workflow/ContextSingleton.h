@@ -23,6 +23,9 @@ public:
     static constexpr int32_t kDestructionSequence = -300;
 
     static Tessarin_Internal_ContextSingleton& Get();
+    // The instance while it lives, never a new one: null once the singletons have been destroyed at exit, when
+    // windows and listeners still being torn down must not bring it back (or reach the destroyed one).
+    static Tessarin_Internal_ContextSingleton* Existing();
 
     Tessarin_Internal_ContextSingleton();
     ~Tessarin_Internal_ContextSingleton() override;

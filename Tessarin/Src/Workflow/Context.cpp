@@ -207,9 +207,10 @@ void Context::CopyIdentifiersFrom(const Context& other)
 
 Context::~Context()
 {
-    Tessarin_Internal_ContextSingleton& singleton = Tessarin_Internal_ContextSingleton::Get();
-    if (GetNumberOfConnectionPoints() > 0)
-        singleton.RemoveContext(this);
+    // Null when the context outlives the singletons at exit: then no listener can be asked whether it lives.
+    Tessarin_Internal_ContextSingleton* singleton = Tessarin_Internal_ContextSingleton::Existing();
+    if (singleton != nullptr && GetNumberOfConnectionPoints() > 0)
+        singleton->RemoveContext(this);
     std::set<ContextListener*> listeners;
     {
         Tools::MutexLock lock(&m_pointsMutex, "Context::~Context()");
@@ -229,7 +230,7 @@ Context::~Context()
     }
     // A listener attached without being given this context may have gone away without telling it.
     for (ContextListener* listener : listeners) {
-        if (listener != nullptr && singleton.IsLiveListener(listener))
+        if (listener != nullptr && singleton != nullptr && singleton->IsLiveListener(listener))
             listener->OnContextDelete(this);
     }
     std::set<Context*> children;
@@ -242,7 +243,8 @@ Context::~Context()
             child->SetContainer(nullptr);
     }
     SetContainer(nullptr);
-    singleton.Release(this);
+    if (singleton != nullptr)
+        singleton->Release(this);
 }
 
 // ---- connection points ----
@@ -386,7 +388,8 @@ Result Context::AttachListener2(Context* owner, ContextListener* listener, int c
 
 Result Context::DetachListener(const BaseID& id, ContextListener* listener)
 {
-    Tessarin_Internal_ContextSingleton::Get().RemoveListener(listener);
+    if (Tessarin_Internal_ContextSingleton* singleton = Tessarin_Internal_ContextSingleton::Existing())
+        singleton->RemoveListener(listener);
     if (m_container != nullptr)
         m_container->DetachListener(id, listener);
     Tools::MutexLock lock(&m_pointsMutex, "Context::DetachListener()");
@@ -403,7 +406,8 @@ Result Context::DetachListener(const BaseID& id, ContextListener* listener)
 
 Result Context::DetachListener2(ContextListener* listener)
 {
-    Tessarin_Internal_ContextSingleton::Get().RemoveListener(listener);
+    if (Tessarin_Internal_ContextSingleton* singleton = Tessarin_Internal_ContextSingleton::Existing())
+        singleton->RemoveListener(listener);
     if (m_container != nullptr)
         m_container->DetachListener2(listener);
     {

@@ -91,7 +91,8 @@ ContextListener& ContextListener::operator=(const ContextListener& other)
 
 ContextListener::~ContextListener()
 {
-    Tessarin_Internal_ContextSingleton::Get().RemoveLiveListener(this);
+    if (Tessarin_Internal_ContextSingleton* singleton = Tessarin_Internal_ContextSingleton::Existing())
+        singleton->RemoveLiveListener(this);
     DetachFromAll();
     if (Context* context = m_context.exchange(nullptr))
         context->OnListenerDelete(this);

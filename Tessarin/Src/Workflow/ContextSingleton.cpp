@@ -32,6 +32,11 @@ Tessarin_Internal_ContextSingleton& Tessarin_Internal_ContextSingleton::Get()
     return *instance;
 }
 
+Tessarin_Internal_ContextSingleton* Tessarin_Internal_ContextSingleton::Existing()
+{
+    return g_cached.load(std::memory_order_acquire);
+}
+
 Tessarin_Internal_ContextSingleton::Tessarin_Internal_ContextSingleton() = default;
 
 Tessarin_Internal_ContextSingleton::~Tessarin_Internal_ContextSingleton()
