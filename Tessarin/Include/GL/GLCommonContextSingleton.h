@@ -1,6 +1,8 @@
 #pragma once
 
 #include "GL/GLContext.h"
+#include "GL/ObjectWorkerThread.h"
+#include "GL/TransferState.h"
 #include "Platform/User.h"
 #include "Tools/ISingleton.h"
 #include "Tools/Mutex.h"
@@ -30,11 +32,15 @@ public:
     int32_t GetContextCount();
     bool IsValid() const;
     BaseGLContextImp* GetSharedContext() const;
+    TransferState::ObjectMap& GetObjectMap() { return m_objectMap; }
+    ObjectWorkerThread& GetObjectWorker() { return m_objectWorker; }
     // How often the shared context was begun and ended through BeginSharedContext and EndSharedContext.
     std::atomic<int64_t> begins{0};
     std::atomic<int64_t> ends{0};
 
 private:
+    TransferState::ObjectMap m_objectMap;
+    Tools::SafeThreadDestroy<ObjectWorkerThread> m_objectWorker;
     Tools::Mutex m_countMutex;
     int32_t m_contextCount = 0;
     HWND m_window = nullptr;
@@ -42,6 +48,8 @@ private:
 };
 
 Tessarin_Internal_GLCommonContextSingleton* GetGLCommonContextSingleton();
+// The service when it has been made, without making it: before the first context nothing is on the adapter.
+Tessarin_Internal_GLCommonContextSingleton* PeekGLCommonContextSingleton();
 
 // Count the live contexts: every set-up adds one, every deletion of a rendering context removes one.
 void AddContext();

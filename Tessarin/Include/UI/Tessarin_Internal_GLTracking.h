@@ -27,6 +27,8 @@ public:
     void Add(IGL* surface, const char* who);
     void Remove(IGL* surface, const char* who);
     bool Contains(const void* pointer);
+    // Held for reading by code that uses surfaces it found live, so that none of them goes away meanwhile.
+    Tools::IReaderWriter& GetLock() { return m_surfaces; }
 
 private:
     Tools::ProtectWithReaderWriter<std::map<IGL*, bool>> m_surfaces;

@@ -73,16 +73,20 @@ void Tessarin_Internal_GLCommonContextSingleton::OnCreate()
 void Tessarin_Internal_GLCommonContextSingleton::AddContext()
 {
     Tools::MutexLock lock(&m_countMutex, "Tessarin_Internal_GLCommonContextSingleton::AddContext()");
-    // The callback threads run while any context lives.
-    if (++m_contextCount == 1)
+    // The worker and the callback threads run while any context lives.
+    if (++m_contextCount == 1) {
+        m_objectWorker.Start(nullptr);
         StartGLCallbackThreads();
+    }
 }
 
 void Tessarin_Internal_GLCommonContextSingleton::RemoveContext()
 {
     Tools::MutexLock lock(&m_countMutex, "Tessarin_Internal_GLCommonContextSingleton::RemoveContext()");
-    if (--m_contextCount == 0)
+    if (--m_contextCount <= 0) {
         StopGLCallbackThreads();
+        m_objectWorker.Stop();
+    }
 }
 
 int32_t Tessarin_Internal_GLCommonContextSingleton::GetContextCount()
@@ -106,6 +110,14 @@ Tessarin_Internal_GLCommonContextSingleton* GetGLCommonContextSingleton()
 {
     return Tools::ObtainSingleton(g_cached, ClassID_Tessarin_Internal_GLCommonContextSingleton(),
                                   kDestructionSequence);
+}
+
+Tessarin_Internal_GLCommonContextSingleton* PeekGLCommonContextSingleton()
+{
+    if (Tessarin_Internal_GLCommonContextSingleton* cached = g_cached.load(std::memory_order_acquire))
+        return cached;
+    return dynamic_cast<Tessarin_Internal_GLCommonContextSingleton*>(
+        Tools::FindSingleton(ClassID_Tessarin_Internal_GLCommonContextSingleton()));
 }
 
 void AddContext()

@@ -1,50 +1,54 @@
+#include <GL/glew.h>
+
 #include "GL/IGLObject.h"
 
-#include "Platform/Wgl.h"
+#include "GL/GLCommonContextSingleton.h"
+#include "GL/GLContextCommon.h"
+#include "GL/Tessarin_Internal_GLObjectsSingleton.h"
+#include "GL/ThreadToContextMapping.h"
 #include "Tools/Clock.h"
-#include "Tools/WriterLock.h"
+#include "Tools/ReaderLock.h"
+#include "UI/IGL.h"
+#include "UI/Tessarin_Internal_GLTracking.h"
 
-#include <GL/gl.h>
-
-#include <mutex>
+#include <algorithm>
+#include <vector>
 
 namespace Tessarin::GL {
 
 namespace {
 
-// The process-wide list of live GL objects. It is never destroyed, so objects that outlive the static
-// destructors at exit can still take themselves out.
-struct Registry {
-    std::mutex mutex;
-    std::set<IGLObject*> objects;
-};
-
-Registry& GetRegistry()
-{
-    static Registry* registry = new Registry();
-    return *registry;
-}
+constexpr float kDefaultPriority = 0.5f;
 
 void Register(IGLObject* object)
 {
-    Registry& r = GetRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.objects.insert(object);
+    if (Tessarin_Internal_GLObjectsSingleton* registry = GetGLObjectsSingleton())
+        registry->Insert(object);
 }
 
-bool IsContextCurrent()
+// Runs deletion with a context current: the caller's, else the shared one. Display lists exist only once a context
+// has been made, so without the service there is nothing to delete in.
+template <typename Deletion>
+void InSomeContext(Deletion deletion)
 {
-    return wglGetCurrentContext() != nullptr;
+    if (UI::IsGLContextCurrent()) {
+        deletion();
+        return;
+    }
+    if (UI::PeekGLCommonContextSingleton() == nullptr || !UI::BeginSharedContext())
+        return;
+    deletion();
+    UI::EndSharedContext();
 }
 
 }  // namespace
 
-IGLObject::IGLObject(int numberOfReaders) : m_readers(numberOfReaders), m_lock(numberOfReaders)
+IGLObject::IGLObject(int numberOfReaders) : m_lock(numberOfReaders)
 {
     Register(this);
 }
 
-IGLObject::IGLObject(const IGLObject& other) : m_readers(other.m_readers), m_lock(other.m_readers)
+IGLObject::IGLObject(const IGLObject& other) : m_lock(other.m_lock)
 {
     Register(this);
 }
@@ -60,30 +64,23 @@ IGLObject& IGLObject::operator=(const IGLObject& other)
 
 IGLObject::~IGLObject()
 {
-    Registry& r = GetRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.objects.erase(this);
-}
-
-size_t IGLObject::GetNumberOfObjects()
-{
-    Registry& r = GetRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.objects.size();
+    UI::GLContextCommon::ForgetObject(this);
+    if (Tessarin_Internal_GLObjectsSingleton* registry = GetGLObjectsSingleton())
+        registry->Remove(this);
 }
 
 void IGLObject::ResetTransfer()
 {
     m_transferState = 0;
-    m_priority = 0.5f;
+    m_priority = kDefaultPriority;
     m_lastUse = 0;
     m_footprint = 0;
 }
 
-bool IGLObject::OnUploadThread(void*, bool* done)
+bool IGLObject::OnUploadThread(void*, bool* flag)
 {
-    if (done)
-        *done = false;
+    if (flag != nullptr)
+        *flag = false;
     return true;
 }
 
@@ -102,24 +99,58 @@ uint32_t IGLObject::GetVRAMFootprint()
     return m_footprint;
 }
 
-// Redraw requests go through the windows of the GL module, which are not built yet; until then there is no
-// window to ask.
-void IGLObject::InvalidateUsers() {}
+std::set<IGL*> IGLObject::CollectLiveUsers(bool firstOnly)
+{
+    std::set<IGL*> live;
+    std::lock_guard<std::mutex> lock(m_usersMutex);
+    for (auto user = m_users.begin(); user != m_users.end();) {
+        if (!UI::IsValidIGLPointer(*user)) {
+            user = m_users.erase(user);
+            continue;
+        }
+        live.insert(*user);
+        if (firstOnly)
+            break;
+        ++user;
+    }
+    return live;
+}
+
+void IGLObject::InvalidateUsers()
+{
+    UI::Tessarin_Internal_GLTracking* tracking = UI::Tessarin_Internal_GLTracking::GetInstance();
+    if (tracking == nullptr)
+        return;
+    Tools::ReaderLock lock(&tracking->GetLock(), "IGLObject::InvalidateUsers()");
+    for (IGL* user : CollectLiveUsers(false))
+        user->RequestRedraw();
+}
 
 std::set<IGL*> IGLObject::GetUsers()
 {
-    return m_users;
+    UI::Tessarin_Internal_GLTracking* tracking = UI::Tessarin_Internal_GLTracking::GetInstance();
+    if (tracking == nullptr)
+        return {};
+    Tools::ReaderLock lock(&tracking->GetLock(), "IGLObject::GetUsers()");
+    return CollectLiveUsers(false);
 }
 
 IGL* IGLObject::GetFirstUser()
 {
-    return m_users.empty() ? nullptr : *m_users.begin();
+    UI::Tessarin_Internal_GLTracking* tracking = UI::Tessarin_Internal_GLTracking::GetInstance();
+    if (tracking == nullptr)
+        return nullptr;
+    Tools::ReaderLock lock(&tracking->GetLock(), "IGLObject::GetFirstUser()");
+    std::set<IGL*> first = CollectLiveUsers(true);
+    return first.empty() ? nullptr : *first.begin();
 }
 
 void IGLObject::MarkUsed(IGL* view)
 {
-    if (view)
+    if (view != nullptr) {
+        std::lock_guard<std::mutex> lock(m_usersMutex);
         m_users.insert(view);
+    }
     m_lastUse = Tools::GetClockMilliseconds();
 }
 
@@ -129,17 +160,36 @@ void IGLObject::SetTransferState(int32_t state, uint32_t footprint)
     m_footprint = footprint;
 }
 
-bool IGLObject::RequestUnload(bool queued, void* data, bool redrawUsers)
+bool IGLObject::RequestUpload(int32_t footprint, float priority, bool asynchronous, void* data, bool redrawUsers)
+{
+    if (GetFirstUser() == nullptr)
+        return false;
+    m_priority = std::clamp(priority, 0.0f, 1.0f);
+    UI::GLContextCommon::UploadRequest request;
+    request.object = this;
+    request.footprint = footprint;
+    request.priority = m_priority;
+    request.asynchronous = asynchronous;
+    request.data = data;
+    request.redrawUsers = redrawUsers;
+    UI::GLContextCommon::Upload(request);
+    return true;
+}
+
+bool IGLObject::RequestUnload(bool asynchronous, void* data, bool redrawUsers)
 {
     DeleteAllDisplayLists();
-    if (queued || !IsContextCurrent())
-        return true;
-    Tools::WriterLock lock(&m_lock, "GLContextCommon::Unload");
-    if (OnUnloadThread(data)) {
-        SetTransferState(0, 0);
-        if (redrawUsers)
-            InvalidateUsers();
-    }
+    UI::GLContextCommon::TransferRequest request{this, asynchronous, data, redrawUsers};
+    UI::GLContextCommon::Unload(request);
+    return true;
+}
+
+bool IGLObject::RequestDownload(bool asynchronous, void* data, bool redrawUsers)
+{
+    if (GetFirstUser() == nullptr)
+        return false;
+    UI::GLContextCommon::TransferRequest request{this, asynchronous, data, redrawUsers};
+    UI::GLContextCommon::Download(request);
     return true;
 }
 
@@ -170,15 +220,19 @@ bool IGLObject::HasDisplayList(const std::string& key) const
     return m_displayLists.count(key) != 0;
 }
 
-// List names live in the shared name space; without a current context there is nothing to delete them in, and
-// the names go with the context that made them.
+uint32_t IGLObject::GetDisplayListName(const std::string& key) const
+{
+    const auto found = m_displayLists.find(key);
+    return found != m_displayLists.end() ? found->second : 0;
+}
+
 void IGLObject::DeleteDisplayList(const std::string& key)
 {
     const auto found = m_displayLists.find(key);
     if (found == m_displayLists.end())
         return;
-    if (IsContextCurrent())
-        glDeleteLists(found->second, 1);
+    const GLuint list = found->second;
+    InSomeContext([list] { glDeleteLists(list, 1); });
     m_displayLists.erase(found);
 }
 
@@ -186,9 +240,10 @@ void IGLObject::DeleteAllDisplayLists()
 {
     if (m_displayLists.empty())
         return;
-    if (IsContextCurrent())
+    InSomeContext([this] {
         for (const auto& entry : m_displayLists)
             glDeleteLists(entry.second, 1);
+    });
     m_displayLists.clear();
 }
 

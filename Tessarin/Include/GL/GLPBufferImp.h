@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Tools/Box3D.h"
+#include "Tools/Matrix4x4.h"
+#include "Tools/Vector2D.h"
+#include "UI/IGLPBuffer.h"
+
+#include <memory>
+
+namespace Tessarin::UI {
+
+class BaseGLContextImp;
+class GLContext;
+
+// The platform state of a pbuffer: its context, the scene region, the size and the inverses of the matrices the
+// view hooks made.
+class BaseGLPBufferImp {
+public:
+    BaseGLPBufferImp();
+    BaseGLPBufferImp(const BaseGLPBufferImp&) = delete;
+    BaseGLPBufferImp& operator=(const BaseGLPBufferImp&) = delete;
+    // Gives a rendering context that is still there back: the owner's hooks are not called any more.
+    virtual ~BaseGLPBufferImp();
+
+    const Math::Matrix4x4<double>& GetBaseModelViewInverse() const { return m_modelViewInverse; }
+    const Math::Matrix4x4<double>& GetBaseProjectionInverse() const { return m_projectionInverse; }
+    BaseGLContextImp* GetContextImp() const { return m_contextImp; }
+
+protected:
+    std::unique_ptr<GLContext> m_context;
+    BaseGLContextImp* m_contextImp = nullptr;
+    Tools::Box3D<float> m_region;
+    Tools::Vector2D<int> m_size;
+    Math::Matrix4x4<double> m_modelViewInverse;
+    Math::Matrix4x4<double> m_projectionInverse;
+};
+
+// The pbuffer implementation of this platform: an EGL pbuffer under the platform's pbuffer extension.
+class GLPBufferImp : public IGLPBuffer, public BaseGLPBufferImp {
+public:
+    explicit GLPBufferImp(IGLPBuffer* owner);
+    ~GLPBufferImp() override = default;
+
+    void SetRegion(const Tools::Box3D<float>& region) override;
+    void GetRegion(Tools::Box3D<float>& region) override;
+    // Rebuilds the view from the owner's hooks; the flag is ignored.
+    void ResetContext(bool keepView) override;
+    void OnBeginRender() override;
+    void OnRender() override;
+    void OnRenderOverlay() override;
+    void OnEndRender() override;
+    bool IsValid() override;
+    void RequestRedraw() override;
+    bool Create(Tools::Vector2D<int>& size) override;
+    void Destroy() override;
+    Tools::Vector2D<int>* GetSize() override;
+    void OnCreateContext() override;
+    void OnDestroyContext() override;
+    void ReadImage(Tools::Image2DRgba& image) override;
+
+    void SetupViewing(int width, int height);
+
+private:
+    IGLPBuffer* Owner() const;
+
+    // Whether the begin step of the frame being drawn made the context current.
+    bool m_rendering = false;
+};
+
+}  // namespace Tessarin::UI
