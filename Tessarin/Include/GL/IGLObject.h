@@ -29,7 +29,7 @@ public:
     // Unloads this object (at once, redrawing its users) and starts it afresh; nothing is taken from the other.
     IGLObject& operator=(const IGLObject& other);
     // Neither unloads nor deletes display lists: owners unload first. A queued transfer of the object is
-    // dropped and a running one waited for.
+    // dropped and a running one waited for (CancelTransfers).
     virtual ~IGLObject();
 
     // Called with a GL context current; true when the transfer succeeded.
@@ -42,6 +42,10 @@ public:
     // The users that are still live; dead ones are dropped from the set on the way.
     virtual std::set<IGL*> GetUsers();
     virtual IGL* GetFirstUser();
+
+    // Drops the object's queued transfers and waits for a running one. A subclass whose transfer operations use
+    // its own members calls it first in its destructor, before those members go.
+    void CancelTransfers();
 
     // Adds a non-null view to the users and stamps the last use with the clock.
     void MarkUsed(IGL* view);

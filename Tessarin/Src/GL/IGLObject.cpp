@@ -64,9 +64,14 @@ IGLObject& IGLObject::operator=(const IGLObject& other)
 
 IGLObject::~IGLObject()
 {
-    UI::GLContextCommon::ForgetObject(this);
+    CancelTransfers();
     if (Tessarin_Internal_GLObjectsSingleton* registry = GetGLObjectsSingleton())
         registry->Remove(this);
+}
+
+void IGLObject::CancelTransfers()
+{
+    UI::GLContextCommon::ForgetObject(this);
 }
 
 void IGLObject::ResetTransfer()

@@ -59,7 +59,7 @@ public:
         IGLObject::operator=(other);
         return *this;
     }
-    ~RecordingObject() override = default;
+    ~RecordingObject() override { CancelTransfers(); }
 
     bool OnUploadThread(void*, bool* flag) override
     {
