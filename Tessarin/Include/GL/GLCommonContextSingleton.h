@@ -1,9 +1,7 @@
 #pragma once
 
-#include "GL/GLContext.h"
 #include "GL/ObjectWorkerThread.h"
 #include "GL/TransferState.h"
-#include "Platform/User.h"
 #include "Tools/ISingleton.h"
 #include "Tools/Mutex.h"
 
@@ -14,24 +12,33 @@
 namespace Tessarin::UI {
 
 class BaseGLContextImp;
+class IGLWindow;
 
-// The process-wide shared context: a context of its own on a hidden 1 x 1 window, which every other context
-// shares its display lists and textures with and which threads without a context of their own borrow. Made with
-// the first context (on that context's thread, which should live as long as GL is used: the main thread), it
-// also counts the live contexts.
+// The process-wide GL service: a hidden GL window whose context every other context shares its display lists and
+// textures with and which threads without a context of their own borrow; the running transfers; the GL object
+// worker and the two callback threads, which run while any context lives; and the count of live contexts. It is
+// made with the first context, transfer, display-list deletion or pbuffer.
 class Tessarin_Internal_GLCommonContextSingleton : public Tools::ISingleton {
 public:
+    // The hidden window of the shared context: a 2-D GL window without workflow or parent, of size 0.
+    class SharedContextWindow;
+
     Tessarin_Internal_GLCommonContextSingleton();
     ~Tessarin_Internal_GLCommonContextSingleton() override;
 
     Type::ClassID GetClassID() override;
+    // Makes the shared window, whose context set-up is the first AddContext (run while this object is being
+    // made), and hides it.
     void OnCreate() override;
+    // Stops the threads and destroys the shared window's platform window.
+    void OnDestroy() override;
 
     void AddContext();
     void RemoveContext();
     int32_t GetContextCount();
     bool IsValid() const;
     BaseGLContextImp* GetSharedContext() const;
+    IGLWindow* GetSharedWindow() const;
     TransferState::ObjectMap& GetObjectMap() { return m_objectMap; }
     ObjectWorkerThread& GetObjectWorker() { return m_objectWorker; }
     // How often the shared context was begun and ended through BeginSharedContext and EndSharedContext.
@@ -39,12 +46,13 @@ public:
     std::atomic<int64_t> ends{0};
 
 private:
+    void StopThreads();
+
     TransferState::ObjectMap m_objectMap;
+    std::unique_ptr<SharedContextWindow> m_sharedWindow;
     Tools::SafeThreadDestroy<ObjectWorkerThread> m_objectWorker;
     Tools::Mutex m_countMutex;
     int32_t m_contextCount = 0;
-    HWND m_window = nullptr;
-    std::unique_ptr<GLContext> m_context;
 };
 
 Tessarin_Internal_GLCommonContextSingleton* GetGLCommonContextSingleton();
@@ -61,5 +69,7 @@ bool BeginSharedContext();
 void EndSharedContext();
 // The shared context, or null while there is none.
 BaseGLContextImp* GetSharedContext();
+// The shared window, or null while there is none.
+IGLWindow* GetSharedWindow();
 
 }  // namespace Tessarin::UI

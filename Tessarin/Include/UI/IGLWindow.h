@@ -11,6 +11,7 @@
 
 namespace Tessarin::UI {
 
+class BaseGLContextImp;
 class IGLTrackball;
 
 // The portable OpenGL window: a drawing surface that is an application window and carries its rendering
@@ -51,6 +52,12 @@ public:
     // record belongs to it.
     virtual void RunInContext(void* record, int32_t kind, GLCallback callback, bool mergeDuplicates,
                               bool saveGLState);
+    // Begin and end the context of the window's GL implementation on the calling thread; false without one.
+    bool BeginWindowContext();
+    bool EndWindowContext();
+    // The context of the window's GL implementation, or null.
+    BaseGLContextImp* GetWindowContext() const;
+
     // Needs the window's context current (as in the mouse handlers).
     virtual void PickScene(const Tools::Vector2D<int>& position, PickResults& results);
     // Picks per second over the last five picks.

@@ -5,9 +5,9 @@
 #include "GL/BaseGLContextImp.h"
 #include "Tools/MutexLock.h"
 #include "Tools/SingletonAccess.h"
-#include "Platform/Gdi.h"
 #include "Tools/Trace.h"
 #include "UI/GLCallbackThreads.h"
+#include "UI/IGL2D.h"
 
 namespace Tessarin::UI {
 
@@ -16,34 +16,25 @@ TESSARIN_CLASS_ID(Tessarin_Internal_GLCommonContextSingleton)
 namespace {
 
 constexpr int32_t kDestructionSequence = -200;
-constexpr const char* kWindowClass = "Tessarin::UI::SharedContextWindow";
 
 std::atomic<Tessarin_Internal_GLCommonContextSingleton*> g_cached{nullptr};
 Tools::SingletonCleanup<Tessarin_Internal_GLCommonContextSingleton> g_cleanup(g_cached);
 
-void RegisterWindowClass()
-{
-    static const bool registered = [] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassA(&windowClass) != 0;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
-Tessarin_Internal_GLCommonContextSingleton::Tessarin_Internal_GLCommonContextSingleton()
-    : m_context(std::make_unique<GLContext>())
-{
-}
+class Tessarin_Internal_GLCommonContextSingleton::SharedContextWindow : public GL2D {
+public:
+    SharedContextWindow() = default;
+    ~SharedContextWindow() override = default;
+};
 
-// The rendering context and the window are left to the end of the process: by the time the registry destroys its
-// singletons, the platform's GL and window services may be gone.
+Tessarin_Internal_GLCommonContextSingleton::Tessarin_Internal_GLCommonContextSingleton() = default;
+
 Tessarin_Internal_GLCommonContextSingleton::~Tessarin_Internal_GLCommonContextSingleton()
 {
-    StopGLCallbackThreads();
+    // The window goes while this service can still be found: its context's deletion counts itself off here.
+    StopThreads();
+    m_sharedWindow.reset();
     Tools::ReleaseCachedSingleton(g_cached, this);
 }
 
@@ -54,20 +45,30 @@ Type::ClassID Tessarin_Internal_GLCommonContextSingleton::GetClassID()
 
 void Tessarin_Internal_GLCommonContextSingleton::OnCreate()
 {
-    RegisterWindowClass();
-    m_window = CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    BaseGLContextImp* context = m_context->GetImp();
-    if (m_window == nullptr || context == nullptr) {
+    m_contextCount = 0;
+    // The window's context set-up comes back here for AddContext and the shared context: both find this object
+    // through the registry, and the shared context is that very context.
+    m_sharedWindow = std::make_unique<SharedContextWindow>();
+    if (!m_sharedWindow->CreateWindowImp(nullptr, nullptr, IGLWindow::kClientEdge) || !IsValid()) {
         Tools::Trace("Tessarin_Internal_GLCommonContextSingleton: Could not create shared OpenGL context/window. "
                      "App::IWindow::GetMainWindow() for the current Tessarin application was either invalid or "
                      "returned an invalid window.\r\n");
         return;
     }
-    HDC dc = GetDC(m_window);
-    PixelFormatSettings settings;
-    Tools::Vector2D<int> size(0, 0);
-    context->SetupOpenGL(nullptr, dc, m_window, settings, size);
-    ReleaseDC(m_window, dc);
+    m_sharedWindow->Show(false);
+}
+
+void Tessarin_Internal_GLCommonContextSingleton::OnDestroy()
+{
+    StopThreads();
+    if (m_sharedWindow)
+        m_sharedWindow->Destroy();
+}
+
+void Tessarin_Internal_GLCommonContextSingleton::StopThreads()
+{
+    StopGLCallbackThreads();
+    m_objectWorker.Stop();
 }
 
 void Tessarin_Internal_GLCommonContextSingleton::AddContext()
@@ -83,10 +84,8 @@ void Tessarin_Internal_GLCommonContextSingleton::AddContext()
 void Tessarin_Internal_GLCommonContextSingleton::RemoveContext()
 {
     Tools::MutexLock lock(&m_countMutex, "Tessarin_Internal_GLCommonContextSingleton::RemoveContext()");
-    if (--m_contextCount <= 0) {
-        StopGLCallbackThreads();
-        m_objectWorker.Stop();
-    }
+    if (--m_contextCount <= 0)
+        StopThreads();
 }
 
 int32_t Tessarin_Internal_GLCommonContextSingleton::GetContextCount()
@@ -98,12 +97,18 @@ int32_t Tessarin_Internal_GLCommonContextSingleton::GetContextCount()
 bool Tessarin_Internal_GLCommonContextSingleton::IsValid() const
 {
     BaseGLContextImp* context = GetSharedContext();
-    return m_window != nullptr && IsWindow(m_window) && context != nullptr && context->HasRenderingContext();
+    return m_sharedWindow != nullptr && m_sharedWindow->IsValid() && context != nullptr &&
+           context->HasRenderingContext();
 }
 
 BaseGLContextImp* Tessarin_Internal_GLCommonContextSingleton::GetSharedContext() const
 {
-    return m_context->GetImp();
+    return m_sharedWindow != nullptr ? m_sharedWindow->GetWindowContext() : nullptr;
+}
+
+IGLWindow* Tessarin_Internal_GLCommonContextSingleton::GetSharedWindow() const
+{
+    return m_sharedWindow.get();
 }
 
 Tessarin_Internal_GLCommonContextSingleton* GetGLCommonContextSingleton()
@@ -126,9 +131,10 @@ void AddContext()
         service->AddContext();
 }
 
+// A context given back while the service is gone (at the end of the process) has nothing left to count.
 void RemoveContext()
 {
-    if (Tessarin_Internal_GLCommonContextSingleton* service = GetGLCommonContextSingleton())
+    if (Tessarin_Internal_GLCommonContextSingleton* service = PeekGLCommonContextSingleton())
         service->RemoveContext();
 }
 
@@ -141,7 +147,7 @@ int32_t GetLiveContextCount()
 bool BeginSharedContext()
 {
     Tessarin_Internal_GLCommonContextSingleton* service = GetGLCommonContextSingleton();
-    if (service == nullptr || !service->IsValid() || !service->GetSharedContext()->BeginContext())
+    if (service == nullptr || !service->IsValid() || !service->GetSharedWindow()->BeginWindowContext())
         return false;
     ++service->begins;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -154,7 +160,7 @@ void EndSharedContext()
     if (service == nullptr || !service->IsValid())
         return;
     glPopAttrib();
-    service->GetSharedContext()->EndContext();
+    service->GetSharedWindow()->EndWindowContext();
     ++service->ends;
 }
 
@@ -162,6 +168,12 @@ BaseGLContextImp* GetSharedContext()
 {
     Tessarin_Internal_GLCommonContextSingleton* service = GetGLCommonContextSingleton();
     return service != nullptr ? service->GetSharedContext() : nullptr;
+}
+
+IGLWindow* GetSharedWindow()
+{
+    Tessarin_Internal_GLCommonContextSingleton* service = GetGLCommonContextSingleton();
+    return service != nullptr ? service->GetSharedWindow() : nullptr;
 }
 
 }  // namespace Tessarin::UI

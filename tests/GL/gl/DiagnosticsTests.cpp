@@ -190,10 +190,9 @@ int TextureLimitsComeFromTheFirstBegin()
 {
     if (GL::GetMaxTextureSize1D() != 1024 || GL::GetMaxTextureSize2D() != 1024 || GL::GetMaxTextureSize3D() != 256)
         return 1;
+    // The first set-up makes the shared GL window, whose creation begins its context.
     auto first = TestContext::OnHiddenWindow();
     auto second = TestContext::OnHiddenWindow();
-    if (GL::GetMaxTextureSize3D() != 256)
-        return 2;  // creation is not a begin
     if (!first->Begin())
         return 3;
     GLint planar = 0, volume = 0;

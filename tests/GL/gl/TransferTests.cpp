@@ -4,6 +4,10 @@
 #include "GL/BaseGLContextImp.h"
 #include "GL/ObjectWorkerThread.h"
 #include "GL/TransferState.h"
+#include "UI/GLCallbackThreads.h"
+#include "UI/IGL2D.h"
+#include "UI/SharedHandlerThread.h"
+#include "UI/SharedRenderingThread.h"
 
 #include <gtest/gtest.h>
 
@@ -250,16 +254,49 @@ TEST_F(ObjectTransfer, TheSharedContextPushesAndPopsAllAttributes)
     UI::EndSharedContext();
 }
 
-TEST_F(ObjectTransfer, TheWorkerStopsWithTheLastContextAndStartsWithTheNext)
+TEST_F(ObjectTransfer, TheSharedWindowIsAHiddenGL2DWhoseContextIsTheSharedOne)
+{
+    UI::IGLWindow* window = UI::GetSharedWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<UI::GL2D*>(window), nullptr);
+    EXPECT_TRUE(window->IsValid());
+    EXPECT_FALSE(IsWindowVisible(window->GetHandle()));
+    EXPECT_EQ(GetParent(window->GetHandle()), nullptr);
+    ASSERT_NE(window->GetWindowContext(), nullptr);
+    EXPECT_EQ(window->GetWindowContext(), service->GetSharedContext());
+    EXPECT_GE(service->GetContextCount(), 1) << "the shared window's own context counts";
+    ASSERT_TRUE(UI::BeginSharedContext());
+    EXPECT_EQ(wglGetCurrentContext(), service->GetSharedContext()->GetRenderingContext());
+    UI::EndSharedContext();
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+}
+
+bool AllGLThreadsRun(UI::Tessarin_Internal_GLCommonContextSingleton* service)
+{
+    UI::SharedRenderingThread* rendering = UI::GetSharedRenderingThread();
+    UI::SharedHandlerThread* handler = UI::GetSharedHandlerThread();
+    return service->GetObjectWorker().IsRunning() && rendering != nullptr && rendering->IsRunning() &&
+           handler != nullptr && handler->IsRunning();
+}
+
+bool AnyGLThreadRuns(UI::Tessarin_Internal_GLCommonContextSingleton* service)
+{
+    UI::SharedRenderingThread* rendering = UI::GetSharedRenderingThread();
+    UI::SharedHandlerThread* handler = UI::GetSharedHandlerThread();
+    return service->GetObjectWorker().IsRunning() || (rendering != nullptr && rendering->IsRunning()) ||
+           (handler != nullptr && handler->IsRunning());
+}
+
+TEST_F(ObjectTransfer, TheThreadsStopWithTheLastContextAndStartWithTheNext)
 {
     const int32_t live = service->GetContextCount();
     ASSERT_GE(live, 1);
-    EXPECT_TRUE(service->GetObjectWorker().IsRunning());
+    EXPECT_TRUE(AllGLThreadsRun(service));
     for (int32_t i = 0; i < live; ++i)
         service->RemoveContext();
-    EXPECT_FALSE(service->GetObjectWorker().IsRunning());
+    EXPECT_FALSE(AnyGLThreadRuns(service));
     auto context = GLTest::TestContext::OnHiddenWindow();
-    EXPECT_TRUE(service->GetObjectWorker().IsRunning());
+    EXPECT_TRUE(AllGLThreadsRun(service));
     for (int32_t i = 0; i < live; ++i)
         service->AddContext();
     EXPECT_EQ(service->GetContextCount(), live + 1);

@@ -5,6 +5,7 @@
 #include "GL/ViewingState.h"
 #include "Tools/MathFunctions.h"
 #include "Tools/ThreadEvent.h"
+#include "UI/BaseGLImp.h"
 #include "UI/BaseImp.h"
 #include "UI/GLCallbackThreads.h"
 #include "UI/IGLTrackball.h"
@@ -79,6 +80,22 @@ IGLWindow::~IGLWindow()
 IGLWindow* IGLWindow::GetGLImplementation() const
 {
     return dynamic_cast<IGLWindow*>(GetImplementation());
+}
+
+BaseGLContextImp* IGLWindow::GetWindowContext() const
+{
+    auto* implementation = dynamic_cast<BaseGLImp*>(GetImplementation());
+    return implementation != nullptr ? implementation->GetContextImp() : nullptr;
+}
+
+bool IGLWindow::BeginWindowContext()
+{
+    return GLContextCommon::BeginContextOf(GetWindowContext());
+}
+
+bool IGLWindow::EndWindowContext()
+{
+    return GLContextCommon::EndContextOf(GetWindowContext());
 }
 
 void IGLWindow::SetRegion(const Tools::Box3D<float>& region)
