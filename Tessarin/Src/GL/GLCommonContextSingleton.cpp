@@ -15,10 +15,10 @@ TESSARIN_CLASS_ID(Tessarin_Internal_GLCommonContextSingleton)
 
 namespace {
 
-constexpr int32_t kDestructionSequence = -200;
+constexpr int32_t kCommonContextDestructionSequence = -200;
 
-std::atomic<Tessarin_Internal_GLCommonContextSingleton*> g_cached{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_GLCommonContextSingleton> g_cleanup(g_cached);
+std::atomic<Tessarin_Internal_GLCommonContextSingleton*> g_commonContext{nullptr};
+Tools::SingletonCleanup<Tessarin_Internal_GLCommonContextSingleton> g_commonContextCleanup(g_commonContext);
 
 }  // namespace
 
@@ -35,7 +35,7 @@ Tessarin_Internal_GLCommonContextSingleton::~Tessarin_Internal_GLCommonContextSi
     // The window goes while this service can still be found: its context's deletion counts itself off here.
     StopThreads();
     m_sharedWindow.reset();
-    Tools::ReleaseCachedSingleton(g_cached, this);
+    Tools::ReleaseCachedSingleton(g_commonContext, this);
 }
 
 Type::ClassID Tessarin_Internal_GLCommonContextSingleton::GetClassID()
@@ -113,13 +113,13 @@ IGLWindow* Tessarin_Internal_GLCommonContextSingleton::GetSharedWindow() const
 
 Tessarin_Internal_GLCommonContextSingleton* GetGLCommonContextSingleton()
 {
-    return Tools::ObtainSingleton(g_cached, ClassID_Tessarin_Internal_GLCommonContextSingleton(),
-                                  kDestructionSequence);
+    return Tools::ObtainSingleton(g_commonContext, ClassID_Tessarin_Internal_GLCommonContextSingleton(),
+                                  kCommonContextDestructionSequence);
 }
 
 Tessarin_Internal_GLCommonContextSingleton* PeekGLCommonContextSingleton()
 {
-    if (Tessarin_Internal_GLCommonContextSingleton* cached = g_cached.load(std::memory_order_acquire))
+    if (Tessarin_Internal_GLCommonContextSingleton* cached = g_commonContext.load(std::memory_order_acquire))
         return cached;
     return dynamic_cast<Tessarin_Internal_GLCommonContextSingleton*>(
         Tools::FindSingleton(ClassID_Tessarin_Internal_GLCommonContextSingleton()));

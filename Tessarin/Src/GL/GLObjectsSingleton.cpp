@@ -14,16 +14,16 @@ TESSARIN_CLASS_ID(Tessarin_Internal_GLObjectsSingleton)
 
 namespace {
 
-constexpr int32_t kDestructionSequence = -500;
+constexpr int32_t kGLObjectsDestructionSequence = -500;
 
-std::atomic<Tessarin_Internal_GLObjectsSingleton*> g_cached{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_GLObjectsSingleton> g_cleanup(g_cached);
+std::atomic<Tessarin_Internal_GLObjectsSingleton*> g_glObjects{nullptr};
+Tools::SingletonCleanup<Tessarin_Internal_GLObjectsSingleton> g_glObjectsCleanup(g_glObjects);
 
 }  // namespace
 
 Tessarin_Internal_GLObjectsSingleton::~Tessarin_Internal_GLObjectsSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_cached, this);
+    Tools::ReleaseCachedSingleton(g_glObjects, this);
 }
 
 Type::ClassID Tessarin_Internal_GLObjectsSingleton::GetClassID()
@@ -61,7 +61,7 @@ int Tessarin_Internal_GLObjectsSingleton::EstimateTotalVRAMFootprint()
 
 Tessarin_Internal_GLObjectsSingleton* GetGLObjectsSingleton()
 {
-    return Tools::ObtainSingleton(g_cached, ClassID_Tessarin_Internal_GLObjectsSingleton(), kDestructionSequence);
+    return Tools::ObtainSingleton(g_glObjects, ClassID_Tessarin_Internal_GLObjectsSingleton(), kGLObjectsDestructionSequence);
 }
 
 int GetTotalVRAMFootprint()
