@@ -67,7 +67,8 @@ TEST(WindowRegistryExit, AForeignHandleStillWrappedAtExitEndsTheProgramCleanly)
             HWND foreign = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
             if (foreign == nullptr || IWindow::FromHandle(foreign) == nullptr)
                 std::_Exit(3);
-            // The temporary is left to the singletons' own end at exit.
+            // The window goes; its temporary wrapper is left to the singletons' own end at exit.
+            DestroyWindow(foreign);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
