@@ -113,9 +113,7 @@ protected:
     LRESULT CallClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    bool ListenerHasWorkflow() { return GetListenerWorkflow() != nullptr; }
-    void OnUpdateUI_LB(const Binding& binding);
-    void OnUpdateUI_CB(const Binding& binding);
+    void FillList(const Binding& binding, bool combo);
     void UpdateText(const Binding* binding);
     void ApplyCommandEnableRule(const Binding* binding);
     void ApplySelectionEnableRule(const Binding* binding);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace Tessarin::UI {
 
@@ -162,6 +163,11 @@ void EnableOnDifference(BaseImp& window, bool should)
 int32_t Clamp(int64_t value, int minimum, int maximum)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, minimum, maximum));
+}
+
+int32_t ClampToInt(int64_t value)
+{
+    return Clamp(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
 }  // namespace
@@ -391,10 +397,10 @@ void ControlBaseImp::OnUpdateUI(const Type::BaseID&)
         UpdateText(binding);
         break;
     case IControl::kListBox:
-        OnUpdateUI_LB(*binding);
+        FillList(*binding, false);
         break;
     case IControl::kComboBox:
-        OnUpdateUI_CB(*binding);
+        FillList(*binding, true);
         break;
     case IControl::kCheckBox:
     case IControl::kRadio:
@@ -484,69 +490,44 @@ std::vector<int> ControlBaseImp::ComputeTabStops(const std::vector<std::string>&
     return stops;
 }
 
-void ControlBaseImp::OnUpdateUI_LB(const Binding& binding)
+// Fills a list box or a combo box with the binding's items, each row keeping its item's key.
+void ControlBaseImp::FillList(const Binding& binding, bool combo)
 {
     {
-        Tools::WriterLock lock(&m_rows, "ControlBaseImp::OnUpdateUI_LB 1");
+        Tools::WriterLock lock(&m_rows, combo ? "ControlBaseImp::OnUpdateUI_CB 1" : "ControlBaseImp::OnUpdateUI_LB 1");
         m_rows.clear();
     }
+    const UINT reset = combo ? CB_RESETCONTENT : LB_RESETCONTENT;
     std::vector<Binding::Item> items;
     if (!binding.GetSelectionItems(items)) {
-        Send(LB_RESETCONTENT);
+        Send(reset);
         Enable(false);
         return;
     }
     std::map<int, int> rows;
     Send(WM_SETREDRAW, FALSE);
-    Send(LB_RESETCONTENT);
-    std::vector<std::string> texts;
-    texts.reserve(items.size());
-    for (const Binding::Item& item : items)
-        texts.push_back(item.second);
-    const std::vector<int> stops = ComputeTabStops(texts);
-    Send(LB_SETTABSTOPS, stops.size(), stops.empty() ? 0 : reinterpret_cast<LPARAM>(stops.data()));
+    Send(reset);
+    if (!combo) {
+        std::vector<std::string> texts;
+        texts.reserve(items.size());
+        for (const Binding::Item& item : items)
+            texts.push_back(item.second);
+        const std::vector<int> stops = ComputeTabStops(texts);
+        Send(LB_SETTABSTOPS, stops.size(), stops.empty() ? 0 : reinterpret_cast<LPARAM>(stops.data()));
+    }
+    const UINT add = combo ? CB_ADDSTRING : LB_ADDSTRING;
+    const UINT setData = combo ? CB_SETITEMDATA : LB_SETITEMDATA;
     for (const Binding::Item& item : items) {
-        const auto row = static_cast<int>(SendRow(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.second.c_str())));
+        const auto row = static_cast<int>(SendRow(add, 0, reinterpret_cast<LPARAM>(item.second.c_str())));
         if (row < 0)
             continue;
-        SendRow(LB_SETITEMDATA, static_cast<WPARAM>(row), item.first);
+        SendRow(setData, static_cast<WPARAM>(row), item.first);
         rows[item.first] = row;
     }
     Send(WM_SETREDRAW, TRUE);
     {
-        Tools::WriterLock lock(&m_rows, "ControlBaseImp::OnUpdateUI_LB 2");
-        m_rows = rows;
-    }
-    OnUpdateSelection(Type::SelectionSet(), 4);
-    Invalidate();
-}
-
-void ControlBaseImp::OnUpdateUI_CB(const Binding& binding)
-{
-    {
-        Tools::WriterLock lock(&m_rows, "ControlBaseImp::OnUpdateUI_CB 1");
-        m_rows.clear();
-    }
-    std::vector<Binding::Item> items;
-    if (!binding.GetSelectionItems(items)) {
-        Send(CB_RESETCONTENT);
-        Enable(false);
-        return;
-    }
-    std::map<int, int> rows;
-    Send(WM_SETREDRAW, FALSE);
-    Send(CB_RESETCONTENT);
-    for (const Binding::Item& item : items) {
-        const auto row = static_cast<int>(SendRow(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.second.c_str())));
-        if (row < 0)
-            continue;
-        SendRow(CB_SETITEMDATA, static_cast<WPARAM>(row), item.first);
-        rows[item.first] = row;
-    }
-    Send(WM_SETREDRAW, TRUE);
-    {
-        Tools::WriterLock lock(&m_rows, "ControlBaseImp::OnUpdateUI_CB 2");
-        m_rows = rows;
+        Tools::WriterLock lock(&m_rows, combo ? "ControlBaseImp::OnUpdateUI_CB 2" : "ControlBaseImp::OnUpdateUI_LB 2");
+        m_rows = std::move(rows);
     }
     OnUpdateSelection(Type::SelectionSet(), 4);
     Invalidate();
@@ -855,8 +836,7 @@ bool ControlBaseImp::OnNotify(NMHDR* header)
     int maximum = 0;
     if (KnownRange(workflow, set, minimum, maximum))
         value = Clamp(value, minimum, maximum);
-    workflow->Select(set, Clamp(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()), true)
-        .IsTrue();
+    workflow->Select(set, ClampToInt(value), true).IsTrue();
     return true;
 }
 
@@ -909,8 +889,7 @@ bool ControlBaseImp::OnScroll(WPARAM wParam, bool vertical)
         // Inside the set's range when it is known: a step past the start never selects -1 ("nothing").
         if (KnownRange(workflow, set, minimum, maximum))
             value = Clamp(value, minimum, maximum);
-        workflow->Select(set, Clamp(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()), true)
-            .IsTrue();
+        workflow->Select(set, ClampToInt(value), true).IsTrue();
         return true;
     }
     case IControl::kHorizontalSlider:
@@ -929,8 +908,7 @@ bool ControlBaseImp::OnScroll(WPARAM wParam, bool vertical)
             workflow->GetSelectionSetRange(set, minimum, maximum).IsTrue();
             value = static_cast<int64_t>(maximum) - value;
         }
-        workflow->Select(set, Clamp(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()), true)
-            .IsTrue();
+        workflow->Select(set, ClampToInt(value), true).IsTrue();
         if (vertical)
             UpdateRangeAndPosition();
         return true;
