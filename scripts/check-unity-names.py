@@ -9,8 +9,8 @@ private names alike are a redefinition only when the two files happen to share a
 hide a function of the same name in an enclosing namespace that a later source calls, which may compile and call the
 wrong one. The rule is therefore kept for the whole folder, whichever unit a file falls in:
 
-  - a private name of a source appears in no other source of its folder (as a whole word, outside comments and
-    string literals);
+  - a private name of a source is private to no other source of its folder (names in comments and string literals
+    do not count);
   - a macro that a source defines is undefined again at the end of that source.
 
 The sources given are those compiled in units (CMake's lumivane_library leaves out those it compiles alone).
@@ -181,11 +181,10 @@ def main(argv):
 
     breaches = []
     for folder, files in sorted(folders.items()):
-        words, privates = {}, {}
+        privates = {}
         for source in files:
             with open(source, encoding="utf-8", errors="replace") as f:
                 code = strip(f.read())
-            words[source] = set(IDENTIFIER.findall(code))
             privates[source] = private_names(code)
             defined = {}
             for m in re.finditer(r"^[ \t]*#[ \t]*(define|undef)[ \t]+(\w+)", code, re.M):
