@@ -432,15 +432,8 @@ void BaseImp::OnKeyDown(int32_t key)
     static_cast<MouseEventBase&>(event) = MakeMouseEvent(Tools::Vector2D<int>(0, 0), m_keyMask);
     event.key = key;
     bool redraw = false;
-    {
-        Tools::MutexLock lock(&m_behaviors, "WindowImp::OnKeyDown");
-        for (IWindowBehavior* behavior : m_behaviors) {
-            bool wants = false;
-            if (behavior != nullptr)
-                behavior->OnKeyDown(event, wants);
-            redraw = redraw || wants;
-        }
-    }
+    ForEachBehavior(m_behaviors, "OnKeyDown", redraw,
+                    [&](IWindowBehavior& behavior, bool& wants) { behavior.OnKeyDown(event, wants); });
     if (owner != nullptr) {
         owner->OnKeyDown(key);
         DispatchKey(owner, key);
@@ -476,15 +469,8 @@ void BaseImp::OnKeyUp(int32_t key)
     static_cast<MouseEventBase&>(event) = MakeMouseEvent(Tools::Vector2D<int>(0, 0), m_keyMask);
     event.key = key;
     bool redraw = false;
-    {
-        Tools::MutexLock lock(&m_behaviors, "WindowImp::OnKeyUp");
-        for (IWindowBehavior* behavior : m_behaviors) {
-            bool wants = false;
-            if (behavior != nullptr)
-                behavior->OnKeyUp(event, wants);
-            redraw = redraw || wants;
-        }
-    }
+    ForEachBehavior(m_behaviors, "OnKeyUp", redraw,
+                    [&](IWindowBehavior& behavior, bool& wants) { behavior.OnKeyUp(event, wants); });
     if (owner != nullptr)
         owner->OnKeyUp(key);
     if (redraw)
