@@ -2,6 +2,7 @@
 
 #include "Tools/ReaderWriter.h"
 
+#include <cstdint>
 #include <set>
 
 namespace Tessarin::GL {
@@ -25,6 +26,12 @@ public:
     static bool CallOnUploadThread(GL::IGLObject* object, void* data, bool* flag, bool* result);
     static bool CallOnUnloadThread(GL::IGLObject* object, void* data, bool* result);
     static bool CallOnDownloadThread(GL::IGLObject* object, void* data, bool* result);
+
+    // A whole transfer as the direct path and the worker run it: the operation under the object's lock, with the
+    // transfer state recorded under that lock when an upload or unload succeeds. label names the lock's holder.
+    static void Upload(GL::IGLObject* object, void* data, int32_t footprint, const char* label);
+    static void Unload(GL::IGLObject* object, void* data, const char* label);
+    static void Download(GL::IGLObject* object, void* data, const char* label);
 };
 
 }  // namespace Tessarin::UI

@@ -6,8 +6,6 @@
 #include "GL/IGLObject.h"
 #include "GL/ThreadToContextMapping.h"
 #include "GL/TransferState.h"
-#include "Tools/ReaderLock.h"
-#include "Tools/WriterLock.h"
 
 namespace Tessarin::UI {
 
@@ -40,14 +38,7 @@ void GLContextCommon::Upload(const UploadRequest& request)
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glPushMatrix();
     }
-    {
-        Tools::WriterLock lock(&request.object->GetGLObjectLock(), "GLContextCommon::Upload");
-        bool flag = false;
-        bool result = false;
-        TransferState::CallOnUploadThread(request.object, request.data, &flag, &result);
-        if (result)
-            request.object->SetTransferState(1, static_cast<uint32_t>(request.footprint));
-    }
+    TransferState::Upload(request.object, request.data, request.footprint, "GLContextCommon::Upload");
     if (inShared) {
         EndSharedContext();
     } else {
@@ -68,13 +59,7 @@ void GLContextCommon::Unload(const TransferRequest& request)
     }
     if (request.object == nullptr || !service->IsValid() || !BeginSharedContext())
         return;
-    {
-        Tools::WriterLock lock(&request.object->GetGLObjectLock(), "GLContextCommon::Unload");
-        bool result = false;
-        TransferState::CallOnUnloadThread(request.object, request.data, &result);
-        if (result)
-            request.object->SetTransferState(0, 0);
-    }
+    TransferState::Unload(request.object, request.data, "GLContextCommon::Unload");
     EndSharedContext();
 }
 
@@ -89,11 +74,7 @@ void GLContextCommon::Download(const TransferRequest& request)
     }
     if (request.object == nullptr || !BeginSharedContext())
         return;
-    {
-        Tools::ReaderLock lock(&request.object->GetGLObjectLock(), "GLContextCommon::Download");
-        bool result = false;
-        TransferState::CallOnDownloadThread(request.object, request.data, &result);
-    }
+    TransferState::Download(request.object, request.data, "GLContextCommon::Download");
     EndSharedContext();
 }
 

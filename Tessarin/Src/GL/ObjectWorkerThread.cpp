@@ -4,9 +4,7 @@
 #include "GL/IGLObject.h"
 #include "GL/TransferState.h"
 #include "Tools/MutexLock.h"
-#include "Tools/ReaderLock.h"
 #include "Tools/ThreadIdentity.h"
-#include "Tools/WriterLock.h"
 
 namespace Tessarin::UI {
 
@@ -131,29 +129,16 @@ bool ObjectWorkerThread::StartTouching(GL::IGLObject* object)
 
 void ObjectWorkerThread::Transfer(ObjectWork& work)
 {
-    GL::IGLObject* object = work.object;
-    bool result = false;
     switch (work.kind) {
-    case ObjectWork::Upload: {
-        Tools::WriterLock lock(&object->GetGLObjectLock(), "ObjectWorkerThread::OnWork : Upload");
-        bool flag = false;
-        TransferState::CallOnUploadThread(object, work.data, &flag, &result);
-        if (result)
-            object->SetTransferState(1, static_cast<uint32_t>(work.footprint));
+    case ObjectWork::Upload:
+        TransferState::Upload(work.object, work.data, work.footprint, "ObjectWorkerThread::OnWork : Upload");
         break;
-    }
-    case ObjectWork::Unload: {
-        Tools::WriterLock lock(&object->GetGLObjectLock(), "ObjectWorkerThread::OnWork : Unload");
-        TransferState::CallOnUnloadThread(object, work.data, &result);
-        if (result)
-            object->SetTransferState(0, 0);
+    case ObjectWork::Unload:
+        TransferState::Unload(work.object, work.data, "ObjectWorkerThread::OnWork : Unload");
         break;
-    }
-    case ObjectWork::Download: {
-        Tools::ReaderLock lock(&object->GetGLObjectLock(), "ObjectWorkerThread::OnWork : Download");
-        TransferState::CallOnDownloadThread(object, work.data, &result);
+    case ObjectWork::Download:
+        TransferState::Download(work.object, work.data, "ObjectWorkerThread::OnWork : Download");
         break;
-    }
     default:
         break;
     }

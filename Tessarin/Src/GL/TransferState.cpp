@@ -91,4 +91,30 @@ bool TransferState::CallOnDownloadThread(GL::IGLObject* object, void* data, bool
     });
 }
 
+void TransferState::Upload(GL::IGLObject* object, void* data, int32_t footprint, const char* label)
+{
+    Tools::WriterLock lock(&object->GetGLObjectLock(), label);
+    bool flag = false;
+    bool result = false;
+    CallOnUploadThread(object, data, &flag, &result);
+    if (result)
+        object->SetTransferState(1, static_cast<uint32_t>(footprint));
+}
+
+void TransferState::Unload(GL::IGLObject* object, void* data, const char* label)
+{
+    Tools::WriterLock lock(&object->GetGLObjectLock(), label);
+    bool result = false;
+    CallOnUnloadThread(object, data, &result);
+    if (result)
+        object->SetTransferState(0, 0);
+}
+
+void TransferState::Download(GL::IGLObject* object, void* data, const char* label)
+{
+    Tools::ReaderLock lock(&object->GetGLObjectLock(), label);
+    bool result = false;
+    CallOnDownloadThread(object, data, &result);
+}
+
 }  // namespace Tessarin::UI
