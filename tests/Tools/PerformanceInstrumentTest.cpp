@@ -24,7 +24,7 @@ private:
     Folder m_folder;
 };
 
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> ResultLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -45,7 +45,7 @@ TEST(PerformanceInstrument, TableSortedByTotalWithTheNameColumnAsWideAsTheLonges
     statistics.LogResults("Render the whole volume", 4);
     statistics.LogResults("Render the whole volume", 16);
 
-    std::vector<std::string> lines = Lines(statistics.GetResults());
+    std::vector<std::string> lines = ResultLines(statistics.GetResults());
     ASSERT_EQ(lines.size(), 10u);
     std::string equals(78, '=');
     EXPECT_EQ(lines[0], equals);
@@ -64,7 +64,7 @@ TEST(PerformanceInstrument, ShortNamesKeepAThreeCharacterColumnAndNoCellIsCut)
 {
     PerformanceInstrumentSingleton statistics;
     statistics.LogResults("A", 123456789.0);
-    std::vector<std::string> lines = Lines(statistics.GetResults());
+    std::vector<std::string> lines = ResultLines(statistics.GetResults());
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[5], "    Num Name Total    Average  Count    Min      Max     ");
     // A cell wider than its column is never cut.
