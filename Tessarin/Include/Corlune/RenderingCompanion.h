@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Corlune/TextToken.h"
+#include "Corlune/TransparentTokens.h"
 #include "GL/StateSnapshot.h"
 #include "GL/ViewingState.h"
 #include "Tools/Box3D.h"
@@ -17,11 +18,11 @@ struct PickRecord2D;
 
 namespace Tessarin::Corlune {
 
-// The per-window collector of what a frame hands over to be drawn or done later: the text labels of the frame,
-// each with the viewing state and GL state of the moment it was handed over, the parameters of the pass being
-// drawn, and the actions that must wait until the window's GL context is released. It is also its window's
-// behaviour manager.
-class RenderingCompanion : public UI::WindowBehaviorManager {
+// The per-window collector of what a frame hands over to be drawn or done later: the transparent tokens of the
+// frame, drawn farthest first when the outermost pass ends; the text labels, each with the viewing state and GL
+// state of the moment it was handed over; the parameters of the pass being drawn; and the actions that must wait
+// until the window's GL context is released. It is also its window's behaviour manager.
+class RenderingCompanion : public TransparentTokens, public UI::WindowBehaviorManager {
 public:
     // The scales and region of one drawing pass, as the window answered them when the pass began.
     struct RenderingParams {
@@ -53,9 +54,9 @@ public:
     void OnButtonUp(const UI::MouseEvent&, std::vector<UI::ISimpleWindowBehavior*>&, bool&) override {}
 
     // A drawing pass with these parameters; passes nest, and the parameters of the newest stay current after it
-    // ends.
+    // ends. The end of the outermost pass draws the queued tokens for the window and drops them.
     void BeginRendering(const RenderingParams& parameters);
-    void EndRendering();
+    void EndRendering(UI::IGLWindow* window);
     RenderingParams GetRenderingParams();
     // Tests the overlay items of the last frame against the pick.
     void Pick(const UI::PickRecord2D& record, UI::PickResults& results);
@@ -66,8 +67,8 @@ public:
     // Needs the GL context the label is drawn for current: the matrices and state are read from it.
     void AddTransparentItem(const TextToken& label);
     std::vector<TransparentItem> GetTransparentItems();
-    // Drops the items of the last frame.
-    void FreeMemory();
+    // Drops the tokens and items of the last frame.
+    void FreeMemory() override;
 
 private:
     struct RenderingData {

@@ -19,6 +19,7 @@ public:
 
 private:
     RenderingCompanion* m_companion = nullptr;
+    UI::IGLWindow* m_window = nullptr;
 };
 
 }  // namespace Tessarin::Corlune

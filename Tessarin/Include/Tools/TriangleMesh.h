@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corlune/ITransparentRenderingPass.h"
 #include "GL/IGLObject.h"
 #include "Tools/Box3D.h"
 #include "Tools/ColorRgba.h"
@@ -11,11 +12,16 @@
 #include "Tools/PointerReferenceBase.h"
 #include "Tools/Ray3D.h"
 #include "Tools/Vector3D.h"
+#include "Type/Result.h"
 
 #include <atomic>
 #include <cstdint>
 #include <set>
 #include <vector>
+
+namespace Tessarin::Corlune {
+class RenderingCompanion;
+}
 
 namespace Tessarin::Tools {
 
@@ -28,7 +34,16 @@ class ProgressManager;
 // vertex normals, an octree over the triangles, connected components): every edit only sets dirty bits, and
 // PerformWork rebuilds what a caller asks for under the mesh's mutex. The vertex block is drawn directly as an
 // OpenGL interleaved array, which fixes the vertex layout.
-class TriangleMesh : public PointerReferenceBase, public Octree::Adapter, public Hash, public GL::IGLObject {
+//
+// Drawing takes the fastest way the context offers: static buffer objects, client vertex arrays, or immediate
+// mode recorded into display lists. Transparent drawing goes through the rendering companion: two tokens per
+// frame, the far side of the mesh (back faces) and the near side (front faces), each drawing the triangles
+// sorted back to front.
+class TriangleMesh : public PointerReferenceBase,
+                     public Corlune::ITransparentRenderingPass,
+                     public Octree::Adapter,
+                     public Hash,
+                     public GL::IGLObject {
 public:
     using Vertex = ColouredVertex;
     // Three corners counter-clockwise seen from the front; -1 is an unset corner.
@@ -137,13 +152,63 @@ public:
                                      const Point3D<float>& p2, Point3D<float>& hit, float& u, float& v, float& t,
                                      float scale);
 
+    // An index with a key, ordered by the key: a triangle with its depth in the transparent sort, a vertex with
+    // its distance in the shortest-path queue.
+    struct TriangleLightweight {
+        int32_t index = -1;
+        float depth = 0;
+
+        TriangleLightweight() = default;
+        TriangleLightweight(int32_t i, float d) : index(i), depth(d) {}
+        bool operator<(const TriangleLightweight& other) const { return depth < other.depth; }
+    };
+    // The depth-sort records of the transparent pass, with the lock that keeps a sort and the passes apart.
+    class TriangleSorter : public Mutex {
+    public:
+        std::vector<TriangleLightweight> records;
+    };
+
+    // What one Render draws for which window.
+    struct RenderParams {
+        // Recorded as a user of the mesh's GPU object; required.
+        UI::IGL* window = nullptr;
+        // Collects the transparent tokens; required when transparent.
+        Corlune::RenderingCompanion* companion = nullptr;
+        // Of the upload, clamped to 0..1 there.
+        float priority = 0.5f;
+        // The buffer objects are filled on the GL object worker (drawing waits for it), else at once.
+        bool uploadOnWorker = true;
+        bool transparent = false;
+        // 1: the vertex colours drive the ambient and diffuse material of both faces; else colour material is off.
+        int32_t colorMode = 0;
+        // Non-zero: immediate mode only, with no buffer objects, vertex arrays or display lists.
+        uint32_t noCache = 0;
+
+        bool IsValid() const { return window != nullptr && (companion != nullptr || !transparent); }
+    };
+
+    // Draws the mesh with the current GL state (matrices, lights, material, shading) in the context current on
+    // the calling thread; every attribute group is restored on return. Transparent records only queue tokens.
+    // A mesh whose buffers are still being uploaded on the worker draws nothing this frame and answers success.
+    Type::Result Render(const RenderParams& params);
+    // Queues the far-side and near-side tokens of the mesh with the params' companion (none: nothing).
+    virtual void AddTransparentItems(const RenderParams& params);
+    // The far side (key mod 10 = 0) culls front faces, the near side back faces; key / 10 is the colour mode.
+    void RenderTransparent(UI::IGLWindow* window, int key, GL::ViewingState* matrices) override;
+    // A new upload first gives back the buffers of the last one.
+    bool OnUploadThread(void* data, bool* flag) override;
+    bool OnUnloadThread(void* data) override;
+    void InvalidateUsers() override;
+    // 40 bytes per vertex and 12 per triangle, held at the int32 maximum.
+    int32_t GetBufferFootprint() const;
+    // The GL names of the buffer objects, 0 when there are none.
+    uint32_t GetVertexBuffer() const { return vertexBuffer; }
+    uint32_t GetIndexBuffer() const { return indexBuffer; }
+    // The order of the last transparent sort; read it while no pass runs.
+    const TriangleSorter& GetSorter() const { return sorter; }
+
     // Editing and analysis. The extractions leave this mesh alone and append to their targets, which end with
     // their derived data rebuilt; the other edits must not run while other threads draw or query the mesh.
-    // A record of the shortest-path queue: a vertex and its distance from the start.
-    struct TriangleLightweight {
-        int32_t vertex = -1;
-        float distance = 0;
-    };
     // The shortest path over the mesh edges from one vertex to another, both included, and the sum of its edge
     // lengths; false for an index outside the vertices or a target that cannot be reached.
     virtual bool FindShortestPath(int from, int to, std::vector<int>& path, float& length);
@@ -201,12 +266,28 @@ private:
     bool IsCutCandidate(const Triangle& t, const std::vector<int8_t>& side, const std::vector<char>& near) const;
     void FlipCorners(Triangle& t, int i, int j);
     int32_t ThirdCorner(const Triangle& t, int32_t a, int32_t b) const;
+    // Every corner of every triangle is a vertex.
+    bool CornersAreVertices() const;
+    bool BuffersOutOfDate() const;
+    void DrawFromBuffers(const RenderParams& params);
+    void DrawFromClientArrays();
+    void DrawImmediate(bool flat, bool cache);
+    void SortTriangles(const GL::ViewingState& view);
+    void DrawSorted();
+    void DeleteBuffers();
+
+    TriangleSorter sorter;
+    std::vector<Triangle> sortedTriangles;
+    bool resortNeeded = false;
 
     std::vector<Vertex> vertices;
     std::vector<Triangle> triangles;
     std::vector<VertexTriangles> vertexTriangles;
     uint32_t vertexBuffer = 0;
     uint32_t indexBuffer = 0;
+    // The counts the last upload saw: the buffers hold that many, and an upload is due when the mesh differs.
+    std::atomic<int32_t> uploadedVertices{-1};
+    std::atomic<int32_t> uploadedTriangles{-1};
     Mutex mutex;
     // Read without the mutex by callers deciding whether PerformWork has anything to do.
     std::atomic<uint32_t> flags{kAllWork | kBuffers};

@@ -28,10 +28,14 @@ void RenderingCompanion::BeginRendering(const RenderingParams& parameters)
     m_rendering.current = parameters;
 }
 
-void RenderingCompanion::EndRendering()
+void RenderingCompanion::EndRendering(UI::IGLWindow* window)
 {
     if (m_rendering.nesting <= 0)
         return;
+    if (m_rendering.nesting == 1) {
+        RenderTokens(window);
+        TransparentTokens::FreeMemory();
+    }
     --m_rendering.nesting;
     m_rendering.Unlock().IsTrue();
 }
@@ -68,6 +72,10 @@ void RenderingCompanion::OnPostProcessAfterGLContextRelease()
 
 void RenderingCompanion::FreeMemory()
 {
+    {
+        Tools::MutexLock lock(&m_rendering, "RenderingCompanion::FreeMemory()");
+        TransparentTokens::FreeMemory();
+    }
     Tools::MutexLock lock(&m_items, "RenderingCompanion::FreeMemory()");
     m_items.clear();
 }

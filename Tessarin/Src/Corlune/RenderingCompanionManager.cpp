@@ -16,13 +16,14 @@ RenderingCompanionManager::RenderingCompanionManager(UI::IGLWindow* window, floa
     parameters.sizeFactor = sizeFactor;
     parameters.detailLevel = window->GetDetailLevel();
     m_companion = &window->GetRenderingCompanion();
+    m_window = window;
     m_companion->BeginRendering(parameters);
 }
 
 RenderingCompanionManager::~RenderingCompanionManager()
 {
     if (m_companion != nullptr)
-        m_companion->EndRendering();
+        m_companion->EndRendering(m_window);
 }
 
 }  // namespace Tessarin::Corlune

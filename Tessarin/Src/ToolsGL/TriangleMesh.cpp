@@ -31,7 +31,8 @@ void Release(std::vector<T>& v)
 TriangleMesh::TriangleMesh() : Hash(kBuckets), GL::IGLObject(kReaderSlots) {}
 
 TriangleMesh::TriangleMesh(const TriangleMesh& other)
-    : PointerReferenceBase(other), Octree::Adapter(), Hash(kBuckets), GL::IGLObject(kReaderSlots)
+    : PointerReferenceBase(other), Corlune::ITransparentRenderingPass(), Octree::Adapter(), Hash(kBuckets),
+      GL::IGLObject(kReaderSlots)
 {
     *this = other;
 }
@@ -55,6 +56,8 @@ TriangleMesh& TriangleMesh::operator=(const TriangleMesh& other)
 
 TriangleMesh::~TriangleMesh()
 {
+    // An upload on the worker reads the blocks that FreeMemory releases.
+    CancelTransfers();
     FreeMemory();
 }
 
@@ -80,9 +83,9 @@ void TriangleMesh::Empty()
 
 void TriangleMesh::SetModified(bool value)
 {
-    if (value == modified)
-        return;
     modified = value;
+    // Every edit reports itself here, also while the mesh is still unsaved: a list recorded before it would go on
+    // drawing the old mesh. Without lists this costs one test.
     if (modified)
         DeleteAllDisplayLists();
 }

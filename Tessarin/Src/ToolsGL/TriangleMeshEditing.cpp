@@ -247,14 +247,14 @@ bool TriangleMesh::FindShortestPath(int from, int to, std::vector<int>& path, fl
     };
     std::vector<Record> records(vertices.size());
     std::vector<char> visited(vertices.size(), 0);
-    auto later = [](const TriangleLightweight& a, const TriangleLightweight& b) { return a.distance > b.distance; };
+    auto later = [](const TriangleLightweight& a, const TriangleLightweight& b) { return b < a; };
     std::priority_queue<TriangleLightweight, std::vector<TriangleLightweight>, decltype(later)> queue(later);
     records[size_t(from)] = {from, 0};
     queue.push({from, 0});
     // The search ends when the target leaves the queue: only then is its distance the shortest.
     bool reached = false;
     while (!queue.empty() && !reached) {
-        const int32_t v = queue.top().vertex;
+        const int32_t v = queue.top().index;
         queue.pop();
         if (visited[size_t(v)])
             continue;
