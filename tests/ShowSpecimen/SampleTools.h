@@ -1,0 +1,95 @@
+#pragma once
+
+#include "SpecimenVolume.h"
+#include "TempFolder.h"
+#include "Tools/NullProgressManager.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace ShowSpecimenTest {
+
+// The sample series that the build makes: "ct" (explicit VR little endian) or "ct-rle".
+inline std::string SampleFolder(const std::string& copy)
+{
+    return std::string(LUMIVANE_SAMPLE_DIR) + "/" + copy + "/";
+}
+
+inline ShowSpecimen::SpecimenVolume Load(const std::string& folder, std::string* error = nullptr)
+{
+    ShowSpecimen::SpecimenVolume volume;
+    std::string reason;
+    const bool loaded = ShowSpecimen::LoadSpecimenVolume(Tessarin::Tools::Folder(folder),
+                                                         Tessarin::Tools::NullProgressManager::GetInstance(), volume,
+                                                         reason);
+    if (error)
+        *error = loaded ? std::string() : reason;
+    return volume;
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a command line in the folder; its standard output and error are read back from files there.
+inline ProgramRun RunIn(const LumivaneTest::TempFolder& folder, const std::string& command)
+{
+    const std::string line = "cd '" + folder.Text() + "' && " + command + " > run.out 2> run.err";
+    const int status = std::system(line.c_str());
+    ProgramRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = folder.Read("run.out");
+    run.err = folder.Read("run.err");
+    return run;
+}
+
+// The program without a display, as a test machine has none.
+inline ProgramRun RunProgram(const LumivaneTest::TempFolder& folder, const std::string& arguments)
+{
+    return RunIn(folder, "env -u DISPLAY LUMIVANE_HEADLESS=1 '" + std::string(SHOWSPECIMEN_PROGRAM) + "' " +
+                             arguments);
+}
+
+// What pydicom (and, with an iso value, VTK's marching cubes) make of a series folder: "size", "spacing",
+// "range", "sum" and "triangles", each the text after its key.
+inline std::map<std::string, std::string> ReadWithPeer(const LumivaneTest::TempFolder& folder,
+                                                       const std::string& series, const std::string& iso = "")
+{
+    const ProgramRun run = RunIn(folder, "/usr/bin/python3 '" + std::string(SAMPLE_PEER) + "' '" + series + "' " + iso);
+    std::map<std::string, std::string> values;
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t blank = line.find(' ');
+        if (blank != std::string::npos)
+            values[line.substr(0, blank)] = line.substr(blank + 1);
+    }
+    if (run.exitCode != 0)
+        values["error"] = run.err;
+    return values;
+}
+
+inline int64_t VoxelSum(const ShowSpecimen::SectionVolume& section)
+{
+    int64_t sum = 0;
+    for (int16_t v : section.voxels)
+        sum += v;
+    return sum;
+}
+
+// Copies the series' files into the folder.
+inline void CopySeries(const std::string& series, const LumivaneTest::TempFolder& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(series))
+        std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
+}
+
+}  // namespace ShowSpecimenTest

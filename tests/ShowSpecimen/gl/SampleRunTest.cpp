@@ -1,0 +1,116 @@
+#include "../SampleTools.h"
+
+#include "Tools/FilePath.h"
+#include "Tools/Image2DRgba.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+using namespace ShowSpecimenTest;
+
+namespace {
+
+struct PixelBox {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// The rectangle that the program says the specimen's box covers.
+bool ReadProjectedBox(const std::string& output, PixelBox& box)
+{
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex("covers pixels (-?\\d+) to (-?\\d+) across and (-?\\d+) to "
+                                                     "(-?\\d+) down")))
+        return false;
+    box = PixelBox{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+    return true;
+}
+
+long long ReadTriangles(const std::string& output)
+{
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex("Isosurface at 300: (\\d+) triangles")))
+        return -1;
+    return std::stoll(match[1]);
+}
+
+bool SameColour(const Tessarin::Tools::Image2DRgba::Pixel& a, const Tessarin::Tools::Image2DRgba::Pixel& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The surface picture: lit pixels only inside the box, background in the corners, shading across the surface.
+void ExpectSurfacePicture(const std::string& png, const PixelBox& box)
+{
+    Tessarin::Tools::Image2DRgba image;
+    ASSERT_TRUE(image.Load(Tessarin::Tools::FilePath(png))) << png;
+    ASSERT_EQ(image.GetWidth(), 1100);
+    ASSERT_EQ(image.GetHeight(), 768);
+    const Tessarin::Tools::Image2DRgba::Pixel background = image[0][0];
+    EXPECT_TRUE(SameColour(image[0][1099], background));
+    EXPECT_TRUE(SameColour(image[767][0], background));
+    EXPECT_TRUE(SameColour(image[767][1099], background));
+    long long lit = 0;
+    long long outside = 0;
+    int darkest = 255;
+    int brightest = 0;
+    for (int y = 0; y < 768; ++y) {
+        for (int x = 0; x < 1100; ++x) {
+            const Tessarin::Tools::Image2DRgba::Pixel& p = image[y][x];
+            if (SameColour(p, background))
+                continue;
+            ++lit;
+            outside += x < box.left - 1 || x > box.right + 1 || y < box.top - 1 || y > box.bottom + 1;
+            darkest = std::min<int>(darkest, p.green);
+            brightest = std::max<int>(brightest, p.green);
+        }
+    }
+    const long long area = (long long)(box.right - box.left) * (box.bottom - box.top);
+    EXPECT_EQ(outside, 0) << "of " << lit << " lit pixels";
+    EXPECT_GT(lit, area / 5) << "the surface fills much of its box";
+    EXPECT_GT(brightest - darkest, 80) << "the surface is shaded by its light";
+}
+
+TEST(SampleRun, WritesTheSurfacePictureWithTheTrianglesOfVtksMarchingCubes)
+{
+    LumivaneTest::TempFolder folder;
+    const ProgramRun run = RunProgram(folder, "'" + SampleFolder("ct") + "' out");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Section 1: 128 x 128 x 96 voxels, spacing 0.75 x 0.75 x 1 mm, values after rescale "
+                           "-1000 to 1200"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Volume frame: not drawn yet"), std::string::npos);
+    EXPECT_NE(run.out.find("No display: the picture is in"), std::string::npos);
+    PixelBox box;
+    ASSERT_TRUE(ReadProjectedBox(run.out, box)) << run.out;
+    ExpectSurfacePicture(folder.File("out/specimen-surface.png"), box);
+
+    const long long ours = ReadTriangles(run.out);
+    std::map<std::string, std::string> peer = ReadWithPeer(folder, SampleFolder("ct"), "300");
+    if (peer.count("triangles") == 0)
+        GTEST_SKIP() << "python3-vtk9 gave no count: " << peer["error"];
+    const long long theirs = std::stoll(peer["triangles"]);
+    ASSERT_GT(theirs, 10000);
+    EXPECT_LE(std::llabs(ours - theirs), theirs / 100) << "ours " << ours << ", VTK " << theirs;
+}
+
+TEST(SampleRun, ADamagedSeriesStillGivesItsPictureAndNamesTheDamage)
+{
+    LumivaneTest::TempFolder folder;
+    const std::string series = folder.Text() + "series/";
+    std::filesystem::create_directory(series);
+    for (const auto& entry : std::filesystem::directory_iterator(SampleFolder("ct-rle")))
+        std::filesystem::copy_file(entry.path(), series + entry.path().filename().string());
+    std::filesystem::resize_file(series + "slice040.dcm", 2000);
+    const ProgramRun run = RunProgram(folder, "'" + series + "' out");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("slice040.dcm"), std::string::npos) << run.err;
+    PixelBox box;
+    ASSERT_TRUE(ReadProjectedBox(run.out, box)) << run.out;
+    ExpectSurfacePicture(folder.File("out/specimen-surface.png"), box);
+}
+
+}  // namespace

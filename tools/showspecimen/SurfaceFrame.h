@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Tools/Box2D.h"
+#include "Tools/Box3D.h"
+#include "Tools/Image2DRgba.h"
+#include "Tools/TriangleMesh.h"
+#include "Tools/Vector2D.h"
+
+#include <vector>
+
+namespace ShowSpecimen {
+
+// The picture of the isosurfaces: the specimen's box seen from the front, a little from the right and from
+// above, the surfaces lit from the upper left on a dark background.
+struct SurfaceFrame {
+    Tessarin::Tools::Image2DRgba image;
+    // The pixels (x right, y down from the top row) that the specimen's box covers.
+    Tessarin::Tools::Box2D<int> projectedBounds;
+};
+
+// Draws the meshes into an off-screen buffer of the size; false when no GL context could be made.
+bool RenderSurfaceFrame(const std::vector<Tessarin::Tools::TriangleMesh*>& meshes,
+                        const Tessarin::Tools::Box3D<float>& bounds, const Tessarin::Tools::Vector2D<int>& size,
+                        SurfaceFrame& frame);
+
+}  // namespace ShowSpecimen
