@@ -51,6 +51,7 @@ constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;
 constexpr DWORD ANSI_CHARSET = 0;
 constexpr DWORD DEFAULT_CHARSET = 1;
+constexpr DWORD SYMBOL_CHARSET = 2;
 constexpr DWORD OUT_DEFAULT_PRECIS = 0;
 constexpr DWORD CLIP_DEFAULT_PRECIS = 0;
 constexpr DWORD DEFAULT_QUALITY = 0;
@@ -62,6 +63,10 @@ constexpr DWORD FF_DONTCARE = 0x00;
 constexpr DWORD FF_ROMAN = 0x10;
 constexpr DWORD FF_SWISS = 0x20;
 constexpr DWORD FF_MODERN = 0x30;
+
+constexpr UINT GGO_METRICS = 0;
+constexpr UINT GGO_GRAY8_BITMAP = 6;
+constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 
 constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_LEFT = 0x0000;
@@ -166,6 +171,28 @@ struct TEXTMETRICA {
     LONG tmAveCharWidth;
     LONG tmMaxCharWidth;
     LONG tmWeight;
+};
+
+struct GLYPHMETRICS {
+    UINT gmBlackBoxX;
+    UINT gmBlackBoxY;
+    POINT gmptGlyphOrigin;  // the top left of the black box, y up from the baseline
+    short gmCellIncX;
+    short gmCellIncY;
+};
+typedef GLYPHMETRICS* LPGLYPHMETRICS;
+
+// 16.16 fixed point.
+struct FIXED {
+    WORD fract;
+    short value;
+};
+
+struct MAT2 {
+    FIXED eM11;
+    FIXED eM12;
+    FIXED eM21;
+    FIXED eM22;
 };
 
 struct BITMAPINFOHEADER {
@@ -306,6 +333,15 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 LONG GetDialogBaseUnits();
+// One glyph of the selected font. The code is a byte of code page 1252 (a symbol font takes it as it stands).
+// GGO_METRICS fills the metrics; GGO_GRAY8_BITMAP fills them too and writes the coverage 0..64 in rows padded to
+// four bytes, a blank glyph as one clear pixel; with no buffer it answers the bytes needed. Only the identity
+// matrix is taken. GDI_ERROR on failure.
+DWORD GetGlyphOutlineA(HDC dc, UINT character, UINT format, LPGLYPHMETRICS metrics, DWORD size, LPVOID buffer,
+                       const MAT2* matrix);
+// number x numerator / denominator in 64 bits, rounded half away from zero; -1 when the denominator is 0 or the
+// result does not fit an int.
+int MulDiv(int number, int numerator, int denominator);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Layered windows

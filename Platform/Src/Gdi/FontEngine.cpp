@@ -3,8 +3,11 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <tuple>
 
@@ -48,6 +51,44 @@ std::u32string Decode(const std::string& text)
         i += static_cast<size_t>(length);
     }
     return out;
+}
+
+// Code page 1252 from 0x80 to 0x9F; its five unused bytes stand for themselves.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t CodePointOf(UINT character, BYTE charSet)
+{
+    if (charSet != SYMBOL_CHARSET && character >= 0x80 && character <= 0x9F)
+        return kWindows1252High[character - 0x80];
+    return character;
+}
+
+constexpr FT_Pos kWholePixel = 64;
+
+FT_Pos PixelFloor(FT_Pos value)
+{
+    return value & ~(kWholePixel - 1);
+}
+
+FT_Pos PixelCeil(FT_Pos value)
+{
+    return PixelFloor(value + kWholePixel - 1);
+}
+
+// A blank glyph is one clear pixel at the pen position, as GDI gives it.
+void BlankGlyph(GLYPHMETRICS& metrics)
+{
+    metrics.gmBlackBoxX = 1;
+    metrics.gmBlackBoxY = 1;
+    metrics.gmptGlyphOrigin = POINT{0, 0};
+}
+
+// GDI's grey levels 0..64 from FreeType's 0..255.
+BYTE GreyLevel(unsigned char coverage)
+{
+    return static_cast<BYTE>((coverage * 64 + 127) / 255);
 }
 
 }  // namespace
@@ -172,6 +213,64 @@ int FontEngine::Width(const LOGFONTA& font, const std::string& text)
     for (char32_t code : Decode(text))
         width += Impl::Advance(face, code);
     return width;
+}
+
+DWORD FontEngine::GlyphOutline(const LOGFONTA& font, UINT character, UINT format, GLYPHMETRICS& metrics, DWORD size,
+                               void* buffer)
+{
+    const bool bitmap = format == GGO_GRAY8_BITMAP;
+    if (!bitmap && format != GGO_METRICS)
+        return GDI_ERROR;
+    int pixelSize;
+    FT_Face face = m_impl->Sized(font, pixelSize);
+    if (!face || FT_Load_Char(face, CodePointOf(character, font.lfCharSet), FT_LOAD_DEFAULT) != 0)
+        return GDI_ERROR;
+    FT_GlyphSlot glyph = face->glyph;
+    metrics.gmCellIncX = static_cast<short>((glyph->advance.x + 32) >> 6);
+    metrics.gmCellIncY = 0;
+    if (!bitmap) {
+        // The box the renderer would cover: the outline's control box widened to whole pixels.
+        FT_BBox box{};
+        if (glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_Outline_Get_CBox(&glyph->outline, &box);
+        const FT_Pos left = PixelFloor(box.xMin), bottom = PixelFloor(box.yMin);
+        const FT_Pos right = PixelCeil(box.xMax), top = PixelCeil(box.yMax);
+        if (right <= left || top <= bottom) {
+            BlankGlyph(metrics);
+            return 0;
+        }
+        metrics.gmBlackBoxX = static_cast<UINT>((right - left) >> 6);
+        metrics.gmBlackBoxY = static_cast<UINT>((top - bottom) >> 6);
+        metrics.gmptGlyphOrigin = POINT{static_cast<LONG>(left >> 6), static_cast<LONG>(top >> 6)};
+        return 0;
+    }
+    if (FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL) != 0)
+        return GDI_ERROR;
+    const FT_Bitmap& rendered = glyph->bitmap;
+    const bool blank = rendered.width == 0 || rendered.rows == 0;
+    if (blank)
+        BlankGlyph(metrics);
+    else {
+        metrics.gmBlackBoxX = rendered.width;
+        metrics.gmBlackBoxY = rendered.rows;
+        metrics.gmptGlyphOrigin = POINT{glyph->bitmap_left, glyph->bitmap_top};
+    }
+    const DWORD pitch = (metrics.gmBlackBoxX + 3) & ~DWORD(3);
+    const DWORD needed = pitch * metrics.gmBlackBoxY;
+    if (!buffer || size == 0)
+        return needed;
+    if (size < needed)
+        return GDI_ERROR;
+    auto* out = static_cast<BYTE*>(buffer);
+    std::fill(out, out + needed, BYTE(0));
+    if (blank)
+        return needed;
+    for (unsigned row = 0; row < rendered.rows; ++row) {
+        const unsigned char* source = rendered.buffer + std::ptrdiff_t(row) * rendered.pitch;
+        for (unsigned column = 0; column < rendered.width; ++column)
+            out[row * pitch + column] = GreyLevel(source[column]);
+    }
+    return needed;
 }
 
 void FontEngine::Draw(Canvas& canvas, const LOGFONTA& font, int x, int y, const std::string& text, COLORREF color)

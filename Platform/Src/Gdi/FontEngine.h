@@ -22,6 +22,9 @@ public:
 
     FontMetrics Metrics(const LOGFONTA& font);
     int Width(const LOGFONTA& font, const std::string& text);
+    // GetGlyphOutlineA of one code of the font.
+    DWORD GlyphOutline(const LOGFONTA& font, UINT character, UINT format, GLYPHMETRICS& metrics, DWORD size,
+                       void* buffer);
     // Draws with the top of the text cell at (x, y), in the canvas's logical coordinates.
     void Draw(Canvas& canvas, const LOGFONTA& font, int x, int y, const std::string& text, COLORREF color);
 

@@ -3,6 +3,7 @@
 #include "FontEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -259,4 +260,32 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
         top += lineHeight;
     }
     return height;
+}
+
+DWORD GetGlyphOutlineA(HDC dc, UINT character, UINT format, LPGLYPHMETRICS metrics, DWORD size, LPVOID buffer,
+                       const MAT2* matrix)
+{
+    auto unit = [](const FIXED& f, short value) { return f.value == value && f.fract == 0; };
+    const bool identity = matrix && unit(matrix->eM11, 1) && unit(matrix->eM12, 0) && unit(matrix->eM21, 0) &&
+                          unit(matrix->eM22, 1);
+    if (!metrics || !identity)
+        return GDI_ERROR;
+    return WithDc(dc, GDI_ERROR, [&](GdiState& state, DeviceContext& context) {
+        return FontEngine::Instance().GlyphOutline(FontOf(state, context), character, format, *metrics, size, buffer);
+    });
+}
+
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const int64_t product = int64_t(number) * int64_t(numerator);
+    const int64_t half = (denominator < 0 ? -int64_t(denominator) : int64_t(denominator)) / 2;
+    const bool negative = (product < 0) != (denominator < 0);
+    const int64_t magnitude = ((product < 0 ? -product : product) + half) /
+                              (denominator < 0 ? -int64_t(denominator) : int64_t(denominator));
+    const int64_t result = negative ? -magnitude : magnitude;
+    if (result > INT32_MAX || result < INT32_MIN)
+        return -1;
+    return static_cast<int>(result);
 }
