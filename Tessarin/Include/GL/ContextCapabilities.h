@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Tessarin::GL {
+
+// What the context current on the calling thread offers, read from its GLEW record; false when no context is
+// current. Code asks before it uses a feature beyond OpenGL 1.0.
+bool HasOpenGL11();
+bool HasOpenGL12();
+bool HasOpenGL13();
+bool HasOpenGL20();
+
+}  // namespace Tessarin::GL
