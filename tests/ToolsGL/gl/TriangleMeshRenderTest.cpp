@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -257,8 +258,9 @@ TEST_F(MeshRender, TheThreeSmoothPathsDrawTheSamePixels)
         EXPECT_EQ(mesh.GetVertexBuffer() != 0 && glIsBuffer(mesh.GetVertexBuffer()), c.buffers);
         EXPECT_EQ(mesh.GetIndexBuffer() != 0 && glIsBuffer(mesh.GetIndexBuffer()), c.buffers);
         EXPECT_EQ(HasAnyList(mesh), c.list != nullptr);
-        if (c.list != nullptr)
+        if (c.list != nullptr) {
             EXPECT_TRUE(glIsList(mesh.GetDisplayListName(c.list)));
+        }
         // Lit vertex colours: red at the red corner, blue at the blue one.
         const Pixel red = PixelAt(-0.45f, -0.45f);
         EXPECT_GT(red[0], 150);
@@ -444,9 +446,11 @@ TEST_F(MeshRender, AnEditOfAnUploadedMeshUploadsAgainAndGivesBackTheOldBuffers)
     EXPECT_TRUE(IsBlack(PixelAt(-0.4f, 0.4f)));
     EXPECT_FALSE(IsBlack(PixelAt(0.4f, -0.4f)));
     const uint32_t now[2] = {mesh.GetVertexBuffer(), mesh.GetIndexBuffer()};
-    for (uint32_t name : old)
-        if (name != now[0] && name != now[1])
+    for (uint32_t name : old) {
+        if (name != now[0] && name != now[1]) {
             EXPECT_FALSE(glIsBuffer(name)) << name;
+        }
+    }
 
     // Triangles added after the upload leave bit 0x1000 alone; the counts still ask for a new upload.
     mesh.AddVertex(-0.9f, 0.9f, 0, false);
@@ -488,4 +492,194 @@ TEST_F(MeshRender, DrawsAndUploadsOnTwoThreadsNeverOverlap)
         ASSERT_GT(PixelAt(-0.45f, -0.45f)[0], 150) << frame;
     }
     GLObjectTest::WaitForObjectWorker();
+}
+
+namespace {
+
+// Two translucent triangles over each other, both facing +z: red in front at z = 0.2 (triangle 0) and blue
+// behind it at z = -0.2 (triangle 1), so that the index order is the wrong drawing order seen from the front.
+void TwoTranslucentLayers(TriangleMesh& mesh)
+{
+    const float depths[2] = {0.2f, -0.2f};
+    const Tools::ColorRgba<float> colours[2] = {{1, 0, 0, 0.5f}, {0, 0, 1, 0.5f}};
+    for (int layer = 0; layer < 2; ++layer) {
+        const int first = mesh.AddVertex(-0.6f, -0.6f, depths[layer], false);
+        mesh.AddVertex(0.6f, -0.6f, depths[layer], false);
+        mesh.AddVertex(0, 0.6f, depths[layer], false);
+        for (int v = first; v < first + 3; ++v)
+            mesh.SetVertexColor(v, colours[layer]);
+        mesh.AddTriangle(first, first + 1, first + 2, true);
+    }
+}
+
+void LookFromBehind()
+{
+    glRotatef(180, 0, 1, 0);
+}
+
+std::vector<int32_t> SortedOrder(const TriangleMesh& mesh)
+{
+    std::vector<int32_t> order;
+    for (const TriangleMesh::TriangleLightweight& record : mesh.GetSorter().records)
+        order.push_back(record.index);
+    return order;
+}
+
+class MeshTransparency : public MeshRender {
+protected:
+    Params Transparent(int32_t colourMode = 1)
+    {
+        Params params = Opaque(colourMode);
+        params.companion = &companion;
+        params.transparent = true;
+        return params;
+    }
+
+    // One frame of the companion around a transparent Render, lit by nothing and blending over black.
+    void Frame(TriangleMesh& mesh, const Params& params)
+    {
+        glDisable(GL_LIGHTING);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        companion.BeginRendering({});
+        EXPECT_TRUE(mesh.Render(params).IsTrue());
+        companion.EndRendering(nullptr);
+    }
+
+    Corlune::RenderingCompanion companion;
+};
+
+}  // namespace
+
+TEST_F(MeshTransparency, ARenderQueuesTheFarSideAndTheNearSide)
+{
+    Begin(Driver::Full);
+    TriangleMesh mesh;
+    ColouredSquare(mesh);
+    companion.BeginRendering({});
+    EXPECT_TRUE(mesh.Render(Transparent(2)).IsTrue());
+    EXPECT_TRUE(IsBlack(PixelAt(0, 0)));
+    const std::vector<Corlune::TransparentToken>& tokens = companion.GetTokens();
+    ASSERT_EQ(tokens.size(), 2u);
+    // The eye sits on the near plane at z = 10; the square's box has half a diagonal of sqrt(0.5).
+    const float r = std::sqrt(0.5f);
+    EXPECT_EQ(tokens[0].pass, static_cast<Corlune::ITransparentRenderingPass*>(&mesh));
+    EXPECT_EQ(tokens[0].index, 20);
+    EXPECT_NEAR(tokens[0].anchor.z, -r, 1e-5f);
+    EXPECT_EQ(tokens[1].index, 21);
+    EXPECT_NEAR(tokens[1].anchor.z, r, 1e-5f);
+    EXPECT_NEAR(tokens[0].anchor.x, 0, 1e-6f);
+    EXPECT_TRUE(mesh.IsUploaded());
+    companion.EndRendering(nullptr);
+    EXPECT_TRUE(companion.GetTokens().empty());
+    EXPECT_FALSE(IsBlack(PixelAt(0, 0)));
+}
+
+TEST_F(MeshTransparency, TheFarSideCullsFrontFacesAndTheNearSideBackFaces)
+{
+    struct Case {
+        int key;
+        bool fromBehind;
+        bool drawn;
+    };
+    const Case cases[] = {{10, false, false}, {11, false, true}, {10, true, true}, {11, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << (c.fromBehind ? " from behind" : ""));
+        Begin(Driver::Full);
+        glDisable(GL_LIGHTING);
+        if (c.fromBehind)
+            LookFromBehind();
+        TriangleMesh mesh;
+        ColouredSquare(mesh);
+        mesh.AddTransparentItems(Transparent());
+        mesh.Render(Opaque()).IsTrue();
+        ResetScene();
+        glDisable(GL_LIGHTING);
+        if (c.fromBehind)
+            LookFromBehind();
+        GL::ViewingState view;
+        view.Update();
+        mesh.RenderTransparent(nullptr, c.key, &view);
+        EXPECT_EQ(!IsBlack(PixelAt(0, 0)), c.drawn);
+        companion.FreeMemory();
+    }
+}
+
+TEST_F(MeshTransparency, OverlappingTrianglesBlendBackToFrontFromEitherSide)
+{
+    for (Driver driver : {Driver::Full, Driver::ArraysOnly, Driver::ImmediateOnly}) {
+        for (bool fromBehind : {false, true}) {
+            SCOPED_TRACE(testing::Message() << DriverName(driver) << (fromBehind ? " from behind" : ""));
+            Begin(driver);
+            if (fromBehind)
+                LookFromBehind();
+            TriangleMesh mesh;
+            TwoTranslucentLayers(mesh);
+            Frame(mesh, Transparent());
+            // The nearer layer is blended last: half its colour, a quarter of the other's.
+            const Pixel p = PixelAt(0, -0.2f);
+            const int nearer = fromBehind ? p[2] : p[0];
+            const int farther = fromBehind ? p[0] : p[2];
+            EXPECT_NEAR(nearer, 128, 3);
+            EXPECT_NEAR(farther, 64, 3);
+            EXPECT_EQ(SortedOrder(mesh), (fromBehind ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{1, 0}));
+        }
+    }
+}
+
+TEST_F(MeshTransparency, EachQueuingSortsOnceAndTheOrderStartsAfreshOnlyForANewCount)
+{
+    Begin(Driver::ArraysOnly);
+    // Three layers at z = 0.2, -0.2 and 0, each triangle with a corner 0 of its own.
+    TriangleMesh mesh;
+    for (float z : {0.2f, -0.2f, 0.0f}) {
+        const int first = mesh.AddVertex(-0.6f, -0.6f, z, false);
+        mesh.AddVertex(0.6f, -0.6f, z, false);
+        mesh.AddVertex(0, 0.6f, z, false);
+        mesh.AddTriangle(first, first + 1, first + 2, true);
+    }
+    Frame(mesh, Transparent());
+    EXPECT_EQ(SortedOrder(mesh), (std::vector<int32_t>{1, 2, 0}));
+
+    // Moved to one place, the first corners tie; without a queuing the passes keep the order anyway.
+    for (int v : {0, 3, 6})
+        mesh.SetVertexPosition(v, Tools::Point3D<float>(-0.6f, -0.6f, 0.5f));
+    GL::ViewingState view;
+    view.Update();
+    mesh.RenderTransparent(nullptr, 11, &view);
+    EXPECT_EQ(SortedOrder(mesh), (std::vector<int32_t>{1, 2, 0}));
+    mesh.SetVertexPosition(0, Tools::Point3D<float>(-0.6f, -0.6f, -0.5f));
+    mesh.RenderTransparent(nullptr, 10, &view);
+    EXPECT_EQ(SortedOrder(mesh), (std::vector<int32_t>{1, 2, 0}));
+
+    // Queued again, the pass sorts; ties keep the order the last sort left (the sort of so few records is an
+    // insertion sort, which keeps equal keys in place).
+    mesh.SetVertexPosition(0, Tools::Point3D<float>(-0.6f, -0.6f, 0.5f));
+    mesh.SetVertexPosition(6, Tools::Point3D<float>(-0.6f, -0.6f, -0.5f));
+    Frame(mesh, Transparent());
+    EXPECT_EQ(SortedOrder(mesh), (std::vector<int32_t>{2, 1, 0}));
+
+    // A new triangle count starts from 0..n-1.
+    mesh.SetVertexPosition(6, Tools::Point3D<float>(-0.6f, -0.6f, 0.5f));
+    mesh.AddTriangle(0, 1, 2, true);
+    Frame(mesh, Transparent());
+    EXPECT_EQ(SortedOrder(mesh), (std::vector<int32_t>{0, 1, 2, 3}));
+}
+
+TEST_F(MeshTransparency, BeforeItsUploadOnTheWorkerTheMeshDrawsNothing)
+{
+    Begin(Driver::Full);
+    TriangleMesh mesh;
+    TwoTranslucentLayers(mesh);
+    Params params = Transparent();
+    params.uploadOnWorker = true;
+    {
+        WorkerHold hold(&window);
+        Frame(mesh, params);
+        EXPECT_TRUE(IsBlack(PixelAt(0, -0.2f)));
+        hold.Release();
+    }
+    ResetScene();
+    Frame(mesh, params);
+    EXPECT_FALSE(IsBlack(PixelAt(0, -0.2f)));
 }
