@@ -2,6 +2,7 @@
 // through AddVertex, then PerformWork(31) (box, vertex triangles, normals, octree, components), beside VTK's
 // vtkCleanPolyData and vtkPolyDataNormals on the same soup (python3-vtk9, timed inside the Python process, in the
 // same run). The merging time is what the STL reader's goal rests on.
+#include "HeightFieldSurface.h"
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
@@ -19,46 +20,14 @@ using namespace Tessarin::Tools;
 
 namespace {
 
-constexpr int kGrid = 723;
-constexpr int kExtraQuads = 49;
-
-// A wavy height field of 723 x 723 quads and one short row of 49 more: 1,045,556 triangles, three corners each.
-const std::vector<std::array<Point3D<float>, 3>>& Soup()
-{
-    static const std::vector<std::array<Point3D<float>, 3>> soup = [] {
-        std::vector<std::array<Point3D<float>, 3>> out;
-        auto at = [](int x, int y) {
-            return Point3D<float>(float(x) * 0.01f, float(y) * 0.01f,
-                                  0.05f * std::sin(float(x) * 0.05f) * std::cos(float(y) * 0.07f));
-        };
-        auto quad = [&](int x, int y) {
-            out.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
-            out.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
-        };
-        for (int y = 0; y < kGrid; ++y)
-            for (int x = 0; x < kGrid; ++x)
-                quad(x, y);
-        for (int x = 0; x < kExtraQuads; ++x)
-            quad(x, kGrid);
-        return out;
-    }();
-    return soup;
-}
-
-void Merge(TriangleMesh& mesh)
-{
-    mesh.Reserve(static_cast<int32_t>(Soup().size() / 2), static_cast<int32_t>(Soup().size()));
-    for (const auto& t : Soup()) {
-        const int a = mesh.AddVertex(t[0], true), b = mesh.AddVertex(t[1], true), c = mesh.AddVertex(t[2], true);
-        mesh.AddTriangle(a, b, c, true);
-    }
-}
+using LumivaneBench::HeightFieldSoup;
+using LumivaneBench::MergeHeightField;
 
 void BM_MergeCorners(benchmark::State& state)
 {
     for (auto _ : state) {
         TriangleMesh mesh;
-        Merge(mesh);
+        MergeHeightField(mesh);
         state.counters["vertices"] = mesh.GetNumberOfVertices();
     }
 }
@@ -68,7 +37,7 @@ void BM_PerformWork(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         TriangleMesh mesh;
-        Merge(mesh);
+        MergeHeightField(mesh);
         state.ResumeTiming();
         mesh.PerformWork(31, nullptr);
     }
@@ -80,9 +49,9 @@ void WriteStl(const std::string& path)
     std::ofstream out(path, std::ios::binary);
     char header[80] = {};
     out.write(header, 80);
-    const uint32_t count = static_cast<uint32_t>(Soup().size());
+    const uint32_t count = static_cast<uint32_t>(HeightFieldSoup().size());
     out.write(reinterpret_cast<const char*>(&count), 4);
-    for (const auto& t : Soup()) {
+    for (const auto& t : HeightFieldSoup()) {
         float values[12] = {0, 0, 0};
         for (int k = 0; k < 3; ++k) {
             values[3 + 3 * k] = t[k].x;
