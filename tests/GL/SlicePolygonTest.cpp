@@ -1,3 +1,5 @@
+#include "FixedSliceAvatar.h"
+
 #include "GL/ISliceAvatar3D.h"
 #include "GL/SlicePolygon.h"
 
@@ -13,26 +15,6 @@ using Tools::Frame3D;
 using Tools::Point3D;
 
 namespace {
-
-// An avatar that always answers one frame and spacing.
-class FixedAvatar : public GL::ISliceAvatar3D {
-public:
-    int32_t OnSetInternal(const Point3D<float>*, const Point3D<float>*, const Point3D<float>*,
-                          const Point3D<float>*, const Point3D<float>*) override
-    {
-        return 0;
-    }
-    bool OnGetInternal(Frame3D<float>& f, Point3D<float>& s) override
-    {
-        f = frame;
-        s = spacing;
-        return hasFrame;
-    }
-
-    Frame3D<float> frame;
-    Point3D<float> spacing{1, 1, 1};
-    bool hasFrame = true;
-};
 
 class SlicePolygonTest : public testing::Test {
 protected:
@@ -61,7 +43,7 @@ protected:
         return area.Dot(normal) * 0.5f;
     }
 
-    FixedAvatar avatar;
+    LumivaneTest::FixedSliceAvatar avatar;
     Texture3DSliceAvatarParams params;
     SlicePolygon polygon;
 };
