@@ -280,6 +280,10 @@ LRESULT DefFrameProcA(HWND frame, HWND client, UINT message, WPARAM wParam, LPAR
         SetFocus(client);
         return 0;
     }
+    // The active document's caption follows its frame's.
+    if (message == WM_NCACTIVATE && client && IsWindow(client))
+        if (HWND active = reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)))
+            SendMessageA(active, WM_NCACTIVATE, wParam, 0);
     return DefWindowProcA(frame, message, wParam, lParam);
 }
 

@@ -17,6 +17,20 @@ namespace Platform::Detail {
 
 namespace {
 
+// A top-level window's caption shows active while it is the active window; a document window's (a child of an
+// "MDICLIENT") while it is its client's active child and its frame is the active window.
+bool CaptionActive(HWND window, DWORD style)
+{
+    if (!Platform::Detail::IsChildStyle(style))
+        return GetActiveWindow() == window;
+    HWND client = GetParent(window);
+    char name[16] = "";
+    if (!client || !GetClassNameA(client, name, sizeof name) || std::string(name) != "MDICLIENT")
+        return false;
+    return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) == window &&
+           GetActiveWindow() == GetAncestor(window, GA_ROOT);
+}
+
 void Ring(HDC dc, RECT& rect, int color)
 {
     FrameRect(dc, &rect, GetSysColorBrush(color));
@@ -150,7 +164,7 @@ void PaintNonClient(HWND window, HDC given)
     if (exStyle & WS_EX_STATICEDGE)
         Ring(dc, rect, COLOR_BTNSHADOW);
     if ((style & WS_CAPTION) == WS_CAPTION) {
-        bool active = GetActiveWindow() == window;
+        bool active = CaptionActive(window, style);
         RECT caption{rect.left, rect.top, rect.right, rect.top + Metrics::CaptionHeight};
         FillRect(dc, &caption, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         int length = GetWindowTextLengthA(window);

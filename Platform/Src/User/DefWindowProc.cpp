@@ -216,6 +216,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCHITTEST:
         return HitTest(window, lParam);
     case WM_NCACTIVATE:
+        // The caption takes its new colours at once; nothing else would repaint it.
+        if (IsWindowVisible(window) && HasNonClientArea(window))
+            PaintNonClient(window);
         return TRUE;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;

@@ -8,9 +8,11 @@ namespace Tessarin::App {
 class IConsole;
 class IDialog;
 class IEmbedded;
+class IMultipleDocuments;
 
 IConsole* CreateConsoleImp(IConsole* owner);
 IDialog* CreateDialogImp(IDialog* owner);
 IEmbedded* CreateEmbeddedImp(IEmbedded* owner);
+IMultipleDocuments* CreateMultipleDocumentsImp(IMultipleDocuments* owner);
 
 }  // namespace Tessarin::App

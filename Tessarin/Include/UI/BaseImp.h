@@ -245,6 +245,9 @@ public:
     bool HasToolbar(HWND toolbar);
     // The menu bar built from the menu, its numbers recorded in the command center.
     void SetMenu(Menu* menu);
+    // Builds the native menu bar of the menu against the selection context the window follows and records its
+    // numbers in the command center, whose lock the caller holds; null when the menu has no implementation.
+    HMENU BuildMenuBar(Menu& menu);
     // The toolbar of the items at their position (0-3; any other builds nothing), in place of the one there,
     // refreshed at once and then whenever its data context or the active workflow's selections announce a change.
     void SetToolbar(ToolbarItems& items);

@@ -341,17 +341,24 @@ Workflow::IWorkflow* MenuWorkflow(BaseImp& window)
 
 }  // namespace
 
-void BaseImp::SetMenu(Menu* menu)
+HMENU BaseImp::BuildMenuBar(Menu& menu)
 {
-    auto* implementation = menu != nullptr ? dynamic_cast<MenuImp*>(menu->GetBridge()) : nullptr;
-    HWND window = m_window.load();
-    if (implementation == nullptr || window == nullptr)
-        return;
-    Tools::MutexLock lock(&m_commandCenter, "WindowImp::SetMenu");
+    auto* implementation = dynamic_cast<MenuImp*>(menu.GetBridge());
+    if (implementation == nullptr)
+        return nullptr;
     HMENU native = implementation->Build(false, MenuWorkflow(*this), m_commandCenter.numbers);
-    ::SetMenu(window, native);
     m_commandCenter.menuCommands = implementation->GetCommandTable();
     m_commandCenter.menuSelections = implementation->GetSelectionTable();
+    return native;
+}
+
+void BaseImp::SetMenu(Menu* menu)
+{
+    HWND window = m_window.load();
+    if (menu == nullptr || dynamic_cast<MenuImp*>(menu->GetBridge()) == nullptr || window == nullptr)
+        return;
+    Tools::MutexLock lock(&m_commandCenter, "WindowImp::SetMenu");
+    ::SetMenu(window, BuildMenuBar(*menu));
 }
 
 void BaseImp::PopupMenu(IMenu* menu, const Tools::Vector2D<int>& position)
