@@ -12,12 +12,14 @@ HDC GetWindowDCInternal(HWND window, bool client)
     DeviceContext dc;
     if (window && !PrepareWindowDc(dc, window, client))
         return nullptr;
+    // A layered window shows only what UpdateLayeredWindow gives it: before the first update it shows nothing.
+    const bool layered = dc.root && (GetWindowLongA(dc.root, GWL_EXSTYLE) & WS_EX_LAYERED);
     GdiState& state = GdiState::Instance();
     GdiLock lock(state.mutex);
     dc.brush = state.Stock(WHITE_BRUSH);
     dc.pen = state.Stock(BLACK_PEN);
     dc.font = state.Stock(SYSTEM_FONT);
-    if (state.layeredRoots.count(dc.root))
+    if (layered || state.layeredRoots.count(dc.root))
         dc.clip.clear();
     return state.AddDc(dc);
 }
