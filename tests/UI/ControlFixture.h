@@ -34,6 +34,18 @@ using Tessarin::Type::SelectionSet;
 using Tessarin::UI::IControl;
 using Tessarin::Workflow::SelectionContextState;
 
+// The items selected in a set of a screen, one by one.
+inline std::vector<int> SelectedItems(SelectionContextState& screen, const SelectionSet& set)
+{
+    Tessarin::Type::Selection selection;
+    screen.GetSelection(set, selection).IsTrue();
+    std::vector<int> out;
+    for (const auto& range : selection.GetRanges())
+        for (int item = range.minimum; item <= range.maximum; ++item)
+            out.push_back(item);
+    return out;
+}
+
 // A screen for controls: its own data context, the texts of its data items, the items of its sets, and a log of
 // what reached it. Sources are read on listener threads, so everything is under one lock.
 class ControlScreen : public Tessarin::Workflow::IWorkflow {
@@ -110,16 +122,7 @@ public:
         return commands;
     }
     // The items selected in a set.
-    std::vector<int> Selected(const SelectionSet& set)
-    {
-        Tessarin::Type::Selection selection;
-        GetSelection(set, selection).IsTrue();
-        std::vector<int> out;
-        for (const auto& range : selection.GetRanges())
-            for (int item = range.minimum; item <= range.maximum; ++item)
-                out.push_back(item);
-        return out;
-    }
+    std::vector<int> Selected(const SelectionSet& set) { return SelectedItems(*this, set); }
 
     Tessarin::Workflow::DataContext data;
     std::atomic<int> commandVote{1};

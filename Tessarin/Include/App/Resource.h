@@ -4,6 +4,8 @@
 #include "Tools/FilePath.h"
 #include "Tools/Folder.h"
 #include "Tools/Kestrow.h"
+#include "Type/BaseID.h"
+#include "UI/IControl.h"
 #include "Workflow/DataContext.h"
 
 #include <functional>
@@ -14,6 +16,9 @@
 namespace Tessarin::Pivra {
 class Specification2D;
 }
+
+// The kind of resource a tree of the bundle's entries shows: 1 strings, 2 menus.
+TESSARIN_SELECTION_SET(Resource, Type)
 
 namespace Tessarin::App {
 
@@ -52,6 +57,10 @@ public:
                              const std::function<bool(const Tools::FilePath&)>& load);
     // Reads the item whole; false when it is missing or does not read.
     bool ReadItem(const Tools::FilePath& resourcePath, Tools::IMemoryFile& content);
+
+    // Appends the bundle's entries for a tree control below the parent item, each under the next free identifier:
+    // "Resources", and below it "Strings" and "Menu", which select items 1 and 2 of SelectionSet_Resource::Type.
+    static void AddTreeItems(int parent, int& nextID, std::vector<std::pair<int, UI::IControl::TreeItem>>& items);
 
     void LoadGenericLayouts();
     // The group a folder path names, descending from the root while the groups exist (0 is the root).

@@ -85,6 +85,18 @@ public:
     virtual void UpdateRangeAndPosition();
     // After showing: the data (with a data context or a workflow) and the selection (with a workflow).
     void RefreshOnShow();
+
+    // Tree views. The refresh shows the tree binding's items; items that did not change, nor any of their
+    // ancestors, keep their handles and so their expansion.
+    void OnUpdateUI_Tree();
+    // Shows the workflow's selections on the items, all of them or those of the filter: channel flag 4 the
+    // highlights (only the deepest matched item of a branch), 2 the caret. Highlighted answers whether any item is.
+    void UpdateTreeSelectionState(bool ancestorsSatisfied, bool& highlighted, int flags,
+                                  const std::set<HTREEITEM>& filter);
+    // Makes the selections of the item's ancestors, the topmost first, each on the sets not named below it.
+    void SelectParent(HTREEITEM item, const std::set<Type::SelectionSet>& covered);
+    // Every recorded item loses its handle and is inserted anew by the next refresh.
+    void ResetTreeHandles();
     // Before the window goes: a waiting edit commit is written.
     void FlushPendingEdit() { m_editTimer.Flush(); }
     // The control's window goes for good: its hooks run (WM_DESTROY), it gets its class procedure back and the
@@ -121,6 +133,9 @@ private:
     void UpdateCheck(const Binding* binding);
     void UpdateValueControl(const Binding* binding);
     bool HandleEditUpdate(const Binding* binding);
+    const IControl::TreeControlFlow* GetTreeBinding();
+    void OnUpdateSelection_Tree(const Type::SelectionSet& set, int flags);
+    bool OnNotify_Tree(NMHDR* header);
     // The set's range when both ends are known.
     bool KnownRange(Workflow::IWorkflow* workflow, const Type::SelectionSet& set, int& minimum, int& maximum);
     bool OnScroll(WPARAM wParam, bool vertical);

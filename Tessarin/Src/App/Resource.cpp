@@ -131,4 +131,21 @@ bool Resource::LoadThroughTempFile(const Tools::FilePath& resourcePath,
     return loaded;
 }
 
+void Resource::AddTreeItems(int parent, int& nextID, std::vector<std::pair<int, UI::IControl::TreeItem>>& items)
+{
+    auto add = [&](int under, const char* text, int kind) {
+        UI::IControl::TreeItem item;
+        item.parent = under;
+        item.text = text;
+        if (kind != 0)
+            item.requests.emplace_back(SelectionSet_Resource::Type(), kind, 1);
+        const int id = nextID++;
+        items.emplace_back(id, std::move(item));
+        return id;
+    };
+    const int resources = add(parent, "Resources", 0);
+    add(resources, "Strings", 1);
+    add(resources, "Menu", 2);
+}
+
 }  // namespace Tessarin::App

@@ -372,6 +372,10 @@ void ControlBaseImp::RefreshOnShow()
     const Binding* binding = GetBinding();
     if (binding == nullptr)
         return;
+    if (m_typeCode == IControl::kTree) {
+        OnUpdateUI_Tree();
+        return;
+    }
     // A list bound to its workflow alone is filled too: its items come through the workflow.
     if (binding->GetDataContext() != nullptr || binding->GetWorkflow() != nullptr)
         OnUpdateUI(Type::BaseID());
@@ -405,6 +409,9 @@ void ControlBaseImp::OnUpdateUI(const Type::BaseID&)
     case IControl::kCheckBox:
     case IControl::kRadio:
         ApplySelectionEnableRule(binding);
+        break;
+    case IControl::kTree:
+        OnUpdateUI_Tree();
         break;
     default:
         break;
@@ -533,7 +540,7 @@ void ControlBaseImp::FillList(const Binding& binding, bool combo)
     Invalidate();
 }
 
-void ControlBaseImp::OnUpdateSelection(const Type::SelectionSet&, int flags)
+void ControlBaseImp::OnUpdateSelection(const Type::SelectionSet& set, int flags)
 {
     if ((flags & 4) == 0 || !IsValid())
         return;
@@ -552,6 +559,7 @@ void ControlBaseImp::OnUpdateSelection(const Type::SelectionSet&, int flags)
         UpdateCheck(binding);
         break;
     case IControl::kTree:
+        OnUpdateSelection_Tree(set, flags);
         break;
     default:
         UpdateValueControl(binding);
@@ -819,6 +827,8 @@ bool ControlBaseImp::OnNotify(NMHDR* header)
 {
     if (header == nullptr)
         return false;
+    if (m_typeCode == IControl::kTree)
+        return OnNotify_Tree(header);
     if (m_typeCode != IControl::kHorizontalSpin && m_typeCode != IControl::kVerticalSpin)
         return false;
     if (header->code != UDN_DELTAPOS)
