@@ -23,26 +23,6 @@ const GLfloat kSpecular[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 const GLfloat kLightDirection[4] = {-0.45f, 0.55f, 0.7f, 0.0f};
 const GLfloat kAmbient[4] = {0.12f, 0.12f, 0.12f, 1.0f};
 
-// The surfaces' own drawing (immediate mode, smooth normals) until the mesh draws itself.
-void DrawSurface(Tools::TriangleMesh& mesh)
-{
-    mesh.PerformWork(Tools::TriangleMesh::kNormals | Tools::TriangleMesh::kVertexTriangles, nullptr);
-    glBegin(GL_TRIANGLES);
-    Tools::TriangleMesh::Triangle triangle;
-    Tools::Point3D<float> position;
-    Tools::Vector3D<float> normal;
-    for (int32_t t = 0; t < mesh.GetNumberOfTriangles(); ++t) {
-        mesh.GetTriangle(t, triangle);
-        for (int c = 0; c < 3; ++c) {
-            mesh.GetVertexNormal(triangle[c], normal);
-            mesh.GetVertexPosition(triangle[c], position);
-            glNormal3f(normal.x, normal.y, normal.z);
-            glVertex3f(position.x, position.y, position.z);
-        }
-    }
-    glEnd();
-}
-
 class SurfacePBuffer : public UI::GLPBuffer {
 public:
     SurfacePBuffer(const std::vector<Tools::TriangleMesh*>& meshes, const Tools::Box3D<float>& bounds)
@@ -88,12 +68,20 @@ public:
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kBone);
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kSpecular);
         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 24.0f);
-        for (Tools::TriangleMesh* mesh : m_meshes)
-            DrawSurface(*mesh);
+        // The buffers are filled at once: this frame is the only one.
+        Tools::TriangleMesh::RenderParams params;
+        params.window = this;
+        params.uploadOnWorker = false;
+        for (Tools::TriangleMesh* mesh : m_meshes) {
+            Type::Result result = mesh->Render(params);
+            if (!result.IsTrue())
+                m_failure = result.GetMessages();
+        }
         ProjectBounds();
     }
 
     const Tools::Box2D<int>& GetProjectedBounds() const { return m_projected; }
+    const std::string& GetFailure() const { return m_failure; }
 
 private:
     Tools::Point3D<float> Centre() const
@@ -146,6 +134,7 @@ private:
     Tools::Box3D<float> m_bounds;
     Tools::Box2D<int> m_projected;
     double m_aspect = 1;
+    std::string m_failure;
 };
 
 }  // namespace
@@ -159,6 +148,7 @@ bool RenderSurfaceFrame(const std::vector<Tools::TriangleMesh*>& meshes, const T
         return false;
     pbuffer.ReadImage(frame.image);
     frame.projectedBounds = pbuffer.GetProjectedBounds();
+    frame.failure = pbuffer.GetFailure();
     pbuffer.Destroy();
     return frame.image.GetWidth() == size.x && frame.image.GetHeight() == size.y;
 }

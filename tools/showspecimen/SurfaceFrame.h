@@ -6,6 +6,7 @@
 #include "Tools/TriangleMesh.h"
 #include "Tools/Vector2D.h"
 
+#include <string>
 #include <vector>
 
 namespace ShowSpecimen {
@@ -16,6 +17,8 @@ struct SurfaceFrame {
     Tessarin::Tools::Image2DRgba image;
     // The pixels (x right, y down from the top row) that the specimen's box covers.
     Tessarin::Tools::Box2D<int> projectedBounds;
+    // Why a surface was not drawn, empty when all were.
+    std::string failure;
 };
 
 // Draws the meshes into an off-screen buffer of the size; false when no GL context could be made.

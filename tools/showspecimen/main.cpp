@@ -206,6 +206,8 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    // Each line as it is printed, also into a pipe or a file, so that a window left open shows what came before it.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     float iso = kBoneValue;
     std::vector<std::string> folders;
@@ -266,6 +268,8 @@ int main(int argc, char** argv)
                      kFrameHeight);
         return 1;
     }
+    if (!frame.failure.empty())
+        std::fprintf(stderr, "warning: a surface was not drawn: %s\n", frame.failure.c_str());
     if (!outputFolder.Exists())
         outputFolder.Create(true);
     const Tools::FilePath surfacePath(outputFolder, "specimen-surface.png");
