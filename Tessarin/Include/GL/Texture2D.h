@@ -23,17 +23,7 @@ namespace Tessarin::GL {
 // base of the glyph atlases, the image renderer's bricks and the bricks of large 2-D textures.
 class Texture2D : public IGLObject {
 public:
-    // The levels with their own lock (4 readers); a copy or assignment copies the levels, never the lock.
-    class TextureMipMap2D : public Tools::MipMap2D, public Tools::ReaderWriter {
-    public:
-        TextureMipMap2D() : Tools::ReaderWriter(4) {}
-        TextureMipMap2D(const TextureMipMap2D& other) : Tools::MipMap2D(other), Tools::ReaderWriter(4) {}
-        TextureMipMap2D& operator=(const TextureMipMap2D& other)
-        {
-            Tools::MipMap2D::operator=(other);
-            return *this;
-        }
-    };
+    using TextureMipMap2D = LockedMipMap<Tools::MipMap2D>;
 
     // What an attribute lookup answers: a value (not written here) and the gradient of 8-bit data.
     struct Attribute {

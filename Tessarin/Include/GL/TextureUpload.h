@@ -5,13 +5,71 @@
 #include "GL/CheckOpenGLError.h"
 #include "GL/IGLObject.h"
 #include "Tools/MipMap.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/ReaderWriter.h"
 #include "Tools/Trace.h"
+#include "Tools/WriterLock.h"
 
 #include <atomic>
+#include <optional>
 
 namespace Tessarin::GL {
 
 // The steps that the one-, two- and three-dimensional textures share on their way to the adapter.
+
+// A texture's levels with a lock of their own (4 readers); a copy or assignment copies the levels, never the lock.
+template <typename Map>
+class LockedMipMap : public Map, public Tools::ReaderWriter {
+public:
+    LockedMipMap() : Tools::ReaderWriter(4) {}
+    LockedMipMap(const LockedMipMap& other) : Map(other), Tools::ReaderWriter(4) {}
+    LockedMipMap& operator=(const LockedMipMap& other)
+    {
+        Map::operator=(other);
+        return *this;
+    }
+};
+
+// The locks of two textures' levels held together, taken in the order of their addresses, so that two threads
+// that lock the same pair from opposite ends never wait on each other; the other's lock (read) is released
+// first. The same lock twice is taken once.
+class LevelLockPair {
+public:
+    LevelLockPair(Tools::IReaderWriter* mine, const char* myLabel, bool writeMine, Tools::IReaderWriter* theirs,
+                  const char* theirLabel)
+    {
+        if (mine == theirs) {
+            LockMine(mine, myLabel, writeMine);
+            return;
+        }
+        if (mine < theirs)
+            LockMine(mine, myLabel, writeMine);
+        m_theirs.emplace(theirs, theirLabel);
+        if (theirs < mine)
+            LockMine(mine, myLabel, writeMine);
+    }
+    ~LevelLockPair()
+    {
+        m_theirs.reset();
+        m_mineWritten.reset();
+        m_mineRead.reset();
+    }
+    LevelLockPair(const LevelLockPair&) = delete;
+    LevelLockPair& operator=(const LevelLockPair&) = delete;
+
+private:
+    void LockMine(Tools::IReaderWriter* mine, const char* label, bool write)
+    {
+        if (write)
+            m_mineWritten.emplace(mine, label);
+        else
+            m_mineRead.emplace(mine, label);
+    }
+
+    std::optional<Tools::WriterLock> m_mineWritten;
+    std::optional<Tools::ReaderLock> m_mineRead;
+    std::optional<Tools::ReaderLock> m_theirs;
+};
 
 // The levels an upload sends: every level of a texture that uses mip maps and holds the whole chain, else level
 // 0 alone (none when there are none).
@@ -59,14 +117,22 @@ private:
     std::atomic<bool> m_refused{false};
 };
 
-// The upload hook of a texture, run with a context current under the object's writer lock: makes a name when
-// there is none, binds it to target with byte-aligned rows, runs the texture's BeginUpload, DoUpload and
-// EndUpload with an error check after each, gives the name the object's priority and unbinds. When DoUpload
-// failed the name is deleted and the answer is false, so the texture is not counted as uploaded, and the refusal
-// is set.
-template <typename Texture>
-bool RunTextureUpload(GLenum target, GLuint& name, IGLObject& object, UploadRefusal& refusal, Texture& texture)
+// The upload hook of a texture, run with a context current under the object's writer lock: nothing (false)
+// without levels; else makes a name when there is none, binds it to target with byte-aligned rows, runs the
+// texture's BeginUpload, DoUpload and EndUpload with an error check after each, gives the name the object's
+// priority and unbinds. When DoUpload failed the name is deleted, the refusal set, the caller's flag set and the
+// answer is false, so the texture is not counted as uploaded.
+template <typename Texture, typename Levels>
+bool RunTextureUpload(GLenum target, GLuint& name, Levels& levels, const char* label, UploadRefusal& refusal,
+                      Texture& texture, bool* flag)
 {
+    if (flag != nullptr)
+        *flag = false;
+    {
+        Tools::ReaderLock lock(&levels, label);
+        if (levels.GetNumberOfLevels() == 0)
+            return false;
+    }
     GLuint made = name;
     if (made == 0)
         glGenTextures(1, &made);
@@ -79,13 +145,15 @@ bool RunTextureUpload(GLenum target, GLuint& name, IGLObject& object, UploadRefu
     CheckOpenGLError();
     texture.EndUpload();
     CheckOpenGLError();
-    const GLclampf priority = object.GetPriority();
+    const GLclampf priority = texture.GetPriority();
     glPrioritizeTextures(1, &made, &priority);
     UnbindTextureName(target);
     if (failed) {
         glDeleteTextures(1, &made);
         name = 0;
         refusal.Set();
+        if (flag != nullptr)
+            *flag = true;
         return false;
     }
     name = made;

@@ -7,7 +7,6 @@
 #include "Tools/Templates.h"
 #include "Tools/WriterLock.h"
 
-#include <optional>
 
 namespace Tessarin::GL {
 
@@ -42,16 +41,8 @@ Texture2D& Texture2D::operator=(const Texture2D& other)
     if (this == &other)
         return *this;
     FreeMemory();
-    // Two assignments in opposite directions take the two locks in the same order.
-    std::optional<Tools::WriterLock> mine;
-    std::optional<Tools::ReaderLock> theirs;
-    if (&m_mipMap < &other.m_mipMap) {
-        mine.emplace(&m_mipMap, "Texture2D::operator=()");
-        theirs.emplace(const_cast<TextureMipMap2D*>(&other.m_mipMap), "Texture2D::operator=()2");
-    } else {
-        theirs.emplace(const_cast<TextureMipMap2D*>(&other.m_mipMap), "Texture2D::operator=()2");
-        mine.emplace(&m_mipMap, "Texture2D::operator=()");
-    }
+    LevelLockPair locks(&m_mipMap, "Texture2D::operator=()", true, const_cast<TextureMipMap2D*>(&other.m_mipMap),
+                        "Texture2D::operator=()2");
     m_mipMap = other.m_mipMap;
     m_bounds = other.m_bounds;
     m_internalFormat = other.m_internalFormat;
@@ -70,17 +61,7 @@ Texture2D::~Texture2D()
 
 bool Texture2D::OnUploadThread(void*, bool* flag)
 {
-    if (flag != nullptr)
-        *flag = false;
-    {
-        Tools::ReaderLock lock(&m_mipMap, "Texture2D::OnUploadThread");
-        if (m_mipMap.GetNumberOfLevels() == 0)
-            return false;
-    }
-    const bool uploaded = RunTextureUpload(GL_TEXTURE_2D, m_name, *this, m_refusal, *this);
-    if (!uploaded && flag != nullptr)
-        *flag = true;
-    return uploaded;
+    return RunTextureUpload(GL_TEXTURE_2D, m_name, m_mipMap, "Texture2D::OnUploadThread", m_refusal, *this, flag);
 }
 
 bool Texture2D::OnUnloadThread(void*)
@@ -263,16 +244,9 @@ bool Texture2D::ComputeOffsetToB(Texture2D& other, float& x, float& y, Tools::Pr
     if (progress == nullptr)
         progress = &Tools::NullProgressManager::GetInstance();
     // A search of A on B and one of B on A at the same time, with a writer waiting on either, would each hold
-    // one lock and wait for the other: the lock at the lower address is always taken first.
-    std::optional<Tools::ReaderLock> mine;
-    std::optional<Tools::ReaderLock> theirs;
-    if (&m_mipMap <= &other.m_mipMap) {
-        mine.emplace(&m_mipMap, "Texture2D::ComputeOffsetToB()1");
-        theirs.emplace(&other.m_mipMap, "Texture2D::ComputeOffsetToB()2");
-    } else {
-        theirs.emplace(&other.m_mipMap, "Texture2D::ComputeOffsetToB()2");
-        mine.emplace(&m_mipMap, "Texture2D::ComputeOffsetToB()1");
-    }
+    // one lock and wait for the other: the pair is locked in address order.
+    LevelLockPair locks(&m_mipMap, "Texture2D::ComputeOffsetToB()1", false, &other.m_mipMap,
+                        "Texture2D::ComputeOffsetToB()2");
     const Tools::MipMap2D::OffsetParams copy = params;
     const bool found = [&] {
         switch (element) {
@@ -285,8 +259,6 @@ bool Texture2D::ComputeOffsetToB(Texture2D& other, float& x, float& y, Tools::Pr
             return m_mipMap.ComputeOffsetToB<short>(other.m_mipMap, x, y, progress, copy).IsTrue();
         }
     }();
-    theirs.reset();
-    mine.reset();
     return found;
 }
 
