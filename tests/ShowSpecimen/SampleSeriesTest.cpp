@@ -52,7 +52,8 @@ TEST(SampleSeries, TheRleCopyGoesThroughTheCodecToTheSameVoxels)
     EXPECT_EQ(differing, 0u);
 }
 
-// The sample with slice 50 cut to 60 % of its bytes and slice 60 made a 64 x 64 image.
+// The sample with slice 50 cut to 60 % of its bytes, slice 60 made a 64 x 64 image, a text file, and a slice
+// whose header claims 65535 x 65535 samples.
 class DamagedSeries : public testing::Test {
 protected:
     void SetUp() override
@@ -60,9 +61,15 @@ protected:
         CopySeries(SampleFolder("ct"), series);
         const std::filesystem::path cut = series.Path() / "slice050.dcm";
         std::filesystem::resize_file(cut, std::filesystem::file_size(cut) * 6 / 10);
-        const ProgramRun shrink = RunIn(series, "/usr/bin/python3 -c \"import pydicom; ds = pydicom.dcmread('slice060.dcm'); "
-                                         "ds.Rows = 64; ds.Columns = 64; ds.PixelData = ds.PixelData[:64 * 64 * 2]; "
-                                         "ds.save_as('slice060.dcm')\"");
+        series.Write("notes.txt", "scanned on a Tuesday\n");
+        const ProgramRun shrink = RunIn(
+            series, "/usr/bin/python3 -c \"import pydicom\n"
+                    "ds = pydicom.dcmread('slice060.dcm')\n"
+                    "ds.Rows = 64; ds.Columns = 64; ds.PixelData = ds.PixelData[:64 * 64 * 2]\n"
+                    "ds.save_as('slice060.dcm')\n"
+                    "ds = pydicom.dcmread('slice070.dcm')\n"
+                    "ds.Rows = 65535; ds.Columns = 65535; ds.PixelData = ds.PixelData[:64]\n"
+                    "ds.save_as('huge.dcm')\"");
         ASSERT_EQ(shrink.exitCode, 0) << shrink.err;
         std::filesystem::remove(series.Path() / "run.out");
         std::filesystem::remove(series.Path() / "run.err");
@@ -80,6 +87,8 @@ TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
     for (const std::string& w : volume.warnings)
         warnings += w + "\n";
     EXPECT_NE(warnings.find("slice050.dcm"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("notes.txt is not a readable DICOM file"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("65535 x 65535 x 1, huge.dcm first) is too large"), std::string::npos) << warnings;
 
     const ShowSpecimen::SpecimenVolume intact = Load(SampleFolder("ct"));
     ASSERT_EQ(intact.sections.size(), 1u);
@@ -109,6 +118,17 @@ TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
     }
     EXPECT_EQ(small, 1) << "the slice of another size is a section of its own";
     EXPECT_EQ(slices, 94) << "every other slice is loaded";
+}
+
+TEST_F(DamagedSeries, ASeriesWithNoSectionThatFitsEndsWithExitCode1)
+{
+    LumivaneTest::TempFolder folder;
+    std::filesystem::copy_file(series.Path() / "huge.dcm", folder.Path() / "huge.dcm");
+    const ProgramRun run = RunProgram(folder, "'" + folder.Text() + "' out");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("is too large to hold in memory"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no section of the series in " + folder.Text() + " could be loaded"), std::string::npos)
+        << run.err;
 }
 
 TEST(ProgramInput, AFolderWithoutDicomFilesOrNoFolderEndsWithExitCode1)

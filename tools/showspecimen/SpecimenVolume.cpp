@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <set>
 
 using namespace Tessarin;
@@ -18,6 +19,8 @@ namespace {
 
 // The slices a scan keeps loaded while it copies them into its voxels.
 constexpr uint32_t kSliceBudget = 10000000;
+// The most voxels a section may claim (4 GiB of them): a header can name sizes no memory holds.
+constexpr int64_t kMaximumVoxels = int64_t(1) << 31;
 
 std::string FileName(const Tools::FilePath& path)
 {
@@ -57,12 +60,33 @@ void DescribeGroup(const Medical::DicomContiguousGroup& group, SectionVolume& se
         section.files.push_back(header->GetFileName());
 }
 
+std::string SectionName(const SectionVolume& section, size_t sectionIndex)
+{
+    return "section " + std::to_string(sectionIndex + 1) + " (" + std::to_string(section.width) + " x " +
+           std::to_string(section.height) + " x " + std::to_string(section.depth) + ", " +
+           FileName(section.files.front()) + " first)";
+}
+
+// Room for the voxels, or false with the reason when the section's size cannot be held.
+bool AllocateVoxels(SectionVolume& section, size_t sectionIndex, std::vector<std::string>& warnings)
+{
+    const int64_t count = section.GetVoxelCount();
+    if (section.width > 0 && section.height > 0 && count <= kMaximumVoxels) {
+        try {
+            section.voxels.assign(size_t(count), 0);
+            return true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    warnings.push_back(SectionName(section, sectionIndex) + " is too large to hold in memory and was left out");
+    return false;
+}
+
 // Copies the slices through the slice reader into the voxels; a slice that does not read whole is named and
 // keeps what it read, the rest of it 0.
 void ReadSlices(SectionVolume& section, size_t sectionIndex, Tools::ProgressManager& progress,
                 std::vector<std::string>& warnings)
 {
-    section.voxels.assign(size_t(section.GetVoxelCount()), 0);
     Tools::OutOfCoreImageStack<Tools::Gray_Base<short>> stack(kSliceBudget);
     stack.Initialize(section.width, section.height, section.files, 1, Medical::DicomSliceIO());
     progress.Reset(section.depth);
@@ -124,17 +148,25 @@ bool LoadSpecimenVolume(const Tools::Folder& folder, Tools::ProgressManager& pro
     progress.SetStatusText("Loading DICOM images...");
     Tools::ProgressManager& sections = *progress.GetSubProgressManager();
     sections.Reset(int32_t(series.size()));
-    for (size_t i = 0; i < series.size() && !series[i].empty(); ++i) {
+    for (size_t i = 0; i < series.size(); ++i) {
         if (!sections.SetStatusText("Section %d of %d", int(i + 1), int(series.size())))
             break;
+        if (series[i].empty())
+            continue;
         SectionVolume section;
         DescribeGroup(series[i], section);
+        if (!AllocateVoxels(section, i, volume.warnings))
+            continue;
         ReadSlices(section, i, *sections.GetSubProgressManager(), volume.warnings);
         volume.sections.push_back(std::move(section));
     }
     sections.SetStatusText("Done.");
     progress.SetStatusText("Done.");
     progress.Finish();
+    if (volume.sections.empty()) {
+        error = "no section of the series in " + folder.GetFullPath() + " could be loaded";
+        return false;
+    }
     return true;
 }
 

@@ -39,8 +39,8 @@ struct SpecimenVolume {
 
 // Reads the DICOM files of a folder: their headers are grouped into runs of parallel, evenly spaced slices, and
 // every run is read slice by slice with its rescale into a section. Files that are not DICOM or do not read,
-// and slices that do not read whole, are named in the warnings; what remains is loaded. False, with the reason,
-// when the folder is missing or holds no readable DICOM file.
+// slices that do not read whole and sections too large to hold are named in the warnings; what remains is loaded.
+// False, with the reason, when the folder is missing or no section of it could be loaded.
 bool LoadSpecimenVolume(const Tessarin::Tools::Folder& folder, Tessarin::Tools::ProgressManager& progress,
                         SpecimenVolume& volume, std::string& error);
 

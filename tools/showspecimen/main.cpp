@@ -233,14 +233,13 @@ int main(int argc, char** argv)
     std::string error;
     const bool loaded = LoadSpecimenVolume(seriesFolder, progress, volume, error);
     progress.EndLine();
+    for (const std::string& warning : volume.warnings)
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
     if (!loaded) {
         std::fprintf(stderr, "showspecimen: %s\n", error.c_str());
         return 1;
     }
     std::printf("Loaded in %.2f s\n", loading.Seconds());
-    std::fflush(stdout);
-    for (const std::string& warning : volume.warnings)
-        std::fprintf(stderr, "warning: %s\n", warning.c_str());
     if (volume.sections.size() > 1)
         std::fprintf(stderr, "warning: the series falls into %zu sections: slices of another size or orientation, "
                              "and gaps between slices, part them\n",
