@@ -108,6 +108,45 @@ TEST_F(PlatformMdi, DocumentsActivateOneAtATime)
     EXPECT_EQ(Active(), second) << "a destroyed document is never active again";
 }
 
+TEST_F(PlatformMdi, TheActiveDocumentsCaptionShowsActiveWhileItsFrameIsActive)
+{
+    SendMessageA(m_frame, WM_SIZE, SIZE_RESTORED, 0);
+    HWND first = Document("one");
+    HWND second = Document("two");
+    ShowWindow(first, SW_SHOW);
+    ShowWindow(second, SW_SHOW);
+    SendMessageA(g_client, WM_MDITILE, 0, 0);
+    SetActiveWindow(m_frame);
+    const COLORREF active = GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF;
+    const COLORREF inactive = GetSysColor(COLOR_INACTIVECAPTION) & 0xFFFFFF;
+    // A document's caption colour at its right end, two pixels above its client area, as the frame shows it.
+    auto caption = [&](HWND document) {
+        const Platform::Testing::Image image = Platform::Testing::CaptureWindow(m_frame);
+        POINT origin{0, 0};
+        ClientToScreen(document, &origin);
+        RECT frame{}, area{};
+        GetWindowRect(m_frame, &frame);
+        GetClientRect(document, &area);
+        return image.At(origin.x - frame.left + area.right - 4, origin.y - frame.top - 2);
+    };
+    EXPECT_EQ(caption(second), active);
+    EXPECT_EQ(caption(first), inactive);
+
+    // Activating another document repaints both captions at once.
+    SendMessageA(g_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first), 0);
+    EXPECT_EQ(caption(first), active);
+    EXPECT_EQ(caption(second), inactive);
+
+    // Another top-level window taking the activation takes it from the document too, and gives it back.
+    HWND other = CreateWindowExA(0, "STATIC", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 0, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    SetActiveWindow(other);
+    EXPECT_EQ(caption(first), inactive);
+    SetActiveWindow(m_frame);
+    EXPECT_EQ(caption(first), active);
+    DestroyWindow(other);
+}
+
 TEST_F(PlatformMdi, TileAndCascadeArrangeTheDocuments)
 {
     SendMessageA(m_frame, WM_SIZE, SIZE_RESTORED, 0);

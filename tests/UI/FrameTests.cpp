@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Tessarin;
 
 TESSARIN_COMMAND(FrameTest, Open, "Open", "Open")
@@ -112,6 +114,36 @@ TEST_F(FrameWindows, TheFrameTakesTheSystemsPlaceAndHoldsItsClient)
     frame.Destroy();
     EXPECT_FALSE(IsWindow(client));
     EXPECT_EQ(hooks->GetHooks().count(client), 0u) << "the client's WM_DESTROY removes its hook";
+}
+
+namespace {
+
+std::vector<UINT> g_hookedMessages;
+
+LRESULT HookedWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_hookedMessages.push_back(message);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(FrameWindows, AHookedWindowGetsEveryMessageUpToItsLastOne)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = HookedWindowProcedure;
+    windowClass.lpszClassName = "FrameTestsHooked";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "FrameTestsHooked", "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    UI::FrameImp::MDIClientHook hook;
+    ASSERT_TRUE(hook.HookWindow(window));
+    g_hookedMessages.clear();
+    DestroyWindow(window);
+    // The client's own procedure frees what it keeps on WM_NCDESTROY, which comes after the hook has gone.
+    EXPECT_NE(std::find(g_hookedMessages.begin(), g_hookedMessages.end(), UINT{WM_DESTROY}), g_hookedMessages.end());
+    EXPECT_EQ(g_hookedMessages.back(), UINT{WM_NCDESTROY});
+    EXPECT_EQ(UI::Tessarin_Internal_MDIClientHookSingleton::GetInstance()->GetHooks().count(window), 0u);
 }
 
 TEST_F(FrameWindows, DocumentsAreMadeOnlyInAFramesClientAndTitledByTheirPath)

@@ -183,6 +183,10 @@ LRESULT FrameImp::MDIClientHook::StaticHookWndProc(HWND window, UINT message, WP
         if (message == WM_DESTROY)
             registry->GetHooks().erase(found);
     }
+    // A client that is going gets its own procedure back, so that the messages after this one (WM_NCDESTROY,
+    // which frees the client's state) still reach it.
+    if (message == WM_DESTROY)
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook->previousProcedure));
     if (LRESULT handled = hook->HookWndProc(message, wParam, lParam))
         return handled;
     return CallWindowProcA(hook->previousProcedure, window, message, wParam, lParam);
