@@ -3,6 +3,7 @@
 #include "Tools/ColorRgba.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Tessarin::Tools {

@@ -3,6 +3,7 @@
 #include "Corlune/FontFormat.h"
 
 #include <array>
+#include <cstddef>
 
 namespace Tessarin::Corlune {
 

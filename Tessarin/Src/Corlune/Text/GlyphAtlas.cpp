@@ -4,6 +4,7 @@
 #include "Platform/Gdi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Tessarin::Corlune {
@@ -54,33 +55,60 @@ private:
     HDC m_dc;
 };
 
-// Every black box of the 256 codes at the size fits limit x limit.
-bool AllGlyphsFit(HDC dc, int pointSize, bool bold, DWORD charSet, const std::string& face, int limit)
+// What one trial size showed: whether every black box of the 256 codes fits limit x limit, and the largest box
+// side met (over all codes when they fit or every code was asked, up to the first that did not otherwise).
+struct SizeTrial {
+    bool fits = true;
+    int64_t largest = 0;
+};
+
+// The culprit, the code with the largest box known, is asked first: a size too large for the room usually fails
+// on it at once. Asking every code even past a failure finds the true largest box of the size and its code.
+SizeTrial TrySize(HDC dc, int pointSize, bool bold, DWORD charSet, const std::string& face, int limit, UINT& culprit,
+                  bool askEveryCode)
 {
     SelectedAtlasFont font(dc, -MulDiv(pointSize, 96, 72), bold, charSet, face);
-    for (UINT code = 0; code < UINT(GlyphAtlas::kCodes); ++code) {
+    SizeTrial trial;
+    UINT largestCode = culprit;
+    auto ask = [&](UINT code) {
         GLYPHMETRICS metrics{};
         if (GetGlyphOutlineA(dc, code, GGO_METRICS, &metrics, 0, nullptr, &kIdentityTransform) == GDI_ERROR)
-            continue;
-        if (int64_t(metrics.gmBlackBoxX) > limit || int64_t(metrics.gmBlackBoxY) > limit)
-            return false;
-    }
-    return true;
+            return;
+        const int64_t side = std::max<int64_t>(metrics.gmBlackBoxX, metrics.gmBlackBoxY);
+        if (side > trial.largest) {
+            trial.largest = side;
+            largestCode = code;
+        }
+        trial.fits = trial.fits && side <= limit;
+    };
+    ask(culprit);
+    for (UINT code = 0; (trial.fits || askEveryCode) && code < UINT(GlyphAtlas::kCodes); ++code)
+        if (code != culprit)
+            ask(code);
+    culprit = largestCode;
+    return trial;
 }
 
-// The largest whole size from 4 to the top whose glyphs all fit; 3 when not even 4 fits.
+// The largest whole size from 4 to the top whose glyphs all fit; 3 when not even 4 fits, (4 + top) / 2 for a top
+// below 4. Sizes below lo are known to fit and sizes above hi not to. Black boxes grow in proportion to the size,
+// so each trial aims at the size whose largest box just fits: the top first (which a small atlas usually takes),
+// then a trial that asks every code for the largest box, then its aim, which settles in one or two more trials;
+// after a few aimed trials the rest is halved.
 int SearchRasterSize(HDC dc, int top, bool bold, DWORD charSet, const std::string& face, int limit)
 {
-    int lo = kSmallestSearchedSize, hi = top;
-    for (;;) {
-        const int mid = (lo + hi) / 2;
-        if (hi < lo)
-            return mid;
-        if (AllGlyphsFit(dc, mid, bold, charSet, face, limit))
-            lo = mid + 1;
+    constexpr int kAimedTrials = 6;
+    UINT culprit = 0;
+    int lo = kSmallestSearchedSize, hi = top, probe = top;
+    for (int trials = 0; lo <= hi; ++trials) {
+        const SizeTrial trial = TrySize(dc, probe, bold, charSet, face, limit, culprit, trials == 1);
+        if (trial.fits)
+            lo = probe + 1;
         else
-            hi = mid - 1;
+            hi = probe - 1;
+        const int aimed = trial.largest > 0 ? int(int64_t(probe) * limit / trial.largest) : hi;
+        probe = trials < kAimedTrials ? std::clamp(aimed, lo, std::max(lo, hi)) : (lo + hi) / 2;
     }
+    return (lo + hi) / 2;
 }
 
 // The grey bitmap of a code into the scratch rows, grown when a glyph needs more than they hold.
@@ -128,7 +156,8 @@ void GlyphAtlas::Rasterize(const std::string& faceName, bool bold, const FontSty
     SelectedAtlasFont font(dc, -pixels, bold, charSet, faceName);
     if (!m_pixels.Allocate(size, size))
         return;
-    m_pixels.Fill(0);
+    for (int y = 0; y < size; ++y)
+        std::memset(m_pixels.GetRow(y).GetData(), 0, size_t(size));
     m_atlasSize = size;
     m_ascent = m_descent = 0;
     std::vector<BYTE> scratch(size_t(limit) * size_t((limit + 3) / 4 * 4));
