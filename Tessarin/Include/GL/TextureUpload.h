@@ -84,8 +84,9 @@ int EstimateLevelBytes(const Tools::MipMap& levels, bool usesMipMaps, GLenum typ
 // there.
 void SetTextureParameters(GLenum target, bool mipmapped);
 
-// Binding for drawing: enables the target, selects texture unit 'unit' when OpenGL 1.3 is there and binds the
-// name unless it is 0 (an upload still on its way). Unbinding binds 0 and disables the target.
+// Binding for drawing: selects texture unit 'unit' when OpenGL 1.3 is there, enables the target on it and binds
+// the name unless it is 0 (an upload still on its way). Unbinding binds 0 and disables the target on the unit
+// that is active.
 void BindTextureName(GLenum target, GLuint name, int unit);
 void UnbindTextureName(GLenum target);
 

@@ -38,9 +38,10 @@ void SetTextureParameters(GLenum target, bool mipmapped)
 
 void BindTextureName(GLenum target, GLuint name, int unit)
 {
-    glEnable(target);
+    // The unit first: enabling applies to the unit that is active.
     if (HasOpenGL13())
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glEnable(target);
     if (name != 0)
         glBindTexture(target, name);
 }

@@ -280,6 +280,45 @@ TEST_F(Texture2DTest, BindDuringAPendingAsynchronousUploadBindsNoNameButHoldsThe
     EXPECT_NE(texture.GetTextureName(), 0u);
 }
 
+TEST_F(Texture2DTest, BindEnablesTheTargetOnTheTextureUnitItSelects)
+{
+    GL::Texture2D texture(8);
+    ASSERT_TRUE(texture.SetData(GreyImage(4, 4, [](int, int) { return (unsigned char)1; }), GL_LUMINANCE,
+                                GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, -1, Quiet()));
+    int handle = 0;
+    texture.Bind(&window, &handle, 1, 0.5f, false);
+    GLint active = 0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(active, GL_TEXTURE1);
+    EXPECT_EQ(GLuint(bound), texture.GetTextureName());
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "unit 0 is left alone";
+    glActiveTexture(GL_TEXTURE1);
+    texture.Unbind(&handle);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE0);
+}
+
+TEST_F(Texture2DTest, AnAssignmentCopiesTheLevelsButKeepsItsOwnSubRegion)
+{
+    GL::Texture2D source(8), copy(8);
+    ASSERT_TRUE(source.SetData(GreyImage(5, 3, [](int x, int) { return (unsigned char)x; }), GL_INTENSITY,
+                               GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, -1, Quiet()));
+    source.SetBounds(Tools::Box2D<float>(1, 2, 3, 4));
+    ASSERT_TRUE(copy.SetData(GreyImage(2, 2, [](int, int) { return (unsigned char)0; }), GL_LUMINANCE, GL_LUMINANCE,
+                             GL_UNSIGNED_BYTE, 1, -1, Quiet()));
+    copy = source;
+    EXPECT_EQ(copy.GetDimensions(), Tools::Vector2D<int>(8, 4));
+    EXPECT_EQ(copy.GetBounds(), Tools::Box2D<float>(1, 2, 3, 4));
+    EXPECT_EQ(copy.GetInternalFormat(), GLenum(GL_INTENSITY));
+    EXPECT_EQ(copy.GetSubRegion(), Tools::Box2D<int>(0, 0, 2, 2));
+    source.FreeMemory();
+    EXPECT_TRUE(copy.HasData()) << "the levels are its own";
+    EXPECT_EQ(copy.GetMipMap().GetLevelBuffer(0)->GetRow(0).GetData()[4], 4);
+}
+
 TEST_F(Texture2DTest, AttributesAreGradientsOfByteDataInsideTheSubRegion)
 {
     GL::Texture2D texture(8);
