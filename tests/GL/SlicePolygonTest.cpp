@@ -1,7 +1,7 @@
 #include "FixedSliceAvatar.h"
 
 #include "GL/ISliceAvatar3D.h"
-#include "GL/SlicePolygon.h"
+#include "GL/Texture3D.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
         avatar.frame.zAxis = normal;
         params.avatar = &avatar;
         params.planeKind = Texture3DSliceAvatarParams::PlaneXY;
-        return GL::ComputeSlicePolygon(params, bounds, data, texture, polygon);
+        return GL::Texture3D::ComputeSlicePolygon(params, bounds, data, texture, polygon);
     }
     Type::Result CutCube(const Point3D<float>& point, const Point3D<float>& normal)
     {
@@ -90,8 +90,8 @@ TEST_F(SlicePolygonTest, PlaneKindChoosesTheAvatarAxis)
                           {4, &Point3D<float>::z, 0.75f}};
     for (const Case& c : cases) {
         params.planeKind = c.kind;
-        ASSERT_TRUE(GL::ComputeSlicePolygon(params, Box3D<float>(0, 0, 0, 1, 1, 1), Point3D<int>(2, 2, 2),
-                                            Point3D<int>(2, 2, 2), polygon)
+        ASSERT_TRUE(GL::Texture3D::ComputeSlicePolygon(params, Box3D<float>(0, 0, 0, 1, 1, 1),
+                                                       Point3D<int>(2, 2, 2), Point3D<int>(2, 2, 2), polygon)
                         .IsTrue());
         ASSERT_EQ(polygon.size(), 4u) << c.kind;
         for (const Tools::Ray3D<float>& corner : polygon) {
@@ -166,8 +166,8 @@ TEST_F(SlicePolygonTest, SpacingScalesOnlyTheTolerance)
 TEST_F(SlicePolygonTest, ParametersWithoutAnAvatarOrAFrameLeaveThePolygonUntouched)
 {
     polygon.emplace_back();
-    Type::Result noAvatar = GL::ComputeSlicePolygon(params, Box3D<float>(0, 0, 0, 1, 1, 1), Point3D<int>(2, 2, 2),
-                                                    Point3D<int>(2, 2, 2), polygon);
+    Type::Result noAvatar = GL::Texture3D::ComputeSlicePolygon(params, Box3D<float>(0, 0, 0, 1, 1, 1),
+                                                               Point3D<int>(2, 2, 2), Point3D<int>(2, 2, 2), polygon);
     EXPECT_FALSE(noAvatar.IsTrue());
     EXPECT_EQ(noAvatar.GetLastCode(), -4);
     ASSERT_EQ(noAvatar.GetMessageEntries().size(), 1u);

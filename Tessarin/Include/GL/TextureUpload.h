@@ -89,6 +89,10 @@ void SetTextureParameters(GLenum target, bool mipmapped);
 // that is active.
 void BindTextureName(GLenum target, GLuint name, int unit);
 void UnbindTextureName(GLenum target);
+// The same for a texture that may be bound on any unit beside others: the unit is remembered for the texture on
+// the calling thread, and the unbinding disables the target on that unit and selects unit 0 again.
+void BindTextureOnUnit(const void* texture, GLenum target, GLuint name, int unit);
+void UnbindTextureOnUnit(const void* texture, GLenum target);
 
 // The unload hook's work: deletes the name when there is one, which becomes 0.
 void DeleteTextureName(GLenum target, GLuint& name);
@@ -98,10 +102,11 @@ void DeleteTextureName(GLenum target, GLuint& name);
 int GetClientPixelBytes(GLenum format, GLenum type);
 
 // The central difference of the gradients of the attribute lookups, in sample units per world unit: half the
-// difference of the two neighbours over the spacing extent / (n - 1) of n samples; 0 for a single sample.
+// difference of the two neighbours over the spacing extent / (n - 1) of n samples; 0 for a single sample or an
+// extent of zero.
 inline float CentralDifference(float extent, int n, float before, float after)
 {
-    if (n <= 1)
+    if (n <= 1 || extent == 0.0f)
         return 0.0f;
     return 0.5f / (extent / float(n - 1)) * (after - before);
 }

@@ -1,4 +1,4 @@
-#include "GL/SlicePolygon.h"
+#include "GL/Texture3D.h"
 
 #include "SliceBox.h"
 #include "Tools/Tolerance.h"
@@ -14,12 +14,6 @@ using Point = Tools::Point3D<float>;
 
 constexpr float kScale = Math::ToleranceScale<float>();
 constexpr float kFullTurn = 6.2831855f;
-
-struct SliceVertex {
-    Point position;
-    Point texCoord;
-    float key = 0.0f;
-};
 
 bool IsEqual(float a, float b)
 {
@@ -41,9 +35,9 @@ float AngleAbout(const Point& v, const Point& m, const Point& u, const Point& w)
 
 }  // namespace
 
-Type::Result ComputeSlicePolygon(const Texture3DSliceAvatarParams& params, const Tools::Box3D<float>& bounds,
-                                 const Tools::Point3D<int>& dataSize, const Tools::Point3D<int>& textureDimensions,
-                                 SlicePolygon& polygon)
+Type::Result Texture3D::ComputeSlicePolygon(const SliceAvatarParams& params, const Tools::Box3D<float>& bounds,
+                                            const Tools::Point3D<int>& dataSize,
+                                            const Tools::Point3D<int>& textureDimensions, SlicePolygon& polygon)
 {
     if (!params.IsValid())
         return Type::FatalError().Set("Texture3D", "GetSlicePlane", "SliceAvatarParams params IsValid() returned false.",
@@ -90,11 +84,9 @@ Type::Result ComputeSlicePolygon(const Texture3DSliceAvatarParams& params, const
         if (!(da <= planeLevel && planeLevel <= db))
             continue;
         const float f = IsEqual(db, da) ? 0.0f : (planeLevel - da) / (db - da);
-        SliceVertex v;
-        v.position = box.positions[a] * (1.0f - f) + box.positions[b] * f;
-        v.texCoord = box.texCoords[a] * (1.0f - f) + box.texCoords[b] * f;
-        sum += v.position;
-        corners.push_back(v);
+        corners.emplace_back(box.positions[a] * (1.0f - f) + box.positions[b] * f,
+                             box.texCoords[a] * (1.0f - f) + box.texCoords[b] * f, 0.0f);
+        sum += corners.back().position;
     }
     if (corners.size() < 3)
         return Type::False();

@@ -5,8 +5,17 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace Tessarin::GL {
+
+namespace {
+
+// The units the calling thread's textures are bound on, latest last.
+thread_local std::vector<std::pair<const void*, int>> t_texturesBoundOnUnits;
+
+}  // namespace
 
 int CountLevelsToUpload(int levels, bool usesMipMaps, bool complete)
 {
@@ -50,6 +59,29 @@ void UnbindTextureName(GLenum target)
 {
     glBindTexture(target, 0);
     glDisable(target);
+}
+
+void BindTextureOnUnit(const void* texture, GLenum target, GLuint name, int unit)
+{
+    t_texturesBoundOnUnits.emplace_back(texture, unit);
+    BindTextureName(target, name, unit);
+}
+
+void UnbindTextureOnUnit(const void* texture, GLenum target)
+{
+    int unit = 0;
+    const auto bound = std::find_if(t_texturesBoundOnUnits.rbegin(), t_texturesBoundOnUnits.rend(),
+                                    [texture](const auto& entry) { return entry.first == texture; });
+    if (bound != t_texturesBoundOnUnits.rend()) {
+        unit = bound->second;
+        t_texturesBoundOnUnits.erase(std::next(bound).base());
+    }
+    const bool units = HasOpenGL13();
+    if (units)
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    UnbindTextureName(target);
+    if (units)
+        glActiveTexture(GL_TEXTURE0);
 }
 
 void DeleteTextureName(GLenum target, GLuint& name)

@@ -1,0 +1,216 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include "GL/IGLObject.h"
+#include "GL/ISlicing3D.h"
+#include "GL/SlicePolygon.h"
+#include "GL/Texture3DParams.h"
+#include "GL/TextureAttribute.h"
+#include "GL/TextureUpload.h"
+#include "Tools/Array3D.h"
+#include "Tools/Array3DLarge.h"
+#include "Tools/Box3D.h"
+#include "Tools/ColorRgba.h"
+#include "Tools/MemoryBuffer.h"
+#include "Tools/MipMap3D.h"
+#include "Tools/Point3D.h"
+#include "Tools/ProgressManager.h"
+#include "Tools/ReaderWriter.h"
+#include "Type/Result.h"
+
+#include <cstdint>
+
+namespace Tessarin::GL {
+
+// One volume as an OpenGL 3-D texture with its mip-map chain, placed in the scene as a box. The data fills the
+// low corner of the texture, so that along each axis the texture coordinates run from the centre of the first
+// data voxel at the low face of the box to the centre of the last one at the high face. It cuts its box with
+// slice planes, draws single textured slices and view-aligned stacks of them, and answers gradients. It is a
+// volume of one section for the slicing behaviours. Needs OpenGL 1.2.
+class Texture3D : public IGLObject, public ISlicing3D {
+public:
+    // The records of one draw call, shared by every renderer above the texture.
+    using RenderParams = Texture3DRenderParams;
+    using SliceAvatarParams = Texture3DSliceAvatarParams;
+    using SliceRenderParams = Texture3DSliceRenderParams;
+    using VolumeRenderParams = Texture3DVolumeRenderParams;
+
+    // The voxel data: every access to the levels goes through its own lock of 4 readers.
+    using TextureMipMap3D = LockedMipMap<Tools::MipMap3D>;
+
+    struct TexCoord {
+        float s = 0.0f, t = 0.0f, r = 0.0f;
+    };
+    struct Vertex {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+    struct Triangle {
+        int32_t index[3] = {0, 0, 0};
+    };
+
+    // One corner the slice-polygon builder collects: its scene position, its texture coordinate and the key it
+    // is sorted by.
+    struct SliceVertex {
+        SliceVertex() = default;
+        SliceVertex(const Tools::Point3D<float>& p, const Tools::Point3D<float>& t, float k)
+            : position(p), texCoord(t), key(k)
+        {
+        }
+        Tools::Point3D<float> position;
+        Tools::Point3D<float> texCoord;
+        float key = 0.0f;
+    };
+
+    // The triangles of the last view-aligned slice stack. Its buffers only grow and are kept from frame to frame,
+    // so that a stack no larger than an earlier one allocates nothing.
+    class SliceGeometry {
+    public:
+        struct Corner {
+            TexCoord texCoord;
+            Vertex vertex;
+        };
+
+        // Keeps the memory for the next stack.
+        void Clear();
+        // Appends a polygon of n corners as a fan around its first corner; fewer than 3 add nothing. False, with
+        // nothing added, when a buffer cannot grow to hold it or the geometry holds as many corners as a stack may
+        // (4194304).
+        bool AddPolygon(const Corner* corners, int32_t n);
+        // All triangles in one batch.
+        void Render() const;
+        void FreeMemory();
+
+        int32_t GetVertexCount() const { return m_vertexCount; }
+        int32_t GetTriangleCount() const { return m_triangleCount; }
+        const TexCoord* GetTexCoords() const { return reinterpret_cast<const TexCoord*>(m_texCoords.GetData()); }
+        const Vertex* GetVertices() const { return reinterpret_cast<const Vertex*>(m_vertices.GetData()); }
+        const Triangle* GetTriangles() const { return reinterpret_cast<const Triangle*>(m_triangles.GetData()); }
+        const Tools::MemoryBuffer& GetTexCoordBuffer() const { return m_texCoords; }
+        const Tools::MemoryBuffer& GetVertexBuffer() const { return m_vertices; }
+        const Tools::MemoryBuffer& GetTriangleBuffer() const { return m_triangles; }
+
+    private:
+        Tools::MemoryBuffer m_texCoords;
+        Tools::MemoryBuffer m_vertices;
+        Tools::MemoryBuffer m_triangles;
+        int32_t m_vertexCount = 0;
+        int32_t m_triangleCount = 0;
+    };
+
+    // Flag of GetAttribute and WorldToVoxel that asks for the gradient.
+    static constexpr unsigned kGradient = 2;
+
+    explicit Texture3D(int numberOfReaders);
+    Texture3D(const Texture3D& other);
+    // The mip map, bounds, formats and texture dimensions; the copy has to be uploaded again and keeps its own
+    // sub-region.
+    Texture3D& operator=(const Texture3D& other);
+    ~Texture3D() override;
+
+    bool OnUploadThread(void* data, bool* failed) override;
+    bool OnUnloadThread(void* data) override;
+    bool OnDownloadThread(void* data) override;
+
+    virtual void SetBounds(const Tools::Box3D<float>& bounds);
+    virtual Tools::Box3D<float> GetBounds() const;
+    // Box3D::Contains of the bounds with its face flags.
+    virtual bool ContainsPoint(const Tools::Point3D<float>& point, int faces) const;
+    // False outside the data. With kGradient in the flags, byte data gets its gradient at the voxel; other data
+    // is traced and the record left alone.
+    virtual bool GetAttribute(int32_t i, int32_t j, int32_t k, TextureAttribute& attribute, unsigned flags);
+    // GetAttribute of the data voxel nearest to a scene point inside the bounds (faces included).
+    virtual bool WorldToVoxel(const Tools::Point3D<float>& point, TextureAttribute& attribute, unsigned flags);
+    virtual Tools::Point3D<int> GetDimensions() const;
+    virtual Tools::Box3D<int> GetSubRegion() const;
+    // The polygon in which the avatar's plane cuts the bounds; an Error when there is no data.
+    virtual Type::Result GetSlicePlane(const SliceAvatarParams& params, SlicePolygon& polygon);
+    // Requests the upload on first use and holds the texture's read lock, so that no upload or unload of it runs
+    // until Unbind. While an asynchronous upload is pending nothing is bound.
+    virtual void Bind(IGL* user, int* handle, int32_t unit, float priority, bool asynchronous);
+    virtual bool HasSlicePlane(const SliceRenderParams& params);
+    // The volume as view-aligned slices spacing apart, from the back to the front; only when uploaded.
+    virtual void RenderSlice(const VolumeRenderParams& params, float spacing);
+    // The textured slice plane; without OpenGL 1.2 a grey polygon in its place.
+    virtual void RenderSliceOutline(const SliceRenderParams& params);
+    virtual void Unbind(int* handle);
+    virtual bool Upload(float priority, bool asynchronous);
+    virtual bool Unload(bool asynchronous);
+    virtual bool Download(bool asynchronous);
+    virtual bool IsUploaded() const;
+    virtual bool HasData();
+    virtual void FreeMemory();
+    // Whether the whole chain is uploaded; subclasses that sample level 0 alone answer false.
+    virtual bool UsesMipMaps();
+    virtual void BeginUpload();
+    virtual void DoUpload(bool* failed);
+    // Runs after the levels are loaded; nothing here.
+    virtual void EndUpload();
+    // Builds the stack of view-aligned slices and draws it; the caller has checked the parameters and the upload.
+    virtual void RenderSliceTextured(const VolumeRenderParams& params, float spacing);
+    virtual void RenderSliceGeometry(const SliceRenderParams& params);
+
+    // One section: the bounds.
+    bool GetDefaultSliceAvatar(Workflow::SelectionContextState& state, Tools::Point3D<float>& point) override;
+    int32_t GetNumberOfSlicingSections(Workflow::SelectionContextState& state) override;
+    bool GetSectionBoundingBox(Workflow::SelectionContextState& state, int32_t index,
+                               Tools::Box3D<float>& box) override;
+
+    // Copies the sub-region of the volume into the mip map and builds mode's levels (at most levelCount, a
+    // negative count for all); the texture is unloaded first. False, with the formats, the sub-region and the
+    // dimensions as they were, when the mip map refuses the data.
+    bool SetData(const Tools::Array3DLarge<unsigned char>& volume, const Tools::Box3D<int>& subRegion,
+                 GLenum internalFormat, GLenum format, GLenum type, int mode, int levelCount,
+                 Tools::ProgressManager* progress);
+    bool SetData(const Tools::Array3DLarge<short>& volume, const Tools::Box3D<int>& subRegion, GLenum internalFormat,
+                 GLenum format, GLenum type, int mode, int levelCount, Tools::ProgressManager* progress);
+    bool SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,
+                 const Tools::Box3D<int>& subRegion, GLenum internalFormat, GLenum format, GLenum type, int mode,
+                 int levelCount, Tools::ProgressManager* progress);
+    // A new internal format unloads the texture, so that the next Bind uploads with it.
+    void SetInternalFormat(GLenum internalFormat);
+    GLenum GetInternalFormat() const { return m_internalFormat; }
+    GLenum GetFormat() const { return m_format; }
+    GLenum GetType() const { return m_type; }
+    GLuint GetTextureName() const { return m_textureName; }
+    TextureMipMap3D& GetMipMap() { return m_mipMap; }
+    // The stack the last RenderSliceTextured or BuildSliceStack made.
+    const SliceGeometry& GetSliceGeometry() const { return m_sliceGeometry; }
+
+    // Fills the slice geometry with the view-aligned stack, without drawing it: nothing for a spacing that is not
+    // above 0 or a view without a direction.
+    void BuildSliceStack(const VolumeRenderParams& params, float spacing);
+
+    // The polygon of the avatar's plane through the bounds, with texture coordinates for data of dataSize in the
+    // low corner of a texture of textureDimensions. A FatalError (polygon untouched) for parameters without an
+    // avatar; False (polygon untouched when the avatar has no plane, else empty) when the plane leaves fewer
+    // than 3 distinct corners.
+    static Type::Result ComputeSlicePolygon(const SliceAvatarParams& params, const Tools::Box3D<float>& bounds,
+                                            const Tools::Point3D<int>& dataSize,
+                                            const Tools::Point3D<int>& textureDimensions, SlicePolygon& polygon);
+    // Central differences of a byte volume at a voxel, the neighbours clamped to the volume, in sample units per
+    // world unit of the bounds; 0 along an axis of one voxel or of no extent.
+    static Tools::Vector3D<float> ComputeGradient(const Tools::Array3D<unsigned char>& volume,
+                                                 const Tools::Box3D<float>& bounds, int32_t i, int32_t j, int32_t k);
+
+private:
+    template <typename T>
+    bool SetVolume(const Tools::Array3DLarge<T>& volume, const Tools::Box3D<int>& subRegion, GLenum internalFormat,
+                   GLenum format, GLenum type, int mode, int levelCount, Tools::ProgressManager* progress);
+    // The polygon for the plane without the data check.
+    Type::Result ComputeOwnSlicePolygon(const SliceAvatarParams& params, SlicePolygon& polygon) const;
+
+    SliceGeometry m_sliceGeometry;
+    GLuint m_textureName = 0;
+    TextureMipMap3D m_mipMap;
+    Tools::Point3D<int> m_dimensions;
+    Tools::Box3D<int> m_subRegion;
+    GLenum m_internalFormat = GL_LUMINANCE;
+    GLenum m_format = GL_LUMINANCE;
+    GLenum m_type = GL_UNSIGNED_BYTE;
+    Tools::Box3D<float> m_bounds;
+    // No upload is requested again after one failed, until the data or the format change.
+    UploadRefusal m_uploadRefusal;
+};
+
+}  // namespace Tessarin::GL

@@ -1,0 +1,438 @@
+#include "GLDrawingFixture.h"
+#include "GLObjectTestKit.h"
+
+#include "FixedSliceAvatar.h"
+#include "GL/Texture3D.h"
+#include "GL/TextureBytes.h"
+#include "Tools/Image2DRgba.h"
+#include "TraceRecorder.h"
+#include "UI/IGLPBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace Tessarin;
+using GL::Texture3D;
+using GLObjectTest::CountingSurface;
+using Tools::Box3D;
+using Tools::Frame3D;
+using Tools::Point3D;
+
+namespace {
+
+// Slice parameters of the plane z = at through the avatar; the renderers never read the snapshot, only test it.
+struct ZSlice {
+    explicit ZSlice(float at)
+    {
+        avatar.frame.origin = Point3D<float>(0, 0, at);
+        params.avatar = &avatar;
+        params.selectionSnapshot = reinterpret_cast<Workflow::SelectionContextSnapshot*>(&snapshotStandIn);
+    }
+    LumivaneTest::FixedSliceAvatar avatar;
+    Texture3D::SliceRenderParams params;
+    int snapshotStandIn = 0;
+};
+
+Tools::Array3DLarge<unsigned char> FilledBytes(int w, int h, int d, unsigned char value)
+{
+    Tools::Array3DLarge<unsigned char> volume;
+    EXPECT_TRUE(volume.Allocate(w, h, d));
+    volume.Fill(value);
+    return volume;
+}
+
+bool FillBytes(Texture3D& texture, int side, int levels, unsigned char value = 200)
+{
+    return texture.SetData(FilledBytes(side, side, side, value), Box3D<int>(0, 0, 0, side, side, side), GL_LUMINANCE,
+                           GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, levels, nullptr);
+}
+
+GLint BoundTexture3D()
+{
+    GLint name = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_3D, &name);
+    return name;
+}
+
+// Counts the level allocations and slice loads of uploads and can make one slice load fail, by standing in for
+// GLEW's entry points of the calling process.
+class LevelLoadSpy {
+public:
+    LevelLoadSpy()
+    {
+        s_images = s_slices = 0;
+        s_failAtSlice = 0;
+        s_scaleWhileLoading = s_biasWhileLoading = -1;
+        s_lastName = 0;
+        s_realImage = __glewTexImage3D;
+        s_realSubImage = __glewTexSubImage3D;
+        __glewTexImage3D = &Image;
+        __glewTexSubImage3D = &SubImage;
+    }
+    ~LevelLoadSpy()
+    {
+        __glewTexImage3D = s_realImage;
+        __glewTexSubImage3D = s_realSubImage;
+    }
+    LevelLoadSpy(const LevelLoadSpy&) = delete;
+    LevelLoadSpy& operator=(const LevelLoadSpy&) = delete;
+
+    static inline int s_images = 0;
+    static inline int s_slices = 0;
+    static inline int s_failAtSlice = 0;  // 1 for the first slice; 0 for none
+    static inline float s_scaleWhileLoading = -1;
+    static inline float s_biasWhileLoading = -1;
+    static inline GLint s_lastName = 0;
+
+private:
+    static void GLAPIENTRY Image(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLsizei d,
+                                 GLint border, GLenum format, GLenum type, const void* pixels)
+    {
+        ++s_images;
+        s_lastName = BoundTexture3D();
+        s_realImage(target, level, internalFormat, w, h, d, border, format, type, pixels);
+    }
+    static void GLAPIENTRY SubImage(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei w, GLsizei h,
+                                    GLsizei d, GLenum format, GLenum type, const void* pixels)
+    {
+        ++s_slices;
+        glGetFloatv(GL_GREEN_SCALE, &s_scaleWhileLoading);
+        glGetFloatv(GL_BLUE_BIAS, &s_biasWhileLoading);
+        s_realSubImage(target, level, x, y, z, w, h, d, format, type, pixels);
+        if (s_slices == s_failAtSlice)
+            glEnable(GL_INVALID_ENUM);  // leaves GL_INVALID_ENUM pending, as a failed load would
+    }
+
+    static inline PFNGLTEXIMAGE3DPROC s_realImage = nullptr;
+    static inline PFNGLTEXSUBIMAGE3DPROC s_realSubImage = nullptr;
+};
+
+void ExpectPixelTransferAtRest()
+{
+    const GLenum scales[3] = {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE};
+    const GLenum biases[3] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS};
+    for (int c = 0; c < 3; ++c) {
+        GLfloat scale = 0;
+        GLfloat bias = 1;
+        glGetFloatv(scales[c], &scale);
+        glGetFloatv(biases[c], &bias);
+        EXPECT_EQ(scale, 1.0f) << c;
+        EXPECT_EQ(bias, 0.0f) << c;
+    }
+}
+
+// The pbuffer fixture's context, with a live window as the textures' user.
+class Texture3DUpload : public GLTest::GLDrawing {
+protected:
+    GLint MinFilter(GLuint name)
+    {
+        GLint filter = 0;
+        glBindTexture(GL_TEXTURE_3D, name);
+        glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, &filter);
+        glBindTexture(GL_TEXTURE_3D, 0);
+        return filter;
+    }
+    // Takes OpenGL 1.2 away from the fixture's context for the rest of the test.
+    void WithoutOpenGL12()
+    {
+        UI::GLEWContext* record = SharedContext().Imp().GetGLEWContext();
+        m_restore12 = record->version_1_2;
+        record->version_1_2 = false;
+    }
+    void TearDown() override
+    {
+        SharedContext().Imp().GetGLEWContext()->version_1_2 = m_restore12;
+        GLTest::GLDrawing::TearDown();
+    }
+
+    CountingSurface window;
+
+private:
+    bool m_restore12 = true;
+};
+
+TEST_F(Texture3DUpload, SignedShortsArriveInTheUnsignedRangeUnderAShiftThatIsUndoneAfterwards)
+{
+    Tools::Array3DLarge<short> shorts;
+    ASSERT_TRUE(shorts.Allocate(2, 1, 1));
+    shorts.GetSlice(0)[0][0] = -32768;
+    shorts.GetSlice(0)[0][1] = 32767;
+    Texture3D texture(8);
+    ASSERT_TRUE(texture.SetData(shorts, Box3D<int>(0, 0, 0, 2, 1, 1), GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 0, 1,
+                                nullptr));
+    texture.MarkUsed(&window);
+    LevelLoadSpy spy;
+    ASSERT_TRUE(texture.Upload(0.5f, false));
+    ASSERT_TRUE(texture.IsUploaded());
+    EXPECT_EQ(LevelLoadSpy::s_scaleWhileLoading, 0.5f);
+    EXPECT_EQ(LevelLoadSpy::s_biasWhileLoading, 0.5f);
+    ExpectPixelTransferAtRest();
+
+    // Level 0 is 2 x 2 x 2: the row and the slice are repeated.
+    float texels[8] = {};
+    glBindTexture(GL_TEXTURE_3D, texture.GetTextureName());
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_LUMINANCE, GL_FLOAT, texels);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    EXPECT_NEAR(texels[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(texels[1], 1.0f, 1e-3f);
+    EXPECT_NEAR(texels[7], 1.0f, 1e-3f);
+    EXPECT_EQ(texture.GetVRAMFootprint(), uint32_t(GL::EstimateTextureBytes(GL_SHORT, GL_LUMINANCE16, 16)));
+    EXPECT_TRUE(texture.Unload(false));
+    EXPECT_EQ(texture.GetVRAMFootprint(), 0u);
+}
+
+TEST_F(Texture3DUpload, EveryLevelIsLoadedSliceBySliceAndMipMappedOnlyWhenTheChainIsComplete)
+{
+    struct Case {
+        int levels;
+        int images;
+        int slices;
+        GLint filter;
+    };
+    // 4 x 4 x 4 has the levels 4, 2 and 1.
+    const Case cases[] = {{-1, 3, 4 + 2 + 1, GL_LINEAR_MIPMAP_LINEAR}, {1, 1, 4, GL_LINEAR}, {2, 1, 4, GL_LINEAR}};
+    for (const Case& c : cases) {
+        Texture3D texture(8);
+        ASSERT_TRUE(FillBytes(texture, 4, c.levels));
+        texture.MarkUsed(&window);
+        LevelLoadSpy spy;
+        ASSERT_TRUE(texture.Upload(0.5f, false));
+        EXPECT_EQ(LevelLoadSpy::s_images, c.images) << c.levels;
+        EXPECT_EQ(LevelLoadSpy::s_slices, c.slices) << c.levels;
+        EXPECT_EQ(MinFilter(texture.GetTextureName()), c.filter) << c.levels;
+        EXPECT_EQ(texture.GetVRAMFootprint(),
+                  uint32_t(GL::EstimateTextureBytes(GL_UNSIGNED_BYTE, GL_LUMINANCE,
+                                                    uint32_t(texture.GetMipMap().GetMemorySize(-1)))));
+        ASSERT_TRUE(texture.Upload(0.5f, false));
+        EXPECT_EQ(LevelLoadSpy::s_images, c.images) << "uploading again while uploaded does nothing";
+    }
+}
+
+TEST_F(Texture3DUpload, AFailedSliceStopsTheUploadWhichIsNotCountedNorTriedAgainUntilTheDataChanges)
+{
+    Tools::Array3DLarge<short> shorts;
+    ASSERT_TRUE(shorts.Allocate(4, 4, 4));
+    shorts.Fill(100);
+    Texture3D texture(8);
+    const Box3D<int> whole(0, 0, 0, 4, 4, 4);
+    ASSERT_TRUE(texture.SetData(shorts, whole, GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 1, -1, nullptr));
+    texture.MarkUsed(&window);
+    LumivaneTest::TraceRecorder traces;
+    LevelLoadSpy spy;
+    LevelLoadSpy::s_failAtSlice = 1;
+    EXPECT_TRUE(texture.Upload(0.5f, false)) << "the request was handed over";
+    EXPECT_EQ(LevelLoadSpy::s_images, 1);
+    EXPECT_EQ(LevelLoadSpy::s_slices, 1) << "no later slice and no later level";
+    ExpectPixelTransferAtRest();
+    EXPECT_FALSE(texture.IsUploaded());
+    EXPECT_EQ(texture.GetVRAMFootprint(), 0u);
+    EXPECT_EQ(texture.GetTextureName(), 0u);
+    ASSERT_NE(LevelLoadSpy::s_lastName, 0);
+    EXPECT_FALSE(glIsTexture(GLuint(LevelLoadSpy::s_lastName))) << "the name went back to GL";
+    bool traced = false;
+    for (const std::string& line : traces.Lines())
+        traced = traced || line.find("Texture3D::OnUploadThread") != std::string::npos;
+    EXPECT_TRUE(traced);
+
+    EXPECT_FALSE(texture.Upload(0.5f, false));
+    EXPECT_EQ(LevelLoadSpy::s_images, 1) << "not tried again";
+    LevelLoadSpy::s_failAtSlice = 0;
+    texture.SetInternalFormat(GL_LUMINANCE8);
+    EXPECT_TRUE(texture.Upload(0.5f, false));
+    EXPECT_TRUE(texture.IsUploaded()) << "a new format is tried";
+
+    LevelLoadSpy::s_failAtSlice = LevelLoadSpy::s_slices + 1;
+    ASSERT_TRUE(texture.SetData(shorts, whole, GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 1, -1, nullptr));
+    texture.Upload(0.5f, false);
+    EXPECT_FALSE(texture.IsUploaded());
+    ASSERT_TRUE(texture.SetData(shorts, whole, GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 1, -1, nullptr));
+    EXPECT_TRUE(texture.Upload(0.5f, false));
+    EXPECT_TRUE(texture.IsUploaded()) << "so are new data";
+}
+
+TEST_F(Texture3DUpload, OnlyANewInternalFormatUnloads)
+{
+    Texture3D texture(8);
+    ASSERT_TRUE(FillBytes(texture, 2, 1));
+    texture.MarkUsed(&window);
+    ASSERT_TRUE(texture.Upload(0.5f, false));
+    texture.SetInternalFormat(GL_LUMINANCE);
+    EXPECT_TRUE(texture.IsUploaded());
+    texture.SetInternalFormat(GL_LUMINANCE8);
+    EXPECT_FALSE(texture.IsUploaded());
+    EXPECT_EQ(texture.GetInternalFormat(), GLenum(GL_LUMINANCE8));
+}
+
+TEST_F(Texture3DUpload, BindSelectsItsUnitAndUnbindClearsItThereAndGoesBackToUnitZero)
+{
+    Texture3D texture(8);
+    ASSERT_TRUE(FillBytes(texture, 2, 1));
+    int handle = 0;
+    texture.Bind(&window, &handle, 1, 0.5f, false);
+    ASSERT_TRUE(texture.IsUploaded()) << "the first Bind uploads";
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(unit, GL_TEXTURE1);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_3D));
+    EXPECT_EQ(BoundTexture3D(), GLint(texture.GetTextureName()));
+    texture.Unbind(&handle);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(unit, GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_3D));
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_3D));
+    EXPECT_EQ(BoundTexture3D(), 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+TEST_F(Texture3DUpload, AnUnloadWaitsForUnbind)
+{
+    Texture3D texture(8);
+    ASSERT_TRUE(FillBytes(texture, 2, 1));
+    int handle = 0;
+    texture.Bind(&window, &handle, 0, 0.5f, false);
+    ASSERT_TRUE(texture.IsUploaded());
+    std::atomic<bool> unloaded{false};
+    std::thread unloader([&] {
+        texture.Unload(false);
+        unloaded = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(unloaded.load());
+    EXPECT_TRUE(texture.IsUploaded());
+    texture.Unbind(&handle);
+    unloader.join();
+    EXPECT_FALSE(texture.IsUploaded());
+}
+
+TEST_F(Texture3DUpload, WhileAnAsynchronousUploadIsPendingBindBindsNoName)
+{
+    // Filled first: setting data unloads in the shared context, which the held worker keeps.
+    Texture3D texture(8);
+    ASSERT_TRUE(FillBytes(texture, 2, 1));
+    GLObjectTest::RecordingObject blocker("blocker");
+    GLObjectTest::Gate inside;
+    GLObjectTest::Gate release;
+    blocker.duringUpload = [&] {
+        inside.Open();
+        release.Wait();
+    };
+    blocker.MarkUsed(&window);
+    ASSERT_TRUE(blocker.RequestUpload(0, 0.5f, true, nullptr, false));
+    inside.Wait();
+
+    int handle = 0;
+    texture.Bind(&window, &handle, 0, 0.5f, true);
+    EXPECT_FALSE(texture.IsUploaded());
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_3D));
+    EXPECT_EQ(BoundTexture3D(), 0);
+    texture.Unbind(&handle);
+    release.Open();
+    GLObjectTest::WaitForObjectWorker();
+    EXPECT_TRUE(texture.IsUploaded());
+}
+
+TEST_F(Texture3DUpload, WithoutOpenGL12NothingIsUploadedAndTheSliceIsAGreyPolygon)
+{
+    Texture3D texture(8);
+    ASSERT_TRUE(FillBytes(texture, 2, 1));
+    texture.SetBounds(Box3D<float>(0, 0, -1, 64, 64, 2));
+    texture.MarkUsed(&window);
+    WithoutOpenGL12();
+    LumivaneTest::TraceRecorder traces;
+    EXPECT_FALSE(texture.Upload(0.5f, false));
+    ASSERT_EQ(traces.Count(), 1u);
+    EXPECT_EQ(traces.Lines()[0], "Texture3D::Upload: OpenGL version of 1.2 or higher required for using Texture3D\r\n");
+    EXPECT_FALSE(texture.IsUploaded());
+
+    ZSlice slice(0.0f);
+    glColor3f(1, 1, 1);
+    texture.RenderSliceOutline(slice.params);
+    const std::array<GLubyte, 4> grey = PixelAt(32, 32);
+    EXPECT_NEAR(grey[0], 64, 1);
+    EXPECT_NEAR(grey[1], 64, 1);
+    EXPECT_NEAR(grey[2], 64, 1);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    Texture3D::VolumeRenderParams volume;
+    volume.selectionSnapshot = slice.params.selectionSnapshot;
+    volume.viewRay = Tools::Ray3D<float>(Point3D<float>(32, 32, 10), Tools::Vector3D<float>(0, 0, -1));
+    texture.RenderSlice(volume, 0.5f);
+    EXPECT_EQ(PixelAt(32, 32)[0], 0) << "no volume without OpenGL 1.2";
+}
+
+TEST_F(Texture3DUpload, SliceOutlineDrawsOnlyAnUploadedTextureWithValidParameters)
+{
+    Texture3D texture(8);
+    ASSERT_TRUE(FillBytes(texture, 2, 1));
+    texture.SetBounds(Box3D<float>(0, 0, -1, 64, 64, 2));
+    ZSlice slice(0.0f);
+    glColor3f(1, 1, 1);
+    texture.RenderSliceOutline(slice.params);
+    EXPECT_EQ(PixelAt(32, 32)[0], 0) << "not uploaded yet";
+    texture.MarkUsed(&window);
+    ASSERT_TRUE(texture.Upload(0.5f, false));
+    Texture3D::SliceRenderParams invalid = slice.params;
+    invalid.selectionSnapshot = nullptr;
+    texture.RenderSliceOutline(invalid);
+    EXPECT_EQ(PixelAt(32, 32)[0], 0);
+
+    int handle = 0;
+    texture.Bind(&window, &handle, 0, 0.5f, false);
+    texture.RenderSliceOutline(slice.params);
+    texture.Unbind(&handle);
+    EXPECT_NEAR(PixelAt(32, 32)[0], 200, 1) << "the texels modulate the white";
+    EXPECT_NEAR(PixelAt(1, 62)[0], 200, 1);
+}
+
+// A pbuffer that draws one slice through its texture, bound asynchronously, into the whole frame.
+class SlicePBuffer : public UI::GLPBuffer {
+public:
+    void ResetContext(bool) override {}
+    void OnRender() override
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, -2, 2);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glColor3f(1, 1, 1);
+        int handle = 0;
+        texture->Bind(this, &handle, 0, 0.5f, true);
+        texture->RenderSliceOutline(slice.params);
+        texture->Unbind(&handle);
+    }
+
+    Texture3D* texture = nullptr;
+    ZSlice slice{0.0f};
+};
+
+TEST(Texture3DDrawing, AVolumeUploadedByTheWorkerDrawsInAPBuffer)
+{
+    Texture3D texture(8);
+    ASSERT_TRUE(FillBytes(texture, 2, -1, 150));
+    texture.SetBounds(Box3D<float>(-1, -1, -1, 2, 2, 2));
+    SlicePBuffer pbuffer;
+    pbuffer.texture = &texture;
+    Tools::Vector2D<int> size(8, 8);
+    ASSERT_TRUE(pbuffer.Create(size));
+    GLObjectTest::WaitForObjectWorker();
+    ASSERT_TRUE(texture.IsUploaded());
+    pbuffer.RequestRedraw();
+    Tools::Image2DRgba image;
+    pbuffer.ReadImage(image);
+    ASSERT_EQ(image.GetWidth(), 8);
+    EXPECT_NEAR(image[4][4].red, 150, 1);
+    EXPECT_NEAR(image[0][7].green, 150, 1);
+    pbuffer.Destroy();
+    texture.FreeMemory();
+}
+
+}  // namespace
