@@ -115,6 +115,12 @@ TEST_F(ShaderTest, AFailedCompileKeepsItsShaderAndALaterCreateReplacesIt)
     ASSERT_TRUE(fragment.GetProgram(&first, source));
     EXPECT_EQ(source, kColourFragment);
 
+    ASSERT_TRUE(program.Create(&first, log));
+    const uint32_t firstProgram = program.GetID(&first);
+    ASSERT_TRUE(program.Create(&first, log));
+    EXPECT_NE(program.GetID(&first), 0u);
+    EXPECT_FALSE(glIsProgram(firstProgram)) << "the first program is deleted";
+
     EXPECT_TRUE(fragment.Destroy(&first));
     EXPECT_FALSE(fragment.Destroy(&first)) << "no record left";
     EXPECT_EQ(fragment.GetID(&first), 0u);
