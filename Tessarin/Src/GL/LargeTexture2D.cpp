@@ -76,6 +76,7 @@ void LargeTexture2D::FreeMemory()
     m_dimensions = Tools::Vector2D<int>();
     m_columns = BrickAxis();
     m_rows = BrickAxis();
+    Unload();
     Tools::WriterLock lock(&m_subTextures, "FreeMemory");
     m_subTextures.FreeMemory();
     m_bounds = Tools::Box2D<float>();
