@@ -141,7 +141,7 @@ void Draw(benchmark::State& state, bool transparent)
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (transparent) {
-            companion.BeginRendering({});
+            companion.BeginRendering(nullptr, nullptr, 1, 1, {}, 1, 1, false);
             mesh.Render(Params(&companion)).IsTrue();
             companion.EndRendering(nullptr);
         } else {

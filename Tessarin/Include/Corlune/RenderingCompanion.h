@@ -1,28 +1,40 @@
 #pragma once
 
+#include "Corlune/ITransparentRenderingPass.h"
 #include "Corlune/TextToken.h"
 #include "Corlune/TransparentTokens.h"
-#include "GL/StateSnapshot.h"
-#include "GL/ViewingState.h"
+#include "Tools/Box2D.h"
 #include "Tools/Box3D.h"
 #include "Tools/ProtectWithMutex.h"
+#include "Tools/Timer.h"
+#include "Type/BaseID.h"
 #include "UI/IWindowBehavior.h"
+#include "Workflow/SelectionContextSnapshot.h"
+#include "Workflow/SelectionRequest.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace Tessarin::UI {
+class IGLWindow;
 class PickResults;
-struct PickRecord2D;
 }  // namespace Tessarin::UI
+
+namespace Tessarin::Workflow {
+class SelectionContext;
+}
 
 namespace Tessarin::Corlune {
 
-// The per-window collector of what a frame hands over to be drawn or done later: the transparent tokens of the
-// frame, drawn farthest first when the outermost pass ends; the text labels, each with the viewing state and GL
-// state of the moment it was handed over; the parameters of the pass being drawn; and the actions that must wait
-// until the window's GL context is released. It is also its window's behaviour manager.
-class RenderingCompanion : public TransparentTokens, public UI::WindowBehaviorManager {
+// The per-window collector of what a frame hands over to be drawn or done later: the parameters of each drawing
+// pass and the selection state the frame sees, the transparent tokens of the frame (drawn farthest first when the
+// outermost pass ends), the text labels it draws itself among them, the screen regions that answer picks, and the
+// actions that must wait until the window's GL context is released. It is also its window's behaviour manager.
+class RenderingCompanion : public TransparentTokens,
+                           public ITransparentRenderingPass,
+                           public UI::WindowBehaviorManager,
+                           public Tools::Timer {
 public:
     // The scales and region of one drawing pass, as the window answered them when the pass began.
     struct RenderingParams {
@@ -38,46 +50,151 @@ public:
         float ScalePixels(int n) const { return detailLevel * float(n); }
     };
 
-    struct TransparentItem {
-        TextToken label;
-        GL::ViewingState viewing;
-        GL::StateSnapshot state;
+    // One drawing pass: pushed by every BeginRendering and kept until the next FreeMemory.
+    struct FrameState {
+        // Not owned; null in the entry that a frame starts with.
+        UI::IGLWindow* window = nullptr;
+        RenderingParams parameters;
+        // The labels handed over while this entry was the newest.
+        std::vector<TextToken> labels;
+        // Whether the companion's own labels are drawn after every other transparent token of the frame.
+        bool ownTokensLast = false;
     };
 
-    RenderingCompanion() = default;
+    // Flags of a pick region: the buttons it answers and the sets of the pick its requests feed.
+    static constexpr int32_t kPickLeft = 1;
+    static constexpr int32_t kPickMiddle = 2;
+    static constexpr int32_t kPickRight = 4;
+    static constexpr int32_t kPickHover = 8;
+    // A hit that a simple behaviour may take for dragging.
+    static constexpr int32_t kPickForBehaviors = 16;
+
+    // A screen rectangle of the frame that answers picks with its requests or its command.
+    struct PickRegion {
+        // Window pixels, origin at the top left, y down.
+        Tools::Box2D<float> rectangle;
+        std::vector<Workflow::SelectionRequest> requests;
+        // The empty id means none.
+        Type::CommandID command;
+        int32_t flags = 0;
+        // Copied into the hits unchanged.
+        int32_t group = 0;
+        int32_t subgroup = 0;
+        // The tool a click on the region selects; not owned, may be null.
+        UI::IWindowBehavior* behavior = nullptr;
+        // Copied into the hits unchanged; not owned.
+        void* userData = nullptr;
+    };
+
+    // Built with one frame entry in place.
+    RenderingCompanion();
     RenderingCompanion(const RenderingCompanion&) = delete;
     RenderingCompanion& operator=(const RenderingCompanion&) = delete;
-    ~RenderingCompanion() override = default;
+    ~RenderingCompanion() override;
+
+    void AddToken(const TransparentToken& token) override;
+    // Draws the frame's tokens farthest first; with the newest entry's own-tokens-last flag, the companion's
+    // labels after all others. Needs the window's context current; the matrices are put back afterwards.
+    void RenderTokens(UI::IGLWindow* window) override;
+    // The start of a frame: one frame entry left, no pick regions (room kept for half as many again as the last
+    // frame had) and no tokens. The current frame and the selection snapshot stay.
+    void FreeMemory() override;
+    // A drawing pass. The frame's lock is held until the matching EndRendering (passes nest on the drawing
+    // thread), so that a pick or a frame from another thread waits. The first pass after FreeMemory that is given
+    // a selection context takes the frame's selection snapshot.
+    virtual void BeginRendering(UI::IGLWindow* window, Workflow::SelectionContext* selection, float sceneScale,
+                                float renderScale, const Tools::Box3D<float>& region, float sizeFactor,
+                                float detailLevel, bool ownTokensLast);
+    // The end of the outermost pass draws the tokens and drops them. The entries stay, and the current frame
+    // stays that of the newest pass.
+    virtual void EndRendering(UI::IGLWindow* window);
+    // Queues a label for the transparent pass of the frame, with the matrices and GL state of the moment. Runs
+    // inside a frame, with the window's context current.
+    virtual void AddTransparentItem(const TextToken& label);
+    // Runs after the window's GL context is released, on the thread that released it.
+    virtual void OnPostProcessAfterGLContextRelease();
+    virtual void RenderTransparentTokens(UI::IGLWindow* window);
+
+    // Draws label index of the frame; out-of-range indices and labels with both colours clear draw nothing.
+    void RenderTransparent(UI::IGLWindow* window, int index, GL::ViewingState* viewing) override;
 
     // Presses and releases are the window's own so far.
     void OnButtonDown(const UI::MouseEvent&, std::vector<UI::ISimpleWindowBehavior*>&, bool&) override {}
     void OnButtonUp(const UI::MouseEvent&, std::vector<UI::ISimpleWindowBehavior*>&, bool&) override {}
 
-    // A drawing pass with these parameters; passes nest, and the parameters of the newest stay current after it
-    // ends. The end of the outermost pass draws the queued tokens for the window and drops them.
-    void BeginRendering(const RenderingParams& parameters);
-    void EndRendering(UI::IGLWindow* window);
-    RenderingParams GetRenderingParams();
-    // Tests the overlay items of the last frame against the pick.
-    void Pick(const UI::PickRecord2D& record, UI::PickResults& results);
-    // Runs after the window's GL context is released, on the thread that released it.
-    void AddAfterGLContextAction(std::function<void()> action);
-    void OnPostProcessAfterGLContextRelease();
+    // Pick regions of the frame; they stay until the next FreeMemory. Run inside a frame.
+    void AddPickRegion(const Tools::Box2D<float>& rectangle, const Workflow::SelectionRequest& request,
+                       int32_t flags, int32_t group, int32_t subgroup, UI::IWindowBehavior* behavior,
+                       void* userData);
+    void AddPickRegion(const Tools::Box2D<float>& rectangle, const std::vector<Workflow::SelectionRequest>& requests,
+                       int32_t flags, int32_t group, int32_t subgroup, UI::IWindowBehavior* behavior,
+                       void* userData);
+    void AddPickRegion(const Tools::Box2D<float>& rectangle, const Type::CommandID& command, int32_t flags,
+                       int32_t group, int32_t subgroup, UI::IWindowBehavior* behavior, void* userData);
+    // Every region of the last frame feeds the sets of the result its requests stand for; every region that
+    // contains the point (edges at x and y inside, at x + width and y + height outside) adds a screen hit.
+    // Waits for a frame being drawn on another thread.
+    void Pick(const int point[2], UI::PickResults& result);
 
-    // Needs the GL context the label is drawn for current: the matrices and state are read from it.
-    void AddTransparentItem(const TextToken& label);
-    std::vector<TransparentItem> GetTransparentItems();
-    // Drops the tokens and items of the last frame.
-    void FreeMemory() override;
+    // The newest pass, read on the drawing thread during a frame (no lock is taken).
+    UI::IGLWindow* GetCurrentWindow() const { return m_data.current.window; }
+    Tools::Box3D<float> GetRenderBox() const { return m_data.current.parameters.region; }
+    float GetSceneScale() const { return m_data.current.parameters.sceneScale; }
+    float GetRenderScale() const { return m_data.current.parameters.renderScale; }
+    float GetSizeFactor() const { return m_data.current.parameters.sizeFactor; }
+    float GetDetailLevel() const { return m_data.current.parameters.detailLevel; }
+    // The scale labels are drawn at.
+    float GetTextScale() const { return GetSceneScale() * GetSizeFactor(); }
+    float ScalePixels(int n) const { return m_data.current.parameters.ScalePixels(n); }
+    RenderingParams& GetRenderingParams(RenderingParams& out) const
+    {
+        out = m_data.current.parameters;
+        return out;
+    }
+    // What was selected, in focus or hovered when the frame began: drawing code asks this, not the live context.
+    Workflow::SelectionContextSnapshot& GetSelectionSnapshot() { return m_data.snapshot; }
+
+    // For tests and diagnostics: the entries of the frame, the pick regions, and the number of passes open.
+    const std::vector<FrameState>& GetFrameStack() const { return m_data.frames; }
+    const std::vector<PickRegion>& GetPickRegions() const { return m_data.pickRegions; }
+    int32_t GetNestingCount() const { return m_data.nesting; }
+    // The frame's label of one of the companion's token indices, or null.
+    const TextToken* FindLabel(int index) const;
+
+    void AddAfterGLContextAction(std::function<void()> action);
+
+    // Turns the current matrix so that text drawn in its XY plane lies as the orientation mode asks (see
+    // TextToken), for the view of the viewing state; true when the text was turned to be read from behind, so
+    // that its horizontal alignment must be mirrored. A mode-3 or mode-7 direction of no length turns nothing.
+    static bool OrientTextPlane(const GL::ViewingState& viewing, int mode, const Tools::Vector3D<float>& direction);
+    // Left becomes right and right left; centred and the vertical bits stay.
+    static int32_t MirrorHorizontalAlignment(int32_t alignment);
 
 private:
-    struct RenderingData {
-        int32_t nesting = 0;
-        RenderingParams current;
+    // Where one of the frame's labels went: its entry and its place in the entry's list.
+    struct LabelPlace {
+        size_t entry = 0;
+        size_t position = 0;
     };
 
-    Tools::ProtectWithMutex<std::vector<TransparentItem>> m_items;
-    Tools::ProtectWithMutex<RenderingData> m_rendering;
+    struct RenderingData {
+        std::vector<PickRegion> pickRegions;
+        int32_t nesting = 0;
+        std::vector<FrameState> frames;
+        FrameState current;
+        Workflow::SelectionContextSnapshot snapshot;
+        // Indexed by the token index of each label: a label stays found after later passes pushed their entries.
+        std::vector<LabelPlace> labelPlaces;
+    };
+
+    void AddRegion(const Tools::Box2D<float>& rectangle, std::vector<Workflow::SelectionRequest> requests,
+                   const Type::CommandID& command, int32_t flags, int32_t group, int32_t subgroup,
+                   UI::IWindowBehavior* behavior, void* userData);
+    void DrawTokens(UI::IGLWindow* window, bool ownLast);
+    // The label's text at the frame's text scale, in the current matrix.
+    void DrawLabelText(UI::IGLWindow* window, const TextToken& label, const FontFormat& format);
+
+    Tools::ProtectWithMutex<RenderingData> m_data;
     Tools::ProtectWithMutex<std::vector<std::function<void()>>> m_afterGL;
 };
 

@@ -33,7 +33,7 @@ public:
     void SetRegion(const Tools::Box3D<float>& region) override;
     void GetRegion(Tools::Box3D<float>& region) override;
     void ResetContext(bool keepView) override;
-    // The companion tests its overlay items.
+    // The companion tests the pick regions of its last frame at the record's position.
     void Pick(const PickRecord2D& record, PickResults& results) override;
     bool IsValid() override;
     // The 100 ms redraw, in both the surface's and the window's form.

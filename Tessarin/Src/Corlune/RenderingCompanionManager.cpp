@@ -5,19 +5,26 @@
 
 namespace Tessarin::Corlune {
 
-RenderingCompanionManager::RenderingCompanionManager(UI::IGLWindow* window, float sizeFactor)
+RenderingCompanionManager::RenderingCompanionManager(UI::IGLWindow* window, float sizeFactor, bool ownTokensLast)
+    : RenderingCompanionManager(window != nullptr ? &window->GetRenderingCompanion() : nullptr, window, sizeFactor,
+                                ownTokensLast)
 {
-    if (window == nullptr)
+}
+
+RenderingCompanionManager::RenderingCompanionManager(RenderingCompanion* companion, UI::IGLWindow* window,
+                                                     float sizeFactor, bool ownTokensLast)
+{
+    if (companion == nullptr || window == nullptr)
         return;
-    RenderingCompanion::RenderingParams parameters;
-    window->GetRegion(parameters.region);
-    parameters.sceneScale = window->GetSceneScale();
-    parameters.renderScale = window->GetRenderScale();
-    parameters.sizeFactor = sizeFactor;
-    parameters.detailLevel = window->GetDetailLevel();
-    m_companion = &window->GetRenderingCompanion();
+    Tools::Box3D<float> region;
+    window->GetRegion(region);
+    const float detailLevel = window->GetDetailLevel();
+    const float renderScale = window->GetRenderScale();
+    const float sceneScale = window->GetSceneScale();
+    m_companion = companion;
     m_window = window;
-    m_companion->BeginRendering(parameters);
+    m_companion->BeginRendering(window, window->GetFollowedWorkflow(), sceneScale, renderScale, region, sizeFactor,
+                                detailLevel, ownTokensLast);
 }
 
 RenderingCompanionManager::~RenderingCompanionManager()

@@ -241,16 +241,19 @@ TEST_F(GLDrawing, RulerLabelsTheLengthInTheDisplayUnitAndMovesItsEnds)
                   Tools::LengthUnit::Centimeters, 4);
     EXPECT_EQ(a, P(0, 4, 0));
     EXPECT_EQ(b, P(25, 4, 0));
-    std::vector<Corlune::RenderingCompanion::TransparentItem> items = companion.GetTransparentItems();
-    ASSERT_EQ(items.size(), 1u);
-    const Corlune::TextToken& label = items[0].label;
+    const std::vector<Corlune::TextToken>& labels = companion.GetFrameStack().back().labels;
+    const std::vector<Corlune::TransparentToken>& tokens = companion.GetTokens();
+    ASSERT_EQ(labels.size(), 1u);
+    ASSERT_EQ(tokens.size(), 1u);
+    const Corlune::TextToken& label = labels[0];
     EXPECT_EQ(label.text, "2.5 cm");
     EXPECT_EQ(label.format.alignment, 14);
     EXPECT_EQ(label.mode, 3);
     EXPECT_EQ(label.anchor, P(12.5f, 4, 0));
     EXPECT_EQ(label.direction, P(-25, 0, 0));
-    EXPECT_EQ(items[0].state.GetFlags(), GL::StateSnapshot::All);
-    EXPECT_EQ(items[0].viewing.GetViewportWidth(), 64);
+    EXPECT_EQ(tokens[0].anchor, label.anchor);
+    EXPECT_EQ(tokens[0].state.GetFlags(), GL::StateSnapshot::All);
+    EXPECT_EQ(tokens[0].viewing.GetViewportWidth(), 64);
 }
 
 // Along the diagonal the nearest and farthest corners are 6 and 0; each axis gets the first edge that avoids both.
@@ -262,8 +265,9 @@ TEST_F(GLDrawing, BoxDimensionsLabelOneEdgePerAxisAwayFromTheNearestAndFarthestC
     GL::DrawBoxDimensions(companion, Tools::LengthUnit::Millimeters, Tools::LengthUnit::Millimeters,
                           Tools::Box3D<float>(0, 0, 0, 1, 1, 1), Color(1, 1, 1, 1), 1.0f);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    std::vector<Corlune::RenderingCompanion::TransparentItem> items = companion.GetTransparentItems();
-    ASSERT_EQ(items.size(), 3u);
+    const std::vector<Corlune::TextToken>& labels = companion.GetFrameStack().back().labels;
+    ASSERT_EQ(labels.size(), 3u);
+    ASSERT_EQ(companion.GetTokens().size(), 3u);
     const P center(0.5f, 0.5f, 0.5f);
     const P midpoints[3] = {P(0.5f, 0, 1), P(1, 0, 0.5f), P(1, 0.5f, 0)};  // edges (4,5), (1,5), (1,2)
     for (int i = 0; i < 3; ++i) {
@@ -271,13 +275,13 @@ TEST_F(GLDrawing, BoxDimensionsLabelOneEdgePerAxisAwayFromTheNearestAndFarthestC
         P away = midpoints[i] - center;
         away.Normalize();
         const P anchor = midpoints[i] + away * 0.1f;
-        EXPECT_NEAR(items[i].label.anchor.x, anchor.x, 1e-5f);
-        EXPECT_NEAR(items[i].label.anchor.y, anchor.y, 1e-5f);
-        EXPECT_NEAR(items[i].label.anchor.z, anchor.z, 1e-5f);
-        EXPECT_EQ(items[i].label.text, "1.0 mm");
+        EXPECT_NEAR(labels[i].anchor.x, anchor.x, 1e-5f);
+        EXPECT_NEAR(labels[i].anchor.y, anchor.y, 1e-5f);
+        EXPECT_NEAR(labels[i].anchor.z, anchor.z, 1e-5f);
+        EXPECT_EQ(labels[i].text, "1.0 mm");
     }
-    EXPECT_NEAR(std::abs(items[0].label.direction.x), 1.0f, 1e-5f);
-    EXPECT_NEAR(std::abs(items[1].label.direction.z), 1.0f, 1e-5f);
-    EXPECT_NEAR(std::abs(items[2].label.direction.y), 1.0f, 1e-5f);
-    EXPECT_FALSE(items[0].state.GetClipPlanes().empty());
+    EXPECT_NEAR(std::abs(labels[0].direction.x), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(labels[1].direction.z), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(labels[2].direction.y), 1.0f, 1e-5f);
+    EXPECT_FALSE(companion.GetTokens()[0].state.GetClipPlanes().empty());
 }

@@ -541,7 +541,7 @@ protected:
         glDisable(GL_LIGHTING);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        companion.BeginRendering({});
+        companion.BeginRendering(nullptr, nullptr, 1, 1, {}, 1, 1, false);
         EXPECT_TRUE(mesh.Render(params).IsTrue());
         companion.EndRendering(nullptr);
     }
@@ -556,7 +556,7 @@ TEST_F(MeshTransparency, ARenderQueuesTheFarSideAndTheNearSide)
     Begin(Driver::Full);
     TriangleMesh mesh;
     ColouredSquare(mesh);
-    companion.BeginRendering({});
+    companion.BeginRendering(nullptr, nullptr, 1, 1, {}, 1, 1, false);
     EXPECT_TRUE(mesh.Render(Transparent(2)).IsTrue());
     EXPECT_TRUE(IsBlack(PixelAt(0, 0)));
     const std::vector<Corlune::TransparentToken>& tokens = companion.GetTokens();

@@ -9,6 +9,7 @@
 #include "UI/BaseImp.h"
 #include "UI/GLCallbackThreads.h"
 #include "UI/IGLTrackball.h"
+#include "UI/PickRecord2D.h"
 #include "UI/Tessarin_Internal_GLTracking.h"
 #include "Workflow/SelectionContextListener.h"
 
@@ -118,7 +119,8 @@ void IGLWindow::ResetContext(bool keepView)
 
 void IGLWindow::Pick(const PickRecord2D& record, PickResults& results)
 {
-    m_companion.Pick(record, results);
+    const int point[2] = {record.position.x, record.position.y};
+    m_companion.Pick(point, results);
 }
 
 bool IGLWindow::IsValid()

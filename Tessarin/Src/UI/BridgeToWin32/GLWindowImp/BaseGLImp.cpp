@@ -405,7 +405,7 @@ void BaseGLImp::RenderScene()
     m_passDetail = owner->ComputeDetailLevel();
     m_currentDetail = m_passDetail;
     owner->OnRender();
-    m_passParameters = Companion().GetRenderingParams();
+    Companion().GetRenderingParams(m_passParameters);
     GL::CheckOpenGLError();
 }
 
@@ -434,7 +434,7 @@ void BaseGLImp::RenderOverlay()
         GL::PushMatrixGuard overlay;
         if (IGLWindow* owner = Owner())
             owner->OnRenderOverlay();
-        m_overlayParameters = Companion().GetRenderingParams();
+        Companion().GetRenderingParams(m_overlayParameters);
     } catch (...) {
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
