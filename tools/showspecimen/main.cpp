@@ -66,7 +66,12 @@ public:
     {
         const int percent = int(position / 10);
         if (m_terminal) {
-            std::printf("\r\033[K%s %3d%% %s", m_label, percent, m_text.c_str());
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %3d%% ", m_label, percent);
+            if (m_shown == line + m_text)
+                return true;
+            m_shown = line + m_text;
+            std::printf("\r\033[K%s", m_shown.c_str());
             std::fflush(stdout);
             m_open = true;
         } else if (percent / 25 > m_lastQuarter) {
@@ -81,6 +86,7 @@ public:
         if (m_open)
             std::printf("\r\033[K");
         m_open = false;
+        m_shown.clear();
     }
 
 private:
@@ -89,6 +95,7 @@ private:
     bool m_open = false;
     int m_lastQuarter = -1;
     std::string m_text;
+    std::string m_shown;
 };
 
 struct ValueSummary {
