@@ -119,12 +119,12 @@ void Texture1D::Bind(IGL* window, int* handle, int unit, float priority, bool as
     MarkUsed(window);
     Upload(priority, asynchronous);
     GetGLObjectLock().LockReader("Texture1D::Bind()", handle);
-    BindTextureName(GL_TEXTURE_1D, m_name, unit);
+    BindTextureOnUnit(this, GL_TEXTURE_1D, m_name, unit);
 }
 
 void Texture1D::Unbind(int* handle)
 {
-    UnbindTextureName(GL_TEXTURE_1D);
+    UnbindTextureOnUnit(this, GL_TEXTURE_1D);
     GetGLObjectLock().UnlockReader(handle);
 }
 

@@ -140,12 +140,12 @@ void Texture2D::Bind(IGL* window, int* handle, int unit, float priority, bool as
     MarkUsed(window);
     Upload(priority, asynchronous);
     GetGLObjectLock().LockReader("Texture2D::Bind()", handle);
-    BindTextureName(GL_TEXTURE_2D, m_name, unit);
+    BindTextureOnUnit(this, GL_TEXTURE_2D, m_name, unit);
 }
 
 void Texture2D::Unbind(int* handle)
 {
-    UnbindTextureName(GL_TEXTURE_2D);
+    UnbindTextureOnUnit(this, GL_TEXTURE_2D);
     GetGLObjectLock().UnlockReader(handle);
 }
 

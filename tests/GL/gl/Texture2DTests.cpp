@@ -280,25 +280,32 @@ TEST_F(Texture2DTest, BindDuringAPendingAsynchronousUploadBindsNoNameButHoldsThe
     EXPECT_NE(texture.GetTextureName(), 0u);
 }
 
-TEST_F(Texture2DTest, BindEnablesTheTargetOnTheTextureUnitItSelects)
+TEST_F(Texture2DTest, BindEnablesTheTargetOnItsTextureUnitAndUnbindDisablesItThere)
 {
-    GL::Texture2D texture(8);
-    ASSERT_TRUE(texture.SetData(GreyImage(4, 4, [](int, int) { return (unsigned char)1; }), GL_LUMINANCE,
-                                GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, -1, Quiet()));
-    int handle = 0;
-    texture.Bind(&window, &handle, 1, 0.5f, false);
+    GL::Texture2D onOne(8), onZero(8);
+    for (GL::Texture2D* texture : {&onOne, &onZero})
+        ASSERT_TRUE(texture->SetData(GreyImage(4, 4, [](int, int) { return (unsigned char)1; }), GL_LUMINANCE,
+                                     GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, -1, Quiet()));
+    auto enabledOn = [](GLenum unit) {
+        glActiveTexture(unit);
+        return glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
+    };
+    int one = 0, zero = 0;
+    onOne.Bind(&window, &one, 1, 0.5f, false);
     GLint active = 0, bound = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(active, GL_TEXTURE1);
-    EXPECT_EQ(GLuint(bound), texture.GetTextureName());
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    glActiveTexture(GL_TEXTURE0);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "unit 0 is left alone";
-    glActiveTexture(GL_TEXTURE1);
-    texture.Unbind(&handle);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(GLuint(bound), onOne.GetTextureName());
+    EXPECT_TRUE(enabledOn(GL_TEXTURE1));
+    EXPECT_FALSE(enabledOn(GL_TEXTURE0)) << "unit 0 is left alone";
+
+    onZero.Bind(&window, &zero, 0, 0.5f, false);
+    onOne.Unbind(&one);  // unit 0 is active now
+    EXPECT_FALSE(enabledOn(GL_TEXTURE1));
+    EXPECT_TRUE(enabledOn(GL_TEXTURE0)) << "the other texture stays bound";
+    onZero.Unbind(&zero);
+    EXPECT_FALSE(enabledOn(GL_TEXTURE0));
 }
 
 TEST_F(Texture2DTest, AnAssignmentCopiesTheLevelsButKeepsItsOwnSubRegion)
