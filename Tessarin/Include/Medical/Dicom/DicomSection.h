@@ -21,12 +21,19 @@ public:
     public:
         bool IsValid() const override { return Base::IsValid() && companion != nullptr; }
 
+        // Takes the window from the frame's selection snapshot when the context it was taken from holds the
+        // window-level behaviour; otherwise the window stays as it is.
+        void ApplyWindowWidthLevel() { DicomSection::ReadWindowWidthLevel(this->selectionSnapshot, windowWidthLevel); }
+
         Corlune::RenderingCompanion* companion = nullptr;
         // Handed unchanged to the drawing of the landmarks.
         std::vector<Workflow::SelectionRequest> selectionRequests;
         bool drawLandmarks = true;
         WindowWidthLevel windowWidthLevel;
     };
+
+    // Writes the window of the snapshot into out when the snapshot's context holds the window-level behaviour.
+    static bool ReadWindowWidthLevel(Workflow::SelectionContextSnapshot* snapshot, WindowWidthLevel& out);
 
     using SliceRenderParams = RenderParamsOf<Corlune::Insight3D::SliceRenderParams>;
     using VolumeRenderParams = RenderParamsOf<Corlune::Insight3D::VolumeRenderParams>;

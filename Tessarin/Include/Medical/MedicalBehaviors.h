@@ -1,0 +1,192 @@
+#pragma once
+
+#include "Corlune/RenderingCompanion.h"
+#include "GL/ISliceAvatar3D.h"
+#include "GL/ISlicing3D.h"
+#include "Medical/WindowWidthLevel.h"
+#include "Tools/Box3D.h"
+#include "Tools/Frame3D.h"
+#include "Tools/Mutex.h"
+#include "Tools/Point3D.h"
+#include "Tools/Vector2D.h"
+#include "Type/BaseID.h"
+#include "UI/IWindowBehavior.h"
+#include "Workflow/Behavior.h"
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+// The slice index of each plane, the flag of the plane the user moved last (its hover and focus items name the
+// frame parts under the pointer) and a counter that, while above 0, keeps plane changes from updating it.
+TESSARIN_SELECTION_SET(ISlicingAvatarBehavior, XYSlicePlane)
+TESSARIN_SELECTION_SET(ISlicingAvatarBehavior, XZSlicePlane)
+TESSARIN_SELECTION_SET(ISlicingAvatarBehavior, ZYSlicePlane)
+TESSARIN_SELECTION_SET(ISlicingAvatarBehavior, SelectedPlane)
+TESSARIN_SELECTION_SET(ISlicingAvatarBehavior, TrackLastPlaneCounter)
+// The selections the slicing avatar makes in answer to a new origin; its own change handler ignores them.
+TESSARIN_CALLER_ID(ISlicingAvatarBehavior, OnSelectInternal)
+TESSARIN_CLASS_ID(ISlicingAvatarBehavior)
+TESSARIN_CLASS_ID(DicomWindowWidthLevelBehavior)
+
+namespace Tessarin::UI {
+class IGLWindow;
+}
+
+namespace Tessarin::Medical {
+
+// The three orthogonal slice planes through a volume: the XY plane (flag 1, index 0, normal along the frame's Z),
+// the XZ plane (flag 2, index 1, normal Y) and the ZY plane (flag 4, index 2, normal X). The planes meet at the
+// avatar origin. The avatar frame and spacing live in the subclass (OnGetInternal); the slice indices of the
+// planes and the section that holds the origin live in the owner's selection sets, and each side follows the
+// other: a new origin selects the indices, a selected index moves the origin. Selections made in answer to a new
+// origin carry the caller OnSelectInternal, which the change handler ignores.
+class ISlicingAvatarBehavior : public Workflow::Behavior, public GL::ISliceAvatar3D {
+public:
+    // The input side of the avatar in a slice window.
+    class SlicingBehavior : public UI::IWindowBehavior {
+    public:
+        SlicingBehavior() = default;
+        SlicingBehavior(const SlicingBehavior& other) = default;
+        SlicingBehavior& operator=(const SlicingBehavior& other) = default;
+        ~SlicingBehavior() override = default;
+
+        void SetSlicingAvatar(ISlicingAvatarBehavior* avatar) { m_slicingAvatar = avatar; }
+        ISlicingAvatarBehavior* GetSlicingAvatar() const { return m_slicingAvatar; }
+
+    protected:
+        // Not owned.
+        ISlicingAvatarBehavior* m_slicingAvatar = nullptr;
+    };
+
+    // The behaviour of the slice window of one plane.
+    class WindowBehavior2D : public SlicingBehavior {
+    public:
+        WindowBehavior2D() = default;
+        WindowBehavior2D(const WindowBehavior2D& other) = default;
+        WindowBehavior2D& operator=(const WindowBehavior2D& other) = default;
+        ~WindowBehavior2D() override = default;
+
+        void Attach(ISlicingAvatarBehavior* avatar, int32_t planeIndex)
+        {
+            SetSlicingAvatar(avatar);
+            m_planeIndex = planeIndex;
+        }
+        int32_t GetPlaneIndex() const { return m_planeIndex; }
+
+    private:
+        int32_t m_planeIndex = 0;
+    };
+
+    ISlicingAvatarBehavior();
+    // Nothing copies an avatar: its window behaviours are bound to it and its owner holds it by address.
+    ISlicingAvatarBehavior(const ISlicingAvatarBehavior&) = delete;
+    ISlicingAvatarBehavior& operator=(const ISlicingAvatarBehavior&) = delete;
+    ~ISlicingAvatarBehavior() override;
+
+    Type::BaseID& GetClassID(Type::BaseID& out) override;
+    // Creates the plane, counter and section sets; false without an owner or at the first creation that fails.
+    bool Initialize() override;
+    void OnChange(const Type::SelectionSet& set, int flags) override;
+
+    // Guards the slice counts, the volume bounds and the index conversions; recursive.
+    virtual Tools::Mutex& GetMutex() { return m_mutex; }
+    // The volume the planes cut; null when there is none.
+    virtual GL::ISlicing3D* GetActiveVolume() = 0;
+    // Offers the frame parts of a slice window to its pick.
+    virtual void Pick(UI::IGLWindow* window, int32_t planeIndex, const Tools::Vector2D<int>& position,
+                      UI::PickResults& results);
+    virtual WindowBehavior2D* CreateWindowBehavior2D();
+
+    // Brings the counts up to date, and with snapping on puts a given origin on the voxel grid.
+    bool UpdateAvatar(Tools::Point3D<float>* origin, Tools::Point3D<float>* xAxis, Tools::Point3D<float>* yAxis,
+                      Tools::Point3D<float>* zAxis, Tools::Point3D<float>* spacing) override;
+    // Selects the section and the three slice indices of a new origin, in one consolidation; answers 0, since
+    // the change travels through the selection sets. Subclasses store their values first, then call this.
+    int32_t OnSetInternal(const Tools::Point3D<float>* origin, const Tools::Point3D<float>* xAxis,
+                          const Tools::Point3D<float>* yAxis, const Tools::Point3D<float>* zAxis,
+                          const Tools::Point3D<float>* spacing) override;
+
+    // The slice indices whose slices hold the point, each clamped to its plane's range.
+    bool ToAvatar(const Tools::Point3D<float>& point, int32_t& xy, int32_t& xz, int32_t& zy);
+    // The point at the centre of the three slices; the indices are clamped first.
+    bool FromAvatar(int32_t xy, int32_t xz, int32_t zy, Tools::Point3D<float>& out);
+    // Counts the slices of each plane through the union of the active volume's sections and sets the ranges.
+    void UpdateSliceCount();
+
+    void IncrementTrackLastPlaneCounter();
+    void DecrementTrackLastPlaneCounter();
+    bool IsTrackingLastPlane();
+    void SetSnapToVoxels(bool snap) { m_snapToVoxels = snap; }
+    bool GetSnapToVoxels() const { return m_snapToVoxels; }
+    bool IsVisible() const { return m_visible; }
+    // The number of slices of a plane (index 0 XY, 1 XZ, 2 ZY); -1 before they were counted.
+    int32_t GetSliceCount(int32_t planeIndex);
+    Tools::Box3D<float> GetVolumeBounds();
+    WindowBehavior2D* GetWindowBehavior(int32_t planeIndex) const;
+
+    static void AppendSlicePlaneItems(std::set<Type::BaseID>& ids);
+
+protected:
+    // The avatar frame with its origin at the centre of the volume bounds and its axes one voxel step long; false
+    // without an avatar.
+    bool GetSlicingFrame(Tools::Frame3D<float>& frame);
+    // An owner, and the counts of all three planes; under the mutex.
+    bool HasSliceCounts();
+    // The first section whose box holds the point, lower faces in and upper faces out; -1 when none does.
+    int32_t FindSection(GL::ISlicing3D* volume, const Tools::Point3D<float>& point);
+
+    bool m_visible = true;
+    Tools::Mutex m_mutex;
+    std::array<std::vector<int32_t>, 3> m_sliceCounts;
+    float m_handleScale = 0.1f;
+    Tools::Frame3D<float> m_dragFrame;
+    bool m_snapToVoxels = false;
+    Tools::Box3D<float> m_volumeBounds;
+    std::array<WindowBehavior2D*, 3> m_windowBehaviors{};
+    std::array<Corlune::RenderingCompanion::RenderingParams, 3> m_renderingParams;
+};
+
+// Keeps the display window of a workflow in three selection sets of its selection context, changes it while the
+// left button drags in a slice window and applies a preset when a preset number is selected.
+class DicomWindowWidthLevelBehavior : public UI::IWindowBehavior, public Workflow::Behavior {
+public:
+    DicomWindowWidthLevelBehavior() = default;
+    ~DicomWindowWidthLevelBehavior() override = default;
+
+    // The enabled state is the workflow behaviour's.
+    using Workflow::Behavior::Disable;
+    using Workflow::Behavior::IsEnabled;
+    using Workflow::Behavior::SetEnabled;
+
+    // Input: a drag with the left button alone moves the width with x and the level with y.
+    bool IsDefaultBehavior() override;
+    void OnMouseMove(const UI::MouseEvent& event, bool& redraw) override;
+    bool OnStartDrag(const UI::MouseEvent& event, bool& redraw) override;
+    void OnEndDrag(const UI::MouseEvent& event, bool& redraw) override;
+
+    Type::BaseID& GetClassID(Type::BaseID& out) override;
+    bool Initialize() override;
+    void OnChange(const Type::SelectionSet& set, int flags) override;
+    bool CanDoSelectionBehavior(const Type::SelectionSet& set, int item, bool* flag) override;
+
+    // The selected window, clamped to the sets' ranges ((0, 0) where the sets are missing).
+    static WindowWidthLevel GetWindowWidthLevel(Workflow::SelectionContextState& state);
+    // Selects width and level, and the first preset equal to them (0 when none is).
+    static void SetWindowWidthLevel(Workflow::SelectionContext* context, const WindowWidthLevel& value);
+    static void AppendWindowWidthLevelItems(std::set<Type::BaseID>& ids);
+
+    const WindowWidthLevel& GetDragStartValue() const { return m_dragStartValue; }
+
+private:
+    static bool IsLeftButtonAlone(int32_t flags);
+
+    WindowWidthLevel m_dragStartValue;
+};
+
+// The context's window-level behaviour; false and null when it holds none.
+bool GetWindowWidthLevelBehavior(Workflow::SelectionContext* context, const Type::BaseID& classID,
+                                 DicomWindowWidthLevelBehavior*& behavior);
+
+}  // namespace Tessarin::Medical
