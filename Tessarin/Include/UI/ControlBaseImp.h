@@ -148,6 +148,8 @@ private:
     WNDPROC m_classProcedure = nullptr;
     EditUpdateTimer m_editTimer;
     uint32_t m_typeCode = 0;
+    // The last read of the text or of the list items failed: the control stays disabled until a read succeeds.
+    std::atomic<bool> m_readFailed{false};
     Tools::ProtectWithReaderWriter<TreeItemMap> m_treeItems;
     Tools::ProtectWithReaderWriter<std::map<int, int>> m_rows;
     IControl::CreateRecord m_record;

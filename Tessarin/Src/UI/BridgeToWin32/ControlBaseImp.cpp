@@ -422,6 +422,7 @@ void ControlBaseImp::UpdateText(const Binding* binding)
 {
     std::string value;
     const bool read = binding->GetValue(value);
+    m_readFailed = !read;
     Workflow::IWorkflow* workflow = binding->GetWorkflow();
     const bool ok = read && workflow != nullptr && workflow->IsParentSelectionStateValid(binding->GetStateSet());
     EnableOnDifference(*this, ok);
@@ -455,7 +456,8 @@ void ControlBaseImp::ApplySelectionEnableRule(const Binding* binding)
     Workflow::IWorkflow* workflow = binding->GetWorkflow();
     if (binding->GetStateSet().IsEmpty() || workflow == nullptr)
         return;
-    const bool should = workflow->GetSelectionState(binding->GetStateSet(), GetControlID(), nullptr) == 1 &&
+    const bool should = !m_readFailed &&
+                        workflow->GetSelectionState(binding->GetStateSet(), GetControlID(), nullptr) == 1 &&
                         workflow->IsParentSelectionStateValid(binding->GetStateSet());
     EnableOnDifference(*this, should);
 }
@@ -506,7 +508,8 @@ void ControlBaseImp::FillList(const Binding& binding, bool combo)
     }
     const UINT reset = combo ? CB_RESETCONTENT : LB_RESETCONTENT;
     std::vector<Binding::Item> items;
-    if (!binding.GetSelectionItems(items)) {
+    m_readFailed = !binding.GetSelectionItems(items);
+    if (m_readFailed) {
         Send(reset);
         Enable(false);
         return;
@@ -627,9 +630,10 @@ void ControlBaseImp::UpdateCheck(const Binding* binding)
 void ControlBaseImp::UpdateValueControl(const Binding* binding)
 {
     UpdateRangeAndPosition();
-    bool enabled = true;
+    // A text whose value could not be read stays disabled whatever its set and command say.
+    bool enabled = !m_readFailed;
     if (Workflow::IWorkflow* workflow = binding->GetWorkflow())
-        enabled = workflow->IsParentSelectionStateValid(binding->GetStateSet()) &&
+        enabled = enabled && workflow->IsParentSelectionStateValid(binding->GetStateSet()) &&
                   workflow->GetCommandState(binding->GetCommand()) == 1;
     Enable(enabled);
 }
