@@ -52,6 +52,8 @@ public:
     const Type::CommandID& GetClosingCommand() const { return m_closingCommand; }
     // Compared by name, so that the place and the caller that made the command do not matter.
     static bool IsDialogCommand(const Type::CommandID& id);
+    // The button bit of a dialog command (Ok 1, Cancel 2, Yes 4, ... NoToAll 256), by name; 0 for any other.
+    static int AnswerBitOf(const Type::CommandID& id);
 
 private:
     IModalDialog* m_dialog;

@@ -1,18 +1,18 @@
 #include "UI/ModalWorkflow.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace Tessarin::UI {
 
 namespace {
 
-const std::vector<Type::CommandID>& DialogCommands()
+// The commands in the order of their button bits, the first worth 1.
+const std::vector<Type::CommandID>& CommandsByButtonBit()
 {
     static const std::vector<Type::CommandID> commands = {
-        Command_Dialog::Ok(),     Command_Dialog::Yes(),      Command_Dialog::No(),
-        Command_Dialog::Abort(),  Command_Dialog::Retry(),    Command_Dialog::Ignore(),
-        Command_Dialog::Cancel(), Command_Dialog::YesToAll(), Command_Dialog::NoToAll(),
+        Command_Dialog::Ok(),     Command_Dialog::Cancel(),   Command_Dialog::Yes(),
+        Command_Dialog::No(),     Command_Dialog::Abort(),    Command_Dialog::Retry(),
+        Command_Dialog::Ignore(), Command_Dialog::YesToAll(), Command_Dialog::NoToAll(),
     };
     return commands;
 }
@@ -28,8 +28,16 @@ ModalWorkflow::~ModalWorkflow() = default;
 
 bool ModalWorkflow::IsDialogCommand(const Type::CommandID& id)
 {
-    const std::vector<Type::CommandID>& commands = DialogCommands();
-    return std::find(commands.begin(), commands.end(), id) != commands.end();
+    return AnswerBitOf(id) != 0;
+}
+
+int ModalWorkflow::AnswerBitOf(const Type::CommandID& id)
+{
+    const std::vector<Type::CommandID>& commands = CommandsByButtonBit();
+    for (size_t i = 0; i < commands.size(); ++i)
+        if (commands[i] == id)
+            return 1 << static_cast<int>(i);
+    return 0;
 }
 
 bool ModalWorkflow::BuildLayout(IWindow* host)
