@@ -16,6 +16,8 @@ TESSARIN_SELECTION_SET(TreeScreen, First)
 TESSARIN_SELECTION_SET(TreeScreen, Second)
 TESSARIN_COMMAND(TreeScreen, Inspect, "Inspect", "Inspect")
 
+using namespace UITest;
+
 namespace {
 
 using Tessarin::Workflow::SelectionRequest;
