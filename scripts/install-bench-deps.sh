@@ -13,7 +13,7 @@ bench_packages=(
   libinsighttoolkit5-dev
   # bench/MeshFilesBench: Open3D's PLY reader
   python3-open3d
-  # bench/ControlBench: GTK 3's list store
+  # bench/ControlBench and bench/DialogBench: GTK 3's list store, windows and grids
   libgtk-3-dev
 )
 exec "$(dirname "$0")/install-deps.sh" "${bench_packages[@]}"
