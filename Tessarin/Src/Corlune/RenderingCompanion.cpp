@@ -2,12 +2,14 @@
 
 #include "Corlune/RenderingCompanion.h"
 
+#include "Corlune/TextureFont.h"
 #include "GL/PushAttribGuard.h"
 #include "GL/PushMatrixGuard.h"
 #include "Tools/Geometry.h"
 #include "Tools/Matrix4x4.h"
 #include "Tools/Matrix4x4OpenGL.h"
 #include "Tools/MutexLock.h"
+#include "UI/IGLWindow.h"
 #include "UI/PickInfo.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"
@@ -294,7 +296,12 @@ int32_t RenderingCompanion::MirrorHorizontalAlignment(int32_t alignment)
     return alignment;
 }
 
-void RenderingCompanion::DrawLabelText(UI::IGLWindow*, const TextToken&, const FontFormat&) {}
+void RenderingCompanion::DrawLabelText(UI::IGLWindow* window, const TextToken& label, const FontFormat& format)
+{
+    TextureFont font;
+    font.Create(window, label.style, 0.0f);
+    font.RenderText(label.text, GetTextScale(), format, label.wrap.x);
+}
 
 void RenderingCompanion::OnPostProcessAfterGLContextRelease()
 {

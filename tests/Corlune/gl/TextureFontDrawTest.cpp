@@ -4,10 +4,7 @@
 #include "Corlune/FontFormat.h"
 #include "Corlune/Tessarin_Internal_LoadedFontsSingleton.h"
 #include "Corlune/TextureFont.h"
-#include "GL/BaseGLContextImp.h"
-#include "GL/GLContext.h"
-#include "GL/PixelFormatSettings.h"
-#include "Platform/Gdi.h"
+#include "LabelPixels.h"
 #include "UI/IGL.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +20,9 @@ using Corlune::TextureFont;
 
 namespace {
 
-constexpr int kTextWidth = 256;
-constexpr int kTextHeight = 128;
+using CorluneGLTest::Frame;
+using CorluneGLTest::kTextHeight;
+using CorluneGLTest::kTextWidth;
 
 class LabelSurface : public UI::IGL {
 public:
@@ -35,65 +33,10 @@ public:
     void RequestRedraw() override {}
 };
 
-// The window's pixels, with row 0 at the top.
-struct Frame {
-    std::vector<GLubyte> rgba;
-
-    static Frame Read()
-    {
-        Frame frame;
-        frame.rgba.resize(size_t(kTextWidth) * kTextHeight * 4);
-        glReadPixels(0, 0, kTextWidth, kTextHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
-        return frame;
-    }
-    // Red above half, at (x, y) with y down.
-    bool Lit(int x, int y) const { return rgba[(size_t(kTextHeight - 1 - y) * kTextWidth + size_t(x)) * 4] > 127; }
-    int Count() const
-    {
-        int count = 0;
-        for (int y = 0; y < kTextHeight; ++y)
-            for (int x = 0; x < kTextWidth; ++x)
-                count += Lit(x, y) ? 1 : 0;
-        return count;
-    }
-    // The first and last lit column within the rows [top, bottom), or the first and last lit row within the
-    // columns [left, right); -1 when none.
-    std::pair<int, int> Columns(int top = 0, int bottom = kTextHeight) const { return Span(true, top, bottom); }
-    std::pair<int, int> Rows(int left = 0, int right = kTextWidth) const { return Span(false, left, right); }
-
-    std::pair<int, int> Span(bool columns, int from, int to) const
-    {
-        int first = -1, last = -1;
-        for (int along = 0; along < (columns ? kTextWidth : kTextHeight); ++along)
-            for (int across = from; across < to; ++across)
-                if (columns ? Lit(along, across) : Lit(across, along)) {
-                    first = first < 0 ? along : first;
-                    last = along;
-                    break;
-                }
-        return {first, last};
-    }
-};
-
 // A pbuffer context of the library begun for the suite, with x right and y down, one unit a pixel.
 class TextureFontDrawing : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        Tessarin::UI::PixelFormatSettings settings;
-        settings.kind = Tessarin::UI::PixelFormatSettings::PBuffer;
-        Tools::Vector2D<int> size(kTextWidth, kTextHeight);
-        HDC screen = GetDC(nullptr);
-        Context().GetImp()->SetupOpenGL(nullptr, screen, nullptr, settings, size);
-        ReleaseDC(nullptr, screen);
-    }
-
-    static UI::GLContext& Context()
-    {
-        // Never given back: Mesa loses memory of a context that drew when it is destroyed.
-        static UI::GLContext* context = new UI::GLContext;
-        return *context;
-    }
+    static UI::GLContext& Context() { return CorluneGLTest::TextContext(); }
 
     void SetUp() override
     {
