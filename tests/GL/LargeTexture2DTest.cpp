@@ -1,3 +1,5 @@
+#include "StepCounter.h"
+
 #include "GL/LargeTexture2D.h"
 #include "GL/Tessarin_Internal_TextureSizeSingleton.h"
 #include "Tools/ArrayBlock.h"
@@ -32,25 +34,7 @@ Tools::Array2DLarge<unsigned char> GreyPicture(int width, int height)
     return image;
 }
 
-// Counts the steps it is given.
-class StepCounter : public Tools::ProgressManager {
-public:
-    StepCounter() : ProgressManager(0, false, 100) {}
-    void OnStatusText(const std::vector<std::string>&) override {}
-    bool SetPosition(int32_t) override { return true; }
-    void Reset(int32_t total) override
-    {
-        resets.push_back(total);
-        ProgressManager::Reset(total);
-    }
-    bool Increment() override
-    {
-        ++increments;
-        return ProgressManager::Increment();
-    }
-    std::vector<int32_t> resets;
-    int increments = 0;
-};
+using GLTextureTest::StepCounter;
 
 }  // namespace
 

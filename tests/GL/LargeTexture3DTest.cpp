@@ -1,4 +1,5 @@
 #include "FixedSliceAvatar.h"
+#include "StepCounter.h"
 
 #include "GL/LargeTexture3D.h"
 #include "Tools/NullProgressManager.h"
@@ -60,26 +61,6 @@ public:
     std::function<void(Table&)> spoil;
 };
 
-// Counts what the upload asks of its progress.
-class CountingProgress : public Tools::ProgressManager {
-public:
-    CountingProgress() : Tools::ProgressManager(2, false, 1000) {}
-    void OnStatusText(const std::vector<std::string>&) override {}
-    bool SetPosition(int32_t) override { return true; }
-    void Reset(int32_t total) override
-    {
-        resets.push_back(total);
-        ProgressManager::Reset(total);
-    }
-    bool Increment() override
-    {
-        ++increments;
-        return ProgressManager::Increment();
-    }
-
-    std::vector<int32_t> resets;
-    int increments = 0;
-};
 
 template <typename T>
 Tools::Array3DLarge<T> MakeVolume(int w, int h, int d, const std::function<T(int, int, int)>& value)
@@ -141,7 +122,7 @@ TEST(LargeTexture3DLayout, AZeroDimensionMakesNoBricks)
     EXPECT_EQ(texture.GetDataFormat(), GLenum(GL_LUMINANCE));
     EXPECT_EQ(texture.GetDataType(), GLenum(GL_UNSIGNED_BYTE));
 
-    CountingProgress progress;
+    GLTextureTest::StepCounter progress;
     Tools::Array3DLarge<unsigned char> empty;
     ASSERT_TRUE(empty.Allocate(4, 4, 0));
     EXPECT_FALSE(texture.SetData(empty, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, -1, &progress));
@@ -291,7 +272,7 @@ TEST(LargeTexture3DQueries, TheSlicePlaneIsTheMeanOfThePolygonAndTheAvatarNormal
 TEST(LargeTexture3DUpload, EveryBrickGetsItsRegionWithProgressPerBrickAndOneLastStep)
 {
     ProbeTexture texture;
-    CountingProgress progress;
+    GLTextureTest::StepCounter progress;
     const auto volume = MakeVolume<short>(600, 3, 2, [](int x, int y, int) { return short(x + 1000 * y); });
     ASSERT_TRUE(texture.SetData(volume, GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 1, -1, &progress));
     EXPECT_EQ(progress.resets.front(), 3);
@@ -335,7 +316,7 @@ TEST(LargeTexture3DUpload, ARefusedBrickFailsTheUploadAndTheLaterBricksStayEmpty
 {
     ProbeTexture texture;
     texture.spoil = [](LargeTexture3D::Table& table) { table[0][0][1].region.size.x = 1000; };
-    CountingProgress progress;
+    GLTextureTest::StepCounter progress;
     const auto volume = MakeVolume<unsigned char>(600, 2, 2, [](int, int, int) { return (unsigned char)7; });
     EXPECT_FALSE(texture.SetData(volume, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, -1, &progress));
     EXPECT_EQ(progress.increments, 2);
