@@ -109,6 +109,37 @@ TEST(Ray3D, QueriesNarrowTheLineResults)
     EXPECT_TRUE(back.origin == ray.origin);
 }
 
+TEST(Ray3D, IntersectCylinderTakesTheNearerRootFromOutsideAndWritesOnlyOnAHit)
+{
+    const P a(0, 0, 0);
+    const P b(0, 0, 10);
+    struct Case {
+        Ray3D<float> ray;
+        bool finite;
+        bool hit;
+        float t;
+        float u;
+    };
+    const Case cases[] = {
+        {{{-5, 0, 5}, {1, 0, 0}}, true, true, 4, 0.5f},    // from outside: the nearer root
+        {{{0.5f, 0, 5}, {1, 0, 0}}, true, true, 0.5f, 0.5f},  // from inside: the farther root
+        {{{-5, 0, 5}, {2, 0, 0}}, true, true, 2, 0.5f},    // parameters count in direction lengths
+        {{{0.5f, 0, -3}, {0, 0, 1}}, false, false, 0, 0},  // parallel to the axis, inside the radius
+        {{{-5, 2, 5}, {1, 0, 0}}, false, false, 0, 0},     // passes too far from the axis
+        {{{-5, 0, 12}, {1, 0, 0}}, true, false, 0, 0},     // beyond b with the segment's limit
+        {{{-5, 0, 12}, {1, 0, 0}}, false, true, 4, 1.2f},  // and without it
+        {{{-5, 0, -5}, {1, 0, 0}}, false, true, 4, 0.5f},  // behind a: u is a length, never negative
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ray.origin.x << " " << c.ray.origin.y << " " << c.ray.origin.z);
+        float t = -7;
+        float u = -7;
+        EXPECT_EQ(c.ray.IntersectCylinder(a, b, 1, t, u, c.finite), c.hit);
+        EXPECT_FLOAT_EQ(t, c.hit ? c.t : -7);
+        EXPECT_FLOAT_EQ(u, c.hit ? c.u : -7);
+    }
+}
+
 TEST(Ray3D, IntersectBoxTakesTheSmallestAbsoluteParameter)
 {
     const Box3D<float> unit(0, 0, 0, 1, 1, 1);

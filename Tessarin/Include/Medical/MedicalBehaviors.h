@@ -8,6 +8,7 @@
 #include "Tools/Frame3D.h"
 #include "Tools/Mutex.h"
 #include "Tools/Point3D.h"
+#include "Tools/Ray3D.h"
 #include "Tools/Vector2D.h"
 #include "Type/BaseID.h"
 #include "UI/IWindowBehavior.h"
@@ -29,6 +30,10 @@ TESSARIN_SELECTION_SET(ISlicingAvatarBehavior, TrackLastPlaneCounter)
 TESSARIN_CALLER_ID(ISlicingAvatarBehavior, OnSelectInternal)
 TESSARIN_CLASS_ID(ISlicingAvatarBehavior)
 TESSARIN_CLASS_ID(DicomWindowWidthLevelBehavior)
+
+namespace Tessarin::GL {
+class ViewingState;
+}
 
 namespace Tessarin::UI {
 class IGLWindow;
@@ -52,6 +57,9 @@ public:
         SlicingBehavior& operator=(const SlicingBehavior& other) = default;
         ~SlicingBehavior() override = default;
 
+        // Clears the hover and the focus of the plane selection.
+        void OnMouseLeave(const UI::MouseEvent& event, bool& redraw) override;
+
         void SetSlicingAvatar(ISlicingAvatarBehavior* avatar) { m_slicingAvatar = avatar; }
         ISlicingAvatarBehavior* GetSlicingAvatar() const { return m_slicingAvatar; }
 
@@ -68,6 +76,19 @@ public:
         WindowBehavior2D& operator=(const WindowBehavior2D& other) = default;
         ~WindowBehavior2D() override = default;
 
+        bool WantsHoverMoves(UI::IWindow* window) override;
+        // Steps the plane's slice index by one, within its range; not with Control or Shift held.
+        void OnMouseWheel(const UI::MouseWheelEvent& event, bool& redraw) override;
+        // Drags while this behaviour drags in the window, hovers otherwise.
+        void OnMouseMove(const UI::MouseEvent& event, bool& redraw) override;
+        // Takes the avatar frame as the working frame and the hovered item as selection and focus; refused
+        // when the avatar has no frame.
+        bool OnStartDrag(const UI::MouseEvent& event, bool& redraw) override;
+        // After a turn, the working frame becomes the avatar's.
+        void OnEndDrag(const UI::MouseEvent& event, bool& redraw) override;
+        void OnPickScene(UI::IWindow* window, const Tools::Vector2D<int>& position,
+                         UI::PickResults& results) override;
+
         void Attach(ISlicingAvatarBehavior* avatar, int32_t planeIndex)
         {
             SetSlicingAvatar(avatar);
@@ -77,6 +98,25 @@ public:
 
     private:
         int32_t m_planeIndex = 0;
+    };
+
+    // The frame drawn around one plane in its slice window: two lines through the origin along the plane's axes,
+    // their long extensions, and a grip on each side of each line a third of the window's smaller side away.
+    // Line k is named by lineFlags[k] (the plane that meets this one along it), its grips by lineFlags[k] ORed
+    // with endFlags[2k] (start side) and endFlags[2k + 1] (end side).
+    struct PlaneHandles {
+        PlaneHandles();
+
+        // The plane's normal axis; its origin is the user's.
+        Tools::Ray3D<float> normalRay;
+        Tools::Point3D<float> lineStart[2];
+        Tools::Point3D<float> lineEnd[2];
+        Tools::Point3D<float> guideStart[2];
+        Tools::Point3D<float> guideEnd[2];
+        int32_t lineFlags[2];
+        int32_t endFlags[4];
+        Tools::Point3D<float> extensionStart[2];
+        Tools::Point3D<float> extensionEnd[2];
     };
 
     ISlicingAvatarBehavior();
@@ -98,6 +138,26 @@ public:
     virtual void Pick(UI::IGLWindow* window, int32_t planeIndex, const Tools::Vector2D<int>& position,
                       UI::PickResults& results);
     virtual WindowBehavior2D* CreateWindowBehavior2D();
+    // One drag step in a slice view at a window point (y up): a line or the centre moves the planes through the
+    // mouse point, a grip turns the working frame about the view's normal.
+    virtual void Drag(int32_t planeIndex, const Tools::Vector2D<float>& point, const GL::ViewingState& viewing);
+    virtual void Hover(int32_t planeIndex, const Tools::Vector2D<float>& point, const GL::ViewingState& viewing);
+    // Asked before a dragged origin is applied; every point is.
+    virtual bool IsValidDragPoint(const Tools::Point3D<float>& point);
+
+    // Adds the behaviour of the plane to its slice window; false for no window or a plane outside 0..2.
+    bool AttachToSliceWindow(UI::IWindow* window, int32_t planeIndex);
+
+    // Fills the frame of a plane (another index counts as 0) for a box around the volume and the window's client
+    // size, with the pixel size of the current GL matrices, or of the given viewing state.
+    static void BuildPlaneHandles(PlaneHandles& handles, int32_t planeIndex, const Tools::Frame3D<float>& frame,
+                                  const Tools::Box3D<float>& box, const Tools::Vector2D<int>& size);
+    static void BuildPlaneHandles(PlaneHandles& handles, int32_t planeIndex, const Tools::Frame3D<float>& frame,
+                                  const Tools::Box3D<float>& box, const Tools::Vector2D<int>& size,
+                                  const GL::ViewingState& viewing);
+    // A GL point of size + 2 in the outline colour under one of the size in the fill colour.
+    static void DrawPointMarker(const Tools::Point3D<float>& point, const void* ignored, const float fill[4],
+                                const float outline[4], float size);
 
     // Brings the counts up to date, and with snapping on puts a given origin on the voxel grid.
     bool UpdateAvatar(Tools::Point3D<float>* origin, Tools::Point3D<float>* xAxis, Tools::Point3D<float>* yAxis,

@@ -62,6 +62,20 @@ public:
         return true;
     }
 
+    // The ray against a cylinder of the radius about the axis from a to b: the nearer hit in front of the origin,
+    // the farther one from inside; u is how far along a-b the hit lies, within [0, 1] when finite is set. Never
+    // for a ray parallel to the axis. t and u are written only on success.
+    bool IntersectCylinder(const Point3D<T>& a, const Point3D<T>& b, T radius, T& t, T& u, bool finite) const
+    {
+        double lt = 0.0;
+        double lu = 0.0;
+        if (!ToLine3D().IntersectCylinder(Point3D<double>(a), Point3D<double>(b), double(radius), lt, lu, finite))
+            return false;
+        t = T(lt);
+        u = T(lu);
+        return true;
+    }
+
     bool IntersectSphere(const Sphere3D<T>& sphere, T& t) const
     {
         double lt = 0.0;

@@ -2,7 +2,6 @@
 
 #include "Tools/MutexLock.h"
 #include "Tools/Tolerance.h"
-#include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"
 #include "Workflow/UpdateConsolidationManager.h"
 #include "Zephrin/Script.h"
@@ -95,12 +94,6 @@ bool ISlicingAvatarBehavior::Initialize()
             return false;
     }
     return GL::ISlicing3D::CreateSelectionSets(owner);
-}
-
-void ISlicingAvatarBehavior::Pick(UI::IGLWindow*, int32_t, const Tools::Vector2D<int>&, UI::PickResults& results)
-{
-    // The pick speaks for the plane selection whatever it finds.
-    results.InsertByFlags(SelectionSet_ISlicingAvatarBehavior::SelectedPlane(), 15);
 }
 
 ISlicingAvatarBehavior::WindowBehavior2D* ISlicingAvatarBehavior::CreateWindowBehavior2D()
