@@ -5,11 +5,13 @@
 #include "GL/ISlicing3D.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tools/Box3D.h"
+#include "Tools/ColorRgba.h"
 #include "Tools/Frame3D.h"
 #include "Tools/Mutex.h"
 #include "Tools/Point3D.h"
 #include "Tools/Ray3D.h"
 #include "Tools/Vector2D.h"
+#include "Tools/Vector3D.h"
 #include "Type/BaseID.h"
 #include "UI/IWindowBehavior.h"
 #include "Workflow/Behavior.h"
@@ -119,6 +121,45 @@ public:
         Tools::Point3D<float> extensionEnd[2];
     };
 
+    // How DrawInSliceView draws a frame; the defaults are the product's.
+    struct FrameStyle {
+        int32_t reserved = 0;
+        // Lines and grips not under the pointer.
+        Tools::ColorRgba<float> normalColor{1.0f, 1.0f, 1.0f, 0.25f};
+        // Lines and grips under the pointer, and the ring about a hovered grip.
+        Tools::ColorRgba<float> highlightColor{1.0f, 1.0f, 0.0f, 0.9f};
+        // The wider outline behind every line and grip.
+        Tools::ColorRgba<float> outlineColor{0.0f, 0.0f, 0.0f, 0.25f};
+        // Of the solid parts; 0xFFFF is solid.
+        uint16_t stipplePattern = 0xFFFF;
+        // In pixels, used within [1, 4].
+        float lineWidth = 1.0f;
+    };
+
+    // How DrawIn3DView draws: the selected plane's lines, or the avatar axes with hatched quadrants.
+    struct FrameStyle3D : FrameStyle {
+        bool drawAxesGrid = false;
+        Tools::ColorRgba<float> gridColor{0.25f, 0.45f, 1.0f, 0.5f};
+    };
+
+    // What the frame drawing draws with: the GL line, disk and point helpers. Tests put their own in.
+    class FramePainter {
+    public:
+        virtual ~FramePainter() = default;
+        // An outline under a line, each pass skipped when its colour has no alpha.
+        virtual void Line(const Tools::Point3D<float>& a, const Tools::Point3D<float>& b,
+                          const Tools::ColorRgba<float>& outline, const Tools::ColorRgba<float>& line,
+                          float outlineWidth, float lineWidth, uint16_t stipple);
+        virtual void PlainLine(const Tools::Point3D<float>& a, const Tools::Point3D<float>& b,
+                               const Tools::ColorRgba<float>& color, float width, uint16_t stipple);
+        // A ring about the ray's origin, facing along its direction.
+        virtual void Disk(const Tools::Ray3D<float>& at, const Tools::ColorRgba<float>& color, float innerRadius,
+                          float outerRadius);
+        // Blended, so that colours without alpha leave nothing.
+        virtual void PointMarker(const Tools::Point3D<float>& point, const Tools::ColorRgba<float>& fill,
+                                 const Tools::ColorRgba<float>& outline, float size);
+    };
+
     ISlicingAvatarBehavior();
     // Nothing copies an avatar: its window behaviours are bound to it and its owner holds it by address.
     ISlicingAvatarBehavior(const ISlicingAvatarBehavior&) = delete;
@@ -144,6 +185,18 @@ public:
     virtual void Hover(int32_t planeIndex, const Tools::Vector2D<float>& point, const GL::ViewingState& viewing);
     // Asked before a dragged origin is applied; every point is.
     virtual bool IsValidDragPoint(const Tools::Point3D<float>& point);
+
+    // Draws the plane's frame in its slice window inside the window's render pass, the turned frame as a dashed
+    // ghost while this view drags a grip, and keeps the window's rendering parameters for the pick. Nothing for a
+    // plane outside 0..2.
+    void DrawInSliceView(UI::IGLWindow* window, const Tools::Box3D<float>& box, int32_t planeIndex,
+                         const FrameStyle& style);
+    // In the 3-D window: the selected plane's two lines, or the viewer-facing half axes with hatched quadrants.
+    void DrawIn3DView(UI::IGLWindow* window, const Tools::Box3D<float>& box, const FrameStyle3D& style);
+    // The size of the frame relative to the mean extent of the volume, kept within [-1, 2].
+    void SetHandleScale(float scale);
+    // Null draws through GL again; not owned.
+    void SetFramePainter(FramePainter* painter) { m_framePainter = painter; }
 
     // Adds the behaviour of the plane to its slice window; false for no window or a plane outside 0..2.
     bool AttachToSliceWindow(UI::IWindow* window, int32_t planeIndex);
@@ -192,6 +245,11 @@ protected:
     // The avatar frame with its origin at the centre of the volume bounds and its axes one voxel step long; false
     // without an avatar.
     bool GetSlicingFrame(Tools::Frame3D<float>& frame);
+    // One frame (the avatar's, or the turned one as a ghost, which shows only hovered grips and no ring).
+    bool DrawSliceFrame(bool highlight, int32_t planeIndex, const Tools::Frame3D<float>& frame,
+                        const Tools::Box3D<float>& box, const FrameStyle& style,
+                        Corlune::RenderingCompanion& companion, const Tools::Vector2D<int>& size);
+    FramePainter& GetFramePainter();
     // An owner, and the counts of all three planes; under the mutex.
     bool HasSliceCounts();
     // The first section whose box holds the point, lower faces in and upper faces out; -1 when none does.
@@ -206,7 +264,16 @@ protected:
     Tools::Box3D<float> m_volumeBounds;
     std::array<WindowBehavior2D*, 3> m_windowBehaviors{};
     std::array<Corlune::RenderingCompanion::RenderingParams, 3> m_renderingParams;
+    FramePainter* m_framePainter = nullptr;
 };
+
+// Lines from the segment's start along its vector, stepped spacing apart along step for the length of step; the
+// first is left out when skipFirst is set. Dotted, in the colour, through the painter (GL when null).
+void DrawHatching(const Tools::Ray3D<float>& segment, const Tools::Vector3D<float>& step, float spacing,
+                  bool skipFirst, const Tools::ColorRgba<float>& color,
+                  ISlicingAvatarBehavior::FramePainter* painter = nullptr);
+// 0, 1 and 2 for the plane flags 1, 2 and 4; -1 for anything else.
+int32_t SlicePlaneIndex(int32_t flag);
 
 // Keeps the display window of a workflow in three selection sets of its selection context, changes it while the
 // left button drags in a slice window and applies a preset when a preset number is selected.

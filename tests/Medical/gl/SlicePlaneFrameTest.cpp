@@ -1,4 +1,5 @@
 #include "OffscreenGL.h"
+#include "PixelView.h"
 
 #include "GL/ViewingState.h"
 #include "Medical/MedicalBehaviors.h"
@@ -78,12 +79,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(offscreen.MakeCurrent());
-        glViewport(0, 0, 800, 600);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 800, 0, 600, -1000, 1000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        MedicalGLTest::LoadPixelView();
         viewing.Update();
         avatar.frame.origin = Point3D<float>(100, 100, 0);
         ASSERT_TRUE(context.AttachBehavior(&avatar).IsTrue());
