@@ -8,5 +8,7 @@ bool HasOpenGL11();
 bool HasOpenGL12();
 bool HasOpenGL13();
 bool HasOpenGL20();
+// GLSL 1.00 (GL_ARB_shading_language_100), which the renderers ask before they build their programs.
+bool HasShadingLanguage100();
 
 }  // namespace Tessarin::GL

@@ -35,4 +35,9 @@ bool HasOpenGL20()
     return CurrentRecordHas<&Platform::GLCapabilities::version_2_0>();
 }
 
+bool HasShadingLanguage100()
+{
+    return CurrentRecordHas<&Platform::GLCapabilities::shadingLanguage100>();
+}
+
 }  // namespace Tessarin::GL
