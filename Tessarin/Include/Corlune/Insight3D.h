@@ -1,9 +1,24 @@
 #pragma once
 
+#include <GL/glew.h>
+
+#include "Corlune/RendererProgram.h"
+#include "Corlune/TransferFunction1D.h"
+#include "GL/LargeTexture3D.h"
 #include "GL/LargeTexture3DParams.h"
+#include "GL/Texture1D.h"
+#include "GL/Texture3D.h"
+#include "Tools/Array3DLarge.h"
+#include "Tools/ColorRgba.h"
 #include "Tools/Frame3D.h"
 #include "Tools/Point3D.h"
+#include "Tools/ProgressManager.h"
+#include "Tools/ReaderWriter.h"
+#include "Type/BaseID.h"
+#include "Type/Result.h"
+#include "Workflow/DataContext.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -11,8 +26,13 @@
 
 namespace Tessarin::Corlune {
 
-// The volume and slice renderer. So far it holds the records of its draw calls.
-class Insight3D {
+TESSARIN_DATUM(Insight3D, UpdateEvent)
+
+// The volume and slice renderer: a bricked volume drawn as view-aligned slices blended back to front (coloured by
+// a transfer function through a 256-texel colour table and optionally lit from the data gradient) or as one
+// textured slice. The sample s is windowed as clamp((s + level) / width, 0, 1). Every change of data or display
+// settings is announced as Datum_Insight3D::UpdateEvent. Its lock of 4 readers is taken before the brick table's.
+class Insight3D : public GL::LargeTexture3D, public Workflow::DataContext {
 public:
     // Uniforms set before drawing, in the order the caller appended them.
     using FloatUniforms = std::vector<std::pair<std::string, float>>;
@@ -48,6 +68,105 @@ public:
         FloatUniforms floatUniforms;
         VectorUniforms vectorUniforms;
     };
+
+    // A brick filtered without mip-map levels: only its base level is uploaded.
+    class Insight3DSubTexture : public GL::Texture3D {
+    public:
+        Insight3DSubTexture(int numberOfReaders, bool mipMaps) : GL::Texture3D(numberOfReaders), m_mipMaps(mipMaps) {}
+        bool UsesMipMaps() override { return m_mipMaps; }
+
+    private:
+        bool m_mipMaps;
+    };
+
+    // The shader types of GetShaderProgram: vertex and fragment stage of the slice, constant-gradient and
+    // dynamic-gradient passes.
+    enum ShaderType : int {
+        kSliceVertex = 0,
+        kConstantVertex = 1,
+        kDynamicVertex = 2,
+        kSliceFragment = 3,
+        kConstantFragment = 4,
+        kDynamicFragment = 5,
+    };
+
+    static constexpr float kMinimumWindowWidth = 1.5e-7f;
+
+    Insight3D();
+    // A default renderer with the other's window, colour table, transfer function and shader texts; no bricks.
+    Insight3D(const Insight3D& other);
+    ~Insight3D() override;
+
+    GL::Texture3D* CreateSubTexture(int readers) override;
+    void SetBounds(const Tools::Box3D<float>& bounds) override;
+    // (width + height + depth) / 3, kept within 100..500.
+    int32_t GetAverageDimension() const override;
+    // Width 1 and level 0, no bricks, no colour table data, no transfer function; announces nothing.
+    void FreeMemory() override;
+
+    using GL::LargeTexture3D::GetSlicePlane;
+    using GL::LargeTexture3D::Render;
+
+    // Signed 16-bit data go to 16-bit luminance bricks with high precision, else 8-bit ones.
+    virtual bool SetData(const Tools::Array3DLarge<short>& volume, Tools::ProgressManager* progress, int mode,
+                         bool highPrecision);
+    virtual bool SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,
+                         Tools::ProgressManager* progress, int mode);
+    virtual bool SetData(const Tools::Array3DLarge<unsigned char>& volume, Tools::ProgressManager* progress, int mode);
+    virtual void SetTransferFunction(const TransferFunction1D& function);
+    virtual void GetTransferFunction(TransferFunction1D& function) const { function = m_transferFunction; }
+    // The corners of the slice polygon: a warning when there is none, False for 3 corners or fewer.
+    virtual Type::Result GetSlicePlane(const GL::Texture3D::SliceAvatarParams& params,
+                                       std::vector<Tools::Point3D<float>>& points);
+    virtual void RenderVolume(const VolumeRenderParams& params, bool asynchronous);
+    virtual void Render(const SliceRenderParams& params, bool asynchronous);
+    // The text of a shader type for the data held (RGBA or luminance); an error for other types.
+    virtual Type::Result GetShaderProgram(int type, std::string& text);
+    // Unchanged within 1e-5 of the current values; else kept within [1.5e-7, 1] and [-1, 1] and announced.
+    virtual void SetWindowWidthLevel(float width, float level);
+    virtual float GetWindowWidth() const { return m_windowWidth.load(); }
+    virtual float GetWindowLevel() const { return m_windowLevel.load(); }
+    virtual void PublishUpdate();
+    // A text that changes marks only its own shader for recompiling.
+    virtual void SetSliceShaderSources(const std::string& vertex, const std::string& fragment);
+    virtual void SetVolumeShaderSources(const std::string& vertex, const std::string& fragment);
+    virtual void RenderWithConstantGradient(const VolumeRenderParams& params, bool asynchronous);
+    virtual void RenderWithDynamicGradient(const VolumeRenderParams& params, bool asynchronous);
+    virtual void BuildVolumeProgram(UI::IGL* window);
+    virtual void BuildSliceProgram(UI::IGL* window);
+    virtual void ResetDefaults();
+
+    // Changes every brick to 16-bit (true) or 8-bit luminance; announces nothing.
+    void SetHighPrecision(bool highPrecision);
+    bool GetHighPrecision() const { return m_highPrecision; }
+
+    GL::Texture1D& GetColorTable() { return m_colorTable; }
+    RendererProgram& GetVolumeProgram() { return m_volumeProgram; }
+    RendererProgram& GetSliceProgram() { return m_sliceProgram; }
+    // Deletes the window's shaders and programs; its context must be current.
+    void DestroyPrograms(UI::IGL* window);
+
+private:
+    template <typename Volume>
+    bool Fill(const Volume& volume, GLenum internalFormat, GLenum format, GLenum type, Tools::ProgressManager* progress,
+              int mode);
+    // The steps shared by both volume passes; gradientOffset is set only when given.
+    void RenderVolumePass(const VolumeRenderParams& params, bool asynchronous, const char* lockName, int vertexType,
+                          int fragmentType, const float* gradientOffset);
+    // "tex", "texCol", the opacity multiplier of slices (when given) and the window.
+    void SetFixedUniforms(GL::ShaderProgram& program, UI::IGL* window, int volumeUnit, int colorTableUnit,
+                          const float* opacityMultiplier);
+    void SetExtraUniforms(GL::ShaderProgram& program, UI::IGL* window, const FloatUniforms& floats,
+                          const VectorUniforms& vectors);
+
+    GL::Texture1D m_colorTable{8};
+    TransferFunction1D m_transferFunction;
+    std::atomic<float> m_windowWidth{1.0f};
+    std::atomic<float> m_windowLevel{0.0f};
+    bool m_highPrecision = true;
+    Tools::ReaderWriter m_lock{4};
+    RendererProgram m_sliceProgram;
+    RendererProgram m_volumeProgram;
 };
 
 }  // namespace Tessarin::Corlune

@@ -1,0 +1,338 @@
+#include "Corlune/Insight3D.h"
+
+#include "Corlune/ColorTableTexture.h"
+#include "Corlune/Insight3DShaders.h"
+#include "GL/PushAttribGuard.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/Tolerance.h"
+#include "Tools/WriterLock.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Tessarin::Corlune {
+
+namespace {
+
+// One for every volume program and one for every slice program of the run.
+std::atomic<bool> g_volumeNoGLSLTraced{false};
+std::atomic<bool> g_sliceNoGLSLTraced{false};
+
+constexpr int32_t kMinimumAverageDimension = 100;
+constexpr int32_t kMaximumAverageDimension = 500;
+constexpr float kWindowTolerance = 1e-5f;
+
+const std::string& ShaderText(int type, bool rgba)
+{
+    switch (type) {
+    case Insight3D::kSliceFragment:
+        return rgba ? Insight3DSliceSourceRgba : Insight3DSliceSource;
+    case Insight3D::kConstantFragment:
+        return rgba ? Insight3DVolumeSourceRgba : Insight3DVolumeSource;
+    case Insight3D::kDynamicFragment:
+        return rgba ? Insight3DGradientSourceRgba : Insight3DGradientSource;
+    default:
+        return Insight3DVertexSource;
+    }
+}
+
+// The colour table bound on its unit for one block.
+class BoundColorTable {
+public:
+    BoundColorTable(GL::Texture1D& table, UI::IGL* window, int unit, float priority, bool asynchronous)
+        : m_table(table)
+    {
+        m_table.Bind(window, &m_handle, unit, priority, asynchronous);
+    }
+    ~BoundColorTable() { m_table.Unbind(&m_handle); }
+    BoundColorTable(const BoundColorTable&) = delete;
+    BoundColorTable& operator=(const BoundColorTable&) = delete;
+
+private:
+    GL::Texture1D& m_table;
+    int m_handle = 0;
+};
+
+}  // namespace
+
+Insight3D::Insight3D()
+    : m_sliceProgram("Insight3D::BuildSliceProgram", g_sliceNoGLSLTraced),
+      m_volumeProgram("Insight3D::BuildVolumeProgram", g_volumeNoGLSLTraced)
+{
+    ResetDefaults();
+}
+
+Insight3D::Insight3D(const Insight3D& other) : Insight3D()
+{
+    m_windowWidth = other.m_windowWidth.load();
+    m_windowLevel = other.m_windowLevel.load();
+    {
+        Tools::ReaderLock theirs(const_cast<Tools::ReaderWriter*>(&other.m_lock), "Insight3D::operator=()");
+        Tools::WriterLock mine(&m_lock, "Insight3D::operator=()");
+        GL::LargeTexture3D::operator=(other);
+        Workflow::DataContext::operator=(other);
+        m_colorTable = other.m_colorTable;
+        m_transferFunction = other.m_transferFunction;
+    }
+    SetSliceShaderSources(other.m_sliceProgram.GetVertexSource(), other.m_sliceProgram.GetFragmentSource());
+    SetVolumeShaderSources(other.m_volumeProgram.GetVertexSource(), other.m_volumeProgram.GetFragmentSource());
+    PublishUpdate();
+}
+
+Insight3D::~Insight3D()
+{
+    Insight3D::FreeMemory();
+}
+
+GL::Texture3D* Insight3D::CreateSubTexture(int readers)
+{
+    return new Insight3DSubTexture(readers, false);
+}
+
+void Insight3D::SetBounds(const Tools::Box3D<float>& bounds)
+{
+    GL::LargeTexture3D::SetBounds(bounds);
+    PublishUpdate();
+}
+
+int32_t Insight3D::GetAverageDimension() const
+{
+    const int32_t sum = GetWidth() + GetHeight() + GetDepth();
+    return std::clamp(sum / 3, kMinimumAverageDimension, kMaximumAverageDimension);
+}
+
+void Insight3D::FreeMemory()
+{
+    m_windowWidth = 1.0f;
+    m_windowLevel = 0.0f;
+    Tools::WriterLock lock(&m_lock, "Insight3D::FreeMemory()");
+    GL::LargeTexture3D::FreeMemory();
+    m_colorTable.FreeMemory();
+    m_transferFunction.FreeMemory();
+}
+
+template <typename Volume>
+bool Insight3D::Fill(const Volume& volume, GLenum internalFormat, GLenum format, GLenum type,
+                     Tools::ProgressManager* progress, int mode)
+{
+    {
+        Tools::WriterLock lock(&m_lock, "Insight3D::SetData()");
+        // The bricked fill reports to its progress unconditionally.
+        Tools::ProgressManager* reported = progress != nullptr ? progress : &Tools::NullProgressManager::GetInstance();
+        if (!GL::LargeTexture3D::SetData(volume, internalFormat, format, type, mode, -1, reported))
+            return false;
+    }
+    PublishUpdate();
+    return true;
+}
+
+bool Insight3D::SetData(const Tools::Array3DLarge<short>& volume, Tools::ProgressManager* progress, int mode,
+                        bool highPrecision)
+{
+    m_highPrecision = highPrecision;
+    return Fill(volume, highPrecision ? GL_LUMINANCE16 : GL_LUMINANCE8, GL_LUMINANCE, GL_SHORT, progress, mode);
+}
+
+bool Insight3D::SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,
+                        Tools::ProgressManager* progress, int mode)
+{
+    m_highPrecision = false;
+    return Fill(volume, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, progress, mode);
+}
+
+bool Insight3D::SetData(const Tools::Array3DLarge<unsigned char>& volume, Tools::ProgressManager* progress, int mode)
+{
+    m_highPrecision = false;
+    return Fill(volume, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, progress, mode);
+}
+
+void Insight3D::SetHighPrecision(bool highPrecision)
+{
+    m_highPrecision = highPrecision;
+    ChangeInternalFormat(highPrecision ? GL_LUMINANCE16 : GL_LUMINANCE8);
+}
+
+void Insight3D::SetTransferFunction(const TransferFunction1D& function)
+{
+    m_transferFunction = function;
+    SampleColorTable(m_colorTable, m_transferFunction);
+    PublishUpdate();
+}
+
+Type::Result Insight3D::GetSlicePlane(const GL::Texture3D::SliceAvatarParams& params,
+                                      std::vector<Tools::Point3D<float>>& points)
+{
+    points.clear();
+    GL::SlicePolygon polygon;
+    Type::Result inner = GL::LargeTexture3D::GetSlicePlane(params, polygon);
+    if (!inner.IsTrue()) {
+        Type::Warning warning;
+        warning.Wrap("Insight3D", "GetSlicePlane", "Slice not found", inner, -2);
+        return warning;
+    }
+    for (const Tools::Ray3D<float>& corner : polygon)
+        points.push_back(corner.origin);
+    if (points.size() > 3)
+        return Type::True();
+    return Type::False();
+}
+
+void Insight3D::RenderVolume(const VolumeRenderParams& params, bool asynchronous)
+{
+    if (params.dynamicGradient)
+        RenderWithDynamicGradient(params, asynchronous);
+    else
+        RenderWithConstantGradient(params, asynchronous);
+}
+
+void Insight3D::Render(const SliceRenderParams& params, bool asynchronous)
+{
+    if (params.window == nullptr || !HasSlicePlane(params))
+        return;
+    Tools::ReaderLock lock(&m_lock, "Insight3D::Render()");
+    GL::PushAttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    std::string vertex;
+    std::string fragment;
+    GetShaderProgram(kSliceVertex, vertex);
+    GetShaderProgram(kSliceFragment, fragment);
+    SetSliceShaderSources(vertex, fragment);
+    BuildSliceProgram(params.window);
+    {
+        BoundColorTable table(m_colorTable, params.window, params.colorTableTextureUnit, params.texturePriority,
+                              asynchronous);
+        GL::ShaderProgram& program = m_sliceProgram.GetProgram();
+        program.Enable(params.window);
+        SetFixedUniforms(program, params.window, params.volumeTextureUnit, params.colorTableTextureUnit,
+                         &params.opacityMultiplier);
+        SetExtraUniforms(program, params.window, params.floatUniforms, params.vectorUniforms);
+        RenderSlice(params, asynchronous);
+        program.Disable(params.window);
+    }
+}
+
+void Insight3D::RenderWithConstantGradient(const VolumeRenderParams& params, bool asynchronous)
+{
+    RenderVolumePass(params, asynchronous, "Insight3D::RenderWithConstantGradient()", kConstantVertex,
+                     kConstantFragment, nullptr);
+}
+
+void Insight3D::RenderWithDynamicGradient(const VolumeRenderParams& params, bool asynchronous)
+{
+    const Tools::Point3D<int> edges = GetBrickEdges();
+    const float mean = static_cast<float>(edges.x + edges.y + edges.z) / 3.0f;
+    const float offset = mean > 0.0f ? 0.5f / mean : 0.0f;
+    RenderVolumePass(params, asynchronous, "Insight3D::RenderWithDynamicGradient()", kDynamicVertex,
+                     kDynamicFragment, &offset);
+}
+
+void Insight3D::RenderVolumePass(const VolumeRenderParams& params, bool asynchronous, const char* lockName,
+                                 int vertexType, int fragmentType, const float* gradientOffset)
+{
+    if (params.window == nullptr)
+        return;
+    Tools::ReaderLock lock(&m_lock, lockName);
+    GL::PushAttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    std::string vertex;
+    std::string fragment;
+    GetShaderProgram(vertexType, vertex);
+    GetShaderProgram(fragmentType, fragment);
+    SetVolumeShaderSources(vertex, fragment);
+    BuildVolumeProgram(params.window);
+    BoundColorTable table(m_colorTable, params.window, params.colorTableTextureUnit, params.texturePriority,
+                          asynchronous);
+    GL::ShaderProgram& program = m_volumeProgram.GetProgram();
+    program.Enable(params.window);
+    SetFixedUniforms(program, params.window, params.volumeTextureUnit, params.colorTableTextureUnit, nullptr);
+    if (gradientOffset != nullptr)
+        program.SetUniform1fByName(params.window, "fGradientOffset", *gradientOffset);
+    SetExtraUniforms(program, params.window, params.floatUniforms, params.vectorUniforms);
+    GL::LargeTexture3D::Render(params, asynchronous);
+    program.Disable(params.window);
+}
+
+void Insight3D::SetFixedUniforms(GL::ShaderProgram& program, UI::IGL* window, int volumeUnit, int colorTableUnit,
+                                 const float* opacityMultiplier)
+{
+    program.SetUniform1iByName(window, "tex", volumeUnit);
+    program.SetUniform1iByName(window, "texCol", colorTableUnit);
+    if (opacityMultiplier != nullptr)
+        program.SetUniform1fByName(window, "fOpacityMultiplier", *opacityMultiplier);
+    program.SetUniform1fByName(window, "fWindowWidth", GetWindowWidth());
+    program.SetUniform1fByName(window, "fWindowLevel", GetWindowLevel());
+}
+
+void Insight3D::SetExtraUniforms(GL::ShaderProgram& program, UI::IGL* window, const FloatUniforms& floats,
+                                 const VectorUniforms& vectors)
+{
+    for (const auto& [name, value] : floats)
+        program.SetUniform1fByName(window, name.c_str(), value);
+    for (const auto& [name, value] : vectors)
+        program.SetUniform3fByName(window, name.c_str(), value.x, value.y, value.z);
+}
+
+Type::Result Insight3D::GetShaderProgram(int type, std::string& text)
+{
+    const bool rgba = GetInternalFormat() == GL_RGBA;
+    if (type < kSliceVertex || type > kDynamicFragment) {
+        char message[64];
+        std::snprintf(message, sizeof(message), "Invalid shader type: %d", type);
+        Type::Error error;
+        error.Set("Insight3D", rgba ? "GetShaderProgram RGBA" : "GetShaderProgram", message, -3);
+        return error;
+    }
+    text = ShaderText(type, rgba);
+    return Type::True();
+}
+
+void Insight3D::SetWindowWidthLevel(float width, float level)
+{
+    const float scale = Math::ToleranceScale<float>();
+    if (Math::IsEqual(width, m_windowWidth.load(), scale) && Math::IsEqual(level, m_windowLevel.load(), scale))
+        return;
+    m_windowWidth = std::clamp(width, kMinimumWindowWidth, 1.0f);
+    m_windowLevel = std::clamp(level, -1.0f, 1.0f);
+    PublishUpdate();
+}
+
+void Insight3D::PublishUpdate()
+{
+    UpdateListeners(Datum_Insight3D::UpdateEvent());
+}
+
+void Insight3D::SetSliceShaderSources(const std::string& vertex, const std::string& fragment)
+{
+    m_sliceProgram.SetSources(vertex, fragment);
+}
+
+void Insight3D::SetVolumeShaderSources(const std::string& vertex, const std::string& fragment)
+{
+    m_volumeProgram.SetSources(vertex, fragment);
+}
+
+void Insight3D::BuildVolumeProgram(UI::IGL* window)
+{
+    m_volumeProgram.Build(window);
+}
+
+void Insight3D::BuildSliceProgram(UI::IGL* window)
+{
+    m_sliceProgram.Build(window);
+}
+
+void Insight3D::ResetDefaults()
+{
+    CreateConnectionPoint(Datum_Insight3D::UpdateEvent());
+    SetTransferFunction(DefaultTransferFunction());
+    SetVolumeShaderSources(Insight3DVertexSource, Insight3DGradientSource);
+    SetSliceShaderSources(Insight3DVertexSource, Insight3DSliceSource);
+    m_highPrecision = true;
+}
+
+void Insight3D::DestroyPrograms(UI::IGL* window)
+{
+    m_sliceProgram.Destroy(window);
+    m_volumeProgram.Destroy(window);
+}
+
+}  // namespace Tessarin::Corlune
