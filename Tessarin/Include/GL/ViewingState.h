@@ -36,4 +36,7 @@ private:
     Math::Matrix4x4<double> m_baseModelview;
 };
 
+// The pick ray of the state through a whole window point, as the slicing and cropping behaviours take the mouse.
+void GetPickRay(const ViewingState& state, int x, int y, Tools::Ray3D<float>& ray);
+
 }  // namespace Tessarin::GL

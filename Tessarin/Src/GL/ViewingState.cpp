@@ -44,4 +44,9 @@ void ViewingState::UpdateViewFrame()
     ComputeViewFrame(GetViewportCenter(), m_viewFrame);
 }
 
+void GetPickRay(const ViewingState& state, int x, int y, Tools::Ray3D<float>& ray)
+{
+    state.GetPickRay(Tools::Vector2D<float>(float(x), float(y)), ray);
+}
+
 }  // namespace Tessarin::GL

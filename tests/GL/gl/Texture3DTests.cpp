@@ -58,6 +58,9 @@ GLint BoundTexture3D()
     return name;
 }
 
+constexpr GLenum kScales[3] = {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE};
+constexpr GLenum kBiases[3] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS};
+
 // Counts the level allocations and slice loads of uploads and can make one slice load fail, by standing in for
 // GLEW's entry points of the calling process.
 class LevelLoadSpy {
@@ -66,7 +69,6 @@ public:
     {
         s_images = s_slices = 0;
         s_failAtSlice = 0;
-        s_scaleWhileLoading = s_biasWhileLoading = -1;
         s_lastName = 0;
         s_realImage = __glewTexImage3D;
         s_realSubImage = __glewTexSubImage3D;
@@ -84,8 +86,9 @@ public:
     static inline int s_images = 0;
     static inline int s_slices = 0;
     static inline int s_failAtSlice = 0;  // 1 for the first slice; 0 for none
-    static inline float s_scaleWhileLoading = -1;
-    static inline float s_biasWhileLoading = -1;
+    // The red, green and blue scales and biases while the first slice went.
+    static inline float s_scalesWhileLoading[3] = {};
+    static inline float s_biasesWhileLoading[3] = {};
     static inline GLint s_lastName = 0;
 
 private:
@@ -99,9 +102,11 @@ private:
     static void GLAPIENTRY SubImage(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei w, GLsizei h,
                                     GLsizei d, GLenum format, GLenum type, const void* pixels)
     {
-        ++s_slices;
-        glGetFloatv(GL_GREEN_SCALE, &s_scaleWhileLoading);
-        glGetFloatv(GL_BLUE_BIAS, &s_biasWhileLoading);
+        if (++s_slices == 1)
+            for (int c = 0; c < 3; ++c) {
+                glGetFloatv(kScales[c], &s_scalesWhileLoading[c]);
+                glGetFloatv(kBiases[c], &s_biasesWhileLoading[c]);
+            }
         s_realSubImage(target, level, x, y, z, w, h, d, format, type, pixels);
         if (s_slices == s_failAtSlice)
             glEnable(GL_INVALID_ENUM);  // leaves GL_INVALID_ENUM pending, as a failed load would
@@ -113,13 +118,11 @@ private:
 
 void ExpectPixelTransferAtRest()
 {
-    const GLenum scales[3] = {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE};
-    const GLenum biases[3] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS};
     for (int c = 0; c < 3; ++c) {
         GLfloat scale = 0;
         GLfloat bias = 1;
-        glGetFloatv(scales[c], &scale);
-        glGetFloatv(biases[c], &bias);
+        glGetFloatv(kScales[c], &scale);
+        glGetFloatv(kBiases[c], &bias);
         EXPECT_EQ(scale, 1.0f) << c;
         EXPECT_EQ(bias, 0.0f) << c;
     }
@@ -168,8 +171,10 @@ TEST_F(Texture3DUpload, SignedShortsArriveInTheUnsignedRangeUnderAShiftThatIsUnd
     LevelLoadSpy spy;
     ASSERT_TRUE(texture.Upload(0.5f, false));
     ASSERT_TRUE(texture.IsUploaded());
-    EXPECT_EQ(LevelLoadSpy::s_scaleWhileLoading, 0.5f);
-    EXPECT_EQ(LevelLoadSpy::s_biasWhileLoading, 0.5f);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(LevelLoadSpy::s_scalesWhileLoading[c], 0.5f) << c;
+        EXPECT_EQ(LevelLoadSpy::s_biasesWhileLoading[c], 0.5f) << c;
+    }
     ExpectPixelTransferAtRest();
 
     // Level 0 is 2 x 2 x 2: the row and the slice are repeated.

@@ -117,6 +117,28 @@ TEST_F(GLViewing, ViewFrameOfAPerspectiveLooksIntoTheSceneWithYDownTheScreen)
     EXPECT_EQ(state.GetViewportHeight(), 200);
 }
 
+TEST_F(GLViewing, APickRayThroughAWholePointIsTheStatesRayThroughIt)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40.0, 1.5, 0.5, 50.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(1, 2, 9, 0, 0, 0, 0, 1, 0);
+    glViewport(0, 0, 90, 60);
+    GL::ViewingState state;
+    state.Update();
+    for (const Tools::Vector2D<int>& point : {Tools::Vector2D<int>(0, 0), Tools::Vector2D<int>(45, 30),
+                                             Tools::Vector2D<int>(89, 7), Tools::Vector2D<int>(-20, 80)}) {
+        Tools::Ray3D<float> ours;
+        Tools::Ray3D<float> state2;
+        GL::GetPickRay(state, point.x, point.y, ours);
+        state.GetPickRay(Tools::Vector2D<float>(float(point.x), float(point.y)), state2);
+        EXPECT_EQ(ours.origin, state2.origin) << point.x << "," << point.y;
+        EXPECT_EQ(ours.direction, state2.direction) << point.x << "," << point.y;
+    }
+}
+
 // Near and far points a thousandth apart far from the origin meet once narrowed to float; a direction shorter than
 // the tolerance stays as it is too.
 TEST_F(GLViewing, PickDirectionsTooShortToNormaliseStayAsTheyAre)
