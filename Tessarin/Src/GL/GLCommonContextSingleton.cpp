@@ -154,10 +154,13 @@ bool BeginSharedContext()
     return true;
 }
 
+// Ends every begin that answered true, even when the shared window's platform window has gone since (at exit the
+// platform drops the main thread's windows while a callback thread may still be working in the shared context):
+// a begin left open would keep the context's lock for good, and the window's teardown would wait for it forever.
 void EndSharedContext()
 {
     Tessarin_Internal_GLCommonContextSingleton* service = GetGLCommonContextSingleton();
-    if (service == nullptr || !service->IsValid())
+    if (service == nullptr || service->GetSharedWindow() == nullptr || service->GetSharedContext() == nullptr)
         return;
     glPopAttrib();
     service->GetSharedWindow()->EndWindowContext();
