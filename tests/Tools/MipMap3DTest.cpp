@@ -25,7 +25,7 @@ void MakeVolume(Array3DLarge<T>& volume, int w, int h, int d, F value)
 }
 
 template <typename T>
-T Voxel(const MipMap3D& map, int level, int x, int y, int z)
+const T& Voxel(const MipMap3D& map, int level, int x, int y, int z)
 {
     const Point3D<int>& size = map.GetSize(level);
     return reinterpret_cast<const T*>(map.GetLevelBuffer(level)->GetRow(z).GetData())[y * size.x + x];
@@ -213,4 +213,47 @@ TEST_F(MipMap3DTest, ACopyOwnsEqualLevels)
     EXPECT_NE(copy.GetLevelBuffer(0), map.GetLevelBuffer(0));
     EXPECT_EQ(Voxel<float>(copy, 0, 2, 2, 2), 6.0f);
     EXPECT_EQ(Voxel<float>(copy, 1, 1, 1, 1), Voxel<float>(map, 1, 1, 1, 1));
+}
+
+// Every voxel of every coarser level against its mode's reduction of its block one level up (an axis of length
+// 1 takes its voxel twice), on a region at the source's far corner whose axes reach length 1 at different levels.
+template <typename T, typename F>
+void CheckEveryLevelReducesItsBlocks(F value)
+{
+    Array3DLarge<T> volume;
+    MakeVolume<T>(volume, 40, 7, 13, value);
+    const Box3D<int> region(7, 2, 4, 33, 5, 9);  // padded to 64 x 8 x 16
+    const MipMap3D::ReductionCallback<T> reductions[3] = {&MipMap3D::Average8<T>, &MipMap3D::AverageWithMinimum8<T>,
+                                                          &MipMap3D::AverageWithMaximum8<T>};
+    for (int mode = 1; mode <= 3; ++mode)
+        for (bool replicate : {true, false}) {
+            MipMap3D map;
+            ASSERT_TRUE(map.SetData(volume, region, mode, -1, Quiet(), replicate).IsTrue());
+            ASSERT_EQ(map.GetNumberOfLevels(), 7);
+            for (int level = 1; level < map.GetNumberOfLevels(); ++level) {
+                const Point3D<int>& fine = map.GetSize(level - 1);
+                const Point3D<int>& size = map.GetSize(level);
+                auto at = [&](int x, int y, int z) { return &Voxel<T>(map, level - 1, x, y, z); };
+                for (int z = 0; z < size.z; ++z)
+                    for (int y = 0; y < size.y; ++y)
+                        for (int x = 0; x < size.x; ++x) {
+                            const int x0 = fine.x > 1 ? 2 * x : x, x1 = fine.x > 1 ? x0 + 1 : x0;
+                            const int y0 = fine.y > 1 ? 2 * y : y, y1 = fine.y > 1 ? y0 + 1 : y0;
+                            const int z0 = fine.z > 1 ? 2 * z : z, z1 = fine.z > 1 ? z0 + 1 : z0;
+                            const T expected =
+                                reductions[mode - 1](at(x0, y0, z0), at(x1, y0, z0), at(x0, y1, z0), at(x1, y1, z0),
+                                                     at(x0, y0, z1), at(x1, y0, z1), at(x0, y1, z1), at(x1, y1, z1));
+                            ASSERT_TRUE(Voxel<T>(map, level, x, y, z) == expected)
+                                << "mode " << mode << ", level " << level << " at " << x << ", " << y << ", " << z;
+                        }
+            }
+        }
+}
+
+TEST_F(MipMap3DTest, EveryLevelReducesTheBlocksOfTheOneAbove)
+{
+    CheckEveryLevelReducesItsBlocks<unsigned char>([](int x, int y, int z) { return (x * 37 + y * 11 + z * 5) & 255; });
+    CheckEveryLevelReducesItsBlocks<short>([](int x, int y, int z) { return short((x * 977 - y * 3001 + z * 131) % 30000); });
+    CheckEveryLevelReducesItsBlocks<float>([](int x, int y, int z) { return 0.25f * x - 3.0f * y + z * z; });
+    CheckEveryLevelReducesItsBlocks<Rgba>([](int x, int y, int z) { return Rgba(x * 7, y * 40, z * 19, 255 - x); });
 }

@@ -239,6 +239,8 @@ private:
             ReduceWith(finer, coarser, x, y, z, reduction);
     }
 
+    // The row loop is chosen by the x axis's halving, so that its strides are constants the compiler can
+    // vectorise: pairs of neighbours (step 2, offset 1) or, for an axis of length 1, the voxel itself.
     template <typename T, typename Callback>
     static void ReduceWith(const Array3D<T>& finer, Array3D<T>& coarser, const Halving& x, const Halving& y,
                            const Halving& z, Callback reduction)
@@ -246,20 +248,28 @@ private:
         for (int k = 0; k < z.size; ++k) {
             T** near = finer.GetSlice(k * z.step);
             T** far = finer.GetSlice(k * z.step + z.offset);
+            T** targets = coarser.GetSlice(k);
             for (int j = 0; j < y.size; ++j) {
                 const int y0 = j * y.step;
                 const int y1 = y0 + y.offset;
-                const T* a = near[y0];
-                const T* b = near[y1];
-                const T* c = far[y0];
-                const T* d = far[y1];
-                T* target = coarser.GetSlice(k)[j];
-                for (int i = 0; i < x.size; ++i) {
-                    const int x0 = i * x.step;
-                    const int x1 = x0 + x.offset;
-                    target[i] = reduction(a + x0, a + x1, b + x0, b + x1, c + x0, c + x1, d + x0, d + x1);
-                }
+                if (x.step == 2 && x.offset == 1)
+                    ReduceRow<2, 1>(near[y0], near[y1], far[y0], far[y1], targets[j], x.size, reduction);
+                else
+                    ReduceRow<1, 0>(near[y0], near[y1], far[y0], far[y1], targets[j], x.size, reduction);
             }
+        }
+    }
+
+    // One row of the coarser level from four rows of the finer one; the levels are separate buffers, so the
+    // target never overlaps the rows read.
+    template <int Step, int Offset, typename T, typename Callback>
+    static void ReduceRow(const T* __restrict a, const T* __restrict b, const T* __restrict c,
+                          const T* __restrict d, T* __restrict target, int count, Callback reduction)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int x0 = i * Step;
+            const int x1 = x0 + Offset;
+            target[i] = reduction(a + x0, a + x1, b + x0, b + x1, c + x0, c + x1, d + x0, d + x1);
         }
     }
 };
