@@ -3,6 +3,7 @@
 #include "DicomSliceFiles.h"
 #include "TempFolder.h"
 
+#include "Medical/Dicom/DicomSection.h"
 #include "Medical/Dicom/DicomSliceIO.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/ZipArchive.h"
@@ -137,7 +138,9 @@ TEST(DicomSliceIO, ReadsEntriesOfAStudyArchive)
         ASSERT_TRUE(entry.WriteRaw(bytes.data(), bytes.size()));
         ASSERT_TRUE(archive.AddEntry(entry, FilePath("CT2/IM000" + std::to_string(i)), 32));
     }
-    DicomSliceIO reader(&archive, nullptr);
+    DicomSection section;
+    ASSERT_TRUE(section.Allocate(Tessarin::Tools::Box3D<float>(0, 0, 0, 1, 1, 1), {2, 2, 2}));
+    DicomSliceIO reader(&archive, &section);
     std::unique_ptr<DicomSliceIO> clone(reader.Clone());
     DicomSliceIO::Slice slice;
     ASSERT_TRUE(clone->ReadSlice(FilePath("CT2/IM0001"), slice, 1));
@@ -145,6 +148,12 @@ TEST(DicomSliceIO, ReadsEntriesOfAStudyArchive)
     ASSERT_TRUE(clone->ReadSlice(FilePath("CT2/IM0000"), slice, 0));
     EXPECT_EQ(Voxels(slice), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_FALSE(clone->ReadSlice(FilePath("CT2/IM0009"), slice, 2));
+    // Each slice read from the archive hands its header to the section: the first becomes the section's.
+    EXPECT_EQ(section.GetHeader().GetRescaleInterceptText(), "0");
+    DicomFile second;
+    ASSERT_TRUE(section.GetSlice(1, second));
+    EXPECT_EQ(second.GetRescaleInterceptText(), "-1");
+    EXPECT_EQ(second.GetNumberOfTags(), section.GetHeader().GetNumberOfTags());
     // A file on disk of the same name is not what an archive reader reads.
     folder.Write("IM0000", MakeSlice(Tags(16, 1), Words({9, 9, 9, 9})));
     EXPECT_FALSE(clone->ReadSlice(FilePath(folder.File("IM0000")), slice, 0));
@@ -155,7 +164,8 @@ TEST(DicomSliceIO, CloneCopiesTheSettingsAndWriteSliceWritesNothing)
     TempFolder folder;
     folder.Write("ct.dcm", MakeSlice(Tags(16, 0, "2", "-1024"), Words({1, 2, 3, 4})));
     ZipArchive archive;
-    auto* section = reinterpret_cast<DicomSection*>(&folder);
+    DicomSection real;
+    DicomSection* section = &real;
     DicomSliceIO reader(&archive, section);
     DicomSliceIO onDisk;
     DicomSliceIO::Slice slice;

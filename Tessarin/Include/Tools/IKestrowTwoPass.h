@@ -48,6 +48,11 @@ public:
     bool LoadHeavy(Kestrow& store, ProgressManager* progress);
     bool SaveHeavy(Kestrow& store, ProgressManager* progress);
 
+protected:
+    // For the passes of an implementation: a part written or read is clean again.
+    void ClearLightDirty() { m_lightDirty = false; }
+    void ClearHeavyDirty() { m_heavyDirty = false; }
+
 private:
     template <int N>
     bool Load(Kestrow& store, ProgressManager* progress);

@@ -1,6 +1,6 @@
 #include "Tools/IKestrowTwoPass.h"
 
-#include "KestrowSteps.h"
+#include "Tools/KestrowSteps.h"
 
 #include "Tools/KestrowFileTwoPass.h"
 #include "Tools/NullProgressManager.h"

@@ -1,5 +1,5 @@
 // The item operations of a block store: reading, writing and creating items, groups and deletion.
-#include "KestrowSteps.h"
+#include "Tools/KestrowSteps.h"
 
 #include "Tools/FilePath.h"
 #include "Tools/IFile.h"

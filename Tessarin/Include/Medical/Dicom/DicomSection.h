@@ -1,20 +1,47 @@
 #pragma once
 
 #include "Corlune/Insight3D.h"
+#include "GL/Texture3D.h"
+#include "Medical/Dicom/DicomFile.h"
 #include "Medical/WindowWidthLevel.h"
+#include "Tools/Array3D.h"
+#include "Tools/Array3DLarge.h"
+#include "Tools/Box3D.h"
+#include "Tools/IKestrowTwoPass.h"
+#include "Tools/Isosurface.h"
+#include "Tools/Point3D.h"
+#include "Tools/Vector3D.h"
+#include "Tools/VolumeSampler.h"
+#include "Type/Result.h"
+#include "Workflow/DataContext.h"
 #include "Workflow/SelectionRequest.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace Tessarin::Corlune {
 class RenderingCompanion;
 }  // namespace Tessarin::Corlune
 
+namespace Tessarin::Tools {
+class ProgressManager;
+class TriangleMesh;
+}  // namespace Tessarin::Tools
+
 namespace Tessarin::Medical {
 
-// One run of parallel slices of a DICOM series as a volume. So far it holds the records of its draw calls.
-class DicomSection {
+class DicomContiguousGroup;
+
+// One run of equally sized parallel slices of a DICOM series as one signed 16-bit volume. The section keeps the
+// first slice's header whole and, per slice, only the tags in which that slice differs from it; its box runs
+// from the first to the last slice centre in patient millimetres. It is stored in a light part (box and header)
+// and a heavy part (slice records and voxels), and it is the grid of its own isosurface extraction.
+class DicomSection : public Workflow::DataContext, public Tools::Isosurface::IGrid, public Tools::IKestrowTwoPass {
 public:
+    static constexpr int32_t kLightVersion = 256;
+    static constexpr int32_t kHeavyVersion = 257;
+
     // What the section adds to a draw call: the window's companion, the landmarks and the DICOM window.
     template <typename Base>
     class RenderParamsOf : public Base {
@@ -37,6 +64,110 @@ public:
 
     using SliceRenderParams = RenderParamsOf<Corlune::Insight3D::SliceRenderParams>;
     using VolumeRenderParams = RenderParamsOf<Corlune::Insight3D::VolumeRenderParams>;
+    using Sampler = Tools::VolumeSampler<Tools::Array3DLarge<short>>;
+
+    // fromDatabase: the owning scan was loaded from the local patient database, whose files stay where they are,
+    // so the heavy part stores no voxels.
+    explicit DicomSection(bool fromDatabase = false);
+    // The bases and then the content; the copy has its own busy count and bit setting.
+    DicomSection(const DicomSection& other);
+    ~DicomSection() override;
+
+    // Header, box, slice records, voxels and the database flag; both parts become dirty.
+    virtual DicomSection& operator=(const DicomSection& other);
+    // Empties the section, then sizes it (negative sizes count as 0); a size with z below 1 leaves it empty.
+    // False when the voxels could not be allocated; records and box are set all the same.
+    virtual bool Allocate(const Tools::Box3D<float>& box, const Tools::Point3D<int>& size);
+    // Header, records and box of a contiguous group of headers; the voxels are allocated, not read.
+    virtual bool AllocateFromFiles(const DicomContiguousGroup& group);
+    virtual int32_t GetWidth() const;
+    virtual int32_t GetHeight() const;
+    virtual int32_t GetDepth() const;
+    virtual Tools::Point3D<int> GetSize() const;
+    virtual bool IsFromDatabase() const;
+    virtual void FreeMemory();
+    virtual const DicomFile& GetHeader() const;
+    // The full header of one slice: the section header with the slice's own tags over it.
+    virtual bool GetSlice(int32_t index, DicomFile& header) const;
+    virtual void GetVoxelSpacing(Tools::Vector3D<float>& spacing) const;
+    virtual void GetBoundingBox(Tools::Box3D<float>& box) const;
+    virtual bool Contains(const Tools::Point3D<float>& point, int flags) const;
+    // The corners in which the avatar's plane cuts the box, in order around the polygon: a Warning when the plane
+    // does not reach the box, False when it touches fewer than three corners.
+    virtual Type::Result GetSlicePlane(const GL::Texture3D::SliceAvatarParams& params,
+                                       std::vector<Tools::Point3D<float>>& polygon);
+    // Frees the voxels alone; header, records and box stay, so the section can still be sliced.
+    virtual void FreeHeavyData();
+    virtual bool IsBusyDontRender() const;
+
+    // The isosurface grid: the full voxels or the mip-map level the last extraction chose.
+    Tools::Point3D<int> GetMinimumIndex() override;
+    Tools::Point3D<int> GetMaximumIndex() override;
+    Tools::Point3D<float> GetOrigin() override;
+    // The box size over (size - 1) per axis, with at least 1 below it.
+    Tools::Point3D<float> GetSpacing() override;
+    void GetCubeValues(int i, int j, int k, float values[8]) override;
+
+    bool IsLightDirty() const override;
+    bool IsHeavyDirty() const override;
+    bool NeedsLightWrite() const override;
+    bool ReadLight(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+    bool WriteLight(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+    // False when a step was cancelled, so that a cut short heavy part never replaces the stored one.
+    bool ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+    bool WriteHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+    bool OnSaveLightChildren(Tools::Kestrow& store, Tools::ProgressManager* progress) override;
+    bool OnSaveHeavyChildren(Tools::Kestrow& store, Tools::ProgressManager* progress) override;
+
+    // The stored forms on any stream; the item-file overrides call these.
+    bool ReadLight(Tools::IFile& file);
+    bool WriteLight(Tools::IFile& file);
+    bool ReadHeavy(Tools::IFile& file, Tools::ProgressManager* progress);
+    bool WriteHeavy(Tools::IFile& file, Tools::ProgressManager* progress);
+
+    Tools::Array3DLarge<short>& GetVoxels() { return m_voxels; }
+    const Tools::Array3DLarge<short>& GetVoxels() const { return m_voxels; }
+    // Index 0 also makes the header the section header; false outside the slice records.
+    bool SetSliceHeader(const DicomFile& header, int32_t index);
+    const Sampler& GetSampler() const { return m_sampler; }
+    int32_t GetInternalNumberOfBits() const { return m_internalNumberOfBits; }
+    void UpdateSampler();
+    // The marching-cubes surface at iso; a volume longer than limit on some axis is first mip-mapped and the
+    // coarsest needed level of at most two halvings is extracted. True also when cancelled.
+    bool ExtractIsosurface(float iso, Tools::TriangleMesh& mesh, int32_t limit, Tools::ProgressManager& progress);
+    bool IsGridUsingFullVoxels() const { return m_gridUsesFullVoxels; }
+    const Tools::Point3D<int>& GetGridSize() const { return m_gridSize; }
+
+protected:
+    // Raises the busy count for one change of the section.
+    class BusyScope {
+    public:
+        explicit BusyScope(const DicomSection& section) : m_count(section.m_busyCount) { ++m_count; }
+        ~BusyScope() { --m_count; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        std::atomic<int32_t>& m_count;
+    };
+
+private:
+    void Assign(const DicomSection& other);
+    bool ReadHeavyData(Tools::IFile& file, Tools::ProgressManager* progress);
+    bool WriteHeavyData(Tools::IFile& file, Tools::ProgressManager* progress);
+
+    int32_t m_internalNumberOfBits = 1;
+    // Read by render threads while a worker changes the section.
+    mutable std::atomic<int32_t> m_busyCount{0};
+    bool m_fromDatabase;
+    Sampler m_sampler{nullptr, Tools::Box3D<float>(), 0.0f};
+    Tools::Array3D<short> m_isosurfaceGrid;
+    Tools::Point3D<int> m_gridSize;
+    bool m_gridUsesFullVoxels = true;
+    DicomFile m_header;
+    Tools::Box3D<float> m_box;
+    std::vector<DicomFile> m_sliceRecords;
+    Tools::Array3DLarge<short> m_voxels;
 };
 
 }  // namespace Tessarin::Medical

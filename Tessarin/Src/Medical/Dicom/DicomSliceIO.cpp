@@ -1,5 +1,6 @@
 #include "Medical/Dicom/DicomSliceIO.h"
 
+#include "Medical/Dicom/DicomSection.h"
 #include "Medical/Dicom/RescaleToShort.h"
 #include "Tools/ZipArchive.h"
 
@@ -77,7 +78,7 @@ void DicomSliceIO::UpdateCache()
         m_rescaleSlope = 1;
 }
 
-bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t)
+bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t index)
 {
     if (!ReadHeader(path) || !m_header.IsRead())
         return false;
@@ -97,11 +98,19 @@ bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t)
     const Tools::MemoryBuffer& data = m_header.GetPixelData();
     if (data.GetData() == nullptr || data.GetSize() == 0)
         return false;
+    bool converted;
     if (m_header.GetBitsAllocated() < 9)
-        return isSigned ? Convert<int8_t>(data, slice, slope, intercept)
-                        : Convert<uint8_t>(data, slice, slope, intercept);
-    return isSigned ? Convert<int16_t>(data, slice, slope, intercept)
-                    : Convert<uint16_t>(data, slice, slope, intercept);
+        converted = isSigned ? Convert<int8_t>(data, slice, slope, intercept)
+                             : Convert<uint8_t>(data, slice, slope, intercept);
+    else
+        converted = isSigned ? Convert<int16_t>(data, slice, slope, intercept)
+                             : Convert<uint16_t>(data, slice, slope, intercept);
+    if (!converted)
+        return false;
+    // Slices of an archive reach the section only through this reader, so it keeps their headers.
+    if (m_archive != nullptr && m_section != nullptr)
+        m_section->SetSliceHeader(m_header, index);
+    return true;
 }
 
 bool DicomSliceIO::WriteSlice(const Tools::FilePath&, const Slice&)
