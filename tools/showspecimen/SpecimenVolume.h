@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Medical/Dicom/DicomFile.h"
+#include "Tools/Box3D.h"
 #include "Tools/FilePath.h"
 #include "Tools/Folder.h"
 #include "Tools/Isosurface.h"
@@ -29,6 +30,13 @@ struct SectionVolume {
 
     int64_t GetVoxelCount() const { return int64_t(width) * height * depth; }
     int16_t At(int32_t x, int32_t y, int32_t z) const { return voxels[(size_t(z) * height + y) * width + x]; }
+    // From the centre of the first voxel to the centre of the last, in mm.
+    Tessarin::Tools::Box3D<float> GetBounds() const
+    {
+        return Tessarin::Tools::Box3D<float>(origin, Tessarin::Tools::Point3D<float>(spacing.x * float(width - 1),
+                                                                                   spacing.y * float(height - 1),
+                                                                                   spacing.z * float(depth - 1)));
+    }
 };
 
 // What a series folder gave: its sections in slice order, and what was wrong with it.

@@ -16,7 +16,6 @@ namespace ShowSpecimen {
 namespace {
 
 constexpr double kFieldOfView = 45.0;
-const GLfloat kBackground[4] = {0.11f, 0.12f, 0.15f, 1.0f};
 const GLfloat kBone[4] = {0.93f, 0.89f, 0.80f, 1.0f};
 const GLfloat kSpecular[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 // A light from the upper left, far away (in eye space: the model-view matrix is the identity when it is set).
@@ -35,7 +34,7 @@ public:
     void InitializeGL() override
     {
         UI::GLPBuffer::InitializeGL();
-        glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
+        glClearColor(kFrameBackground[0], kFrameBackground[1], kFrameBackground[2], kFrameBackground[3]);
         glDisable(GL_BLEND);
         // The inside of the shell shows through its holes.
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
@@ -84,16 +83,8 @@ public:
     const std::string& GetFailure() const { return m_failure; }
 
 private:
-    Tools::Point3D<float> Centre() const
-    {
-        return m_bounds.position + Tools::Point3D<float>(m_bounds.size.x / 2, m_bounds.size.y / 2, m_bounds.size.z / 2);
-    }
-
-    double Radius() const
-    {
-        const Tools::Point3D<float>& s = m_bounds.size;
-        return std::max(1e-3, 0.5 * std::sqrt(double(s.x) * s.x + double(s.y) * s.y + double(s.z) * s.z));
-    }
+    Tools::Point3D<float> Centre() const { return BoxCentre(m_bounds); }
+    double Radius() const { return BoxRadius(m_bounds); }
 
     // Far enough that the sphere in the box's corners, which holds the specimen with room to spare, nearly fits
     // the narrower field of view.
@@ -138,6 +129,17 @@ private:
 };
 
 }  // namespace
+
+Tools::Point3D<float> BoxCentre(const Tools::Box3D<float>& box)
+{
+    return box.position + Tools::Point3D<float>(box.size.x / 2, box.size.y / 2, box.size.z / 2);
+}
+
+double BoxRadius(const Tools::Box3D<float>& box)
+{
+    const Tools::Point3D<float>& s = box.size;
+    return std::max(1e-3, 0.5 * std::sqrt(double(s.x) * s.x + double(s.y) * s.y + double(s.z) * s.z));
+}
 
 bool RenderSurfaceFrame(const std::vector<Tools::TriangleMesh*>& meshes, const Tools::Box3D<float>& bounds,
                         const Tools::Vector2D<int>& size, SurfaceFrame& frame)

@@ -10,6 +10,7 @@
 #include "FrameWindow.h"
 #include "SpecimenVolume.h"
 #include "SurfaceFrame.h"
+#include "VolumeFrame.h"
 
 #include "Medical/DicomTransferSyntax.h"
 #include "Tools/Isosurface.h"
@@ -162,19 +163,12 @@ void PrintSeries(const SpecimenVolume& volume)
     std::printf("Voxel sum of all sections: %lld\n", static_cast<long long>(total));
 }
 
-Tools::Box3D<float> SectionBox(const SectionVolume& s)
-{
-    return Tools::Box3D<float>(s.origin, Tools::Point3D<float>(s.spacing.x * float(s.width - 1),
-                                                               s.spacing.y * float(s.height - 1),
-                                                               s.spacing.z * float(s.depth - 1)));
-}
-
 Tools::Box3D<float> SpecimenBox(const SpecimenVolume& volume)
 {
     Tools::Point3D<float> low = volume.sections.front().origin;
     Tools::Point3D<float> high = low;
     for (const SectionVolume& s : volume.sections) {
-        const Tools::Box3D<float> box = SectionBox(s);
+        const Tools::Box3D<float> box = s.GetBounds();
         low = Tools::Point3D<float>(std::min(low.x, box.GetX()), std::min(low.y, box.GetY()),
                                     std::min(low.z, box.GetZ()));
         high = Tools::Point3D<float>(std::max(high.x, box.GetMaxX()), std::max(high.y, box.GetMaxY()),
@@ -288,11 +282,32 @@ int main(int argc, char** argv)
                 "and %d to %d down\n",
                 kFrameWidth, kFrameHeight, drawing.Seconds(), surfacePath.GetFullPath().c_str(), box.GetX(),
                 box.GetMaxX(), box.GetY(), box.GetMaxY());
-    // The volume rendering of the series takes its place here once the volume renderer exists.
-    std::printf("Volume frame: not drawn yet (the volume renderer is still to come)\n");
+
+    // The volume rendering shows the thickest section, which is the whole series when it forms one.
+    StepTimer rendering;
+    const SectionVolume& thickest = *std::max_element(
+        volume.sections.begin(), volume.sections.end(),
+        [](const SectionVolume& a, const SectionVolume& b) { return a.GetVoxelCount() < b.GetVoxelCount(); });
+    ConsoleProgress uploading("Uploading");
+    VolumeFrame volumeFrame;
+    const bool rendered = RenderVolumeFrame(thickest, Tools::Vector2D<int>(kFrameWidth, kFrameHeight), uploading,
+                                            volumeFrame, error);
+    uploading.EndLine();
+    if (!rendered) {
+        std::fprintf(stderr, "showspecimen: the volume frame was not drawn: %s\n", error.c_str());
+        return 1;
+    }
+    const Tools::FilePath volumePath(outputFolder, "specimen-volume.png");
+    if (!volumeFrame.image.SavePNG(volumePath)) {
+        std::fprintf(stderr, "showspecimen: could not write %s\n", volumePath.GetFullPath().c_str());
+        return 1;
+    }
+    std::printf("Volume frame: %d x %d in %.2f s, written to %s\n", kFrameWidth, kFrameHeight, rendering.Seconds(),
+                volumePath.GetFullPath().c_str());
 
     if (!HasDisplay()) {
-        std::printf("No display: the picture is in %s\n", surfacePath.GetFullPath().c_str());
+        std::printf("No display: the pictures are in %s and %s\n", surfacePath.GetFullPath().c_str(),
+                    volumePath.GetFullPath().c_str());
         return 0;
     }
     std::printf("Showing the surface frame in a window; close it to end.\n");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <utility>
 
 using namespace ShowSpecimenTest;
 
@@ -73,6 +74,30 @@ void ExpectSurfacePicture(const std::string& png, const PixelBox& box)
     EXPECT_GT(brightest - darkest, 80) << "the surface is shaded by its light";
 }
 
+// The volume picture: the specimen drawn over the centre, the background of the surface picture in the corners.
+void ExpectVolumePicture(const std::string& png, const std::string& surfacePng)
+{
+    Tessarin::Tools::Image2DRgba image;
+    Tessarin::Tools::Image2DRgba surface;
+    ASSERT_TRUE(image.Load(Tessarin::Tools::FilePath(png))) << png;
+    ASSERT_TRUE(surface.Load(Tessarin::Tools::FilePath(surfacePng))) << surfacePng;
+    ASSERT_EQ(image.GetWidth(), 1100);
+    ASSERT_EQ(image.GetHeight(), 768);
+    const Tessarin::Tools::Image2DRgba::Pixel background = surface[0][0];
+    for (const auto& [y, x] : {std::pair{0, 0}, {0, 1099}, {767, 0}, {767, 1099}, {40, 40}, {727, 1059}})
+        EXPECT_TRUE(SameColour(image[y][x], background)) << "corner pixel " << x << ", " << y;
+    int drawn = 0;
+    int brightest = 0;
+    for (int y = 384 - 40; y < 384 + 40; ++y) {
+        for (int x = 550 - 40; x < 550 + 40; ++x) {
+            drawn += !SameColour(image[y][x], background);
+            brightest = std::max<int>(brightest, image[y][x].green);
+        }
+    }
+    EXPECT_GT(drawn, 80 * 80 * 9 / 10) << "the centre is covered by the specimen";
+    EXPECT_GT(brightest, background.green + 40) << "bone shows bright";
+}
+
 TEST(SampleRun, WritesTheSurfacePictureWithTheTrianglesOfVtksMarchingCubes)
 {
     LumivaneTest::TempFolder folder;
@@ -82,11 +107,14 @@ TEST(SampleRun, WritesTheSurfacePictureWithTheTrianglesOfVtksMarchingCubes)
                            "-1000 to 1200"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Volume frame: not drawn yet"), std::string::npos);
-    EXPECT_NE(run.out.find("No display: the picture is in"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("Volume frame: 1100 x 768 in [0-9.]+ s, written to .*"
+                                                      "specimen-volume.png")))
+        << run.out;
+    EXPECT_NE(run.out.find("No display: the pictures are in"), std::string::npos);
     PixelBox box;
     ASSERT_TRUE(ReadProjectedBox(run.out, box)) << run.out;
     ExpectSurfacePicture(folder.File("out/specimen-surface.png"), box);
+    ExpectVolumePicture(folder.File("out/specimen-volume.png"), folder.File("out/specimen-surface.png"));
 
     const long long ours = ReadTriangles(run.out);
     std::map<std::string, std::string> peer = ReadWithPeer(folder, SampleFolder("ct"), "300");
@@ -111,6 +139,7 @@ TEST(SampleRun, ADamagedSeriesStillGivesItsPictureAndNamesTheDamage)
     PixelBox box;
     ASSERT_TRUE(ReadProjectedBox(run.out, box)) << run.out;
     ExpectSurfacePicture(folder.File("out/specimen-surface.png"), box);
+    ExpectVolumePicture(folder.File("out/specimen-volume.png"), folder.File("out/specimen-surface.png"));
 }
 
 }  // namespace
