@@ -102,6 +102,9 @@ public:
     // The control's window goes for good: its hooks run (WM_DESTROY), it gets its class procedure back and the
     // native window is destroyed.
     void DestroyNativeWindow();
+    // The native window gets its class procedure back, so that it still sees its last messages (WM_NCDESTROY frees
+    // the control's own state) once this implementation no longer answers for it.
+    void RestoreClassProcedure(HWND window);
 
     // The row of each item key of a list or combo box.
     std::map<int, int> GetRows();

@@ -25,10 +25,13 @@ public:
 
     // A control that is destroyed is gone, not merely detached.
     void Destroy() override { ControlBaseImp::DestroyNativeWindow(); }
+    // A control whose parent goes first is detached by its WM_DESTROY: from then on its class procedure has the
+    // window again.
     void OnDestroy() override
     {
         ControlBaseImp::FlushPendingEdit();
         BaseImp::OnDestroy();
+        ControlBaseImp::RestoreClassProcedure(ControlBaseImp::GetWindowHandle());
     }
     void OnShow() override
     {

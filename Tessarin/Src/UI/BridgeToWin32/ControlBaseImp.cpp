@@ -304,11 +304,9 @@ bool ControlBaseImp::CreateControl(Workflow::IWorkflow* workflow, uint32_t typeC
         // implementation.
         FlushPendingEdit();
         BaseImp::Close();
-        if (m_classProcedure != nullptr)
-            SetWindowLongPtrA(old, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_classProcedure));
+        RestoreClassProcedure(old);
         Registry::RemoveMapReference(old, this);
         SetWindowHandle(nullptr);
-        m_classProcedure = nullptr;
     }
     if (s_initializeCommonControls.exchange(false)) {
         INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), 0x43F};
@@ -340,11 +338,16 @@ void ControlBaseImp::DestroyNativeWindow()
     if (window == nullptr)
         return;
     BaseImp::Destroy();
-    if (m_classProcedure != nullptr && IsWindow(window))
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_classProcedure));
-    m_classProcedure = nullptr;
+    RestoreClassProcedure(window);
     if (IsWindow(window))
         DestroyWindowHandle(window);
+}
+
+void ControlBaseImp::RestoreClassProcedure(HWND window)
+{
+    if (m_classProcedure != nullptr && window != nullptr && IsWindow(window))
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_classProcedure));
+    m_classProcedure = nullptr;
 }
 
 void ControlBaseImp::SetControlID(int32_t id)
