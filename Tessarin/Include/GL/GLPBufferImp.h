@@ -5,7 +5,9 @@
 #include "Tools/Vector2D.h"
 #include "UI/IGLPBuffer.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace Tessarin::UI {
 
@@ -63,8 +65,12 @@ public:
 private:
     IGLPBuffer* Owner() const;
 
-    // Whether the begin step of the frame being drawn made the context current.
-    bool m_rendering = false;
+    // Whether the calling thread's begin step made the context current for the frame it draws. Two threads may
+    // ask for frames at once (a drawing thread and the object worker redrawing the users of an upload): only the
+    // one that holds the context draws and ends it, and a begin that fails on one thread never clears the frame
+    // another thread is drawing.
+    bool IsRenderingHere() const { return m_renderingThread.load() == std::this_thread::get_id(); }
+    std::atomic<std::thread::id> m_renderingThread{};
 };
 
 }  // namespace Tessarin::UI

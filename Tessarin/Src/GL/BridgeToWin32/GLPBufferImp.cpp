@@ -121,9 +121,9 @@ void GLPBufferImp::SetupViewing(int width, int height)
 // A step whose begin could not make the context current draws nothing, and the end gives nothing back.
 void GLPBufferImp::OnBeginRender()
 {
-    m_rendering = IsValid() && m_contextImp->BeginContext();
-    if (!m_rendering)
+    if (!IsValid() || !m_contextImp->BeginContext())
         return;
+    m_renderingThread = std::this_thread::get_id();
     glMatrixMode(GL_PROJECTION);
     GL::CheckOpenGLError();
     glPushMatrix();
@@ -141,7 +141,7 @@ void GLPBufferImp::OnBeginRender()
 
 void GLPBufferImp::OnRender()
 {
-    if (!m_rendering)
+    if (!IsRenderingHere())
         return;
     if (IGLPBuffer* owner = Owner())
         owner->OnRender();
@@ -149,7 +149,7 @@ void GLPBufferImp::OnRender()
 
 void GLPBufferImp::OnRenderOverlay()
 {
-    if (!m_rendering)
+    if (!IsRenderingHere())
         return;
     GL::CheckOpenGLError();
     GL::CheckOpenGLError();
@@ -180,7 +180,7 @@ void GLPBufferImp::OnRenderOverlay()
 
 void GLPBufferImp::OnEndRender()
 {
-    if (!m_rendering)
+    if (!IsRenderingHere())
         return;
     if (IGLPBuffer* owner = Owner())
         owner->OnEndRender();
@@ -192,8 +192,9 @@ void GLPBufferImp::OnEndRender()
     glFlush();
     if (m_contextImp->GetPixelFormatSettings().doubleBuffer)
         SwapBuffers(m_contextImp->GetCurrentDC());
+    // Let the frame go before the context: the next thread to take the context marks its own frame.
+    m_renderingThread = std::thread::id();
     m_contextImp->EndContext();
-    m_rendering = false;
 }
 
 void GLPBufferImp::RequestRedraw()
