@@ -260,6 +260,14 @@ TEST_F(SlicePlaneDrawing, TheThreeDViewDrawsTheViewerFacingHalfAxesAndTheirHatch
         EXPECT_FALSE(l.a == avatar.frame.origin);
     }
     EXPECT_EQ(painter.plain[0].a, Point3D<float>(100, 110, 100));
+    // Turned to look along +Z, the Z half axis runs to the box's minimum Z instead.
+    glRotatef(180, 0, 1, 0);
+    painter.Clear();
+    avatar.DrawIn3DView(&window, Box3D<float>(0, 0, 0, 200, 200, 200), grid);
+    glLoadIdentity();
+    ASSERT_EQ(painter.lines.size(), 3u);
+    EXPECT_EQ(painter.lines[2].b, Point3D<float>(100, 100, 0));
+    painter.Clear();
 
     grid.drawAxesGrid = false;
     painter.Clear();
