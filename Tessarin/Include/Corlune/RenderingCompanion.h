@@ -9,16 +9,19 @@
 #include "Tools/Timer.h"
 #include "Type/BaseID.h"
 #include "UI/IWindowBehavior.h"
+#include "UI/MouseEvent.h"
+#include "UI/PickResults.h"
 #include "Workflow/SelectionContextSnapshot.h"
 #include "Workflow/SelectionRequest.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace Tessarin::UI {
 class IGLWindow;
-class PickResults;
 }  // namespace Tessarin::UI
 
 namespace Tessarin::Workflow {
@@ -86,6 +89,20 @@ public:
         void* userData = nullptr;
     };
 
+    // A pick made for the pointer, acted on once the window's GL context is released.
+    struct AfterGLHelper {
+        static constexpr int32_t kHover = 0;
+        static constexpr int32_t kDragStart = 1;
+
+        int32_t kind = kHover;
+        // Not owned.
+        Workflow::SelectionContext* workflow = nullptr;
+        UI::MouseEvent event;
+        UI::PickResults hits;
+        // The window's simple behaviours at the press (drag starts only); not owned.
+        std::vector<UI::ISimpleWindowBehavior*> behaviors;
+    };
+
     // Built with one frame entry in place.
     RenderingCompanion();
     RenderingCompanion(const RenderingCompanion&) = delete;
@@ -118,9 +135,23 @@ public:
     // Draws label index of the frame; out-of-range indices and labels with both colours clear draw nothing.
     void RenderTransparent(UI::IGLWindow* window, int index, GL::ViewingState* viewing) override;
 
-    // Presses and releases are the window's own so far.
-    void OnButtonDown(const UI::MouseEvent&, std::vector<UI::ISimpleWindowBehavior*>&, bool&) override {}
-    void OnButtonUp(const UI::MouseEvent&, std::vector<UI::ISimpleWindowBehavior*>&, bool&) override {}
+    // The pointer, on the window's event thread. A press picks at once; once the context is released, the first
+    // hit that answers the button has its requests applied (or its command submitted, or its tool chosen), the
+    // sets the other regions offer that button are cleared and the drag is offered to the simple behaviours. A
+    // move while a simple behaviour drags or wants moves is picked and handed to it; any other move restarts the
+    // hover timer, whose pick hovers the first hit once the mouse has rested.
+    void OnButtonDown(const UI::MouseEvent& event, std::vector<UI::ISimpleWindowBehavior*>& behaviors,
+                      bool& handled) override;
+    void OnButtonUp(const UI::MouseEvent& event, std::vector<UI::ISimpleWindowBehavior*>& behaviors,
+                    bool& handled) override;
+    void OnMouseMove(const UI::MouseEvent& event, std::vector<UI::ISimpleWindowBehavior*>& behaviors,
+                     bool& handled) override;
+    // The hover timer: on the shared timer thread, the last event's pick is handed to the window's context.
+    void OnTimer() override;
+    // With the window's context current: picks at the event and queues the hover for the context release.
+    virtual void Hover(Workflow::SelectionContext* workflow, const UI::MouseEvent& event);
+    // Whether a simple behaviour or a screen region has taken the current drag.
+    bool IsCaptured() const { return IsSecondaryDragging(); }
 
     // Pick regions of the frame; they stay until the next FreeMemory. Run inside a frame.
     void AddPickRegion(const Tools::Box2D<float>& rectangle, const Workflow::SelectionRequest& request,
@@ -191,10 +222,22 @@ private:
                    const Type::CommandID& command, int32_t flags, int32_t group, int32_t subgroup,
                    UI::IWindowBehavior* behavior, void* userData);
     void DrawTokens(UI::IGLWindow* window, bool ownLast);
+    // Acts on the first hit when it answers the mask: applies its requests (or submits its command), chooses its
+    // tool; keep receives its selection sets. Answers whether it was applied.
+    bool ProcessPickHit(Workflow::SelectionContext* workflow, int32_t mask, const UI::PickResults& hits,
+                        std::set<Type::SelectionSet>& keep, bool hoverMode, bool& screenHit);
+    void ProcessHover(const UI::PickResults& hits, Workflow::SelectionContext* workflow, const UI::MouseEvent& event);
+    void ProcessDragStart(const UI::PickResults& hits, Workflow::SelectionContext* workflow,
+                          const UI::MouseEvent& event, std::vector<UI::ISimpleWindowBehavior*>& behaviors);
     // The label's text at the frame's text scale, in the current matrix.
     void DrawLabelText(UI::IGLWindow* window, const TextToken& label, const FontFormat& format);
 
     Tools::ProtectWithMutex<RenderingData> m_data;
+    // The event the hover timer acts on.
+    Tools::ProtectWithMutex<UI::MouseEvent> m_lastEvent;
+    // Set by a fast move, cleared when the mouse rests or a hover is applied; the event, timer and GL threads
+    // meet here.
+    std::atomic<bool> m_fastMouse{false};
     Tools::ProtectWithMutex<std::vector<std::function<void()>>> m_afterGL;
 };
 

@@ -8,6 +8,7 @@
 #include "UI/MouseEvent.h"
 #include "Workflow/SelectionContext.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -183,7 +184,8 @@ private:
 
     int32_t m_buttonsDown = 0;
     int32_t m_movementCount = 0;
-    bool m_secondaryDrag = false;
+    // Written on the event thread and after the context release, read on either.
+    std::atomic<bool> m_secondaryDrag{false};
 };
 
 // Gives the workflow of a window its behaviour selection set; an existing set stays as it is.
