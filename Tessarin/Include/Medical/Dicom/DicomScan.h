@@ -1,0 +1,175 @@
+#pragma once
+
+#include "GL/ISlicing3D.h"
+#include "GL/Texture3DParams.h"
+#include "Medical/AnatomicalOrientation.h"
+#include "Medical/Dicom/DicomArchive.h"
+#include "Tellarion/Database/LocalDatabase.h"
+#include "Tools/Box3D.h"
+#include "Tools/FilePath.h"
+#include "Tools/IKestrowTwoPass.h"
+#include "Tools/Point3D.h"
+#include "Tools/ProtectWithReaderWriter.h"
+#include "Type/Result.h"
+#include "Workflow/DataContext.h"
+
+#include <atomic>
+#include <memory>
+#include <cstdint>
+#include <vector>
+
+namespace Tessarin::Corlune {
+class LandmarkManager3D;
+}  // namespace Tessarin::Corlune
+
+namespace Tessarin::Tools {
+class ProgressManager;
+class ZipArchive;
+}  // namespace Tessarin::Tools
+
+namespace Tessarin::Workflow {
+class IWorkflow;
+}  // namespace Tessarin::Workflow
+
+namespace Tessarin::Medical {
+
+class DicomFile;
+class DicomSection;
+class DicomSeries;
+
+// One DICOM study or series in memory as an ordered list of sections, each a block of parallel slices with its
+// own voxels and box. The list is guarded by the scan's own reader-writer lock (the list's lock forwards to it),
+// and a busy count tells render and texture code on other threads to keep away while a worker rebuilds it.
+class DicomScan : public Workflow::DataContext, public Tools::IKestrowTwoPass, public GL::ISlicing3D {
+public:
+    using SectionList = Tools::ProtectWithReaderWriter<std::vector<DicomSection*>>;
+    using Patient = Tellarion::LocalDatabase::Patient;
+    using Study = Tellarion::LocalDatabase::Study;
+    using Series = Tellarion::LocalDatabase::Series;
+    using FileLists = std::vector<std::vector<Tools::FilePath>>;
+
+    // The slices that loading keeps in memory at once while it copies them into the sections.
+    static constexpr uint32_t kSliceBudget = 10000000;
+
+    DicomScan();
+    // The data-context and two-pass parts of the other scan, then its content.
+    DicomScan(const DicomScan& other);
+    ~DicomScan() override;
+
+    // Undo and redo go to the landmarks first.
+    Type::Result OnOperation(Workflow::SelectionContext* selection, int direction,
+                             const Workflow::OperationInformation& operation) override;
+    virtual DicomScan& operator=(const DicomScan& other);
+    virtual int32_t DetermineType(const DicomFile& header);
+    virtual void SetType(int32_t type);
+    virtual int32_t GetType() const;
+    // A new, empty section that carries the scan's database flag; the caller owns it.
+    virtual DicomSection* CreateSection();
+    virtual bool IsFromDatabase() const;
+    // A study archive written by WriteZipArchive, opened by the caller. False, with the scan empty, when the
+    // archive does not describe its sections.
+    virtual bool Load(Workflow::IWorkflow* workflow, Tools::ZipArchive& archive, Tools::ProgressManager& progress);
+    // The files, grouped into runs of parallel slices, one section per run. False when a section's voxels could
+    // not be held; the sections read before stay.
+    virtual bool Load(Workflow::IWorkflow* workflow, Patient patient, Study study, const Series& series,
+                      const std::vector<Tools::FilePath>& files, Tools::ProgressManager& progress);
+    virtual bool LoadSeries(Workflow::IWorkflow* workflow, const Patient& patient, const Study& study,
+                            const Series& series, Tools::ProgressManager& progress);
+    // Empty sections shaped by the groups; no pixels are read.
+    virtual bool SetSize(const DicomSeries& series);
+    // The union of the section boxes; the empty box at the origin without sections.
+    virtual void GetBoundingBox(Tools::Box3D<float>& box);
+    // The polygon in which the plane of a slice view cuts the section that holds the avatar.
+    virtual Type::Result GetSlicePlane(const GL::Texture3DSliceRenderParams& params,
+                                       std::vector<Tools::Point3D<float>>& polygon);
+    // Null outside the list.
+    virtual DicomSection* GetSection(int32_t index);
+    virtual const DicomSection* GetSection(int32_t index) const;
+    // The section whose box holds the avatar's origin, else the one with the nearest box centre.
+    virtual Type::Result GetSection(Workflow::SelectionContextState& selection, GL::ISliceAvatar3D* avatar,
+                                    int32_t& index);
+    virtual int32_t GetNumberOfSections();
+    // 0 for an index outside the list.
+    virtual int32_t GetSectionWidth(int32_t index);
+    virtual int32_t GetSectionHeight(int32_t index);
+    virtual int32_t GetSectionDepth(int32_t index);
+    // False, box untouched, for an index outside the list.
+    virtual bool GetSectionBounds(int32_t index, Tools::Box3D<float>& box);
+    virtual AnatomicalOrientation GetAnatomicalOrientation();
+    // The first section's header; false, header untouched, without sections.
+    virtual bool GetDicomInformation(DicomFile& header);
+    virtual void FreeMemory();
+    virtual bool IsBusy() const;
+    virtual bool ShouldCreateZipArchive(Workflow::IWorkflow* workflow);
+    virtual bool CreateZipArchive(const Patient& patient, const Study& study, const Series& series,
+                                  const DicomSeries& groups, Tools::ProgressManager& progress);
+    virtual Tools::FilePath GetZipArchivePath(const Patient& patient, const Study& study, const Series& series);
+    virtual bool WriteZipArchive(Tools::FilePath& path, const Patient& patient, const Study& study,
+                                 const Series& series, const DicomSeries& groups, Tools::ProgressManager& progress);
+    // The caller holds the read lock.
+    virtual bool GetSectionBoundingBoxUnlocked(Workflow::SelectionContextState& selection, int32_t index,
+                                               Tools::Box3D<float>& box);
+    virtual void OnSeriesGrouped(Workflow::IWorkflow* workflow, const DicomSeries& series);
+    virtual bool ReadZipArchive(Tools::ZipArchive& archive, FileLists& files, std::vector<DicomArchive::SectionInfo>& shapes);
+    // The value range that the section textures map.
+    virtual void GetTextureRange(short& low, short& high);
+    virtual std::unique_ptr<Corlune::LandmarkManager3D> CreateLandmarkManager();
+    // Made on first use, with the scan as its container.
+    virtual Corlune::LandmarkManager3D* GetLandmarkManager();
+
+    bool GetDefaultSliceAvatar(Workflow::SelectionContextState& selection, Tools::Point3D<float>& point) override;
+    int32_t GetNumberOfSlicingSections(Workflow::SelectionContextState& selection) override;
+    bool GetSectionBoundingBox(Workflow::SelectionContextState& selection, int32_t index,
+                               Tools::Box3D<float>& box) override;
+    int32_t MapIndexToHandle(Workflow::SelectionContextState& selection, int32_t index) override;
+    int32_t MapHandleToIndex(Workflow::SelectionContextState& selection, int32_t handle) override;
+
+    // The stored forms are not written or read yet.
+    bool ReadLight(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+    bool WriteLight(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+    bool ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+    bool WriteHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+
+    // The axis labels for a volume whose slices have this normal: the axis nearest the normal (ties to the later
+    // test) decides which way the volume is seen.
+    static void ChooseOrientation(AnatomicalOrientation& orientation, const Tools::Point3D<float>& normal);
+
+    SectionList& GetSectionList() { return m_sections; }
+
+protected:
+    // Raises the busy count for one rebuild of the list.
+    class BusyScope {
+    public:
+        explicit BusyScope(const DicomScan& scan) : m_count(scan.m_busyCount) { ++m_count; }
+        ~BusyScope() { --m_count; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        std::atomic<int32_t>& m_count;
+    };
+
+    // Makes the scan the section's container; the caller holds the writer lock.
+    void AdoptSection(DicomSection* section);
+
+private:
+    // Fills one section per file list under the writer lock; groups for files on disk, shapes for an archive.
+    bool LoadSections(const FileLists& lists, const DicomSeries* groups,
+                      const std::vector<DicomArchive::SectionInfo>* shapes, Tools::ZipArchive* archive,
+                      Tools::ProgressManager& progress);
+    // What every load leaves: the scan dirty and its heavy part in memory.
+    void EndLoad();
+    // The caller holds the lock.
+    const DicomSection* SectionAt(int32_t index) const;
+
+    // Read by the render threads while a worker rebuilds the list.
+    mutable std::atomic<int32_t> m_busyCount{0};
+    bool m_fromDatabase = false;
+    uint32_t m_internalNumberOfBits = 1;
+    int32_t m_type = 0;
+    AnatomicalOrientation m_orientation;
+    std::unique_ptr<Corlune::LandmarkManager3D> m_landmarkManager;
+    SectionList m_sections;
+};
+
+}  // namespace Tessarin::Medical

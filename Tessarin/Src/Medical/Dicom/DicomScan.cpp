@@ -1,0 +1,607 @@
+#include "Medical/Dicom/DicomScan.h"
+
+#include "Corlune/LandmarkManager3D.h"
+#include "GL/ISliceAvatar3D.h"
+#include "Medical/Dicom/DicomSection.h"
+#include "Medical/Dicom/DicomSeries.h"
+#include "Medical/Dicom/DicomSliceIO.h"
+#include "Tools/Geometry.h"
+#include "Tools/KestrowSteps.h"
+#include "Tools/OutOfCoreImageStack.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/WriterLock.h"
+#include "Workflow/SelectionContext.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace Tessarin::Medical {
+
+using Type::Result;
+
+namespace {
+
+constexpr const char* kScanClass = "DicomScan";
+constexpr int kScanWarning = -2;
+constexpr int kScanError = -3;
+constexpr int kScanFatal = -4;
+// Every face of a box counts as inside.
+constexpr int kScanAllFaces = 63;
+
+Result ScanWarning(const char* function, const char* text)
+{
+    return Type::Warning().Set(kScanClass, function, text, kScanWarning);
+}
+
+using ScanImageStack = Tools::OutOfCoreImageStack<Tools::Gray_Base<short>>;
+
+// Copies the slices of the stack into the section's voxels, one progress step per slice named by its file. A
+// slice that does not read whole keeps 0 where the image has no pixels.
+void CopySlicesIntoSection(DicomSection& section, ScanImageStack& stack, const std::vector<Tools::FilePath>& files,
+                           Tools::ProgressManager& progress)
+{
+    const int32_t count = stack.GetNumberOfSlices();
+    progress.Reset(count);
+    Tools::Array3DLarge<short>& voxels = section.GetVoxels();
+    // A section whose voxels could not be allocated receives nothing.
+    const bool hasVoxels = voxels.GetDepth() == count && voxels.GetWidth() > 0 && voxels.GetHeight() > 0;
+    for (int32_t j = 0; j < count; ++j) {
+        if (!progress.SetStatusText("%s", files[size_t(j)].GetName().c_str()))
+            break;
+        if (!hasVoxels)
+            continue;
+        Tools::Array2D<Tools::Gray_Base<short>>* image = nullptr;
+        stack.GetSlice(j, image);
+        Tools::Array2D<short>& target = voxels.GetSlice(j);
+        const int32_t rows = std::min(target.GetHeight(), image->GetHeight());
+        const int32_t columns = std::min(target.GetWidth(), image->GetWidth());
+        if (rows < target.GetHeight() || columns < target.GetWidth())
+            target.Fill(0);
+        for (int32_t y = 0; y < rows; ++y) {
+            const Tools::Gray_Base<short>* source = image->GetRow(y);
+            short* row = target.GetRow(y);
+            for (int32_t x = 0; x < columns; ++x)
+                row[x] = source[x].gray;
+        }
+    }
+    progress.Increment();
+}
+
+}  // namespace
+
+DicomScan::DicomScan()
+{
+    m_orientation.SetX(2);
+    m_orientation.SetY(3);
+    m_orientation.SetZ(6);
+    m_sections.SetParent(static_cast<Tools::ReaderWriter*>(this));
+}
+
+DicomScan::DicomScan(const DicomScan& other)
+    : Workflow::DataContext(other), Tools::IKestrowTwoPass(other), GL::ISlicing3D(other)
+{
+    m_orientation.SetX(2);
+    m_orientation.SetY(3);
+    m_orientation.SetZ(6);
+    m_sections.SetParent(static_cast<Tools::ReaderWriter*>(this));
+    *this = other;
+}
+
+DicomScan::~DicomScan()
+{
+    FreeMemory();
+}
+
+Result DicomScan::OnOperation(Workflow::SelectionContext* selection, int direction,
+                              const Workflow::OperationInformation& operation)
+{
+    if (m_landmarkManager && m_landmarkManager->OnOperation(selection, direction, operation).IsTrue())
+        return Type::True();
+    return DataContext::OnOperation(selection, direction, operation);
+}
+
+DicomScan& DicomScan::operator=(const DicomScan& other)
+{
+    if (this == &other)
+        return *this;
+    FreeMemory();
+    BusyScope busy(*this);
+    m_type = other.m_type;
+    m_orientation = other.m_orientation;
+    m_fromDatabase = other.m_fromDatabase;
+    if (other.m_landmarkManager)
+        if (Corlune::LandmarkManager3D* landmarks = GetLandmarkManager())
+            *landmarks = *other.m_landmarkManager;
+    Tools::WriterLock lock(&m_sections, "DicomScan::operator=");
+    m_sections.assign(other.m_sections.size(), nullptr);
+    for (size_t i = 0; i < other.m_sections.size(); ++i) {
+        const DicomSection* source = other.m_sections[i];
+        if (source == nullptr)
+            continue;
+        DicomSection* section = CreateSection();
+        AdoptSection(section);
+        m_sections[i] = section;
+        *section = *source;
+    }
+    return *this;
+}
+
+int32_t DicomScan::DetermineType(const DicomFile&)
+{
+    return 0;
+}
+
+void DicomScan::SetType(int32_t type)
+{
+    m_type = type;
+    SetLightDirty();
+}
+
+int32_t DicomScan::GetType() const
+{
+    return m_type;
+}
+
+DicomSection* DicomScan::CreateSection()
+{
+    return new DicomSection(IsFromDatabase());
+}
+
+bool DicomScan::IsFromDatabase() const
+{
+    return m_fromDatabase;
+}
+
+void DicomScan::AdoptSection(DicomSection* section)
+{
+    section->SetContainer(this);
+}
+
+bool DicomScan::Load(Workflow::IWorkflow* workflow, Patient patient, Study study, const Series& series,
+                     const std::vector<Tools::FilePath>& files, Tools::ProgressManager& progress)
+{
+    FreeMemory();
+    BusyScope busy(*this);
+    const bool createArchive = ShouldCreateZipArchive(workflow);
+    Tools::KestrowSteps steps(&progress, createArchive ? 3 : 2);
+    DicomSeries groups;
+    FileLists lists;
+    if (steps.Begin("Sorting DICOM images...")) {
+        groups.Load(files, *steps.Sub());
+        OnSeriesGrouped(workflow, groups);
+        for (const DicomContiguousGroup& group : groups) {
+            std::vector<Tools::FilePath>& list = lists.emplace_back();
+            for (const DicomFileLight* header : group)
+                list.push_back(header->GetFileName());
+        }
+    }
+    if (createArchive && steps.Begin("Creating Zip Archive"))
+        CreateZipArchive(patient, study, series, groups, *steps.Sub());
+    bool allocated = true;
+    if (steps.Begin("Loading DICOM images..."))
+        allocated = LoadSections(lists, &groups, nullptr, nullptr, *steps.Sub());
+    steps.Done();
+    EndLoad();
+    return allocated;
+}
+
+bool DicomScan::LoadSeries(Workflow::IWorkflow* workflow, const Patient& patient, const Study& study,
+                           const Series& series, Tools::ProgressManager& progress)
+{
+    m_fromDatabase = true;
+    return Load(workflow, patient, study, series, series.GetSortedFiles(), progress);
+}
+
+bool DicomScan::Load(Workflow::IWorkflow*, Tools::ZipArchive& archive, Tools::ProgressManager& progress)
+{
+    FreeMemory();
+    BusyScope busy(*this);
+    Tools::KestrowSteps steps(&progress, 2);
+    FileLists lists;
+    std::vector<DicomArchive::SectionInfo> shapes;
+    if (steps.Begin("Sorting DICOM images...")) {
+        if (!ReadZipArchive(archive, lists, shapes))
+            return false;
+        m_fromDatabase = true;
+    }
+    bool allocated = true;
+    if (steps.Begin("Loading DICOM images..."))
+        allocated = LoadSections(lists, nullptr, &shapes, &archive, *steps.Sub());
+    steps.Done();
+    EndLoad();
+    return allocated;
+}
+
+bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
+                             const std::vector<DicomArchive::SectionInfo>* shapes, Tools::ZipArchive* archive,
+                             Tools::ProgressManager& progress)
+{
+    const int32_t count = int32_t(lists.size());
+    progress.Reset(count);
+    ScanImageStack stack(kSliceBudget);
+    bool allocated = true;
+    Tools::WriterLock lock(&m_sections, "DicomScan::Load");
+    m_sections.reserve(lists.size());
+    for (int32_t i = 0; i < count; ++i) {
+        if (!progress.SetStatusText("Section %d of %d", i + 1, count))
+            break;
+        const std::vector<Tools::FilePath>& files = lists[size_t(i)];
+        if (files.empty() || (groups != nullptr && (size_t(i) >= groups->size() || (*groups)[size_t(i)].empty())))
+            continue;
+        if (shapes != nullptr && size_t(i) >= shapes->size())
+            continue;
+        DicomSection* section = CreateSection();
+        AdoptSection(section);
+        m_sections.push_back(section);
+        section->SetDirty();
+        section->SetHeavyLoaded(true);
+        if (allocated) {
+            allocated = groups != nullptr
+                            ? section->AllocateFromFiles((*groups)[size_t(i)])
+                            : section->Allocate((*shapes)[size_t(i)].Bounds, (*shapes)[size_t(i)].Dimensions);
+        }
+        const DicomSliceIO reader(archive, archive != nullptr ? section : nullptr);
+        stack.Initialize(section->GetWidth(), section->GetHeight(), files, 1, reader);
+        CopySlicesIntoSection(*section, stack, files, *progress.GetSubProgressManager());
+    }
+    if (m_sections.empty() || m_sections.front() == nullptr) {
+        m_type = 0;
+    } else {
+        const DicomFile& header = m_sections.front()->GetHeader();
+        m_type = DetermineType(header);
+        ChooseOrientation(m_orientation, header.GetNormal());
+    }
+    return allocated;
+}
+
+void DicomScan::EndLoad()
+{
+    SetDirty();
+    SetHeavyLoaded(true);
+}
+
+bool DicomScan::SetSize(const DicomSeries& series)
+{
+    FreeMemory();
+    BusyScope busy(*this);
+    Tools::WriterLock lock(&m_sections, "DicomScan::SetSize");
+    m_sections.assign(series.size(), nullptr);
+    bool allocated = true;
+    for (size_t i = 0; i < series.size(); ++i) {
+        DicomSection* section = CreateSection();
+        section->SetContainer(this);
+        m_sections[i] = section;
+        if (allocated)
+            allocated = section->AllocateFromFiles(series[i]);
+    }
+    return allocated;
+}
+
+void DicomScan::GetBoundingBox(Tools::Box3D<float>& box)
+{
+    box = Tools::Box3D<float>();
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetBoundingBox");
+    for (const DicomSection* section : m_sections) {
+        if (section == nullptr)
+            continue;
+        Tools::Box3D<float> sectionBox;
+        section->GetBoundingBox(sectionBox);
+        box = box.Union(sectionBox);
+    }
+}
+
+Result DicomScan::GetSlicePlane(const GL::Texture3DSliceRenderParams& params,
+                                std::vector<Tools::Point3D<float>>& polygon)
+{
+    if (GetNumberOfSections() == 0)
+        return ScanWarning("GetSlicePlane", "Scan currently has no sections");
+    if (!params.IsValid())
+        return ScanWarning("GetSlicePlane", "Invalid slice parameters");
+    Tools::Frame3D<float> frame;
+    Tools::Point3D<float> normal;
+    float spacing = 0.0f;
+    if (!params.GetSliceNormal(frame, normal, spacing))
+        return ScanWarning("GetSlicePlane", "Invalid avatar");
+    if (spacing < 0.0f) {
+        return Type::FatalError().Set(kScanClass, "GetSlicePlane",
+                                      "fSliceSpacing < 0: Slice spacing must be greater than zero", kScanFatal);
+    }
+    Workflow::SelectionContext selection;
+    std::vector<Tools::Box3D<float>> boxes;
+    GetValidAvatarBounds(selection, frame, boxes);
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetSlicePlane");
+    const size_t count = std::min(boxes.size(), m_sections.size());
+    for (size_t i = 0; i < count; ++i) {
+        DicomSection* section = m_sections[i];
+        if (section != nullptr && boxes[i].Contains(frame.origin, kScanAllFaces))
+            return section->GetSlicePlane(params, polygon);
+    }
+    return ScanWarning("GetSlicePlane", "Avatar is not inside any of the sections");
+}
+
+DicomSection* DicomScan::GetSection(int32_t index)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetSection");
+    return index >= 0 && size_t(index) < m_sections.size() ? m_sections[size_t(index)] : nullptr;
+}
+
+const DicomSection* DicomScan::GetSection(int32_t index) const
+{
+    return const_cast<DicomScan*>(this)->GetSection(index);
+}
+
+Result DicomScan::GetSection(Workflow::SelectionContextState&, GL::ISliceAvatar3D* avatar, int32_t& index)
+{
+    Tools::Frame3D<float> frame;
+    Tools::Point3D<float> spacing;
+    if (avatar == nullptr || !avatar->GetAvatarFrame(frame, spacing)) {
+        index = 0;
+        return ScanWarning("GetSection", "Avatar is invalid");
+    }
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetSection");
+    int32_t nearest = -1;
+    float nearestDistance = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const DicomSection* section = m_sections[i];
+        if (section == nullptr)
+            continue;
+        Tools::Box3D<float> box;
+        section->GetBoundingBox(box);
+        const float distance = Tools::Distance(box.GetCenter(), frame.origin);
+        if (nearest < 0 || distance < nearestDistance) {
+            nearest = int32_t(i);
+            nearestDistance = distance;
+        }
+        if (box.Contains(frame.origin, kScanAllFaces)) {
+            index = int32_t(i);
+            return Type::True();
+        }
+    }
+    if (nearest >= 0) {
+        index = nearest;
+        return Type::True();
+    }
+    index = 0;
+    return ScanWarning("GetSection", "Avatar is not inside any of the sections");
+}
+
+int32_t DicomScan::GetNumberOfSections()
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetNumberOfSections");
+    return int32_t(m_sections.size());
+}
+
+int32_t DicomScan::GetSectionWidth(int32_t index)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetSectionWidth");
+    const DicomSection* section = SectionAt(index);
+    return section != nullptr ? section->GetWidth() : 0;
+}
+
+int32_t DicomScan::GetSectionHeight(int32_t index)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetSectionHeight");
+    const DicomSection* section = SectionAt(index);
+    return section != nullptr ? section->GetHeight() : 0;
+}
+
+int32_t DicomScan::GetSectionDepth(int32_t index)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetSectionDepth");
+    const DicomSection* section = SectionAt(index);
+    return section != nullptr ? section->GetDepth() : 0;
+}
+
+bool DicomScan::GetSectionBounds(int32_t index, Tools::Box3D<float>& box)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetSectionBounds");
+    const DicomSection* section = SectionAt(index);
+    if (section == nullptr)
+        return false;
+    section->GetBoundingBox(box);
+    return true;
+}
+
+const DicomSection* DicomScan::SectionAt(int32_t index) const
+{
+    return index >= 0 && size_t(index) < m_sections.size() ? m_sections[size_t(index)] : nullptr;
+}
+
+AnatomicalOrientation DicomScan::GetAnatomicalOrientation()
+{
+    return m_orientation;
+}
+
+bool DicomScan::GetDicomInformation(DicomFile& header)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetDicomInformation");
+    const DicomSection* first = SectionAt(0);
+    if (first == nullptr)
+        return false;
+    header = first->GetHeader();
+    return true;
+}
+
+void DicomScan::FreeMemory()
+{
+    BusyScope busy(*this);
+    ClearLightDirty();
+    ClearHeavyDirty();
+    m_type = 0;
+    {
+        Tools::WriterLock lock(&m_sections, "DicomScan::FreeMemory");
+        for (DicomSection* section : m_sections) {
+            if (section == nullptr)
+                continue;
+            section->FreeMemory();
+            delete section;
+        }
+        m_sections.clear();
+    }
+    m_landmarkManager.reset();
+}
+
+bool DicomScan::IsBusy() const
+{
+    return m_busyCount > 0;
+}
+
+bool DicomScan::ShouldCreateZipArchive(Workflow::IWorkflow*)
+{
+    return false;
+}
+
+bool DicomScan::CreateZipArchive(const Patient& patient, const Study& study, const Series& series,
+                                 const DicomSeries& groups, Tools::ProgressManager& progress)
+{
+    Tools::FilePath path = GetZipArchivePath(patient, study, series);
+    return WriteZipArchive(path, patient, study, series, groups, progress);
+}
+
+Tools::FilePath DicomScan::GetZipArchivePath(const Patient&, const Study&, const Series&)
+{
+    return Tools::FilePath();
+}
+
+bool DicomScan::WriteZipArchive(Tools::FilePath& path, const Patient& patient, const Study& study,
+                                const Series& series, const DicomSeries& groups, Tools::ProgressManager& progress)
+{
+    path.SetExtension(".zip");
+    return DicomArchive().Write(path, patient, study, series, groups, progress);
+}
+
+bool DicomScan::GetSectionBoundingBoxUnlocked(Workflow::SelectionContextState&, int32_t index,
+                                              Tools::Box3D<float>& box)
+{
+    const DicomSection* section = SectionAt(index);
+    if (section == nullptr)
+        return false;
+    section->GetBoundingBox(box);
+    return true;
+}
+
+void DicomScan::OnSeriesGrouped(Workflow::IWorkflow*, const DicomSeries&) {}
+
+bool DicomScan::ReadZipArchive(Tools::ZipArchive& archive, FileLists& files,
+                               std::vector<DicomArchive::SectionInfo>& shapes)
+{
+    return DicomArchive().ReadSections(archive, files, shapes);
+}
+
+void DicomScan::GetTextureRange(short& low, short& high)
+{
+    low = 0;
+    high = 8192;
+}
+
+std::unique_ptr<Corlune::LandmarkManager3D> DicomScan::CreateLandmarkManager()
+{
+    return std::make_unique<Corlune::LandmarkManager3D>();
+}
+
+Corlune::LandmarkManager3D* DicomScan::GetLandmarkManager()
+{
+    if (!m_landmarkManager) {
+        m_landmarkManager = CreateLandmarkManager();
+        if (m_landmarkManager)
+            m_landmarkManager->SetContainer(this);
+    }
+    return m_landmarkManager.get();
+}
+
+bool DicomScan::GetDefaultSliceAvatar(Workflow::SelectionContextState& selection, Tools::Point3D<float>& point)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetDefaultSliceAvatar");
+    if (m_sections.empty())
+        return false;
+    Tools::Box3D<float> box;
+    if (!GetSectionBoundingBoxUnlocked(selection, int32_t(m_sections.size() / 2), box))
+        return false;
+    point = box.GetCenter();
+    return !box.IsEmpty();
+}
+
+int32_t DicomScan::GetNumberOfSlicingSections(Workflow::SelectionContextState&)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetNumberOfSlicingSections");
+    return int32_t(m_sections.size());
+}
+
+bool DicomScan::GetSectionBoundingBox(Workflow::SelectionContextState& selection, int32_t index,
+                                      Tools::Box3D<float>& box)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetSectionBoundingBox");
+    return GetSectionBoundingBoxUnlocked(selection, index, box);
+}
+
+int32_t DicomScan::MapIndexToHandle(Workflow::SelectionContextState&, int32_t index)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::MapIndexToHandle");
+    const DicomSection* section = SectionAt(index);
+    return section != nullptr ? int32_t(section->GetID()) : -1;
+}
+
+int32_t DicomScan::MapHandleToIndex(Workflow::SelectionContextState&, int32_t handle)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::MapHandleToIndex");
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        if (m_sections[i] != nullptr && int32_t(m_sections[i]->GetID()) == handle)
+            return int32_t(i);
+    return -1;
+}
+
+bool DicomScan::ReadLight(Tools::KestrowFile&, Tools::ProgressManager*)
+{
+    return false;
+}
+
+bool DicomScan::WriteLight(Tools::KestrowFile&, Tools::ProgressManager*)
+{
+    return false;
+}
+
+bool DicomScan::ReadHeavy(Tools::KestrowFile&, Tools::ProgressManager*)
+{
+    return false;
+}
+
+bool DicomScan::WriteHeavy(Tools::KestrowFile&, Tools::ProgressManager*)
+{
+    return false;
+}
+
+void DicomScan::ChooseOrientation(AnatomicalOrientation& orientation, const Tools::Point3D<float>& normal)
+{
+    const Tools::Point3D<float> x(1, 0, 0);
+    const Tools::Point3D<float> y(0, 1, 0);
+    const Tools::Point3D<float> z(0, 0, 1);
+    const Tools::Point3D<float> opposite(-normal.x, -normal.y, -normal.z);
+    const auto angleTo = [&](const Tools::Point3D<float>& axis) {
+        return std::min(Tools::Angle(axis, opposite), Tools::Angle(axis, normal));
+    };
+    const float toX = angleTo(x);
+    const float toY = angleTo(y);
+    const float toZ = angleTo(z);
+    int codes[3];
+    if (toX > toZ && toY > toZ) {
+        const bool towardsZ = normal.z > 0;
+        codes[0] = towardsZ ? 2 : 1;
+        codes[1] = 3;
+        codes[2] = towardsZ ? 6 : 5;
+    } else if (toZ > toY && toX > toY) {
+        codes[0] = 3;
+        codes[1] = 5;
+        codes[2] = 1;
+    } else {
+        const bool towardsX = normal.x > 0;
+        codes[0] = towardsX ? 4 : 3;
+        codes[1] = 5;
+        codes[2] = towardsX ? 2 : 1;
+    }
+    orientation.SetX(codes[0]);
+    orientation.SetY(codes[1]);
+    orientation.SetZ(codes[2]);
+}
+
+}  // namespace Tessarin::Medical

@@ -1,0 +1,476 @@
+// The DICOM scan: its section list and geometry, which section a slice avatar falls in, the slice polygon, the
+// loading of series folders and study archives, and the orientation chosen from the slice normal.
+#include "DicomSliceFiles.h"
+#include "FixedSliceAvatar.h"
+#include "TempFolder.h"
+
+#include "Medical/Dicom/DicomFile.h"
+#include "Medical/Dicom/DicomScan.h"
+#include "Medical/Dicom/DicomSection.h"
+#include "Tools/MemoryFile.h"
+#include "Tools/ProgressManager.h"
+#include "Tools/ZipArchive.h"
+#include "Workflow/SelectionContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace Tessarin::Medical;
+using LumivaneTest::CtTags;
+using LumivaneTest::FixedSliceAvatar;
+using LumivaneTest::MakeSlice;
+using LumivaneTest::TempFolder;
+using LumivaneTest::Words;
+using Tessarin::Tools::Box3D;
+using Tessarin::Tools::FilePath;
+using Tessarin::Tools::Point3D;
+
+namespace {
+
+// Every text of every level, in order, each once while it stands; cancels on the first text that names cancelAt.
+class ScanProgressRecorder : public Tessarin::Tools::ProgressManager {
+public:
+    ScanProgressRecorder() : ProgressManager(4, false, 1000) {}
+    void OnStatusText(const std::vector<std::string>& lines) override
+    {
+        m_levels.resize(std::max(m_levels.size(), lines.size()));
+        for (size_t level = 0; level < lines.size(); ++level) {
+            if (lines[level].empty() || lines[level] == m_levels[level])
+                continue;
+            m_levels[level] = lines[level];
+            texts.push_back(lines[level]);
+            if (level == 0)
+                top.push_back(lines[level]);
+            if (!cancelAt.empty() && lines[level] == cancelAt)
+                Cancel();
+        }
+    }
+    bool SetPosition(int32_t) override { return !IsCancelled(); }
+
+    bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+
+    std::vector<std::string> texts;
+    std::vector<std::string> top;
+    std::string cancelAt;
+
+private:
+    std::vector<std::string> m_levels;
+};
+
+// A scan that packs every load into a study archive in a folder of the test.
+class ArchivingScan : public DicomScan {
+public:
+    explicit ArchivingScan(std::string path) : m_path(std::move(path)) {}
+    bool ShouldCreateZipArchive(Tessarin::Workflow::IWorkflow*) override { return true; }
+    FilePath GetZipArchivePath(const Patient&, const Study&, const Series&) override { return FilePath(m_path); }
+
+private:
+    std::string m_path;
+};
+
+constexpr int kColumns = 3;
+constexpr int kRows = 2;
+
+// Voxel (x, y) of the slice of instance i: distinct everywhere, so that a transposed or shifted copy shows.
+int ScanPixel(int instance, int x, int y)
+{
+    return instance * 100 + y * 10 + x - 500;
+}
+
+class DicomScanTest : public ::testing::Test {
+protected:
+    // One slice per location, named s<instance>.dcm; instances count from 1 in list order.
+    std::vector<FilePath> Write(const std::vector<double>& locations, int rows = kRows)
+    {
+        std::vector<FilePath> files;
+        for (double location : locations) {
+            const int instance = ++m_count;
+            std::vector<int> pixels;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < kColumns; ++x)
+                    pixels.push_back(ScanPixel(instance, x, y));
+            const std::string name = "s" + std::to_string(instance) + ".dcm";
+            m_folder.Write(name, MakeSlice(CtTags(kColumns, rows, location, instance), Words(pixels)));
+            files.emplace_back(m_folder.File(name));
+        }
+        return files;
+    }
+
+    bool Load(DicomScan& scan, const std::vector<FilePath>& files, ScanProgressRecorder& progress)
+    {
+        return scan.Load(nullptr, DicomScan::Patient(), DicomScan::Study(), DicomScan::Series(), files, progress);
+    }
+
+    void LoadLocations(DicomScan& scan, const std::vector<double>& locations)
+    {
+        ScanProgressRecorder progress;
+        ASSERT_TRUE(Load(scan, Write(locations), progress));
+    }
+
+    static Box3D<float> Bounds(DicomScan& scan, int32_t index)
+    {
+        Box3D<float> box;
+        EXPECT_TRUE(scan.GetSectionBounds(index, box));
+        return box;
+    }
+
+    TempFolder m_folder;
+    int m_count = 0;
+};
+
+FixedSliceAvatar AvatarAt(const Point3D<float>& origin)
+{
+    FixedSliceAvatar avatar;
+    avatar.frame.origin = origin;
+    return avatar;
+}
+
+// The text of a failure, empty for a success.
+std::string ScanText(Tessarin::Type::Result result)
+{
+    if (result.IsTrue() || result.GetMessageEntries().empty())
+        return std::string();
+    return result.GetMessageEntries().back().second;
+}
+
+struct SlicePlaneRequest {
+    Tessarin::Workflow::SelectionContextSnapshot snapshot;
+    Tessarin::GL::Texture3DSliceRenderParams params;
+    explicit SlicePlaneRequest(FixedSliceAvatar& avatar)
+    {
+        params.selectionSnapshot = &snapshot;
+        params.avatar = &avatar;
+    }
+};
+
+}  // namespace
+
+TEST_F(DicomScanTest, AnEmptyScanAnswersNothing)
+{
+    DicomScan scan;
+    Tessarin::Workflow::SelectionContext selection;
+    Box3D<float> box(1, 2, 3, 4, 5, 6);
+    scan.GetBoundingBox(box);
+    EXPECT_EQ(box.position, Point3D<float>());
+    EXPECT_EQ(box.size, Point3D<float>());
+    Point3D<float> point;
+    EXPECT_FALSE(scan.GetDefaultSliceAvatar(selection, point));
+
+    FixedSliceAvatar avatar;
+    int32_t index = 7;
+    auto section = scan.GetSection(selection, &avatar, index);
+    EXPECT_FALSE(section.IsTrue());
+    EXPECT_EQ(ScanText(section), "Avatar is not inside any of the sections");
+    EXPECT_EQ(section.GetLastCode(), -2);
+    EXPECT_EQ(index, 0);
+
+    avatar.hasFrame = false;
+    EXPECT_EQ(ScanText(scan.GetSection(selection, &avatar, index)), "Avatar is invalid");
+
+    SlicePlaneRequest request(avatar);
+    std::vector<Point3D<float>> polygon;
+    EXPECT_EQ(ScanText(scan.GetSlicePlane(request.params, polygon)), "Scan currently has no sections");
+
+    DicomFile header;
+    EXPECT_FALSE(scan.GetDicomInformation(header));
+    EXPECT_EQ(scan.GetType(), 0);
+    EXPECT_FALSE(scan.IsBusy());
+    // Queries of an index outside the list answer nothing rather than reading past it.
+    EXPECT_EQ(scan.GetSection(0), nullptr);
+    EXPECT_EQ(scan.GetSectionWidth(0), 0);
+    EXPECT_EQ(scan.GetSectionDepth(-1), 0);
+    EXPECT_FALSE(scan.GetSectionBounds(0, box));
+    EXPECT_FALSE(scan.GetSectionBoundingBox(selection, 0, box));
+    EXPECT_EQ(scan.MapIndexToHandle(selection, 0), -1);
+    EXPECT_EQ(scan.MapHandleToIndex(selection, 0), -1);
+}
+
+TEST_F(DicomScanTest, TheAvatarFindsItsSection)
+{
+    // Two runs that meet at z = 2 (slices of another height never share a run), and a third apart.
+    std::vector<FilePath> files = Write({0, 1, 2});
+    const std::vector<FilePath> taller = Write({2, 3, 4}, kRows + 2);
+    const std::vector<FilePath> apart = Write({10, 11, 12});
+    files.insert(files.end(), taller.begin(), taller.end());
+    files.insert(files.end(), apart.begin(), apart.end());
+    DicomScan scan;
+    ScanProgressRecorder progress;
+    ASSERT_TRUE(Load(scan, files, progress));
+    ASSERT_EQ(scan.GetNumberOfSections(), 3);
+    Tessarin::Workflow::SelectionContext selection;
+    const Box3D<float> first = Bounds(scan, 0);
+    const Point3D<float> centre = first.GetCenter();
+
+    struct Case {
+        float z;
+        int32_t section;
+    } cases[] = {
+        {1.0f, 0},
+        {2.0f, 0},  // the shared face goes to the first section in the list
+        {3.5f, 1},
+        {7.5f, 2},  // in no box: the nearest box centre (11) wins over 3
+        {100.0f, 2},
+        {-50.0f, 0},
+    };
+    for (const Case& c : cases) {
+        FixedSliceAvatar avatar = AvatarAt(Point3D<float>(centre.x, centre.y, c.z));
+        int32_t index = -1;
+        EXPECT_TRUE(scan.GetSection(selection, &avatar, index).IsTrue()) << c.z;
+        EXPECT_EQ(index, c.section) << c.z;
+    }
+
+    FixedSliceAvatar outside = AvatarAt(Point3D<float>(centre.x, centre.y, 100.0f));
+    SlicePlaneRequest request(outside);
+    std::vector<Point3D<float>> polygon;
+    EXPECT_EQ(ScanText(scan.GetSlicePlane(request.params, polygon)), "Avatar is not inside any of the sections");
+
+    FixedSliceAvatar inside = AvatarAt(Point3D<float>(centre.x, centre.y, 11.0f));
+    SlicePlaneRequest cut(inside);
+    EXPECT_TRUE(scan.GetSlicePlane(cut.params, polygon).IsTrue());
+    ASSERT_EQ(polygon.size(), 4u);
+    for (const Point3D<float>& corner : polygon)
+        EXPECT_FLOAT_EQ(corner.z, 11.0f);
+}
+
+TEST_F(DicomScanTest, SlicePlaneRefusesBadParameters)
+{
+    DicomScan scan;
+    LoadLocations(scan, {0, 1, 2});
+    const Point3D<float> centre = Bounds(scan, 0).GetCenter();
+    FixedSliceAvatar avatar = AvatarAt(centre);
+    std::vector<Point3D<float>> polygon;
+
+    SlicePlaneRequest noSnapshot(avatar);
+    noSnapshot.params.selectionSnapshot = nullptr;
+    EXPECT_EQ(ScanText(scan.GetSlicePlane(noSnapshot.params, polygon)), "Invalid slice parameters");
+
+    FixedSliceAvatar frameless = AvatarAt(centre);
+    frameless.hasFrame = false;
+    SlicePlaneRequest invalid(frameless);
+    EXPECT_EQ(ScanText(scan.GetSlicePlane(invalid.params, polygon)), "Invalid avatar");
+
+    avatar.spacing = Point3D<float>(1, 1, -1);
+    SlicePlaneRequest negative(avatar);
+    auto result = scan.GetSlicePlane(negative.params, polygon);
+    EXPECT_EQ(ScanText(result), "fSliceSpacing < 0: Slice spacing must be greater than zero");
+    EXPECT_EQ(result.GetLastCode(), -4);
+}
+
+TEST_F(DicomScanTest, TheDefaultAvatarLiesInTheMiddleSection)
+{
+    struct Case {
+        std::vector<double> locations;
+        int32_t section;
+    } cases[] = {
+        {{0, 1, 10, 11}, 1},
+        {{0, 1, 10, 11, 20, 21}, 1},
+        {{0, 1, 10, 11, 20, 21, 30, 31}, 2},
+    };
+    for (const Case& c : cases) {
+        DicomScan scan;
+        LoadLocations(scan, c.locations);
+        Tessarin::Workflow::SelectionContext selection;
+        Point3D<float> point;
+        ASSERT_TRUE(scan.GetDefaultSliceAvatar(selection, point));
+        EXPECT_EQ(point, Bounds(scan, c.section).GetCenter());
+    }
+    // A single slice spans no depth: there is nothing to put the avatar in.
+    DicomScan flat;
+    LoadLocations(flat, {5});
+    Tessarin::Workflow::SelectionContext selection;
+    Point3D<float> point;
+    EXPECT_FALSE(flat.GetDefaultSliceAvatar(selection, point));
+}
+
+TEST_F(DicomScanTest, LoadingMakesOneSectionPerRunWithItsVoxels)
+{
+    const std::vector<FilePath> files = Write({0, 1, 10, 11, 12, 20});
+    DicomScan scan;
+    ScanProgressRecorder progress;
+    ASSERT_TRUE(Load(scan, files, progress));
+    ASSERT_EQ(scan.GetNumberOfSections(), 3);
+    const int32_t depths[] = {2, 3, 1};
+    int instance = 0;
+    for (int32_t s = 0; s < 3; ++s) {
+        const DicomSection* section = scan.GetSection(s);
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(scan.GetSectionWidth(s), kColumns);
+        EXPECT_EQ(scan.GetSectionHeight(s), kRows);
+        ASSERT_EQ(scan.GetSectionDepth(s), depths[s]);
+        for (int32_t z = 0; z < depths[s]; ++z) {
+            ++instance;
+            const auto& slice = section->GetVoxels().GetSlice(z);
+            for (int y = 0; y < kRows; ++y)
+                for (int x = 0; x < kColumns; ++x)
+                    EXPECT_EQ(slice.GetRow(y)[x], ScanPixel(instance, x, y)) << s << " " << z << " " << x << y;
+        }
+        EXPECT_TRUE(section->IsLightDirty());
+        EXPECT_TRUE(section->IsHeavyDirty());
+        EXPECT_TRUE(section->IsHeavyLoaded());
+        EXPECT_FALSE(section->IsFromDatabase());
+    }
+    EXPECT_TRUE(scan.IsLightDirty());
+    EXPECT_TRUE(scan.IsHeavyDirty());
+    EXPECT_TRUE(scan.IsHeavyLoaded());
+    EXPECT_FALSE(scan.IsBusy());
+
+    EXPECT_EQ(progress.top, (std::vector<std::string>{"Sorting DICOM images...", "Loading DICOM images...", "Done."}));
+    for (const char* text : {"Section 1 of 3", "Section 2 of 3", "Section 3 of 3", "s1", "s4", "s6"})
+        EXPECT_TRUE(progress.Saw(text)) << text;
+    EXPECT_FALSE(progress.Saw("Creating Zip Archive"));
+    EXPECT_FALSE(progress.Saw("s1.dcm"));
+
+    DicomFile header;
+    EXPECT_TRUE(scan.GetDicomInformation(header));
+    EXPECT_EQ(header.GetColumns(), kColumns);
+    // Axial slices: seen from the feet.
+    const AnatomicalOrientation orientation = scan.GetAnatomicalOrientation();
+    AnatomicalOrientation expected;
+    DicomScan::ChooseOrientation(expected, Point3D<float>(0, 0, 1));
+    EXPECT_EQ(orientation.GetPositiveX(), expected.GetPositiveX());
+    EXPECT_EQ(orientation.GetPositiveZ(), expected.GetPositiveZ());
+
+    Box3D<float> box;
+    scan.GetBoundingBox(box);
+    EXPECT_FLOAT_EQ(box.position.z, 0.0f);
+    // The single slice at 20 spans no depth, and an empty box adds nothing to the union.
+    EXPECT_FLOAT_EQ(box.size.z, 12.0f);
+
+    // A second load starts from nothing.
+    ScanProgressRecorder again;
+    ASSERT_TRUE(Load(scan, {files[0], files[1]}, again));
+    EXPECT_EQ(scan.GetNumberOfSections(), 1);
+}
+
+TEST_F(DicomScanTest, EmptyAndCancelledLoadsLeaveNoSections)
+{
+    DicomScan scan;
+    ScanProgressRecorder progress;
+    ASSERT_TRUE(Load(scan, {}, progress));
+    EXPECT_EQ(scan.GetNumberOfSections(), 0);
+    EXPECT_EQ(scan.GetType(), 0);
+    Box3D<float> box;
+    scan.GetBoundingBox(box);
+    EXPECT_TRUE(box.IsEmpty());
+
+    ScanProgressRecorder cancelling;
+    cancelling.cancelAt = "Loading DICOM headers...";
+    EXPECT_TRUE(Load(scan, Write({0, 1, 2}), cancelling));
+    EXPECT_EQ(scan.GetNumberOfSections(), 0);
+    EXPECT_FALSE(cancelling.Saw("Section 1 of 1"));
+    EXPECT_FALSE(scan.IsBusy());
+}
+
+TEST_F(DicomScanTest, AnArchiveWrittenWhileLoadingLoadsTheSameVoxels)
+{
+    const std::vector<FilePath> files = Write({0, 1, 2, 10, 11});
+    const std::string path = m_folder.File("study");
+    ArchivingScan scan(path);
+    ScanProgressRecorder progress;
+    ASSERT_TRUE(Load(scan, files, progress));
+    EXPECT_EQ(progress.top, (std::vector<std::string>{"Sorting DICOM images...", "Creating Zip Archive",
+                                                      "Loading DICOM images...", "Done."}));
+    ASSERT_TRUE(std::filesystem::exists(path + ".zip"));
+
+    Tessarin::Tools::ZipArchive archive;
+    ASSERT_TRUE(archive.Open(FilePath(path + ".zip")));
+    DicomScan loaded;
+    ScanProgressRecorder reading;
+    ASSERT_TRUE(loaded.Load(nullptr, archive, reading));
+    EXPECT_TRUE(loaded.IsFromDatabase());
+    ASSERT_EQ(loaded.GetNumberOfSections(), 2);
+    for (int32_t s = 0; s < 2; ++s) {
+        EXPECT_TRUE(loaded.GetSection(s)->IsFromDatabase());
+        ASSERT_EQ(loaded.GetSectionDepth(s), scan.GetSectionDepth(s));
+        Box3D<float> a = Bounds(scan, s);
+        Box3D<float> b = Bounds(loaded, s);
+        EXPECT_EQ(a.position, b.position);
+        EXPECT_EQ(a.size, b.size);
+        for (int32_t z = 0; z < scan.GetSectionDepth(s); ++z) {
+            const auto& want = scan.GetSection(s)->GetVoxels().GetSlice(z);
+            const auto& got = loaded.GetSection(s)->GetVoxels().GetSlice(z);
+            for (int y = 0; y < kRows; ++y)
+                EXPECT_TRUE(std::equal(want.GetRow(y), want.GetRow(y) + kColumns, got.GetRow(y)));
+        }
+    }
+    EXPECT_EQ(reading.top, (std::vector<std::string>{"Sorting DICOM images...", "Loading DICOM images...", "Done."}));
+}
+
+TEST_F(DicomScanTest, AnArchiveWithoutItsInformationLoadsNothing)
+{
+    DicomScan scan;
+    LoadLocations(scan, {0, 1});
+    const std::string path = m_folder.File("other.zip");
+    {
+        Tessarin::Tools::ZipArchive archive;
+        ASSERT_TRUE(archive.Open(FilePath(path)));
+        Tessarin::Tools::MemoryFile entry;
+        entry.OpenForReadWrite("entry");
+        entry.WriteRaw("x", 1);
+        ASSERT_TRUE(archive.AddEntry(entry, FilePath("notes.txt"), 32));
+        archive.Close();
+    }
+    Tessarin::Tools::ZipArchive archive;
+    ASSERT_TRUE(archive.Open(FilePath(path)));
+    ScanProgressRecorder progress;
+    EXPECT_FALSE(scan.Load(nullptr, archive, progress));
+    EXPECT_EQ(scan.GetNumberOfSections(), 0);
+    EXPECT_FALSE(scan.IsBusy());
+    EXPECT_FALSE(scan.IsFromDatabase());
+}
+
+TEST_F(DicomScanTest, LoadSeriesMarksTheScanAndItsSectionsAsFromTheDatabase)
+{
+    const std::vector<FilePath> files = Write({0, 1, 2});
+    DicomScan::Series series;
+    Tessarin::Tellarion::LocalDatabase::FileMap map;
+    for (size_t i = 0; i < files.size(); ++i)
+        map["k" + std::to_string(i)] = files[i];
+    series.MergeFiles(map);
+    DicomScan scan;
+    ScanProgressRecorder progress;
+    ASSERT_TRUE(scan.LoadSeries(nullptr, DicomScan::Patient(), DicomScan::Study(), series, progress));
+    EXPECT_TRUE(scan.IsFromDatabase());
+    ASSERT_EQ(scan.GetNumberOfSections(), 1);
+    EXPECT_EQ(scan.GetSectionDepth(0), 3);
+    EXPECT_TRUE(scan.GetSection(0)->IsFromDatabase());
+}
+
+TEST_F(DicomScanTest, CopiesHoldTheirOwnSections)
+{
+    DicomScan scan;
+    LoadLocations(scan, {0, 1, 10, 11});
+    scan.SetType(4);
+    DicomScan copy(scan);
+    ASSERT_EQ(copy.GetNumberOfSections(), 2);
+    EXPECT_EQ(copy.GetType(), 4);
+    EXPECT_NE(copy.GetSection(0), scan.GetSection(0));
+    EXPECT_EQ(copy.GetSection(1)->GetVoxels().GetSlice(1).GetRow(1)[2], ScanPixel(4, 2, 1));
+    copy = copy;
+    EXPECT_EQ(copy.GetNumberOfSections(), 2);
+    scan.FreeMemory();
+    EXPECT_EQ(scan.GetNumberOfSections(), 0);
+    EXPECT_EQ(scan.GetType(), 0);
+    EXPECT_EQ(copy.GetSectionDepth(1), 2);
+}
+
+TEST(DicomScanOrientation, TheAxisNearestTheNormalDecides)
+{
+    struct Case {
+        Point3D<float> normal;
+        int x, y, z;
+    } cases[] = {
+        {{0, 0, -1}, 1, 3, 5}, {{0, 0, 1}, 2, 3, 6},    {{0, 1, 0}, 3, 5, 1},
+        {{0, -1, 0}, 3, 5, 1}, {{-1, 0, 0}, 3, 5, 1},   {{1, 0, 0}, 4, 5, 2},
+        {{0.2f, 0.1f, 0.9f}, 2, 3, 6},
+    };
+    for (const Case& c : cases) {
+        AnatomicalOrientation orientation;
+        DicomScan::ChooseOrientation(orientation, c.normal);
+        EXPECT_EQ(orientation.GetPositiveX(), c.x) << c.normal.x << c.normal.y << c.normal.z;
+        EXPECT_EQ(orientation.GetPositiveY(), c.y) << c.normal.x << c.normal.y << c.normal.z;
+        EXPECT_EQ(orientation.GetPositiveZ(), c.z) << c.normal.x << c.normal.y << c.normal.z;
+    }
+}
