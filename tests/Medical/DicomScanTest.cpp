@@ -7,8 +7,11 @@
 #include "Medical/Dicom/DicomFile.h"
 #include "Medical/Dicom/DicomScan.h"
 #include "Medical/Dicom/DicomSection.h"
+#include "Tools/Histogram.h"
+#include "Tools/MD5.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/ProgressManager.h"
+#include "Tools/WriterLock.h"
 #include "Tools/ZipArchive.h"
 #include "Workflow/SelectionContext.h"
 
@@ -47,13 +50,20 @@ public:
                 Cancel();
         }
     }
-    bool SetPosition(int32_t) override { return !IsCancelled(); }
+    bool SetPosition(int32_t) override
+    {
+        if (cancelAfterPositions >= 0 && positions++ == cancelAfterPositions)
+            Cancel();
+        return !IsCancelled();
+    }
 
     bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
 
     std::vector<std::string> texts;
     std::vector<std::string> top;
     std::string cancelAt;
+    int cancelAfterPositions = -1;
+    int positions = 0;
 
 private:
     std::vector<std::string> m_levels;
@@ -454,6 +464,53 @@ TEST_F(DicomScanTest, CopiesHoldTheirOwnSections)
     EXPECT_EQ(scan.GetNumberOfSections(), 0);
     EXPECT_EQ(scan.GetType(), 0);
     EXPECT_EQ(copy.GetSectionDepth(1), 2);
+}
+
+TEST_F(DicomScanTest, TheDigestAndHistogramCoverEveryVoxelInOrder)
+{
+    DicomScan scan;
+    LoadLocations(scan, {0, 1, 10, 11, 12});
+    ASSERT_EQ(scan.GetNumberOfSections(), 2);
+    // Instances 1 to 5 in section, slice and row order, each value low byte first.
+    std::string bytes;
+    float sum = 0;
+    for (int instance = 1; instance <= 5; ++instance)
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kColumns; ++x) {
+                const int value = ScanPixel(instance, x, y);
+                bytes += Words({value});
+                sum += float(value);
+            }
+    Tessarin::Tools::MD5 expected;
+    ASSERT_TRUE(expected.Compute(bytes.data(), bytes.size()));
+    Tessarin::Tools::MD5 digest;
+    ScanProgressRecorder progress;
+    EXPECT_TRUE(scan.ComputeMD5(digest, progress));
+    EXPECT_EQ(digest.ToString(), expected.ToString());
+    EXPECT_EQ(progress.top.back(), "Done.");
+
+    ScanProgressRecorder cancelling;
+    cancelling.cancelAfterPositions = 1;
+    EXPECT_FALSE(scan.ComputeMD5(digest, cancelling));
+
+    Tessarin::Math::Histogram histogram;
+    ScanProgressRecorder counting;
+    scan.ComputeHistogram(histogram, 64, counting);
+    EXPECT_EQ(histogram.GetCount(), 5 * kRows * kColumns);
+    EXPECT_FLOAT_EQ(histogram.GetMinimum(), float(ScanPixel(1, 0, 0)));
+    EXPECT_FLOAT_EQ(histogram.GetMaximum(), float(ScanPixel(5, kColumns - 1, kRows - 1)));
+    EXPECT_FLOAT_EQ(histogram.GetMean(), sum / float(5 * kRows * kColumns));
+
+    // A section without voxels adds nothing to the histogram and spoils the digest.
+    {
+        Tessarin::Tools::WriterLock lock(&scan.GetSectionList(), "test");
+        scan.GetSectionList().push_back(new DicomSection());
+    }
+    scan.ComputeHistogram(histogram, 64, counting);
+    EXPECT_EQ(histogram.GetCount(), 5 * kRows * kColumns);
+    EXPECT_FLOAT_EQ(histogram.GetMean(), sum / float(5 * kRows * kColumns));
+    ScanProgressRecorder again;
+    EXPECT_FALSE(scan.ComputeMD5(digest, again));
 }
 
 TEST(DicomScanOrientation, TheAxisNearestTheNormalDecides)

@@ -18,11 +18,16 @@
 #include <cstdint>
 #include <vector>
 
+namespace Tessarin::Math {
+class Histogram;
+}  // namespace Tessarin::Math
+
 namespace Tessarin::Corlune {
 class LandmarkManager3D;
 }  // namespace Tessarin::Corlune
 
 namespace Tessarin::Tools {
+class MD5;
 class ProgressManager;
 class ZipArchive;
 }  // namespace Tessarin::Tools
@@ -100,6 +105,11 @@ public:
     virtual bool GetDicomInformation(DicomFile& header);
     virtual void FreeMemory();
     virtual bool IsBusy() const;
+    // The digest of every section's voxels in list order (see DicomSection::AddToMD5); false when a section has
+    // no voxels, an update failed or the run was cancelled.
+    virtual bool ComputeMD5(Tools::MD5& digest, Tools::ProgressManager& progress);
+    // Every voxel of every section into the bins over the whole 16-bit range.
+    virtual void ComputeHistogram(Math::Histogram& histogram, int32_t numberOfBins, Tools::ProgressManager& progress);
     virtual bool ShouldCreateZipArchive(Workflow::IWorkflow* workflow);
     virtual bool CreateZipArchive(const Patient& patient, const Study& study, const Series& series,
                                   const DicomSeries& groups, Tools::ProgressManager& progress);

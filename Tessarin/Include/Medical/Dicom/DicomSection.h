@@ -24,7 +24,12 @@ namespace Tessarin::Corlune {
 class RenderingCompanion;
 }  // namespace Tessarin::Corlune
 
+namespace Tessarin::Math {
+class Histogram;
+}  // namespace Tessarin::Math
+
 namespace Tessarin::Tools {
+class MD5;
 class ProgressManager;
 class TriangleMesh;
 }  // namespace Tessarin::Tools
@@ -135,6 +140,15 @@ public:
     // The marching-cubes surface at iso; a volume longer than limit on some axis is first mip-mapped and the
     // coarsest needed level of at most two halvings is extracted. True also when cancelled.
     bool ExtractIsosurface(float iso, Tools::TriangleMesh& mesh, int32_t limit, Tools::ProgressManager& progress);
+    // The digest of the voxels as little-endian 16-bit values, slice by slice and row by row, one progress step
+    // a slice. False for a section without voxels, a failed update or a cancel.
+    bool ComputeMD5(Tools::MD5& digest, Tools::ProgressManager& progress) const;
+    bool AddToMD5(Tools::MD5& digest, Tools::ProgressManager& progress) const;
+    // Every voxel into bins over the whole 16-bit range; values outside count in the first or last bin.
+    static constexpr float kHistogramLow = -32768.0f;
+    static constexpr float kHistogramHigh = 32767.0f;
+    void ComputeHistogram(Math::Histogram& histogram, int32_t numberOfBins, Tools::ProgressManager& progress) const;
+    void AddToHistogram(Math::Histogram& histogram, Tools::ProgressManager& progress) const;
     bool IsGridUsingFullVoxels() const { return m_gridUsesFullVoxels; }
     const Tools::Point3D<int>& GetGridSize() const { return m_gridSize; }
 

@@ -6,7 +6,9 @@
 #include "Medical/Dicom/DicomSeries.h"
 #include "Medical/Dicom/DicomSliceIO.h"
 #include "Tools/Geometry.h"
+#include "Tools/Histogram.h"
 #include "Tools/KestrowSteps.h"
+#include "Tools/MD5.h"
 #include "Tools/OutOfCoreImageStack.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/WriterLock.h"
@@ -445,6 +447,39 @@ void DicomScan::FreeMemory()
 bool DicomScan::IsBusy() const
 {
     return m_busyCount > 0;
+}
+
+bool DicomScan::ComputeMD5(Tools::MD5& digest, Tools::ProgressManager& progress)
+{
+    digest.Reset();
+    Tools::ReaderLock lock(&m_sections, "DicomScan::ComputeMD5");
+    Tools::KestrowSteps steps(&progress, int32_t(m_sections.size()));
+    bool added = true;
+    for (const DicomSection* section : m_sections) {
+        if (!steps.Begin(std::string()))
+            break;
+        if (section != nullptr)
+            added = section->AddToMD5(digest, *steps.Sub()) && added;
+    }
+    steps.Done();
+    const bool finished = digest.Finalize();
+    return added && finished && !steps.WasCancelled();
+}
+
+void DicomScan::ComputeHistogram(Math::Histogram& histogram, int32_t numberOfBins, Tools::ProgressManager& progress)
+{
+    histogram.FreeMemory();
+    histogram.Initialize(DicomSection::kHistogramLow, DicomSection::kHistogramHigh, numberOfBins);
+    Tools::ReaderLock lock(&m_sections, "DicomScan::ComputeHistogram");
+    Tools::KestrowSteps steps(&progress, int32_t(m_sections.size()));
+    for (const DicomSection* section : m_sections) {
+        if (!steps.Begin(std::string()))
+            break;
+        if (section != nullptr)
+            section->AddToHistogram(histogram, *steps.Sub());
+    }
+    histogram.ComputeMean();
+    steps.Done();
 }
 
 bool DicomScan::ShouldCreateZipArchive(Workflow::IWorkflow*)
