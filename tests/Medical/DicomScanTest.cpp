@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 using namespace Tessarin::Medical;
@@ -511,6 +512,40 @@ TEST_F(DicomScanTest, TheDigestAndHistogramCoverEveryVoxelInOrder)
     EXPECT_FLOAT_EQ(histogram.GetMean(), sum / float(5 * kRows * kColumns));
     ScanProgressRecorder again;
     EXPECT_FALSE(scan.ComputeMD5(digest, again));
+}
+
+TEST_F(DicomScanTest, ValuesAndGradientsAtWorldPoints)
+{
+    // Slices 3 x 2 at 0.5 mm from (-10, -20), one run at z 0, 1, 2 and a single slice at 10.
+    DicomScan scan;
+    LoadLocations(scan, {0, 1, 2, 10});
+    ASSERT_EQ(scan.GetNumberOfSections(), 2);
+    float value = 0;
+    float distance = -1;
+    ASSERT_TRUE(scan.GetValue(Point3D<float>(-9.5f, -19.75f, 1.5f), value, distance));
+    // Between instances 2 and 3, rows 0 and 1, on column 1.
+    EXPECT_FLOAT_EQ(value, 0.5f * float(ScanPixel(2, 1, 0) + ScanPixel(3, 1, 1)));
+    EXPECT_FLOAT_EQ(distance, std::sqrt(0.25f * 0.25f + 0.5f * 0.5f));
+    EXPECT_TRUE(scan.GetValue(Point3D<float>(-10, -20, 0), value, distance));
+    EXPECT_FLOAT_EQ(value, float(ScanPixel(1, 0, 0)));
+    // Upper faces belong to no section, and a point beyond every box has no value.
+    EXPECT_FALSE(scan.GetValue(Point3D<float>(-9, -19.75f, 1), value, distance));
+    EXPECT_FALSE(scan.GetValue(Point3D<float>(-9.5f, -19.75f, 5), value, distance));
+    // The single slice spans no depth and still samples on its plane.
+    ASSERT_TRUE(scan.GetValue(Point3D<float>(-9.5f, -20, 10), value, distance));
+    EXPECT_FLOAT_EQ(value, float(ScanPixel(4, 1, 0)));
+
+    EXPECT_TRUE(scan.GetVoxelValue(Point3D<float>(2, 1, 2), value, distance));
+    EXPECT_FLOAT_EQ(value, float(ScanPixel(3, 2, 1)));
+    EXPECT_FALSE(scan.GetVoxelValue(Point3D<float>(3, 0, 0), value, distance));
+
+    Point3D<float> gradient;
+    ASSERT_TRUE(scan.GetGradient(Point3D<float>(-9.5f, -19.75f, 1.0f), Point3D<float>(0.1f, 0.1f, 0.2f), gradient));
+    // One step of a column is 0.5 mm, of a row 0.5 mm, of a slice 1 mm.
+    EXPECT_NEAR(gradient.x, 1 / 0.5f, 1e-3f);
+    EXPECT_NEAR(gradient.y, 10 / 0.5f, 1e-3f);
+    EXPECT_NEAR(gradient.z, 100.0f, 1e-2f);
+    EXPECT_FALSE(scan.GetGradient(Point3D<float>(0, 0, 0), Point3D<float>(1, 1, 1), gradient));
 }
 
 TEST(DicomScanOrientation, TheAxisNearestTheNormalDecides)

@@ -140,6 +140,16 @@ public:
     bool ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
     bool WriteHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
 
+    // The value at a world point in the first section whose box holds it (lower faces inclusive, upper ones not;
+    // an axis of no extent holds the points on its plane) and the distance to the nearest voxel centre. Take no
+    // lock: the caller holds its own read lock on the scan.
+    bool GetValue(const Tools::Point3D<float>& point, float& value, float& distance) const;
+    // The same for a position in voxel coordinates, answered by the first section whose voxels reach it.
+    bool GetVoxelValue(const Tools::Point3D<float>& voxelPoint, float& value, float& distance) const;
+    // Central differences over step in the first section whose box holds the point, the probes kept in the box.
+    bool GetGradient(const Tools::Point3D<float>& point, const Tools::Point3D<float>& step,
+                     Tools::Point3D<float>& gradient) const;
+
     // The axis labels for a volume whose slices have this normal: the axis nearest the normal (ties to the later
     // test) decides which way the volume is seen.
     static void ChooseOrientation(AnatomicalOrientation& orientation, const Tools::Point3D<float>& normal);

@@ -36,6 +36,40 @@ Result ScanWarning(const char* function, const char* text)
     return Type::Warning().Set(kScanClass, function, text, kScanWarning);
 }
 
+// Lower faces inclusive and upper ones exclusive, so that a point on a face shared by two sections samples one
+// of them; an axis of no extent (a section one slice thick) holds the points on its plane.
+int ScanSamplingFlags(const Tools::Box3D<float>& box)
+{
+    int flags = Tools::IncludeMinX | Tools::IncludeMinY | Tools::IncludeMinZ;
+    if (Tools::BoxAxis::IsFlat(box.size.x))
+        flags |= Tools::IncludeMaxX;
+    if (Tools::BoxAxis::IsFlat(box.size.y))
+        flags |= Tools::IncludeMaxY;
+    if (Tools::BoxAxis::IsFlat(box.size.z))
+        flags |= Tools::IncludeMaxZ;
+    return flags;
+}
+
+float ScanVoxelCoordinate(float p, float low, float spacing, int size)
+{
+    // On an axis of one voxel the point lies on its plane only within the box tolerance.
+    return size == 1 ? 0.0f : (p - low) / spacing;
+}
+
+bool SampleSection(const DicomSection::Sampler& sampler, const Tools::Point3D<float>& p, float& value,
+                   float* distance)
+{
+    const Tools::Box3D<float>& box = sampler.GetBounds();
+    if (!box.Contains(p, ScanSamplingFlags(box)))
+        return false;
+    const Tools::Point3D<float>& spacing = sampler.GetSpacing();
+    const Tools::Point3D<int>& size = sampler.GetSize();
+    const Tools::Point3D<float> v(ScanVoxelCoordinate(p.x, box.GetX(), spacing.x, size.x),
+                                  ScanVoxelCoordinate(p.y, box.GetY(), spacing.y, size.y),
+                                  ScanVoxelCoordinate(p.z, box.GetZ(), spacing.z, size.z));
+    return sampler.Interpolate(v, value, distance);
+}
+
 using ScanImageStack = Tools::OutOfCoreImageStack<Tools::Gray_Base<short>>;
 
 // Copies the slices of the stack into the section's voxels, one progress step per slice named by its file. A
@@ -603,6 +637,54 @@ bool DicomScan::ReadHeavy(Tools::KestrowFile&, Tools::ProgressManager*)
 
 bool DicomScan::WriteHeavy(Tools::KestrowFile&, Tools::ProgressManager*)
 {
+    return false;
+}
+
+bool DicomScan::GetValue(const Tools::Point3D<float>& point, float& value, float& distance) const
+{
+    for (const DicomSection* section : m_sections) {
+        if (section == nullptr)
+            continue;
+        const DicomSection::Sampler& sampler = section->GetSampler();
+        if (sampler.GetBounds().Contains(point, ScanSamplingFlags(sampler.GetBounds())))
+            return SampleSection(sampler, point, value, &distance);
+    }
+    return false;
+}
+
+bool DicomScan::GetVoxelValue(const Tools::Point3D<float>& voxelPoint, float& value, float& distance) const
+{
+    for (const DicomSection* section : m_sections)
+        if (section != nullptr && section->GetSampler().Interpolate(voxelPoint, value, &distance))
+            return true;
+    return false;
+}
+
+bool DicomScan::GetGradient(const Tools::Point3D<float>& point, const Tools::Point3D<float>& step,
+                            Tools::Point3D<float>& gradient) const
+{
+    for (const DicomSection* section : m_sections) {
+        if (section == nullptr)
+            continue;
+        const DicomSection::Sampler& sampler = section->GetSampler();
+        const Tools::Box3D<float>& box = sampler.GetBounds();
+        if (!box.Contains(point, ScanSamplingFlags(box)))
+            continue;
+        const auto probe = [&](int axis, float offset) {
+            Tools::Point3D<float> q = point;
+            float* coordinate[3] = {&q.x, &q.y, &q.z};
+            const float low[3] = {box.GetX(), box.GetY(), box.GetZ()};
+            const float high[3] = {box.GetMaxX(), box.GetMaxY(), box.GetMaxZ()};
+            *coordinate[axis] = Tools::Clamp(*coordinate[axis] + offset, low[axis], high[axis]);
+            float value = sampler.GetOutsideValue();
+            SampleSection(sampler, q, value, nullptr);
+            return value;
+        };
+        gradient.x = (probe(0, step.x) - probe(0, -step.x)) / (2 * step.x);
+        gradient.y = (probe(1, step.y) - probe(1, -step.y)) / (2 * step.y);
+        gradient.z = (probe(2, step.z) - probe(2, -step.z)) / (2 * step.z);
+        return true;
+    }
     return false;
 }
 
