@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 
@@ -546,6 +549,38 @@ TEST_F(DicomScanTest, ValuesAndGradientsAtWorldPoints)
     EXPECT_NEAR(gradient.y, 10 / 0.5f, 1e-3f);
     EXPECT_NEAR(gradient.z, 100.0f, 1e-2f);
     EXPECT_FALSE(scan.GetGradient(Point3D<float>(0, 0, 0), Point3D<float>(1, 1, 1), gradient));
+}
+
+using DicomScanThreadTest = DicomScanTest;
+
+TEST_F(DicomScanThreadTest, ReadersBesideALoadingWorkerSeeNoHalfBuiltList)
+{
+    const std::vector<FilePath> files = Write({0, 1, 10, 11, 20, 21});
+    DicomScan scan;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i) {
+            ScanProgressRecorder progress;
+            EXPECT_TRUE(Load(scan, files, progress));
+        }
+        done = true;
+    });
+    Tessarin::Workflow::SelectionContext selection;
+    std::set<int32_t> counts;
+    while (!done) {
+        counts.insert(scan.GetNumberOfSections());
+        Box3D<float> box;
+        scan.GetBoundingBox(box);
+        Point3D<float> point;
+        scan.GetDefaultSliceAvatar(selection, point);
+        FixedSliceAvatar avatar = AvatarAt(point);
+        int32_t index = 0;
+        scan.GetSection(selection, &avatar, index);
+    }
+    worker.join();
+    for (int32_t count : counts)
+        EXPECT_TRUE(count == 0 || count == 3) << count;
+    EXPECT_EQ(scan.GetNumberOfSections(), 3);
 }
 
 TEST(DicomScanOrientation, TheAxisNearestTheNormalDecides)
