@@ -587,3 +587,13 @@ TEST(LandmarkManagerStoredForm, MissingLandmarksHaveNoSphere)
     EXPECT_EQ(manager.CreateLandmark(ClassID("ClassID_Landmark2D", "", 0))->GetClassID().GetName(),
               "ClassID_Landmark3D");
 }
+
+TEST(LandmarkManagerSize, BoundsGiveTheScaleAsAPercentOfTheMedianExtent)
+{
+    Tessarin::Corlune::LandmarkManager3D manager;
+    EXPECT_FLOAT_EQ(manager.GetLandmarkSize(), 1.2375f);
+    manager.SetLandmarkSizeFromBounds(Tessarin::Tools::Box3D<float>(0, 0, 0, 100, 40, 250), 1.0f);
+    EXPECT_FLOAT_EQ(manager.GetLandmarkSize(), 1.0f * manager.GetLandmarkSizeFactor());
+    manager.SetLandmarkSizeFromBounds(Tessarin::Tools::Box3D<float>(5, 5, 5, 300, 20, 10), 2.0f);
+    EXPECT_FLOAT_EQ(manager.GetLandmarkRadius(), 0.5f * 0.4f * manager.GetLandmarkSizeFactor());
+}

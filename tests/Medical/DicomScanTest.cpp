@@ -4,6 +4,7 @@
 #include "FixedSliceAvatar.h"
 #include "TempFolder.h"
 
+#include "Corlune/LandmarkManager3D.h"
 #include "Medical/Dicom/DicomFile.h"
 #include "Medical/Dicom/DicomScan.h"
 #include "Medical/Dicom/DicomSection.h"
@@ -351,6 +352,9 @@ TEST_F(DicomScanTest, LoadingMakesOneSectionPerRunWithItsVoxels)
     EXPECT_FLOAT_EQ(box.position.z, 0.0f);
     // The single slice at 20 spans no depth, and an empty box adds nothing to the union.
     EXPECT_FLOAT_EQ(box.size.z, 12.0f);
+    // Landmarks are 1 % of the median extent: 1 mm of x, 0.5 mm of y, 12 mm of z.
+    EXPECT_FLOAT_EQ(scan.GetLandmarkManager()->GetLandmarkSize(),
+                    0.01f * 1.0f * scan.GetLandmarkManager()->GetLandmarkSizeFactor());
 
     // A second load starts from nothing.
     ScanProgressRecorder again;

@@ -191,6 +191,9 @@ public:
     float GetLandmarkSize() const { return m_landmarkScale * m_sizeFactor; }
     float GetLandmarkRadius() const { return GetLandmarkSize() * 0.5f; }
     float GetLandmarkSizeFactor() const { return m_sizeFactor; }
+    void SetLandmarkSize(float scale);
+    // The scale becomes percent per cent of the median of the box's three extents.
+    void SetLandmarkSizeFromBounds(const Tools::Box3D<float>& bounds, float percent);
 
     Type::Result CreateConnectionPoints();
     // The three selection sets of the landmarks in the selection context, under the given parents.

@@ -13,6 +13,7 @@
 #include "Workflow/UpdateConsolidationManager.h"
 #include "Zephrin/Script.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace Tessarin::Corlune {
@@ -145,6 +146,21 @@ bool LandmarkManager::DeleteLandmark(int32_t identifier)
     NotifyChanged(identifier, -1);
     UpdateAllListeners().IsTrue();
     return held;
+}
+
+void LandmarkManager::SetLandmarkSize(float scale)
+{
+    if (scale == m_landmarkScale)
+        return;
+    m_landmarkScale = scale;
+    SetChanged();
+}
+
+void LandmarkManager::SetLandmarkSizeFromBounds(const Tools::Box3D<float>& bounds, float percent)
+{
+    float extents[3] = {bounds.size.x, bounds.size.y, bounds.size.z};
+    std::sort(extents, extents + 3);
+    SetLandmarkSize(percent * 10.0f * (extents[1] / 1000.0f));
 }
 
 void LandmarkManager::SetModified(bool modified)

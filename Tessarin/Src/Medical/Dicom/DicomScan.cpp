@@ -293,6 +293,10 @@ bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
 
 void DicomScan::EndLoad()
 {
+    Tools::Box3D<float> box;
+    GetBoundingBox(box);
+    if (Corlune::LandmarkManager3D* landmarks = GetLandmarkManager())
+        landmarks->SetLandmarkSizeFromBounds(box, 1.0f);
     SetDirty();
     SetHeavyLoaded(true);
 }
