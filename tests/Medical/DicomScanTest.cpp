@@ -113,6 +113,24 @@ protected:
         return files;
     }
 
+    // A run of slices of size x size per location whose pixels the function gives (x, y, slice index).
+    template <typename Pixel>
+    std::vector<FilePath> WriteVolume(const std::vector<double>& locations, int size, Pixel pixel)
+    {
+        std::vector<FilePath> files;
+        for (size_t k = 0; k < locations.size(); ++k) {
+            const int instance = ++m_count;
+            std::vector<int> pixels;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    pixels.push_back(pixel(x, y, int(k)));
+            const std::string name = "v" + std::to_string(instance) + ".dcm";
+            m_folder.Write(name, MakeSlice(CtTags(size, size, locations[k], instance), Words(pixels)));
+            files.emplace_back(m_folder.File(name));
+        }
+        return files;
+    }
+
     bool Load(DicomScan& scan, const std::vector<FilePath>& files, ScanProgressRecorder& progress)
     {
         return scan.Load(nullptr, DicomScan::Patient(), DicomScan::Study(), DicomScan::Series(), files, progress);
@@ -553,6 +571,61 @@ TEST_F(DicomScanTest, ValuesAndGradientsAtWorldPoints)
     EXPECT_NEAR(gradient.y, 10 / 0.5f, 1e-3f);
     EXPECT_NEAR(gradient.z, 100.0f, 1e-2f);
     EXPECT_FALSE(scan.GetGradient(Point3D<float>(0, 0, 0), Point3D<float>(1, 1, 1), gradient));
+}
+
+TEST_F(DicomScanTest, TheFunctionalReductionTurnsShiftedCopiesIntoOneSpreadVolume)
+{
+    // Four time points of a bright disc moved one pixel to the right each, and a smaller block that is ignored.
+    constexpr int kSize = 16;
+    std::vector<FilePath> files;
+    for (int t = 0; t < 4; ++t) {
+        const double z = 10.0 * t;
+        const auto disc = [t](int x, int y, int k) {
+            const int dx = x - 6 - t;
+            const int dy = y - 7;
+            return (dx * dx + dy * dy < 12 ? 1000 : 100) + k * 5;
+        };
+        const std::vector<FilePath> point = WriteVolume({z, z + 1}, kSize, disc);
+        files.insert(files.end(), point.begin(), point.end());
+    }
+    const std::vector<FilePath> small = WriteVolume({100, 101}, 8, [](int, int, int) { return 7; });
+    files.insert(files.end(), small.begin(), small.end());
+    DicomScan source;
+    ScanProgressRecorder progress;
+    ASSERT_TRUE(Load(source, files, progress));
+    ASSERT_EQ(source.GetNumberOfSections(), 5);
+
+    DicomScan result;
+    EXPECT_FALSE(result.ProcessFunctionalMRI(source, nullptr));
+    source.SetType(5);
+    EXPECT_FALSE(source.ProcessFunctionalMRI(source, nullptr));
+    ASSERT_TRUE(result.ProcessFunctionalMRI(source, nullptr));
+    EXPECT_EQ(result.GetType(), 6);
+    ASSERT_EQ(result.GetNumberOfSections(), 1);
+    EXPECT_EQ(result.GetSectionWidth(0), kSize);
+    EXPECT_EQ(result.GetSectionDepth(0), 2);
+    EXPECT_FALSE(result.IsBusy());
+    int highest = 0;
+    for (int z = 0; z < 2; ++z) {
+        const auto& slice = result.GetSection(0)->GetVoxels().GetSlice(z);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                EXPECT_GE(slice.GetRow(y)[x], 0);
+                EXPECT_LE(slice.GetRow(y)[x], 2048);
+                highest = std::max(highest, int(slice.GetRow(y)[x]));
+            }
+    }
+    EXPECT_EQ(highest, 2048);
+
+    // One time point leaves every voxel without a series: no spread anywhere.
+    DicomScan single;
+    ScanProgressRecorder once;
+    ASSERT_TRUE(Load(single, {files[0], files[1]}, once));
+    single.SetType(5);
+    ASSERT_TRUE(result.ProcessFunctionalMRI(single, nullptr));
+    const auto& slice = result.GetSection(0)->GetVoxels().GetSlice(0);
+    for (int y = 0; y < kSize; ++y)
+        EXPECT_TRUE(std::all_of(slice.GetRow(y), slice.GetRow(y) + kSize, [](short v) { return v == 0; }));
 }
 
 using DicomScanThreadTest = DicomScanTest;

@@ -53,6 +53,20 @@ public:
     using Series = Tellarion::LocalDatabase::Series;
     using FileLists = std::vector<std::vector<Tools::FilePath>>;
 
+    // The statistics of a slice, summed over time points and averaged by their number.
+    struct SliceStatistics {
+        float minimum = 0;
+        float maximum = 0;
+        float mean = 0;
+        float variance = 0;
+        float standardDeviation = 0;
+        int32_t count = 0;
+
+        // Adds the five values of the other and counts one more.
+        void Add(const SliceStatistics& other);
+        void Average();
+    };
+
     // The slices that loading keeps in memory at once while it copies them into the sections.
     static constexpr uint32_t kSliceBudget = 10000000;
 
@@ -108,6 +122,11 @@ public:
     // The digest of every section's voxels in list order (see DicomSection::AddToMD5); false when a section has
     // no voxels, an update failed or the run was cancelled.
     virtual bool ComputeMD5(Tools::MD5& digest, Tools::ProgressManager& progress);
+    // Rebuilds this scan as one section (type 6) of how much each voxel of the functional series in source (type
+    // 5; one section per time point, those smaller than the largest left out) varies over time, in 0 to 2048,
+    // once unsteady time points are rejected and the rest aligned in plane. False, this scan unchanged, when
+    // source is this scan or of another type, has no time point, rejects every one or memory runs out.
+    virtual bool ProcessFunctionalMRI(DicomScan& source, void* unused);
     // Every voxel of every section into the bins over the whole 16-bit range.
     virtual void ComputeHistogram(Math::Histogram& histogram, int32_t numberOfBins, Tools::ProgressManager& progress);
     virtual bool ShouldCreateZipArchive(Workflow::IWorkflow* workflow);
