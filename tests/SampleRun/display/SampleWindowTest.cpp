@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-using namespace ShowSpecimenTest;
+using namespace SampleRunTest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-using namespace ShowSpecimenTest;
+using namespace SampleRunTest;
 
 namespace {
 

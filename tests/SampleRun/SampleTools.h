@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-namespace ShowSpecimenTest {
+namespace SampleRunTest {
 
 // The sample series that the build makes: "ct" (explicit VR little endian) or "ct-rle".
 inline std::string SampleFolder(const std::string& copy)
@@ -92,4 +92,4 @@ inline void CopySeries(const std::string& series, const LumivaneTest::TempFolder
         std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
 }
 
-}  // namespace ShowSpecimenTest
+}  // namespace SampleRunTest

@@ -10,7 +10,7 @@
 #include <regex>
 #include <utility>
 
-using namespace ShowSpecimenTest;
+using namespace SampleRunTest;
 
 namespace {
 
