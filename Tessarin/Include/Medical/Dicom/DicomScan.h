@@ -3,6 +3,7 @@
 #include "GL/ISlicing3D.h"
 #include "GL/Texture3DParams.h"
 #include "Medical/AnatomicalOrientation.h"
+#include "Medical/Dicom/BusyScope.h"
 #include "Medical/Dicom/DicomArchive.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tools/Box3D.h"
@@ -176,18 +177,6 @@ public:
     SectionList& GetSectionList() { return m_sections; }
 
 protected:
-    // Raises the busy count for one rebuild of the list.
-    class BusyScope {
-    public:
-        explicit BusyScope(const DicomScan& scan) : m_count(scan.m_busyCount) { ++m_count; }
-        ~BusyScope() { --m_count; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        std::atomic<int32_t>& m_count;
-    };
-
     // Makes the scan the section's container; the caller holds the writer lock.
     void AdoptSection(DicomSection* section);
 

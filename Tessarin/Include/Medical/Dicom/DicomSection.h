@@ -2,6 +2,7 @@
 
 #include "Corlune/Insight3D.h"
 #include "GL/Texture3D.h"
+#include "Medical/Dicom/BusyScope.h"
 #include "Medical/Dicom/DicomFile.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tools/Array3D.h"
@@ -151,19 +152,6 @@ public:
     void AddToHistogram(Math::Histogram& histogram, Tools::ProgressManager& progress) const;
     bool IsGridUsingFullVoxels() const { return m_gridUsesFullVoxels; }
     const Tools::Point3D<int>& GetGridSize() const { return m_gridSize; }
-
-protected:
-    // Raises the busy count for one change of the section.
-    class BusyScope {
-    public:
-        explicit BusyScope(const DicomSection& section) : m_count(section.m_busyCount) { ++m_count; }
-        ~BusyScope() { --m_count; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        std::atomic<int32_t>& m_count;
-    };
 
 private:
     void Assign(const DicomSection& other);

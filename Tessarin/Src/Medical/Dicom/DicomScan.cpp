@@ -142,7 +142,7 @@ DicomScan& DicomScan::operator=(const DicomScan& other)
     if (this == &other)
         return *this;
     FreeMemory();
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     m_type = other.m_type;
     m_orientation = other.m_orientation;
     m_fromDatabase = other.m_fromDatabase;
@@ -198,7 +198,7 @@ bool DicomScan::Load(Workflow::IWorkflow* workflow, Patient patient, Study study
                      const std::vector<Tools::FilePath>& files, Tools::ProgressManager& progress)
 {
     FreeMemory();
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     const bool createArchive = ShouldCreateZipArchive(workflow);
     Tools::KestrowSteps steps(&progress, createArchive ? 3 : 2);
     DicomSeries groups;
@@ -232,7 +232,7 @@ bool DicomScan::LoadSeries(Workflow::IWorkflow* workflow, const Patient& patient
 bool DicomScan::Load(Workflow::IWorkflow*, Tools::ZipArchive& archive, Tools::ProgressManager& progress)
 {
     FreeMemory();
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     Tools::KestrowSteps steps(&progress, 2);
     FileLists lists;
     std::vector<DicomArchive::SectionInfo> shapes;
@@ -304,7 +304,7 @@ void DicomScan::EndLoad()
 bool DicomScan::SetSize(const DicomSeries& series)
 {
     FreeMemory();
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     Tools::WriterLock lock(&m_sections, "DicomScan::SetSize");
     m_sections.assign(series.size(), nullptr);
     bool allocated = true;
@@ -465,7 +465,7 @@ bool DicomScan::GetDicomInformation(DicomFile& header)
 
 void DicomScan::FreeMemory()
 {
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     ClearLightDirty();
     ClearHeavyDirty();
     m_type = 0;

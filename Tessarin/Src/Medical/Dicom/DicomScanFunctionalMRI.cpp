@@ -80,7 +80,7 @@ bool DicomScan::ProcessFunctionalMRI(DicomScan& source, void*)
             timePoints.push_back(section);
     if (timePoints.empty() || width <= 0 || height <= 0 || depth <= 0)
         return false;
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
 
     const size_t plane = size_t(width) * size_t(height);
     const size_t voxelCount = plane * size_t(depth);

@@ -61,7 +61,7 @@ DicomSection& DicomSection::operator=(const DicomSection& other)
 
 void DicomSection::Assign(const DicomSection& other)
 {
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     SetDirty();
     m_header = other.m_header;
     m_box = other.m_box;
@@ -78,7 +78,7 @@ bool DicomSection::Allocate(const Tools::Box3D<float>& box, const Tools::Point3D
     FreeMemory();
     if (size.z < 1)
         return true;
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     const bool allocated = m_voxels.Allocate(std::max(0, size.x), std::max(0, size.y), std::max(0, size.z));
     m_sliceRecords.resize(size_t(std::max(0, size.z)));
     m_box = box;
@@ -92,7 +92,7 @@ bool DicomSection::AllocateFromFiles(const DicomContiguousGroup& group)
     FreeMemory();
     if (group.empty())
         return true;
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     m_header = *group.front();
     const int32_t count = int32_t(group.size());
     const bool allocated =
@@ -110,7 +110,7 @@ bool DicomSection::SetSliceHeader(const DicomFile& header, int32_t index)
 {
     if (index < 0 || size_t(index) >= m_sliceRecords.size())
         return false;
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     if (index == 0)
         m_header = header;
     m_sliceRecords[size_t(index)].SetToDifference(m_header, header);
@@ -388,7 +388,7 @@ bool DicomSection::ReadLight(Tools::IFile& file)
     int32_t version = 0;
     if (!file.ReadInt(version) || version > kLightVersion)
         return false;
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     int32_t count = 0;
     bool ok = file.ReadInt(count);
     if (!ok)
@@ -452,7 +452,7 @@ bool DicomSection::ReadHeavy(Tools::IFile& file, Tools::ProgressManager* progres
     int32_t version = 0;
     if (!file.ReadInt(version) || version > kHeavyVersion)
         return false;
-    BusyScope busy(*this);
+    BusyScope busy(m_busyCount);
     bool ok = true;
     if (version < kHeavyVersion || !m_fromDatabase)
         ok = ReadHeavyData(file, progress ? progress : &Tools::NullProgressManager::GetInstance());
