@@ -195,7 +195,11 @@ TEST_F(CompanionPointer, AfterAFastMoveOnlyScreenHitsAreAppliedUntilTheMouseRest
     const int picks = window.picks.load();
     Move();
     ASSERT_TRUE(WaitForPicks(picks + 1));
-    Release();
+    // The pick is counted before its hover is queued for the context release: release until it has acted.
+    LumivaneTest::PumpMessagesUntil([&] {
+        Release();
+        return screen.Hovered(SelectionSet_PointerTest::Marks()) == 6;
+    });
     EXPECT_EQ(screen.Hovered(SelectionSet_PointerTest::Marks()), 6);
 }
 
