@@ -162,8 +162,10 @@ def main():
     pictures.append(("DecreaseFontOverlayImage", 60, overlay_button(False)))
     pictures.append(("IncreaseFontOverlayImage", 60, overlay_button(True)))
     pictures.append(("ResizeGripIcon", 12, resize_grip()))
-    for name, size, layers in pictures:
-        write_png(os.path.join(folder, name + ".png"), size, render(size, layers))
+    # A picture is its layers, or its size x size x 4 RGBA bytes where every pixel is set by hand.
+    for name, size, picture in pictures:
+        pixels = picture if isinstance(picture, (bytes, bytearray)) else render(size, picture)
+        write_png(os.path.join(folder, name + ".png"), size, pixels)
 
 
 if __name__ == "__main__":
