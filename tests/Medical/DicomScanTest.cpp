@@ -380,6 +380,28 @@ TEST_F(DicomScanTest, LoadingMakesOneSectionPerRunWithItsVoxels)
     EXPECT_EQ(scan.GetNumberOfSections(), 1);
 }
 
+TEST_F(DicomScanTest, ASliceCutShortIsNamedAndTheRestLoads)
+{
+    const std::vector<FilePath> files = Write({0, 1, 2});
+    const std::filesystem::path cut = files[1].GetFullPath();
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 4);
+    DicomScan scan;
+    ScanProgressRecorder progress;
+    ASSERT_TRUE(Load(scan, files, progress));
+    ASSERT_EQ(scan.GetNumberOfSections(), 1);
+    ASSERT_EQ(scan.GetSectionDepth(0), 3);
+    EXPECT_EQ(scan.GetIncompleteSlices(), std::vector<FilePath>{files[1]});
+    const auto& voxels = scan.GetSection(0)->GetVoxels();
+    for (int32_t z : {0, 2})
+        EXPECT_EQ(voxels.GetSlice(z).GetRow(kRows - 1)[kColumns - 1], ScanPixel(z + 1, kColumns - 1, kRows - 1));
+    EXPECT_EQ(voxels.GetSlice(1).GetRow(kRows - 1)[kColumns - 1], 0) << "the missing samples are 0";
+    EXPECT_EQ(DicomScan(scan).GetIncompleteSlices(), scan.GetIncompleteSlices());
+
+    ScanProgressRecorder again;
+    ASSERT_TRUE(Load(scan, {files[0], files[2]}, again));
+    EXPECT_TRUE(scan.GetIncompleteSlices().empty()) << "each load names only its own slices";
+}
+
 TEST_F(DicomScanTest, EmptyAndCancelledLoadsLeaveNoSections)
 {
     DicomScan scan;

@@ -146,6 +146,11 @@ TEST(DicomSection, StartsEmptyAndEmptySizesLeaveItEmpty)
     EXPECT_EQ(section.GetDepth(), 1);
     EXPECT_EQ(spacing.z, 3.0f);
     EXPECT_EQ(section.GetVoxels().GetSize(), Point3D<int>(5, 1, 1));
+
+    // Slices beyond the array limit: no voxels at all, not a volume that claims a size its slices lack.
+    EXPECT_FALSE(section.Allocate(Box3D<float>(0, 0, 0, 9, 9, 1), Point3D<int>(65535, 65535, 2)));
+    EXPECT_EQ(section.GetDepth(), 2);
+    EXPECT_EQ(section.GetVoxels().GetSize(), Point3D<int>(0, 0, 0));
 }
 
 TEST(DicomSection, KeepsOneHeaderAndTheDifferencesOfEachSlice)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <sstream>
 
 using namespace SampleRunTest;
@@ -15,40 +17,48 @@ TEST(SampleSeries, LoadsTheVoxelsThatPydicomReadsAfterRescale)
     std::map<std::string, std::string> peer = ReadWithPeer(scratch, SampleFolder("ct"));
     ASSERT_EQ(peer.count("error"), 0u) << peer["error"];
 
-    std::string error;
-    const ShowSpecimen::SpecimenVolume volume = Load(SampleFolder("ct"), &error);
-    ASSERT_TRUE(error.empty()) << error;
-    EXPECT_TRUE(volume.warnings.empty());
-    ASSERT_EQ(volume.sections.size(), 1u);
-    const ShowSpecimen::SectionVolume& s = volume.sections[0];
+    const LoadedSeries series = Load(SampleFolder("ct"));
+    ASSERT_TRUE(series.loaded) << series.error;
+    EXPECT_TRUE(series.warnings.empty()) << series.Warnings();
+    ASSERT_EQ(series.scan->GetNumberOfSections(), 1);
+    const Tessarin::Medical::DicomSection& s = *series.scan->GetSection(0);
     std::ostringstream size;
-    size << s.width << " " << s.height << " " << s.depth;
+    size << s.GetWidth() << " " << s.GetHeight() << " " << s.GetDepth();
     EXPECT_EQ(size.str(), peer["size"]);
     double spacing[3] = {};
     std::istringstream(peer["spacing"]) >> spacing[0] >> spacing[1] >> spacing[2];
-    EXPECT_NEAR(s.spacing.x, spacing[0], 1e-5);
-    EXPECT_NEAR(s.spacing.y, spacing[1], 1e-5);
-    EXPECT_NEAR(s.spacing.z, spacing[2], 1e-5);
+    Tessarin::Tools::Vector3D<float> ours;
+    s.GetVoxelSpacing(ours);
+    EXPECT_NEAR(ours.x, spacing[0], 1e-5);
+    EXPECT_NEAR(ours.y, spacing[1], 1e-5);
+    EXPECT_NEAR(ours.z, spacing[2], 1e-5);
     // The sample's slope of 2 and intercept of -24 put air at -1000 and bone at 1200.
     EXPECT_EQ(peer["range"], "-1000 1200");
-    const auto [low, high] = std::minmax_element(s.voxels.begin(), s.voxels.end());
+    const std::vector<short> voxels = Voxels(s);
+    ASSERT_EQ(voxels.size(), size_t(128 * 128 * 96));
+    const auto [low, high] = std::minmax_element(voxels.begin(), voxels.end());
     EXPECT_EQ(std::to_string(*low) + " " + std::to_string(*high), peer["range"]);
-    EXPECT_EQ(std::to_string(VoxelSum(s)), peer["sum"]);
+    EXPECT_EQ(std::to_string(std::accumulate(voxels.begin(), voxels.end(), int64_t(0))), peer["sum"]);
 }
 
 TEST(SampleSeries, TheRleCopyGoesThroughTheCodecToTheSameVoxels)
 {
-    const ShowSpecimen::SpecimenVolume plain = Load(SampleFolder("ct"));
-    const ShowSpecimen::SpecimenVolume rle = Load(SampleFolder("ct-rle"));
-    ASSERT_EQ(plain.sections.size(), 1u);
-    ASSERT_EQ(rle.sections.size(), 1u);
-    EXPECT_EQ(rle.sections[0].header.GetValue({0x0002, 0x0010}).substr(0, 19), "1.2.840.10008.1.2.5");
-    EXPECT_EQ(plain.sections[0].header.GetValue({0x0002, 0x0010}).substr(0, 19), "1.2.840.10008.1.2.1");
-    EXPECT_EQ(rle.sections[0].depth, plain.sections[0].depth);
-    ASSERT_EQ(rle.sections[0].voxels.size(), plain.sections[0].voxels.size());
+    const LoadedSeries plain = Load(SampleFolder("ct"));
+    const LoadedSeries rle = Load(SampleFolder("ct-rle"));
+    ASSERT_EQ(plain.scan->GetNumberOfSections(), 1);
+    ASSERT_EQ(rle.scan->GetNumberOfSections(), 1);
+    EXPECT_TRUE(rle.warnings.empty()) << rle.Warnings();
+    const Tessarin::Medical::DicomSection& p = *plain.scan->GetSection(0);
+    const Tessarin::Medical::DicomSection& r = *rle.scan->GetSection(0);
+    EXPECT_EQ(r.GetHeader().GetValue({0x0002, 0x0010}).substr(0, 19), "1.2.840.10008.1.2.5");
+    EXPECT_EQ(p.GetHeader().GetValue({0x0002, 0x0010}).substr(0, 19), "1.2.840.10008.1.2.1");
+    EXPECT_EQ(r.GetSize(), p.GetSize());
+    const std::vector<short> a = Voxels(p);
+    const std::vector<short> b = Voxels(r);
+    ASSERT_EQ(a.size(), b.size());
     size_t differing = 0;
-    for (size_t i = 0; i < plain.sections[0].voxels.size(); ++i)
-        differing += plain.sections[0].voxels[i] != rle.sections[0].voxels[i];
+    for (size_t i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i];
     EXPECT_EQ(differing, 0u);
 }
 
@@ -80,39 +90,42 @@ protected:
 
 TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
 {
-    std::string error;
-    const ShowSpecimen::SpecimenVolume volume = Load(series.Text(), &error);
-    ASSERT_TRUE(error.empty()) << error;
-    std::string warnings;
-    for (const std::string& w : volume.warnings)
-        warnings += w + "\n";
-    EXPECT_NE(warnings.find("slice050.dcm"), std::string::npos) << warnings;
+    const LoadedSeries damaged = Load(series.Text());
+    ASSERT_TRUE(damaged.loaded) << damaged.error;
+    const std::string warnings = damaged.Warnings();
+    EXPECT_NE(warnings.find("(slice050.dcm) could not be read whole; its missing voxels are 0"), std::string::npos)
+        << warnings;
     EXPECT_NE(warnings.find("notes.txt is not a readable DICOM file"), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("65535 x 65535 x 1, huge.dcm first) is too large"), std::string::npos) << warnings;
 
-    const ShowSpecimen::SpecimenVolume intact = Load(SampleFolder("ct"));
-    ASSERT_EQ(intact.sections.size(), 1u);
-    const ShowSpecimen::SectionVolume& whole = intact.sections[0];
+    const LoadedSeries intact = Load(SampleFolder("ct"));
+    ASSERT_EQ(intact.scan->GetNumberOfSections(), 1);
+    const std::vector<short> whole = Voxels(*intact.scan->GetSection(0));
+    const size_t plane = 128 * 128;
     int small = 0;
     int32_t slices = 0;
-    for (const ShowSpecimen::SectionVolume& s : volume.sections) {
-        if (s.width == 64) {
+    const std::vector<ShowSpecimen::SpecimenScan::Run>& runs = damaged.scan->GetRuns();
+    ASSERT_EQ(int32_t(runs.size()), damaged.scan->GetNumberOfSections());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Tessarin::Medical::DicomSection& s = *damaged.scan->GetSection(int32_t(i));
+        if (!ShowSpecimen::HasVoxels(s))
+            continue;
+        if (s.GetWidth() == 64) {
             ++small;
-            EXPECT_EQ(s.height, 64);
-            EXPECT_EQ(s.depth, 1);
+            EXPECT_EQ(s.GetSize(), Tessarin::Tools::Point3D<int>(64, 64, 1));
             continue;
         }
-        ASSERT_EQ(s.width, 128);
+        ASSERT_EQ(s.GetWidth(), 128);
         // Every slice that read whole holds the intact series' voxels of the same file.
-        for (int32_t z = 0; z < s.depth; ++z) {
-            const std::string name = s.files[size_t(z)].GetNameAndExtension();
+        const std::vector<short> voxels = Voxels(s);
+        for (int32_t z = 0; z < s.GetDepth(); ++z) {
+            const std::string name = runs[i].files[size_t(z)].GetNameAndExtension();
             if (name == "slice050.dcm")
                 continue;
             ++slices;
-            const int index = std::stoi(name.substr(5, 3)) - 1;
-            const size_t plane = size_t(s.width) * s.height;
-            EXPECT_TRUE(std::equal(s.voxels.begin() + z * plane, s.voxels.begin() + (z + 1) * plane,
-                                   whole.voxels.begin() + index * plane))
+            const size_t index = size_t(std::stoi(name.substr(5, 3)) - 1);
+            EXPECT_TRUE(std::equal(voxels.begin() + z * plane, voxels.begin() + (z + 1) * plane,
+                                   whole.begin() + index * plane))
                 << name;
         }
     }

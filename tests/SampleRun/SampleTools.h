@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SpecimenVolume.h"
+#include "SpecimenScan.h"
+#include "Medical/Dicom/DicomSection.h"
 #include "TempFolder.h"
 #include "Tools/NullProgressManager.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -21,16 +23,30 @@ inline std::string SampleFolder(const std::string& copy)
     return std::string(LUMIVANE_SAMPLE_DIR) + "/" + copy + "/";
 }
 
-inline ShowSpecimen::SpecimenVolume Load(const std::string& folder, std::string* error = nullptr)
+// A series folder loaded as the program loads it.
+struct LoadedSeries {
+    std::unique_ptr<ShowSpecimen::SpecimenScan> scan = std::make_unique<ShowSpecimen::SpecimenScan>();
+    std::vector<std::string> warnings;
+    std::string error;
+    bool loaded = false;
+
+    // Every warning, one a line.
+    std::string Warnings() const
+    {
+        std::string text;
+        for (const std::string& w : warnings)
+            text += w + "\n";
+        return text;
+    }
+};
+
+inline LoadedSeries Load(const std::string& folder)
 {
-    ShowSpecimen::SpecimenVolume volume;
-    std::string reason;
-    const bool loaded = ShowSpecimen::LoadSpecimenVolume(Tessarin::Tools::Folder(folder),
-                                                         Tessarin::Tools::NullProgressManager::GetInstance(), volume,
-                                                         reason);
-    if (error)
-        *error = loaded ? std::string() : reason;
-    return volume;
+    LoadedSeries series;
+    series.loaded = ShowSpecimen::LoadSpecimen(Tessarin::Tools::Folder(folder),
+                                               Tessarin::Tools::NullProgressManager::GetInstance(), *series.scan,
+                                               series.warnings, series.error);
+    return series;
 }
 
 struct ProgramRun {
@@ -77,12 +93,15 @@ inline std::map<std::string, std::string> ReadWithPeer(const LumivaneTest::TempF
     return values;
 }
 
-inline int64_t VoxelSum(const ShowSpecimen::SectionVolume& section)
+// The voxels of a section in slice, row and column order.
+inline std::vector<short> Voxels(const Tessarin::Medical::DicomSection& section)
 {
-    int64_t sum = 0;
-    for (int16_t v : section.voxels)
-        sum += v;
-    return sum;
+    std::vector<short> values;
+    const Tessarin::Tools::Array3DLarge<short>& voxels = section.GetVoxels();
+    for (int32_t z = 0; z < voxels.GetDepth(); ++z)
+        for (int32_t y = 0; y < voxels.GetHeight(); ++y)
+            values.insert(values.end(), voxels.GetSlice(z).GetRow(y), voxels.GetSlice(z).GetRow(y) + voxels.GetWidth());
+    return values;
 }
 
 // Copies the series' files into the folder.

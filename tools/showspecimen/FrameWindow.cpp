@@ -12,8 +12,9 @@ namespace {
 
 constexpr const char* kFrameWindowClass = "ShowSpecimenFrame";
 
-// The bitmap that the window's procedure paints; one window at a time.
-HBITMAP g_frameBitmap = nullptr;
+// The bitmaps that the window's procedure paints and the one it shows; one window at a time.
+std::vector<HBITMAP> g_frameBitmaps;
+size_t g_shownFrame = 0;
 
 LRESULT FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -22,7 +23,7 @@ LRESULT FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(memory, g_frameBitmap);
+        HGDIOBJ previous = SelectObject(memory, g_frameBitmaps[g_shownFrame]);
         RECT client;
         GetClientRect(window, &client);
         BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
@@ -31,6 +32,11 @@ LRESULT FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(window, &paint);
         return 0;
     }
+    case WM_LBUTTONDOWN:
+    case WM_KEYDOWN:
+        g_shownFrame = (g_shownFrame + 1) % g_frameBitmaps.size();
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -65,7 +71,7 @@ bool HasDisplay()
     return display != nullptr && *display != '\0' && (headless == nullptr || *headless == '\0');
 }
 
-void ShowFrameUntilClosed(const Tessarin::Tools::Image2DRgba& image, const std::string& title)
+void ShowFramesUntilClosed(const std::vector<const Tessarin::Tools::Image2DRgba*>& images, const std::string& title)
 {
     static const bool registered = [] {
         WNDCLASSA windowClass{};
@@ -73,27 +79,32 @@ void ShowFrameUntilClosed(const Tessarin::Tools::Image2DRgba& image, const std::
         windowClass.lpszClassName = kFrameWindowClass;
         return RegisterClassA(&windowClass) != 0;
     }();
-    if (!registered)
+    if (!registered || images.empty())
         return;
-    const std::vector<BYTE> bytes = BitmapBytes(image);
-    g_frameBitmap = CreateBitmap(image.GetWidth(), image.GetHeight(), 1, 32, bytes.data());
-    if (g_frameBitmap == nullptr)
-        return;
-    RECT frame{0, 0, image.GetWidth(), image.GetHeight()};
-    const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    HWND window = CreateWindowExA(0, kFrameWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
-                                  nullptr);
-    if (window != nullptr) {
-        MSG message;
-        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
+    for (const Tessarin::Tools::Image2DRgba* image : images) {
+        const std::vector<BYTE> bytes = BitmapBytes(*image);
+        if (HBITMAP bitmap = CreateBitmap(image->GetWidth(), image->GetHeight(), 1, 32, bytes.data()))
+            g_frameBitmaps.push_back(bitmap);
+    }
+    g_shownFrame = 0;
+    if (g_frameBitmaps.size() == images.size()) {
+        RECT frame{0, 0, images.front()->GetWidth(), images.front()->GetHeight()};
+        const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+        AdjustWindowRectEx(&frame, style, FALSE, 0);
+        HWND window = CreateWindowExA(0, kFrameWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
+                                      nullptr);
+        if (window != nullptr) {
+            MSG message;
+            while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
         }
     }
-    DeleteObject(g_frameBitmap);
-    g_frameBitmap = nullptr;
+    for (HBITMAP bitmap : g_frameBitmaps)
+        DeleteObject(bitmap);
+    g_frameBitmaps.clear();
 }
 
 }  // namespace ShowSpecimen

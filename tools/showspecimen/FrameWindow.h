@@ -3,13 +3,15 @@
 #include "Tools/Image2DRgba.h"
 
 #include <string>
+#include <vector>
 
 namespace ShowSpecimen {
 
 // Whether windows reach an X server: $DISPLAY is set and LUMIVANE_HEADLESS is not.
 bool HasDisplay();
 
-// Shows the picture in a window of its size on the X server and returns when the window is closed.
-void ShowFrameUntilClosed(const Tessarin::Tools::Image2DRgba& image, const std::string& title);
+// Shows the first picture in a window of its size on the X server, the next one after each click or key, and
+// returns when the window is closed. The pictures are of one size.
+void ShowFramesUntilClosed(const std::vector<const Tessarin::Tools::Image2DRgba*>& images, const std::string& title);
 
 }  // namespace ShowSpecimen

@@ -5,7 +5,7 @@
 #include "SurfaceFrame.h"
 
 #include "Corlune/Insight3D.h"
-#include "Tools/Array3DLarge.h"
+#include "Medical/Dicom/DicomSection.h"
 #include "UI/IGLPBuffer.h"
 
 #include <GL/glu.h>
@@ -99,24 +99,16 @@ private:
 
 }  // namespace
 
-bool RenderVolumeFrame(const SectionVolume& section, const Tools::Vector2D<int>& size,
+bool RenderVolumeFrame(const Medical::DicomSection& section, const Tools::Vector2D<int>& size,
                        Tools::ProgressManager& progress, VolumeFrame& frame, std::string& error)
 {
-    Tools::Array3DLarge<short> voxels;
-    if (!voxels.Allocate(section.width, section.height, section.depth)) {
-        error = "no memory for the volume's voxels";
-        return false;
-    }
-    for (int32_t z = 0; z < section.depth; ++z)
-        for (int32_t y = 0; y < section.height; ++y)
-            for (int32_t x = 0; x < section.width; ++x)
-                voxels[z][y][x] = section.At(x, y, z);
     Corlune::Insight3D renderer;
-    if (!renderer.SetData(voxels, &progress, 0, true)) {
+    if (!renderer.SetData(section.GetVoxels(), &progress, 0, true)) {
         error = "the volume could not be uploaded into bricks";
         return false;
     }
-    const Tools::Box3D<float> bounds = section.GetBounds();
+    Tools::Box3D<float> bounds;
+    section.GetBoundingBox(bounds);
     renderer.SetBounds(bounds);
     renderer.SetWindowWidthLevel((kWindowHigh - kWindowLow) / kSampleScale,
                                  -(0.5f + kWindowLow / kSampleScale));

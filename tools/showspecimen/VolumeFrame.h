@@ -1,12 +1,14 @@
 #pragma once
 
-#include "SpecimenVolume.h"
-
 #include "Tools/Image2DRgba.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/Vector2D.h"
 
 #include <string>
+
+namespace Tessarin::Medical {
+class DicomSection;
+}
 
 namespace ShowSpecimen {
 
@@ -16,9 +18,9 @@ struct VolumeFrame {
     Tessarin::Tools::Image2DRgba image;
 };
 
-// Uploads the section's voxels into the volume renderer and draws one frame of the size off screen; false, with
+// Uploads the section's voxels, as the scan holds them, into the volume renderer and draws one frame of the size off screen; false, with
 // the reason, when the voxels could not be uploaded or no GL context could be made.
-bool RenderVolumeFrame(const SectionVolume& section, const Tessarin::Tools::Vector2D<int>& size,
+bool RenderVolumeFrame(const Tessarin::Medical::DicomSection& section, const Tessarin::Tools::Vector2D<int>& size,
                        Tessarin::Tools::ProgressManager& progress, VolumeFrame& frame, std::string& error);
 
 }  // namespace ShowSpecimen

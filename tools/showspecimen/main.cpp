@@ -1,19 +1,19 @@
-// showspecimen: loads a DICOM series folder, tells what it holds, extracts the isosurface at a bone-like value and
-// draws it into a picture of 1100 x 768, written as a PNG file; with a display it also shows the picture in a
-// window until the window is closed.
+// showspecimen: loads a DICOM series folder into a DICOM scan, tells what it holds, extracts the isosurface at a
+// bone-like value and draws it, draws the volume rendering of the scan's largest section, each into a picture of
+// 1100 x 768 written as a PNG file; with a display it also shows the pictures in a window until it is closed.
 //
 //     showspecimen <series folder> <output folder> [--iso <value after rescale>]
 //
-// Exit code 0 when the picture was written, 1 when the series could not be loaded or drawn, 2 for a wrong
+// Exit code 0 when the pictures were written, 1 when the series could not be loaded or drawn, 2 for a wrong
 // command line.
 
 #include "FrameWindow.h"
-#include "SpecimenVolume.h"
+#include "SpecimenScan.h"
 #include "SurfaceFrame.h"
 #include "VolumeFrame.h"
 
+#include "Medical/Dicom/DicomSection.h"
 #include "Medical/DicomTransferSyntax.h"
-#include "Tools/Isosurface.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/TriangleMesh.h"
 
@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tessarin;
@@ -33,6 +34,8 @@ using namespace ShowSpecimen;
 namespace {
 
 constexpr float kBoneValue = 300.0f;
+// Sections longer than this on an axis are surfaced from a coarser mip-map level.
+constexpr int32_t kIsosurfaceLimit = 512;
 constexpr int kFrameWidth = 1100;
 constexpr int kFrameHeight = 768;
 
@@ -105,16 +108,23 @@ struct ValueSummary {
     int64_t sum = 0;
 };
 
-ValueSummary Summarise(const SectionVolume& section)
+ValueSummary Summarise(const Medical::DicomSection& section)
 {
     ValueSummary summary;
-    if (section.voxels.empty())
-        return summary;
-    const auto [low, high] = std::minmax_element(section.voxels.begin(), section.voxels.end());
-    summary.minimum = *low;
-    summary.maximum = *high;
-    for (int16_t v : section.voxels)
-        summary.sum += v;
+    const Tools::Array3DLarge<short>& voxels = section.GetVoxels();
+    bool first = true;
+    for (int32_t z = 0; z < voxels.GetDepth(); ++z) {
+        const Tools::Array2D<short>& slice = voxels.GetSlice(z);
+        for (int32_t y = 0; y < slice.GetHeight(); ++y) {
+            const short* row = slice.GetRow(y);
+            for (int32_t x = 0; x < slice.GetWidth(); ++x) {
+                summary.minimum = first ? row[x] : std::min<int>(summary.minimum, row[x]);
+                summary.maximum = first ? row[x] : std::max<int>(summary.maximum, row[x]);
+                summary.sum += row[x];
+                first = false;
+            }
+        }
+    }
     return summary;
 }
 
@@ -140,57 +150,66 @@ std::string TransferSyntaxName(const std::string& text)
     return uid.empty() ? "not given" : uid;
 }
 
-void PrintSeries(const SpecimenVolume& volume)
+// The sections that hold voxels, in the scan's order, with their numbers counted from 1.
+std::vector<std::pair<int32_t, Medical::DicomSection*>> LoadedSections(SpecimenScan& scan)
 {
-    const Medical::DicomFile& first = volume.sections.front().header;
+    std::vector<std::pair<int32_t, Medical::DicomSection*>> sections;
+    for (int32_t i = 0; i < scan.GetNumberOfSections(); ++i)
+        if (Medical::DicomSection* section = scan.GetSection(i); section != nullptr && HasVoxels(*section))
+            sections.emplace_back(i + 1, section);
+    return sections;
+}
+
+void PrintSeries(SpecimenScan& scan)
+{
+    Medical::DicomFile first;
+    scan.GetDicomInformation(first);
+    const auto sections = LoadedSections(scan);
     size_t files = 0;
-    for (const SectionVolume& section : volume.sections)
-        files += section.files.size();
+    for (const auto& [number, section] : sections)
+        files += size_t(section->GetDepth());
     std::printf("Series %s of %s, modality %s, patient %s: %zu slices in %zu section%s, transfer syntax %s\n",
                 Quoted(first.GetSeriesDescription()).c_str(), Quoted(first.GetStudyDescription()).c_str(),
-                Trimmed(first.GetModality()).c_str(), Trimmed(first.GetPatientID()).c_str(), files, volume.sections.size(),
-                volume.sections.size() == 1 ? "" : "s", TransferSyntaxName(first.GetValue({0x0002, 0x0010})).c_str());
+                Trimmed(first.GetModality()).c_str(), Trimmed(first.GetPatientID()).c_str(), files, sections.size(),
+                sections.size() == 1 ? "" : "s", TransferSyntaxName(first.GetValue({0x0002, 0x0010})).c_str());
     int64_t total = 0;
-    for (size_t i = 0; i < volume.sections.size(); ++i) {
-        const SectionVolume& s = volume.sections[i];
-        const ValueSummary summary = Summarise(s);
+    for (const auto& [number, section] : sections) {
+        const ValueSummary summary = Summarise(*section);
         total += summary.sum;
-        std::printf("Section %zu: %d x %d x %d voxels, spacing %g x %g x %g mm, values after rescale %d to %d, "
+        Tools::Vector3D<float> spacing;
+        section->GetVoxelSpacing(spacing);
+        std::printf("Section %d: %d x %d x %d voxels, spacing %g x %g x %g mm, values after rescale %d to %d, "
                     "voxel sum %lld\n",
-                    i + 1, s.width, s.height, s.depth, s.spacing.x, s.spacing.y, s.spacing.z, summary.minimum,
-                    summary.maximum, static_cast<long long>(summary.sum));
+                    number, section->GetWidth(), section->GetHeight(), section->GetDepth(), spacing.x, spacing.y,
+                    spacing.z, summary.minimum, summary.maximum, static_cast<long long>(summary.sum));
     }
     std::printf("Voxel sum of all sections: %lld\n", static_cast<long long>(total));
 }
 
-Tools::Box3D<float> SpecimenBox(const SpecimenVolume& volume)
-{
-    Tools::Point3D<float> low = volume.sections.front().origin;
-    Tools::Point3D<float> high = low;
-    for (const SectionVolume& s : volume.sections) {
-        const Tools::Box3D<float> box = s.GetBounds();
-        low = Tools::Point3D<float>(std::min(low.x, box.GetX()), std::min(low.y, box.GetY()),
-                                    std::min(low.z, box.GetZ()));
-        high = Tools::Point3D<float>(std::max(high.x, box.GetMaxX()), std::max(high.y, box.GetMaxY()),
-                                     std::max(high.z, box.GetMaxZ()));
-    }
-    return Tools::Box3D<float>(low, high - low);
-}
-
-// One mesh per section that is at least two slices thick.
-std::vector<std::unique_ptr<Tools::TriangleMesh>> ExtractSurfaces(const SpecimenVolume& volume, float iso)
+// One mesh per loaded section that is at least two slices thick, each extracted by its section from its own
+// voxels (or from a mip-map level when the section is longer than kIsosurfaceLimit).
+std::vector<std::unique_ptr<Tools::TriangleMesh>> ExtractSurfaces(SpecimenScan& scan, float iso)
 {
     std::vector<std::unique_ptr<Tools::TriangleMesh>> meshes;
+    const auto sections = LoadedSections(scan);
     ConsoleProgress progress("Isosurface");
-    progress.Reset(int32_t(volume.sections.size()));
-    for (const SectionVolume& section : volume.sections) {
-        progress.SetStatusText("Section %zu", meshes.size() + 1);
-        if (section.depth < 2)
+    progress.Reset(int32_t(sections.size()));
+    for (const auto& [number, section] : sections) {
+        progress.SetStatusText("Section %d", number);
+        if (section->GetDepth() < 2) {
+            progress.Increment();
             continue;
+        }
         auto mesh = std::make_unique<Tools::TriangleMesh>();
-        SectionGrid grid(section);
-        if (!Tools::Isosurface::ExtractSurface(iso, grid, *mesh, *progress.GetSubProgressManager()))
-            std::fprintf(stderr, "warning: memory ran out during the surface extraction; the surface is partial\n");
+        if (!section->ExtractIsosurface(iso, *mesh, kIsosurfaceLimit, *progress.GetSubProgressManager()))
+            std::fprintf(stderr, "warning: memory ran out during the surface extraction of section %d; its surface "
+                                 "is partial\n",
+                         number);
+        if (!section->IsGridUsingFullVoxels()) {
+            const Tools::Point3D<int>& grid = section->GetGridSize();
+            std::printf("Section %d is surfaced from a mip-map level of %d x %d x %d voxels\n", number, grid.x, grid.y,
+                        grid.z);
+        }
         meshes.push_back(std::move(mesh));
     }
     progress.EndLine();
@@ -230,25 +249,26 @@ int main(int argc, char** argv)
     std::printf("Loading the DICOM series in %s\n", seriesFolder.GetFullPath().c_str());
     StepTimer loading;
     ConsoleProgress progress("Loading");
-    SpecimenVolume volume;
+    SpecimenScan scan;
+    std::vector<std::string> warnings;
     std::string error;
-    const bool loaded = LoadSpecimenVolume(seriesFolder, progress, volume, error);
+    const bool loaded = LoadSpecimen(seriesFolder, progress, scan, warnings, error);
     progress.EndLine();
-    for (const std::string& warning : volume.warnings)
+    for (const std::string& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     if (!loaded) {
         std::fprintf(stderr, "showspecimen: %s\n", error.c_str());
         return 1;
     }
     std::printf("Loaded in %.2f s\n", loading.Seconds());
-    if (volume.sections.size() > 1)
-        std::fprintf(stderr, "warning: the series falls into %zu sections: slices of another size or orientation, "
+    if (scan.GetNumberOfSections() > 1)
+        std::fprintf(stderr, "warning: the series falls into %d sections: slices of another size or orientation, "
                              "and gaps between slices, part them\n",
-                     volume.sections.size());
-    PrintSeries(volume);
+                     scan.GetNumberOfSections());
+    PrintSeries(scan);
 
     StepTimer surfacing;
-    std::vector<std::unique_ptr<Tools::TriangleMesh>> meshes = ExtractSurfaces(volume, iso);
+    std::vector<std::unique_ptr<Tools::TriangleMesh>> meshes = ExtractSurfaces(scan, iso);
     int64_t triangles = 0;
     int64_t vertices = 0;
     for (const auto& mesh : meshes) {
@@ -262,8 +282,10 @@ int main(int argc, char** argv)
     std::vector<Tools::TriangleMesh*> drawn;
     for (const auto& mesh : meshes)
         drawn.push_back(mesh.get());
+    Tools::Box3D<float> bounds;
+    scan.GetBoundingBox(bounds);
     SurfaceFrame frame;
-    if (!RenderSurfaceFrame(drawn, SpecimenBox(volume), Tools::Vector2D<int>(kFrameWidth, kFrameHeight), frame)) {
+    if (!RenderSurfaceFrame(drawn, bounds, Tools::Vector2D<int>(kFrameWidth, kFrameHeight), frame)) {
         std::fprintf(stderr, "showspecimen: no GL context for an off-screen frame of %d x %d\n", kFrameWidth,
                      kFrameHeight);
         return 1;
@@ -283,14 +305,16 @@ int main(int argc, char** argv)
                 kFrameWidth, kFrameHeight, drawing.Seconds(), surfacePath.GetFullPath().c_str(), box.GetX(),
                 box.GetMaxX(), box.GetY(), box.GetMaxY());
 
-    // The volume rendering shows the thickest section, which is the whole series when it forms one.
+    // The volume rendering shows the largest section, which is the whole series when it forms one.
     StepTimer rendering;
-    const SectionVolume& thickest = *std::max_element(
-        volume.sections.begin(), volume.sections.end(),
-        [](const SectionVolume& a, const SectionVolume& b) { return a.GetVoxelCount() < b.GetVoxelCount(); });
+    Medical::DicomSection* largest = nullptr;
+    for (const auto& [number, section] : LoadedSections(scan))
+        if (largest == nullptr || int64_t(section->GetWidth()) * section->GetHeight() * section->GetDepth() >
+                                      int64_t(largest->GetWidth()) * largest->GetHeight() * largest->GetDepth())
+            largest = section;
     ConsoleProgress uploading("Uploading");
     VolumeFrame volumeFrame;
-    const bool rendered = RenderVolumeFrame(thickest, Tools::Vector2D<int>(kFrameWidth, kFrameHeight), uploading,
+    const bool rendered = RenderVolumeFrame(*largest, Tools::Vector2D<int>(kFrameWidth, kFrameHeight), uploading,
                                             volumeFrame, error);
     uploading.EndLine();
     if (!rendered) {
@@ -306,11 +330,12 @@ int main(int argc, char** argv)
                 volumePath.GetFullPath().c_str());
 
     if (!HasDisplay()) {
-        std::printf("No display: the pictures are in %s and %s\n", surfacePath.GetFullPath().c_str(),
-                    volumePath.GetFullPath().c_str());
+        std::printf("No display: the pictures are in %s and %s\n", volumePath.GetFullPath().c_str(),
+                    surfacePath.GetFullPath().c_str());
         return 0;
     }
-    std::printf("Showing the surface frame in a window; close it to end.\n");
-    ShowFrameUntilClosed(frame.image, "Lumivane specimen: " + seriesFolder.GetFullPath());
+    std::printf("Showing the volume frame in a window (a click or a key shows the other picture); close it to "
+                "end.\n");
+    ShowFramesUntilClosed({&volumeFrame.image, &frame.image}, "Lumivane specimen: " + seriesFolder.GetFullPath());
     return 0;
 }

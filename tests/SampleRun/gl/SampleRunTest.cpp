@@ -125,7 +125,8 @@ TEST(SampleRun, WritesTheSurfacePictureWithTheTrianglesOfVtksMarchingCubes)
     EXPECT_LE(std::llabs(ours - theirs), theirs / 100) << "ours " << ours << ", VTK " << theirs;
 }
 
-TEST(SampleRun, ADamagedSeriesStillGivesItsPictureAndNamesTheDamage)
+// The RLE copy with slice 40 cut short and slice 60 replaced by an uncompressed slice of 64 x 64.
+TEST(SampleRun, ADamagedSeriesStillGivesItsPicturesAndNamesTheDamage)
 {
     LumivaneTest::TempFolder folder;
     const std::string series = folder.Text() + "series/";
@@ -133,9 +134,21 @@ TEST(SampleRun, ADamagedSeriesStillGivesItsPictureAndNamesTheDamage)
     for (const auto& entry : std::filesystem::directory_iterator(SampleFolder("ct-rle")))
         std::filesystem::copy_file(entry.path(), series + entry.path().filename().string());
     std::filesystem::resize_file(series + "slice040.dcm", 2000);
+    const ProgramRun shrink = RunIn(folder, "/usr/bin/python3 -c \"import pydicom\n"
+                                            "ds = pydicom.dcmread('" + SampleFolder("ct") + "slice060.dcm')\n"
+                                            "ds.Rows = 64; ds.Columns = 64; ds.PixelData = ds.PixelData[:64 * 64 * 2]\n"
+                                            "ds.save_as('series/slice060.dcm')\"");
+    ASSERT_EQ(shrink.exitCode, 0) << shrink.err;
+
     const ProgramRun run = RunProgram(folder, "'" + series + "' out");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.err.find("slice040.dcm"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(slice040.dcm) could not be read whole; its missing voxels are 0"), std::string::npos)
+        << run.err;
+    // The slice of another size is a section of its own and parts the run around its place.
+    EXPECT_NE(run.err.find("the series falls into 3 sections"), std::string::npos) << run.err;
+    for (const char* section : {"Section 1: 128 x 128 x 59 voxels", "Section 2: 64 x 64 x 1 voxels",
+                                "Section 3: 128 x 128 x 36 voxels"})
+        EXPECT_NE(run.out.find(section), std::string::npos) << run.out;
     PixelBox box;
     ASSERT_TRUE(ReadProjectedBox(run.out, box)) << run.out;
     ExpectSurfacePicture(folder.File("out/specimen-surface.png"), box);

@@ -175,6 +175,9 @@ public:
     static void ChooseOrientation(AnatomicalOrientation& orientation, const Tools::Point3D<float>& normal);
 
     SectionList& GetSectionList() { return m_sections; }
+    // The files of the last load whose slices did not read whole, in load order: their missing voxels are 0.
+    // Read it once the load has returned.
+    const std::vector<Tools::FilePath>& GetIncompleteSlices() const { return m_incompleteSlices; }
 
 protected:
     // Makes the scan the section's container; the caller holds the writer lock.
@@ -198,6 +201,7 @@ private:
     AnatomicalOrientation m_orientation;
     std::unique_ptr<Corlune::LandmarkManager3D> m_landmarkManager;
     SectionList m_sections;
+    std::vector<Tools::FilePath> m_incompleteSlices;
 };
 
 }  // namespace Tessarin::Medical

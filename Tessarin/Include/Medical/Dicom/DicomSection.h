@@ -82,9 +82,10 @@ public:
     // Header, box, slice records, voxels and the database flag; both parts become dirty.
     virtual DicomSection& operator=(const DicomSection& other);
     // Empties the section, then sizes it (negative sizes count as 0); a size with z below 1 leaves it empty.
-    // False when the voxels could not be allocated; records and box are set all the same.
+    // False, with no voxels, when the voxels could not be allocated; records and box are set all the same.
     virtual bool Allocate(const Tools::Box3D<float>& box, const Tools::Point3D<int>& size);
-    // Header, records and box of a contiguous group of headers; the voxels are allocated, not read.
+    // Header, records and box of a contiguous group of headers; the voxels are allocated, not read (false, with
+    // no voxels, when they could not be).
     virtual bool AllocateFromFiles(const DicomContiguousGroup& group);
     virtual int32_t GetWidth() const;
     virtual int32_t GetHeight() const;

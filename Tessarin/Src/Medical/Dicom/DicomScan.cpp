@@ -73,9 +73,9 @@ bool SampleSection(const DicomSection::Sampler& sampler, const Tools::Point3D<fl
 using ScanImageStack = Tools::OutOfCoreImageStack<Tools::Gray_Base<short>>;
 
 // Copies the slices of the stack into the section's voxels, one progress step per slice named by its file. A
-// slice that does not read whole keeps 0 where the image has no pixels.
+// slice that does not read whole keeps 0 where the image has no pixels, and its file is added to incomplete.
 void CopySlicesIntoSection(DicomSection& section, ScanImageStack& stack, const std::vector<Tools::FilePath>& files,
-                           Tools::ProgressManager& progress)
+                           Tools::ProgressManager& progress, std::vector<Tools::FilePath>& incomplete)
 {
     const int32_t count = stack.GetNumberOfSlices();
     progress.Reset(count);
@@ -88,10 +88,12 @@ void CopySlicesIntoSection(DicomSection& section, ScanImageStack& stack, const s
         if (!hasVoxels)
             continue;
         Tools::Array2D<Tools::Gray_Base<short>>* image = nullptr;
-        stack.GetSlice(j, image);
+        const bool read = stack.GetSlice(j, image);
         Tools::Array2D<short>& target = voxels.GetSlice(j);
         const int32_t rows = std::min(target.GetHeight(), image->GetHeight());
         const int32_t columns = std::min(target.GetWidth(), image->GetWidth());
+        if (!read || rows < target.GetHeight() || columns < target.GetWidth())
+            incomplete.push_back(files[size_t(j)]);
         if (rows < target.GetHeight() || columns < target.GetWidth())
             target.Fill(0);
         for (int32_t y = 0; y < rows; ++y) {
@@ -146,6 +148,7 @@ DicomScan& DicomScan::operator=(const DicomScan& other)
     m_type = other.m_type;
     m_orientation = other.m_orientation;
     m_fromDatabase = other.m_fromDatabase;
+    m_incompleteSlices = other.m_incompleteSlices;
     if (other.m_landmarkManager)
         if (Corlune::LandmarkManager3D* landmarks = GetLandmarkManager())
             *landmarks = *other.m_landmarkManager;
@@ -279,7 +282,7 @@ bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
         }
         const DicomSliceIO reader(archive, archive != nullptr ? section : nullptr);
         stack.Initialize(section->GetWidth(), section->GetHeight(), files, 1, reader);
-        CopySlicesIntoSection(*section, stack, files, *progress.GetSubProgressManager());
+        CopySlicesIntoSection(*section, stack, files, *progress.GetSubProgressManager(), m_incompleteSlices);
     }
     if (m_sections.empty() || m_sections.front() == nullptr) {
         m_type = 0;
@@ -479,6 +482,7 @@ void DicomScan::FreeMemory()
         }
         m_sections.clear();
     }
+    m_incompleteSlices.clear();
     m_landmarkManager.reset();
 }
 

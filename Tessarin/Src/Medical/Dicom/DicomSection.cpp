@@ -80,6 +80,9 @@ bool DicomSection::Allocate(const Tools::Box3D<float>& box, const Tools::Point3D
         return true;
     BusyScope busy(m_busyCount);
     const bool allocated = m_voxels.Allocate(std::max(0, size.x), std::max(0, size.y), std::max(0, size.z));
+    // Voxels that were not all allocated are freed rather than left claiming a size their slices lack.
+    if (!allocated)
+        m_voxels.FreeMemory();
     m_sliceRecords.resize(size_t(std::max(0, size.z)));
     m_box = box;
     UpdateSampler();
@@ -97,6 +100,8 @@ bool DicomSection::AllocateFromFiles(const DicomContiguousGroup& group)
     const int32_t count = int32_t(group.size());
     const bool allocated =
         m_voxels.Allocate(std::max(0, m_header.GetColumns()), std::max(0, m_header.GetRows()), count);
+    if (!allocated)
+        m_voxels.FreeMemory();
     m_sliceRecords.resize(group.size());
     for (size_t i = 0; i < group.size(); ++i)
         m_sliceRecords[i].SetToDifference(m_header, *group[i]);

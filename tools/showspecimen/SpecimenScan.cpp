@@ -1,0 +1,102 @@
+#include "SpecimenScan.h"
+
+#include "Medical/Dicom/DicomSection.h"
+#include "Medical/Dicom/DicomSeries.h"
+#include "Tools/FolderListing.h"
+#include "Tools/ProgressManager.h"
+
+#include <set>
+
+using namespace Tessarin;
+
+namespace ShowSpecimen {
+
+namespace {
+
+std::string RunName(const SpecimenScan::Run& run, size_t index)
+{
+    return "section " + std::to_string(index + 1) + " (" + std::to_string(run.width) + " x " +
+           std::to_string(run.height) + " x " + std::to_string(run.files.size()) + ", " +
+           run.files.front().GetNameAndExtension() + " first)";
+}
+
+}  // namespace
+
+void SpecimenScan::OnSeriesGrouped(Workflow::IWorkflow* workflow, const Medical::DicomSeries& series)
+{
+    DicomScan::OnSeriesGrouped(workflow, series);
+    m_runs.clear();
+    // The scan makes no section of an empty group.
+    for (const Medical::DicomContiguousGroup& group : series) {
+        if (group.empty())
+            continue;
+        Run& run = m_runs.emplace_back();
+        run.width = group.front()->GetColumns();
+        run.height = group.front()->GetRows();
+        for (const Medical::DicomFileLight* header : group)
+            run.files.push_back(header->GetFileName());
+    }
+}
+
+bool HasVoxels(const Medical::DicomSection& section)
+{
+    const Tools::Array3DLarge<short>& voxels = section.GetVoxels();
+    return voxels.GetWidth() > 0 && voxels.GetHeight() > 0 && voxels.GetDepth() > 0 &&
+           voxels.GetDepth() == section.GetDepth();
+}
+
+bool LoadSpecimen(const Tools::Folder& folder, Tools::ProgressManager& progress, SpecimenScan& scan,
+                  std::vector<std::string>& warnings, std::string& error)
+{
+    warnings.clear();
+    if (!folder.Exists()) {
+        error = "the folder " + folder.GetFullPath() + " does not exist";
+        return false;
+    }
+    Tools::FolderListing listing;
+    listing.List(folder, "*", false);
+    std::vector<Tools::FilePath> files;
+    listing.GetFiles(files);
+
+    // A section that could not be held makes the scan leave the sections after it empty as well; they are named
+    // below.
+    scan.Load(nullptr, SpecimenScan::Patient(), SpecimenScan::Study(), SpecimenScan::Series(), files, progress);
+    const std::vector<SpecimenScan::Run>& runs = scan.GetRuns();
+    if (runs.empty()) {
+        error = "no DICOM files in " + folder.GetFullPath() + " (" + std::to_string(files.size()) + " files looked at)";
+        return false;
+    }
+
+    std::set<Tools::FilePath> grouped;
+    for (const SpecimenScan::Run& run : runs)
+        grouped.insert(run.files.begin(), run.files.end());
+    for (const Tools::FilePath& file : files)
+        if (grouped.count(file) == 0)
+            warnings.push_back(file.GetNameAndExtension() + " is not a readable DICOM file and was left out");
+
+    const std::set<Tools::FilePath> incomplete(scan.GetIncompleteSlices().begin(), scan.GetIncompleteSlices().end());
+    bool anyLoaded = false;
+    bool heldBefore = true;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Medical::DicomSection* section = scan.GetSection(int32_t(i));
+        if (section == nullptr || !HasVoxels(*section)) {
+            warnings.push_back(RunName(runs[i], i) + (heldBefore ? " is too large to hold in memory and was left out"
+                                                                 : " was not loaded, since a section before it could not be held"));
+            heldBefore = false;
+            continue;
+        }
+        anyLoaded = true;
+        for (size_t z = 0; z < runs[i].files.size(); ++z)
+            if (incomplete.count(runs[i].files[z]) != 0)
+                warnings.push_back("slice " + std::to_string(z + 1) + " of section " + std::to_string(i + 1) + " (" +
+                                   runs[i].files[z].GetNameAndExtension() +
+                                   ") could not be read whole; its missing voxels are 0");
+    }
+    if (!anyLoaded) {
+        error = "no section of the series in " + folder.GetFullPath() + " could be loaded";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ShowSpecimen
