@@ -474,3 +474,18 @@ TEST(DicomSection, BusyWhileAPassChangesIt)
     EXPECT_EQ(steps.busy, (std::vector<bool>{true, true, true, true}));
     EXPECT_FALSE(section.IsBusyDontRender());
 }
+
+TEST(DicomSection, AnUploadIsOneStepWhileBusyAndNoVoxelsMakeNoTexture)
+{
+    DicomSection section;
+    FillSample(section);
+    StepRecorder steps;
+    steps.watched = &section;
+    ASSERT_TRUE(section.AllocateTexture(0, 8192, &steps));
+    EXPECT_EQ(steps.texts, (std::vector<std::string>{"", "Done."}));
+    EXPECT_EQ(steps.busy, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(section.IsBusyDontRender());
+
+    DicomSection empty;
+    EXPECT_FALSE(empty.AllocateTexture(0, 8192, nullptr));
+}

@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace Tessarin::Corlune {
@@ -68,6 +70,16 @@ public:
     // Writes the window of the snapshot into out when the snapshot's context holds the window-level behaviour.
     static bool ReadWindowWidthLevel(Workflow::SelectionContextSnapshot* snapshot, WindowWidthLevel& out);
 
+    // The section's renderer: the volume renderer whose fragment programs read the section's signed 16-bit
+    // texture (stored shifted into 0 .. 1) and window it with the DICOM window.
+    class SectionInsight : public Corlune::Insight3D {
+    public:
+        ~SectionInsight() override;
+        // Types 0 to 2 are the base's vertex programs; 3 to 5 the section's slice, volume and lit volume
+        // programs, whatever the texture's format. An Error for any other type, the text left as it is.
+        Type::Result GetShaderProgram(int type, std::string& text) override;
+    };
+
     using SliceRenderParams = RenderParamsOf<Corlune::Insight3D::SliceRenderParams>;
     using VolumeRenderParams = RenderParamsOf<Corlune::Insight3D::VolumeRenderParams>;
     using Sampler = Tools::VolumeSampler<Tools::Array3DLarge<short>>;
@@ -99,12 +111,32 @@ public:
     virtual void GetVoxelSpacing(Tools::Vector3D<float>& spacing) const;
     virtual void GetBoundingBox(Tools::Box3D<float>& box) const;
     virtual bool Contains(const Tools::Point3D<float>& point, int flags) const;
+    // True when the texture holds data, or when there are no voxels to hold; false while busy and before the
+    // renderer exists.
+    virtual bool IsTextureAllocated();
+    // Uploads the voxels into the renderer's bricks at the internal number of bits and places them in the box;
+    // the value range is not used. The section is busy meanwhile.
+    virtual bool AllocateTexture(short low, short high, Tools::ProgressManager* progress);
+    virtual bool FreeTexture();
+    // 0 while busy.
+    virtual int32_t GetTextureWidth();
+    virtual int32_t GetTextureHeight();
+    virtual int32_t GetTextureDepth();
+    virtual Tools::Point3D<int> GetTextureSize();
     // The corners in which the avatar's plane cuts the box, in order around the polygon: a Warning when the plane
     // does not reach the box, False when it touches fewer than three corners.
     virtual Type::Result GetSlicePlane(const GL::Texture3D::SliceAvatarParams& params,
                                        std::vector<Tools::Point3D<float>>& polygon);
+    // The centre of the texture's slice polygon and the plane's normal; a Warning while busy, the plane untouched.
+    virtual Type::Result GetSlicePlane(const GL::Texture3D::SliceAvatarParams& params, Tools::Ray3D<float>& plane);
+    // Draw through the renderer with the parameters' window; while busy they draw nothing and answer true.
+    virtual bool RenderVolume(const VolumeRenderParams& params);
+    virtual bool RenderSlice(const SliceRenderParams& params);
+    virtual bool SetTransferFunction(const Corlune::TransferFunction1D& function);
     // Frees the voxels alone; header, records and box stay, so the section can still be sliced.
     virtual void FreeHeavyData();
+    // The renderer made on first use; subclasses give their own.
+    virtual std::unique_ptr<SectionInsight> CreateInsight();
     virtual bool IsBusyDontRender() const;
 
     // The isosurface grid: the full voxels or the mip-map level the last extraction chose.
@@ -137,6 +169,12 @@ public:
     // Index 0 also makes the header the section header; false outside the slice records.
     bool SetSliceHeader(const DicomFile& header, int32_t index);
     const Sampler& GetSampler() const { return m_sampler; }
+    // Made once, under one lock for all sections, so that two threads asking at once get the same renderer.
+    SectionInsight* GetInsight();
+    GL::LargeTexture3D* GetTexture() { return GetInsight(); }
+    // 1 keeps the texture in 16-bit luminance, 0 in 8-bit; a change switches every brick and is announced to
+    // the section's listeners. False for the current value.
+    bool SetInternalNumberOfBits(int32_t bits);
     int32_t GetInternalNumberOfBits() const { return m_internalNumberOfBits; }
     void UpdateSampler();
     // The marching-cubes surface at iso; a volume longer than limit on some axis is first mip-mapped and the
@@ -156,10 +194,14 @@ public:
 
 private:
     void Assign(const DicomSection& other);
+    // The renderer if it exists, without making one.
+    SectionInsight* FindInsight() const;
     bool ReadHeavyData(Tools::IFile& file, Tools::ProgressManager* progress);
     bool WriteHeavyData(Tools::IFile& file, Tools::ProgressManager* progress);
 
-    int32_t m_internalNumberOfBits = 1;
+    std::atomic<int32_t> m_internalNumberOfBits{1};
+    // Made and read under the lock of all sections.
+    std::unique_ptr<SectionInsight> m_insight;
     // Read by render threads while a worker changes the section.
     mutable std::atomic<int32_t> m_busyCount{0};
     bool m_fromDatabase;

@@ -47,10 +47,8 @@ DicomSection::DicomSection(const DicomSection& other)
     Assign(other);
 }
 
-DicomSection::~DicomSection()
-{
-    DicomSection::FreeMemory();
-}
+// The renderer goes with its texture after the voxels.
+DicomSection::~DicomSection() = default;
 
 DicomSection& DicomSection::operator=(const DicomSection& other)
 {
@@ -63,6 +61,7 @@ void DicomSection::Assign(const DicomSection& other)
 {
     BusyScope busy(m_busyCount);
     SetDirty();
+    GetInsight()->FreeMemory();
     m_header = other.m_header;
     m_box = other.m_box;
     m_sliceRecords = other.m_sliceRecords;
@@ -162,6 +161,7 @@ void DicomSection::FreeMemory()
     m_header.FreeMemory();
     m_box = Tools::Box3D<float>();
     m_voxels.FreeMemory();
+    GetInsight()->FreeMemory();
     m_sliceRecords.clear();
     UpdateSampler();
 }
