@@ -5,7 +5,7 @@
 #include "GL/ThreadToContextMapping.h"
 #include "Tools/Image2DRgba.h"
 #include "TraceRecorder.h"
-#include "UI/IGLTrackball.h"
+#include "UI/GLTrackball3D.h"
 #include "UI/IWindowBehavior.h"
 #include "UI/PickResults.h"
 #include "UI/PlatformFactory.h"
@@ -481,7 +481,7 @@ TEST_F(GLWindowTest, AThreeDWindowHasATrackballAndRecreatesItsWindowAtOnce)
 namespace {
 
 // Notes the view it is given and whether the window's context was current then.
-class ViewTrackball : public Tessarin::UI::IGLTrackball {
+class ViewTrackball : public Tessarin::UI::GLTrackball3D {
 public:
     std::atomic<int> views{0};
     std::atomic<bool> hadContext{false};
