@@ -8,8 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -18,9 +22,55 @@ using namespace SampleRunTest;
 namespace {
 
 // The program runs as a process of its own; the test is the person (and the window manager) at the X server.
-using SampleWindow = PlatformDisplayTest::XServerFixture;
+class SampleWindow : public PlatformDisplayTest::XServerFixture {
+protected:
+    // The window's pixels as the X server shows them, empty when they cannot be read.
+    std::vector<unsigned long> Pixels(Window window)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(m_x, window, &attributes);
+        XImage* image = XGetImage(m_x, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        std::vector<unsigned long> pixels;
+        if (image == nullptr)
+            return pixels;
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                pixels.push_back(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        return pixels;
+    }
 
-TEST_F(SampleWindow, ShowsTheSurfaceFrameUntilTheWindowIsClosed)
+    // The window's pixels once a picture is painted (many colours) and they hold still for a moment, and differ
+    // from other when it is given; empty when that does not come about.
+    std::vector<unsigned long> Painted(Window window, const std::vector<unsigned long>* other = nullptr)
+    {
+        std::vector<unsigned long> last;
+        std::vector<unsigned long> now;
+        const bool painted = PlatformDisplayTest::PumpUntil([&] {
+            last = std::move(now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = Pixels(window);
+            std::vector<unsigned long> sample(now);
+            std::sort(sample.begin(), sample.end());
+            const bool colourful = std::unique(sample.begin(), sample.end()) - sample.begin() > 16;
+            return colourful && now == last && (other == nullptr || now != *other);
+        });
+        return painted ? now : std::vector<unsigned long>();
+    }
+
+    void ClickCentre(Window window)
+    {
+        const RECT geometry = Geometry(window);
+        XTestFakeMotionEvent(m_x, -1, (geometry.left + geometry.right) / 2, (geometry.top + geometry.bottom) / 2,
+                             CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+        XFlush(m_x);
+    }
+};
+
+TEST_F(SampleWindow, ShowsThePicturesInTurnOnClicksUntilTheWindowIsClosed)
 {
     LumivaneTest::TempFolder folder;
     const std::string series = SampleFolder("ct");
@@ -46,6 +96,15 @@ TEST_F(SampleWindow, ShowsTheSurfaceFrameUntilTheWindowIsClosed)
         EXPECT_GE(geometry.bottom - geometry.top, 768);
         EXPECT_TRUE(std::filesystem::exists(out + "/specimen-surface.png")) << "the picture is written first";
         EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the program waits while its window is open";
+        // A click shows the other picture, a second one the first again.
+        const std::vector<unsigned long> first = Painted(window);
+        ASSERT_FALSE(first.empty());
+        ClickCentre(window);
+        const std::vector<unsigned long> second = Painted(window, &first);
+        EXPECT_FALSE(second.empty()) << "the surface frame replaces the volume frame";
+        ClickCentre(window);
+        EXPECT_TRUE(PlatformDisplayTest::PumpUntil([&] { return Pixels(window) == first; }))
+            << "the volume frame comes back";
         SendWindowManagerClose(window);
         ended = PlatformDisplayTest::PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
     }
