@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Corlune/LandmarkPrimitive.h"
+#include "Corlune/LandmarkRenderParams.h"
 #include "Corlune/Landmarks.h"
 #include "GL/IGLObject.h"
 #include "Tools/Box3D.h"
@@ -54,6 +55,9 @@ public:
     static constexpr int32_t kAfterEdit = 2;
     // Delay of the deferred update, in milliseconds.
     static constexpr uint32_t kUpdateDelay = 10;
+    // Landmark sizes are chosen in steps from 0 to 10; a new manager has step 4.
+    static constexpr int kLargestSizeStep = 10;
+    static constexpr int kDefaultSizeStep = 4;
 
     LandmarkManager();
     // The copy's timer runs on the shared timer thread; transforms and pending updates are not copied.
@@ -188,12 +192,24 @@ public:
     // The use counts of the primitives that announced the landmark; null when it has no entry.
     const std::map<int32_t, int32_t>* GetLandmarkUses(int32_t landmark) const;
 
+    // The factor of a size step from 0 to 10, rising from 0.0625 to 3; 1 for any other step.
+    static constexpr float SizeFactorOfStep(int step)
+    {
+        if (step < 0 || step > kLargestSizeStep)
+            return 1.0f;
+        const float s = float(step) / float(kLargestSizeStep);
+        return 0.0625f * (1.0f - s) + 3.0f * s;
+    }
     float GetLandmarkSize() const { return m_landmarkScale * m_sizeFactor; }
     float GetLandmarkRadius() const { return GetLandmarkSize() * 0.5f; }
+    float GetSemiLandmarkRadius() const { return GetLandmarkRadius() * 0.75f; }
+    float GetSemiLandmarkHalfRadius() const { return GetSemiLandmarkRadius() * 0.5f; }
     float GetLandmarkSizeFactor() const { return m_sizeFactor; }
     void SetLandmarkSize(float scale);
     // The scale becomes percent per cent of the median of the box's three extents.
     void SetLandmarkSizeFromBounds(const Tools::Box3D<float>& bounds, float percent);
+    // The factor of the step selected in the size set; no selected step changes nothing.
+    void UpdateLandmarkSizeFromSelection(Workflow::SelectionContextState& state);
 
     Type::Result CreateConnectionPoints();
     // The three selection sets of the landmarks in the selection context, under the given parents.
@@ -205,6 +221,11 @@ protected:
     void TakePending(std::set<int32_t>& landmarks, std::set<int32_t>& primitives, const char* who);
     // Disarms the timer without waiting for a batch under way, which may itself wait for the caller's lock.
     void DisarmUpdate();
+    // One batch of the deferred update: the primitives of the pending landmarks and the pending primitives, each
+    // once, get their 2-D or their 3-D values updated; then every data item is announced.
+    void UpdatePendingPrimitives(Workflow::SelectionContextState* state, bool twoDimensional);
+    // Disarms the deferred update and brings the 2-D or the 3-D values of every primitive up to date.
+    void UpdateEveryPrimitive(Workflow::SelectionContextState* state, bool twoDimensional);
     // Each primitive in identifier order.
     template <typename Visit>
     void ForEachPrimitive(Visit visit)
@@ -218,6 +239,15 @@ private:
     class QuietScope;
 
     void CopyFrom(const LandmarkManager& other);
+    // The render params of one drawing call.
+    LandmarkRenderParams MakeRenderParams(RenderingCompanion* companion,
+                                          const std::vector<Workflow::SelectionRequest>& requests, int option);
+    // The landmark and primitive passes of the 2-D or the 3-D view.
+    void RenderView(RenderingCompanion* companion, const std::vector<Workflow::SelectionRequest>& requests,
+                    int option, bool twoDimensional);
+    void PickLandmarks(Workflow::SelectionContextSnapshot& snapshot, const UI::PickRecord3D& record,
+                       UI::PickResults& result, const std::vector<const Landmark3D*>& landmarks,
+                       const std::vector<Workflow::SelectionRequest>& requests, bool onSlice);
     // Tells the index of every landmark the filed primitive uses, as gained or as lost.
     void AnnounceMarks(int32_t primitive, bool added);
     void File(std::unique_ptr<LandmarkPrimitive> primitive);
@@ -225,7 +255,7 @@ private:
     void RecordEdit(Workflow::SelectionContext* selection, int32_t command);
 
     float m_landmarkScale = 1.0f;
-    float m_sizeFactor = 1.2375f;
+    float m_sizeFactor = SizeFactorOfStep(kDefaultSizeStep);
     int32_t m_nextPrimitiveIdentifier = 1;
     std::map<int32_t, std::unique_ptr<LandmarkPrimitive>> m_primitives;
     std::map<int32_t, std::map<int32_t, int32_t>> m_landmarkIndex;

@@ -34,4 +34,15 @@ inline void SetColor(const Tools::ColorRgba<float>& color, float alphaFactor = 1
     glColor4f(color.red, color.green, color.blue, color.alpha * alphaFactor);
 }
 
+// Two lines through the origin of the XY plane, along x and along y, reaching that far either way.
+inline void DrawCross(float reach)
+{
+    glBegin(GL_LINES);
+    glVertex3f(0, reach, 0);
+    glVertex3f(0, -reach, 0);
+    glVertex3f(reach, 0, 0);
+    glVertex3f(-reach, 0, 0);
+    glEnd();
+}
+
 }  // namespace Tessarin::GL::Drawing

@@ -43,6 +43,19 @@ void PrepareLitSolid()
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
 }
 
+// The unit cube's faces stretched over the box from low to low + size, with unit normals times the sign.
+void PlacedCube(const Tools::Point3D<float>& low, const Tools::Point3D<float>& size, float s)
+{
+    glShadeModel(GL_FLAT);
+    glBegin(GL_QUADS);
+    for (const CubeFace& face : kUnitCube) {
+        glNormal3f(face.normal[0] * s, face.normal[1] * s, face.normal[2] * s);
+        for (const auto& corner : face.corners)
+            glVertex3f(low.x + corner[0] * size.x, low.y + corner[1] * size.y, low.z + corner[2] * size.z);
+    }
+    glEnd();
+}
+
 void ScaledUnitCube(const Tools::Point3D<float>& size, float normalSign)
 {
     glTranslatef(-size.x / 2.0f, -size.y / 2.0f, -size.z / 2.0f);
@@ -107,21 +120,15 @@ void DrawEllipsoid(const Tools::Point3D<float>& center, const Tools::Vector3D<fl
 
 void DrawUnitCube(float s)
 {
-    glShadeModel(GL_FLAT);
-    glBegin(GL_QUADS);
-    for (const CubeFace& face : kUnitCube) {
-        glNormal3f(face.normal[0] * s, face.normal[1] * s, face.normal[2] * s);
-        for (const auto& corner : face.corners)
-            glVertex3f(corner[0], corner[1], corner[2]);
-    }
-    glEnd();
+    PlacedCube(Tools::Point3D<float>(0, 0, 0), Tools::Point3D<float>(1, 1, 1), s);
 }
 
+// The vertices are emitted in place rather than through a matrix change, so that the driver can draw many boxes
+// in a row as one batch.
 void DrawBox(float centerX, float centerY, float centerZ, float width, float height, float depth, float normalSign)
 {
-    PushMatrixGuard matrix;
-    glTranslatef(centerX, centerY, centerZ);
-    ScaledUnitCube(Tools::Point3D<float>(width, height, depth), normalSign);
+    PlacedCube(Tools::Point3D<float>(centerX - width / 2.0f, centerY - height / 2.0f, centerZ - depth / 2.0f),
+               Tools::Point3D<float>(width, height, depth), normalSign);
 }
 
 void DrawBoxAroundPoint(const Tools::Point3D<float>& center, float width, float height, float depth,
@@ -227,12 +234,7 @@ void DrawDiskMarker(const Tools::Ray3D<float>& ray, Tools::ColorRgba<float>& col
     if (solid) {
         SetColor(color);
         gluDisk(quadric.get(), 0.0, radius, kDiskSlices, kFilledDiskLoops);
-        glBegin(GL_LINES);
-        glVertex3f(0, 2 * radius, 0);
-        glVertex3f(0, -2 * radius, 0);
-        glVertex3f(2 * radius, 0, 0);
-        glVertex3f(-2 * radius, 0, 0);
-        glEnd();
+        DrawCross(2 * radius);
         return;
     }
     Tools::ColorRgba<float> ring = color;

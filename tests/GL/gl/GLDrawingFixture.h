@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GLFeedback.h"
 #include "GLTestContext.h"
 
 #include <array>
@@ -8,13 +9,9 @@
 
 namespace GLTest {
 
-// What a drawing emitted, read back in feedback mode: one primitive per token with its window-space vertices.
-struct FeedbackPrimitive {
-    GLenum kind = 0;  // GL_POINT_TOKEN, GL_LINE_TOKEN (resets included) or GL_POLYGON_TOKEN
-    std::vector<std::array<float, 3>> vertices;
-};
-std::vector<FeedbackPrimitive> Feedback(const std::function<void()>& draw);
-size_t CountKind(const std::vector<FeedbackPrimitive>& primitives, GLenum kind);
+using LumivaneTest::CountKind;
+using LumivaneTest::Feedback;
+using LumivaneTest::FeedbackPrimitive;
 
 // A 64 x 64 pbuffer context begun for each test, with identity matrices and a projection of one unit per pixel.
 class GLDrawing : public testing::Test {

@@ -148,20 +148,6 @@ bool LandmarkManager::DeleteLandmark(int32_t identifier)
     return held;
 }
 
-void LandmarkManager::SetLandmarkSize(float scale)
-{
-    if (scale == m_landmarkScale)
-        return;
-    m_landmarkScale = scale;
-    SetChanged();
-}
-
-void LandmarkManager::SetLandmarkSizeFromBounds(const Tools::Box3D<float>& bounds, float percent)
-{
-    float extents[3] = {bounds.size.x, bounds.size.y, bounds.size.z};
-    std::sort(extents, extents + 3);
-    SetLandmarkSize(percent * 10.0f * (extents[1] / 1000.0f));
-}
 
 void LandmarkManager::SetModified(bool modified)
 {
@@ -481,7 +467,8 @@ void LandmarkManager::CreateSelectionSets(Workflow::SelectionContext& selection,
     selection.CreateSelectionSet(SelectionSet_LandmarkManager::Landmark(), true, parents, -1, true, true).IsTrue();
     selection.CreateSelectionSet(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, parents, -1, true, true)
         .IsTrue();
-    selection.CreateSelectionSet(SelectionSet_LandmarkManager::LandmarkSize(), true, parents, 4, true, true)
+    selection
+        .CreateSelectionSet(SelectionSet_LandmarkManager::LandmarkSize(), true, parents, kDefaultSizeStep, true, true)
         .IsTrue();
 }
 
@@ -522,6 +509,40 @@ void LandmarkManager::TakePending(std::set<int32_t>& landmarks, std::set<int32_t
 void LandmarkManager::DisarmUpdate()
 {
     Disarm();
+}
+
+void LandmarkManager::UpdatePendingPrimitives(Workflow::SelectionContextState* state, bool twoDimensional)
+{
+    std::set<int32_t> landmarks;
+    std::set<int32_t> primitives;
+    TakePending(landmarks, primitives, "LandmarkManager::OnTimer");
+    for (int32_t landmark : landmarks) {
+        std::set<int32_t> users;
+        GetPrimitivesUsingLandmark(landmark, users);
+        primitives.insert(users.begin(), users.end());
+    }
+    for (int32_t identifier : primitives) {
+        LandmarkPrimitive* primitive = GetPrimitive(identifier);
+        if (primitive == nullptr)
+            continue;
+        if (twoDimensional)
+            primitive->Update2D(*this, state);
+        else
+            primitive->Update3D(*this, state);
+    }
+    UpdateAllListeners().IsTrue();
+}
+
+void LandmarkManager::UpdateEveryPrimitive(Workflow::SelectionContextState* state, bool twoDimensional)
+{
+    DisarmUpdate();
+    for (auto& [identifier, primitive] : m_primitives) {
+        if (twoDimensional)
+            primitive->Update2D(*this, state);
+        else
+            primitive->Update3D(*this, state);
+    }
+    UpdateAllListeners().IsTrue();
 }
 
 void LandmarkManager::OnTimer()
@@ -707,91 +728,6 @@ bool LandmarkManager::Read(Tools::IFile& file)
     }
     NotifyChanged(-1, -1);
     return ok;
-}
-
-// ---- Drawing and picking, filled in by the drawing code ----
-
-bool LandmarkManager::GetRenderParamsFlag(Workflow::SelectionContextSnapshot&)
-{
-    return true;
-}
-
-Tools::Box3D<float> LandmarkManager::GetRenderBox(Workflow::SelectionContextSnapshot&, RenderingCompanion*)
-{
-    return Tools::Box3D<float>();
-}
-
-void LandmarkManager::RenderLandmarkBox(const Landmark3D&, const LandmarkRenderParams&) {}
-
-void LandmarkManager::RenderLandmark2D(const Landmark2D&, const LandmarkRenderParams&) {}
-
-void LandmarkManager::RenderLandmark3D(const Landmark3D&, const LandmarkRenderParams&, const Tools::Ray3D<float>&,
-                                       float)
-{
-}
-
-void LandmarkManager::Render2D(RenderingCompanion*, const std::vector<Workflow::SelectionRequest>&, int) {}
-
-void LandmarkManager::Render3D(RenderingCompanion*, const std::vector<Workflow::SelectionRequest>&, int) {}
-
-void LandmarkManager::RenderSlice(RenderingCompanion*, const Tools::Ray3D<float>&, float,
-                                  const std::vector<Workflow::SelectionRequest>&, int)
-{
-}
-
-void LandmarkManager::Pick(Workflow::SelectionContextSnapshot&, const UI::PickRecord3D&, UI::PickResults&) {}
-
-void LandmarkManager::Pick3D(Workflow::SelectionContextSnapshot&, const UI::PickRecord3D&, UI::PickResults&,
-                             const std::vector<Workflow::SelectionRequest>&)
-{
-}
-
-void LandmarkManager::PickOnSlice(Workflow::SelectionContextSnapshot&, const UI::PickRecord3D&, UI::PickResults&,
-                                  const Tools::Ray3D<float>&, const std::vector<Workflow::SelectionRequest>&)
-{
-}
-
-bool LandmarkManager::AcceptLandmarkHit(Workflow::SelectionContextSnapshot&, int32_t,
-                                        const std::vector<Workflow::SelectionRequest>&)
-{
-    return true;
-}
-
-void LandmarkManager::RenderLandmarkDisc(LandmarkManager&, const Landmark3D&, const LandmarkRenderParams&,
-                                         Tools::ColorRgba<float>&, float, const Tools::Ray3D<float>&, bool,
-                                         const Tools::Vector3D<float>&)
-{
-}
-
-bool LandmarkManager::GetStateColor(const Landmark&, Workflow::SelectionContextSnapshot&, int,
-                                    Tools::ColorRgba<float>&)
-{
-    return false;
-}
-
-bool LandmarkManager::ShouldRenderPrimitive(const LandmarkPrimitive&, Workflow::SelectionContextSnapshot&)
-{
-    return true;
-}
-
-bool LandmarkManager::ShouldPickLandmark(const Landmark&, Workflow::SelectionContextSnapshot&, bool)
-{
-    return true;
-}
-
-Tools::Vector3D<float> LandmarkManager::GetLandmarkScale(Workflow::SelectionContextSnapshot&)
-{
-    return Tools::Vector3D<float>(1.0f, 1.0f, 1.0f);
-}
-
-void LandmarkManager::BeginLandmarkRendering(RenderingCompanion*) {}
-
-void LandmarkManager::EndLandmarkRendering() {}
-
-void LandmarkManager::GetLandmarksNearPlane(std::vector<const Landmark3D*>& landmarks, const Tools::Ray3D<float>&,
-                                            float) const
-{
-    landmarks.clear();
 }
 
 }  // namespace Tessarin::Corlune

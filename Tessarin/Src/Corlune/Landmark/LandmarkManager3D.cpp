@@ -31,25 +31,12 @@ std::unique_ptr<Landmark> LandmarkManager3D::CreateLandmark(const Type::ClassID&
 
 void LandmarkManager3D::ProcessPending(Workflow::SelectionContextState* state)
 {
-    std::set<int32_t> landmarks;
-    std::set<int32_t> primitives;
-    TakePending(landmarks, primitives, "LandmarkManager::OnTimer");
-    for (int32_t landmark : landmarks) {
-        std::set<int32_t> users;
-        GetPrimitivesUsingLandmark(landmark, users);
-        primitives.insert(users.begin(), users.end());
-    }
-    for (int32_t identifier : primitives)
-        if (LandmarkPrimitive* primitive = GetPrimitive(identifier))
-            primitive->Update3D(*this, state);
-    UpdateAllListeners().IsTrue();
+    UpdatePendingPrimitives(state, false);
 }
 
 void LandmarkManager3D::UpdateAllPrimitivesImplementation(Workflow::SelectionContextState* state)
 {
-    DisarmUpdate();
-    ForEachPrimitive([&](LandmarkPrimitive& primitive) { primitive.Update3D(*this, state); });
-    UpdateAllListeners().IsTrue();
+    UpdateEveryPrimitive(state, false);
 }
 
 bool LandmarkManager3D::GetObjectsSpheres(std::vector<Tools::ObjectSphere>& spheres)
