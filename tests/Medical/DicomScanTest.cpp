@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <set>
 #include <thread>
 #include <cmath>
@@ -418,6 +419,39 @@ TEST_F(DicomScanTest, EmptyAndCancelledLoadsLeaveNoSections)
     EXPECT_TRUE(Load(scan, Write({0, 1, 2}), cancelling));
     EXPECT_EQ(scan.GetNumberOfSections(), 0);
     EXPECT_FALSE(cancelling.Saw("Section 1 of 1"));
+    EXPECT_FALSE(scan.IsBusy());
+}
+
+// Slices are decoded ahead on several threads; the steps still name every file in order, and a cancel keeps only
+// the slices before the step it answered, however far the threads had got.
+TEST_F(DicomScanTest, ACancelInsideASectionKeepsOnlyTheSlicesBeforeIt)
+{
+    std::vector<double> locations;
+    for (int z = 0; z < 40; ++z)
+        locations.push_back(z);
+    const std::vector<FilePath> files = Write(locations);
+    DicomScan scan;
+    ScanProgressRecorder progress;
+    progress.cancelAt = "s20";
+    ASSERT_TRUE(Load(scan, files, progress));
+    ASSERT_EQ(scan.GetNumberOfSections(), 1);
+    ASSERT_EQ(scan.GetSectionDepth(0), 40);
+    std::vector<std::string> steps;
+    for (const std::string& text : progress.texts)
+        if (text.size() > 1 && text[0] == 's' && std::isdigit(static_cast<unsigned char>(text[1])))
+            steps.push_back(text);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 20; ++i)
+        expected.push_back("s" + std::to_string(i));
+    EXPECT_EQ(steps, expected);
+    const DicomSection* section = scan.GetSection(0);
+    for (int32_t z = 0; z < 40; ++z) {
+        const auto& slice = section->GetVoxels().GetSlice(z);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kColumns; ++x)
+                ASSERT_EQ(slice.GetRow(y)[x], z < 19 ? ScanPixel(z + 1, x, y) : 0) << z << " " << x << y;
+    }
+    EXPECT_TRUE(scan.GetIncompleteSlices().empty()) << "slices never reached are not named";
     EXPECT_FALSE(scan.IsBusy());
 }
 

@@ -68,7 +68,7 @@ public:
         void Average();
     };
 
-    // The slices that loading keeps in memory at once while it copies them into the sections.
+    // The bytes of slices that loading may decode ahead of its progress (at least one slice per processor).
     static constexpr uint32_t kSliceBudget = 10000000;
 
     DicomScan();

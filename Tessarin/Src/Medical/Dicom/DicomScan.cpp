@@ -5,11 +5,12 @@
 #include "Medical/Dicom/DicomSection.h"
 #include "Medical/Dicom/DicomSeries.h"
 #include "Medical/Dicom/DicomSliceIO.h"
+#include "Medical/Dicom/DicomSliceLoader.h"
 #include "Tools/Geometry.h"
 #include "Tools/Histogram.h"
 #include "Tools/KestrowSteps.h"
 #include "Tools/MD5.h"
-#include "Tools/OutOfCoreImageStack.h"
+#include "Tools/MachineInfo.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/SelectionContext.h"
@@ -68,42 +69,6 @@ bool SampleSection(const DicomSection::Sampler& sampler, const Tools::Point3D<fl
                                   ScanVoxelCoordinate(p.y, box.GetY(), spacing.y, size.y),
                                   ScanVoxelCoordinate(p.z, box.GetZ(), spacing.z, size.z));
     return sampler.Interpolate(v, value, distance);
-}
-
-using ScanImageStack = Tools::OutOfCoreImageStack<Tools::Gray_Base<short>>;
-
-// Copies the slices of the stack into the section's voxels, one progress step per slice named by its file. A
-// slice that does not read whole keeps 0 where the image has no pixels, and its file is added to incomplete.
-void CopySlicesIntoSection(DicomSection& section, ScanImageStack& stack, const std::vector<Tools::FilePath>& files,
-                           Tools::ProgressManager& progress, std::vector<Tools::FilePath>& incomplete)
-{
-    const int32_t count = stack.GetNumberOfSlices();
-    progress.Reset(count);
-    Tools::Array3DLarge<short>& voxels = section.GetVoxels();
-    // A section whose voxels could not be allocated receives nothing.
-    const bool hasVoxels = voxels.GetDepth() == count && voxels.GetWidth() > 0 && voxels.GetHeight() > 0;
-    for (int32_t j = 0; j < count; ++j) {
-        if (!progress.SetStatusText("%s", files[size_t(j)].GetName().c_str()))
-            break;
-        if (!hasVoxels)
-            continue;
-        Tools::Array2D<Tools::Gray_Base<short>>* image = nullptr;
-        const bool read = stack.GetSlice(j, image);
-        Tools::Array2D<short>& target = voxels.GetSlice(j);
-        const int32_t rows = std::min(target.GetHeight(), image->GetHeight());
-        const int32_t columns = std::min(target.GetWidth(), image->GetWidth());
-        if (!read || rows < target.GetHeight() || columns < target.GetWidth())
-            incomplete.push_back(files[size_t(j)]);
-        if (rows < target.GetHeight() || columns < target.GetWidth())
-            target.Fill(0);
-        for (int32_t y = 0; y < rows; ++y) {
-            const Tools::Gray_Base<short>* source = image->GetRow(y);
-            short* row = target.GetRow(y);
-            for (int32_t x = 0; x < columns; ++x)
-                row[x] = source[x].gray;
-        }
-    }
-    progress.Increment();
 }
 
 }  // namespace
@@ -258,7 +223,6 @@ bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
 {
     const int32_t count = int32_t(lists.size());
     progress.Reset(count);
-    ScanImageStack stack(kSliceBudget);
     bool allocated = true;
     Tools::WriterLock lock(&m_sections, "DicomScan::Load");
     m_sections.reserve(lists.size());
@@ -280,9 +244,15 @@ bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
                             ? section->AllocateFromFiles((*groups)[size_t(i)])
                             : section->Allocate((*shapes)[size_t(i)].Bounds, (*shapes)[size_t(i)].Dimensions);
         }
+        // Files on disk are decoded ahead on every processor, within the slice budget. The slices of an archive
+        // hand their headers to the section as they are read, so they are read one at a time and in step.
         const DicomSliceIO reader(archive, archive != nullptr ? section : nullptr);
-        stack.Initialize(section->GetWidth(), section->GetHeight(), files, 1, reader);
-        CopySlicesIntoSection(*section, stack, files, *progress.GetSubProgressManager(), m_incompleteSlices);
+        const int64_t sliceBytes = std::max<int64_t>(1, int64_t(section->GetWidth()) * section->GetHeight() * 2);
+        const int32_t threads = archive != nullptr ? 1 : std::max(1, Tools::GetProcessorCount());
+        const int64_t budgeted = std::max<int64_t>(kSliceBudget / sliceBytes, threads);
+        const int32_t ahead = archive != nullptr ? 0 : int32_t(std::min<int64_t>(budgeted, int64_t(files.size())));
+        LoadSectionSlices(*section, files, reader, threads, ahead, *progress.GetSubProgressManager(),
+                          m_incompleteSlices);
     }
     if (m_sections.empty() || m_sections.front() == nullptr) {
         m_type = 0;
