@@ -1,0 +1,231 @@
+// A DICOM section's own work against what a user would otherwise run:
+// - ExtractIsosurface of the 256^3 int16 phantom of the marching-cubes benchmark as a section (iso 300, limit 256:
+//   the full voxels) beside VTK's vtkFlyingEdges3D with normals, gradients and scalars off (python3-vtk9, the median
+//   of three Update() calls inside the Python process, same run); a 512 x 512 x 300 CT body phantom in Hounsfield
+//   units at the same iso value and limit (the mip-map path) is printed beside it.
+// - SaveHeavy and LoadHeavy of a 512 x 512 x 300 section (157.3 MB) in an uncompressed block store on disk,
+//   against a plain write and read of the same bytes through File in the same folder (the floor of any store).
+// Each is the median of three runs; the minor page faults of the median run are printed beside it.
+#include "MarchingCubesPhantom.h"
+#include "PeerTools.h"
+#include "RatioReporter.h"
+
+#include "Medical/Dicom/DicomSection.h"
+#include "Tools/File.h"
+#include "Tools/FilePath.h"
+#include "Tools/Kestrow.h"
+#include "Tools/MemoryFile.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/TriangleMesh.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using namespace Tessarin;
+using Medical::DicomSection;
+using Tools::Box3D;
+using Tools::NullProgressManager;
+using Tools::Point3D;
+
+namespace {
+
+const char* const kIdentification = "Quorvalen Tessarin Kestrow(TM)";
+constexpr int kCtSize = 512;
+constexpr int kCtSlices = 300;
+
+DicomSection& PhantomSection()
+{
+    static DicomSection section = [] {
+        DicomSection s;
+        const int n = LumivaneBench::kPhantomSize;
+        s.Allocate(Box3D<float>(0, 0, 0, float(n - 1), float(n - 1), float(n - 1)), Point3D<int>(n, n, n));
+        const std::vector<int16_t>& voxels = LumivaneBench::Phantom();
+        for (int z = 0; z < n; ++z)
+            std::memcpy(s.GetVoxels().GetSlice(z).GetData(), voxels.data() + size_t(z) * n * n,
+                        size_t(n) * n * sizeof(int16_t));
+        return s;
+    }();
+    return section;
+}
+
+DicomSection& CtSection()
+{
+    static DicomSection section = [] {
+        DicomSection s;
+        s.Allocate(Box3D<float>(0, 0, 0, 350, 350, 299), Point3D<int>(kCtSize, kCtSize, kCtSlices));
+        // The slices in Hounsfield units, as a load with the rescale applied holds them.
+        uint32_t noise = 77;
+        std::vector<uint8_t> bytes(size_t(kCtSize) * kCtSize * 2);
+        for (int z = 0; z < kCtSlices; ++z) {
+            LumivaneBench::MakeCtSlice(z, noise, bytes.data());
+            short* slice = s.GetVoxels().GetSlice(z).GetData();
+            for (size_t i = 0; i < size_t(kCtSize) * kCtSize; ++i)
+                slice[i] = short(int(bytes[2 * i] | (bytes[2 * i + 1] << 8)) - 1024);
+        }
+        return s;
+    }();
+    return section;
+}
+
+// Runs work three times and reports the median, with the minor page faults of that run.
+void MedianOfThree(benchmark::State& state, const std::function<void()>& work)
+{
+    for (auto _ : state) {
+        std::vector<std::pair<double, long>> runs;
+        for (int i = 0; i < 3; ++i) {
+            const long before = LumivaneBench::MinorFaults();
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+            runs.emplace_back(seconds.count(), LumivaneBench::MinorFaults() - before);
+        }
+        std::sort(runs.begin(), runs.end());
+        state.SetIterationTime(runs[1].first);
+        state.counters["minor_faults"] = double(runs[1].second);
+    }
+}
+
+void BM_SectionIsosurface(benchmark::State& state)
+{
+    DicomSection& section = PhantomSection();
+    Tools::TriangleMesh mesh;
+    MedianOfThree(state, [&] {
+        section.ExtractIsosurface(LumivaneBench::kPhantomIso, mesh, 256, NullProgressManager::GetInstance());
+    });
+    state.counters["triangles"] = mesh.GetNumberOfTriangles();
+}
+
+void BM_SectionIsosurfaceMipMapped(benchmark::State& state)
+{
+    DicomSection& section = CtSection();
+    Tools::TriangleMesh mesh;
+    MedianOfThree(state, [&] {
+        section.ExtractIsosurface(LumivaneBench::kPhantomIso, mesh, 256, NullProgressManager::GetInstance());
+    });
+    state.counters["triangles"] = mesh.GetNumberOfTriangles();
+    state.counters["grid_x"] = section.GetGridSize().x;
+}
+
+void BM_PeerVtkFlyingEdges3D(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(LumivaneBench::PeerFlyingEdges().seconds);
+    if (LumivaneBench::PeerFlyingEdges().seconds <= 0)
+        state.SkipWithError("python3-vtk9 is not installed");
+}
+
+// One uncompressed store in the scratch folder with one item for the section.
+struct StoreOnDisk {
+    StoreOnDisk() : store(kIdentification)
+    {
+        const Tools::FilePath path(folder.File("section.kes"));
+        Tools::File fresh;
+        fresh.OpenForWrite(path);
+        Tools::Kestrow::InitializeFile(fresh, "bench", 0, kIdentification);
+        fresh.Close();
+        file.OpenForReadWrite(path);
+        store.Connect(&file, &NullProgressManager::GetInstance(), 0);
+        Tools::MemoryFile empty;
+        empty.OpenForReadWrite("empty");
+        store.WriteNewFileData(0, "section", empty, item, &NullProgressManager::GetInstance());
+    }
+    ~StoreOnDisk() { store.Disconnect(); }
+
+    LumivaneBench::ScratchFolder folder;
+    Tools::File file;
+    Tools::Kestrow store;
+    Tools::Kestrow::Handle item = 0;
+};
+
+StoreOnDisk& Store()
+{
+    static StoreOnDisk store;
+    return store;
+}
+
+void BM_SaveHeavy(benchmark::State& state)
+{
+    DicomSection& section = CtSection();
+    section.SetID(Store().item);
+    section.SetHeavyLoaded(true);
+    MedianOfThree(state, [&] {
+        section.SetHeavyDirty();
+        if (!section.SaveHeavy(Store().store, &NullProgressManager::GetInstance()))
+            state.SkipWithError("SaveHeavy failed");
+    });
+}
+
+void BM_LoadHeavy(benchmark::State& state)
+{
+    DicomSection loaded;
+    loaded.SetID(Store().item);
+    MedianOfThree(state, [&] {
+        if (!loaded.LoadHeavy(Store().store, &NullProgressManager::GetInstance()))
+            state.SkipWithError("LoadHeavy failed");
+    });
+    if (loaded.GetVoxels().GetDepth() != kCtSlices)
+        state.SkipWithError("LoadHeavy read no voxels");
+}
+
+std::vector<int16_t>& PlainBytes()
+{
+    static std::vector<int16_t> bytes = [] {
+        std::vector<int16_t> all(size_t(kCtSize) * kCtSize * kCtSlices);
+        for (int z = 0; z < kCtSlices; ++z)
+            std::memcpy(all.data() + size_t(z) * kCtSize * kCtSize, CtSection().GetVoxels().GetSlice(z).GetData(),
+                        size_t(kCtSize) * kCtSize * 2);
+        return all;
+    }();
+    return bytes;
+}
+
+void BM_PlainWrite(benchmark::State& state)
+{
+    std::vector<int16_t>& bytes = PlainBytes();
+    MedianOfThree(state, [&] {
+        Tools::File file;
+        file.OpenForWrite(Tools::FilePath(Store().folder.File("plain.raw")));
+        file.WriteRaw(bytes.data(), bytes.size() * 2);
+        file.Close();
+    });
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    std::vector<int16_t> back(PlainBytes().size());
+    MedianOfThree(state, [&] {
+        Tools::File file;
+        file.OpenForRead(Tools::FilePath(Store().folder.File("plain.raw")));
+        file.ReadRaw(back.data(), back.size() * 2);
+        file.Close();
+    });
+}
+
+}  // namespace
+
+BENCHMARK(BM_SectionIsosurface)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PeerVtkFlyingEdges3D)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_SectionIsosurfaceMipMapped)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_SaveHeavy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_LoadHeavy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+int main(int argc, char** argv)
+{
+    const char* suffix = "/iterations:1/manual_time";
+    auto name = [&](const char* benchmark) { return std::string(benchmark) + suffix; };
+    return LumivaneBench::RunWithRatios(
+        argc, argv,
+        {{"section isosurface, 256^3 phantom at 300, limit 256", name("BM_SectionIsosurface"),
+          name("BM_PeerVtkFlyingEdges3D"), "vtkFlyingEdges3D", "at most 1.0x"},
+         {"section isosurface, 512x512x300 at limit 256 (mip-map)", name("BM_SectionIsosurfaceMipMapped"),
+          name("BM_PeerVtkFlyingEdges3D"), "vtkFlyingEdges3D of 256^3"},
+         {"SaveHeavy of 157.3 MB", name("BM_SaveHeavy"), name("BM_PlainWrite"), "plain write", "at most 1.5x"},
+         {"LoadHeavy of 157.3 MB", name("BM_LoadHeavy"), name("BM_PlainRead"), "plain read", "at most 1.5x"}});
+}
