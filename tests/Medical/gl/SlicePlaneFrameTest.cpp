@@ -1,3 +1,4 @@
+#include "FrameAvatar.h"
 #include "OffscreenGL.h"
 #include "PixelView.h"
 
@@ -18,49 +19,8 @@ namespace {
 
 namespace Frame = ::SelectionSet_ISlicingAvatarBehavior;
 
-class FrameVolume : public GL::ISlicing3D {
-public:
-    bool GetDefaultSliceAvatar(Workflow::SelectionContextState&, Point3D<float>&) override { return false; }
-    int32_t GetNumberOfSlicingSections(Workflow::SelectionContextState&) override { return 1; }
-    bool GetSectionBoundingBox(Workflow::SelectionContextState&, int32_t index, Box3D<float>& box) override
-    {
-        box = Box3D<float>(-400, -400, -400, 800, 800, 800);
-        return index == 0;
-    }
-};
-
-// An avatar that stores every value it is given and shows its working frame.
-class FrameAvatar : public ISlicingAvatarBehavior {
-public:
-    GL::ISlicing3D* GetActiveVolume() override { return &volume; }
-    bool OnGetInternal(Tools::Frame3D<float>& f, Point3D<float>& s) override
-    {
-        f = frame;
-        s = Point3D<float>(1, 1, 1);
-        return hasFrame;
-    }
-    int32_t OnSetInternal(const Point3D<float>* origin, const Point3D<float>* x, const Point3D<float>* y,
-                          const Point3D<float>* z, const Point3D<float>* s) override
-    {
-        ++sets;
-        if (origin != nullptr)
-            frame.origin = *origin;
-        if (x != nullptr)
-            frame.xAxis = *x;
-        if (y != nullptr)
-            frame.yAxis = *y;
-        if (z != nullptr)
-            frame.zAxis = *z;
-        return ISlicingAvatarBehavior::OnSetInternal(origin, x, y, z, s);
-    }
-    const Tools::Frame3D<float>& DragFrame() const { return m_dragFrame; }
-    void SetDetailLevel(int32_t plane, float level) { m_renderingParams[size_t(plane)].detailLevel = level; }
-
-    FrameVolume volume;
-    Tools::Frame3D<float> frame;
-    bool hasFrame = true;
-    int sets = 0;
-};
+using MedicalGLTest::ExpectNear;
+using MedicalGLTest::FrameAvatar;
 
 // A GL window of a region and client size of the test's choice; it is never created.
 class RegionWindow : public UI::IGLWindow {
@@ -103,13 +63,6 @@ protected:
     Workflow::SelectionContext context;
     FrameAvatar avatar;
 };
-
-void ExpectNear(const Point3D<float>& actual, const Point3D<float>& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-3f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-3f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-3f);
-}
 
 }  // namespace
 
