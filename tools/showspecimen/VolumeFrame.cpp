@@ -4,7 +4,7 @@
 
 #include "SurfaceFrame.h"
 
-#include "Corlune/Insight3D.h"
+#include "Corlune/ColorTableTexture.h"
 #include "Medical/Dicom/DicomSection.h"
 #include "UI/IGLPBuffer.h"
 
@@ -19,18 +19,16 @@ namespace ShowSpecimen {
 
 namespace {
 
-// Signed 16-bit voxels are shifted into the bricks' unsigned range on upload: a value v samples as
-// 0.5 + v / 65534.
-constexpr float kSampleScale = 65534.0f;
-// The window spans these values after rescale: air falls below it, soft tissue lands at a third, bone at the top.
-constexpr float kWindowLow = -600.0f;
-constexpr float kWindowHigh = 1300.0f;
+// The DICOM window spans these values after rescale (a level of -low puts its start at low): air falls below it,
+// soft tissue lands at a third, bone at the top.
+constexpr int32_t kWindowLow = -600;
+constexpr int32_t kWindowHigh = 1300;
 constexpr double kViewAngle = 30.0;
 
 class VolumePBuffer : public UI::GLPBuffer {
 public:
-    VolumePBuffer(Corlune::Insight3D& renderer, const Tools::Box3D<float>& bounds)
-        : m_renderer(renderer), m_bounds(bounds)
+    VolumePBuffer(Medical::DicomSection& section, const Tools::Box3D<float>& bounds)
+        : m_section(section), m_bounds(bounds)
     {
     }
 
@@ -63,16 +61,20 @@ public:
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        Corlune::Insight3D::VolumeRenderParams params;
+        Medical::DicomSection::VolumeRenderParams params;
         params.window = this;
-        // A record must carry a snapshot, which the volume pass never reads.
-        params.selectionSnapshot = reinterpret_cast<Workflow::SelectionContextSnapshot*>(&m_snapshotStandIn);
+        // A record must carry a snapshot and a companion, which the section's volume pass never reads.
+        params.selectionSnapshot = reinterpret_cast<Workflow::SelectionContextSnapshot*>(&m_standIn);
+        params.companion = reinterpret_cast<Corlune::RenderingCompanion*>(&m_standIn);
+        params.windowWidthLevel.Set(kWindowHigh - kWindowLow, -kWindowLow);
         const Tools::Point3D<float> eye = Eye();
         params.viewRay = Tools::Ray3D<float>(eye, Centre() - eye);
-        m_renderer.RenderVolume(params, false);
+        m_rendered = m_section.RenderVolume(params);
         glFinish();
-        m_renderer.DestroyPrograms(this);
+        m_section.GetInsight()->DestroyPrograms(this);
     }
+
+    bool WasRendered() const { return m_rendered; }
 
 private:
     Tools::Point3D<float> Centre() const { return BoxCentre(m_bounds); }
@@ -92,36 +94,40 @@ private:
                                      float(centre.z + direction[2] * d));
     }
 
-    Corlune::Insight3D& m_renderer;
+    Medical::DicomSection& m_section;
     Tools::Box3D<float> m_bounds;
-    int m_snapshotStandIn = 0;
+    int m_standIn = 0;
+    bool m_rendered = false;
 };
 
 }  // namespace
 
-bool RenderVolumeFrame(const Medical::DicomSection& section, const Tools::Vector2D<int>& size,
+bool RenderVolumeFrame(Medical::DicomSection& section, const Tools::Vector2D<int>& size,
                        Tools::ProgressManager& progress, VolumeFrame& frame, std::string& error)
 {
-    Corlune::Insight3D renderer;
-    if (!renderer.SetData(section.GetVoxels(), &progress, 0, true)) {
+    // The default transfer function and palette, given to the section's renderer before its texture is made:
+    // left to the renderer's own, the first frame samples no colour table and comes out opaque black.
+    section.SetTransferFunction(Corlune::DefaultTransferFunction());
+    if (!section.AllocateTexture(0, 0, &progress)) {
         error = "the volume could not be uploaded into bricks";
         return false;
     }
     Tools::Box3D<float> bounds;
     section.GetBoundingBox(bounds);
-    renderer.SetBounds(bounds);
-    renderer.SetWindowWidthLevel((kWindowHigh - kWindowLow) / kSampleScale,
-                                 -(0.5f + kWindowLow / kSampleScale));
-    VolumePBuffer pbuffer(renderer, bounds);
+    VolumePBuffer pbuffer(section, bounds);
     Tools::Vector2D<int> requested = size;
-    if (!pbuffer.Create(requested)) {
+    const bool created = pbuffer.Create(requested);
+    if (created) {
+        pbuffer.ReadImage(frame.image);
+        pbuffer.Destroy();
+    }
+    section.FreeTexture();
+    if (!created) {
         error = "no GL context for an off-screen frame";
         return false;
     }
-    pbuffer.ReadImage(frame.image);
-    pbuffer.Destroy();
-    if (frame.image.GetWidth() != size.x || frame.image.GetHeight() != size.y) {
-        error = "the off-screen frame was not read back whole";
+    if (!pbuffer.WasRendered() || frame.image.GetWidth() != size.x || frame.image.GetHeight() != size.y) {
+        error = "the off-screen frame was not drawn and read back whole";
         return false;
     }
     return true;

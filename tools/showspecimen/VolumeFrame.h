@@ -18,9 +18,10 @@ struct VolumeFrame {
     Tessarin::Tools::Image2DRgba image;
 };
 
-// Uploads the section's voxels, as the scan holds them, into the volume renderer and draws one frame of the size off screen; false, with
-// the reason, when the voxels could not be uploaded or no GL context could be made.
-bool RenderVolumeFrame(const Tessarin::Medical::DicomSection& section, const Tessarin::Tools::Vector2D<int>& size,
+// Uploads the section's voxels into the section's own volume renderer, draws one frame of the size off screen
+// through it and frees the texture again; false, with the reason, when the voxels could not be uploaded or no GL
+// context could be made.
+bool RenderVolumeFrame(Tessarin::Medical::DicomSection& section, const Tessarin::Tools::Vector2D<int>& size,
                        Tessarin::Tools::ProgressManager& progress, VolumeFrame& frame, std::string& error);
 
 }  // namespace ShowSpecimen
