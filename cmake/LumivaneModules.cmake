@@ -4,7 +4,8 @@
 #                  [PRIVATE_DEPS <target>...])
 #   One static library from Src/<folder>/*.cpp (BridgeToWin32 included) of every folder given; the headers of
 #   Include/ are public. Several folders make one target where modules call each other both ways. A folder may be
-#   a subfolder of a module (UI/IGL); EXCLUDE leaves such subfolders to the target that names them.
+#   a subfolder of a module (UI/IGL), or a single source of one; EXCLUDE leaves such subfolders and sources to the
+#   target that names them.
 #   With LUMIVANE_UNITY the sources of each folder are compiled eight at a time as one unit (see README.md, "Unity
 #   builds"); ALONE names the sources or folders (below Src/) that are compiled one by one instead.
 function(lumivane_library target)
@@ -14,11 +15,15 @@ function(lumivane_library target)
   endif()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_ROOT}/Src/${dir}/*.cpp)
-    list(APPEND sources ${found})
+    if(EXISTS ${ARG_ROOT}/Src/${dir} AND NOT IS_DIRECTORY ${ARG_ROOT}/Src/${dir})
+      list(APPEND sources ${ARG_ROOT}/Src/${dir})
+    else()
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_ROOT}/Src/${dir}/*.cpp)
+      list(APPEND sources ${found})
+    endif()
   endforeach()
   foreach(dir IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${ARG_ROOT}/Src/${dir}/")
+    list(FILTER sources EXCLUDE REGEX "^${ARG_ROOT}/Src/${dir}(/|$)")
   endforeach()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${ARG_ROOT}/Include)

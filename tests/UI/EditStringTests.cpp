@@ -3,6 +3,7 @@
 #include "Pivra/Region2D.h"
 #include "UI/EditStringWorkflow.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@ public:
     using EditStringWorkflow::m_butCancel;
     using EditStringWorkflow::m_butOK;
     using EditStringWorkflow::m_editString;
+    using EditStringWorkflow::m_pivraResize;
     using EditStringWorkflow::m_staticLabel;
 };
 
@@ -204,11 +206,34 @@ TEST_F(EditorLayout, TheGeneratedLayoutHasItsRegionsSizesAndFonts)
     EXPECT_EQ(PlaceOf(editor.m_editString.GetHandle()), (Place{12, 32, 144, 20}));
     EXPECT_EQ(PlaceOf(editor.m_butOK.GetHandle()), (Place{12, 68, 68, 20}));
     EXPECT_EQ(PlaceOf(editor.m_butCancel.GetHandle()), (Place{88, 68, 68, 20}));
+    EXPECT_EQ(PlaceOf(editor.m_pivraResize.GetHandle()), (Place{156, 88, 12, 12})) << "the grip in its corner";
+    EXPECT_EQ(configuration->GetRegionAt(4)->GetWidget(0, 0), &editor.m_pivraResize);
     m_window.SetPosition(IWindow::Rectangle(0, 0, 792, 448));
     editor.SetRectangle(m_window.GetClientRectangle());
     Platform::Testing::RunUntilIdle();
     EXPECT_EQ(PlaceOf(editor.m_butOK.GetHandle()), (Place{324, 416, 68, 20}));
     EXPECT_EQ(PlaceOf(editor.m_editString.GetHandle()), (Place{16, 188, 760, 20}));
+    EXPECT_EQ(PlaceOf(editor.m_pivraResize.GetHandle()), (Place{780, 436, 12, 12}));
+}
+
+TEST_F(EditorLayout, AFocusWalkOverTheLayoutPassesTheGripBy)
+{
+    OpenEditor editor("value", "Name:", 0);
+    Build(editor, 168, 100);
+    ASSERT_TRUE(editor.m_pivraResize.IsValid());
+    EXPECT_FALSE(editor.m_pivraResize.IsTabStop());
+    ASSERT_EQ(editor.MoveFocusInLayout(2), 0);
+    std::vector<HWND> visited;
+    for (int step = 0; step < 12; ++step) {
+        visited.push_back(GetFocus());
+        editor.MoveFocusInLayout(step < 6 ? 0 : 1);
+    }
+    for (HWND focused : visited)
+        EXPECT_NE(focused, editor.m_pivraResize.GetHandle());
+    EXPECT_NE(std::find(visited.begin(), visited.end(), editor.m_butCancel.GetHandle()), visited.end())
+        << "the walk reached the last control before the grip";
+    ASSERT_EQ(editor.MoveFocusInLayout(3), 0);
+    EXPECT_NE(GetFocus(), editor.m_pivraResize.GetHandle()) << "the last stop is not the grip";
 }
 
 TEST_F(EditorLayout, TheControlsShowTheCallersTextsAndSubmitTheDialogCommands)

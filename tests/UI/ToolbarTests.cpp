@@ -3,6 +3,7 @@
 #include "MessagePump.h"
 #include "Pivra/BuiltInImages.h"
 #include "Tools/Image2DRgba.h"
+#include "UI/PivraFontSize.h"
 #include "UI/ToolbarItems.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/StandardCommands.h"
@@ -188,6 +189,52 @@ TEST_F(ToolbarTest, StandardImagesBuiltInIconsAndOwnIconsTakeTheirLists)
     EXPECT_TRUE(SendMessageA(second, TB_ISBUTTONENABLED, ButtonsOf(second)[6].idCommand, 0));
     // Building at another position emptied the first toolbar's records.
     EXPECT_EQ(Center().toolbarCommands.count(ButtonsOf(first)[0].idCommand), 0u);
+}
+
+TEST_F(ToolbarTest, TheFontSizeItemsComeInTheirOrderAndShowTheBuiltInIconsOfTheToolbarsSize)
+{
+    ToolbarItems items;
+    items.AddCommand(Command_RoutingTest::Alpha());
+    Tessarin::UI::PivraFontSize::AddToolbarItems(items);
+    std::vector<std::string> commands;
+    for (size_t i = 1; i < items.size(); ++i) {
+        commands.push_back(items[i].command.GetName());
+        EXPECT_EQ(items[i].icon.GetWidth(), 0) << "no image of their own";
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{
+                            "Command_PivraFontSize::IncreaseFontSize", "Command_PivraFontSize::DecreaseFontSize",
+                            "Command_PivraFontSize::DefaultSize", "Command_PivraFontSize::AboutPivra"}));
+
+    // Small icons at a top toolbar, large ones at a bottom toolbar: the four built-in pictures of that size.
+    using Loader = bool (*)(Image2DRgba&);
+    const Loader small[] = {&Tessarin::Pivra::LoadIncreaseFontIcon16, &Tessarin::Pivra::LoadDecreaseFontIcon16,
+                            &Tessarin::Pivra::LoadDefaultFontIcon16, &Tessarin::Pivra::LoadAboutPivraIcon16};
+    const Loader large[] = {&Tessarin::Pivra::LoadIncreaseFontIcon24, &Tessarin::Pivra::LoadDecreaseFontIcon24,
+                            &Tessarin::Pivra::LoadDefaultFontIcon24, &Tessarin::Pivra::LoadAboutPivraIcon24};
+    for (int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        const int size = position == 1 ? 24 : 16;
+        items.SetPlacement(position, position, nullptr);
+        HWND toolbar = Build(items);
+        ASSERT_NE(toolbar, nullptr);
+        HIMAGELIST own = ImageListOf(toolbar, 1);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(IconSize(own), size);
+        EXPECT_EQ(ImageList_GetImageCount(own), 4);
+        const std::vector<TBBUTTON> buttons = ButtonsOf(toolbar);
+        ASSERT_EQ(buttons.size(), 5u);
+        // The About picture's middle is white on blue: its button shows that white.
+        const Platform::Testing::Image image = Platform::Testing::CaptureWindow(toolbar);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(buttons[i + 1].iBitmap, MAKELONG(i, 1)) << i;
+            Image2DRgba icon;
+            ASSERT_TRUE((position == 1 ? large : small)[i](icon));
+            EXPECT_EQ(icon.GetWidth(), size);
+        }
+        RECT about{};
+        ASSERT_TRUE(SendMessageA(toolbar, TB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&about)));
+        EXPECT_GT(CountColour(image, about, RGB(255, 255, 255)), 3);
+    }
 }
 
 TEST_F(ToolbarTest, ASecondToolbarAtAPositionReplacesTheFirstAndNumbersOn)

@@ -92,6 +92,14 @@ public:
                Math::IsEqual(size.x, o.size.x, scale) && Math::IsEqual(size.y, o.size.y, scale);
     }
     bool operator!=(const Box2D& o) const { return !(*this == o); }
+
+    // Restricts GL drawing to the rectangle moved by the offset (y growing downwards) with the clip planes 0 to 3,
+    // given in the model-view coordinates current at the call and enabled until the caller pops its attributes.
+    // Needs a GL context current; only float rectangles have it, defined by the UI library, so Tools takes no GL.
+    void SetClipPlanes(const Vector2D<T>& offset) const;
 };
+
+template <>
+void Box2D<float>::SetClipPlanes(const Vector2D<float>& offset) const;
 
 }  // namespace Tessarin::Tools

@@ -2,6 +2,7 @@
 
 #include "UI/Button.h"
 #include "UI/Edit.h"
+#include "UI/PivraResize.h"
 #include "UI/Static.h"
 #include "Workflow/IWorkflow.h"
 
@@ -14,8 +15,6 @@ TESSARIN_SELECTION_SET(EditStringBase, ActiveConfiguration)
 // The generated layout of the string editor: a label above a one-line edit, OK and Cancel below, and the place of
 // the resize grip in the bottom-right corner, in one configuration, "Configuration 1". The set
 // SelectionSet_EditStringBase::ActiveConfiguration names the shown configuration; its one item is 0.
-//
-// The resize grip's region is laid out like the others but holds no widget until the grip overlay exists.
 class EditStringBase : public Tessarin::Workflow::IWorkflow {
 public:
     using Items = std::vector<std::pair<int, std::string>>;
@@ -54,4 +53,5 @@ protected:
     Tessarin::UI::Edit m_editString;
     Tessarin::UI::Button m_butOK;
     Tessarin::UI::Button m_butCancel;
+    Tessarin::UI::PivraResize m_pivraResize;
 };

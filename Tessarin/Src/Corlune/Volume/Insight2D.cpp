@@ -23,6 +23,7 @@ const std::string Insight2D::kVertexSource = "#version 110\t\r\n"
                                              "{\t\r\n"
                                              "\tgl_TexCoord[0] = gl_MultiTexCoord0;\t\r\n"
                                              "\tgl_Position = ftransform();\t\r\n"
+                                             "\tgl_ClipVertex = gl_ModelViewMatrix * gl_Vertex;\t\r\n"
                                              "}\t\r\n";
 
 const std::string Insight2D::kFragmentSource = "#version 110\t\r\n"

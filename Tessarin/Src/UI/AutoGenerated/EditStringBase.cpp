@@ -67,7 +67,8 @@ bool EditStringBase::BuildLayout(Tessarin::UI::IWindow* parent)
     Tessarin::Pivra::Configuration2D* configuration =
         FindConfiguration(AddConfiguration(Attributes("Configuration 1")));
     configuration->SetReferenceSizes(Vector2D<float>(168, 100), Vector2D<float>(792, 448));
-    Tessarin::Pivra::IWidget2D* const widgets[] = {&m_staticLabel, &m_editString, &m_butOK, &m_butCancel, nullptr};
+    Tessarin::Pivra::IWidget2D* const widgets[] = {&m_staticLabel, &m_editString, &m_butOK, &m_butCancel,
+                                                   &m_pivraResize};
     for (size_t i = 0; i < std::size(kEditStringPlacements); ++i) {
         const EditStringPlacement& placement = kEditStringPlacements[i];
         Attributes attributes(placement.name);
@@ -76,14 +77,14 @@ bool EditStringBase::BuildLayout(Tessarin::UI::IWindow* parent)
             .Set(Datum_Region2D::BigFontSize(), kEditStringBigFont);
         Tessarin::Pivra::Region2D* region =
             configuration->FindRegion(configuration->AddRegion(1, 1, placement.designs, attributes));
-        if (widgets[i] != nullptr)
-            region->SetWidget(0, 0, widgets[i]);
+        region->SetWidget(0, 0, widgets[i]);
         region->GetTableDesign().SetDividerThickness(0);
     }
 
     ok = ok && m_butCancel.Create(this, parent, "Cancel", false);
     ok = ok && m_butOK.Create(this, parent, "OK", false);
     ok = ok && m_editString.Create(this, parent, 0u);
+    ok = ok && m_pivraResize.Create(this, parent);
     ok = ok && m_staticLabel.Create(this, parent, "Edit:");
 
     ConnectControls();
