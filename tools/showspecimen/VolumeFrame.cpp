@@ -106,7 +106,8 @@ bool RenderVolumeFrame(Medical::DicomSection& section, const Tools::Vector2D<int
                        Tools::ProgressManager& progress, VolumeFrame& frame, std::string& error)
 {
     // The default transfer function and palette, given to the section's renderer before its texture is made:
-    // left to the renderer's own, the first frame samples no colour table and comes out opaque black.
+    // loading the section freed the renderer's memory, its colour table included, and without one the frame
+    // comes out opaque black.
     section.SetTransferFunction(Corlune::DefaultTransferFunction());
     if (!section.AllocateTexture(0, 0, &progress)) {
         error = "the volume could not be uploaded into bricks";
