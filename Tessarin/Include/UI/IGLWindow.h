@@ -86,6 +86,10 @@ public:
 protected:
     // The implementation of a portable window, else null.
     IGLWindow* GetGLImplementation() const;
+    // Once this returns no thread finds the window and no callback thread works on it any more (a frame or its
+    // end that is running is waited for). A window whose hooks use members of its own calls it first in its
+    // destructor, before those members go; the destructor here calls it again, which does no harm.
+    void LeaveGLThreads();
 
 private:
     Corlune::RenderingCompanion m_companion;

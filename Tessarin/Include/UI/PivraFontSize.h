@@ -51,7 +51,7 @@ public:
     using GL2D::Create;
 
     PivraFontSize();
-    // The window goes first, so that no frame or event reaches a control that is being torn down.
+    // No frame or end of GL work runs any more and the window is gone before the members are torn down.
     ~PivraFontSize() override;
 
     // Appends Increase, Decrease, Default and About, each without an image (the toolbar builder gives them the

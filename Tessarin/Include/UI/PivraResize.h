@@ -14,7 +14,7 @@ public:
     using GL2D::Create;
 
     PivraResize();
-    // The window goes first, so that no frame draws a grip that is being torn down.
+    // No frame runs any more and the window is gone before anything else is torn down.
     ~PivraResize() override;
 
     // Called by the frame with the window's context current.

@@ -31,7 +31,11 @@ constexpr float kOverlayStep = 1.0f / 18.0f;
 template <typename Overlay>
 class CountedOverlay : public Overlay {
 public:
-    ~CountedOverlay() override { this->Destroy(); }
+    ~CountedOverlay() override
+    {
+        this->LeaveGLThreads();
+        this->Destroy();
+    }
     void OnRender() override
     {
         Overlay::OnRender();

@@ -70,12 +70,17 @@ IGLWindow::IGLWindow(IGLWindow* owner) : IWindow(owner) {}
 
 IGLWindow::~IGLWindow()
 {
+    LeaveGLThreads();
+    Destroy();
+}
+
+void IGLWindow::LeaveGLThreads()
+{
     // No thread may find the window from here on, and no callback thread may still be drawing it.
     if (Tessarin_Internal_GLTracking* tracking = Tessarin_Internal_GLTracking::GetInstance())
         tracking->Remove(this, "IGL::~IGL()");
     if (IGLWindow* implementation = GetGLImplementation())
         ForgetGLCallbackWindow(implementation);
-    Destroy();
 }
 
 IGLWindow* IGLWindow::GetGLImplementation() const

@@ -118,6 +118,7 @@ PivraFontSize::PivraFontSize()
 
 PivraFontSize::~PivraFontSize()
 {
+    LeaveGLThreads();
     Destroy();
 }
 

@@ -78,6 +78,7 @@ PivraResize::PivraResize() = default;
 
 PivraResize::~PivraResize()
 {
+    LeaveGLThreads();
     Destroy();
 }
 
