@@ -56,8 +56,8 @@ private:
     std::string m_cancelAt;
 };
 
-constexpr DicomTag kColumns{0x0028, 0x0011};
-constexpr DicomTag kRows{0x0028, 0x0010};
+constexpr DicomTag kColumnsTag{0x0028, 0x0011};
+constexpr DicomTag kRowsTag{0x0028, 0x0010};
 constexpr DicomTag kInstance{0x0020, 0x0013};
 constexpr DicomTag kPosition{0x0020, 0x0032};
 constexpr DicomTag kLocation{0x0020, 0x1041};
@@ -66,8 +66,8 @@ constexpr DicomTag kDescription{0x0008, 0x103E};
 DicomFileLight* Header(int instance, float z)
 {
     auto* header = new DicomFileLight;
-    header->SetValue(kColumns, "3");
-    header->SetValue(kRows, "2");
+    header->SetValue(kColumnsTag, "3");
+    header->SetValue(kRowsTag, "2");
     header->SetValue(kInstance, std::to_string(instance));
     header->SetValue(kPosition, "0\\0\\" + std::to_string(z));
     header->SetValue({0x0020, 0x0037}, "1\\0\\0\\0\\1\\0");

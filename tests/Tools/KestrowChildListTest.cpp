@@ -13,18 +13,6 @@ namespace {
 
 const std::string kGroup = "SECTIONS_DicomScan";
 
-// The labels of the group's children, by handle as the store lists them.
-std::vector<std::string> ChildLabels(Kestrow& store, Handle group)
-{
-    std::vector<std::string> labels;
-    for (Handle child : store.GetChildren(group)) {
-        Kestrow::FileInfo info;
-        EXPECT_TRUE(store.GetFileInfo(child, info));
-        labels.push_back(info.label);
-    }
-    return labels;
-}
-
 std::vector<Handle> TakeAll(KestrowChildList& list)
 {
     std::vector<Handle> handles;

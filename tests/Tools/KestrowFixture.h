@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace KestrowTest {
 
@@ -39,6 +40,18 @@ inline void Fill(MemoryFile& file, const std::string& bytes)
 inline std::string Bytes(MemoryFile& file)
 {
     return std::string(reinterpret_cast<const char*>(file.GetData()), file.GetLength());
+}
+
+// The labels of an item's children, by handle as the store lists them.
+inline std::vector<std::string> ChildLabels(Kestrow& store, Handle parent)
+{
+    std::vector<std::string> labels;
+    for (Handle child : store.GetChildren(parent)) {
+        Kestrow::FileInfo info;
+        EXPECT_TRUE(store.GetFileInfo(child, info));
+        labels.push_back(info.label);
+    }
+    return labels;
 }
 
 // A store in a file of its own temporary folder, connected for reading and writing.

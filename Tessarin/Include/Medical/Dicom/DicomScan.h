@@ -154,11 +154,30 @@ public:
     int32_t MapIndexToHandle(Workflow::SelectionContextState& selection, int32_t index) override;
     int32_t MapHandleToIndex(Workflow::SelectionContextState& selection, int32_t handle) override;
 
-    // The stored forms are not written or read yet.
+    // Storage in a block store: the scan's own light part (type, orientation, landmarks) and heavy part (its
+    // version) in its item, each section in a numbered child of the group kSectionsGroup under that item.
+    static constexpr int32_t kLightVersion = 256;
+    static constexpr int32_t kHeavyVersion = 256;
+    static constexpr const char* kSectionsGroup = "SECTIONS_DicomScan";
+
+    // With the sections' flags; the light part also counts moved landmarks.
+    bool IsLightDirty() const override;
+    bool IsHeavyDirty() const override;
+    bool IsHeavyLoaded() const override;
+    // The scan's own light part: moved landmarks or its own flag.
+    bool NeedsLightWrite() const override;
+    // Rebuilds the section list from the children and reads their light parts; the sections are kept when their
+    // number matches. False for a newer version (nothing changed), a failed read or a cancel.
     bool ReadLight(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
     bool WriteLight(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+    // Reads the heavy parts of the sections that the light read made, then fills their textures' bricks.
     bool ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
     bool WriteHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress) override;
+    // Gives every section a child item of its own, deleting the children of sections that are gone. False
+    // without an item of the scan's own or when a section is left without one.
+    bool AssignHandles(Tools::Kestrow& store) override;
+    bool OnSaveLightChildren(Tools::Kestrow& store, Tools::ProgressManager* progress) override;
+    bool OnSaveHeavyChildren(Tools::Kestrow& store, Tools::ProgressManager* progress) override;
 
     // The value at a world point in the first section whose box holds it (lower faces inclusive, upper ones not;
     // an axis of no extent holds the points on its plane) and the distance to the nearest voxel centre. Take no
@@ -192,6 +211,13 @@ private:
     void EndLoad();
     // The caller holds the lock.
     const DicomSection* SectionAt(int32_t index) const;
+    // The caller holds the writer lock.
+    void DeleteSectionsUnlocked();
+    // Saves the light or heavy pass of every section that it concerns, one step each; the caller holds the lock.
+    bool SaveSectionsUnlocked(Tools::Kestrow& store, Tools::ProgressManager& progress, bool light);
+    // The heavy read's last step, on the worker thread: the texture bricks of every section that needs them are
+    // filled from its voxels; the caller holds the lock.
+    bool FillSectionTexturesUnlocked(Tools::ProgressManager& progress);
 
     // Read by the render threads while a worker rebuilds the list.
     mutable std::atomic<int32_t> m_busyCount{0};

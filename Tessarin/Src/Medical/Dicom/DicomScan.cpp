@@ -8,10 +8,14 @@
 #include "Medical/Dicom/DicomSliceLoader.h"
 #include "Tools/Geometry.h"
 #include "Tools/Histogram.h"
+#include "Tools/KestrowChildList.h"
+#include "Tools/KestrowFile.h"
 #include "Tools/KestrowSteps.h"
 #include "Tools/MD5.h"
 #include "Tools/MachineInfo.h"
+#include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
+#include "Tools/StringUtilities.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/SelectionContext.h"
 
@@ -69,6 +73,20 @@ bool SampleSection(const DicomSection::Sampler& sampler, const Tools::Point3D<fl
                                   ScanVoxelCoordinate(p.y, box.GetY(), spacing.y, size.y),
                                   ScanVoxelCoordinate(p.z, box.GetZ(), spacing.z, size.z));
     return sampler.Interpolate(v, value, distance);
+}
+
+Tools::ProgressManager& ScanProgress(Tools::ProgressManager* progress)
+{
+    return progress != nullptr ? *progress : Tools::NullProgressManager::GetInstance();
+}
+
+// Whether a section of the list passes the test, under a reader lock of that label; null entries do not count.
+template <typename Test>
+bool AnyScanSection(const DicomScan::SectionList& sections, const char* label, Test test)
+{
+    Tools::ReaderLock lock(const_cast<DicomScan::SectionList*>(&sections), label);
+    return std::any_of(sections.begin(), sections.end(),
+                       [&](const DicomSection* section) { return section != nullptr && test(*section); });
 }
 
 }  // namespace
@@ -444,13 +462,7 @@ void DicomScan::FreeMemory()
     m_type = 0;
     {
         Tools::WriterLock lock(&m_sections, "DicomScan::FreeMemory");
-        for (DicomSection* section : m_sections) {
-            if (section == nullptr)
-                continue;
-            section->FreeMemory();
-            delete section;
-        }
-        m_sections.clear();
+        DeleteSectionsUnlocked();
     }
     m_incompleteSlices.clear();
     m_landmarkManager.reset();
@@ -598,24 +610,218 @@ int32_t DicomScan::MapHandleToIndex(Workflow::SelectionContextState&, int32_t ha
     return -1;
 }
 
-bool DicomScan::ReadLight(Tools::KestrowFile&, Tools::ProgressManager*)
+bool DicomScan::IsLightDirty() const
 {
-    return false;
+    if (m_landmarkManager && m_landmarkManager->IsModified())
+        return true;
+    return AnyScanSection(m_sections, "DicomScan::IsLightDirty",
+                          [](const DicomSection& section) { return section.IsLightDirty(); }) ||
+           IKestrowTwoPass::IsLightDirty();
 }
 
-bool DicomScan::WriteLight(Tools::KestrowFile&, Tools::ProgressManager*)
+bool DicomScan::IsHeavyDirty() const
 {
-    return false;
+    return AnyScanSection(m_sections, "DicomScan::IsHeavyDirty",
+                          [](const DicomSection& section) { return section.IsHeavyDirty(); }) ||
+           IKestrowTwoPass::IsHeavyDirty();
 }
 
-bool DicomScan::ReadHeavy(Tools::KestrowFile&, Tools::ProgressManager*)
+bool DicomScan::IsHeavyLoaded() const
 {
-    return false;
+    return AnyScanSection(m_sections, "DicomScan::IsHeavyLoaded",
+                          [](const DicomSection& section) { return section.IsHeavyLoaded(); }) ||
+           IKestrowTwoPass::IsHeavyLoaded();
 }
 
-bool DicomScan::WriteHeavy(Tools::KestrowFile&, Tools::ProgressManager*)
+bool DicomScan::NeedsLightWrite() const
 {
-    return false;
+    return (m_landmarkManager && m_landmarkManager->IsModified()) || IKestrowTwoPass::NeedsLightWrite();
+}
+
+bool DicomScan::WriteLight(Tools::KestrowFile& file, Tools::ProgressManager*)
+{
+    int32_t object = 0;
+    file.BeginObject("Medical::DicomScan", &object);
+    bool ok = file.WriteInt(kLightVersion, "DicomScan::VERSION_LIGHT");
+    ok = ok && file.WriteInt(m_type, "DicomScan::TYPE");
+    ok = ok && m_orientation.Write(file);
+    Corlune::LandmarkManager3D* landmarks = GetLandmarkManager();
+    ok = ok && landmarks != nullptr && landmarks->Write(file, true);
+    file.EndObject(object);
+    ClearLightDirty();
+    return ok;
+}
+
+bool DicomScan::WriteHeavy(Tools::KestrowFile& file, Tools::ProgressManager*)
+{
+    int32_t object = 0;
+    file.BeginObject("Medical::DicomScan", &object);
+    const bool ok = file.WriteInt(kHeavyVersion, "DicomScan::VERSION_HEAVY");
+    file.EndObject(object);
+    ClearHeavyDirty();
+    return ok;
+}
+
+bool DicomScan::AssignHandles(Tools::Kestrow& store)
+{
+    if (GetID() == 0)
+        return false;
+    Tools::ReaderLock lock(&m_sections, "DicomScan::AssignHandles");
+    Tools::KestrowChildList children;
+    const int32_t count = int32_t(m_sections.size());
+    bool assigned = children.Prepare(store, GetID(), kSectionsGroup, count);
+    for (int32_t i = 0; i < count; ++i) {
+        // Taken also for a section that is not in memory, so that its stored child stays.
+        const Tools::Kestrow::Handle handle = children.TakeHandle(i);
+        DicomSection* section = m_sections[size_t(i)];
+        if (section == nullptr)
+            continue;
+        section->SetID(handle);
+        assigned = section->AssignHandles(store) && assigned;
+    }
+    return assigned;
+}
+
+bool DicomScan::OnSaveLightChildren(Tools::Kestrow& store, Tools::ProgressManager* progress)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::OnSaveLightChildren");
+    return SaveSectionsUnlocked(store, ScanProgress(progress), true);
+}
+
+bool DicomScan::OnSaveHeavyChildren(Tools::Kestrow& store, Tools::ProgressManager* progress)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::OnSaveHeavyChildren");
+    return SaveSectionsUnlocked(store, ScanProgress(progress), false);
+}
+
+bool DicomScan::SaveSectionsUnlocked(Tools::Kestrow& store, Tools::ProgressManager& progress, bool light)
+{
+    const int32_t count = int32_t(m_sections.size());
+    // The light pass hands every section its child first; the heavy pass finds them handed out.
+    Tools::KestrowChildList children;
+    if (light)
+        children.Prepare(store, GetID(), kSectionsGroup, count);
+    const auto concerned = [light](const DicomSection* section) {
+        return section != nullptr && (light ? section->IsDirty() : section->IsHeavyDirty());
+    };
+    Tools::KestrowSteps steps(&progress, int32_t(std::count_if(m_sections.begin(), m_sections.end(), concerned)));
+    bool saved = true;
+    for (int32_t i = 0; i < count; ++i) {
+        // Taken also for a section that is not in memory, so that its stored child stays.
+        const Tools::Kestrow::Handle handle = light ? children.TakeHandle(i) : 0;
+        DicomSection* section = m_sections[size_t(i)];
+        if (section == nullptr)
+            continue;
+        if (light)
+            section->SetID(handle);
+        if (!concerned(section) || !steps.Begin(Tools::FormatToString("Section %d of %d", i + 1, count)))
+            continue;
+        if (saved)
+            saved = light ? section->SaveLight(store, steps.Sub()) : section->SaveHeavy(store, steps.Sub());
+    }
+    steps.Done();
+    return saved && !steps.WasCancelled();
+}
+
+bool DicomScan::ReadLight(Tools::KestrowFile& file, Tools::ProgressManager* progress)
+{
+    int32_t version = 0;
+    if (!file.ReadInt(version) || version > kLightVersion)
+        return false;
+    BusyScope busy(m_busyCount);
+    int32_t type = 0;
+    AnatomicalOrientation orientation = m_orientation;
+    bool ok = file.ReadInt(type) && orientation.Read(file);
+    if (ok) {
+        m_type = type;
+        m_orientation = orientation;
+    }
+    Corlune::LandmarkManager3D* landmarks = GetLandmarkManager();
+    ok = ok && landmarks != nullptr && landmarks->Read(file);
+
+    Tools::Kestrow* store = file.GetStore();
+    Tools::KestrowChildList children;
+    if (store != nullptr)
+        children.Open(*store, GetID(), kSectionsGroup);
+    const int32_t count = children.GetCount();
+
+    Tools::WriterLock lock(&m_sections, "DicomScan::ReadLight");
+    if (size_t(count) != m_sections.size()) {
+        DeleteSectionsUnlocked();
+        m_sections.assign(size_t(count), nullptr);
+    }
+    Tools::KestrowSteps steps(&ScanProgress(progress), count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!steps.Begin(Tools::FormatToString("Section %d of %d", i + 1, count)))
+            break;
+        DicomSection*& section = m_sections[size_t(i)];
+        if (section == nullptr)
+            section = CreateSection();
+        AdoptSection(section);
+        section->SetID(children.TakeHandle(i));
+        if (ok)
+            ok = store != nullptr && section->LoadLight(*store, steps.Sub());
+    }
+    steps.Done();
+
+    Tools::Box3D<float> box;
+    GetBoundingBox(box);
+    if (landmarks != nullptr)
+        landmarks->SetLandmarkSizeFromBounds(box, 1.0f);
+    if (!m_sections.empty() && m_sections.front() != nullptr)
+        ChooseOrientation(m_orientation, m_sections.front()->GetHeader().GetNormal());
+    ClearLightDirty();
+    return ok && !steps.WasCancelled();
+}
+
+bool DicomScan::ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress)
+{
+    int32_t version = 0;
+    if (!file.ReadInt(version) || version > kHeavyVersion)
+        return false;
+    BusyScope busy(m_busyCount);
+    Tools::ReaderLock lock(&m_sections, "DicomScan::ReadHeavy");
+    Tools::Kestrow* store = file.GetStore();
+    Tools::KestrowChildList children;
+    if (store != nullptr)
+        children.Open(*store, GetID(), kSectionsGroup);
+    const int32_t count = int32_t(m_sections.size());
+    Tools::KestrowSteps steps(&ScanProgress(progress), count + 1);
+    bool ok = true;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!steps.Begin(Tools::FormatToString("Section %d of %d", i + 1, count)))
+            break;
+        DicomSection* section = m_sections[size_t(i)];
+        if (section == nullptr)
+            continue;
+        section->SetID(children.TakeHandle(i));
+        // A section without a stored child has no voxels to read.
+        if (ok)
+            ok = store != nullptr && section->GetID() != 0 && section->LoadHeavy(*store, steps.Sub());
+    }
+    if (steps.Begin("Allocating textures"))
+        ok = FillSectionTexturesUnlocked(*steps.Sub()) && ok;
+    steps.Done();
+    ClearHeavyDirty();
+    return ok && !steps.WasCancelled();
+}
+
+bool DicomScan::FillSectionTexturesUnlocked(Tools::ProgressManager& progress)
+{
+    progress.Reset(0);
+    progress.Finish();
+    return true;
+}
+
+void DicomScan::DeleteSectionsUnlocked()
+{
+    for (DicomSection* section : m_sections) {
+        if (section == nullptr)
+            continue;
+        section->FreeMemory();
+        delete section;
+    }
+    m_sections.clear();
 }
 
 bool DicomScan::GetValue(const Tools::Point3D<float>& point, float& value, float& distance) const
