@@ -64,12 +64,16 @@ protected:
     {
         SendMessageA(view.GetHandle(), message, keys, MAKELPARAM(x, y));
     }
-    // The mouse rests at a point: the companion's hover pick runs once it has rested for 125 ms.
+    // The mouse rests at a point: the companion's hover pick runs once it has rested for 125 ms, and after the
+    // context's release the frame part and, last, the slice behaviour as the tool are hovered.
     bool RestAt(int x, int y, int32_t item)
     {
         Send(WM_MOUSEMOVE, 0, x, y);
-        return LumivaneTest::PumpMessagesUntil(
-            [&] { return context.GetHoverSelection(Plane::SelectedPlane()) == item; });
+        const int32_t tool = avatar.GetWindowBehavior(0)->GetID();
+        return LumivaneTest::PumpMessagesUntil([&] {
+            return context.GetHoverSelection(Plane::SelectedPlane()) == item &&
+                   context.GetHoverSelection(SelectionSet_IWindowBehavior::WindowBehavior()) == tool;
+        });
     }
     int32_t Focus() { return context.GetFocusSelection(Plane::SelectedPlane()); }
 
