@@ -1,4 +1,5 @@
 #include "CurrentGLState.h"
+#include "GLWindowFixture.h"
 #include "MessagePump.h"
 #include "Tools/ThreadEvent.h"
 #include "UI/GLTrackball2D.h"
@@ -404,4 +405,58 @@ TEST_F(Trackballs, ADragStartDuringATickWhoseReplayWaitsReturnsAndTheLateReplayM
     ExpectMatrix(Read(GL_MODELVIEW_MATRIX), before);
     bool ignored = false;
     trackball.EndDrag(Event(50, 50, 0), ignored);
+}
+
+namespace {
+
+// A 3-D window on the platform's windows, its trackball on the sample clock of the test.
+class TrackballWindowTest : public UIGLTest::GLWindowTest {
+protected:
+    void Send(UINT message, WPARAM keys, int x, int y)
+    {
+        SendMessageA(window.GetHandle(), message, keys, MAKELPARAM(x, y));
+    }
+    Matrix WindowModelview()
+    {
+        Matrix m{};
+        EXPECT_TRUE(window.Context()->BeginContext());
+        glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+        window.Context()->EndContext();
+        return m;
+    }
+
+    UIGLTest::Counting3D window;
+    std::atomic<int32_t> now{1000};
+};
+
+}  // namespace
+
+TEST_F(TrackballWindowTest, AQuickDragSpinsTheWindowsCameraOnTheTimerThreadUntilTheNextPress)
+{
+    ASSERT_TRUE(MakeGLChild(window, 0, 0, 200, 200));
+    auto* trackball = dynamic_cast<GLTrackball3D*>(window.GetTrackball());
+    ASSERT_NE(trackball, nullptr);
+    trackball->SetClock([this] { return now.load(); });
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 50, 100);
+    for (int i = 1; i <= 10; ++i) {
+        now += 20;
+        Send(WM_MOUSEMOVE, MK_LBUTTON, 50 + 10 * i, 100);
+    }
+    Send(WM_LBUTTONUP, 0, 150, 100);
+    const Matrix released = WindowModelview();
+    GLTrackball3D::SpinTimer& spin = trackball->GetSpinTimer();
+    ASSERT_TRUE(spin.IsSpinning());
+    EXPECT_EQ(trackball->GetDragStartCounter(&window), 1);
+    // The ticks replay the drag in the window's context on its handler thread.
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return spin.GetPosition().x >= 200.0f; }));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+    EXPECT_FALSE(spin.IsSpinning());
+    EXPECT_EQ(trackball->GetDragStartCounter(&window), 1) << "the press's own drag";
+    // Each tick waits for its replay, so all but the last one have turned the camera on.
+    const Matrix spun = WindowModelview();
+    EXPECT_NE(spun, released);
+    Send(WM_LBUTTONUP, 0, 20, 20);
+    EXPECT_FALSE(spin.IsSpinning());
+    EXPECT_EQ(trackball->GetDragStartCounter(&window), 0);
+    Settle();
 }
