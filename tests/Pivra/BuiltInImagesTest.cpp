@@ -3,6 +3,7 @@
 #include "Tools/FilePath.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/MemoryFile.h"
+#include "UI/BuiltInIcons.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ const std::vector<BuiltInPicture>& BuiltInPictures()
         {&LoadDecreaseFontOverlayImage, Stored::kDecreaseFontOverlayImage, 60},
         {&LoadIncreaseFontOverlayImage, Stored::kIncreaseFontOverlayImage, 60},
         {&LoadResizeGripIcon, Stored::kResizeGripIcon, 12},
+        {&Tessarin::UI::LoadTabCloseIcon, Stored::kTabCloseIcon, 8},
+        {&Tessarin::UI::LoadTabCloseIconDisabled, Stored::kTabCloseIconDisabled, 8},
     };
     return pictures;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's built-in pictures (toolbar icons of the font-size commands, the font-size overlay's
-buttons and the resize grip) as RGBA PNG files. Every picture is a stack of filled shapes, each pixel sampled
-8 x 8 times for smooth edges. Run it again after changing a shape, then turn the PNG files into source with the
+buttons, the resize grip and the tab strip's close crosses) as RGBA PNG files. Every picture but the crosses is a
+stack of filled shapes, each pixel sampled 8 x 8 times for smooth edges; the crosses are set pixel by pixel. Run it again after changing a shape, then turn the PNG files into source with the
 builtinimages program (see README.md next to this script).
 
     draw.py <folder>
@@ -151,6 +151,21 @@ def resize_grip():
             (ring(c, c, 0.38, 0.58), (160, 160, 160, 255)), (disc(c, c, 0.38), WHITE)]
 
 
+def close_cross(colour):
+    """An 8 x 8 diagonal cross inside a clear one-pixel border: alpha 255 on both diagonals, 207 just right of them
+    and 159 just left of them."""
+    size = 8
+    pixels = bytearray()
+    for y in range(size):
+        for x in range(size):
+            alpha = 0
+            if 0 < x < size - 1 and 0 < y < size - 1:
+                for offset in (x - y, (size - 1 - x) - y):
+                    alpha = max(alpha, {0: 255, 1: 207, -1: 159}.get(offset, 0))
+            pixels += bytes(colour + (alpha,)) if alpha else bytes(4)
+    return pixels
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(folder, exist_ok=True)
@@ -162,6 +177,8 @@ def main():
     pictures.append(("DecreaseFontOverlayImage", 60, overlay_button(False)))
     pictures.append(("IncreaseFontOverlayImage", 60, overlay_button(True)))
     pictures.append(("ResizeGripIcon", 12, resize_grip()))
+    pictures.append(("TabCloseIcon", 8, close_cross((255, 0, 0))))
+    pictures.append(("TabCloseIconDisabled", 8, close_cross((140, 140, 140))))
     # A picture is its layers, or its size x size x 4 RGBA bytes where every pixel is set by hand.
     for name, size, picture in pictures:
         pixels = picture if isinstance(picture, (bytes, bytearray)) else render(size, picture)

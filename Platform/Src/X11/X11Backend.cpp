@@ -327,10 +327,16 @@ void X11Backend::Show(HWND topLevel, bool visible)
     if (it == m_shown.end() || it->second.mapped == visible)
         return;
     it->second.mapped = visible;
-    if (visible)
-        XMapRaised(m_display, it->second.window);
-    else
+    if (!visible) {
         XUnmapWindow(m_display, it->second.window);
+        return;
+    }
+    XMapRaised(m_display, it->second.window);
+    // A capture taken while the window was still hidden (a popup that captures and then shows) grabs now: the
+    // server handles the map before the grab, so the window is viewable by then.
+    HWND capture = GetCapture();
+    if (capture && m_grabbed != topLevel && GetAncestor(capture, GA_ROOT) == topLevel)
+        Grab(capture);
 }
 
 void X11Backend::UpdateTitle(HWND topLevel)

@@ -76,6 +76,14 @@ const char* const kResizeGripIconChunks[] = {
     "261D6CEEB22CC2144571DAF39DF6B56C5996C2F0DBF73DC67184DF57B2B50777D0DCBAAEB1AEEB99E36F219BE90EDC57732DEB79BE9BECABE2BF31CF1D42F18D99E75BA8B40BF70D750013E267B3",
 };
 
+const char* const kTabCloseIconChunks[] = {
+    "789C6360200CFE0311109F47E29FFF0FA6E0FCF93035303990189A1930351872C866A2DB8526371FD92E34F7CD47E2CF47761F3E0000DEDB3349",
+};
+
+const char* const kTabCloseIconDisabledChunks[] = {
+    "789C6360200C7A7A7AFE03F17924FE799018127F3E4C0D4C0E248666064C0D861CB299E876A1C9CD47B60BCD7DF391F8F391DD870F0000DB8A4555",
+};
+
 }  // namespace
 
 const StoredImage kIncreaseFontIcon16 = {"IncreaseFontIcon16", 16, 16, kIncreaseFontIcon16Chunks, 2};
@@ -89,6 +97,8 @@ const StoredImage kAboutPivraIcon24 = {"AboutPivraIcon24", 24, 24, kAboutPivraIc
 const StoredImage kDecreaseFontOverlayImage = {"DecreaseFontOverlayImage", 60, 60, kDecreaseFontOverlayImageChunks, 7};
 const StoredImage kIncreaseFontOverlayImage = {"IncreaseFontOverlayImage", 60, 60, kIncreaseFontOverlayImageChunks, 10};
 const StoredImage kResizeGripIcon = {"ResizeGripIcon", 12, 12, kResizeGripIconChunks, 2};
+const StoredImage kTabCloseIcon = {"TabCloseIcon", 8, 8, kTabCloseIconChunks, 1};
+const StoredImage kTabCloseIconDisabled = {"TabCloseIconDisabled", 8, 8, kTabCloseIconDisabledChunks, 1};
 
 const StoredImage* const kAll[] = {
     &kIncreaseFontIcon16,
@@ -102,7 +112,9 @@ const StoredImage* const kAll[] = {
     &kDecreaseFontOverlayImage,
     &kIncreaseFontOverlayImage,
     &kResizeGripIcon,
+    &kTabCloseIcon,
+    &kTabCloseIconDisabled,
 };
-const int32_t kAllCount = 11;
+const int32_t kAllCount = 13;
 
 }  // namespace Tessarin::Pivra::BuiltInImageData

@@ -30,6 +30,9 @@ extern const StoredImage kAboutPivraIcon24;
 extern const StoredImage kDecreaseFontOverlayImage;
 extern const StoredImage kIncreaseFontOverlayImage;
 extern const StoredImage kResizeGripIcon;
+// The tab strip's close crosses (UI/BuiltInIcons.h).
+extern const StoredImage kTabCloseIcon;
+extern const StoredImage kTabCloseIconDisabled;
 
 // Every picture above, in that order.
 extern const StoredImage* const kAll[];

@@ -1,0 +1,309 @@
+#include <GL/glew.h>
+
+#include "UI/Tooltip.h"
+
+#include "Corlune/FontFormat.h"
+#include "Corlune/FontStyle.h"
+#include "Corlune/RenderingCompanionManager.h"
+#include "Corlune/TextureFont.h"
+#include "GL/PushAttribGuard.h"
+#include "GL/PushMatrixGuard.h"
+#include "GL/ThreadToContextMapping.h"
+#include "Tools/MutexLock.h"
+#include "UI/BaseImp.h"
+#include "UI/GLCallbackThreads.h"
+#include "UI/SystemColor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <thread>
+
+namespace Tessarin::UI {
+
+namespace {
+
+constexpr uint32_t kTooltipBackground = 10;
+constexpr uint32_t kTooltipText = 11;
+constexpr float kTooltipLayoutScale = 1.0f;
+constexpr float kTooltipWrapWidth = 1024.0f;
+constexpr int32_t kTooltipAlignment = Corlune::FontFormat::kLeft | Corlune::FontFormat::kTop;
+// Inside includes the left and top edges and excludes the right and bottom ones.
+constexpr int kTooltipInside = Tools::IncludeMinX | Tools::IncludeMinY | Tools::IncludeMinZ;
+// Moves outside the window and the hot rectangle that keep the tip; the next one hides it.
+constexpr int32_t kTooltipMovesKept = 2;
+
+int32_t TooltipSide(float measured, int32_t margin)
+{
+    return static_cast<int32_t>(std::trunc(measured + 0.5f)) + 2 * margin + 1;
+}
+
+}  // namespace
+
+Tooltip::Tooltip() = default;
+
+Tooltip::~Tooltip()
+{
+    // No frame may reach the tip's fields once they start to go.
+    if (IGLWindow* implementation = GetGLImplementation())
+        ForgetGLCallbackWindow(implementation);
+    Destroy();
+}
+
+void Tooltip::ShowTip(const std::string& text, const Point& position, float fontSize, IWindow* owner,
+                      int32_t margin, const Point& textOffset, const Rectangle& hotRectangle)
+{
+    if (GetCaptureWindow() != nullptr)
+        return;
+    {
+        Tools::MutexLock lock(&m_lock, "Tooltip::ShowTip");
+        m_text = text;
+        m_position = position;
+        m_owner = owner;
+        m_hotRectangle = hotRectangle;
+        m_fontSize = fontSize;
+        m_textOffset = textOffset;
+        m_margin = margin;
+        m_leaveCount = 0;
+        m_hidePending = false;
+        // OnCreate reads the fields while this thread (or the main thread for it) holds the lock.
+        if (!CreateWindowImp(nullptr, owner, kPopup))
+            return;
+    }
+    // A capture that another window took from the tip left the tip's count raised; no window holds the capture
+    // now, so letting the count down releases nothing.
+    if (auto* implementation = dynamic_cast<BaseImp*>(GetBridge()))
+        while (implementation->GetCaptureCount() > 0)
+            ReleaseCapture();
+    SetCapture();
+    Show(true);
+}
+
+bool Tooltip::CreateWindowImp(Workflow::IWorkflow* workflow, IWindow* parent, int32_t)
+{
+    return GL2D::CreateWindowImp(workflow, parent, kPopup);
+}
+
+float Tooltip::GetEffectiveFontSize()
+{
+    if (std::fabs(m_fontSize) <= 100000.0f * 1e-10f)
+        return std::trunc(GetFontSize() + 0.5f);
+    return m_fontSize;
+}
+
+Tools::Vector2D<float> Tooltip::MeasureTip(const std::string& text, float pointSize)
+{
+    Corlune::TextureFont font;
+    font.Create(this, Corlune::FontStyle(), pointSize);
+    const Corlune::TextureFont::TextBox box = font.GetTextBox(text, pointSize, kTooltipLayoutScale, kTooltipWrapWidth);
+    return Tools::Vector2D<float>(box.width, box.height);
+}
+
+void Tooltip::OnCreate()
+{
+    // The window fits the text at the size it is drawn at, the widget font size for a size of 0.
+    const Tools::Vector2D<float> extent = MeasureTip(m_text, GetEffectiveFontSize());
+    SetPosition(Rectangle(m_position.x, m_position.y, TooltipSide(extent.x, m_margin), TooltipSide(extent.y, m_margin)));
+}
+
+bool Tooltip::HoldsCapture()
+{
+    IWindow* capture = GetCaptureWindow();
+    HWND handle = GetHandle();
+    return capture != nullptr && handle != nullptr && capture->GetHandle() == handle;
+}
+
+void Tooltip::HideTip()
+{
+    // A window that took the capture from the tip keeps it.
+    if (HoldsCapture())
+        ReleaseCapture();
+    if (IsGLContextCurrent()) {
+        m_hidePending = true;
+        // A frame ends with the context released, so a hide asked in another window's context is still done.
+        Invalidate();
+        return;
+    }
+    Hide();
+}
+
+void Tooltip::CarryOutPendingHide()
+{
+    if (m_hidePending.exchange(false))
+        Hide();
+}
+
+void Tooltip::AfterHide(std::function<void()> action)
+{
+    if (!m_hidePending.load()) {
+        action();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_afterHideMutex);
+    m_afterHide.push_back(PendingInput{std::this_thread::get_id(), std::move(action)});
+}
+
+void Tooltip::OnAfterGLContextEnd()
+{
+    if (IsGLContextCurrent())
+        return;
+    CarryOutPendingHide();
+    // Input is passed on by the thread it came to; a frame ending on the rendering thread meanwhile leaves it.
+    std::vector<PendingInput> mine;
+    {
+        std::lock_guard<std::mutex> lock(m_afterHideMutex);
+        auto others = std::stable_partition(m_afterHide.begin(), m_afterHide.end(), [](const PendingInput& input) {
+            return input.thread != std::this_thread::get_id();
+        });
+        mine.assign(std::make_move_iterator(others), std::make_move_iterator(m_afterHide.end()));
+        m_afterHide.erase(others, m_afterHide.end());
+    }
+    for (const PendingInput& input : mine) {
+        // The hide may have been carried out on another thread that is not done with it yet.
+        if (IsVisible())
+            Hide();
+        input.action();
+    }
+}
+
+void Tooltip::OnCaptureChanged()
+{
+    if (!HoldsCapture())
+        HideTip();
+}
+
+IWindow::Rectangle Tooltip::GetInsetClientRect()
+{
+    return Rectangle(0, 0, 0, 0);
+}
+
+void Tooltip::OnMouseEnter(const Point&, int32_t)
+{
+    RequestRedraw();
+}
+
+void Tooltip::OnMouseLeave(const Point&, int32_t)
+{
+    HideTip();
+}
+
+void Tooltip::OnMouseMove(const Point& position, int32_t)
+{
+    Tools::MutexLock lock(&m_lock, "Tooltip::OnMouseMove");
+    if (GetClientRectangle().Contains(position, kTooltipInside))
+        return;
+    if (m_hotRectangle.Contains(ClientToScreen(position), kTooltipInside))
+        return;
+    if (++m_leaveCount > kTooltipMovesKept)
+        HideTip();
+}
+
+void Tooltip::PassButton(ButtonHandler handler, const Point& position, int32_t flags)
+{
+    const Point screen = ClientToScreen(position);
+    HideTip();
+    AfterHide([this, handler, screen, flags] {
+        IWindow* target = GetWindowFromPoint(screen);
+        // Still this tip when its hide could not be done.
+        if (target == nullptr || target->GetHandle() == GetHandle())
+            return;
+        // The window's implementation takes the input as its own: behaviours first, then the window's hook.
+        if (IWindow* receiver = ImplementationOf(target))
+            (receiver->*handler)(target->ScreenToClientPoint(screen), flags);
+    });
+}
+
+void Tooltip::PassKey(void (IWindow::*handler)(int32_t), int32_t key)
+{
+    HideTip();
+    IWindow* owner = m_owner;
+    if (owner == nullptr)
+        return;
+    AfterHide([owner, handler, key] {
+        if (IWindow* receiver = ImplementationOf(owner))
+            (receiver->*handler)(key);
+    });
+}
+
+void Tooltip::OnLeftButtonDown(const Point& position, int32_t flags)
+{
+    PassButton(&IWindow::OnLeftButtonDown, position, flags);
+}
+
+void Tooltip::OnLeftButtonUp(const Point& position, int32_t flags)
+{
+    PassButton(&IWindow::OnLeftButtonUp, position, flags);
+}
+
+void Tooltip::OnLeftButtonDoubleClick(const Point& position, int32_t flags)
+{
+    PassButton(&IWindow::OnLeftButtonDoubleClick, position, flags);
+}
+
+void Tooltip::OnMiddleButtonDown(const Point& position, int32_t flags)
+{
+    PassButton(&IWindow::OnMiddleButtonDown, position, flags);
+}
+
+void Tooltip::OnMiddleButtonUp(const Point& position, int32_t flags)
+{
+    PassButton(&IWindow::OnMiddleButtonUp, position, flags);
+}
+
+void Tooltip::OnMiddleButtonDoubleClick(const Point& position, int32_t flags)
+{
+    PassButton(&IWindow::OnMiddleButtonDoubleClick, position, flags);
+}
+
+void Tooltip::OnRightButtonDown(const Point& position, int32_t flags)
+{
+    PassButton(&IWindow::OnRightButtonDown, position, flags);
+}
+
+void Tooltip::OnRightButtonUp(const Point& position, int32_t flags)
+{
+    PassButton(&IWindow::OnRightButtonUp, position, flags);
+}
+
+void Tooltip::OnRightButtonDoubleClick(const Point& position, int32_t flags)
+{
+    PassButton(&IWindow::OnRightButtonDoubleClick, position, flags);
+}
+
+void Tooltip::OnKeyDown(int32_t key)
+{
+    PassKey(&IWindow::OnKeyDown, key);
+}
+
+void Tooltip::OnKeyUp(int32_t key)
+{
+    PassKey(&IWindow::OnKeyUp, key);
+}
+
+void Tooltip::OnRender()
+{
+    if (!HoldsCapture()) {
+        m_hidePending = true;
+        return;
+    }
+    Tools::MutexLock lock(&m_lock, "Tooltip::OnRender");
+    const Tools::ColorRgba<float> background = GetSystemColor(kTooltipBackground);
+    glClearColor(background.red, background.green, background.blue, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Corlune::RenderingCompanionManager frame(this, 1.0f);
+    GL::PushAttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_DEPTH_TEST);
+    const float pointSize = GetEffectiveFontSize();
+    Corlune::TextureFont font;
+    font.Create(this, Corlune::FontStyle(), pointSize);
+    Corlune::FontFormat format;
+    format.pointSize = pointSize;
+    format.alignment = kTooltipAlignment;
+    format.textColor = GetSystemColor(kTooltipText);
+    format.backgroundColor = Tools::ColorRgba<float>(0.0f, 0.0f, 0.0f, 0.0f);
+    GL::PushMatrixGuard matrix;
+    glTranslatef(static_cast<float>(m_textOffset.x), static_cast<float>(m_textOffset.y), 0.0f);
+    font.RenderText(m_text, kTooltipLayoutScale, format, kTooltipWrapWidth);
+}
+
+}  // namespace Tessarin::UI

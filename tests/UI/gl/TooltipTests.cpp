@@ -1,0 +1,228 @@
+#include "GLWindowFixture.h"
+
+#include "Corlune/FontStyle.h"
+#include "Corlune/TextureFont.h"
+#include "UI/SystemColor.h"
+#include "UI/Tooltip.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace UIGLTest;
+using Tessarin::UI::Tooltip;
+
+namespace {
+
+using Point = IWindow::Point;
+using TipBox = IWindow::Rectangle;
+
+// A top-level library window that writes down the clicks and keys it receives.
+class ReceivingWindow : public UITest::ColourWindow {
+public:
+    std::vector<Point> leftDowns;
+    std::vector<int32_t> keys;
+    void OnLeftButtonDown(const Point& position, int32_t) override { leftDowns.push_back(position); }
+    void OnKeyDown(int32_t key) override { keys.push_back(key); }
+};
+
+// A tip whose text measures 100 x 14 pixels at any size.
+class FixedTextTooltip : public Tooltip {
+protected:
+    Tessarin::Tools::Vector2D<float> MeasureTip(const std::string&, float) override
+    {
+        return Tessarin::Tools::Vector2D<float>(100.0f, 14.0f);
+    }
+};
+
+COLORREF SystemColorRef(uint32_t index)
+{
+    const auto colour = Tessarin::UI::GetSystemColor(index);
+    auto byte = [](float value) { return static_cast<int>(std::lround(value * 255.0f)); };
+    return RGB(byte(colour.red), byte(colour.green), byte(colour.blue));
+}
+
+class TooltipTest : public GLWindowTest {
+protected:
+    void SetUp() override
+    {
+        GLWindowTest::SetUp();
+        ASSERT_TRUE(UITest::MakeTopLevel(other, "Other", RECT{500, 300, 700, 450}));
+        ASSERT_TRUE(UITest::MakeTopLevel(owner, "Owner", RECT{60, 300, 260, 450}));
+        Platform::Testing::RunUntilIdle();
+    }
+    void TearDown() override
+    {
+        ReleaseCapture();
+        other.Destroy();
+        owner.Destroy();
+        GLWindowTest::TearDown();
+    }
+
+    void Show(Tooltip& tip, const std::string& text, Point position, const TipBox& hot = TipBox(0, 0, 0, 0),
+              float fontSize = 9.0f)
+    {
+        tip.ShowTip(text, position, fontSize, &owner, 3, Point(2, 1), hot);
+        Platform::Testing::RunUntilIdle();
+    }
+    static bool Shown(Tooltip& tip) { return tip.GetHandle() != nullptr && tip.IsVisible(); }
+    void Move(int x, int y)
+    {
+        Platform::Testing::InjectMouseMove(POINT{x, y});
+        Platform::Testing::RunUntilIdle();
+    }
+
+    ReceivingWindow other;
+    ReceivingWindow owner;
+};
+
+}  // namespace
+
+TEST_F(TooltipTest, ATipIsShownOnlyWhileNoWindowHoldsTheCapture)
+{
+    Tooltip tip;
+    other.SetCapture();
+    Show(tip, "Drag in progress", Point(300, 120));
+    EXPECT_FALSE(Shown(tip)) << "another window holds the capture";
+    other.ReleaseCapture();
+
+    Show(tip, "First", Point(300, 120));
+    ASSERT_TRUE(Shown(tip));
+    EXPECT_EQ(IWindow::GetCaptureWindow(), &tip);
+    const TipBox first = tip.GetPosition();
+    Show(tip, "A second tip with a much longer text", Point(320, 160));
+    EXPECT_EQ(tip.GetPosition().GetX(), first.GetX()) << "a second tip while one is shown is ignored";
+    EXPECT_EQ(tip.GetPosition().GetWidth(), first.GetWidth());
+}
+
+TEST_F(TooltipTest, TheWindowFitsTheTextWithTheMarginOnEverySide)
+{
+    FixedTextTooltip fixed;
+    Show(fixed, "measured as 100 x 14", Point(310, 130));
+    ASSERT_TRUE(Shown(fixed));
+    // The position is a point of the screen.
+    RECT rectangle{};
+    ASSERT_TRUE(GetWindowRect(fixed.GetHandle(), &rectangle));
+    EXPECT_EQ(rectangle.left, 310);
+    EXPECT_EQ(rectangle.top, 130);
+    EXPECT_EQ(rectangle.right - rectangle.left, 107);
+    EXPECT_EQ(rectangle.bottom - rectangle.top, 21);
+    fixed.OnMouseLeave(Point(0, 0), 0);
+    Platform::Testing::RunUntilIdle();
+    EXPECT_FALSE(Shown(fixed)) << "leaving the tip hides it";
+
+    // A size of 0 stands for the widget font size, for the window as for the text.
+    Tooltip widgetSized;
+    Show(widgetSized, "Widget font size", Point(310, 130), TipBox(0, 0, 0, 0), 0.0f);
+    ASSERT_TRUE(Shown(widgetSized));
+    const float expected = std::trunc(widgetSized.GetFontSize() + 0.5f);
+    ASSERT_GT(expected, 0.0f);
+    EXPECT_EQ(widgetSized.GetEffectiveFontSize(), expected);
+    // Measured in the font made at that size, as the tip makes it.
+    Tessarin::Corlune::TextureFont font;
+    font.Create(nullptr, Tessarin::Corlune::FontStyle(), expected);
+    const auto box = font.GetTextBox("Widget font size", expected, 1.0f, 1024.0f);
+    ASSERT_GT(box.height, 0.0f);
+    EXPECT_EQ(widgetSized.GetPosition().GetHeight(), static_cast<int>(std::trunc(box.height + 0.5f)) + 7);
+    EXPECT_EQ(widgetSized.GetPosition().GetWidth(), static_cast<int>(std::trunc(box.width + 0.5f)) + 7);
+}
+
+TEST_F(TooltipTest, TheTipDrawsItsTextOnTheTooltipBackground)
+{
+    Tooltip tip;
+    Show(tip, "WWWW", Point(300, 120));
+    ASSERT_TRUE(Shown(tip));
+    Settle();
+    const Platform::Testing::Image image = Platform::Testing::CaptureWindow(tip.GetHandle());
+    ASSERT_GT(image.width, 8);
+    ASSERT_GT(image.height, 8);
+    const COLORREF background = SystemColorRef(10);
+    const COLORREF text = SystemColorRef(11);
+    ASSERT_NE(background, text);
+    int backgroundPixels = 0;
+    int darker = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const COLORREF pixel = image.At(x, y);
+            backgroundPixels += pixel == background;
+            darker += GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) <
+                      GetRValue(background) + GetGValue(background) + GetBValue(background) - 120;
+        }
+    EXPECT_GT(backgroundPixels, image.width * image.height / 2) << "cleared to COLOR_INFOBK";
+    EXPECT_GT(darker, 10) << "the text is drawn in COLOR_INFOTEXT";
+    EXPECT_EQ(image.At(image.width - 3, image.height - 3), background) << "the margin stays background";
+}
+
+TEST_F(TooltipTest, TheThirdMoveOutsideTheTipAndItsHotRectangleHidesIt)
+{
+    Tooltip tip;
+    Show(tip, "Hot", Point(300, 120), TipBox(200, 200, 50, 50));
+    ASSERT_TRUE(Shown(tip));
+    RECT where{};
+    ASSERT_TRUE(GetWindowRect(tip.GetHandle(), &where));
+    Move(where.left + 2, where.top + 2);
+    Move(210, 210);
+    Move(249, 249);
+    Move(200, 200);
+    EXPECT_EQ(tip.GetLeaveCount(), 0) << "moves inside the tip and the hot rectangle do not count";
+    Move(250, 220);
+    Move(100, 100);
+    EXPECT_TRUE(Shown(tip)) << "the right edge of the hot rectangle is outside; two moves keep the tip";
+    EXPECT_EQ(tip.GetLeaveCount(), 2);
+    Move(210, 220);
+    EXPECT_TRUE(Shown(tip)) << "moves inside reset nothing";
+    Move(101, 100);
+    EXPECT_FALSE(Shown(tip));
+    EXPECT_NE(IWindow::GetCaptureWindow(), &tip) << "the capture went with the tip";
+    EXPECT_FALSE(tip.IsHidePending());
+}
+
+TEST_F(TooltipTest, AClickElsewhereHidesTheTipAndReachesTheWindowThereAndKeysGoToTheOwner)
+{
+    Tooltip tip;
+    Show(tip, "Click", Point(300, 120));
+    ASSERT_TRUE(Shown(tip));
+    Platform::Testing::InjectClick(POINT{540, 330});
+    Platform::Testing::RunUntilIdle();
+    EXPECT_FALSE(Shown(tip));
+    ASSERT_EQ(other.leftDowns.size(), 1u);
+    const Point expected = other.ScreenToClientPoint(Point(540, 330));
+    EXPECT_EQ(other.leftDowns[0].x, expected.x);
+    EXPECT_EQ(other.leftDowns[0].y, expected.y);
+
+    Show(tip, "Key", Point(300, 120));
+    ASSERT_TRUE(Shown(tip));
+    tip.OnKeyDown(VK_ESCAPE);
+    Platform::Testing::RunUntilIdle();
+    EXPECT_FALSE(Shown(tip));
+    ASSERT_EQ(owner.keys.size(), 1u);
+    EXPECT_EQ(owner.keys[0], VK_ESCAPE);
+}
+
+TEST_F(TooltipTest, AHideAskedWhileAGLContextIsCurrentWaitsForTheContextsEnd)
+{
+    Tooltip tip;
+    Show(tip, "Deferred", Point(300, 120));
+    ASSERT_TRUE(Shown(tip));
+    ASSERT_TRUE(tip.BeginWindowContext());
+    tip.OnMouseLeave(Point(0, 0), 0);
+    EXPECT_TRUE(tip.IsHidePending());
+    EXPECT_TRUE(tip.IsVisible()) << "no window is hidden while a context is current";
+    EXPECT_NE(IWindow::GetCaptureWindow(), &tip) << "the capture goes at once";
+    tip.EndWindowContext();
+    tip.OnAfterGLContextEnd();
+    EXPECT_FALSE(tip.IsVisible());
+    EXPECT_FALSE(tip.IsHidePending());
+
+    // Another window taking the capture hides the tip; its next ShowTip shows it again.
+    Show(tip, "Again", Point(300, 120));
+    ASSERT_TRUE(Shown(tip));
+    other.SetCapture();
+    Platform::Testing::RunUntilIdle();
+    EXPECT_FALSE(Shown(tip));
+    EXPECT_EQ(IWindow::GetCaptureWindow(), &other) << "the tip's hide leaves the new holder its capture";
+    other.ReleaseCapture();
+    Show(tip, "Once more", Point(300, 120));
+    EXPECT_TRUE(Shown(tip));
+    EXPECT_EQ(IWindow::GetCaptureWindow(), &tip);
+}
