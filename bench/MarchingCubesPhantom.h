@@ -70,15 +70,17 @@ inline const PeerRun& PeerFlyingEdges()
         folder.Write("phantom.raw", Phantom().data(), Phantom().size() * sizeof(int16_t));
         const std::string script = R"(
 import time
-import numpy
-from vtkmodules.vtkCommonDataModel import vtkImageData
 from vtkmodules.vtkFiltersCore import vtkFlyingEdges3D
-from vtkmodules.util import numpy_support
+from vtkmodules.vtkIOImage import vtkImageReader2
 n = 256
-voxels = numpy.fromfile('phantom.raw', dtype=numpy.int16)
-image = vtkImageData()
-image.SetDimensions(n, n, n)
-image.GetPointData().SetScalars(numpy_support.numpy_to_vtk(voxels, deep=1))
+reader = vtkImageReader2()
+reader.SetFileName('phantom.raw')
+reader.SetFileDimensionality(3)
+reader.SetDataExtent(0, n - 1, 0, n - 1, 0, n - 1)
+reader.SetDataByteOrderToLittleEndian()
+reader.SetDataScalarTypeToShort()
+reader.Update()
+image = reader.GetOutput()
 times = []
 for i in range(3):
     edges = vtkFlyingEdges3D()

@@ -294,6 +294,50 @@ TEST_F(Arrays, LargeAssignmentCopiesEveryRow)
     EXPECT_EQ(copy.GetRow(0)[0], 6);
 }
 
+// Slices carved from shared blocks must not overlap, also across a block boundary and in the last, partly filled
+// block; the carving is kept for a volume of the same size, dropped by any other allocation, and not shared by a
+// copy.
+TEST_F(Arrays, LargeVolumeSlicesCarvedFromBlocksStayApart)
+{
+    constexpr int w = 700, h = 500, d = 50;  // 47 slices of 700,000 bytes fill a 32 MiB block
+    Array3DLarge<short> volume;
+    ASSERT_TRUE(volume.AllocateOnHugePages(w, h, d));
+    ASSERT_TRUE(volume.IsCarved());
+    ASSERT_EQ(volume.GetSize(), Point3D<int>(w, h, d));
+    for (int z = 0; z < d; ++z) {
+        ASSERT_EQ(volume.GetSlice(z).GetWidth(), w);
+        ASSERT_EQ(volume.GetSlice(z).GetHeight(), h);
+        volume.GetSlice(z).Fill(short(z + 1));
+    }
+    for (int z = 0; z < d; ++z) {
+        const Array2D<short>& slice = volume.GetSlice(z);
+        EXPECT_EQ(slice.GetRow(0)[0], z + 1) << z;
+        EXPECT_EQ(slice.GetRow(h - 1)[w - 1], z + 1) << z;
+        EXPECT_EQ(slice.GetRow(h - 1), slice.GetData() + size_t(h - 1) * w);
+    }
+    const short* first = volume.GetSlice(0).GetData();
+    EXPECT_TRUE(volume.AllocateOnHugePages(w, h, d));
+    EXPECT_EQ(volume.GetSlice(0).GetData(), first);
+
+    Array3DLarge<short> copy(volume);
+    EXPECT_FALSE(copy.IsCarved());
+    EXPECT_NE(copy.GetSlice(d - 1).GetData(), volume.GetSlice(d - 1).GetData());
+    volume.FreeMemory();
+    EXPECT_EQ(copy.GetSlice(d - 1).GetRow(h - 1)[w - 1], d);
+
+    ASSERT_TRUE(copy.AllocateOnHugePages(w, h, d));
+    ASSERT_TRUE(copy.IsCarved());
+    ASSERT_TRUE(copy.Allocate(w, h - 1, d));
+    EXPECT_FALSE(copy.IsCarved());
+    EXPECT_EQ(copy.GetSlice(d - 1).GetHeight(), h - 1);
+
+    // Below two huge pages the slices keep blocks of their own.
+    Array3DLarge<short> small;
+    ASSERT_TRUE(small.AllocateOnHugePages(3, 2, 4));
+    EXPECT_FALSE(small.IsCarved());
+    EXPECT_EQ(small.GetSlice(3).GetWidth(), 3);
+}
+
 TEST_F(Arrays, LargeVolumeSlicesAreContiguousArrays)
 {
     Array3DLarge<short> volume;

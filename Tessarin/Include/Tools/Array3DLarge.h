@@ -2,12 +2,18 @@
 
 #include "Tools/Array1D.h"
 #include "Tools/Array2D.h"
+#include "Tools/HugePages.h"
 #include "Tools/Point3D.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace Tessarin::Tools {
 
-// A volume too large for one block: every slice is a complete Array2D with a contiguous block of its own, so
-// per-slice work runs over plain memory while no allocation exceeds one slice.
+// A volume too large for one block: every slice is a complete Array2D with a contiguous block of its own (or a
+// part of a block of a few slices, see AllocateOnHugePages), so per-slice work runs over plain memory while no
+// allocation exceeds one slice or 32 MiB.
 template <typename T>
 class Array3DLarge : public Array1D<Array2D<T>> {
     using Slices = Array1D<Array2D<T>>;
@@ -19,6 +25,7 @@ public:
     void FreeMemory() override
     {
         Slices::FreeMemory();
+        m_blocks.list.clear();
         m_width = 0;
         m_height = 0;
     }
@@ -34,6 +41,9 @@ public:
     {
         if (w == m_width && h == m_height && d == GetDepth())
             return true;
+        // Slices carved from blocks never keep their old memory.
+        if (!m_blocks.list.empty())
+            FreeMemory();
         const bool slicesMade = Slices::Allocate(Max(0, d));
         m_width = Max(0, w);
         m_height = Max(0, h);
@@ -45,6 +55,49 @@ public:
         return true;
     }
     bool Allocate(const Point3D<int>& size) { return Allocate(size.x, size.y, size.z); }
+
+    // Allocate for a large volume whose fresh memory is about to be written: the slices are carved from blocks of
+    // at most kBlockBytes, aligned to huge pages, that the kernel is asked to back with them, so that the first
+    // touches fault once per 2 MiB rather than once per 4 KiB. Each slice is still an Array2D of its own, a view
+    // of its part of a block (one resized later gets memory of its own). A volume of the same size carved before
+    // is kept as it is; one smaller than two huge pages, or with slices larger than a block, is allocated slice by
+    // slice. False, the volume empty, when a block cannot be had.
+    bool AllocateOnHugePages(int32_t w, int32_t h, int32_t d)
+    {
+        const int64_t sliceElements = int64_t(Max(0, w)) * int64_t(Max(0, h));
+        const int64_t sliceBytes = sliceElements * int64_t(sizeof(T));
+        if (sliceBytes == 0 || d <= 0 || sliceBytes * d < int64_t(2 * kHugePageBytes) || sliceBytes > kBlockBytes)
+            return Allocate(w, h, d);
+        if (w == m_width && h == m_height && d == GetDepth() && !m_blocks.list.empty())
+            return true;
+        FreeMemory();
+        if (!Slices::Allocate(d))
+            return false;
+        m_width = w;
+        m_height = h;
+        const int32_t perBlock = int32_t(kBlockBytes / sliceBytes);
+        for (int32_t z = 0; z < d; z += perBlock) {
+            const int32_t count = std::min(perBlock, d - z);
+            T* block = ArrayBlock::NewAligned<T>(sliceElements * count, kHugePageBytes);
+            if (!block) {
+                ShowLowMemoryNotice();
+                FreeMemory();
+                return false;
+            }
+            m_blocks.list.emplace_back(block);
+            AdviseHugePages(block, size_t(sliceElements * count) * sizeof(T));
+            for (int32_t k = 0; k < count; ++k) {
+                if (!GetSlice(z + k).SetData(block + sliceElements * k, w, h)) {
+                    FreeMemory();
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    bool AllocateOnHugePages(const Point3D<int>& size) { return AllocateOnHugePages(size.x, size.y, size.z); }
+    // Whether the slices view blocks of AllocateOnHugePages.
+    bool IsCarved() const { return !m_blocks.list.empty(); }
 
     void Fill(const T& value)
     {
@@ -58,9 +111,24 @@ public:
     Point3D<int> GetSize() const { return Point3D<int>(m_width, m_height, GetDepth()); }
     Array2D<T>& GetSlice(int32_t z) const { return *Slices::GetItem(z); }
 
+    static constexpr int64_t kBlockBytes = int64_t(32) << 20;
+
 private:
+    // The blocks that carved slices view. They belong to this volume alone: a copy or an assignment copies the
+    // slices into memory of the target's own and leaves the blocks where they are.
+    struct Blocks {
+        Blocks() = default;
+        Blocks(const Blocks&) {}
+        Blocks& operator=(const Blocks&) { return *this; }
+        struct Free {
+            void operator()(T* block) const { ArrayBlock::FreeAligned(block); }
+        };
+        std::vector<std::unique_ptr<T, Free>> list;
+    };
+
     int32_t m_width = 0;
     int32_t m_height = 0;
+    Blocks m_blocks;
 };
 
 }  // namespace Tessarin::Tools

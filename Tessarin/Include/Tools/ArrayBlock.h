@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace Tessarin::Tools::ArrayBlock {
 
@@ -35,6 +37,25 @@ void Delete(T*& block)
 {
     delete[] block;
     block = nullptr;
+}
+
+// An uninitialised block of count trivial elements that starts at a multiple of alignment (a power of two) and
+// is padded to one, or null as New answers it; freed with FreeAligned.
+template <typename T>
+T* NewAligned(int64_t count, size_t alignment)
+{
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+    if (count < 0 || count > std::numeric_limits<int32_t>::max())
+        return nullptr;
+    if (failureHookForTesting && failureHookForTesting(sizeof(T), count))
+        return nullptr;
+    const size_t bytes = (size_t(count) * sizeof(T) + alignment - 1) / alignment * alignment;
+    return static_cast<T*>(std::aligned_alloc(alignment, bytes > 0 ? bytes : alignment));
+}
+
+inline void FreeAligned(void* block)
+{
+    std::free(block);
 }
 
 }  // namespace Tessarin::Tools::ArrayBlock

@@ -65,7 +65,7 @@ void DicomSection::Assign(const DicomSection& other)
     m_header = other.m_header;
     m_box = other.m_box;
     m_sliceRecords = other.m_sliceRecords;
-    m_voxels.Allocate(other.m_voxels.GetSize());
+    m_voxels.AllocateOnHugePages(other.m_voxels.GetSize());
     for (int32_t z = 0; z < m_voxels.GetDepth(); ++z)
         m_voxels.GetSlice(z) = other.m_voxels.GetSlice(z);
     m_fromDatabase = other.m_fromDatabase;
@@ -78,7 +78,8 @@ bool DicomSection::Allocate(const Tools::Box3D<float>& box, const Tools::Point3D
     if (size.z < 1)
         return true;
     BusyScope busy(m_busyCount);
-    const bool allocated = m_voxels.Allocate(std::max(0, size.x), std::max(0, size.y), std::max(0, size.z));
+    const bool allocated =
+        m_voxels.AllocateOnHugePages(std::max(0, size.x), std::max(0, size.y), std::max(0, size.z));
     // Voxels that were not all allocated are freed rather than left claiming a size their slices lack.
     if (!allocated)
         m_voxels.FreeMemory();
@@ -98,7 +99,7 @@ bool DicomSection::AllocateFromFiles(const DicomContiguousGroup& group)
     m_header = *group.front();
     const int32_t count = int32_t(group.size());
     const bool allocated =
-        m_voxels.Allocate(std::max(0, m_header.GetColumns()), std::max(0, m_header.GetRows()), count);
+        m_voxels.AllocateOnHugePages(std::max(0, m_header.GetColumns()), std::max(0, m_header.GetRows()), count);
     if (!allocated)
         m_voxels.FreeMemory();
     m_sliceRecords.resize(group.size());
@@ -482,7 +483,7 @@ bool DicomSection::ReadHeavyData(Tools::IFile& file, Tools::ProgressManager* pro
              uint64_t(depth) <= left / (kSmallestStoredRecord + voxels * 2);
         if (ok) {
             m_sliceRecords.resize(size_t(depth));
-            ok = m_voxels.Allocate(width, height, depth);
+            ok = m_voxels.AllocateOnHugePages(width, height, depth);
         }
     }
     if (ok && steps.Begin("Reading headers.")) {
