@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace Tessarin::Medical {
@@ -62,7 +63,13 @@ public:
                     return;
                 index = m_next++;
             }
-            const bool whole = ReadIntoSlice(*reader, m_files[size_t(index)], m_voxels.GetSlice(index), index);
+            // Nothing may leave a loading thread: a slice whose reading ran out of memory is one that did not read.
+            bool whole = false;
+            try {
+                whole = ReadIntoSlice(*reader, m_files[size_t(index)], m_voxels.GetSlice(index), index);
+            } catch (...) {
+                m_voxels.GetSlice(index).Fill(0);
+            }
             {
                 std::lock_guard lock(m_mutex);
                 m_done[size_t(index)] = whole ? kWhole : kCut;
@@ -129,16 +136,23 @@ void LoadSectionSlices(DicomSection& section, const std::vector<Tools::FilePath>
     SlicePool pool(voxels, files, ahead);
     const int32_t wanted = threads > 0 ? threads : std::max(1, Tools::GetProcessorCount());
     std::vector<std::thread> workers;
-    for (int32_t t = 0; t < std::min(wanted, count); ++t)
-        workers.emplace_back([&pool, clone = std::unique_ptr<DicomSliceIO>(reader.Clone())]() mutable {
-            pool.Run(std::move(clone));
-        });
+    try {
+        for (int32_t t = 0; t < std::min(wanted, count); ++t)
+            workers.emplace_back([&pool, clone = std::unique_ptr<DicomSliceIO>(reader.Clone())]() mutable {
+                pool.Run(std::move(clone));
+            });
+    } catch (const std::system_error&) {
+        // The threads that could be started share the work; without any, this thread reads every slice.
+    }
+    const std::unique_ptr<DicomSliceIO> own(workers.empty() ? reader.Clone() : nullptr);
     int32_t reached = 0;
     for (; reached < count; ++reached) {
-        if (!progress.SetStatusText("%s", files[size_t(reached)].GetName().c_str()))
+        const Tools::FilePath& file = files[size_t(reached)];
+        if (!progress.SetStatusText("%s", file.GetName().c_str()))
             break;
-        if (!pool.Take(reached))
-            incomplete.push_back(files[size_t(reached)]);
+        const bool whole = own ? ReadIntoSlice(*own, file, voxels.GetSlice(reached), reached) : pool.Take(reached);
+        if (!whole)
+            incomplete.push_back(file);
     }
     pool.Stop();
     for (std::thread& worker : workers)
