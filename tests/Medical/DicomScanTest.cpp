@@ -25,6 +25,7 @@
 #include <thread>
 #include <cmath>
 #include <filesystem>
+#include <future>
 
 using namespace Tessarin::Medical;
 using LumivaneTest::CtTags;
@@ -38,7 +39,8 @@ using Tessarin::Tools::Point3D;
 
 namespace {
 
-// Every text of every level, in order, each once while it stands; cancels on the first text that names cancelAt.
+// Every text of every level, in order, each once while it stands; cancels on the first text that names cancelAt
+// and waits at the first top-level text that names holdAt until released.
 class ScanProgressRecorder : public Tessarin::Tools::ProgressManager {
 public:
     ScanProgressRecorder() : ProgressManager(4, false, 1000) {}
@@ -54,6 +56,10 @@ public:
                 top.push_back(lines[level]);
             if (!cancelAt.empty() && lines[level] == cancelAt)
                 Cancel();
+            if (level == 0 && !holdAt.empty() && lines[level] == holdAt && !m_held.exchange(true)) {
+                m_entered.set_value();
+                m_release.get_future().wait();
+            }
         }
     }
     bool SetPosition(int32_t) override
@@ -64,15 +70,21 @@ public:
     }
 
     bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+    void WaitUntilHeld() { m_entered.get_future().wait(); }
+    void Release() { m_release.set_value(); }
 
     std::vector<std::string> texts;
     std::vector<std::string> top;
     std::string cancelAt;
+    std::string holdAt;
     int cancelAfterPositions = -1;
     int positions = 0;
 
 private:
     std::vector<std::string> m_levels;
+    std::atomic<bool> m_held{false};
+    std::promise<void> m_entered;
+    std::promise<void> m_release;
 };
 
 // A scan that packs every load into a study archive in a folder of the test.
@@ -167,6 +179,56 @@ std::string ScanText(Tessarin::Type::Result result)
     if (result.IsTrue() || result.GetMessageEntries().empty())
         return std::string();
     return result.GetMessageEntries().back().second;
+}
+
+class TextureScan;
+
+// A section that notes its uploads and dropped voxels in its scan's log and fails the upload the scan names.
+class LoggedSection : public DicomSection {
+public:
+    LoggedSection(TextureScan& scan, int index) : m_scan(scan), m_index(index) {}
+    bool AllocateTexture(short low, short high, Tessarin::Tools::ProgressManager* progress) override;
+    void FreeHeavyData() override;
+
+private:
+    TextureScan& m_scan;
+    int m_index;
+};
+
+// A scan whose sections are numbered in the order they are made.
+class TextureScan : public DicomScan {
+public:
+    DicomSection* CreateSection() override { return new LoggedSection(*this, created++); }
+
+    std::vector<std::string> log;
+    int failAt = -1;
+    int created = 0;
+};
+
+bool LoggedSection::AllocateTexture(short low, short high, Tessarin::Tools::ProgressManager* progress)
+{
+    m_scan.log.push_back("upload " + std::to_string(m_index));
+    return m_index != m_scan.failAt && DicomSection::AllocateTexture(low, high, progress);
+}
+
+void LoggedSection::FreeHeavyData()
+{
+    m_scan.log.push_back("free " + std::to_string(m_index));
+    DicomSection::FreeHeavyData();
+}
+
+// Every brick's internal format of every section, in list and table order.
+std::vector<GLenum> ScanBrickFormats(DicomScan& scan)
+{
+    std::vector<GLenum> formats;
+    for (int32_t i = 0; i < scan.GetNumberOfSections(); ++i) {
+        Tessarin::GL::LargeTexture3D::Table& table = scan.GetSection(i)->GetTexture()->GetTable();
+        for (int z = 0; z < table.GetDepth(); ++z)
+            for (int y = 0; y < table.GetHeight(); ++y)
+                for (int x = 0; x < table.GetWidth(); ++x)
+                    formats.push_back(table[z][y][x].texture->GetInternalFormat());
+    }
+    return formats;
 }
 
 struct SlicePlaneRequest {
@@ -732,5 +794,151 @@ TEST(DicomScanOrientation, TheAxisNearestTheNormalDecides)
         EXPECT_EQ(orientation.GetPositiveX(), c.x) << c.normal.x << c.normal.y << c.normal.z;
         EXPECT_EQ(orientation.GetPositiveY(), c.y) << c.normal.x << c.normal.y << c.normal.z;
         EXPECT_EQ(orientation.GetPositiveZ(), c.z) << c.normal.x << c.normal.y << c.normal.z;
+    }
+}
+
+TEST_F(DicomScanTest, TexturesAreUploadedInListOrderUntilAnUploadFails)
+{
+    TextureScan scan;
+    LoadLocations(scan, {0, 1, 10, 11, 20, 21});
+    {
+        // An entry without a section is passed over.
+        Tessarin::Tools::WriterLock lock(&scan.GetSectionList(), "test");
+        scan.GetSectionList().insert(scan.GetSectionList().begin() + 1, nullptr);
+    }
+    ASSERT_EQ(scan.GetNumberOfSections(), 4);
+    EXPECT_TRUE(scan.NeedToAllocateTextures());
+
+    scan.failAt = 1;
+    ScanProgressRecorder progress;
+    EXPECT_FALSE(scan.AllocateTextures(&progress, true));
+    EXPECT_EQ(scan.log, (std::vector<std::string>{"upload 0", "free 0", "upload 1"}))
+        << "no upload after the failure, and no voxels dropped without their texture";
+    EXPECT_EQ(progress.top.back(), "Done.");
+    EXPECT_EQ(scan.GetRawVolume(0)->GetDepth(), 0);
+    EXPECT_TRUE(scan.GetSection(0)->IsTextureAllocated()) << "the texture outlives the voxels";
+    EXPECT_EQ(scan.GetRawVolume(2)->GetDepth(), 2);
+    EXPECT_EQ(scan.GetRawVolume(3)->GetDepth(), 2);
+    EXPECT_EQ(scan.GetRawVolume(1), nullptr);
+    EXPECT_EQ(scan.GetRawVolume(4), nullptr);
+    EXPECT_TRUE(scan.NeedToAllocateTextures());
+
+    scan.failAt = -1;
+    scan.log.clear();
+    EXPECT_TRUE(scan.AllocateTextures(nullptr, false));
+    EXPECT_EQ(scan.log, (std::vector<std::string>{"upload 1", "upload 2"})) << "only the textures that are missing";
+    EXPECT_FALSE(scan.NeedToAllocateTextures());
+    EXPECT_EQ(scan.GetSection(3)->GetTextureSize(), Point3D<int>(kColumns, kRows, 2));
+    EXPECT_EQ(scan.GetRawVolume(3)->GetDepth(), 2) << "voxels are kept unless asked";
+}
+
+TEST_F(DicomScanTest, WhileALoadHoldsTheScanBusyTexturesAreLeftAlone)
+{
+    TextureScan scan;
+    const std::vector<FilePath> files = Write({0, 1, 10, 11});
+    ScanProgressRecorder progress;
+    progress.holdAt = "Done.";
+    std::thread worker([&] { EXPECT_TRUE(Load(scan, files, progress)); });
+    progress.WaitUntilHeld();
+    EXPECT_TRUE(scan.IsBusy());
+    ASSERT_EQ(scan.GetNumberOfSections(), 2);
+    EXPECT_FALSE(scan.NeedToAllocateTextures());
+    EXPECT_TRUE(scan.AllocateTextures(nullptr, true));
+    EXPECT_FALSE(scan.SetInternalNumberOfBits(1));
+    progress.Release();
+    worker.join();
+
+    EXPECT_TRUE(scan.log.empty());
+    EXPECT_FALSE(scan.IsBusy());
+    EXPECT_TRUE(scan.NeedToAllocateTextures());
+    EXPECT_EQ(scan.GetRawVolume(0)->GetDepth(), 2);
+}
+
+TEST_F(DicomScanTest, TheNumberOfBitsReachesEverySectionAndTheSectionsMadeLater)
+{
+    DicomScan scan;
+    EXPECT_FALSE(scan.SetInternalNumberOfBits(1)) << "the current value";
+    EXPECT_FALSE(scan.SetInternalNumberOfBits(0)) << "no section changed";
+    EXPECT_EQ(scan.GetInternalNumberOfBits(), 0u);
+    LoadLocations(scan, {0, 1, 10, 11});
+    ASSERT_EQ(scan.GetNumberOfSections(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(scan.GetSection(i)->GetInternalNumberOfBits(), 0) << i;
+    ASSERT_TRUE(scan.AllocateTextures(nullptr, false));
+    EXPECT_EQ(ScanBrickFormats(scan), (std::vector<GLenum>(2, GL_LUMINANCE8)));
+
+    EXPECT_TRUE(scan.SetInternalNumberOfBits(1));
+    EXPECT_EQ(ScanBrickFormats(scan), (std::vector<GLenum>(2, GL_LUMINANCE16)));
+    EXPECT_EQ(scan.GetSection(1)->GetInternalNumberOfBits(), 1);
+
+    // A copy's sections take the copy's own setting.
+    DicomScan copy;
+    copy.SetInternalNumberOfBits(0);
+    copy = scan;
+    EXPECT_EQ(copy.GetInternalNumberOfBits(), 0u);
+    EXPECT_EQ(copy.GetSection(0)->GetInternalNumberOfBits(), 0);
+}
+
+TEST_F(DicomScanTest, ThePlaneRecordComesFromTheSectionThatHoldsTheAvatar)
+{
+    DicomScan scan;
+    LoadLocations(scan, {0, 1, 2, 10, 11});
+    ASSERT_TRUE(scan.AllocateTextures(nullptr, false));
+    const Box3D<float> second = Bounds(scan, 1);
+    FixedSliceAvatar avatar = AvatarAt(second.GetCenter());
+    Tessarin::GL::Texture3D::SliceAvatarParams params;
+    params.avatar = &avatar;
+    const Tessarin::Tools::Ray3D<float> untouched(Point3D<float>(7, 7, 7), Tessarin::Tools::Vector3D<float>(1, 0, 0));
+    Tessarin::Tools::Ray3D<float> plane = untouched;
+
+    for (int32_t kind : {3, -1}) {
+        params.planeKind = kind;
+        auto result = scan.GetSlicePlane(params, plane);
+        EXPECT_EQ(ScanText(result), "nPlane value is invalid") << kind;
+        EXPECT_EQ(result.GetLastCode(), -3);
+        EXPECT_EQ(plane.origin, untouched.origin);
+    }
+    params.planeKind = 0;
+    auto cut = scan.GetSlicePlane(params, plane);
+    ASSERT_TRUE(cut.IsTrue()) << cut.GetDetails();
+    EXPECT_NEAR(plane.origin.x, second.GetCenter().x, 1e-4f);
+    EXPECT_NEAR(plane.origin.y, second.GetCenter().y, 1e-4f);
+    EXPECT_NEAR(plane.origin.z, second.GetCenter().z, 1e-4f);
+    EXPECT_EQ(plane.direction, Tessarin::Tools::Vector3D<float>(0, 0, 1));
+
+    avatar.frame.origin.z = 50;
+    plane = untouched;
+    EXPECT_EQ(ScanText(scan.GetSlicePlane(params, plane)), "Avatar is not inside any of the sections");
+    avatar.hasFrame = false;
+    EXPECT_FALSE(scan.GetSlicePlane(params, plane).IsTrue());
+    EXPECT_EQ(plane.origin, untouched.origin);
+
+    // A section that another thread is uploading refuses, and the record stays as it was.
+    avatar.hasFrame = true;
+    avatar.frame.origin = second.GetCenter();
+    ScanProgressRecorder held;
+    held.holdAt = "Done.";
+    std::thread worker([&] { EXPECT_TRUE(scan.GetSection(1)->AllocateTexture(0, 8192, &held)); });
+    held.WaitUntilHeld();
+    auto busy = scan.GetSlicePlane(params, plane);
+    held.Release();
+    worker.join();
+    EXPECT_EQ(ScanText(busy), "IsBusyDontRender() returned true");
+    EXPECT_EQ(busy.GetLastCode(), -2);
+    EXPECT_EQ(plane.origin, untouched.origin);
+}
+
+TEST_F(DicomScanTest, TheTransferFunctionReachesEverySection)
+{
+    DicomScan scan;
+    LoadLocations(scan, {0, 1, 10, 11});
+    Tessarin::Corlune::TransferFunction1D function;
+    function.SetNumberOfColors(2);
+    function.SetColors({{1, 0, 0}, {0, 0, 1}});
+    scan.SetTransferFunction(function);
+    for (int32_t i = 0; i < 2; ++i) {
+        Tessarin::Corlune::TransferFunction1D given;
+        scan.GetSection(i)->GetInsight()->GetTransferFunction(given);
+        EXPECT_TRUE(given.IsEqual(function)) << i;
     }
 }

@@ -5,6 +5,7 @@
 #include "Medical/AnatomicalOrientation.h"
 #include "Medical/Dicom/BusyScope.h"
 #include "Medical/Dicom/DicomArchive.h"
+#include "Medical/Dicom/DicomSection.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tools/Box3D.h"
 #include "Tools/FilePath.h"
@@ -15,8 +16,9 @@
 #include "Workflow/DataContext.h"
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Tessarin::Math {
@@ -40,7 +42,6 @@ class IWorkflow;
 namespace Tessarin::Medical {
 
 class DicomFile;
-class DicomSection;
 class DicomSeries;
 
 // One DICOM study or series in memory as an ordered list of sections, each a block of parallel slices with its
@@ -102,12 +103,27 @@ public:
     // The polygon in which the plane of a slice view cuts the section that holds the avatar.
     virtual Type::Result GetSlicePlane(const GL::Texture3DSliceRenderParams& params,
                                        std::vector<Tools::Point3D<float>>& polygon);
+    // The plane record of the section that holds the avatar, for the plane kinds 0 to 2: an Error for any other
+    // kind, False without an avatar frame, and the section's Warning while that section is busy.
+    virtual Type::Result GetSlicePlane(const GL::Texture3D::SliceAvatarParams& params, Tools::Ray3D<float>& plane);
     // Null outside the list.
     virtual DicomSection* GetSection(int32_t index);
     virtual const DicomSection* GetSection(int32_t index) const;
     // The section whose box holds the avatar's origin, else the one with the nearest box centre.
     virtual Type::Result GetSection(Workflow::SelectionContextState& selection, GL::ISliceAvatar3D* avatar,
                                     int32_t& index);
+    virtual void SetTransferFunction(const Corlune::TransferFunction1D& function);
+    // The landmarks, then every section back to front along the view ray, all inside one saved attribute state.
+    // Nothing while busy.
+    virtual void Render(const DicomSection::VolumeRenderParams& params);
+    // Every section's slice when the valid avatar boxes match the section list, then the landmarks near the
+    // plane. Nothing while busy, for invalid parameters or without an avatar frame.
+    virtual void Render(const DicomSection::SliceRenderParams& params);
+    // The landmarks near the plane through the centre of the slice polygon.
+    virtual void RenderLandmarksSlice(const DicomSection::SliceRenderParams& params);
+    virtual std::unique_ptr<Corlune::LandmarkManager3D> CreateLandmarkManager();
+    // Made on first use, with the scan as its container; any thread may ask.
+    virtual Corlune::LandmarkManager3D* GetLandmarkManager();
     virtual int32_t GetNumberOfSections();
     // 0 for an index outside the list.
     virtual int32_t GetSectionWidth(int32_t index);
@@ -118,6 +134,12 @@ public:
     virtual AnatomicalOrientation GetAnatomicalOrientation();
     // The first section's header; false, header untouched, without sections.
     virtual bool GetDicomInformation(DicomFile& header);
+    // Whether some section's texture is missing; false while busy.
+    virtual bool NeedToAllocateTextures();
+    // Fills the texture of every section that lacks one, in list order, until an upload fails; with freeVoxels
+    // each section whose texture is in place drops its voxels. True, doing nothing, while busy; false after a
+    // failed upload.
+    virtual bool AllocateTextures(Tools::ProgressManager* progress, bool freeVoxels);
     virtual void FreeMemory();
     virtual bool IsBusy() const;
     // The digest of every section's voxels in list order (see DicomSection::AddToMD5); false when a section has
@@ -143,9 +165,6 @@ public:
     virtual bool ReadZipArchive(Tools::ZipArchive& archive, FileLists& files, std::vector<DicomArchive::SectionInfo>& shapes);
     // The value range that the section textures map.
     virtual void GetTextureRange(short& low, short& high);
-    virtual std::unique_ptr<Corlune::LandmarkManager3D> CreateLandmarkManager();
-    // Made on first use, with the scan as its container.
-    virtual Corlune::LandmarkManager3D* GetLandmarkManager();
 
     bool GetDefaultSliceAvatar(Workflow::SelectionContextState& selection, Tools::Point3D<float>& point) override;
     int32_t GetNumberOfSlicingSections(Workflow::SelectionContextState& selection) override;
@@ -193,14 +212,24 @@ public:
     // test) decides which way the volume is seen.
     static void ChooseOrientation(AnatomicalOrientation& orientation, const Tools::Point3D<float>& normal);
 
+    // A change of the setting reaches every section; false for the current value, and when no section changed.
+    bool SetInternalNumberOfBits(uint32_t bits);
+    uint32_t GetInternalNumberOfBits() const { return m_internalNumberOfBits; }
+    // The voxels of a section, null for an index outside the list.
+    Tools::Array3DLarge<short>* GetRawVolume(int32_t index);
+    const Tools::Array3DLarge<short>* GetRawVolume(int32_t index) const;
+
     SectionList& GetSectionList() { return m_sections; }
     // The files of the last load whose slices did not read whole, in load order: their missing voxels are 0.
     // Read it once the load has returned.
     const std::vector<Tools::FilePath>& GetIncompleteSlices() const { return m_incompleteSlices; }
 
 protected:
-    // Makes the scan the section's container; the caller holds the writer lock.
+    // Gives a section of the list the scan's number of bits and its renderer and makes the scan its container;
+    // the caller holds the writer lock.
     void AdoptSection(DicomSection* section);
+    // The upload loop of AllocateTextures, busy or not; the caller holds the lock.
+    bool AllocateTexturesUnlocked(Tools::ProgressManager& progress, bool freeVoxels);
 
 private:
     // Fills one section per file list under the writer lock; groups for files on disk, shapes for an archive.
@@ -211,6 +240,8 @@ private:
     void EndLoad();
     // The caller holds the lock.
     const DicomSection* SectionAt(int32_t index) const;
+    // The manager if there is one, without making it.
+    Corlune::LandmarkManager3D* FindLandmarkManager() const;
     // The caller holds the writer lock.
     void DeleteSectionsUnlocked();
     // Saves the light or heavy pass of every section that it concerns, one step each; the caller holds the lock.
@@ -222,10 +253,13 @@ private:
     // Read by the render threads while a worker rebuilds the list.
     mutable std::atomic<int32_t> m_busyCount{0};
     bool m_fromDatabase = false;
-    uint32_t m_internalNumberOfBits = 1;
+    std::atomic<uint32_t> m_internalNumberOfBits{1};
     int32_t m_type = 0;
     AnatomicalOrientation m_orientation;
+    // Made by whichever thread asks first, under its own mutex; deleted under the writer lock, so that a render
+    // holding the read lock keeps it.
     std::unique_ptr<Corlune::LandmarkManager3D> m_landmarkManager;
+    mutable std::mutex m_landmarkManagerMutex;
     SectionList m_sections;
     std::vector<Tools::FilePath> m_incompleteSlices;
 };

@@ -2,6 +2,7 @@
 
 #include "Corlune/LandmarkManager3D.h"
 #include "GL/ISliceAvatar3D.h"
+#include "GL/PushAttribGuard.h"
 #include "Medical/Dicom/DicomSection.h"
 #include "Medical/Dicom/DicomSeries.h"
 #include "Medical/Dicom/DicomSliceIO.h"
@@ -35,6 +36,10 @@ constexpr int kScanError = -3;
 constexpr int kScanFatal = -4;
 // Every face of a box counts as inside.
 constexpr int kScanAllFaces = 63;
+// The attribute groups that a render pass of the scan saves and restores around its sections.
+constexpr GLbitfield kScanRenderAttributes = 0xFFFFF;
+// The drawing mode handed to the landmark manager.
+constexpr int kScanLandmarkMode = 3;
 
 Result ScanWarning(const char* function, const char* text)
 {
@@ -117,7 +122,8 @@ DicomScan::~DicomScan()
 Result DicomScan::OnOperation(Workflow::SelectionContext* selection, int direction,
                               const Workflow::OperationInformation& operation)
 {
-    if (m_landmarkManager && m_landmarkManager->OnOperation(selection, direction, operation).IsTrue())
+    Corlune::LandmarkManager3D* landmarks = FindLandmarkManager();
+    if (landmarks != nullptr && landmarks->OnOperation(selection, direction, operation).IsTrue())
         return Type::True();
     return DataContext::OnOperation(selection, direction, operation);
 }
@@ -132,9 +138,9 @@ DicomScan& DicomScan::operator=(const DicomScan& other)
     m_orientation = other.m_orientation;
     m_fromDatabase = other.m_fromDatabase;
     m_incompleteSlices = other.m_incompleteSlices;
-    if (other.m_landmarkManager)
+    if (const Corlune::LandmarkManager3D* source = other.FindLandmarkManager())
         if (Corlune::LandmarkManager3D* landmarks = GetLandmarkManager())
-            *landmarks = *other.m_landmarkManager;
+            *landmarks = *source;
     Tools::WriterLock lock(&m_sections, "DicomScan::operator=");
     m_sections.assign(other.m_sections.size(), nullptr);
     for (size_t i = 0; i < other.m_sections.size(); ++i) {
@@ -177,7 +183,9 @@ bool DicomScan::IsFromDatabase() const
 
 void DicomScan::AdoptSection(DicomSection* section)
 {
+    section->SetInternalNumberOfBits(int32_t(m_internalNumberOfBits.load()));
     section->SetContainer(this);
+    section->GetInsight();
 }
 
 bool DicomScan::Load(Workflow::IWorkflow* workflow, Patient patient, Study study, const Series& series,
@@ -284,10 +292,14 @@ bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
 
 void DicomScan::EndLoad()
 {
-    Tools::Box3D<float> box;
-    GetBoundingBox(box);
-    if (Corlune::LandmarkManager3D* landmarks = GetLandmarkManager())
-        landmarks->SetLandmarkSizeFromBounds(box, 1.0f);
+    {
+        // Under the writer lock, since a render that began before the load draws with the landmark size.
+        Tools::WriterLock lock(&m_sections, "DicomScan::Load");
+        Tools::Box3D<float> box;
+        GetBoundingBox(box);
+        if (Corlune::LandmarkManager3D* landmarks = GetLandmarkManager())
+            landmarks->SetLandmarkSizeFromBounds(box, 1.0f);
+    }
     SetDirty();
     SetHeavyLoaded(true);
 }
@@ -301,7 +313,7 @@ bool DicomScan::SetSize(const DicomSeries& series)
     bool allocated = true;
     for (size_t i = 0; i < series.size(); ++i) {
         DicomSection* section = CreateSection();
-        section->SetContainer(this);
+        AdoptSection(section);
         m_sections[i] = section;
         if (allocated)
             allocated = section->AllocateFromFiles(series[i]);
@@ -397,6 +409,178 @@ Result DicomScan::GetSection(Workflow::SelectionContextState&, GL::ISliceAvatar3
     return ScanWarning("GetSection", "Avatar is not inside any of the sections");
 }
 
+Result DicomScan::GetSlicePlane(const GL::Texture3D::SliceAvatarParams& params, Tools::Ray3D<float>& plane)
+{
+    if (params.planeKind < 0 || params.planeKind > 2)
+        return Type::Error().Set(kScanClass, "GetSlicePlane", "nPlane value is invalid", kScanError);
+    Tools::Frame3D<float> frame;
+    Tools::Point3D<float> spacing;
+    if (params.avatar == nullptr || !params.avatar->GetAvatarFrame(frame, spacing))
+        return Type::False();
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetSlicePlane");
+    for (DicomSection* section : m_sections)
+        if (section != nullptr && section->Contains(frame.origin, kScanAllFaces))
+            return section->GetSlicePlane(params, plane);
+    return ScanWarning("GetSlicePlane", "Avatar is not inside any of the sections");
+}
+
+void DicomScan::SetTransferFunction(const Corlune::TransferFunction1D& function)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::SetTransferFunction");
+    for (DicomSection* section : m_sections)
+        if (section != nullptr)
+            section->SetTransferFunction(function);
+}
+
+void DicomScan::Render(const DicomSection::VolumeRenderParams& params)
+{
+    if (IsBusy())
+        return;
+    // The landmarks are drawn under the lock too: a rebuild deletes the manager under the writer lock.
+    Tools::ReaderLock lock(&m_sections, "DicomScan::Render");
+    if (params.drawLandmarks)
+        if (Corlune::LandmarkManager3D* landmarks = GetLandmarkManager())
+            landmarks->Render3D(params.companion, params.selectionRequests, kScanLandmarkMode);
+
+    struct SectionDepth {
+        DicomSection* section;
+        float depth;
+    };
+    const Tools::Point3D<float>& eye = params.viewRay.origin;
+    const Tools::Vector3D<float>& direction = params.viewRay.direction;
+    const float length = direction.Dot(direction);
+    std::vector<SectionDepth> order;
+    order.reserve(m_sections.size());
+    for (DicomSection* section : m_sections) {
+        if (section == nullptr) {
+            order.push_back({nullptr, 0.0f});
+            continue;
+        }
+        Tools::Box3D<float> box;
+        section->GetBoundingBox(box);
+        // A view ray without a direction gives no order, rather than depths that are not numbers.
+        const float along = direction.Dot(box.GetCenter() - eye);
+        order.push_back({section, length > 0.0f ? along / length : 0.0f});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const SectionDepth& a, const SectionDepth& b) { return a.depth > b.depth; });
+    GL::PushAttribGuard attributes(kScanRenderAttributes);
+    for (const SectionDepth& entry : order)
+        if (entry.section != nullptr)
+            entry.section->RenderVolume(params);
+}
+
+void DicomScan::Render(const DicomSection::SliceRenderParams& params)
+{
+    if (IsBusy() || !params.IsValid())
+        return;
+    {
+        GL::PushAttribGuard attributes(kScanRenderAttributes);
+        glDisable(GL_LIGHTING);
+        Tools::Frame3D<float> frame;
+        Tools::Point3D<float> spacing;
+        if (params.avatar == nullptr || !params.avatar->GetAvatarFrame(frame, spacing))
+            return;
+        std::vector<Tools::Box3D<float>> boxes;
+        GetValidAvatarBounds(*params.selectionSnapshot, frame, boxes);
+        Tools::ReaderLock lock(&m_sections, "DicomScan::Render");
+        // A list that changed since the boxes were taken is left for the next frame.
+        if (boxes.size() == m_sections.size())
+            for (DicomSection* section : m_sections)
+                if (section != nullptr)
+                    section->RenderSlice(params);
+    }
+    if (params.drawLandmarks)
+        RenderLandmarksSlice(params);
+}
+
+void DicomScan::RenderLandmarksSlice(const DicomSection::SliceRenderParams& params)
+{
+    std::vector<Tools::Point3D<float>> polygon;
+    if (!GetSlicePlane(params, polygon).IsTrue())
+        return;
+    Tools::Point3D<float> centre;
+    for (const Tools::Point3D<float>& point : polygon)
+        centre = centre + point;
+    if (polygon.size() > 1)
+        centre = centre / float(polygon.size());
+    Tools::Point3D<float> point;
+    Tools::Point3D<float> normal;
+    float spacing = 0.0f;
+    if (!params.GetSlicePlane(point, normal, spacing))
+        return;
+    Tools::ReaderLock lock(&m_sections, "DicomScan::RenderLandmarksSlice");
+    Corlune::LandmarkManager3D* landmarks = GetLandmarkManager();
+    if (landmarks == nullptr)
+        return;
+    landmarks->RenderSlice(params.companion, Tools::Ray3D<float>(centre, normal), landmarks->GetLandmarkRadius(),
+                           params.selectionRequests, kScanLandmarkMode);
+}
+
+bool DicomScan::SetInternalNumberOfBits(uint32_t bits)
+{
+    if (bits == m_internalNumberOfBits.load())
+        return false;
+    Tools::ReaderLock lock(&m_sections, "DicomScan::SetInternalNumberOfBits");
+    m_internalNumberOfBits = bits;
+    bool changed = false;
+    for (DicomSection* section : m_sections)
+        if (section != nullptr)
+            changed = section->SetInternalNumberOfBits(int32_t(bits)) || changed;
+    return changed;
+}
+
+Tools::Array3DLarge<short>* DicomScan::GetRawVolume(int32_t index)
+{
+    Tools::ReaderLock lock(&m_sections, "DicomScan::GetRawVolume");
+    DicomSection* section = const_cast<DicomSection*>(SectionAt(index));
+    return section != nullptr ? &section->GetVoxels() : nullptr;
+}
+
+const Tools::Array3DLarge<short>* DicomScan::GetRawVolume(int32_t index) const
+{
+    return const_cast<DicomScan*>(this)->GetRawVolume(index);
+}
+
+bool DicomScan::NeedToAllocateTextures()
+{
+    if (IsBusy())
+        return false;
+    Tools::ReaderLock lock(&m_sections, "DicomScan::NeedToAllocateTextures");
+    return std::any_of(m_sections.begin(), m_sections.end(),
+                       [](DicomSection* section) { return section != nullptr && !section->IsTextureAllocated(); });
+}
+
+bool DicomScan::AllocateTextures(Tools::ProgressManager* progress, bool freeVoxels)
+{
+    if (IsBusy())
+        return true;
+    Tools::ReaderLock lock(&m_sections, "DicomScan::AllocateTextures");
+    return AllocateTexturesUnlocked(ScanProgress(progress), freeVoxels);
+}
+
+bool DicomScan::AllocateTexturesUnlocked(Tools::ProgressManager& progress, bool freeVoxels)
+{
+    short low = 0;
+    short high = 0;
+    GetTextureRange(low, high);
+    Tools::KestrowSteps steps(&progress, int32_t(m_sections.size()));
+    bool allocated = true;
+    for (DicomSection* section : m_sections) {
+        if (!steps.Begin(std::string()))
+            break;
+        if (section == nullptr)
+            continue;
+        if (allocated && !section->IsTextureAllocated())
+            allocated = section->AllocateTexture(low, high, steps.Sub());
+        // Only voxels that the texture holds are dropped: a section whose upload failed or never came keeps them.
+        if (freeVoxels && section->IsTextureAllocated())
+            section->FreeHeavyData();
+    }
+    steps.Done();
+    return allocated;
+}
+
 int32_t DicomScan::GetNumberOfSections()
 {
     Tools::ReaderLock lock(&m_sections, "DicomScan::GetNumberOfSections");
@@ -463,9 +647,11 @@ void DicomScan::FreeMemory()
     {
         Tools::WriterLock lock(&m_sections, "DicomScan::FreeMemory");
         DeleteSectionsUnlocked();
+        // Inside the lock: a render that holds the read lock is still drawing the landmarks.
+        std::lock_guard<std::mutex> guard(m_landmarkManagerMutex);
+        m_landmarkManager.reset();
     }
     m_incompleteSlices.clear();
-    m_landmarkManager.reset();
 }
 
 bool DicomScan::IsBusy() const
@@ -559,13 +745,24 @@ std::unique_ptr<Corlune::LandmarkManager3D> DicomScan::CreateLandmarkManager()
     return std::make_unique<Corlune::LandmarkManager3D>();
 }
 
+Corlune::LandmarkManager3D* DicomScan::FindLandmarkManager() const
+{
+    std::lock_guard<std::mutex> guard(m_landmarkManagerMutex);
+    return m_landmarkManager.get();
+}
+
 Corlune::LandmarkManager3D* DicomScan::GetLandmarkManager()
 {
-    if (!m_landmarkManager) {
-        m_landmarkManager = CreateLandmarkManager();
-        if (m_landmarkManager)
-            m_landmarkManager->SetContainer(this);
-    }
+    if (Corlune::LandmarkManager3D* existing = FindLandmarkManager())
+        return existing;
+    // Made and given its container before the mutex, since a subclass's manager may ask the scan for its lock;
+    // of two threads that come first at once, the second one's manager goes.
+    std::unique_ptr<Corlune::LandmarkManager3D> made = CreateLandmarkManager();
+    if (made)
+        made->SetContainer(this);
+    std::lock_guard<std::mutex> guard(m_landmarkManagerMutex);
+    if (!m_landmarkManager)
+        m_landmarkManager = std::move(made);
     return m_landmarkManager.get();
 }
 
@@ -612,7 +809,8 @@ int32_t DicomScan::MapHandleToIndex(Workflow::SelectionContextState&, int32_t ha
 
 bool DicomScan::IsLightDirty() const
 {
-    if (m_landmarkManager && m_landmarkManager->IsModified())
+    const Corlune::LandmarkManager3D* landmarks = FindLandmarkManager();
+    if (landmarks != nullptr && landmarks->IsModified())
         return true;
     return AnyScanSection(m_sections, "DicomScan::IsLightDirty",
                           [](const DicomSection& section) { return section.IsLightDirty(); }) ||
@@ -635,7 +833,8 @@ bool DicomScan::IsHeavyLoaded() const
 
 bool DicomScan::NeedsLightWrite() const
 {
-    return (m_landmarkManager && m_landmarkManager->IsModified()) || IKestrowTwoPass::NeedsLightWrite();
+    const Corlune::LandmarkManager3D* landmarks = FindLandmarkManager();
+    return (landmarks != nullptr && landmarks->IsModified()) || IKestrowTwoPass::NeedsLightWrite();
 }
 
 bool DicomScan::WriteLight(Tools::KestrowFile& file, Tools::ProgressManager*)
