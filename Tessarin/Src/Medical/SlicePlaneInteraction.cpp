@@ -21,12 +21,6 @@ namespace {
 
 using Tools::Point3D;
 
-// The workflow a window is attached to: the context its selection listener listens to.
-Workflow::SelectionContext* SliceWindowWorkflow(UI::IWindow* window)
-{
-    return window != nullptr ? static_cast<Workflow::SelectionContextListener*>(window)->GetContext() : nullptr;
-}
-
 // The in-plane lines of each plane: the axis (0 X, 1 Y, 2 Z) of lines 0 and 1, the axis of the normal, and the
 // flags of the planes meeting it along the lines with the part bits of the lines' two ends.
 struct PlaneLayout {
@@ -119,6 +113,11 @@ bool GripTurn(int32_t planeIndex, int32_t item, const Tools::Frame3D<float>& fra
 
 }  // namespace
 
+Workflow::SelectionContext* GetWindowWorkflow(UI::IWindow* window)
+{
+    return window != nullptr ? static_cast<Workflow::SelectionContextListener*>(window)->GetContext() : nullptr;
+}
+
 ISlicingAvatarBehavior::PlaneHandles::PlaneHandles()
 {
     std::fill(std::begin(lineFlags), std::end(lineFlags), -1);
@@ -187,7 +186,7 @@ void ISlicingAvatarBehavior::Pick(UI::IGLWindow* window, int32_t planeIndex, con
 {
     // The pick speaks for the plane selection whatever it finds.
     results.InsertByFlags(SelectionSet_ISlicingAvatarBehavior::SelectedPlane(), 15);
-    if (window == nullptr || SliceWindowWorkflow(window) == nullptr || !m_visible)
+    if (window == nullptr || GetWindowWorkflow(window) == nullptr || !m_visible)
         return;
     Tools::Frame3D<float> frame;
     Point3D<float> spacing;
@@ -311,7 +310,7 @@ bool ISlicingAvatarBehavior::AttachToSliceWindow(UI::IWindow* window, int32_t pl
 
 void ISlicingAvatarBehavior::SlicingBehavior::OnMouseLeave(const UI::MouseEvent& event, bool&)
 {
-    Workflow::SelectionContext* workflow = SliceWindowWorkflow(event.window);
+    Workflow::SelectionContext* workflow = GetWindowWorkflow(event.window);
     if (workflow == nullptr)
         return;
     workflow->UnSelectAllHover(SelectionSet_ISlicingAvatarBehavior::SelectedPlane()).IsTrue();
@@ -325,7 +324,7 @@ bool ISlicingAvatarBehavior::WindowBehavior2D::WantsHoverMoves(UI::IWindow*)
 
 void ISlicingAvatarBehavior::WindowBehavior2D::OnMouseWheel(const UI::MouseWheelEvent& event, bool&)
 {
-    Workflow::SelectionContext* workflow = SliceWindowWorkflow(event.window);
+    Workflow::SelectionContext* workflow = GetWindowWorkflow(event.window);
     if (workflow == nullptr || (event.flags & 0xF) != 0)
         return;
     const Type::SelectionSet& set = WheelSet(m_planeIndex);
@@ -343,7 +342,7 @@ void ISlicingAvatarBehavior::WindowBehavior2D::OnMouseWheel(const UI::MouseWheel
 
 void ISlicingAvatarBehavior::WindowBehavior2D::OnMouseMove(const UI::MouseEvent& event, bool& redraw)
 {
-    if (SliceWindowWorkflow(event.window) == nullptr || dynamic_cast<UI::IGLWindow*>(event.window) == nullptr)
+    if (GetWindowWorkflow(event.window) == nullptr || dynamic_cast<UI::IGLWindow*>(event.window) == nullptr)
         return;
     GL::ViewingState viewing;
     viewing.Update();
@@ -365,14 +364,14 @@ bool ISlicingAvatarBehavior::WindowBehavior2D::OnStartDrag(const UI::MouseEvent&
         if (!m_slicingAvatar->GetAvatarFrame(m_slicingAvatar->m_dragFrame, spacing))
             return false;
     }
-    if (Workflow::SelectionContext* workflow = SliceWindowWorkflow(event.window))
+    if (Workflow::SelectionContext* workflow = GetWindowWorkflow(event.window))
         workflow->SelectHoverItems(SelectionSet_ISlicingAvatarBehavior::SelectedPlane(), true).IsTrue();
     return true;
 }
 
 void ISlicingAvatarBehavior::WindowBehavior2D::OnEndDrag(const UI::MouseEvent& event, bool&)
 {
-    Workflow::SelectionContext* workflow = SliceWindowWorkflow(event.window);
+    Workflow::SelectionContext* workflow = GetWindowWorkflow(event.window);
     if (workflow == nullptr || m_slicingAvatar == nullptr)
         return;
     const int32_t item = workflow->GetFocusSelection(SelectionSet_ISlicingAvatarBehavior::SelectedPlane());

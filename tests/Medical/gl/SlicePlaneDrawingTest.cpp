@@ -1,5 +1,6 @@
 #include "OffscreenGL.h"
 #include "PixelView.h"
+#include "RecordingPainter.h"
 
 #include "GL/ViewingState.h"
 #include "Medical/MedicalBehaviors.h"
@@ -15,7 +16,6 @@ using namespace Tessarin;
 using Medical::ISlicingAvatarBehavior;
 using Tools::Box3D;
 using Tools::Point3D;
-using DrawColor = Tools::ColorRgba<float>;
 
 namespace {
 
@@ -51,62 +51,7 @@ public:
     Tools::Frame3D<float> frame;
 };
 
-// Writes down what the frame asks to be drawn.
-class RecordingPainter : public ISlicingAvatarBehavior::FramePainter {
-public:
-    struct Line {
-        Point3D<float> a, b;
-        DrawColor outline, line;
-        float outlineWidth, lineWidth;
-        uint16_t stipple;
-    };
-    struct Disk {
-        Point3D<float> centre, normal;
-        DrawColor color;
-        float inner, outer;
-    };
-    struct Marker {
-        Point3D<float> point;
-        DrawColor fill;
-    };
-    void Line(const Point3D<float>& a, const Point3D<float>& b, const DrawColor& outline, const DrawColor& line,
-              float outlineWidth, float lineWidth, uint16_t stipple) override
-    {
-        lines.push_back({a, b, outline, line, outlineWidth, lineWidth, stipple});
-    }
-    void PlainLine(const Point3D<float>& a, const Point3D<float>& b, const DrawColor& color, float,
-                   uint16_t stipple) override
-    {
-        plain.push_back({a, b, color, color, 1, 1, stipple});
-    }
-    void Disk(const Tools::Ray3D<float>& at, const DrawColor& color, float inner, float outer) override
-    {
-        disks.push_back({at.origin, at.direction, color, inner, outer});
-    }
-    void PointMarker(const Point3D<float>& point, const DrawColor& fill, const DrawColor&, float) override
-    {
-        markers.push_back({point, fill});
-    }
-    void Clear()
-    {
-        lines.clear();
-        plain.clear();
-        disks.clear();
-        markers.clear();
-    }
-    int CountStipple(uint16_t stipple) const
-    {
-        int n = 0;
-        for (const auto& l : lines)
-            n += l.stipple == stipple ? 1 : 0;
-        return n;
-    }
-
-    std::vector<struct Line> lines;
-    std::vector<struct Line> plain;
-    std::vector<struct Disk> disks;
-    std::vector<Marker> markers;
-};
+using MedicalGLTest::RecordingPainter;
 
 class ViewWindow : public UI::IGLWindow {
 public:
