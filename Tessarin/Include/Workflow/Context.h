@@ -2,16 +2,24 @@
 
 #include "Type/BaseID.h"
 #include "Tools/Mutex.h"
+#include "Tools/ProtectWithMutex.h"
 #include "Type/Result.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
+
+namespace Tessarin::UI {
+class Dialog;
+}
 
 namespace Tessarin::Workflow {
 
 class ContextListener;
+class ContextMonitorWorkflow;
 
 // Observable state: one connection point per identifier that the context can announce. Listeners attach to the
 // points on numbered channels. A context may be contained in another; then its points and attachments are mirrored
@@ -82,6 +90,18 @@ public:
         std::set<Type::BaseID> exceptions;
     };
 
+    // The latest announcement of one (identifier, flags) pair; the empty identifier stands for an announcement of
+    // every identifier. Entries order by identifier name, then flags; the time takes no part.
+    struct UpdateHistory {
+        UpdateHistory() = default;
+        UpdateHistory(const Type::BaseID& id, int flags, int time) : id(id), flags(flags), time(time) {}
+        bool operator<(const UpdateHistory& other) const;
+
+        Type::BaseID id;
+        int flags = 0;
+        int time = 0;  // milliseconds of the process clock
+    };
+
     Context();
     Context(const Context& other);
     Context& operator=(const Context& other);
@@ -124,6 +144,23 @@ public:
     Type::Result UpdateListeners(int flags);
     void AddUpdate(std::set<Work>& immediate, std::set<Work>& delayed);
 
+    // ---- diagnostics: all of them are handled by the outermost context of the chain ----
+
+    // The pairs announced while the monitor was shown whose latest announcement is younger than maxAge
+    // milliseconds (0: all), in identifier order.
+    void GetUpdateHistory(std::vector<UpdateHistory>& entries, unsigned int maxAge);
+    // An armed pair breaks into an attached debugger at each of its announcements while the monitor is shown.
+    void SetDebugBreakOnNextChange(const Type::BaseID& id, int flags, bool on);
+    bool DebugBreakOnNextChange(const Type::BaseID& id, int flags);
+    // Opens (once made, shows again) or hides the context monitor window.
+    void ShowMonitor(bool show);
+    bool IsMonitorShown();
+    // The listeners an announcement would reach, written to the developer trace or as lines of text.
+    void TraceUpdateListeners(const Type::BaseID& id, int flags);
+    void TraceUpdateListeners(int flags);
+    void GetUpdateListenersText(const Type::BaseID& id, int flags, std::vector<std::string>& lines);
+    void GetUpdateListenersText(int flags, std::vector<std::string>& lines);
+
 protected:
     // Whether the calling thread holds exactly one consolidation level here, so that the next end is its last.
     bool IsInOutermostConsolidation();
@@ -136,6 +173,12 @@ private:
     Type::Result AttachToPoint(AttachKind kind, Context* owner, const Type::BaseID& id, ContextListener* listener,
                                int channel, bool delayed);
     Work MakeModelWork(int flags, const Type::BaseID& id);
+    void RecordUpdate(const Type::BaseID& id, int flags);
+    void DeleteMonitors();
+    void TraceWorks(const char* name, Type::Result& prepared, const std::set<Work>& immediate,
+                    const std::set<Work>& delayed);
+    static void AppendListenerLines(Type::Result& prepared, const std::set<Work>& immediate,
+                                    const std::set<Work>& delayed, std::vector<std::string>& lines);
     void PurgeHeldWorks(ContextListener* listener);
     void CopyIdentifiersFrom(const Context& other);
     void LeaveContainer();
@@ -145,9 +188,14 @@ private:
     std::map<Type::BaseID, ConnectionPoint> m_points;
     mutable Tools::Mutex m_allMutex;
     ConnectionPoint m_all;
+    Tools::ProtectWithMutex<std::set<UpdateHistory>> m_history;
+    std::set<UpdateHistory> m_debugBreaks;  // guarded by m_history's mutex
     Context* m_container = nullptr;
     mutable Tools::Mutex m_childrenMutex;
     std::set<Context*> m_children;
+    // Read by every announcement on any thread; set on the main thread when the monitor is first shown.
+    std::atomic<UI::Dialog*> m_monitorDialog{nullptr};
+    ContextMonitorWorkflow* m_monitorWorkflow = nullptr;
     mutable Tools::Mutex m_consolidationMutex;
     std::map<uint32_t, ThreadConsolidation> m_consolidation;
 };

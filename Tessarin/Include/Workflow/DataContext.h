@@ -6,8 +6,13 @@
 
 #include <memory>
 
+namespace Tessarin::UI {
+class Dialog;
+}
+
 namespace Tessarin::Zephrin {
 class Script;
+class ScriptMonitorWorkflow;
 }
 
 namespace Tessarin::Workflow {
@@ -31,6 +36,7 @@ public:
     virtual Type::Result OnOperation(SelectionContext* selection, int direction, const OperationInformation& operation);
 
     using Context::AttachListener;
+    using Context::TraceUpdateListeners;
     using Context::UpdateListeners;
 
     Type::Result CreateConnectionPoint(const Type::BaseID& id);
@@ -49,11 +55,20 @@ public:
 
     void CreateScriptDatums();
 
+    // The listeners an announcement with flags 0 would reach, written to the developer trace.
+    void TraceUpdateListeners(const Type::BaseID& id);
+    void TraceUpdateListeners();
+    // The script monitor window of the outermost data context of the chain.
+    void ShowScriptMonitor(bool show);
+    bool IsScriptMonitorShown();
+
 private:
     DataContext* GetDataContainer() const;
 
     Tools::Mutex m_scriptMutex;
     std::unique_ptr<Zephrin::Script> m_script;
+    UI::Dialog* m_scriptMonitorDialog = nullptr;
+    Zephrin::ScriptMonitorWorkflow* m_scriptMonitorWorkflow = nullptr;
 };
 
 }  // namespace Tessarin::Workflow

@@ -160,6 +160,9 @@ public:
     virtual Type::Result CopyState(SelectionContextState& source, const Type::SelectionSet& set);
     virtual Type::Result UpdateListeners(unsigned flags);
     virtual Type::Result UpdateListeners(const Type::SelectionSet& set, unsigned flags);
+    // The listeners a change of the set (of every set) with these flags would reach, to the developer trace.
+    void TraceUpdateListeners(const Type::SelectionSet& set, int flags) { Context::TraceUpdateListeners(set, flags); }
+    void TraceUpdateListeners(int flags) { Context::TraceUpdateListeners(flags); }
 
     // Behaviours are not owned; each class of behaviour is registered once.
     virtual Type::Result AddBehavior(Context* owner, Behavior* behavior);

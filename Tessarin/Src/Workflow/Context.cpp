@@ -201,8 +201,12 @@ void Context::CopyIdentifiersFrom(const Context& other)
         for (const auto& [id, point] : other.m_points)
             m_points.emplace(id, ConnectionPoint());
     }
-    Tools::MutexLock all(&m_allMutex, "Context::operator=() 3");
-    m_all.Clear();
+    {
+        Tools::MutexLock all(&m_allMutex, "Context::operator=() 3");
+        m_all.Clear();
+    }
+    Tools::MutexLock history(&m_history, "Context::operator=() 4");
+    m_history.clear();
 }
 
 Context::~Context()
@@ -233,6 +237,7 @@ Context::~Context()
         if (listener != nullptr && singleton != nullptr && singleton->IsLiveListener(listener))
             listener->OnContextDelete(this);
     }
+    DeleteMonitors();
     std::set<Context*> children;
     {
         Tools::MutexLock lock(&m_childrenMutex, "Context::~Context() 1");
@@ -607,6 +612,8 @@ Result Context::UpdateListeners(const BaseID& id, int flags)
     Result prepared = PrepareUpdateListeners(id, flags, immediate, delayed);
     if (!prepared.IsTrue())
         return prepared;
+    if (IsMonitorShown())
+        RecordUpdate(id, flags);
     AddUpdate(immediate, delayed);
     return True();
 }
@@ -620,6 +627,8 @@ Result Context::UpdateListeners(int flags)
     Result prepared = PrepareUpdateListeners(flags, immediate, delayed);
     if (!prepared.IsTrue())
         return prepared;
+    if (IsMonitorShown())
+        RecordUpdate(BaseID(), flags);
     AddUpdate(immediate, delayed);
     return True();
 }

@@ -1,9 +1,12 @@
 #include "Workflow/DataContext.h"
 
+#include "Tools/ClassName.h"
 #include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
+#include "UI/Dialog.h"
 #include "Workflow/OperationInformation.h"
 #include "Zephrin/Script.h"
+#include "Zephrin/ScriptMonitorWorkflow.h"
 
 namespace Tessarin::Workflow {
 
@@ -47,7 +50,13 @@ DataContext& DataContext::operator=(const DataContext& other)
     return *this;
 }
 
-DataContext::~DataContext() = default;
+DataContext::~DataContext()
+{
+    // The monitor's screen reads the script: the window and its workflow go first.
+    delete m_scriptMonitorDialog;
+    delete m_scriptMonitorWorkflow;
+    m_script.reset();
+}
 
 void DataContext::CreateScriptDatums()
 {
@@ -116,6 +125,43 @@ Zephrin::Script* DataContext::GetScript()
         m_script->SetContainer(this);
     }
     return m_script.get();
+}
+
+void DataContext::TraceUpdateListeners(const Type::BaseID& id)
+{
+    Context::TraceUpdateListeners(id, 0);
+}
+
+void DataContext::TraceUpdateListeners()
+{
+    Context::TraceUpdateListeners(0);
+}
+
+void DataContext::ShowScriptMonitor(bool show)
+{
+    if (DataContext* container = GetDataContainer()) {
+        container->ShowScriptMonitor(show);
+        return;
+    }
+    if (!show) {
+        HideMonitorWindow(m_scriptMonitorDialog);
+        return;
+    }
+    if (m_scriptMonitorWorkflow == nullptr) {
+        m_scriptMonitorWorkflow = new Zephrin::ScriptMonitorWorkflow();
+        m_scriptMonitorWorkflow->SetScript(this);
+    }
+    if (m_scriptMonitorDialog == nullptr)
+        m_scriptMonitorDialog = new UI::Dialog();
+    ShowMonitorWindow(*m_scriptMonitorDialog, m_scriptMonitorWorkflow, "%s : Quorvalen Tessarin Script Monitor",
+                      Tools::GetRunTimeClassName(*this));
+}
+
+bool DataContext::IsScriptMonitorShown()
+{
+    if (DataContext* container = GetDataContainer())
+        return container->IsScriptMonitorShown();
+    return IsMonitorWindowShown(m_scriptMonitorDialog);
 }
 
 }  // namespace Tessarin::Workflow

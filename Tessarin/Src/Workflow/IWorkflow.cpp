@@ -93,6 +93,12 @@ bool GetFontSizeMenuTexts(const CommandID& id, MenuInformation& information)
     return false;
 }
 
+int IWorkflowToggleMonitor(Context& context)
+{
+    context.ShowMonitor(!context.IsMonitorShown());
+    return 1;
+}
+
 // The command of a Control letter shortcut, or none.
 std::optional<CommandID> ShortcutCommand(int keyCode)
 {
@@ -169,9 +175,24 @@ UI::ToolbarItems* IWorkflow::GetToolbar()
     return nullptr;
 }
 
-// Control and Shift with S, D, F and G are kept for the developer monitors; they fall through here with 0.
+// Control and Shift with S, D, F and G toggle the developer monitors: of this workflow as a context, of the data
+// context it listens to (its context and its script monitor) and of its layout.
 int IWorkflow::OnKeyboardShortcut(int modifiers, int keyCode)
 {
+    const int controlShift = kModifierControl | kModifierShift;
+    if ((modifiers & controlShift) == controlShift) {
+        DataContext* listened = GetListenedDataContext();
+        if (keyCode == 'S')
+            return IWorkflowToggleMonitor(*static_cast<SelectionContext*>(this));
+        if (keyCode == 'D' && listened != nullptr)
+            return IWorkflowToggleMonitor(*listened);
+        if (keyCode == 'F' && listened != nullptr) {
+            listened->ShowScriptMonitor(!listened->IsScriptMonitorShown());
+            return 1;
+        }
+        if (keyCode == 'G')
+            return IWorkflowToggleMonitor(*GetLayoutDataContext());
+    }
     if ((modifiers & kKeyboardModifiers) != kModifierControl)
         return 0;
     const std::optional<CommandID> command = ShortcutCommand(keyCode);

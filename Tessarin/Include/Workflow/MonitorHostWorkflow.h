@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Workflow/IWorkflow.h"
+
+namespace Tessarin::UI {
+class Dialog;
+}
+
+namespace Tessarin::Workflow {
+
+// The workflow that a developer monitor's dialog shows: each build of its layout embeds a fresh screen, which it
+// owns, and the screen fills the dialog as the dialog is resized.
+class MonitorHostWorkflow : public IWorkflow {
+public:
+    MonitorHostWorkflow();
+    ~MonitorHostWorkflow() override;
+
+    bool BuildLayout(UI::IWindow* host) override;
+    void OnSetRectangle(const Tools::Box2D<int>& rectangle) override;
+    // The host has no commands of its own.
+    void OnCommand(const Type::CommandID& id) override;
+
+    // Embeds the screen and builds its layout in the host, then lays this workflow out; true without a screen.
+    virtual bool EmbedScreenLayout(UI::IWindow* host);
+
+    IWorkflow* GetScreen() const { return m_screen; }
+    UI::IWindow* GetHost() const { return m_host; }
+
+protected:
+    // A new screen for the monitored object.
+    virtual IWorkflow* MakeScreen() = 0;
+
+private:
+    UI::IWindow* m_host = nullptr;
+    IWorkflow* m_screen = nullptr;
+};
+
+// The monitor window pattern of the contexts: the dialog is created around the workflow at (0, 0), 300 x 400,
+// owned by the application's main window, titled after the format with the monitored object's class name; once
+// created it is only shown and hidden.
+void ShowMonitorWindow(UI::Dialog& dialog, IWorkflow* workflow, const char* titleFormat, const std::string& className);
+void HideMonitorWindow(UI::Dialog* dialog);
+bool IsMonitorWindowShown(UI::Dialog* dialog);
+
+}  // namespace Tessarin::Workflow

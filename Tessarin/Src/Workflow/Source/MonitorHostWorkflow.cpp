@@ -1,0 +1,71 @@
+#include "Workflow/MonitorHostWorkflow.h"
+
+#include "App/IApp.h"
+#include "Tools/StringUtilities.h"
+#include "UI/Dialog.h"
+
+namespace Tessarin::Workflow {
+
+MonitorHostWorkflow::MonitorHostWorkflow() = default;
+
+MonitorHostWorkflow::~MonitorHostWorkflow()
+{
+    delete m_screen;
+}
+
+bool MonitorHostWorkflow::BuildLayout(UI::IWindow* host)
+{
+    m_host = host;
+    // The screen's destructor takes it out of this workflow's children.
+    delete m_screen;
+    m_screen = nullptr;
+    m_screen = MakeScreen();
+    const bool built = EmbedScreenLayout(host);
+    MoveFocus(Pivra::IWidgetBase::kFirst);
+    return built;
+}
+
+bool MonitorHostWorkflow::EmbedScreenLayout(UI::IWindow* host)
+{
+    bool built = true;
+    if (m_screen != nullptr)
+        built = Embed(m_screen, 0).IsTrue() && m_screen->UpdateLayout(host);
+    Finalize();
+    SetActiveConfiguration(0);
+    if (host != nullptr)
+        SetRectangle(host->GetClientRectangle());
+    AttachWindow(host);
+    return built;
+}
+
+void MonitorHostWorkflow::OnSetRectangle(const Tools::Box2D<int>& rectangle)
+{
+    IWorkflow::OnSetRectangle(rectangle);
+    if (m_screen != nullptr)
+        m_screen->SetRectangle(rectangle);
+}
+
+void MonitorHostWorkflow::OnCommand(const Type::CommandID&) {}
+
+void ShowMonitorWindow(UI::Dialog& dialog, IWorkflow* workflow, const char* titleFormat, const std::string& className)
+{
+    if (dialog.IsValid()) {
+        dialog.Show(true);
+        return;
+    }
+    dialog.ShowModeless(workflow, Tools::FormatToString(titleFormat, className.c_str()), App::GetMainWindow(),
+                        UI::IWindow::Point(300, 400), UI::IWindow::Point(0, 0));
+}
+
+void HideMonitorWindow(UI::Dialog* dialog)
+{
+    if (dialog != nullptr && dialog->IsValid())
+        dialog->Show(false);
+}
+
+bool IsMonitorWindowShown(UI::Dialog* dialog)
+{
+    return dialog != nullptr && dialog->IsValid() && dialog->IsVisible();
+}
+
+}  // namespace Tessarin::Workflow
