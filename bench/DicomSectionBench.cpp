@@ -5,11 +5,15 @@
 //   units at the same iso value and limit (the mip-map path) is printed beside it.
 // - SaveHeavy and LoadHeavy of a 512 x 512 x 300 section (157.3 MB) in an uncompressed block store on disk,
 //   against a plain write and read of the same bytes through File in the same folder (the floor of any store).
+// - The whole save of a scan of that one section (handles, then the light and the heavy pass) and its whole load
+//   (the light pass, then the heavy pass with the filling of the texture's bricks), against the same plain write
+//   and read.
 // Each is the median of three runs; the minor page faults of the median run are printed beside it.
 #include "MarchingCubesPhantom.h"
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
+#include "Medical/Dicom/DicomScan.h"
 #include "Medical/Dicom/DicomSection.h"
 #include "Tools/File.h"
 #include "Tools/FilePath.h"
@@ -17,6 +21,7 @@
 #include "Tools/MemoryFile.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/TriangleMesh.h"
+#include "Tools/WriterLock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +32,7 @@
 #include <vector>
 
 using namespace Tessarin;
+using Medical::DicomScan;
 using Medical::DicomSection;
 using Tools::Box3D;
 using Tools::NullProgressManager;
@@ -119,11 +125,11 @@ void BM_PeerVtkFlyingEdges3D(benchmark::State& state)
         state.SkipWithError("python3-vtk9 is not installed");
 }
 
-// One uncompressed store in the scratch folder with one item for the section.
+// One uncompressed store in the scratch folder with one item, for the section or the scan.
 struct StoreOnDisk {
-    StoreOnDisk() : store(kIdentification)
+    explicit StoreOnDisk(const char* label) : store(kIdentification)
     {
-        const Tools::FilePath path(folder.File("section.kes"));
+        const Tools::FilePath path(folder.File(std::string(label) + ".kes"));
         Tools::File fresh;
         fresh.OpenForWrite(path);
         Tools::Kestrow::InitializeFile(fresh, "bench", 0, kIdentification);
@@ -132,7 +138,7 @@ struct StoreOnDisk {
         store.Connect(&file, &NullProgressManager::GetInstance(), 0);
         Tools::MemoryFile empty;
         empty.OpenForReadWrite("empty");
-        store.WriteNewFileData(0, "section", empty, item, &NullProgressManager::GetInstance());
+        store.WriteNewFileData(0, label, empty, item, &NullProgressManager::GetInstance());
     }
     ~StoreOnDisk() { store.Disconnect(); }
 
@@ -144,9 +150,28 @@ struct StoreOnDisk {
 
 StoreOnDisk& Store()
 {
-    static StoreOnDisk store;
+    static StoreOnDisk store("section");
     return store;
 }
+
+StoreOnDisk& ScanStore()
+{
+    static StoreOnDisk store("scan");
+    return store;
+}
+
+// A scan of one section holding the CT phantom.
+class CtScan : public DicomScan {
+public:
+    CtScan()
+    {
+        auto* section = new DicomSection();
+        *section = CtSection();
+        Tools::WriterLock lock(&GetSectionList(), "CtScan");
+        AdoptSection(section);
+        GetSectionList().push_back(section);
+    }
+};
 
 void BM_SaveHeavy(benchmark::State& state)
 {
@@ -170,6 +195,36 @@ void BM_LoadHeavy(benchmark::State& state)
     });
     if (loaded.GetVoxels().GetDepth() != kCtSlices)
         state.SkipWithError("LoadHeavy read no voxels");
+}
+
+void BM_SaveScan(benchmark::State& state)
+{
+    CtScan scan;
+    scan.SetID(ScanStore().item);
+    scan.SetHeavyLoaded(true);
+    scan.GetSection(0)->SetHeavyLoaded(true);
+    Tools::Kestrow& store = ScanStore().store;
+    NullProgressManager& progress = NullProgressManager::GetInstance();
+    MedianOfThree(state, [&] {
+        scan.SetDirty();
+        scan.GetSection(0)->SetDirty();
+        if (!scan.AssignHandles(store) || !scan.SaveLight(store, &progress) || !scan.SaveHeavy(store, &progress))
+            state.SkipWithError("saving the scan failed");
+    });
+}
+
+void BM_LoadScan(benchmark::State& state)
+{
+    DicomScan loaded;
+    loaded.SetID(ScanStore().item);
+    Tools::Kestrow& store = ScanStore().store;
+    NullProgressManager& progress = NullProgressManager::GetInstance();
+    MedianOfThree(state, [&] {
+        if (!loaded.LoadLight(store, &progress) || !loaded.LoadHeavy(store, &progress))
+            state.SkipWithError("loading the scan failed");
+    });
+    if (loaded.GetSectionDepth(0) != kCtSlices || !loaded.GetSection(0)->IsTextureAllocated())
+        state.SkipWithError("the scan's load read no voxels or filled no texture");
 }
 
 std::vector<int16_t>& PlainBytes()
@@ -215,6 +270,8 @@ BENCHMARK(BM_SaveHeavy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManual
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_LoadHeavy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_SaveScan)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_LoadScan)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv)
 {
@@ -227,5 +284,9 @@ int main(int argc, char** argv)
          {"section isosurface, 512x512x300 at limit 256 (mip-map)", name("BM_SectionIsosurfaceMipMapped"),
           name("BM_PeerVtkFlyingEdges3D"), "vtkFlyingEdges3D of 256^3"},
          {"SaveHeavy of 157.3 MB", name("BM_SaveHeavy"), name("BM_PlainWrite"), "plain write", "at most 1.5x"},
-         {"LoadHeavy of 157.3 MB", name("BM_LoadHeavy"), name("BM_PlainRead"), "plain read", "at most 1.5x"}});
+         {"LoadHeavy of 157.3 MB", name("BM_LoadHeavy"), name("BM_PlainRead"), "plain read", "at most 1.5x"},
+         {"scan of one 512x512x300 section, whole save (both passes)", name("BM_SaveScan"), name("BM_PlainWrite"),
+          "plain write", "at most 1.5x"},
+         {"scan of one 512x512x300 section, whole load (both passes, texture bricks filled)", name("BM_LoadScan"),
+          name("BM_PlainRead"), "plain read", "at most 1.5x"}});
 }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 using namespace Tessarin;
 using KestrowTest::Handle;
@@ -210,6 +211,36 @@ int32_t AddLandmark(DicomScan& scan, const Point3D<float>& at)
     landmark.AssignRay(Tools::Ray3D<float>(at, {0, 0, 1}));
     return scan.GetLandmarkManager()->AddLandmark(landmark);
 }
+
+// Sections that count the fills of their textures and fail the one numbered failAt (counted over the scan).
+class TextureCountingSection : public DicomSection {
+public:
+    TextureCountingSection(std::vector<std::pair<short, short>>& fills, int failAt) : m_fills(fills), m_failAt(failAt)
+    {
+    }
+    bool AllocateTexture(short low, short high, Tools::ProgressManager* progress) override
+    {
+        m_fills.emplace_back(low, high);
+        if (int(m_fills.size()) == m_failAt)
+            return false;
+        return DicomSection::AllocateTexture(low, high, progress);
+    }
+
+private:
+    std::vector<std::pair<short, short>>& m_fills;
+    int m_failAt;
+};
+
+class TextureCountingScan : public DicomScan {
+public:
+    explicit TextureCountingScan(int failAt = 0) : m_failAt(failAt) {}
+    DicomSection* CreateSection() override { return new TextureCountingSection(fills, m_failAt); }
+
+    std::vector<std::pair<short, short>> fills;
+
+private:
+    int m_failAt;
+};
 
 class DicomScanStorageTest : public ::testing::Test {
 protected:
@@ -407,6 +438,15 @@ TEST_F(DicomScanStorageTest, ASavedScanLoadsBackWhole)
     EXPECT_TRUE(loaded.IsHeavyLoaded());
     EXPECT_FALSE(loaded.IsDirty());
     EXPECT_FALSE(loaded.IsBusy());
+    // The textures' bricks are filled in memory on the loading thread; nothing reached GL.
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        DicomSection& section = *loaded.GetSection(i);
+        EXPECT_TRUE(section.IsTextureAllocated());
+        EXPECT_TRUE(section.GetTexture()->HasData());
+        EXPECT_EQ(section.GetTextureSize(), section.GetSize());
+        EXPECT_FALSE(section.GetTexture()->IsUploaded());
+    }
 }
 
 TEST_F(DicomScanStorageTest, TheLightReadKeepsSectionsOfTheSameCountAndDropsThemWithoutTheGroup)
@@ -554,4 +594,31 @@ TEST_F(DicomScanStorageTest, SectionsLoadInTheOrderOfTheirChildrensNumbersWhatev
     EXPECT_EQ(SectionIDs(loaded), (std::vector<Handle>{remade, scan.GetSection(1)->GetID()}));
     EXPECT_EQ(loaded.GetSectionDepth(0), 2);
     EXPECT_EQ(Digest(loaded), Digest(scan));
+}
+
+TEST_F(DicomScanStorageTest, TheHeavyReadFillsTheTexturesOfTheSectionsItReadAndFailsWithTheFirstFillThatFails)
+{
+    DicomScan scan;
+    StoreThree(scan);
+    const std::pair<short, short> range(0, 8192);
+
+    // A second load into the same sections reads new voxels, so their textures are filled again.
+    TextureCountingScan loaded;
+    ASSERT_TRUE(LoadBoth(loaded));
+    EXPECT_EQ(loaded.fills, (std::vector<std::pair<short, short>>(3, range)));
+    ASSERT_TRUE(LoadBoth(loaded));
+    EXPECT_EQ(loaded.fills.size(), 6u);
+
+    // The second section's fill fails: the third is not filled, the read answers false and ends its lock.
+    TextureCountingScan failing(2);
+    failing.SetID(m_store.scanItem);
+    ASSERT_TRUE(failing.LoadLight(m_store.store, NoProgress()));
+    EXPECT_FALSE(failing.LoadHeavy(m_store.store, NoProgress()));
+    EXPECT_EQ(failing.fills.size(), 2u);
+    EXPECT_TRUE(failing.GetSection(0)->IsTextureAllocated());
+    EXPECT_FALSE(failing.GetSection(2)->IsTextureAllocated());
+    EXPECT_EQ(Digest(failing), Digest(scan)) << "the voxels were all read";
+    EXPECT_FALSE(failing.IsBusy());
+    failing.FreeMemory();
+    EXPECT_EQ(failing.GetNumberOfSections(), 0);
 }

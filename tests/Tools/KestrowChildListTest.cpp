@@ -178,10 +178,12 @@ TEST(KestrowChildList, ChildrenAreInTheOrderOfTheirNumbersWhateverTheirHandles)
     const Handle second = store.Add("1_" + kGroup, "b", group);
     const Handle third = store.Add("2_" + kGroup, "c", group);
     const Handle first = store.Add("0_" + kGroup, "a", group);
+    // Two children of one number keep the order of their handles.
+    const Handle secondAgain = store.Add("1_" + kGroup, "b", group);
     ASSERT_LT(second, first);
     KestrowChildList list;
     ASSERT_TRUE(list.Open(store.store, 0, kGroup));
-    EXPECT_EQ(TakeAll(list), (std::vector<Handle>{first, second, third}));
+    EXPECT_EQ(TakeAll(list), (std::vector<Handle>{first, second, secondAgain, third}));
 }
 
 TEST(KestrowChildList, NewChildrenAreNumberedPastTheHighestKept)
