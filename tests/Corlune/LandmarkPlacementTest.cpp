@@ -38,6 +38,8 @@ public:
     }
     void OnEndUseOfLandmarkManagerPointer(Tessarin::Workflow::SelectionContextState*) override
     {
+        if (onEnd)
+            onEnd();
         --depth;
         ++ends;
     }
@@ -51,6 +53,8 @@ public:
     }
 
     std::function<LandmarkManager*()> manager;
+    // Called as each bracket ends, before the hook lets go of the manager's owner.
+    std::function<void()> onEnd;
     int depth = 0;
     int begins = 0;
     int ends = 0;
@@ -261,7 +265,10 @@ TEST_F(Placement3D, TheCompanionHandsTheBehaviourThePickedPoint)
 
 TEST_F(PlacementWrongKind, AFactoryOfAnotherKindClosesTheEditItOpened)
 {
+    std::vector<int> nestingAtBracketEnds;
+    behavior.onEnd = [&] { nestingAtBracketEnds.push_back(manager.GetEditNesting()); };
     EXPECT_FALSE(Start(0x12));
+    EXPECT_EQ(nestingAtBracketEnds, std::vector<int>{0}) << "the edit is closed while the manager is still held";
     EXPECT_EQ(manager.edits, (std::vector<std::string>{"begin Add/Drag point", "end"}));
     EXPECT_EQ(manager.GetEditNesting(), 0);
     EXPECT_EQ(manager.GetNumberOfLandmarks(), 0u);

@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace CorluneTest;
@@ -258,6 +261,36 @@ TEST_F(LandmarkDrawing, Render2DAppliesAPendingBatchFirstAndRender3DDoesNot)
     EXPECT_EQ(manager.log->Calls(), (std::vector<std::string>{"3D 1", "draw2D 1"}));
     EXPECT_FALSE(manager.IsRunning());
     EXPECT_EQ(manager.ticks.load(), ticks + 1) << "the batch ran on the drawing thread";
+}
+
+TEST_F(LandmarkDrawing, Render2DDoesNotWaitForABatchUnderWayOnTheTimerThread)
+{
+    Manager3D manager;
+    const int32_t a = AddPoint(manager, 10, 10, 0);
+    manager.AddPrimitive(DrawnPrimitive({a}, manager.log));
+    Settle(manager);
+    // The first batch holds the timer thread until the drawing is over, as one waiting for a lock the drawing
+    // thread holds would; it gives up after a while, so a drawing that waited for it shows as a timeout.
+    std::atomic<bool> entered{false}, released{false}, timedOut{false};
+    const std::thread::id drawingThread = std::this_thread::get_id();
+    manager.onTick = [&] {
+        if (std::this_thread::get_id() == drawingThread || entered.exchange(true))
+            return;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!released && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        timedOut = !released;
+    };
+    manager.Process(a, -1);
+    ASSERT_TRUE(WaitFor([&] { return entered.load(); }));
+    manager.Process(a, -1);
+    ASSERT_TRUE(manager.IsRunning()) << "the next batch is armed behind the one under way";
+    manager.log->Clear();
+    manager.Render2D(&companion, {}, 0);
+    EXPECT_EQ(manager.log->Calls(), (std::vector<std::string>{"3D 1", "draw2D 1"}));
+    released = true;
+    Settle(manager);
+    EXPECT_FALSE(timedOut.load());
 }
 
 TEST_F(LandmarkDrawing, Render2DDrawsAPointAtEachTransformedLandmark)
