@@ -57,7 +57,10 @@ public:
             heard.push_back("start " + std::to_string(plane));
         return CroppingBehavior::OnStartDrag(event, redraw, plane);
     }
-    void OnEndDrag(const UI::MouseEvent&, bool&, int32_t plane) override { heard.push_back("end " + std::to_string(plane)); }
+    void OnEndDrag(const UI::MouseEvent&, bool&, int32_t plane) override
+    {
+        heard.push_back("end " + std::to_string(plane));
+    }
     void Pick(UI::IGLWindow* window, int32_t plane, const Tools::Vector2D<int>& position,
               UI::PickResults& results) override
     {

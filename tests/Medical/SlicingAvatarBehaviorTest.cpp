@@ -1,3 +1,4 @@
+#include "BoxVolume.h"
 #include "Medical/MedicalBehaviors.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/SelectionContext.h"
@@ -18,23 +19,7 @@ namespace {
 
 namespace Planes = ::SelectionSet_ISlicingAvatarBehavior;
 
-// A volume of given section boxes whose handles are the indices plus 10, so that a mix-up of the two shows.
-class BoxVolume : public GL::ISlicing3D {
-public:
-    bool GetDefaultSliceAvatar(Workflow::SelectionContextState&, Point3D<float>&) override { return false; }
-    int32_t GetNumberOfSlicingSections(Workflow::SelectionContextState&) override { return int32_t(boxes.size()); }
-    bool GetSectionBoundingBox(Workflow::SelectionContextState&, int32_t index, Box3D<float>& box) override
-    {
-        if (index < 0 || index >= int32_t(boxes.size()))
-            return false;
-        box = boxes[size_t(index)];
-        return true;
-    }
-    int32_t MapIndexToHandle(Workflow::SelectionContextState&, int32_t index) override { return index + 10; }
-    int32_t MapHandleToIndex(Workflow::SelectionContextState&, int32_t handle) override { return handle - 10; }
-
-    std::vector<Box3D<float>> boxes;
-};
+using MedicalTest::BoxVolume;
 
 // An avatar with a settable frame and spacing that stores a new origin before the base selects its slices.
 class TestAvatar : public ISlicingAvatarBehavior {

@@ -27,18 +27,6 @@ int32_t ClampSliceIndex(int32_t index, int32_t count)
     return index;
 }
 
-// A local coordinate turned into the index of its slice among count slices centred on 0. A coordinate that is
-// not a number (an axis of zero length) reads as slice 0.
-int32_t SliceOfLocal(float local, int32_t count)
-{
-    const float index = std::trunc(local + float(count - 1) * 0.5f + 0.5f);
-    if (!(index >= 0.0f))
-        return 0;
-    if (index > float(count - 1))
-        return count - 1;
-    return int32_t(index);
-}
-
 float LocalOfSlice(int32_t index, int32_t count)
 {
     return float(index) - float(count - 1) * 0.5f;
@@ -57,6 +45,17 @@ const Type::SelectionSet kAvatarPlaneSets[3] = {
     SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane()};
 
 }  // namespace
+
+// A coordinate that is not a number (an axis of zero length) reads as slice 0.
+int32_t ISlicingAvatarBehavior::SliceOfLocal(float local, int32_t count)
+{
+    const float index = std::trunc(local + float(count - 1) * 0.5f + 0.5f);
+    if (!(index >= 0.0f))
+        return 0;
+    if (index > float(count - 1))
+        return count - 1;
+    return int32_t(index);
+}
 
 ISlicingAvatarBehavior::ISlicingAvatarBehavior()
 {
@@ -279,17 +278,30 @@ int32_t ISlicingAvatarBehavior::OnSetInternal(const Point3D<float>* origin, cons
                 handle = volume->MapIndexToHandle(*owner, section);
         }
     }
-    if (!Behavior::IsEnabled())
-        return 0;
+    if (Behavior::IsEnabled())
+        SelectAvatarSlices(handle, xy, xz, zy);
+    return 0;
+}
+
+void ISlicingAvatarBehavior::SelectAvatarSlices(int32_t handle, int32_t xy, int32_t xz, int32_t zy,
+                                                int32_t skippedPlane)
+{
+    Workflow::SelectionContext* owner = GetOwner();
+    if (owner == nullptr)
+        return;
     const Type::CallerID caller = CallerID_ISlicingAvatarBehavior::OnSelectInternal();
     if (handle != -1 && handle != owner->GetSelection(SelectionSet_ISlicing3D::SelectedSection()))
         owner->Select(SelectionSet_ISlicing3D::SelectedSection(caller), handle, false).IsTrue();
     IncrementTrackLastPlaneCounter();
-    owner->Select(SelectionSet_ISlicingAvatarBehavior::XYSlicePlane(caller), xy, false).IsTrue();
-    owner->Select(SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(caller), xz, false).IsTrue();
-    owner->Select(SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane(caller), zy, false).IsTrue();
+    const Type::SelectionSet sets[3] = {SelectionSet_ISlicingAvatarBehavior::XYSlicePlane(caller),
+                                        SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(caller),
+                                        SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane(caller)};
+    const int32_t indices[3] = {xy, xz, zy};
+    for (int32_t i = 0; i < 3; ++i) {
+        if (i != skippedPlane)
+            owner->Select(sets[i], indices[i], false).IsTrue();
+    }
     DecrementTrackLastPlaneCounter();
-    return 0;
 }
 
 void ISlicingAvatarBehavior::OnChange(const Type::SelectionSet& set, int flags)
