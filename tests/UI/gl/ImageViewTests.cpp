@@ -116,6 +116,7 @@ TEST_F(ImageViewTest, ABundlePathIsReadFromTheBundleFirstAndAMissFallsBackToTheF
     LumivaneTest::TempFolder source;
     std::filesystem::create_directories(source.Path() / "Resources/Images");
     WritePicture(source.File("Resources/Images/about.png"), 20, 20, kBlue, ViewPixel(10, 200, 60, 255));
+    source.Write("Resources/Images/broken.png", "\x89PNG\r\n\x1a\n and no picture after the signature");
     const std::string bundle = m_folder.File("app.bundle");
     ASSERT_EQ(Tessarin::Tools::Spawn(Tessarin::Tools::FilePath(LUMIVANE_BUNDLE_PACKER),
                                      {"pack", source.Text(), bundle}, 0),
@@ -138,6 +139,13 @@ TEST_F(ImageViewTest, ABundlePathIsReadFromTheBundleFirstAndAMissFallsBackToTheF
     image = Show(fromFile, 80, 0, 60, 60);
     ASSERT_TRUE(fromFile.IsLoaded());
     EXPECT_TRUE(Near(image.At(40, 40), 250, 250, 0));
+
+    // A damaged item of the bundle, with no file of that name, leaves the button face.
+    Image broken(std::string("//Resources/Images/broken.png"), 7);
+    image = Show(broken, 160, 0, 60, 60);
+    EXPECT_TRUE(broken.IsLoadAttempted());
+    EXPECT_FALSE(broken.IsLoaded());
+    EXPECT_EQ(image.At(30, 30), ViewSystemColor(6));
 }
 
 TEST_F(ImageViewTest, APictureThatDoesNotLoadClearsToButtonFaceAndIsNotTriedAgain)

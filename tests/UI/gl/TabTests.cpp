@@ -105,12 +105,17 @@ bool IsRed(COLORREF pixel)
     return GetRValue(pixel) > 180 && GetGValue(pixel) < 90 && GetBValue(pixel) < 90;
 }
 
-// The width of a text at the strip's font size 8 (the widget font size 9 less 1).
-float TextWidth(const std::string& text)
+// The box of a text at the strip's font size, 8 by default (the widget font size 9 less 1).
+Tessarin::Corlune::TextureFont::TextBox TextBoxOf(const std::string& text, float size = 8.0f)
 {
     Tessarin::Corlune::TextureFont font;
-    font.Create(nullptr, Tessarin::Corlune::FontStyle(), 8.0f);
-    return font.GetTextBox(text, 8.0f, 1.0f, Tessarin::Corlune::TextureFont::kNoWrap).width;
+    font.Create(nullptr, Tessarin::Corlune::FontStyle(), size);
+    return font.GetTextBox(text, size, 1.0f, Tessarin::Corlune::TextureFont::kNoWrap);
+}
+
+float TextWidth(const std::string& text, float size = 8.0f)
+{
+    return TextBoxOf(text, size).width;
 }
 
 class TabTest : public GLWindowTest {
@@ -129,13 +134,14 @@ protected:
         GLWindowTest::TearDown();
     }
 
-    // A strip of widget font size 9 in the parent, drawn twice (the first frame asks for the glyphs).
+    // A strip of widget font size 9 (or the one given) in the parent, drawn twice (the first frame asks for the
+    // glyphs).
     void MakeTab(Tab& tab, const TabRect& where, Tessarin::Workflow::IWorkflow* workflow,
-                 const Tessarin::Type::CommandID& close = Tessarin::Type::CommandID())
+                 const Tessarin::Type::CommandID& close = Tessarin::Type::CommandID(), const char* fontSize = "9")
     {
         Tessarin::Pivra::Attributes attributes;
-        attributes.Set(Datum_Region2D::NormalFontSize(), "9");
-        attributes.Set(Datum_Region2D::BigFontSize(), "9");
+        attributes.Set(Datum_Region2D::NormalFontSize(), fontSize);
+        attributes.Set(Datum_Region2D::BigFontSize(), fontSize);
         tab.SetAttributes(attributes);
         ASSERT_TRUE(tab.Create(workflow, &parent, SelectionSet_TabScreen::Pages(), close));
         tab.SetPosition(where);
@@ -177,10 +183,13 @@ protected:
 
 TEST_F(TabTest, ThreeItemsDrawThreeTabsAlongTheTopAndTheSelectedItemIsTheCurrentTab)
 {
+    ASSERT_FALSE(screen.IsTrackingSelectionSetWithScript(SelectionSet_TabScreen::Pages()));
     Tab tab;
     MakeTab(tab, TabRect(10, 10, 300, 24), &screen);
     EXPECT_EQ(tab.GetSide(), Tab::kTop);
     EXPECT_EQ(PickRegions(tab), 2u) << "the two tabs that are not selected answer clicks";
+    EXPECT_TRUE(screen.IsTrackingSelectionSetWithScript(SelectionSet_TabScreen::Pages()))
+        << "the set a tab selects is tracked by the undo history";
 
     // f = 8 and u = 1: the first box starts at 10, the next 7 pixels after the first box.
     const float alpha = TextWidth("Alpha");
@@ -205,13 +214,77 @@ TEST_F(TabTest, ThreeItemsDrawThreeTabsAlongTheTopAndTheSelectedItemIsTheCurrent
     EXPECT_LT(Brightness(image.At(static_cast<int>(x) + 20, 23)), Brightness(face))
         << "the line across the strip lies on its last row";
 
+    // The selection change alone asks for the next frame.
     screen.SelectPage(2);
-    Redraw(tab);
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return tab.GetInsetClientRect().GetX() != 10; }));
+    Settle();
     selected = tab.GetInsetClientRect();
     EXPECT_EQ(selected.GetX(), static_cast<int>(10.0f + alpha + 7.0f)) << "the second tab is current";
     EXPECT_EQ(selected.GetWidth(), static_cast<int>(beta));
-    EXPECT_TRUE(screen.IsTrackingSelectionSetWithScript(SelectionSet_TabScreen::Pages()))
-        << "the set a tab selects is tracked by the undo history";
+}
+
+TEST_F(TabTest, TabsAreFilledShadedOrGlossedAndOutlined)
+{
+    Tab tab;
+    MakeTab(tab, TabRect(10, 10, 300, 24), &screen);
+    const TabRect selected = tab.GetInsetClientRect();
+    ASSERT_EQ(selected.GetY(), 6);
+    const Platform::Testing::Image image = Capture(tab);
+    const int face = Brightness(TabSystemColor(6));
+    // Columns in the middle of the selected Alpha and the unselected Beta, rows above the glyphs and below them.
+    const int alphaX = selected.GetX() + selected.GetWidth() / 2;
+    const int betaX = static_cast<int>(10.0f + TextWidth("Alpha") + 7.0f + TextWidth("Beta") / 2.0f);
+    const int top = selected.GetY() - 3;
+    for (const int x : {alphaX, betaX}) {
+        for (int y = 0; y < top; ++y)
+            EXPECT_EQ(Brightness(image.At(x, y)), face) << "above the tabs at " << x << ", " << y;
+        EXPECT_LT(Brightness(image.At(x, top)), face - 6) << "the outline in button shadow at " << x;
+        EXPECT_GT(Brightness(image.At(x, top + 2)), face) << "the inner outline in button highlight at " << x;
+    }
+    // The selected tab: the gloss in its upper half, plain button face below it.
+    EXPECT_GT(Brightness(image.At(alphaX, top + 4)), face);
+    EXPECT_EQ(Brightness(image.At(alphaX, selected.GetMaxY())), face);
+    // The others: shaded from the face at the top towards the shadow at the bottom.
+    const int shadeTop = Brightness(image.At(betaX, top + 4));
+    const int shadeBottom = Brightness(image.At(betaX, selected.GetMaxY()));
+    EXPECT_LT(shadeTop, face);
+    EXPECT_LT(shadeBottom, shadeTop - 6);
+}
+
+TEST_F(TabTest, TheTextBoxesStartAndAdvanceInUnitsOfTheFontSize)
+{
+    // f is the widget font size less 1, u = f / 8; the boxes start at trunc(10u + 0.5), are trunc(7u + 0.5)
+    // apart and end trunc(4u + 0.5) above the strip's bottom, on the bottom side trunc(2u + 0.5) - 2 higher still.
+    struct Case {
+        const char* fontSize;
+        float f;
+        int y;
+        int first;
+        int gap;
+        int bottomSpace;
+    };
+    const Case cases[] = {{"9", 8.0f, 10, 10, 7, 4},
+                          {"13", 12.0f, 10, 15, 11, 6},
+                          {"17", 16.0f, 10, 20, 14, 8},
+                          {"17", 16.0f, 230, 20, 14, 8 + 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("font size ") + c.fontSize + " at y " + std::to_string(c.y));
+        screen.SelectPage(1);
+        Tab tab;
+        MakeTab(tab, TabRect(10, c.y, 300, 48), &screen, Tessarin::Type::CommandID(), c.fontSize);
+        EXPECT_EQ(tab.GetSide(), c.y > 145 ? Tab::kBottom : Tab::kTop);
+        TabRect selected = tab.GetInsetClientRect();
+        EXPECT_EQ(selected.GetX(), c.first);
+        EXPECT_EQ(selected.GetWidth(), static_cast<int>(TextWidth("Alpha", c.f)));
+        const float height = TextBoxOf("Alpha", c.f).height;
+        EXPECT_EQ(selected.GetY(), static_cast<int>(48.0f - c.bottomSpace - height));
+
+        screen.SelectPage(2);
+        Redraw(tab);
+        selected = tab.GetInsetClientRect();
+        EXPECT_EQ(selected.GetX(), static_cast<int>(c.first + TextWidth("Alpha", c.f) + c.gap));
+        tab.Destroy();
+    }
 }
 
 TEST_F(TabTest, AStripHigherThanWideRunsAlongTheSideOfItsParentItIsOn)

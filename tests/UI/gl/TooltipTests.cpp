@@ -226,3 +226,32 @@ TEST_F(TooltipTest, AHideAskedWhileAGLContextIsCurrentWaitsForTheContextsEnd)
     EXPECT_TRUE(Shown(tip));
     EXPECT_EQ(IWindow::GetCaptureWindow(), &tip);
 }
+
+TEST_F(TooltipTest, TheEndsOfFramesCarryOutAHideAskedWhileAContextWasCurrent)
+{
+    Tooltip tip;
+    // Asked in another GL window's frame on the rendering thread: the tip is hidden, and nothing stays pending.
+    std::atomic<bool> asked{false};
+    Counting2D view;
+    view.scene = [&] {
+        if (!asked.exchange(true))
+            tip.OnMouseLeave(Point(0, 0), 0);
+    };
+    Show(tip, "Hidden from a frame", Point(300, 120));
+    ASSERT_TRUE(Shown(tip));
+    ASSERT_TRUE(MakeGLChild(view, 0, 0, 60, 60));
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return asked.load() && !tip.IsVisible(); }));
+    Settle();
+    EXPECT_FALSE(tip.IsHidePending());
+    EXPECT_NE(IWindow::GetCaptureWindow(), &tip);
+
+    // The capture taken while the tip's own context is current here: the tip's next frame ends the hide, with no
+    // call from outside.
+    Show(tip, "Deferred until a frame ends", Point(300, 120));
+    ASSERT_TRUE(Shown(tip) && tip.BeginWindowContext());
+    other.SetCapture();
+    tip.EndWindowContext();
+    EXPECT_TRUE(tip.IsHidePending());
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !tip.IsVisible() && !tip.IsHidePending(); }));
+    EXPECT_EQ(IWindow::GetCaptureWindow(), &other);
+}
