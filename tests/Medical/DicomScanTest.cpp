@@ -942,3 +942,23 @@ TEST_F(DicomScanTest, TheTransferFunctionReachesEverySection)
         EXPECT_TRUE(given.IsEqual(function)) << i;
     }
 }
+
+TEST_F(DicomScanTest, ALoadWhoseVoxelsCannotBeHeldAnswersFalse)
+{
+    std::vector<FilePath> files = Write({0, 1});
+    // Slices of 65535 x 65535 are beyond what a section holds, whatever the memory.
+    m_folder.Write("huge.dcm", MakeSlice(CtTags(65535, 65535, 10, 99), Words({1, 2})));
+    files.emplace_back(m_folder.File("huge.dcm"));
+    DicomScan scan;
+    ScanProgressRecorder progress;
+    EXPECT_FALSE(Load(scan, files, progress));
+    EXPECT_FALSE(scan.IsBusy());
+    // The section read before keeps its voxels; the one that cannot be held has none, not fresh memory.
+    ASSERT_EQ(scan.GetNumberOfSections(), 2);
+    EXPECT_EQ(scan.GetRawVolume(0)->GetSlice(1).GetRow(1)[2], ScanPixel(2, 2, 1));
+    EXPECT_EQ(scan.GetSectionWidth(1), 65535);
+    EXPECT_EQ(scan.GetRawVolume(1)->GetDepth(), 0);
+    EXPECT_TRUE(scan.NeedToAllocateTextures());
+    EXPECT_TRUE(scan.AllocateTextures(nullptr, false));
+    EXPECT_FALSE(scan.NeedToAllocateTextures()) << "nothing to upload for the section without voxels";
+}
