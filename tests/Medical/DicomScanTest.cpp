@@ -832,7 +832,7 @@ TEST_F(DicomScanTest, TexturesAreUploadedInListOrderUntilAnUploadFails)
     EXPECT_EQ(scan.GetRawVolume(3)->GetDepth(), 2) << "voxels are kept unless asked";
 }
 
-TEST_F(DicomScanTest, WhileALoadHoldsTheScanBusyTexturesAreLeftAlone)
+TEST_F(DicomScanThreadTest, WhileALoadHoldsTheScanBusyTexturesAreLeftAlone)
 {
     TextureScan scan;
     const std::vector<FilePath> files = Write({0, 1, 10, 11});
@@ -879,7 +879,7 @@ TEST_F(DicomScanTest, TheNumberOfBitsReachesEverySectionAndTheSectionsMadeLater)
     EXPECT_EQ(copy.GetSection(0)->GetInternalNumberOfBits(), 0);
 }
 
-TEST_F(DicomScanTest, ThePlaneRecordComesFromTheSectionThatHoldsTheAvatar)
+TEST_F(DicomScanThreadTest, ThePlaneRecordComesFromTheSectionThatHoldsTheAvatar)
 {
     DicomScan scan;
     LoadLocations(scan, {0, 1, 2, 10, 11});
@@ -960,5 +960,5 @@ TEST_F(DicomScanTest, ALoadWhoseVoxelsCannotBeHeldAnswersFalse)
     EXPECT_EQ(scan.GetRawVolume(1)->GetDepth(), 0);
     EXPECT_TRUE(scan.NeedToAllocateTextures());
     EXPECT_TRUE(scan.AllocateTextures(nullptr, false));
-    EXPECT_FALSE(scan.NeedToAllocateTextures()) << "nothing to upload for the section without voxels";
+    EXPECT_FALSE(scan.NeedToAllocateTextures()) << "the load gave the section without voxels its renderer, so it has nothing to upload";
 }
