@@ -448,7 +448,7 @@ void DicomScan::Render(const DicomSection::VolumeRenderParams& params)
     };
     const Tools::Point3D<float>& eye = params.viewRay.origin;
     const Tools::Vector3D<float>& direction = params.viewRay.direction;
-    const float length = direction.Dot(direction);
+    const float lengthSquared = direction.Dot(direction);
     std::vector<SectionDepth> order;
     order.reserve(m_sections.size());
     for (DicomSection* section : m_sections) {
@@ -460,7 +460,7 @@ void DicomScan::Render(const DicomSection::VolumeRenderParams& params)
         section->GetBoundingBox(box);
         // A view ray without a direction gives no order, rather than depths that are not numbers.
         const float along = direction.Dot(box.GetCenter() - eye);
-        order.push_back({section, length > 0.0f ? along / length : 0.0f});
+        order.push_back({section, lengthSquared > 0.0f ? along / lengthSquared : 0.0f});
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const SectionDepth& a, const SectionDepth& b) { return a.depth > b.depth; });
