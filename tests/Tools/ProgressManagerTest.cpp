@@ -147,6 +147,23 @@ TEST(Progress, TheNullManagerReportsNothingAndEndsDeepChains)
     EXPECT_EQ(level->GetSubProgressManager(), &none);
 }
 
+// Threads that were given no manager all report to the one null manager at once (clean under the thread sanitizer).
+TEST(Progress, TheNullManagerServesManyThreadsAtOnce)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 200; ++i) {
+                ProgressManager& none = NullProgressManager::GetInstance();
+                none.Reset(3);
+                EXPECT_TRUE(none.SetStatusText("step %d", i));
+                none.Finish();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 TEST(Progress, TheRemainingTimeIsEstimatedFromTimedSamples)
 {
     RecordingProgress progress(3, 10);

@@ -4,13 +4,15 @@
 
 namespace Tessarin::Tools {
 
-// The manager that reports nothing, passed wherever no progress is wanted. One instance lives for the program.
+// The manager that reports nothing, passed wherever no progress is wanted. One instance lives for the program and
+// serves every thread at once, so it keeps no state of a run.
 class NullProgressManager : public ProgressManager {
 public:
     static NullProgressManager& GetInstance();
 
     void OnStatusText(const std::vector<std::string>&) override {}
     bool SetPosition(int32_t) override { return true; }
+    void Reset(int32_t) override {}
     bool SetStatusText(const char*, ...) override { return true; }
     bool Increment() override { return true; }
     ProgressManager* GetSubProgressManager() override;
