@@ -622,3 +622,23 @@ TEST_F(DicomScanStorageTest, TheHeavyReadFillsTheTexturesOfTheSectionsItReadAndF
     failing.FreeMemory();
     EXPECT_EQ(failing.GetNumberOfSections(), 0);
 }
+
+TEST_F(DicomScanStorageTest, AHeavySaveCancelledInsideASectionKeepsThatSectionsStoredVoxels)
+{
+    DicomScan scan;
+    StoreThree(scan);
+    const std::string stored = Digest(scan);
+    scan.GetSection(1)->GetVoxels().GetSlice(0).GetRow(0)[0] += 1;
+    scan.GetSection(1)->SetHeavyDirty();
+
+    // The scan's steps, the section's, its own part's, the write's: the cancel comes with the section's slices.
+    StorageSteps cancelling(5);
+    StorageSteps& write = cancelling.Below().Below().Below().Below();
+    write.cancelAt = "Writing slices.";
+    EXPECT_FALSE(scan.SaveHeavy(m_store.store, &cancelling));
+    EXPECT_TRUE(write.cancelled);
+
+    DicomScan loaded;
+    ASSERT_TRUE(LoadBoth(loaded));
+    EXPECT_EQ(Digest(loaded), stored);
+}
