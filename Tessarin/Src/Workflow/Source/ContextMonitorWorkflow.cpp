@@ -1,5 +1,7 @@
 #include "Workflow/ContextMonitorWorkflow.h"
 
+#include "Workflow/ContextMonitorInternal.h"
+
 namespace Tessarin::Workflow {
 
 ContextMonitorWorkflow::ContextMonitorWorkflow() = default;
@@ -9,11 +11,15 @@ ContextMonitorWorkflow::~ContextMonitorWorkflow() = default;
 void ContextMonitorWorkflow::SetContext(Context* context)
 {
     m_context = context;
+    if (auto* screen = dynamic_cast<ContextMonitorInternal*>(GetScreen()))
+        screen->SetContext(context);
 }
 
 IWorkflow* ContextMonitorWorkflow::MakeScreen()
 {
-    return nullptr;
+    auto* screen = new ContextMonitorInternal();
+    screen->SetContext(m_context);
+    return screen;
 }
 
 }  // namespace Tessarin::Workflow

@@ -1,5 +1,7 @@
 #include "Zephrin/ScriptMonitorWorkflow.h"
 
+#include "Zephrin/ScriptMonitorInternal.h"
+
 namespace Tessarin::Zephrin {
 
 ScriptMonitorWorkflow::ScriptMonitorWorkflow() = default;
@@ -9,11 +11,15 @@ ScriptMonitorWorkflow::~ScriptMonitorWorkflow() = default;
 void ScriptMonitorWorkflow::SetScript(Workflow::DataContext* context)
 {
     m_context = context;
+    if (auto* screen = dynamic_cast<ScriptMonitorInternal*>(GetScreen()))
+        screen->SetScript(context);
 }
 
 Workflow::IWorkflow* ScriptMonitorWorkflow::MakeScreen()
 {
-    return nullptr;
+    auto* screen = new ScriptMonitorInternal();
+    screen->SetScript(m_context);
+    return screen;
 }
 
 }  // namespace Tessarin::Zephrin

@@ -1,0 +1,126 @@
+#include "UI/GeneratedLayout.h"
+
+#include "Pivra/Attributes.h"
+#include "Pivra/Configuration2D.h"
+#include "Pivra/Region2D.h"
+#include "UI/IWindow.h"
+
+namespace Tessarin::UI {
+
+namespace {
+
+const char* const kGeneratedNormalFont = "9";
+const char* const kGeneratedBigFont = "27";
+
+}  // namespace
+
+GeneratedLayout::GeneratedLayout(const Type::SelectionSet& configurationSet) : m_configurationSet(configurationSet) {}
+
+GeneratedLayout::~GeneratedLayout() = default;
+
+bool GeneratedLayout::CreateSelectionSets(Workflow::SelectionContext* context, const Type::BaseID& dependency)
+{
+    const Type::SelectionSet parent(dependency.GetName(), dependency.GetSourceFile(), dependency.GetLine(),
+                                    dependency.GetCaller());
+    return context->CreateSelectionSet(m_configurationSet, true, parent, 0, true, true).IsTrue();
+}
+
+bool GeneratedLayout::AcceptLinkedWorkflow(Workflow::IWorkflow*)
+{
+    return true;
+}
+
+Workflow::IWorkflow* GeneratedLayout::GetLinkedWorkflow()
+{
+    return nullptr;
+}
+
+Workflow::IWorkflow* GeneratedLayout::GetLinkedWorkflow2()
+{
+    return nullptr;
+}
+
+Workflow::IWorkflow* GeneratedLayout::GetLinkedWorkflow3()
+{
+    return nullptr;
+}
+
+Workflow::IWorkflow* GeneratedLayout::GetLinkedWorkflow4()
+{
+    return nullptr;
+}
+
+void GeneratedLayout::ConnectLinkedPair(Workflow::IWorkflow*, Workflow::IWorkflow*) {}
+
+void GeneratedLayout::ConnectLinkedTriple(Workflow::IWorkflow*, Workflow::IWorkflow*, Workflow::IWorkflow*) {}
+
+void GeneratedLayout::ConnectControls() {}
+
+bool GeneratedLayout::BeginLayout(const char* name, const Tools::Vector2D<float>& small,
+                                  const Tools::Vector2D<float>& large, const Placement* placements,
+                                  Pivra::IWidget2D* const* widgets, size_t count)
+{
+    bool ok = CreateSelectionSets(this, Type::BaseID());
+    if (Workflow::IWorkflow* linked = GetLinkedWorkflow())
+        ok = ok && AcceptLinkedWorkflow(linked);
+
+    Pivra::Specification2D::SetAttributes(Pivra::Attributes(name));
+    Pivra::Configuration2D* configuration = FindConfiguration(AddConfiguration(Pivra::Attributes("Configuration 1")));
+    configuration->SetReferenceSizes(small, large);
+    for (size_t i = 0; i < count; ++i) {
+        const Placement& placement = placements[i];
+        Pivra::Attributes attributes(placement.name);
+        attributes.Set(Datum_Configuration2D::TabOrder(), placement.tabOrder)
+            .Set(Datum_Region2D::NormalFontSize(), kGeneratedNormalFont)
+            .Set(Datum_Region2D::BigFontSize(), kGeneratedBigFont);
+        Pivra::Region2D* region = configuration->FindRegion(configuration->AddRegion(1, 1, placement.designs, attributes));
+        region->SetWidget(0, 0, widgets[i]);
+        region->GetTableDesign().SetDividerThickness(0);
+    }
+    return ok;
+}
+
+bool GeneratedLayout::EndLayout(IWindow* parent, bool ok)
+{
+    ConnectControls();
+    Finalize();
+    SetActiveConfiguration(0);
+    if (parent != nullptr)
+        SetRectangle(parent->GetClientRectangle());
+    AttachWindow(parent);
+    return ok;
+}
+
+int GeneratedLayout::GetSelectionStateHook(const Type::SelectionSet& set, int item, bool* selected)
+{
+    if (!(set == m_configurationSet))
+        return IWorkflow::GetSelectionStateHook(set, item, selected);
+    if (selected != nullptr)
+        *selected = item == GetActiveConfiguration();
+    return item >= 0 && item < kNumberOfConfigurations ? 1 : 2;
+}
+
+void GeneratedLayout::OnChange(const Type::SelectionSet& set, unsigned flags)
+{
+    if (!(set == m_configurationSet) || (flags & 4) == 0)
+        return;
+    const int item = GetSelection(set);
+    if (item >= 0 && item < kNumberOfConfigurations)
+        SetActiveConfiguration(item);
+}
+
+bool GeneratedLayout::GetSelectionItems(Workflow::SelectionContextState& state, const Type::SelectionSet& set,
+                                        Items& items)
+{
+    if (Workflow::IWorkflow* parentWorkflow = GetParentWorkflow())
+        if (parentWorkflow->GetSelectionItems(state, set, items))
+            return true;
+    if (!(set == m_configurationSet))
+        return IWorkflow::GetSelectionItems(state, set, items);
+    items.clear();
+    for (int index = 0; index < GetNumberOfConfigurations(); ++index)
+        items.emplace_back(index, GetConfigurationAt(index)->GetName());
+    return true;
+}
+
+}  // namespace Tessarin::UI
