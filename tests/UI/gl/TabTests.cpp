@@ -316,6 +316,12 @@ TEST_F(TabTest, AStripHigherThanWideRunsAlongTheSideOfItsParentItIsOn)
     EXPECT_EQ(bottom.GetSide(), Tab::kBottom);
     const Platform::Testing::Image image = Capture(bottom);
     EXPECT_LT(Brightness(image.At(290, 0)), Brightness(TabSystemColor(6))) << "the line runs along the top row";
+
+    // The turned strip answers clicks where its tabs are drawn: Beta lies above Alpha on the left side.
+    selected = left.GetInsetClientRect();
+    const int betaY = selected.GetY() - 7 - static_cast<int>(TextWidth("Beta") / 2.0f);
+    Platform::Testing::InjectClick(ScreenPoint(left, selected.GetX() + selected.GetWidth() / 2, betaY));
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return screen.IsPageSelected(2); }));
 }
 
 TEST_F(TabTest, ARefusedTabIsGreyAndTakesNoClicksWhileAnotherTabsClickSelectsItsItem)
