@@ -189,8 +189,7 @@ TEST(LandmarkManagerRegistry, ListingsByClassWithAnEmptyNameListEverything)
     EXPECT_EQ(primitives.size(), 3u);
     manager.GetPrimitiveIDs(ids, true);
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 2}));
-    for (const char* name : {"ClassID_SinglePointPrimitive", "ClassID_BallPrimitive", "ClassID_Nothing"})
-        EXPECT_EQ(manager.LandmarkManager3D::CreatePrimitive(ClassID(name, "", 0)), nullptr) << name;
+    EXPECT_EQ(manager.LandmarkManager3D::CreatePrimitive(ClassID("ClassID_Nothing", "", 0)), nullptr);
 }
 
 TEST(LandmarkManagerRegistry, OnChangedHearsEachOperationOnceAndNeverFromInsideItself)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Corlune/DerivedValue.h"
 #include "Tools/Ray3D.h"
 #include "Type/BaseID.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -44,8 +47,8 @@ public:
     static constexpr int32_t kVersion = 257;
 
     LandmarkPrimitive() = default;
-    LandmarkPrimitive(const LandmarkPrimitive&) = default;
-    LandmarkPrimitive& operator=(const LandmarkPrimitive&) = default;
+    LandmarkPrimitive(const LandmarkPrimitive& other);
+    LandmarkPrimitive& operator=(const LandmarkPrimitive& other);
     virtual ~LandmarkPrimitive() = default;
 
     virtual std::unique_ptr<LandmarkPrimitive> Clone() const = 0;
@@ -69,9 +72,10 @@ public:
     virtual void SetAnnotationFormat(const std::string& format);
     virtual const std::string& GetAnnotationFormat() const { return m_annotationFormat; }
     // The annotation is the format with its first "%s" replaced by the text ("%%" gives "%"); the format comes
-    // from stored files, so it is never handed to printf.
+    // from stored files, so it is never handed to printf. The deferred update and drawing threads both re-apply
+    // it, so the string is handed out as a copy.
     virtual void UpdateAnnotation(const std::string& text);
-    virtual const std::string& GetAnnotationString() const { return m_annotationString; }
+    virtual std::string GetAnnotationString() const { return m_annotationString.Get(); }
     virtual bool IsVisible(Workflow::SelectionContextState& snapshot) const;
     virtual void Render2D(LandmarkManager& manager, const LandmarkRenderParams& params);
     virtual void Render3D(LandmarkManager& manager, const LandmarkRenderParams& params);
@@ -99,14 +103,23 @@ protected:
     void NotifyChanged() const;
     void NotifyMarkAdded(int landmark) const;
     void NotifyMarkRemoved(int landmark) const;
+    // Puts the landmark into one of a kind's own marks: the listener hears of the landmark lost and the one
+    // gained, and the primitive is modified; the landmark it already holds changes nothing. Answers true.
+    bool ReplaceMark(int32_t& mark, int landmark);
+    // The same for one of a fixed number of marks; false for an index outside them.
+    template <size_t N>
+    bool ReplaceMarkAt(std::array<int32_t, N>& marks, int index, int landmark)
+    {
+        return index >= 0 && size_t(index) < N && ReplaceMark(marks[size_t(index)], landmark);
+    }
 
 private:
     int32_t m_identifier = -1;
     IListener* m_listener = nullptr;
     bool m_temporary = false;
-    bool m_modified = false;
+    std::atomic<bool> m_modified{false};
     std::string m_annotationFormat = "%s";
-    std::string m_annotationString;
+    DerivedValue<std::string> m_annotationString;
     std::set<int32_t> m_groups;
 };
 

@@ -24,6 +24,8 @@ public:
 
     std::unique_ptr<LandmarkPrimitive> Clone() const override { return std::make_unique<PlanePrimitive>(*this); }
     Type::ClassID GetClassID() const override { return ClassID_PlanePrimitive(); }
+    // A translucent grey disk, when selected, and three fading rings around it.
+    void Render3D(LandmarkManager& manager, const LandmarkRenderParams& params) override;
     bool RenderOnSlice(LandmarkManager& manager, const LandmarkRenderParams& params,
                        const Tools::Ray3D<float>& plane, float thickness) override;
     bool Read(Tools::IFile& file) override;

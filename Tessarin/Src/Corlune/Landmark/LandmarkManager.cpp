@@ -1,6 +1,10 @@
 #include "Corlune/LandmarkManager.h"
 
+#include "Corlune/AnglePrimitive.h"
+#include "Corlune/BallPrimitive.h"
 #include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/LengthPrimitive.h"
+#include "Corlune/LinePrimitive.h"
 #include "Corlune/PlanePrimitive.h"
 #include "Tools/IFile.h"
 #include "Tools/MutexLock.h"
@@ -304,6 +308,16 @@ void LandmarkManager::GetPrimitiveIDsOfClass(std::vector<int32_t>& identifiers, 
 
 std::unique_ptr<LandmarkPrimitive> LandmarkManager::CreatePrimitive(const Type::ClassID& classId)
 {
+    if (classId == ClassID_SinglePointPrimitive())
+        return std::make_unique<SinglePointPrimitive>();
+    if (classId == ClassID_BallPrimitive())
+        return std::make_unique<BallPrimitive>();
+    if (classId == ClassID_LinePrimitive())
+        return std::make_unique<LinePrimitive>();
+    if (classId == ClassID_LengthPrimitive())
+        return std::make_unique<LengthPrimitive>();
+    if (classId == ClassID_AnglePrimitive())
+        return std::make_unique<AnglePrimitive>();
     if (classId == ClassID_PlanePrimitive())
         return std::make_unique<PlanePrimitive>();
     return nullptr;

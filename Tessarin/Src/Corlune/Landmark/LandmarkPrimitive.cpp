@@ -29,6 +29,29 @@ std::string LandmarkPrimitive::FormatAnnotation(const std::string& format, const
     return result;
 }
 
+LandmarkPrimitive::LandmarkPrimitive(const LandmarkPrimitive& other)
+    : m_identifier(other.m_identifier),
+      m_listener(other.m_listener),
+      m_temporary(other.m_temporary),
+      m_modified(other.m_modified.load()),
+      m_annotationFormat(other.m_annotationFormat),
+      m_annotationString(other.m_annotationString),
+      m_groups(other.m_groups)
+{
+}
+
+LandmarkPrimitive& LandmarkPrimitive::operator=(const LandmarkPrimitive& other)
+{
+    m_identifier = other.m_identifier;
+    m_listener = other.m_listener;
+    m_temporary = other.m_temporary;
+    m_modified = other.m_modified.load();
+    m_annotationFormat = other.m_annotationFormat;
+    m_annotationString = other.m_annotationString;
+    m_groups = other.m_groups;
+    return *this;
+}
+
 void LandmarkPrimitive::QueryLandmark(int, bool& answer) const
 {
     answer = true;
@@ -106,10 +129,8 @@ void LandmarkPrimitive::SetAnnotationFormat(const std::string& format)
 
 void LandmarkPrimitive::UpdateAnnotation(const std::string& text)
 {
-    std::string annotation = FormatAnnotation(m_annotationFormat, text);
-    if (annotation == m_annotationString)
+    if (!m_annotationString.Exchange(FormatAnnotation(m_annotationFormat, text)))
         return;
-    m_annotationString = std::move(annotation);
     m_modified = true;
     NotifyChanged();
 }
@@ -151,6 +172,17 @@ void LandmarkPrimitive::NotifyMarkRemoved(int landmark) const
         m_listener->OnMarkRemoved(m_identifier, landmark);
 }
 
+bool LandmarkPrimitive::ReplaceMark(int32_t& mark, int landmark)
+{
+    if (mark == landmark)
+        return true;
+    NotifyMarkRemoved(mark);
+    mark = landmark;
+    m_modified = true;
+    NotifyMarkAdded(landmark);
+    return true;
+}
+
 bool LandmarkPrimitive::WritePrimitiveForm(Tools::IFile& file) const
 {
     int32_t section = 0;
@@ -159,7 +191,7 @@ bool LandmarkPrimitive::WritePrimitiveForm(Tools::IFile& file) const
               file.WriteInt(m_identifier, "Landmark primitive identifier") &&
               file.WriteBool(m_temporary, "Is this primitive temporary?") &&
               file.WriteString(m_annotationFormat, "Annotation format specification") &&
-              file.WriteString(m_annotationString, "Annotation string") &&
+              file.WriteString(m_annotationString.Get(), "Annotation string") &&
               file.WriteInt(int32_t(m_groups.size()), "Number of groups");
     int32_t loop = 0;
     file.BeginLoop("Groups", 0, &loop);
@@ -195,7 +227,7 @@ bool LandmarkPrimitive::ReadPrimitiveForm(Tools::IFile& file)
         ok = file.ReadString(format) && file.ReadString(annotation);
         if (ok) {
             m_annotationFormat = std::move(format);
-            m_annotationString = std::move(annotation);
+            m_annotationString.Set(std::move(annotation));
         }
     }
     ok = ok && file.ReadInt(groups);

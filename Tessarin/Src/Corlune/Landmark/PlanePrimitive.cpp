@@ -1,12 +1,28 @@
+#include <GL/glew.h>
+
 #include "Corlune/PlanePrimitive.h"
 
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/LandmarkManager.h"
+#include "Corlune/LandmarkRenderParams.h"
+#include "GL/GLSolids.h"
+#include "GL/PushAttribGuard.h"
 #include "Tools/IFile.h"
+#include "Workflow/SelectionContextSnapshot.h"
 
 namespace Tessarin::Corlune {
 
 using Tools::Point3D;
+
+namespace {
+
+// The disk reaches 0.6 of the marks' box diagonal; three rings of a tenth of that each fade outwards.
+constexpr float kPlaneDiskReach = 0.6f;
+constexpr int kPlaneRings = 3;
+constexpr float kPlaneRingFade = 1.618034f;
+const Tools::ColorRgba<float> kPlaneColor(0.5f, 0.5f, 0.5f, 0.5f);
+
+}  // namespace
 
 PlanePrimitive::PlanePrimitive(const PlanePrimitive& other) : LandmarkPrimitiveWithNMarks(other)
 {
@@ -107,6 +123,30 @@ void PlanePrimitive::FitPlane(const LandmarkMap& map)
     std::lock_guard<std::mutex> lock(m_derivedMutex);
     m_frame = Tools::Frame3D<float>(origin, x, y, normal);
     m_bounds = bounds;
+}
+
+void PlanePrimitive::Render3D(LandmarkManager&, const LandmarkRenderParams& params)
+{
+    if (GetNumberOfMarks() < 3)
+        return;
+    const Tools::Ray3D<float> plane = GetPlane();
+    const Tools::Box3D<float> bounds = GetBounds();
+    const float reach = Point3D<float>(bounds.GetWidth(), bounds.GetHeight(), bounds.GetDepth()).Length() *
+                        kPlaneDiskReach;
+    const bool selected = params.GetSelectionSnapshot()
+                              .IsSelected(SelectionSet_LandmarkManager::LandmarkPrimitive(), GetIdentifier())
+                              .IsTrue();
+    GL::PushAttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_LIGHTING);
+    glNormal3f(plane.direction.x, plane.direction.y, plane.direction.z);
+    Tools::ColorRgba<float> color = kPlaneColor;
+    if (selected)
+        GL::DrawDisk(plane, color, 0.0f, reach);
+    const float step = reach / 10.0f;
+    for (int i = 0; i < kPlaneRings; ++i) {
+        color.alpha /= kPlaneRingFade;
+        GL::DrawDisk(plane, color, reach + step * float(i), reach + step * float(i + 1));
+    }
 }
 
 bool PlanePrimitive::RenderOnSlice(LandmarkManager&, const LandmarkRenderParams&, const Tools::Ray3D<float>&, float)
