@@ -44,7 +44,8 @@ public:
     virtual void OnHook1(void* data);
     virtual void OnHook2(void* data);
     virtual void OnHook3(void* data);
-    // A new workflow that the asking implementation keeps and deletes; null when the application has none.
+    // A new workflow that the asking implementation keeps and deletes: by default the standard frame workflow
+    // (Workflow::AppWorkflow); null when the application has none.
     virtual Workflow::IWorkflow* CreateMainWorkflow();
     virtual Workflow::IWorkflow* GetMainWorkflow();
     virtual void SetActiveWorkflow(Workflow::IWorkflow* workflow);

@@ -25,10 +25,14 @@ public:
     // Stores the workflow and puts its menu on the frame, the main workflow's when it has none.
     void SetActiveWorkflow(Workflow::IWorkflow* workflow) override;
     void SetFrameMenu(UI::IMenu* menu) override;
-    void WindowCascade() override {}
-    void WindowTile() override {}
+    // The frame's client arranges the document windows.
+    void WindowCascade() override;
+    void WindowTile() override;
     // Never asked of the implementation.
     UI::IWindow* CreateMainWindow() override { return nullptr; }
+
+private:
+    void ArrangeDocuments(UINT message);
 };
 
 }  // namespace Tessarin::App

@@ -2,7 +2,9 @@
 
 #include "App/Tessarin_Internal_MainThreadIDSingleton.h"
 #include "Tools/ThreadIdentity.h"
-#include "Workflow/IWorkflow.h"
+#include "Workflow/AppWorkflow.h"
+
+#include <new>
 
 namespace Tessarin::App {
 
@@ -105,7 +107,7 @@ void IWindow::OnHook3(void*) {}
 
 Workflow::IWorkflow* IWindow::CreateMainWorkflow()
 {
-    return nullptr;
+    return new (std::nothrow) Workflow::AppWorkflow();
 }
 
 Workflow::IWorkflow* IWindow::GetMainWorkflow()

@@ -1,6 +1,8 @@
 #include "App/MultipleDocumentsImp.h"
 
 #include "App/PlatformFactory.h"
+#include "Platform/Mdi.h"
+#include "UI/FrameImp.h"
 #include "UI/IDocumentWindow.h"
 #include "UI/IFrame.h"
 #include "UI/Menu.h"
@@ -79,6 +81,24 @@ void MultipleDocumentsImp::SetFrameMenu(UI::IMenu* menu)
     IMultipleDocuments* owner = GetOwnerApplication();
     if (auto* frame = dynamic_cast<UI::IFrame*>(owner != nullptr ? owner->GetMainWindow() : nullptr))
         frame->SetMenu(menu);
+}
+
+void MultipleDocumentsImp::WindowCascade()
+{
+    ArrangeDocuments(WM_MDICASCADE);
+}
+
+void MultipleDocumentsImp::WindowTile()
+{
+    ArrangeDocuments(WM_MDITILE);
+}
+
+void MultipleDocumentsImp::ArrangeDocuments(UINT message)
+{
+    UI::IWindow* frame = GetFrame();
+    auto* implementation = dynamic_cast<UI::FrameImp*>(frame != nullptr ? frame->GetBridge() : nullptr);
+    if (implementation != nullptr && implementation->GetClientWindow() != nullptr)
+        SendMessageA(implementation->GetClientWindow(), message, 0, 0);
 }
 
 }  // namespace Tessarin::App
