@@ -1,16 +1,25 @@
 #pragma once
 
+#include "Tools/Box2D.h"
 #include "Tools/ReaderWriter.h"
+#include "Tools/Timer.h"
+#include "Tools/Vector2D.h"
 #include "Type/BaseID.h"
 #include "Type/Result.h"
 #include "UI/PivraLayout.h"
+#include "Workflow/IDataAccess.h"
+#include "Workflow/IDataSelectionAccess.h"
 #include "Workflow/IJunction.h"
 #include "Workflow/MenuInformation.h"
 #include "Workflow/SelectionContext.h"
 #include "Workflow/SelectionRequest.h"
 
 #include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +50,20 @@ enum KeyCommand : int {
 // The modifier flags of a shortcut; the four low bits are the keyboard's.
 enum KeyModifier : int { kModifierControl = 1, kModifierShift = 2, kKeyboardModifiers = 0xF };
 
+// The window a workflow shows its tutorial tips in: the library's tooltip, which is drawn with GL by a module
+// above the workflows and becomes the tip window of every workflow once that module is linked in
+// (UI/TutorialTipTooltip.h). Until a maker is set no tip is shown.
+class ITutorialTipWindow {
+public:
+    virtual ~ITutorialTipWindow() = default;
+    virtual bool IsTipVisible() = 0;
+    // The tooltip's own: text, screen point, text point size, the window the tip belongs to, margin, text
+    // offset and hot rectangle.
+    virtual void ShowTip(const std::string& text, const Tools::Vector2D<int>& position, float pointSize,
+                         UI::IWindow* owner, int32_t margin, const Tools::Vector2D<int>& textOffset,
+                         const Tools::Box2D<int>& hotRectangle) = 0;
+};
+
 // The controller behind every screen: a selection context (the sets of its screen), a junction (its listeners)
 // and a layout. Workflows form a tree by embedding; an embedded workflow's selection context forwards to its
 // container, and commands, selections, their states and the disable sets are always handled at the root over the
@@ -53,6 +76,64 @@ class IWorkflow : public SelectionContext, public IJunction, public UI::PivraLay
 public:
     using CommandSet = std::set<Type::CommandID>;
     using SelectionSetSet = std::set<Type::SelectionSet>;
+
+    // A short text that pops up beside a window once the user has paused, while the screen is in the state the
+    // tip is about. Every condition whose identifier is empty is not tested; so is a text or item-count
+    // condition without its data source. Whoever sets a condition's identifier sets its threshold with it.
+    struct TutorialTip {
+        // Not owned; a tip without a window is never shown.
+        UI::IWindow* m_window = nullptr;
+        // Fractions of the window's client width and height the tip points at.
+        Tools::Vector2D<float> m_anchor{0.33f, 0.66f};
+        int m_idleSeconds = 2;
+        std::string m_text;
+        // Shown while its show count is at most this.
+        int m_maxShowCount = 10;
+        IDataAccess<std::string>* m_dataAccess = nullptr;
+        IDataSelectionAccess<std::string>* m_selectionAccess = nullptr;
+        Type::BaseID m_textEqualDatum;
+        std::string m_textEqualValue;
+        Type::BaseID m_textDifferDatum;
+        std::string m_textDifferValue;
+        Type::SelectionSet m_selectionInSet;
+        std::set<int> m_selectionInItems;
+        Type::SelectionSet m_selectionNotInSet;
+        std::set<int> m_selectionNotInItems;
+        Type::SelectionSet m_moreSelectedSet;
+        int m_moreSelectedThan = 0;
+        Type::SelectionSet m_fewerSelectedSet;
+        int m_fewerSelectedThan = 0;
+        Type::SelectionSet m_moreItemsSet;
+        int m_moreItemsThan = 0;
+        Type::SelectionSet m_fewerItemsSet;
+        int m_fewerItemsThan = 0;
+        // Must not be disabled.
+        Type::CommandID m_enabledCommand;
+    };
+
+    struct TutorialTipEntry {
+        TutorialTip tip;
+        int id = 0;
+        int showCount = 0;
+    };
+
+    // Wakes the root of a tree with tips every 500 ms on the thread of the message loop.
+    class TutorialTipTimer : public Tools::Timer {
+    public:
+        static constexpr uint32_t kPeriodMilliseconds = 500;
+        // No tip is shown within this time after the last mouse or keyboard input.
+        static constexpr uint32_t kQuietMilliseconds = 1000;
+
+        TutorialTipTimer();
+        ~TutorialTipTimer() override;
+        void SetOwner(IWorkflow* owner) { m_owner = owner; }
+        void OnTimer() override;
+
+    private:
+        IWorkflow* m_owner = nullptr;
+    };
+
+    using TutorialTipWindowMaker = std::function<std::unique_ptr<ITutorialTipWindow>()>;
 
     IWorkflow();
     IWorkflow(const IWorkflow&) = delete;
@@ -106,7 +187,26 @@ public:
     virtual bool CanDoSelectionBehavior(const Type::SelectionSet& set, int item, bool* flag);
     // ApplySelection here, then every child in order of embedding.
     virtual void OnSubmitSelection(const Type::SelectionSet& set, int item);
+    // Shows at most one due tip of this workflow, never while its tip window shows one.
     virtual void ShowTutorialTips();
+
+    // ---- tutorial tips: each workflow keeps its own; ids come from one counter of the program, from 1 ----
+    // Starts the root's timer when it is not running yet.
+    int AddTutorialTip(const TutorialTip& tip);
+    void RemoveTutorialTip(int id);
+    int GetTutorialTipCount() const { return static_cast<int>(m_tutorialTips.size()); }
+    // False, with the output untouched, for an id without entry.
+    bool GetTutorialTip(int id, TutorialTip& tip) const;
+    void ResetTutorialTip(int id);
+    // Every embedded workflow's tree, in order of embedding, then this workflow's ShowTutorialTips.
+    void ShowTutorialTipsInTree();
+    // Whether the entry may show now, its conditions asked of the workflow whose tips are shown.
+    bool IsTutorialTipDue(const TutorialTipEntry& entry, IWorkflow* workflow);
+    TutorialTipTimer& GetTutorialTipTimer() { return m_tutorialTipTimer; }
+    // Null until the first tip is shown.
+    ITutorialTipWindow* GetTutorialTipWindow() const { return m_tutorialTipWindow.get(); }
+    // Answers the maker in use before.
+    static TutorialTipWindowMaker SetTutorialTipWindowMaker(TutorialTipWindowMaker maker);
 
     // ---- tree and embedding ----
     Type::Result Embed(IWorkflow* child, int position = -1);
@@ -231,7 +331,11 @@ private:
     template <typename Id>
     bool Holds(DisableList<Id> IWorkflow::*list, const Id& id, const char* lockName);
 
+    // The root's timer serves the tips of its whole tree: started here unless it runs already.
+    void StartRootTutorialTipTimer();
+
     static std::atomic<int> s_disableHandleCounter;
+    static std::atomic<int> s_tutorialTipCounter;
 
     bool m_showing = false;
     std::vector<IWorkflow*> m_children;
@@ -240,6 +344,9 @@ private:
     DisableList<Type::CommandID> m_enabledCommandsOnly;
     DisableList<Type::SelectionSet> m_disabledSelections;
     DisableList<Type::SelectionSet> m_enabledSelectionsOnly;
+    std::map<int, TutorialTipEntry> m_tutorialTips;
+    TutorialTipTimer m_tutorialTipTimer;
+    std::unique_ptr<ITutorialTipWindow> m_tutorialTipWindow;
 };
 
 // A tally of votes: 2 when any 2 was counted, else 1 when any 1, else 0; other values count for nothing.

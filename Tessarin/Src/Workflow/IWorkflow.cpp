@@ -142,10 +142,12 @@ IWorkflow::IWorkflow()
 {
     // A workflow listens to its own selection changes.
     SelectionContextListener::SetContext(this);
+    m_tutorialTipTimer.SetOwner(this);
 }
 
 IWorkflow::~IWorkflow()
 {
+    m_tutorialTipTimer.Stop();
     for (IWorkflow* child : m_children)
         child->SelectionContext::SetContainer(nullptr);
     if (IWorkflow* parent = GetParentWorkflow()) {
@@ -382,8 +384,6 @@ void IWorkflow::OnSubmitSelection(const SelectionSet& set, int item)
     for (IWorkflow* child : m_children)
         child->OnSubmitSelection(set, item);
 }
-
-void IWorkflow::ShowTutorialTips() {}
 
 // ---- tree and embedding ----
 

@@ -13,6 +13,7 @@
 #include "UI/BaseImp.h"
 #include "UI/GLCallbackThreads.h"
 #include "UI/SystemColor.h"
+#include "UI/TutorialTipTooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,9 @@ constexpr int32_t kTooltipAlignment = Corlune::FontFormat::kLeft | Corlune::Font
 constexpr int kTooltipInside = Tools::IncludeMinX | Tools::IncludeMinY | Tools::IncludeMinZ;
 // Moves outside the window and the hot rectangle that keep the tip; the next one hides it.
 constexpr int32_t kTooltipMovesKept = 2;
+
+// Wherever the tooltip is linked in, the workflows show their tutorial tips in it.
+[[maybe_unused]] const bool kTooltipServesTutorialTips = (TutorialTipTooltip::ServeTutorialTips(), true);
 
 int32_t TooltipSide(float measured, int32_t margin)
 {
