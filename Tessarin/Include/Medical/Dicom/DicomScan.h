@@ -246,10 +246,6 @@ private:
     void DeleteSectionsUnlocked();
     // Saves the light or heavy pass of every section that it concerns, one step each; the caller holds the lock.
     bool SaveSectionsUnlocked(Tools::Kestrow& store, Tools::ProgressManager& progress, bool light);
-    // The heavy read's last step, on the worker thread: the texture bricks of every section that has none or whose
-    // voxels were read (read[i]) are filled from its voxels in memory, to be uploaded later in a GL context; after
-    // the first failure no further section is filled. The caller holds the lock.
-    bool FillSectionTexturesUnlocked(Tools::ProgressManager& progress, const std::vector<bool>& read);
 
     // Read by the render threads while a worker rebuilds the list.
     mutable std::atomic<int32_t> m_busyCount{0};

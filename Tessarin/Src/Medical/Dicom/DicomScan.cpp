@@ -957,8 +957,6 @@ bool DicomScan::ReadLight(Tools::KestrowFile& file, Tools::ProgressManager* prog
         if (section == nullptr)
             section = CreateSection();
         AdoptSection(section);
-        section->SetInternalNumberOfBits(int32_t(m_internalNumberOfBits));
-        section->GetInsight();
         section->SetID(children.TakeHandle(i));
         if (ok)
             ok = store != nullptr && section->LoadLight(*store, steps.Sub());
@@ -989,7 +987,6 @@ bool DicomScan::ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* prog
     const int32_t count = int32_t(m_sections.size());
     Tools::KestrowSteps steps(&ScanProgress(progress), count + 1);
     bool ok = true;
-    std::vector<bool> read(size_t(count), false);
     for (int32_t i = 0; i < count; ++i) {
         if (!steps.Begin(Tools::FormatToString("Section %d of %d", i + 1, count)))
             break;
@@ -997,40 +994,19 @@ bool DicomScan::ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* prog
         if (section == nullptr)
             continue;
         section->SetID(children.TakeHandle(i));
-        // A section without a stored child has no voxels to read.
-        if (ok) {
-            ok = store != nullptr && section->GetID() != 0 && section->LoadHeavy(*store, steps.Sub());
-            read[size_t(i)] = ok;
-        }
+        if (!ok)
+            continue;
+        // A section without a stored child has no voxels to read: the scan is not whole.
+        ok = store != nullptr && section->GetID() != 0 && section->LoadHeavy(*store, steps.Sub());
+        // A texture made before the voxels were read again would show the old ones.
+        section->FreeTexture();
     }
+    // The bricks are filled in memory here, on the reading thread; a GL context uploads them when it draws.
     if (steps.Begin("Allocating textures"))
-        ok = FillSectionTexturesUnlocked(*steps.Sub(), read) && ok;
+        ok = AllocateTexturesUnlocked(*steps.Sub(), false) && ok;
     steps.Done();
     ClearHeavyDirty();
     return ok && !steps.WasCancelled();
-}
-
-bool DicomScan::FillSectionTexturesUnlocked(Tools::ProgressManager& progress, const std::vector<bool>& read)
-{
-    short low = 0, high = 0;
-    GetTextureRange(low, high);
-    const int32_t count = int32_t(m_sections.size());
-    Tools::KestrowSteps steps(&progress, count + 1);
-    bool allocated = true;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!steps.Begin(std::string()))
-            break;
-        DicomSection* section = m_sections[size_t(i)];
-        if (section == nullptr || !allocated)
-            continue;
-        // A texture made before the voxels were read again shows the old ones.
-        const bool stale = size_t(i) < read.size() && read[size_t(i)] && section->GetDepth() > 0;
-        if (stale || !section->IsTextureAllocated())
-            allocated = section->AllocateTexture(low, high, steps.Sub());
-    }
-    steps.Begin(std::string());
-    steps.Done();
-    return allocated;
 }
 
 void DicomScan::DeleteSectionsUnlocked()
