@@ -644,13 +644,16 @@ void DicomScan::FreeMemory()
     ClearLightDirty();
     ClearHeavyDirty();
     m_type = 0;
+    std::unique_ptr<Corlune::LandmarkManager3D> landmarks;
     {
         Tools::WriterLock lock(&m_sections, "DicomScan::FreeMemory");
         DeleteSectionsUnlocked();
-        // Inside the lock: a render that holds the read lock is still drawing the landmarks.
+        // Taken away inside the lock, so that no render still draws with it, and deleted after it: the manager
+        // waits for a batch of its own, which takes the scan's lock.
         std::lock_guard<std::mutex> guard(m_landmarkManagerMutex);
-        m_landmarkManager.reset();
+        landmarks = std::move(m_landmarkManager);
     }
+    landmarks.reset();
     m_incompleteSlices.clear();
 }
 
