@@ -82,6 +82,32 @@ TEST(CorluneLandmarks, ListingsFilterAndKeepTheirOrder)
     EXPECT_FALSE(set.GetRay3D(99, ray));
 }
 
+TEST(CorluneLandmarks, LandmarksReadInAnyOrderAreListedAndFoundInIdentifierOrder)
+{
+    TestLandmarks set;
+    auto file = Stream(StoredSet({9, 3, 7, 5}));
+    ASSERT_TRUE(set.Read(*file));
+    std::vector<int32_t> ids;
+    set.GetLandmarkIDs(ids, 0);
+    EXPECT_EQ(ids, (std::vector<int32_t>{3, 5, 7, 9}));
+    for (int32_t id : ids)
+        ASSERT_NE(set.GetLandmark3D(id), nullptr) << id;
+    EXPECT_EQ(set.GetLandmark(4), nullptr);
+    EXPECT_EQ(set.GetLandmark(10), nullptr);
+
+    ASSERT_TRUE(set.DeleteLandmark(5));
+    EXPECT_FALSE(set.DeleteLandmark(5));
+    const int32_t added = set.AddLandmark(Landmark3D());
+    set.GetLandmarkIDs(ids, 0);
+    EXPECT_EQ(ids, (std::vector<int32_t>{3, 7, 9, added}));
+    EXPECT_EQ(set.GetLandmark(5), nullptr);
+    EXPECT_EQ(set.GetLandmark3D(7)->GetIdentifier(), 7);
+
+    TestLandmarks copy(set);
+    copy.GetLandmarkIDs(ids, 0);
+    EXPECT_EQ(ids, (std::vector<int32_t>{3, 7, 9, added}));
+}
+
 TEST(CorluneLandmarks, SetPositionKeepsTheDirectionAndNotifies)
 {
     TestLandmarks set;

@@ -2,6 +2,7 @@
 
 #include "Corlune/Landmark2D.h"
 #include "Corlune/Landmark3D.h"
+#include "Corlune/LandmarkIndex.h"
 #include "Tools/Point3D.h"
 #include "Tools/Vector2D.h"
 
@@ -58,7 +59,7 @@ protected:
     // Enters an owned clone; a bare map never owns, so only sets call it.
     virtual void EnterClone(int32_t identifier, const Landmark& landmark);
 
-    std::map<int32_t, Landmark*> m_landmarks;
+    LandmarkIndex m_landmarks;
     int32_t m_lengthUnits = kMillimetres;
 };
 
