@@ -308,11 +308,14 @@ void FontEngine::Draw(Canvas& canvas, const LOGFONTA& font, int x, int y, const 
 #endif
 
 #if defined(LUMIVANE_LEAK_CHECKED)
-// Fontconfig keeps a few bytes of its parsed configuration without any pointer to them; that is fontconfig's,
-// not ours, and must not fail the leak check of every program that draws text.
+// The leak check's suppressions for the whole program, kept here since a program has one list. Fontconfig keeps
+// a few bytes of its parsed configuration without any pointer to them, and Mesa's software driver the buffers of
+// its feedback mode, more the more vertices are read back that way; those are the libraries', not ours, and must
+// not fail the leak check of every program that draws text or reads back GL geometry.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:swrast_dri.so\n";
 }
 #endif
 
