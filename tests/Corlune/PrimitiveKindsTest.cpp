@@ -6,16 +6,22 @@
 #include "Corlune/LinePrimitive.h"
 #include "Corlune/PlanePrimitive.h"
 #include "Tools/Matrix4x4.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/WriterLock.h"
 #include "Workflow/SelectionContextState.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 using namespace CorluneTest;
 using Tessarin::Tools::Point3D;
+using Tessarin::Tools::Ray3D;
 
 namespace {
 
@@ -383,4 +389,71 @@ TEST(PrimitiveKinds, TheManagerMakesEveryKindByNameAndStoresThem)
     const auto* readLength = dynamic_cast<const LengthPrimitive*>(read.GetPrimitive(ids[2]));
     ASSERT_NE(readLength, nullptr);
     EXPECT_EQ(readLength->GetAnnotationString(), "  0.1 cm") << "the batch measured it before it was written";
+}
+
+// The deferred update recomputes lengths, planes and labels on the manager's timer thread while drawing threads,
+// which like it hold only the reader lock, draw them and re-derive an angle's arc and label. Without a GL context
+// the drawing's GL calls go nowhere and no label is handed over; what is shared is the primitives' derived values.
+TEST(LandmarkManagerDeferredPrimitives, ABatchAndTwoDrawingThreadsShareDerivedValues)
+{
+    TestManager manager;
+    const int32_t a = AddPoint(manager, 0, 0, 0);
+    const int32_t b = AddPoint(manager, 10, 0, 0);
+    const int32_t c = AddPoint(manager, 0, 10, 0);
+    const int32_t d = AddPoint(manager, 0, 0, 10);
+    LengthPrimitive length;
+    length.SetMarks(a, b);
+    AnglePrimitive angle;
+    angle.SetMarks(b, a, a, c);
+    PlanePrimitive plane;
+    for (int32_t mark : {a, b, c, d})
+        plane.AppendMark(mark);
+    BallPrimitive ball;
+    ball.SetMark(0, b);
+    std::vector<int32_t> ids;
+    for (LandmarkPrimitive* primitive : std::initializer_list<LandmarkPrimitive*>{&length, &angle, &plane, &ball})
+        ids.push_back(manager.AddPrimitive(*primitive));
+    Settle(manager);
+    Tessarin::Workflow::SelectionContextState state;
+    {
+        Tessarin::Tools::WriterLock lock(&manager, "ABatchAndTwoDrawingThreads");
+        manager.UpdateAllPrimitives(&state);
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::atomic<int> labelled{0};
+    auto draw = [&] {
+        LandmarkRenderParams params;
+        while (!stop) {
+            Tessarin::Tools::ReaderLock lock(&manager, "ABatchAndTwoDrawingThreads draw");
+            for (int32_t id : ids) {
+                LandmarkPrimitive* primitive = manager.GetPrimitive(id);
+                primitive->Render3D(manager, params);
+                labelled += primitive->GetAnnotationString().empty() ? 0 : 1;
+            }
+            ++frames;
+        }
+    };
+    std::thread first(draw), second(draw);
+    for (int i = 1; i <= 100; ++i) {
+        {
+            Tessarin::Tools::WriterLock lock(&manager, "ABatchAndTwoDrawingThreads move");
+            manager.GetLandmark3D(b)->SetRay(Ray3D<float>(Point3D<float>(10.0f + float(i), 0, 0), {0, 0, 1}));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Settle(manager);
+    WaitFor([&] { return frames.load() > 10; });
+    stop = true;
+    first.join();
+    second.join();
+    const auto* measured = dynamic_cast<const LengthPrimitive*>(manager.GetPrimitive(ids[0]));
+    EXPECT_FLOAT_EQ(measured->GetLength(), 110.0f);
+    EXPECT_EQ(measured->GetAnnotationString(), " 11.0 cm");
+    const auto* fitted = dynamic_cast<const PlanePrimitive*>(manager.GetPrimitive(ids[2]));
+    EXPECT_NEAR(fitted->GetFrame().origin.x, 110.0f / 4.0f, 1e-4f);
+    const auto* drawnAngle = dynamic_cast<const AnglePrimitive*>(manager.GetPrimitive(ids[1]));
+    EXPECT_EQ(drawnAngle->GetGeometry().arc.size(), 20u) << "the right angle of the last full update";
+    EXPECT_GT(labelled.load(), 0);
 }
