@@ -3,6 +3,7 @@
 #include "Corlune/LandmarkMap.h"
 #include "Type/BaseID.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -63,7 +64,8 @@ private:
     int32_t m_nextIdentifier = 1;
     bool m_modified = false;
     std::deque<std::unique_ptr<Landmark>> m_spares;
-    bool m_changed = false;
+    // Primitives report changes from the deferred update and from drawing threads, beside each other.
+    std::atomic<bool> m_changed{false};
 };
 
 }  // namespace Tessarin::Corlune
