@@ -151,7 +151,7 @@ void ActivityWindow::OnTimer()
         Tools::MutexLock lock(&m_updates, "ActivityWindow::OnTimer");
         m_context->GetUpdateHistory(m_updates, 0);
     }
-    UI::GL2D::RequestRedraw(nullptr);
+    UI::GL2D::Invalidate(nullptr);
 }
 
 UI::IWindow::Rectangle ActivityWindow::GetInsetClientRect()
