@@ -53,6 +53,12 @@ public:
         v[6] = p[slice + row + 1];
         v[7] = p[slice + row];
     }
+    void GetRowValues(int j, int k, float* values) override
+    {
+        const int16_t* p = Phantom().data() + (size_t(k) * kPhantomSize + j) * kPhantomSize;
+        for (int i = 0; i < kPhantomSize; ++i)
+            values[i] = p[i];
+    }
 };
 
 // The median of five extractions into the same mesh object (as a preview extracts again and again), with the

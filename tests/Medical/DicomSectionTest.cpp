@@ -4,6 +4,7 @@
 #include "Medical/Dicom/DicomSection.h"
 #include "Medical/Dicom/DicomSeries.h"
 #include "Tools/MemoryFile.h"
+#include "Tools/NullProgressManager.h"
 #include "Tools/TriangleMesh.h"
 
 #include <gtest/gtest.h>
@@ -429,6 +430,41 @@ TEST(DicomSection, GridCornersOriginAndSpacingFromTheBox)
     const float expected[8] = {201, 202, 212, 211, 301, 302, 312, 311};
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(values[c], expected[c]) << c;
+    float row[3];
+    section.GetRowValues(1, 2, row);
+    EXPECT_EQ(std::vector<float>(row, row + 3), (std::vector<float>{210, 211, 212}));
+}
+
+namespace {
+
+// Hands the extraction its rows through the cube corners, as a grid without rows of its own does.
+class CubeCornerSection : public DicomSection {
+public:
+    void GetRowValues(int j, int k, float* values) override { Tools::Isosurface::IGrid::GetRowValues(j, k, values); }
+};
+
+}  // namespace
+
+TEST(DicomSection, RowsAndCubesGiveTheSameSurface)
+{
+    // The full voxels (one row shorter than a vector block) and a mip-map level.
+    for (const Point3D<int> size : {Point3D<int>(47, 40, 30), Point3D<int>(600, 520, 12)}) {
+        DicomSection rows;
+        CubeCornerSection cubes;
+        for (DicomSection* section : {&rows, static_cast<DicomSection*>(&cubes)}) {
+            ASSERT_TRUE(section->Allocate(Box3D<float>(0, 0, 0, 100, 90, 30), size));
+            for (int z = 0; z < size.z; ++z)
+                for (int y = 0; y < size.y; ++y)
+                    for (int x = 0; x < size.x; ++x)
+                        section->GetVoxels().GetSlice(z).GetRow(y)[x] = short((x * 7 + y * 3) % 800 - 4 * z);
+        }
+        Tools::TriangleMesh fromRows;
+        Tools::TriangleMesh fromCubes;
+        ASSERT_TRUE(rows.ExtractIsosurface(350.0f, fromRows, 256, Tools::NullProgressManager::GetInstance()));
+        ASSERT_TRUE(cubes.ExtractIsosurface(350.0f, fromCubes, 256, Tools::NullProgressManager::GetInstance()));
+        EXPECT_GT(fromRows.GetNumberOfTriangles(), 1000) << size.x;
+        EXPECT_TRUE(fromRows == fromCubes) << size.x;
+    }
 }
 
 TEST(DicomSection, LargeVolumesAreExtractedFromAMipMapLevel)

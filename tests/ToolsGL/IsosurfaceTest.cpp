@@ -89,7 +89,7 @@ private:
     int m_stopAt;
 };
 
-// Records the reservation and can refuse vertices or the reservation itself.
+// Records the reservation and can refuse the blocks of vertices and triangles or the reservation itself.
 class ProbeMesh : public TriangleMesh {
 public:
     bool Reserve(int32_t v, int32_t t) override
@@ -98,18 +98,15 @@ public:
         reservedTriangles = t;
         return refuseReserve ? false : TriangleMesh::Reserve(v, t);
     }
-    int32_t AddVertex(float x, float y, float z, bool merge) override
+    bool AppendBlocks(int32_t v, int32_t t, Vertex*& firstVertex, Triangle*& firstTriangle) override
     {
-        if (refuseVerticesFrom >= 0 && GetNumberOfVertices() >= refuseVerticesFrom)
-            return -1;
-        return TriangleMesh::AddVertex(x, y, z, merge);
+        return refuseBlocks ? false : TriangleMesh::AppendBlocks(v, t, firstVertex, firstTriangle);
     }
-    using TriangleMesh::AddVertex;
 
     int32_t reservedVertices = -1;
     int32_t reservedTriangles = -1;
     bool refuseReserve = false;
-    int refuseVerticesFrom = -1;
+    bool refuseBlocks = false;
 };
 
 class ThrowingGrid : public SampledGrid {
@@ -304,11 +301,15 @@ TEST(Isosurface, ThreadsGiveTheSameMeshAsOne)
         const char* name;
         SampledGrid grid;
         float iso;
-    } cases[] = {{"sphere", Sphere(48, 17.2f), 0.0f}, {"phantom", Phantom(56), 300.0f}};
+    } cases[] = {{"sphere", Sphere(48, 17.2f), 0.0f},
+                 {"phantom", Phantom(56), 300.0f},
+                 // Every corner in one place, so that any vertex matches any position.
+                 {"zero spacing", SampledGrid(9, 8, 33, [](int i, int j, int k) { return float((i * 7 + j * 3 + k) % 5); },
+                                              Point3D<float>(0, 0, 0)), 1.5f}};
     for (const auto& c : cases) {
         TriangleMesh one;
         ASSERT_TRUE(Extract(c.iso, const_cast<SampledGrid&>(c.grid), one, 1)) << c.name;
-        ASSERT_GT(one.GetNumberOfTriangles(), 1000) << c.name;
+        ASSERT_GT(one.GetNumberOfTriangles(), 500) << c.name;
         // One mesh for all runs: extracting again into a used mesh replaces its content.
         TriangleMesh many;
         for (int threads : {2, 5, 8}) {
@@ -316,6 +317,43 @@ TEST(Isosurface, ThreadsGiveTheSameMeshAsOne)
             EXPECT_TRUE(many == one) << c.name << " with " << threads << " threads: " << many.GetNumberOfVertices()
                                      << " vertices, " << many.GetNumberOfTriangles() << " triangles against "
                                      << one.GetNumberOfVertices() << ", " << one.GetNumberOfTriangles();
+        }
+    }
+}
+
+TEST(Isosurface, EveryCubeThatCrossesGetsItsTriangles)
+{
+    // Rows of voxels are passed over where they cannot cross; these grids cross at the ends of rows and between
+    // rows that never cross along x.
+    const struct {
+        const char* name;
+        SampledGrid grid;
+        float iso;
+    } cases[] = {
+        {"phantom", Phantom(40), 300.0f},
+        {"rows inside and outside", SampledGrid(37, 21, 22, [](int, int j, int k) { return (j + k) % 3 ? 0.0f : 5.0f; }), 5.0f},
+        {"row ends", SampledGrid(35, 18, 19, [](int i, int j, int k) { return float((i == 0 && j % 2) || (i == 34 && k % 3)); }), 1.0f},
+    };
+    for (const auto& c : cases) {
+        SampledGrid& grid = const_cast<SampledGrid&>(c.grid);
+        const Point3D<int> last = grid.GetMaximumIndex();
+        int expected = 0;
+        for (int k = 0; k < last.z; ++k)
+            for (int j = 0; j < last.y; ++j)
+                for (int i = 0; i < last.x; ++i) {
+                    float v[8];
+                    grid.GetCubeValues(i, j, k, v);
+                    int index = 0;
+                    for (int corner = 0; corner < 8; ++corner)
+                        index |= int(v[corner] >= c.iso) << corner;
+                    for (int e = 0; kTriangleTable[index][e] >= 0; e += 3)
+                        ++expected;
+                }
+        ASSERT_GT(expected, 100) << c.name;
+        for (int threads : {1, 4}) {
+            TriangleMesh mesh;
+            ASSERT_TRUE(Extract(c.iso, grid, mesh, threads)) << c.name;
+            EXPECT_EQ(mesh.GetNumberOfTriangles(), expected) << c.name << " with " << threads << " threads";
         }
     }
 }
@@ -391,9 +429,10 @@ TEST(Isosurface, MemoryFailuresAnswerFalse)
     }
     for (int threads : {1, 3}) {
         ProbeMesh mesh;
-        mesh.refuseVerticesFrom = 10;
-        EXPECT_FALSE(Extract(0.0f, sphere, mesh, threads)) << "vertex refused";
-        EXPECT_EQ(mesh.GetNumberOfVertices(), 10);
+        mesh.refuseBlocks = true;
+        EXPECT_FALSE(Extract(0.0f, sphere, mesh, threads)) << "blocks refused";
+        EXPECT_EQ(mesh.GetNumberOfVertices(), 0);
+        EXPECT_EQ(mesh.GetNumberOfTriangles(), 0);
     }
     for (int threads : {1, 3}) {
         ThrowingGrid grid(20, 20, 20, [](int i, int j, int k) { return 7.5f - Distance(Point3D<float>(i, j, k), Point3D<float>(10, 10, 10)); });
@@ -440,3 +479,4 @@ TEST(Isosurface, BadValuesAndSpacingsGiveAMesh)
         }
     }
 }
+

@@ -26,6 +26,11 @@ public:
     // The eight corner values of the cube whose lowest corner is voxel (i, j, k), in corner order. Called from
     // several threads at once when the extraction runs on more than one.
     virtual void GetCubeValues(int i, int j, int k, float values[8]) = 0;
+    // The values of row (j, k) from the first to the last index on x, as GetCubeValues gives them; the
+    // extraction reads the grid through this. It gathers them from GetCubeValues; a grid that holds its rows
+    // gives them at once. Called from several threads at once like GetCubeValues; the default needs a grid of at
+    // least one cube and writes nothing otherwise.
+    virtual void GetRowValues(int j, int k, float* values);
 };
 
 // Replaces the mesh's content with the marching-cubes surface at iso (a value at or above it is inside, NaN is

@@ -117,6 +117,12 @@ public:
     // Replaces the whole index block at once, the vertex triangle lists deferred to PerformWork (bit 0x0002), as
     // bulk readers fill it; false, keeping the mesh, when a corner is not a vertex.
     bool AdoptTriangles(std::vector<Triangle>&& block);
+    // Appends vertexCount vertices, all zero, and triangleCount unset triangles for a bulk producer to fill, and
+    // answers the first of each; the blocks stay in place until the mesh is next changed, so several threads
+    // may write into them at once. The producer sets every corner to a vertex; the vertex triangle lists are
+    // deferred to PerformWork. False, with the low-memory notice and nothing appended, when memory ran out.
+    virtual bool AppendBlocks(int32_t vertexCount, int32_t triangleCount, Vertex*& firstVertex,
+                              Triangle*& firstTriangle);
     virtual void GetBoundingBox(Box3D<float>& out);
     // Every point where the ray's line meets the mesh, nearest first, with its triangle.
     virtual bool PickAll(const Ray3D<float>& ray, std::vector<int>& triangles, std::vector<Point3D<float>>& points);

@@ -367,6 +367,34 @@ bool TriangleMesh::AdoptTriangles(std::vector<Triangle>&& block)
     return true;
 }
 
+bool TriangleMesh::AppendBlocks(int32_t vertexCount, int32_t triangleCount, Vertex*& firstVertex,
+                                Triangle*& firstTriangle)
+{
+    const size_t oldVertices = vertices.size();
+    const size_t oldTriangles = triangles.size();
+    const int64_t limit = std::numeric_limits<int32_t>::max();
+    if (vertexCount < 0 || triangleCount < 0 || int64_t(oldVertices) + vertexCount > limit ||
+        int64_t(oldTriangles) + triangleCount > limit)
+        return false;
+    try {
+        vertices.resize(oldVertices + size_t(vertexCount));
+        triangles.resize(oldTriangles + size_t(triangleCount));
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+        vertices.resize(oldVertices);
+        triangles.resize(oldTriangles);
+        return false;
+    }
+    firstVertex = vertices.data() + oldVertices;
+    firstTriangle = triangles.data() + oldTriangles;
+    if (vertexCount > 0)
+        SetFlags(kNormals | kOctree | kBoundingBox);
+    if (triangleCount > 0)
+        SetFlags(kNormals | kVertexTriangles | kOctree | kComponents);
+    SetModified(true);
+    return true;
+}
+
 void TriangleMesh::CoverVertex(int32_t v)
 {
     if (v >= static_cast<int32_t>(vertexTriangles.size()))

@@ -146,6 +146,7 @@ public:
     // The box size over (size - 1) per axis, with at least 1 below it.
     Tools::Point3D<float> GetSpacing() override;
     void GetCubeValues(int i, int j, int k, float values[8]) override;
+    void GetRowValues(int j, int k, float* values) override;
 
     bool IsLightDirty() const override;
     bool IsHeavyDirty() const override;

@@ -286,6 +286,19 @@ void DicomSection::GetCubeValues(int i, int j, int k, float values[8])
     values[7] = r11[i];
 }
 
+void DicomSection::GetRowValues(int j, int k, float* values)
+{
+    const short* row = m_gridUsesFullVoxels ? m_voxels.GetSlice(k).GetRow(j) : m_isosurfaceGrid.GetSlice(k)[j];
+    // In blocks of a fixed length, which the compiler turns into vector conversions.
+    constexpr int kBlock = 16;
+    int i = 0;
+    for (; i + kBlock <= m_gridSize.x; i += kBlock)
+        for (int b = 0; b < kBlock; ++b)
+            values[i + b] = row[i + b];
+    for (; i < m_gridSize.x; ++i)
+        values[i] = row[i];
+}
+
 bool DicomSection::ExtractIsosurface(float iso, Tools::TriangleMesh& mesh, int32_t limit,
                                      Tools::ProgressManager& progress)
 {
