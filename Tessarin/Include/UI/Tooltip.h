@@ -66,11 +66,14 @@ protected:
 private:
     using ButtonHandler = void (IWindow::*)(const Point&, int32_t);
 
-    // Releases the capture and hides the window, or marks the hide pending while a GL context is current.
-    void HideTip();
+    // Releases the capture and hides the window, or marks the hide pending while a GL context is current; true
+    // when the hide waits for the end of this thread's GL context.
+    bool HideTip();
+    // Hides the window; whatever hide was pending is done with it.
+    void HideNow();
     void CarryOutPendingHide();
-    // Runs the input now, or after the pending hide once the context has ended.
-    void AfterHide(std::function<void()> action);
+    // Runs the input now, or after this thread's deferred hide once its context has ended.
+    void AfterHide(bool deferred, std::function<void()> action);
     void PassButton(ButtonHandler handler, const Point& position, int32_t flags);
     void PassKey(void (IWindow::*handler)(int32_t), int32_t key);
     bool HoldsCapture();

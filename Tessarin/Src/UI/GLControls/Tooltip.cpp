@@ -117,29 +117,43 @@ bool Tooltip::HoldsCapture()
     return capture != nullptr && handle != nullptr && capture->GetHandle() == handle;
 }
 
-void Tooltip::HideTip()
+bool Tooltip::HideTip()
 {
     // A window that took the capture from the tip keeps it.
     if (HoldsCapture())
         ReleaseCapture();
     if (IsGLContextCurrent()) {
         m_hidePending = true;
+        // Letting the capture go may have hidden the tip already, on its own thread; a hide that ends after this
+        // clears the mark itself, so a hidden tip is never left with a pending hide.
+        if (!IsVisible()) {
+            m_hidePending = false;
+            return false;
+        }
         // A frame ends with the context released, so a hide asked in another window's context is still done.
         Invalidate();
-        return;
+        return true;
     }
+    HideNow();
+    return false;
+}
+
+void Tooltip::HideNow()
+{
     Hide();
+    m_hidePending = false;
 }
 
 void Tooltip::CarryOutPendingHide()
 {
     if (m_hidePending.exchange(false))
-        Hide();
+        HideNow();
 }
 
-void Tooltip::AfterHide(std::function<void()> action)
+void Tooltip::AfterHide(bool deferred, std::function<void()> action)
 {
-    if (!m_hidePending.load()) {
+    // Only a hide this thread had to defer holds its input back: another thread's pending hide is no reason to.
+    if (!deferred) {
         action();
         return;
     }
@@ -165,7 +179,7 @@ void Tooltip::OnAfterGLContextEnd()
     for (const PendingInput& input : mine) {
         // The hide may have been carried out on another thread that is not done with it yet.
         if (IsVisible())
-            Hide();
+            HideNow();
         input.action();
     }
 }
@@ -205,8 +219,8 @@ void Tooltip::OnMouseMove(const Point& position, int32_t)
 void Tooltip::PassButton(ButtonHandler handler, const Point& position, int32_t flags)
 {
     const Point screen = ClientToScreen(position);
-    HideTip();
-    AfterHide([this, handler, screen, flags] {
+    const bool deferred = HideTip();
+    AfterHide(deferred, [this, handler, screen, flags] {
         IWindow* target = GetWindowFromPoint(screen);
         // Still this tip when its hide could not be done.
         if (target == nullptr || target->GetHandle() == GetHandle())
@@ -219,11 +233,11 @@ void Tooltip::PassButton(ButtonHandler handler, const Point& position, int32_t f
 
 void Tooltip::PassKey(void (IWindow::*handler)(int32_t), int32_t key)
 {
-    HideTip();
+    const bool deferred = HideTip();
     IWindow* owner = m_owner;
     if (owner == nullptr)
         return;
-    AfterHide([owner, handler, key] {
+    AfterHide(deferred, [owner, handler, key] {
         if (IWindow* receiver = ImplementationOf(owner))
             (receiver->*handler)(key);
     });

@@ -8,7 +8,9 @@
 #include "Tools/Trace.h"
 #include "UI/IGLWindow.h"
 #include "Workflow/UpdateConsolidationManager.h"
+#include "Platform/User.h"
 
+#include <chrono>
 #include <queue>
 
 namespace Tessarin::UI {
@@ -224,9 +226,16 @@ void ConsumeDuplicateCallbacksThread::Forget(IGLWindow* window)
     }
     AnswerQueuedAsNotRun(window);
     // The worker forgetting a window of its own work cannot wait for itself.
-    if (!IsCallingThread()) {
-        std::unique_lock<std::mutex> lock(m_useMutex);
-        m_useChanged.wait(lock, [&] { return m_inUse.count(window) == 0; });
+    if (IsCallingThread())
+        return;
+    // A callback under way may send to this thread's windows (a tooltip hides itself at the end of a frame): serve
+    // those sends while waiting, as a thread blocked in SendMessage does, or neither thread goes on.
+    std::unique_lock<std::mutex> lock(m_useMutex);
+    while (!m_useChanged.wait_for(lock, std::chrono::milliseconds(2), [&] { return m_inUse.count(window) == 0; })) {
+        lock.unlock();
+        MSG message{};
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        lock.lock();
     }
 }
 
