@@ -135,6 +135,14 @@ protected:
         Platform::Testing::RunUntilIdle();
         ASSERT_LT(UI::IWindow::GetTimeSinceLastInput(3), IWorkflow::TutorialTipTimer::kQuietMilliseconds);
     }
+    // A key pressed in the first window, as a person's.
+    void PressKey()
+    {
+        first.SetFocus();
+        Platform::Testing::InjectKeyPress('A');
+        Platform::Testing::RunUntilIdle();
+        ASSERT_LT(UI::IWindow::GetTimeSinceLastInput(3), IWorkflow::TutorialTipTimer::kQuietMilliseconds);
+    }
     static void WaitForQuiet() { Tools::SleepMilliseconds(IWorkflow::TutorialTipTimer::kQuietMilliseconds + 100); }
 
     std::vector<std::string> order;
@@ -263,7 +271,7 @@ TEST_F(TutorialTips, ATimerStartedAtAFormerRootHandsOverOnItsFirstQuietActiveTic
     TestWorkflow root("root");
     ASSERT_TRUE(root.Embed(&former).IsTrue());
 
-    MoveMouse();
+    PressKey();
     former.GetTutorialTipTimer().OnTimer();
     EXPECT_TRUE(former.GetTutorialTipTimer().IsRunning()) << "no hand-over within the quiet second";
     EXPECT_FALSE(root.GetTutorialTipTimer().IsRunning());
