@@ -153,7 +153,15 @@ TEST_F(PrimitiveDrawing, ABallCutByASliceShowsARingAndItsDiameterBeside)
     const auto span = RadialSpan(VerticesOf(emitted, GL_POLYGON_TOKEN), 128, 64);
     EXPECT_NEAR(span.first, 10.7f, 0.01f);
     EXPECT_NEAR(span.second, 11.7f, 0.01f);
-    ASSERT_EQ(companion.tokens.size(), 1u);
+    ball.RenderOnSlice(manager, params, plane, 1.0f);
+    const CorluneGLTest::Frame frame = CorluneGLTest::Frame::Read();
+    auto blue = [&](int x, int y) { return frame.rgba[(size_t(y) * kTextWidth + size_t(x)) * 4 + 2]; };
+    EXPECT_NEAR(blue(128 + 11, 64), 170, 2) << "the ring in the ball's colour";
+    EXPECT_EQ(blue(116, 64), blue(128 + 11, 64));
+    EXPECT_EQ(blue(128, 64 + 11), blue(128 + 11, 64));
+    EXPECT_EQ(blue(128, 64), 0) << "inside the ring";
+    EXPECT_EQ(blue(128 + 13, 64), 0) << "outside it";
+    ASSERT_EQ(companion.tokens.size(), 2u);
     const TextToken& label = companion.tokens[0];
     EXPECT_EQ(label.text, "\xF8" "28.0 mm");
     EXPECT_EQ(label.format.pointSize, 24.0f);
