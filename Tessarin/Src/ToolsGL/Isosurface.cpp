@@ -59,6 +59,8 @@ constexpr float kScale = Math::ToleranceScale<float>();
 constexpr int kSlabsPerThread = 8;
 constexpr int kSlabsPerRun = 4;
 constexpr int kRunsPerThread = 3;
+// The mesh grows while the runs go on in steps of at least this many vertices or triangles.
+constexpr int64_t kGrowStep = 16384;
 
 // Large blocks released by one extraction, kept for the next up to a limit: a block that was touched before
 // costs no page faults and no zeroing by the kernel when it is used again.
@@ -805,13 +807,16 @@ void ForEachRun(Crew& crew, const std::vector<Run>& runs, const std::function<vo
 // The crew runs the runs; this thread drives the progress, one step per slab as the slab below completes,
 // so that a cancel keeps the slabs up to the one whose step saw it. Answers the last slab to keep.
 int RunThreaded(float iso, IGrid& grid, const Extent& extent, std::vector<Run>& runs, std::vector<Output>& outputs,
-                ProgressManager& progress, Crew& crew)
+                ProgressManager& progress, Crew& crew, const std::function<void(int64_t, int64_t)>& grow)
 {
     std::atomic<int> lastAllowed{extent.nz - 1};
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<int> completed(runs.size(), 0);
     std::vector<bool> finished(runs.size(), false);
+    // The vertices (but the halo's) and triangles of the completed slabs of all runs.
+    int64_t madeVertices = 0;
+    int64_t madeTriangles = 0;
     auto stopAfter = [&lastAllowed](int z) {
         int current = lastAllowed.load();
         while (z < current && !lastAllowed.compare_exchange_weak(current, z)) {
@@ -832,8 +837,14 @@ int RunThreaded(float iso, IGrid& grid, const Extent& extent, std::vector<Run>& 
             else if (run.begin <= lastAllowed.load())
                 RunSlabs(runner, output, extent, run, [&](int z) { return z <= lastAllowed.load(); },
                          [&] {
+                             const size_t slabs = run.slabEnds.size();
+                             const auto [vertices, triangles] = run.slabEnds[slabs - 1];
+                             const auto [before, trianglesBefore] =
+                                 slabs > 1 ? run.slabEnds[slabs - 2] : std::make_pair(run.haloVertices, 0);
                              std::lock_guard<std::mutex> lock(mutex);
                              ++completed[r];
+                             madeVertices += vertices - before;
+                             madeTriangles += triangles - trianglesBefore;
                              changed.notify_all();
                          });
             if (run.failedSlab >= 0)
@@ -843,15 +854,31 @@ int RunThreaded(float iso, IGrid& grid, const Extent& extent, std::vector<Run>& 
             changed.notify_all();
         }
     });
+    // While it waits, this thread grows the mesh by what the slabs made, so that its blocks are written for the
+    // greater part before the runs end.
+    auto waitUntil = [&](const std::function<bool()>& done) {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done()) {
+            changed.wait(lock);
+            const int64_t vertices = madeVertices;
+            const int64_t triangles = madeTriangles;
+            lock.unlock();
+            grow(vertices, triangles);
+            lock.lock();
+        }
+    };
     size_t r = 0;
     for (int z = 0; z < extent.nz; ++z) {
         if (z > 0) {
             const int needed = z - 1;
             while (runs[r].end <= needed)
                 ++r;
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return completed[r] > needed - runs[r].begin || finished[r]; });
-            if (completed[r] <= needed - runs[r].begin)
+            bool reached = false;
+            waitUntil([&] {
+                reached = completed[r] > needed - runs[r].begin;
+                return reached || finished[r];
+            });
+            if (!reached)
                 break;
         }
         if (!progress.Increment()) {
@@ -859,6 +886,7 @@ int RunThreaded(float iso, IGrid& grid, const Extent& extent, std::vector<Run>& 
             break;
         }
     }
+    waitUntil([&] { return std::all_of(finished.begin(), finished.end(), [](bool done) { return done; }); });
     crew.Wait();
     int keep = lastAllowed.load();
     for (const Run& run : runs)
@@ -983,10 +1011,22 @@ void ResolveHalos(std::vector<Run>& runs)
     }
 }
 
-// Writes the kept slabs of every run into the mesh, reserving once; the runs' threads copy their own parts side
-// by side. False when the mesh could not take them.
-bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMesh& mesh, Crew& crew)
+// The blocks of vertices and triangles appended to the mesh while the runs went on.
+struct Grown {
+    int64_t vertices = 0;
+    int64_t triangles = 0;
+};
+
+// Writes the kept slabs of every run into the mesh, after what was grown, reserving once; the runs' threads copy
+// their own parts side by side. False, with an empty mesh unless it was filled in order, when the mesh could not
+// take them.
+bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMesh& mesh, Crew& crew, Grown grown)
 {
+    auto fail = [&] {
+        if (grown.vertices > 0 || grown.triangles > 0)
+            mesh.Empty();
+        return false;
+    };
     int64_t vertexCount = 0;
     int64_t triangleCount = 0;
     for (Run& run : runs) {
@@ -999,10 +1039,10 @@ bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMe
         triangleCount += run.keptTriangles;
     }
     if (vertexCount > std::numeric_limits<int32_t>::max() || triangleCount > std::numeric_limits<int32_t>::max())
-        return false;
+        return fail();
     const auto [reserveTriangles, reserveVertices] = EstimateReservation(extent);
     if (!mesh.Reserve(std::max(reserveVertices, int32_t(vertexCount)), std::max(reserveTriangles, int32_t(triangleCount))))
-        return false;
+        return fail();
     try {
         ForEachRun(crew, runs, [&](size_t r) {
             if (r > 0 && Contributes(runs[r]))
@@ -1010,13 +1050,21 @@ bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMe
         });
     } catch (const std::bad_alloc&) {
         ShowLowMemoryNotice();
-        return false;
+        return fail();
     }
     ResolveHalos(runs);
+    // More was grown than is kept only after a cancel or a failure.
+    if (grown.vertices > vertexCount || grown.triangles > triangleCount) {
+        mesh.Empty();
+        grown = Grown();
+    }
     TriangleMesh::Vertex* vertices = nullptr;
     TriangleMesh::Triangle* triangles = nullptr;
-    if (!mesh.AppendBlocks(int32_t(vertexCount), int32_t(triangleCount), vertices, triangles))
-        return false;
+    if (!mesh.AppendBlocks(int32_t(vertexCount - grown.vertices), int32_t(triangleCount - grown.triangles), vertices,
+                           triangles))
+        return fail();
+    vertices -= grown.vertices;
+    triangles -= grown.triangles;
     std::atomic<bool> unresolved{false};
     ForEachRun(crew, runs, [&](size_t r) {
         const Run& run = runs[r];
@@ -1105,8 +1153,22 @@ bool ExtractSurface(float iso, IGrid& grid, TriangleMesh& mesh, ProgressManager&
     std::vector<Output> outputs(static_cast<size_t>(threads));
     Crew crew;
     int keep = 0;
+    Grown grown;
     if (runCount > 1 && crew.Start(size_t(threads))) {
-        keep = RunThreaded(iso, grid, extent, runs, outputs, progress, crew);
+        const auto [reserveTriangles, reserveVertices] = EstimateReservation(extent);
+        bool growing = mesh.Reserve(reserveVertices, reserveTriangles);
+        auto grow = [&](int64_t vertices, int64_t triangles) {
+            if (!growing || (vertices - grown.vertices < kGrowStep && triangles - grown.triangles < kGrowStep) ||
+                vertices > std::numeric_limits<int32_t>::max() || triangles > std::numeric_limits<int32_t>::max())
+                return;
+            TriangleMesh::Vertex* newVertices = nullptr;
+            TriangleMesh::Triangle* newTriangles = nullptr;
+            growing = mesh.AppendBlocks(int32_t(vertices - grown.vertices), int32_t(triangles - grown.triangles),
+                                        newVertices, newTriangles);
+            if (growing)
+                grown = Grown{vertices, triangles};
+        };
+        keep = RunThreaded(iso, grid, extent, runs, outputs, progress, crew, grow);
     } else {
         // One thread does it all, also when no other could be started.
         runs.resize(1);
@@ -1117,7 +1179,7 @@ bool ExtractSurface(float iso, IGrid& grid, TriangleMesh& mesh, ProgressManager&
     bool failed = false;
     for (const Run& run : runs)
         failed = failed || (run.failedSlab >= 0 && run.failedSlab <= keep + 1);
-    const bool assembled = Assemble(extent, runs, keep, mesh, crew);
+    const bool assembled = Assemble(extent, runs, keep, mesh, crew, grown);
     mesh.ClearHash();
     return assembled && !failed;
 }
