@@ -69,9 +69,6 @@ public:
         void Average();
     };
 
-    // The bytes of slices that loading may decode ahead of its progress (at least one slice per processor).
-    static constexpr uint32_t kSliceBudget = 10000000;
-
     DicomScan();
     // The data-context and two-pass parts of the other scan, then its content.
     DicomScan(const DicomScan& other);

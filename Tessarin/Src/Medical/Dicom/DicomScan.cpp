@@ -270,13 +270,13 @@ bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
                             ? section->AllocateFromFiles((*groups)[size_t(i)])
                             : section->Allocate((*shapes)[size_t(i)].Bounds, (*shapes)[size_t(i)].Dimensions);
         }
-        // Files on disk are decoded ahead on every processor, within the slice budget. The slices of an archive
-        // hand their headers to the section as they are read, so they are read one at a time and in step.
+        // Files on disk are decoded on every processor as far ahead as the threads get: they decode straight into
+        // the section's voxels, so running ahead takes no memory, and a window of a slice or two per thread
+        // keeps threads waiting behind one slow slice. The slices of an archive hand their headers to the section
+        // as they are read, so they are read one at a time and in step.
         const DicomSliceIO reader(archive, archive != nullptr ? section : nullptr);
-        const int64_t sliceBytes = std::max<int64_t>(1, int64_t(section->GetWidth()) * section->GetHeight() * 2);
         const int32_t threads = archive != nullptr ? 1 : std::max(1, Tools::GetProcessorCount());
-        const int64_t budgeted = std::max<int64_t>(kSliceBudget / sliceBytes, threads);
-        const int32_t ahead = archive != nullptr ? 0 : int32_t(std::min<int64_t>(budgeted, int64_t(files.size())));
+        const int32_t ahead = archive != nullptr ? 0 : int32_t(files.size());
         LoadSectionSlices(*section, files, reader, threads, ahead, *progress.GetSubProgressManager(),
                           m_incompleteSlices);
     }
