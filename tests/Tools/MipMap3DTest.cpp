@@ -254,6 +254,13 @@ TEST_F(MipMap3DTest, EveryLevelReducesTheBlocksOfTheOneAbove)
 {
     CheckEveryLevelReducesItsBlocks<unsigned char>([](int x, int y, int z) { return (x * 37 + y * 11 + z * 5) & 255; });
     CheckEveryLevelReducesItsBlocks<short>([](int x, int y, int z) { return short((x * 977 - y * 3001 + z * 131) % 30000); });
+    // The ends of the ranges, where sums leave the voxel type and odd negative sums truncate toward zero.
+    CheckEveryLevelReducesItsBlocks<unsigned char>(
+        [](int x, int y, int z) { return (x * 7 + y + z) % 3 == 0 ? 255 : (x + z) & 1; });
+    CheckEveryLevelReducesItsBlocks<short>([](int x, int y, int z) {
+        constexpr short ends[5] = {-32768, 32767, -1, 1, -32767};
+        return ends[(x * 3 + y * 2 + z) % 5];
+    });
     CheckEveryLevelReducesItsBlocks<float>([](int x, int y, int z) { return 0.25f * x - 3.0f * y + z * z; });
     CheckEveryLevelReducesItsBlocks<Rgba>([](int x, int y, int z) { return Rgba(x * 7, y * 40, z * 19, 255 - x); });
 }

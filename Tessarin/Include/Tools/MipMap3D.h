@@ -12,6 +12,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tessarin::Tools {
 
 // The pyramid of a box of a volume: level 0 is the box padded to powers of two on every axis (with copies of
@@ -230,7 +234,7 @@ private:
                        const Halving& z, ReductionCallback<T> reduction)
     {
         if (reduction == &Average8<T>)
-            ReduceWith(finer, coarser, x, y, z, [](auto... v) { return Average8<T>(v...); });
+            ReduceWith(finer, coarser, x, y, z, MeanOf8<T>{});
         else if (reduction == &AverageWithMinimum8<T>)
             ReduceWith(finer, coarser, x, y, z, [](auto... v) { return AverageWithMinimum8<T>(v...); });
         else if (reduction == &AverageWithMaximum8<T>)
@@ -260,13 +264,84 @@ private:
         }
     }
 
+    // The mean of eight as a type of its own, so that the row loop can take the vector form for it.
+    template <typename T>
+    struct MeanOf8 {
+        T operator()(const T* v0, const T* v1, const T* v2, const T* v3, const T* v4, const T* v5, const T* v6,
+                     const T* v7) const
+        {
+            return Average8<T>(v0, v1, v2, v3, v4, v5, v6, v7);
+        }
+    };
+
+#if defined(__SSE2__)
+    // The pairwise means of 8- and 16-bit voxels sixteen or eight at a time, each lane exactly as Average gives
+    // it: bytes floor, shorts truncate toward zero. Answers how many targets were written; the rest are left
+    // to the scalar loop.
+    static __m128i MeanOfBytes(__m128i a, __m128i b)
+    {
+        // avg_epu8 rounds half up; an odd sum loses that half again.
+        return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+    }
+    static __m128i MeanOfPairsOfBytes(const unsigned char* row)
+    {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
+        const __m128i mask = _mm_set1_epi16(0x00ff);
+        const __m128i evens = _mm_packus_epi16(_mm_and_si128(lo, mask), _mm_and_si128(hi, mask));
+        const __m128i odds = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+        return MeanOfBytes(evens, odds);
+    }
+    static __m128i MeanOfShorts(__m128i a, __m128i b)
+    {
+        // The floor of the mean without leaving 16 bits, then one up where the sum is odd and negative.
+        const __m128i one = _mm_set1_epi16(1);
+        const __m128i floor = _mm_add_epi16(_mm_add_epi16(_mm_srai_epi16(a, 1), _mm_srai_epi16(b, 1)),
+                                            _mm_and_si128(_mm_and_si128(a, b), one));
+        return _mm_add_epi16(floor, _mm_and_si128(_mm_xor_si128(a, b), _mm_srli_epi16(floor, 15)));
+    }
+    static __m128i MeanOfPairsOfShorts(const short* row)
+    {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 8));
+        const __m128i evens = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16),
+                                              _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+        const __m128i odds = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+        return MeanOfShorts(evens, odds);
+    }
+    template <typename T>
+    static int MeanRowVector(const T* a, const T* b, const T* c, const T* d, T* target, int count)
+    {
+        int i = 0;
+        if constexpr (std::is_same_v<T, unsigned char>) {
+            for (; i + 16 <= count; i += 16) {
+                const __m128i near = MeanOfBytes(MeanOfPairsOfBytes(a + 2 * i), MeanOfPairsOfBytes(b + 2 * i));
+                const __m128i far = MeanOfBytes(MeanOfPairsOfBytes(c + 2 * i), MeanOfPairsOfBytes(d + 2 * i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), MeanOfBytes(near, far));
+            }
+        } else if constexpr (std::is_same_v<T, short>) {
+            for (; i + 8 <= count; i += 8) {
+                const __m128i near = MeanOfShorts(MeanOfPairsOfShorts(a + 2 * i), MeanOfPairsOfShorts(b + 2 * i));
+                const __m128i far = MeanOfShorts(MeanOfPairsOfShorts(c + 2 * i), MeanOfPairsOfShorts(d + 2 * i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), MeanOfShorts(near, far));
+            }
+        }
+        return i;
+    }
+#endif
+
     // One row of the coarser level from four rows of the finer one; the levels are separate buffers, so the
     // target never overlaps the rows read.
     template <int Step, int Offset, typename T, typename Callback>
     static void ReduceRow(const T* __restrict a, const T* __restrict b, const T* __restrict c,
                           const T* __restrict d, T* __restrict target, int count, Callback reduction)
     {
-        for (int i = 0; i < count; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        if constexpr (Step == 2 && Offset == 1 && std::is_same_v<Callback, MeanOf8<T>>)
+            i = MeanRowVector(a, b, c, d, target, count);
+#endif
+        for (; i < count; ++i) {
             const int x0 = i * Step;
             const int x1 = x0 + Offset;
             target[i] = reduction(a + x0, a + x1, b + x0, b + x1, c + x0, c + x1, d + x0, d + x1);
