@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -118,6 +119,28 @@ TEST(MemoryFileLarge, ReadsAndWritesSpanBlocks)
     MD5 large, flat;
     ASSERT_TRUE(file.ComputeMD5(large) && plain.ComputeMD5(flat));
     EXPECT_EQ(large, flat);
+}
+
+// Closed files hand their huge-page blocks on to the next large file: the old bytes must never show through.
+TEST(MemoryFileLarge, AReusedBlockShowsNoneOfItsOldBytes)
+{
+    const uint64_t blockSize = 2 * kMiB;
+    {
+        MemoryFileLarge old(blockSize);
+        ASSERT_TRUE(old.OpenForReadWrite("old"));
+        const std::vector<uint8_t> marks(2 * blockSize, 0xAB);
+        ASSERT_TRUE(old.WriteRaw(marks.data(), marks.size()));
+        ASSERT_TRUE(old.SetLength(blockSize));
+    }
+    MemoryFileLarge fresh(blockSize);
+    ASSERT_TRUE(fresh.OpenForReadWrite("fresh"));
+    ASSERT_TRUE(fresh.SeekTo(blockSize + 100));
+    ASSERT_TRUE(fresh.WriteRaw("!", 1));
+    EXPECT_EQ(fresh.GetLength(), blockSize + 101);
+    std::vector<uint8_t> back(blockSize + 101, 0xFF);
+    ASSERT_TRUE(fresh.Rewind() && fresh.ReadRaw(back.data(), back.size()));
+    EXPECT_EQ(std::count(back.begin(), back.end() - 1, uint8_t(0)), std::ptrdiff_t(blockSize + 100));
+    EXPECT_EQ(back.back(), '!');
 }
 
 TEST(MemoryFileLarge, WriteIntoAndReadFromGoBlockByBlock)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/BlockPartition.h"
+#include "Tools/HugePages.h"
 #include "Tools/MemoryBuffer.h"
 
 #include <map>
@@ -17,7 +18,7 @@ class CompressPartition : public BlockPartition {
 public:
     CompressPartition() : BlockPartition("CompressPartition") {}
 
-    const std::vector<std::unique_ptr<uint8_t[]>>* blocks = nullptr;
+    const std::vector<HugePageBlock>* blocks = nullptr;
 
     void OnWork(int& value, int chunk, int partition) override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tools/HugePages.h"
 #include "Tools/IMemoryFile.h"
 
 #include <cstdint>
@@ -49,8 +50,10 @@ private:
     // Calls visit(block bytes, count) for the n bytes from position on, block by block.
     template <typename Visit>
     void VisitSpans(uint64_t position, uint64_t n, Visit visit) const;
+    // Hands the blocks from first on to the spares of the process and drops them.
+    void KeepBlocksFrom(size_t first);
 
-    std::vector<std::unique_ptr<uint8_t[]>> m_blocks;
+    std::vector<HugePageBlock> m_blocks;
     uint64_t m_blockSize;
     int64_t m_position = 0;
     uint64_t m_length = 0;

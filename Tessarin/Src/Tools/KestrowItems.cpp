@@ -111,7 +111,8 @@ Kestrow::ErrorCode Kestrow::ReadFileData(Handle handle, IMemoryFile& destination
     }
     uint64_t uncompressed = 0;
     if (code == Success && steps.Begin(FormatToString("Reading %s from disk.", FormatSize(bytes).c_str()))) {
-        bool read = (!compressed || m_stream->ReadUInt64(uncompressed)) && m_stream->ReadIntoBuffer(*buffer, bytes);
+        // Straight from the stream into the buffer's blocks, with no piece copied in between.
+        bool read = (!compressed || m_stream->ReadUInt64(uncompressed)) && buffer->ReadFrom(*m_stream, bytes);
         code = read ? Success : ReadFailed;
     }
     if (verify && code == Success && steps.Begin("Verifying.")) {
@@ -332,13 +333,13 @@ Kestrow::ErrorCode Kestrow::WriteData(BlockHeader& header, IMemoryFile& data, ui
         bool written = m_stream->SeekTo(static_cast<int64_t>(header.dataOffset)) &&
                        (!compressed || m_stream->WriteUInt64(uncompressedSize, "Uncompressed size", nullptr));
         start = m_stream->Tell();
-        written = written && m_stream->WriteFrom(data);
+        written = written && data.Rewind() && data.WriteInto(*m_stream);
         code = written ? Success : WriteFailed;
     }
     if (verify && code == Success && steps.Begin("Verifying written data.")) {
         std::unique_ptr<IMemoryFile> check = MakeBuffer(length);
         bool same = check->OpenForReadWrite("Created by Kestrow::WriteFileData()") && check->Reserve(length) &&
-                    m_stream->SeekTo(start) && m_stream->ReadIntoBuffer(*check, length) && check->Compare(data) == 0;
+                    m_stream->SeekTo(start) && check->ReadFrom(*m_stream, length) && check->Compare(data) == 0;
         code = same ? Success : HashMismatch;
     }
     if (code == Success && steps.WasCancelled())

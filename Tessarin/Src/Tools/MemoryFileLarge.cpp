@@ -7,13 +7,72 @@
 #include "Tools/UncompressPartition.h"
 #include "BlockCompression.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace Tessarin::Tools {
+
+namespace {
+
+// Blocks of closed large memory files, kept for the next one: a block of fresh memory costs the kernel a zeroing
+// and a fault per page at its first touch, which for a part of a few hundred megabytes read or written again and
+// again is as slow as the disk. A kept block's pages are handed back lazily (MADV_FREE): the kernel takes them
+// when memory runs short, and until then a reused block is written without a single fault.
+class MemoryFileLargeSpares {
+public:
+    static constexpr uint64_t kMostBytes = uint64_t(512) << 20;
+
+    static MemoryFileLargeSpares& Get()
+    {
+        // Never destroyed: memory files of static objects may close after the end of main.
+        static MemoryFileLargeSpares* spares = new MemoryFileLargeSpares();
+        return *spares;
+    }
+
+    HugePageBlock Take(uint64_t size)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = m_blocks.size(); i-- > 0;) {
+            if (m_blocks[i].first != size)
+                continue;
+            HugePageBlock block = std::move(m_blocks[i].second);
+            m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i));
+            m_bytes -= size;
+            return block;
+        }
+        return nullptr;
+    }
+
+    // Keeps the block when it is of whole huge pages and room is left; otherwise it is freed.
+    void Keep(HugePageBlock block, uint64_t size)
+    {
+        if (!block || size < kHugePageBytes || size % kHugePageBytes != 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bytes + size > kMostBytes)
+            return;
+        try {
+            m_blocks.reserve(m_blocks.size() + 1);
+        } catch (...) {
+            return;
+        }
+        madvise(block.get(), size, MADV_FREE);
+        m_blocks.emplace_back(size, std::move(block));
+        m_bytes += size;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<uint64_t, HugePageBlock>> m_blocks;
+    uint64_t m_bytes = 0;
+};
+
+}  // namespace
 
 MemoryFileLarge::MemoryFileLarge(uint64_t blockSize) : m_blockSize(blockSize > 0 ? blockSize : kDefaultBlockSize) {}
 
@@ -43,14 +102,23 @@ bool MemoryFileLarge::Close()
 
 void MemoryFileLarge::FreeBlocks()
 {
-    m_blocks.clear();
+    KeepBlocksFrom(0);
+}
+
+void MemoryFileLarge::KeepBlocksFrom(size_t first)
+{
+    for (size_t i = first; i < m_blocks.size(); ++i)
+        MemoryFileLargeSpares::Get().Keep(std::move(m_blocks[i]), m_blockSize);
+    m_blocks.resize(std::min(first, m_blocks.size()));
 }
 
 bool MemoryFileLarge::Reserve(uint64_t n)
 {
     uint64_t needed = BlockCompression::CountBlocks(n, m_blockSize);
     while (m_blocks.size() < needed) {
-        std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[m_blockSize]);
+        HugePageBlock block = MemoryFileLargeSpares::Get().Take(m_blockSize);
+        if (!block)
+            block = AllocateHugePageBlock(m_blockSize);
         if (!block) {
             ShowLowMemoryNotice();
             return false;
@@ -82,7 +150,7 @@ bool MemoryFileLarge::SetLength(uint64_t length)
     if (!Reserve(length))
         return false;
     m_length = length;
-    m_blocks.resize(BlockCompression::CountBlocks(length, m_blockSize));
+    KeepBlocksFrom(BlockCompression::CountBlocks(length, m_blockSize));
     return true;
 }
 
