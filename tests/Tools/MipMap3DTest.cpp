@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace Tessarin::Tools;
@@ -213,6 +214,36 @@ TEST_F(MipMap3DTest, ACopyOwnsEqualLevels)
     EXPECT_NE(copy.GetLevelBuffer(0), map.GetLevelBuffer(0));
     EXPECT_EQ(Voxel<float>(copy, 0, 2, 2, 2), 6.0f);
     EXPECT_EQ(Voxel<float>(copy, 1, 1, 1, 1), Voxel<float>(map, 1, 1, 1, 1));
+}
+
+// Levels past two huge pages are carved from blocks of 32 MiB: level 0 here (256 x 512 x 512 bytes) spans two.
+// Every slice keeps its own voxels and padding, and a copy holds them after the map is gone.
+TEST_F(MipMap3DTest, LargeLevelsKeepEverySliceApart)
+{
+    auto value = [](int x, int y, int z) { return (x + 3 * y + 7 * z) & 255; };
+    Array3DLarge<unsigned char> volume;
+    MakeVolume<unsigned char>(volume, 130, 260, 300, value);
+    auto map = std::make_unique<MipMap3D>();
+    ASSERT_TRUE(map->SetData(volume, 1, 2, Quiet(), true).IsTrue());
+    ASSERT_EQ(map->GetSize(0), Point3D<int>(256, 512, 512));
+    const MipMap3D copy(*map);
+    for (const MipMap3D* held : {static_cast<const MipMap3D*>(map.get()), &copy}) {
+        for (int z = 0; z < 512; ++z) {
+            const int inside = Min(z, 299);
+            ASSERT_EQ(Voxel<unsigned char>(*held, 0, 0, 0, z), value(0, 0, inside)) << z;
+            ASSERT_EQ(Voxel<unsigned char>(*held, 0, 129, 259, z), value(129, 259, inside)) << z;
+            ASSERT_EQ(Voxel<unsigned char>(*held, 0, 255, 511, z), value(129, 259, inside)) << z;
+        }
+        auto at = [&](int x, int y, int z) { return &Voxel<unsigned char>(*held, 0, x, y, z); };
+        EXPECT_EQ(Voxel<unsigned char>(*held, 1, 10, 20, 200),
+                  MipMap3D::Average8<unsigned char>(at(20, 40, 400), at(21, 40, 400), at(20, 41, 400),
+                                                    at(21, 41, 400), at(20, 40, 401), at(21, 40, 401),
+                                                    at(20, 41, 401), at(21, 41, 401)));
+        if (held == map.get())
+            map->RemoveLevel(0);
+    }
+    map.reset();
+    EXPECT_EQ(Voxel<unsigned char>(copy, 0, 129, 259, 299), value(129, 259, 299));
 }
 
 // Every voxel of every coarser level against its mode's reduction of its block one level up (an axis of length

@@ -53,6 +53,17 @@ public:
         return true;
     }
 
+    // h empty rows of width w, for the caller to Attach to memory that outlives them; false, the image empty,
+    // when the row table cannot be had.
+    bool AllocateRowViews(int32_t w, int32_t h)
+    {
+        FreeMemory();
+        if (!Rows::Allocate(Max(0, h)))
+            return false;
+        m_width = Max(0, w);
+        return true;
+    }
+
     void Fill(const T& value)
     {
         for (int32_t y = 0; y < GetHeight(); ++y)
