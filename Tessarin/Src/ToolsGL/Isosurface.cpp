@@ -672,6 +672,13 @@ void RunSlabs(SlabRunner& runner, Output& output, const Extent& extent, Run& run
               const std::function<bool(int)>& before, const std::function<void()>& afterSlab)
 {
     runner.Begin(run, output);
+    try {
+        run.slabEnds.reserve(size_t(run.end - run.begin));
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+        run.failedSlab = run.begin;
+        return;
+    }
     if (run.begin > 0 && !runner.RunSlab(run.begin - 1, false, &run.haloTop)) {
         run.failedSlab = run.begin;
         return;
@@ -832,21 +839,28 @@ int RunThreaded(float iso, IGrid& grid, const Extent& extent, std::vector<Run>& 
         for (size_t r = next++; r < runs.size(); r = next++) {
             Run& run = runs[r];
             run.worker = worker;
-            if (!prepared)
+            // Nothing may leave a crew thread: a run that ran out of memory fails from its first slab on.
+            if (!prepared) {
                 run.failedSlab = run.begin;
-            else if (run.begin <= lastAllowed.load())
-                RunSlabs(runner, output, extent, run, [&](int z) { return z <= lastAllowed.load(); },
-                         [&] {
-                             const size_t slabs = run.slabEnds.size();
-                             const auto [vertices, triangles] = run.slabEnds[slabs - 1];
-                             const auto [before, trianglesBefore] =
-                                 slabs > 1 ? run.slabEnds[slabs - 2] : std::make_pair(run.haloVertices, 0);
-                             std::lock_guard<std::mutex> lock(mutex);
-                             ++completed[r];
-                             madeVertices += vertices - before;
-                             madeTriangles += triangles - trianglesBefore;
-                             changed.notify_all();
-                         });
+            } else if (run.begin <= lastAllowed.load()) {
+                try {
+                    RunSlabs(runner, output, extent, run, [&](int z) { return z <= lastAllowed.load(); },
+                             [&] {
+                                 const size_t slabs = run.slabEnds.size();
+                                 const auto [vertices, triangles] = run.slabEnds[slabs - 1];
+                                 const auto [before, trianglesBefore] =
+                                     slabs > 1 ? run.slabEnds[slabs - 2] : std::make_pair(run.haloVertices, 0);
+                                 std::lock_guard<std::mutex> lock(mutex);
+                                 ++completed[r];
+                                 madeVertices += vertices - before;
+                                 madeTriangles += triangles - trianglesBefore;
+                                 changed.notify_all();
+                             });
+                } catch (const std::bad_alloc&) {
+                    ShowLowMemoryNotice();
+                    run.failedSlab = run.begin;
+                }
+            }
             if (run.failedSlab >= 0)
                 stopAfter(run.failedSlab - 1);
             std::lock_guard<std::mutex> lock(mutex);
@@ -1043,12 +1057,16 @@ bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMe
     const auto [reserveTriangles, reserveVertices] = EstimateReservation(extent);
     if (!mesh.Reserve(std::max(reserveVertices, int32_t(vertexCount)), std::max(reserveTriangles, int32_t(triangleCount))))
         return fail();
-    try {
-        ForEachRun(crew, runs, [&](size_t r) {
+    std::atomic<bool> outOfMemory{false};
+    ForEachRun(crew, runs, [&](size_t r) {
+        try {
             if (r > 0 && Contributes(runs[r]))
                 runs[r].halo = MatchHalo(runs[r], runs[r - 1]);
-        });
-    } catch (const std::bad_alloc&) {
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    if (outOfMemory) {
         ShowLowMemoryNotice();
         return fail();
     }
@@ -1091,9 +1109,14 @@ bool Assemble(const Extent& extent, std::vector<Run>& runs, int keep, TriangleMe
         return true;
     // A kept triangle needs a halo vertex of its own: the order the triangles meet them in decides their indices.
     mesh.Empty();
-    for (size_t r = 1; r < runs.size(); ++r)
-        if (Contributes(runs[r]))
-            runs[r].halo = MatchHalo(runs[r], runs[r - 1]);
+    try {
+        for (size_t r = 1; r < runs.size(); ++r)
+            if (Contributes(runs[r]))
+                runs[r].halo = MatchHalo(runs[r], runs[r - 1]);
+    } catch (const std::bad_alloc&) {
+        ShowLowMemoryNotice();
+        return false;
+    }
     return AssembleInOrder(runs, mesh);
 }
 
