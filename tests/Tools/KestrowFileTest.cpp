@@ -50,6 +50,38 @@ TEST(KestrowFile, OnlyAWrittenFileIsWrittenBack)
     EXPECT_EQ(store.Read(item), "aXcdef");
 }
 
+// A large item of a store that neither compresses nor keeps digests is read where it lies; the others are read
+// whole. Both must give the same bytes through every kind of access.
+TEST(KestrowFile, ALargeItemReadsAlikeInPlaceAndWhole)
+{
+    std::string bytes(size_t(Kestrow::kLargeBufferThreshold) + 5000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 4096) & 0xFF);
+    for (uint32_t flags : {0u, uint32_t(Kestrow::FlagCompress), uint32_t(Kestrow::FlagMaintainMD5)}) {
+        SCOPED_TRACE(flags);
+        StoreFile store(flags);
+        Handle item = store.Add("big", bytes);
+        KestrowFile file(&store.store, item);
+        ASSERT_TRUE(file.OpenForRead(NoProgress()));
+        EXPECT_EQ(file.GetLength(), bytes.size());
+        std::string small(4, ' '), large(300 * 1024, ' ');
+        ASSERT_TRUE(file.ReadRaw(small.data(), small.size()));
+        EXPECT_EQ(small, bytes.substr(0, 4));
+        // Starts in what a small read brought in and goes on past it.
+        ASSERT_TRUE(file.ReadRaw(large.data(), large.size()));
+        EXPECT_EQ(large, bytes.substr(4, large.size()));
+        EXPECT_EQ(file.Tell(), int64_t(4 + large.size()));
+        ASSERT_TRUE(file.SeekTo(10) && file.ReadRaw(small.data(), small.size()));
+        EXPECT_EQ(small, bytes.substr(10, 4));
+        ASSERT_TRUE(file.Seek(-4, Tessarin::Tools::IFile::kFromEnd) && file.ReadRaw(small.data(), small.size()));
+        EXPECT_EQ(small, bytes.substr(bytes.size() - 4));
+        EXPECT_FALSE(file.ReadRaw(small.data(), 1));
+        EXPECT_FALSE(file.Seek(-1, Tessarin::Tools::IFile::kFromBeginning));
+        ASSERT_TRUE(file.Close());
+        EXPECT_EQ(store.Read(item), bytes);
+    }
+}
+
 namespace {
 
 // A light description and a heavy payload, each a stored string.

@@ -139,6 +139,12 @@ public:
     virtual HandleSet GetChildren(Handle handle);
     virtual ErrorCode ReadFileData(Handle handle, IMemoryFile& destination, ProgressManager* progress);
     virtual ErrorCode WriteFileData(Handle handle, IMemoryFile& source, ProgressManager* progress);
+    // For reading a large item where it lies, piece by piece, rather than whole into memory: locks the item's block
+    // for as long as the holder lives and gives where its bytes are. BufferFailed in a store that compresses or
+    // keeps digests, whose items must be read whole.
+    virtual ErrorCode OpenDataInPlace(Handle handle, LockHolder& holder, uint64_t& offset, uint64_t& size);
+    // Reads n bytes at offset of the store's stream, as given by OpenDataInPlace.
+    virtual ErrorCode ReadDataInPlace(uint64_t offset, void* out, uint64_t n);
     virtual ErrorCode WriteNewFileData(Handle parent, const std::string& label, IMemoryFile& source, Handle& handle,
                                        ProgressManager* progress);
     virtual ErrorCode CreateGroup(Handle parent, const std::string& label, Handle& handle, ProgressManager* progress);

@@ -4,6 +4,7 @@
 #include "Tools/Kestrow.h"
 
 #include <memory>
+#include <vector>
 
 namespace Tessarin::Tools {
 
@@ -11,7 +12,10 @@ class IMemoryFile;
 class ProgressManager;
 
 // A stream on one data item of a block store. Opening reads the whole item into memory; every access then works
-// on that buffer, and closing writes it back into the item when anything was written.
+// on that buffer, and closing writes it back into the item when anything was written. A large item opened only for
+// reading in a store that neither compresses nor keeps digests is read where it lies instead: large reads go
+// straight from the store into the caller's memory, small ones through a window, and the item's block stays locked
+// until the file is closed. Nothing may write the item meanwhile.
 class KestrowFile : public IFile {
 public:
     KestrowFile(Kestrow* store, Kestrow::Handle handle);
@@ -44,11 +48,21 @@ public:
 
 private:
     bool WriteBack(ProgressManager* progress);
+    bool OpenInPlace();
+    bool ReadInPlace(void* buffer, uint64_t n);
 
     Kestrow* m_store;
     Kestrow::Handle m_handle;
     bool m_modified = false;
     std::unique_ptr<IMemoryFile> m_buffer;
+    // The item read where it lies: its block's lock, where its bytes are, the position and the window.
+    std::unique_ptr<Kestrow::LockHolder> m_inPlace;
+    uint64_t m_offset = 0;
+    uint64_t m_size = 0;
+    uint64_t m_position = 0;
+    bool m_atEnd = false;
+    std::vector<uint8_t> m_window;
+    uint64_t m_windowStart = 0;
 };
 
 }  // namespace Tessarin::Tools

@@ -4,9 +4,15 @@
 #include "Tools/MemoryFileLarge.h"
 #include "Tools/NullProgressManager.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Tessarin::Tools {
 
 namespace {
+
+// Reads below this size go through the window of an item read in place.
+constexpr uint64_t kKestrowFileWindowBytes = 256 * 1024;
 
 const FilePath& StreamName()
 {
@@ -63,12 +69,64 @@ bool KestrowFile::Open(const FilePath& name, int32_t mode, ProgressManager* prog
     m_modified = false;
     if (!opened || !m_store)
         return false;
+    if (mode == 1 && OpenInPlace())
+        return true;
     if (mode == 1 || mode == 3)
         return m_store->ReadFileData(GetItemHandle(), *m_buffer, progress) == Kestrow::Success;
     // The buffer is read when it is written back, so it is open for both even when the file only writes.
     if (mode == 2)
         return m_buffer->Open(name, 3);
     return opened;
+}
+
+bool KestrowFile::OpenInPlace()
+{
+    auto holder = std::make_unique<Kestrow::LockHolder>(*m_store);
+    uint64_t offset = 0, size = 0;
+    if (m_store->OpenDataInPlace(GetItemHandle(), *holder, offset, size) != Kestrow::Success ||
+        size <= Kestrow::kLargeBufferThreshold || size > uint64_t(INT64_MAX))
+        return false;
+    m_inPlace = std::move(holder);
+    m_offset = offset;
+    m_size = size;
+    m_position = 0;
+    m_atEnd = false;
+    m_window.clear();
+    m_windowStart = 0;
+    return true;
+}
+
+bool KestrowFile::ReadInPlace(void* buffer, uint64_t n)
+{
+    if (m_position > m_size || m_size - m_position < n) {
+        m_atEnd = true;
+        return false;
+    }
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint64_t position = m_position;
+    while (n > 0) {
+        if (position >= m_windowStart && position - m_windowStart < m_window.size()) {
+            const uint64_t count = std::min<uint64_t>(n, m_window.size() - (position - m_windowStart));
+            std::memcpy(out, m_window.data() + (position - m_windowStart), count);
+            out += count;
+            position += count;
+            n -= count;
+        } else if (n >= kKestrowFileWindowBytes) {
+            if (m_store->ReadDataInPlace(m_offset + position, out, n) != Kestrow::Success)
+                return false;
+            position += n;
+            n = 0;
+        } else {
+            m_window.resize(std::min(kKestrowFileWindowBytes, m_size - position));
+            m_windowStart = position;
+            if (m_store->ReadDataInPlace(m_offset + position, m_window.data(), m_window.size()) != Kestrow::Success) {
+                m_window.clear();
+                return false;
+            }
+        }
+    }
+    m_position = position;
+    return true;
 }
 
 bool KestrowFile::WriteBack(ProgressManager* progress)
@@ -84,6 +142,8 @@ bool KestrowFile::Close(ProgressManager* progress)
         written = WriteBack(progress);
     bool closed = IFile::Close();
     bool bufferClosed = !m_buffer || m_buffer->Close();
+    m_inPlace.reset();
+    m_window = std::vector<uint8_t>();
     m_modified = false;
     return written && closed && bufferClosed;
 }
@@ -96,27 +156,42 @@ bool KestrowFile::Discard()
 
 bool KestrowFile::Seek(int64_t offset, int32_t origin)
 {
+    if (m_inPlace) {
+        const uint64_t base = origin == kFromBeginning ? 0 : origin == kFromEnd ? m_size : m_position;
+        if ((origin != kFromBeginning && origin != kFromEnd && origin != kFromCurrent) ||
+            (offset < 0 && uint64_t(-(offset + 1)) >= base) || (offset > 0 && uint64_t(offset) > INT64_MAX - base))
+            return false;
+        m_position = base + uint64_t(offset);
+        m_atEnd = false;
+        return true;
+    }
     return m_buffer && m_buffer->Seek(offset, origin);
 }
 
 int64_t KestrowFile::Tell()
 {
+    if (m_inPlace)
+        return static_cast<int64_t>(m_position);
     return m_buffer ? m_buffer->Tell() : 0;
 }
 
 bool KestrowFile::IsEOF()
 {
+    if (m_inPlace)
+        return m_atEnd;
     return !m_buffer || m_buffer->IsEOF();
 }
 
 uint64_t KestrowFile::GetLength()
 {
+    if (m_inPlace)
+        return m_size;
     return m_buffer ? m_buffer->GetLength() : 0;
 }
 
 bool KestrowFile::SetLength(uint64_t length)
 {
-    return m_buffer && m_buffer->SetLength(length);
+    return !m_inPlace && m_buffer && m_buffer->SetLength(length);
 }
 
 bool KestrowFile::IsMemoryFile() const
@@ -126,11 +201,15 @@ bool KestrowFile::IsMemoryFile() const
 
 bool KestrowFile::ReadRaw(void* buffer, uint64_t n)
 {
+    if (m_inPlace)
+        return ReadInPlace(buffer, n);
     return m_buffer && m_buffer->Peek(buffer, n) && m_buffer->SeekRelative(static_cast<int64_t>(n));
 }
 
 bool KestrowFile::WriteRaw(const void* data, uint64_t n)
 {
+    if (m_inPlace)
+        return false;
     m_modified = true;
     return m_buffer && m_buffer->WriteBytes(data, n);
 }

@@ -134,6 +134,39 @@ Kestrow::ErrorCode Kestrow::ReadFileData(Handle handle, IMemoryFile& destination
     return code;
 }
 
+Kestrow::ErrorCode Kestrow::OpenDataInPlace(Handle handle, LockHolder& holder, uint64_t& offset, uint64_t& size)
+{
+    if (handle == 0)
+        return InvalidHandle;
+    MutexLock lock(&m_storeMutex, "Kestrow::OpenDataInPlace()");
+    if (!m_stream) {
+        Trace(kItemsDisconnected);
+        return NotConnected;
+    }
+    const BlockHeader* header = GetHeader(handle);
+    if (!header || header->type != TypeData)
+        return InvalidHandle;
+    if ((m_flags & (FlagCompress | FlagMaintainMD5)) != 0)
+        return BufferFailed;
+    if (!LockWholeBlock(handle, holder))
+        return LockFailed;
+    offset = header->dataOffset;
+    size = header->dataSize;
+    return Success;
+}
+
+Kestrow::ErrorCode Kestrow::ReadDataInPlace(uint64_t offset, void* out, uint64_t n)
+{
+    MutexLock lock(&m_storeMutex, "Kestrow::ReadDataInPlace()");
+    if (!m_stream) {
+        Trace(kItemsDisconnected);
+        return NotConnected;
+    }
+    if (offset > uint64_t(INT64_MAX))
+        return ReadFailed;
+    return m_stream->SeekTo(static_cast<int64_t>(offset)) && m_stream->ReadRaw(out, n) ? Success : ReadFailed;
+}
+
 Kestrow::ErrorCode Kestrow::WriteFileData(Handle handle, IMemoryFile& source, ProgressManager* progress)
 {
     if (handle == 0)
