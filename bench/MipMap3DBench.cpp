@@ -1,7 +1,8 @@
 // The complete pyramid (mode 1, edges replicated, as the 3-D texture fills it) of a 512x512x300 short volume,
 // and 64 bricks of 64^3 filled from the regions of a 256^3 short volume, as the volume renderer fills its bricks.
 // Peer: ITK 5's BinShrinkImageFilter by 2 per level (1 on an axis already 1 long) down to one voxel on the same
-// voxels, with one work unit, as our fill runs on one thread; each brick is first copied out with
+// voxels, with four work units for the volume, as our fill splits levels of 8 MiB and more over up to four
+// threads, and one for the bricks, which ours fills on one thread; each brick is first copied out with
 // RegionOfInterestImageFilter, as our level 0 copies it. Our level 0 is padded to 512 slices, the peer's is not.
 
 #include "Tools/Array3DLarge.h"
@@ -85,7 +86,7 @@ bool FillOurs(const Volume& volume, const Box3D<int>& region)
 }
 
 // Every level of the peer's pyramid, each computed in full before the next.
-bool FillPeer(ItkVolume::Pointer level)
+bool FillPeer(ItkVolume::Pointer level, int workUnits)
 {
     using Shrink = itk::BinShrinkImageFilter<ItkVolume, ItkVolume>;
     for (;;) {
@@ -97,7 +98,7 @@ bool FillPeer(ItkVolume::Pointer level)
         for (unsigned axis = 0; axis < 3; ++axis)
             factors[axis] = size[axis] > 1 ? 2 : 1;
         shrink->SetShrinkFactors(factors);
-        shrink->SetNumberOfWorkUnits(1);
+        shrink->SetNumberOfWorkUnits(workUnits);
         shrink->SetInput(level);
         shrink->Update();
         level = shrink->GetOutput();
@@ -139,9 +140,9 @@ BENCHMARK(BM_MipMap3DVolume)->Unit(benchmark::kMillisecond);
 void BM_PeerItkBinShrinkVolume(benchmark::State& state)
 {
     Volume& volume = Large();
-    FillPeer(volume.itk);
+    FillPeer(volume.itk, 4);
     for (auto _ : state)
-        FillPeer(volume.itk);
+        FillPeer(volume.itk, 4);
 }
 BENCHMARK(BM_PeerItkBinShrinkVolume)->Unit(benchmark::kMillisecond);
 
@@ -170,7 +171,7 @@ void BM_PeerItkBinShrinkBricks(benchmark::State& state)
         for (int bz = 0; bz < 4; ++bz)
             for (int by = 0; by < 4; ++by)
                 for (int bx = 0; bx < 4; ++bx)
-                    FillPeer(PeerBrick(volume, bx, by, bz));
+                    FillPeer(PeerBrick(volume, bx, by, bz), 1);
     };
     all();
     for (auto _ : state)

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,17 +89,25 @@ public:
         if (!made.IsTrue())
             return made;
         progress->Reset(data.z);
-        for (int z = 0; z < data.z; ++z) {
-            progress->Increment();
-            CopySlice(source.GetSlice(region.position.z + z), region, level.GetSlice(z), padded, replicateEdges);
-        }
         const size_t sliceBytes = size_t(padded.x) * size_t(padded.y) * sizeof(T);
-        for (int z = data.z; z < padded.z; ++z) {
-            if (replicateEdges)
-                std::memcpy(level.GetSlice(z)[0], level.GetSlice(data.z - 1)[0], sliceBytes);
-            else
-                std::memset(static_cast<void*>(level.GetSlice(z)[0]), 0, sliceBytes);
-        }
+        // Every slice is written from the source alone, the padding slices too, so that ranges of slices can
+        // be filled side by side; the progress follows the slices of this thread's range.
+        int reported = 0;
+        ForSliceRanges(padded.z, sliceBytes * size_t(padded.z), [&](int begin, int end, bool reporting) {
+            for (int z = begin; z < end; ++z) {
+                if (reporting && z < data.z) {
+                    progress->Increment();
+                    ++reported;
+                }
+                if (z < data.z || replicateEdges)
+                    CopySlice(source.GetSlice(region.position.z + Min(z, data.z - 1)), region, level.GetSlice(z),
+                              padded, replicateEdges);
+                else
+                    std::memset(static_cast<void*>(level.GetSlice(z)[0]), 0, sliceBytes);
+            }
+        });
+        for (; reported < data.z; ++reported)
+            progress->Increment();
         progress->Increment();
         return Type::True();
     }
@@ -181,6 +192,34 @@ private:
         return MipMap::Refuse("MipMap3D", function, text);
     }
 
+    // Runs work(begin, end, reporting) over the slices [0, count): split into ranges on up to four threads when
+    // the slices written hold at least 8 MiB, on this thread alone otherwise or where no thread can be started.
+    // Only the call on this thread reports (its range is the first).
+    template <typename Work>
+    static void ForSliceRanges(int count, size_t bytes, Work work)
+    {
+        constexpr size_t kParallelBytes = size_t(8) << 20;
+        const int processors = Max(1, int(std::thread::hardware_concurrency()));
+        const int wanted = bytes >= kParallelBytes ? Max(1, Min(count, Min(4, processors))) : 1;
+        std::vector<std::thread> helpers;
+        int begin = (count + wanted - 1) / wanted;
+        const int first = begin;
+        for (int part = 1; part < wanted && begin < count; ++part) {
+            const int end = Min(count, begin + first);
+            try {
+                helpers.emplace_back([&work, begin, end] { work(begin, end, false); });
+            } catch (const std::system_error&) {
+                break;
+            }
+            begin = end;
+        }
+        work(0, first, true);
+        if (begin < count)
+            work(begin, count, false);
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+
     template <typename T>
     static bool IsInsideSource(const Array3DLarge<T>& source, const Box3D<int>& region)
     {
@@ -249,19 +288,23 @@ private:
     static void ReduceWith(const Array3D<T>& finer, Array3D<T>& coarser, const Halving& x, const Halving& y,
                            const Halving& z, Callback reduction)
     {
-        for (int k = 0; k < z.size; ++k) {
-            T** near = finer.GetSlice(k * z.step);
-            T** far = finer.GetSlice(k * z.step + z.offset);
-            T** targets = coarser.GetSlice(k);
-            for (int j = 0; j < y.size; ++j) {
-                const int y0 = j * y.step;
-                const int y1 = y0 + y.offset;
-                if (x.step == 2 && x.offset == 1)
-                    ReduceRow<2, 1>(near[y0], near[y1], far[y0], far[y1], targets[j], x.size, reduction);
-                else
-                    ReduceRow<1, 0>(near[y0], near[y1], far[y0], far[y1], targets[j], x.size, reduction);
+        const size_t finerBytes =
+            size_t(finer.GetWidth()) * size_t(finer.GetHeight()) * size_t(finer.GetDepth()) * sizeof(T);
+        ForSliceRanges(z.size, finerBytes, [&](int begin, int end, bool) {
+            for (int k = begin; k < end; ++k) {
+                T** near = finer.GetSlice(k * z.step);
+                T** far = finer.GetSlice(k * z.step + z.offset);
+                T** targets = coarser.GetSlice(k);
+                for (int j = 0; j < y.size; ++j) {
+                    const int y0 = j * y.step;
+                    const int y1 = y0 + y.offset;
+                    if (x.step == 2 && x.offset == 1)
+                        ReduceRow<2, 1>(near[y0], near[y1], far[y0], far[y1], targets[j], x.size, reduction);
+                    else
+                        ReduceRow<1, 0>(near[y0], near[y1], far[y0], far[y1], targets[j], x.size, reduction);
+                }
             }
-        }
+        });
     }
 
     // The mean of eight as a type of its own, so that the row loop can take the vector form for it.
