@@ -27,8 +27,10 @@ TEST(Mutex, RecursiveHoldsKeepOneTextEachAndTheLastHolderIsRemembered)
 
     EXPECT_TRUE(mutex.Unlock().IsTrue());
     EXPECT_TRUE(mutex.IsLocked().IsTrue());
+    EXPECT_TRUE(mutex.IsHeld());
     EXPECT_TRUE(mutex.Unlock().IsTrue());
     EXPECT_FALSE(mutex.IsLocked().IsTrue());
+    EXPECT_FALSE(mutex.IsHeld());
     EXPECT_TRUE(mutex.GetLockInfo().empty());
     EXPECT_EQ(mutex.GetLockingThreadID(), GetCurrentThreadID());
 }
@@ -104,6 +106,7 @@ TEST(Mutex, ForwardersWithoutImplementationFail)
     EXPECT_EQ(locked.GetLastCode(), -4);
     EXPECT_FALSE(mutex.Unlock().IsTrue());
     EXPECT_FALSE(mutex.IsLocked().IsTrue());
+    EXPECT_FALSE(mutex.IsHeld());
     EXPECT_EQ(mutex.GetLockingThreadID(), 0u);
     MutexLock guard(&mutex, "Guard");
     EXPECT_FALSE(guard.IsLocked());

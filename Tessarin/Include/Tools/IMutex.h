@@ -20,6 +20,8 @@ public:
     virtual Type::Result Lock(const char* who);
     virtual Type::Result Unlock();
     virtual Type::Result IsLocked();
+    // The same answer as IsLocked as a plain flag, for the frequent checks that need no report (a thread's run).
+    virtual bool IsHeld();
     // The thread that took the lock last from the unlocked state; still answered after the release.
     virtual uint32_t GetLockingThreadID();
     virtual void PushLockInfo(const std::string& text);

@@ -47,6 +47,12 @@ Type::Result IMutex::IsLocked()
     return implementation != nullptr ? implementation->IsLocked() : MissingImplementation("IsLocked");
 }
 
+bool IMutex::IsHeld()
+{
+    IMutex* implementation = CheckedImplementation(__LINE__);
+    return implementation != nullptr && implementation->IsHeld();
+}
+
 uint32_t IMutex::GetLockingThreadID()
 {
     IMutex* implementation = CheckedImplementation(__LINE__);

@@ -19,13 +19,19 @@ bool IsSevenBit(char c)
 
 int FormatStringV(std::string& target, const char* format, va_list arguments)
 {
-    va_list measure;
-    va_copy(measure, arguments);
-    int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
+    // Most texts are short: one pass into a buffer on the stack, and a second one only for a longer text.
+    char shortText[256];
+    va_list first;
+    va_copy(first, arguments);
+    int length = std::vsnprintf(shortText, sizeof(shortText), format, first);
+    va_end(first);
     if (length < 0)
         return -1;
     try {
+        if (static_cast<size_t>(length) < sizeof(shortText)) {
+            target.assign(shortText, static_cast<size_t>(length));
+            return length;
+        }
         std::string text(static_cast<size_t>(length) + 1, '\0');
         va_list copy;
         va_copy(copy, arguments);

@@ -4,11 +4,48 @@
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace Tessarin::Type {
 
 namespace {
 
 constexpr int32_t kQuietCode = -1;
+
+// How a source file is named in a detail line: in full where it exists, else by its last folder and name.
+std::string ResultFilePartOf(const std::string& sourceFile)
+{
+    Tools::FilePath path(sourceFile);
+    if (!sourceFile.empty() && path.Exists())
+        return path.GetFullPath();
+    std::string filePart;
+    std::string directory = path.GetFolder().GetDirectory();
+    if (directory.size() > 1)
+        filePart = path.GetFolder().GetLastComponent();
+    return filePart + path.GetNameAndExtension();
+}
+
+// Details name the few source files of the program over and over (every quiet false builds one), so each file's
+// name is probed on the disk once and kept; a bounded number of names, as odd callers may pass any text.
+std::string ResultCachedFilePartOf(const std::string& sourceFile)
+{
+    constexpr size_t kMostNames = 4096;
+    // Never destroyed: results are still made while the program's statics go away.
+    static auto* mutex = new std::mutex;
+    static auto* known = new std::unordered_map<std::string, std::string>;
+    {
+        std::lock_guard<std::mutex> lock(*mutex);
+        auto found = known->find(sourceFile);
+        if (found != known->end())
+            return found->second;
+    }
+    std::string filePart = ResultFilePartOf(sourceFile);
+    std::lock_guard<std::mutex> lock(*mutex);
+    if (known->size() < kMostNames)
+        known->emplace(sourceFile, filePart);
+    return filePart;
+}
 
 }  // namespace
 
@@ -137,16 +174,7 @@ False::False(const char* sourceFile, int32_t sourceLine) : Result(sourceFile, so
 std::string FormatDetail(const std::string& className, const std::string& functionName, const std::string& message,
                          const std::string& sourceFile, int32_t sourceLine, int32_t code)
 {
-    Tools::FilePath path(sourceFile);
-    std::string filePart;
-    if (!sourceFile.empty() && path.Exists()) {
-        filePart = path.GetFullPath();
-    } else {
-        std::string directory = path.GetFolder().GetDirectory();
-        if (directory.size() > 1)
-            filePart = path.GetFolder().GetLastComponent();
-        filePart += path.GetNameAndExtension();
-    }
+    const std::string filePart = ResultCachedFilePartOf(sourceFile);
     if (!className.empty()) {
         return Tools::FormatToString("%s(%d) : [%s::%s](%d) %s", filePart.c_str(), sourceLine, className.c_str(),
                                      functionName.c_str(), code, message.c_str());

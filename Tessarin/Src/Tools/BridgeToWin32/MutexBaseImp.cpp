@@ -4,7 +4,7 @@ namespace Tessarin::Tools {
 
 Type::Result MutexBaseImp::IsLocked()
 {
-    if (m_locked.load())
+    if (IsHeld())
         return Type::True();
     return Type::False();
 }

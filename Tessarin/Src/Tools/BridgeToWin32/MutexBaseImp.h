@@ -13,6 +13,7 @@ public:
     explicit MutexBaseImp(IMutex* owner) : IMutex(owner) {}
 
     Type::Result IsLocked() override;
+    bool IsHeld() override { return m_locked.load(); }
     uint32_t GetLockingThreadID() override { return m_lockingThread.load(); }
     void PushLockInfo(const std::string& text) override;
     void PopLockInfo() override;

@@ -64,7 +64,7 @@ std::string ThreadImp::GetName()
 
 bool ThreadImp::IsRunning()
 {
-    return m_runMutex.IsLocked().IsTrue();
+    return m_runMutex.IsHeld();
 }
 
 void ThreadImp::OnBeginThread()
