@@ -506,33 +506,44 @@ void X11Backend::Put(HWND topLevel, const RECT& windowRect)
     auto it = m_shown.find(topLevel);
     if (it == m_shown.end() || !it->second.mapped)
         return;
-    std::vector<char> pixels;
+    // A buffer far larger than any screen is not kept past its present.
+    constexpr size_t kMostKeptBytes = size_t{64} << 20;
+    std::vector<char>& pixels = m_putPixels;
+    size_t byteCount = 0;
     RECT area{};
     bool read = WithSurface(topLevel, [&](const BYTE* bits, int width, int height, int stride) {
         RECT bounds{0, 0, width, height};
         if (!IntersectRect(&area, &windowRect, &bounds))
             return;
         size_t rowBytes = static_cast<size_t>(area.right - area.left) * 4;
-        pixels.resize(rowBytes * static_cast<size_t>(area.bottom - area.top));
+        byteCount = rowBytes * static_cast<size_t>(area.bottom - area.top);
+        if (pixels.size() < byteCount)
+            pixels.resize(byteCount);
         for (LONG y = area.top; y < area.bottom; ++y)
             std::memcpy(pixels.data() + static_cast<size_t>(y - area.top) * rowBytes,
                         bits + static_cast<size_t>(y) * stride + static_cast<size_t>(area.left) * 4, rowBytes);
     });
-    if (!read || pixels.empty())
-        return;
-    if (it->second.layered)
-        for (size_t i = 0; i < pixels.size(); i += 4) {
+    if (read && byteCount != 0)
+        PutImage(it->second, area, pixels.data(), byteCount);
+    if (pixels.size() > kMostKeptBytes)
+        std::vector<char>().swap(pixels);
+}
+
+void X11Backend::PutImage(const Shown& shown, const RECT& area, char* pixels, size_t byteCount)
+{
+    if (shown.layered)
+        for (size_t i = 0; i < byteCount; i += 4) {
             auto alpha = static_cast<unsigned char>(pixels[i + 3]);
             for (size_t c = 0; c < 3; ++c)
                 pixels[i + c] = static_cast<char>(static_cast<unsigned char>(pixels[i + c]) * alpha / 255);
         }
     unsigned width = static_cast<unsigned>(area.right - area.left);
     unsigned height = static_cast<unsigned>(area.bottom - area.top);
-    XImage* image = XCreateImage(m_display, it->second.visual, static_cast<unsigned>(it->second.depth), ZPixmap, 0,
-                                 pixels.data(), width, height, 32, static_cast<int>(width * 4));
+    XImage* image = XCreateImage(m_display, shown.visual, static_cast<unsigned>(shown.depth), ZPixmap, 0, pixels,
+                                 width, height, 32, static_cast<int>(width * 4));
     if (!image)
         return;
-    XPutImage(m_display, it->second.window, it->second.gc, image, 0, 0, area.left, area.top, width, height);
+    XPutImage(m_display, shown.window, shown.gc, image, 0, 0, area.left, area.top, width, height);
     image->data = nullptr;  // the pixels are ours
     XDestroyImage(image);
 }

@@ -66,6 +66,7 @@ private:
     void UpdateTitle(HWND topLevel);
     void Grab(HWND window);
     void Put(HWND topLevel, const RECT& windowRect);
+    void PutImage(const Shown& shown, const RECT& area, char* pixels, size_t byteCount);
     void PutPending();
 
     void Handle(const XEvent& event);
@@ -90,6 +91,9 @@ private:
     // Touched by the owning thread only.
     std::map<HWND, Shown> m_shown;
     HWND m_grabbed = nullptr;
+    // The pixels of the last present, kept for the next: a fresh buffer of a whole window would be cleared and
+    // faulted in on every present.
+    std::vector<char> m_putPixels;
 };
 
 }  // namespace Platform::Detail
