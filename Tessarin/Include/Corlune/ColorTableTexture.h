@@ -2,6 +2,8 @@
 
 #include "Corlune/TransferFunction1D.h"
 
+#include <vector>
+
 namespace Tessarin::GL {
 class Texture1D;
 }
@@ -14,5 +16,8 @@ TransferFunction1D DefaultTransferFunction();
 // Fills the colour table texture with 256 RGBA float texels, texel i the function's colour at i / 256 (so the
 // last samples 255 / 256), mip-mapped, with a progress that reports nothing. False when the texture refuses them.
 bool SampleColorTable(GL::Texture1D& table, const TransferFunction1D& function);
+
+// The opacities of the texels SampleColorTable makes, in their order.
+std::vector<float> SampleColorTableOpacities(const TransferFunction1D& function);
 
 }  // namespace Tessarin::Corlune

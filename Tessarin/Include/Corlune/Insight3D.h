@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "Corlune/VoxelRangeGrid.h"
 #include "Corlune/RendererProgram.h"
 #include "Corlune/TransferFunction1D.h"
 #include "GL/LargeTexture3D.h"
@@ -19,6 +20,7 @@
 #include "Workflow/DataContext.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -74,9 +76,17 @@ public:
     public:
         Insight3DSubTexture(int numberOfReaders, bool mipMaps) : GL::Texture3D(numberOfReaders), m_mipMaps(mipMaps) {}
         bool UsesMipMaps() override { return m_mipMaps; }
+        // The value ranges of the brick's cells, worked out from its data on first use; empty for data they are
+        // not made for.
+        const VoxelRangeGrid& GetRanges();
+        // Forgets the ranges, for new data.
+        void ForgetRanges();
 
     private:
         bool m_mipMaps;
+        std::mutex m_rangesLock;
+        bool m_rangesBuilt = false;
+        VoxelRangeGrid m_ranges;
     };
 
     // The shader types of GetShaderProgram: vertex and fragment stage of the slice, constant-gradient and
@@ -153,6 +163,13 @@ private:
     // The steps shared by both volume passes; gradientOffset is set only when given.
     void RenderVolumePass(const VolumeRenderParams& params, bool asynchronous, const char* lockName, int vertexType,
                           int fragmentType, const float* gradientOffset);
+    // Works out for each brick the box of voxels outside which the volume pass keeps no fragment (its alpha
+    // below the discard), and which clip planes are free to cut the slices to it; restrict false forgets them.
+    void RestrictSliceStacks(const VolumeRenderParams& params, bool restrict);
+    // The brick's slices clipped to its kept box, with the same corners (and so the same interpolation inside)
+    // as the whole stack; the planes are let go again at the end.
+    void OnBeginRenderSubTexture(int32_t x, int32_t y, int32_t z, const GL::LargeTexture3D::VolumeRenderParams& params) override;
+    void OnEndRenderSubTexture(int32_t x, int32_t y, int32_t z, const GL::LargeTexture3D::VolumeRenderParams& params) override;
     // "tex", "texCol", the opacity multiplier of slices (when given) and the window.
     void SetFixedUniforms(GL::ShaderProgram& program, UI::IGL* window, int volumeUnit, int colorTableUnit,
                           const float* opacityMultiplier);

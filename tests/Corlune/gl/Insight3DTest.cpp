@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Tessarin;
 using Corlune::Insight3D;
@@ -265,6 +267,41 @@ TEST_F(Insight3DDrawing, VolumeFragmentsBelowCubedAlpha0005AreDiscarded)
         renderer.RenderVolume(volume, false);
         EXPECT_EQ(PixelAt(32, 32)[0] > 0, c.drawn) << c.alpha << (c.dynamic ? " dynamic" : " constant");
     }
+}
+
+TEST_F(Insight3DDrawing, SlicesClippedToWhereFragmentsAreKeptDrawTheSame)
+{
+    // A bright ball in one corner of a dark volume, and the same with one bright voxel in the opposite corner,
+    // which widens the part of the stack that must be drawn.
+    Tools::Array3DLarge<unsigned char> ball = Uniform(64, 0);
+    for (int z = 0; z < 64; ++z)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const float r = std::sqrt(float((x - 16) * (x - 16) + (y - 16) * (y - 16) + (z - 32) * (z - 32)));
+                if (r < 7.0f)
+                    ball[z][y][x] = static_cast<unsigned char>(255.0f * (1.0f - r / 7.0f));
+            }
+    Tools::Array3DLarge<unsigned char> widened = ball;
+    widened[8][56][56] = 255;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    std::vector<GLubyte> frames[2];
+    for (int k = 0; k < 2; ++k) {
+        ShowVolume(k == 0 ? ball : widened);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer.RenderVolume(volume, false);
+        frames[k].resize(size_t(InsightTest::kFrameSize) * InsightTest::kFrameSize * 4);
+        glReadPixels(0, 0, InsightTest::kFrameSize, InsightTest::kFrameSize, GL_RGBA, GL_UNSIGNED_BYTE, frames[k].data());
+    }
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const size_t at = (size_t(y) * InsightTest::kFrameSize + x) * 4 + c;
+                ASSERT_EQ(frames[0][at], frames[1][at]) << x << ", " << y << " channel " << c;
+                drawn += c == 3 && frames[0][at] > 0 ? 1 : 0;
+            }
+    EXPECT_GT(drawn, 50) << "the ball shows";
 }
 
 TEST_F(Insight3DDrawing, TheDynamicPassSetsHalfAVoxelOfTheMeanBrickEdge)

@@ -35,4 +35,12 @@ bool SampleColorTable(GL::Texture1D& table, const TransferFunction1D& function)
     return table.SetData(texels, GL_RGBA, GL_RGBA, GL_FLOAT, 1, -1, &Tools::NullProgressManager::GetInstance());
 }
 
+std::vector<float> SampleColorTableOpacities(const TransferFunction1D& function)
+{
+    std::vector<float> opacities(static_cast<size_t>(kColorTableSize));
+    for (int i = 0; i < kColorTableSize; ++i)
+        opacities[size_t(i)] = function.GetColor(static_cast<float>(i) / static_cast<float>(kColorTableSize)).alpha;
+    return opacities;
+}
+
 }  // namespace Tessarin::Corlune

@@ -3,12 +3,15 @@
 #include "Corlune/ColorTableTexture.h"
 #include "Corlune/Insight3DShaders.h"
 #include "GL/PushAttribGuard.h"
+#include "GL/TexelFootprint.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/Tolerance.h"
 #include "Tools/WriterLock.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace Tessarin::Corlune {
@@ -36,6 +39,14 @@ const std::string& ShaderText(int type, bool rgba)
         return Insight3DVertexSource;
     }
 }
+
+// Of the volume pass under way on this thread (several views may draw one volume at once, each on its own thread):
+// each brick's clip planes (a, b, c, d as glClipPlane takes them), z, y then x, and the planes free to hold them.
+struct Insight3DPassClips {
+    std::vector<std::vector<std::array<double, 4>>> bricks;
+    std::vector<GLenum> freePlanes;
+};
+thread_local Insight3DPassClips t_insight3DPassClips;
 
 // The colour table bound on its unit for one block.
 class BoundColorTable {
@@ -120,7 +131,15 @@ bool Insight3D::Fill(const Volume& volume, GLenum internalFormat, GLenum format,
         Tools::WriterLock lock(&m_lock, "Insight3D::SetData()");
         // The bricked fill reports to its progress unconditionally.
         Tools::ProgressManager* reported = progress != nullptr ? progress : &Tools::NullProgressManager::GetInstance();
-        if (!GL::LargeTexture3D::SetData(volume, internalFormat, format, type, mode, -1, reported))
+        const bool filled = GL::LargeTexture3D::SetData(volume, internalFormat, format, type, mode, -1, reported);
+        Table& table = GetTable();
+        Tools::ReaderLock bricks(&table, "Insight3D::SetData()");
+        for (int32_t z = 0; z < table.GetDepth(); ++z)
+            for (int32_t y = 0; y < table.GetHeight(); ++y)
+                for (int32_t x = 0; x < table.GetWidth(); ++x)
+                    if (auto* brick = dynamic_cast<Insight3DSubTexture*>(table[z][y][x].texture.get()))
+                        brick->ForgetRanges();
+        if (!filled)
             return false;
     }
     PublishUpdate();
@@ -247,8 +266,171 @@ void Insight3D::RenderVolumePass(const VolumeRenderParams& params, bool asynchro
     if (gradientOffset != nullptr)
         program.SetUniform1fByName(params.window, "fGradientOffset", *gradientOffset);
     SetExtraUniforms(program, params.window, params.floatUniforms, params.vectorUniforms);
+    RestrictSliceStacks(params, true);
     GL::LargeTexture3D::Render(params, asynchronous);
+    RestrictSliceStacks(params, false);
     program.Disable(params.window);
+}
+
+const VoxelRangeGrid& Insight3D::Insight3DSubTexture::GetRanges()
+{
+    std::lock_guard<std::mutex> guard(m_rangesLock);
+    if (m_rangesBuilt)
+        return m_ranges;
+    m_rangesBuilt = true;
+    TextureMipMap3D& mipMap = GetMipMap();
+    Tools::ReaderLock lock(&mipMap, "Insight3DSubTexture::GetRanges()");
+    if (mipMap.GetNumberOfLevels() == 0 || mipMap.GetLevelBuffer(0) == nullptr)
+        return m_ranges;
+    const Tools::Array2DLarge<unsigned char>& slices = *mipMap.GetLevelBuffer(0);
+    const Tools::Point3D<int> padded = mipMap.GetSize(0);
+    m_ranges.Build(
+        [&](int z) -> const unsigned char* {
+            return z < slices.GetHeight() ? slices.GetRow(z).GetData() : nullptr;
+        },
+        padded, GetSubRegion().size, GetFormat(), GetType());
+    return m_ranges;
+}
+
+void Insight3D::Insight3DSubTexture::ForgetRanges()
+{
+    std::lock_guard<std::mutex> guard(m_rangesLock);
+    m_rangesBuilt = false;
+    m_ranges.Clear();
+}
+
+void Insight3D::RestrictSliceStacks(const VolumeRenderParams& params, bool restrict)
+{
+    // Only the luminance passes discard by the colour table, and only bricks sampled at their base level have
+    // samples that stay within their cells' ranges.
+    const bool luminance = GetInternalFormat() != GL_RGBA;
+    if (!restrict) {
+        t_insight3DPassClips.bricks.clear();
+        return;
+    }
+    float width = GetWindowWidth();
+    float level = GetWindowLevel();
+    for (const auto& [name, value] : params.floatUniforms) {
+        if (name == "fWindowWidth")
+            width = value;
+        else if (name == "fWindowLevel")
+            level = value;
+    }
+    std::vector<float> opacities;
+    if (restrict && luminance && width > 0.0f)
+        opacities = SampleColorTableOpacities(m_transferFunction);
+    const GL::TexelFootprintView view = GL::TexelFootprintView::FromCurrentState();
+    // The cube of the opacity is discarded below 0.005; the table's 8-bit rounding and the shader's power stay
+    // on the kept side of this.
+    const float keptOpacity = std::cbrt(0.005f) - 0.003f;
+    // How far the texture's rounding may move a value: half a step of its precision.
+    const float rounding = (m_highPrecision ? 0.5f / 65535.0f : 0.5f / 255.0f) + 1e-5f;
+    const int entries = int(opacities.size());
+    const auto keep = [&](float low, float high) {
+        const float a = std::clamp((low - rounding + level) / width, 0.0f, 1.0f);
+        const float b = std::clamp((high + rounding + level) / width, 0.0f, 1.0f);
+        // Linear filtering reads the two entries around a value; a quad whose values spread over w reads the
+        // table's coarser levels, whose texels reach about 4 w further.
+        const float spread = 4.0f * (b - a);
+        const int first = std::clamp(int(std::floor((a - spread) * float(entries) - 0.5f)), 0, entries - 1);
+        const int last = std::clamp(int(std::floor((b + spread) * float(entries) - 0.5f)) + 1, 0, entries - 1);
+        for (int i = first; i <= last; ++i)
+            if (opacities[size_t(i)] >= keptOpacity)
+                return true;
+        return false;
+    };
+    t_insight3DPassClips.bricks.clear();
+    t_insight3DPassClips.freePlanes.clear();
+    if (opacities.empty())
+        return;
+    // Six planes the caller does not use.
+    GLint planes = 0;
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+    for (GLint i = 0; i < planes && t_insight3DPassClips.freePlanes.size() < 6; ++i)
+        if (glIsEnabled(GLenum(GL_CLIP_PLANE0 + i)) == GL_FALSE)
+            t_insight3DPassClips.freePlanes.push_back(GLenum(GL_CLIP_PLANE0 + i));
+    if (t_insight3DPassClips.freePlanes.size() < 6)
+        return;
+    Table& table = GetTable();
+    Tools::ReaderLock lock(&table, "Insight3D::RestrictSliceStacks()");
+    t_insight3DPassClips.bricks.resize(size_t(table.GetWidth()) * size_t(table.GetHeight()) * size_t(table.GetDepth()));
+    for (int32_t z = 0; z < table.GetDepth(); ++z)
+        for (int32_t y = 0; y < table.GetHeight(); ++y)
+            for (int32_t x = 0; x < table.GetWidth(); ++x) {
+                auto* brick = dynamic_cast<Insight3DSubTexture*>(table[z][y][x].texture.get());
+                if (brick == nullptr || brick->UsesMipMaps())
+                    continue;
+                const Tools::Box3D<int> subRegion = brick->GetSubRegion();
+                // Neighbouring pixels of a quad must stay within a cell's neighbours.
+                const Tools::Box3D<float> bounds = brick->GetBounds();
+                const auto texel = [](float size, int voxels) {
+                    return voxels > 1 ? std::abs(size) / float(voxels - 1) : 0.0f;
+                };
+                const Tools::Point3D<float> texelSize(texel(bounds.size.x, subRegion.size.x),
+                                                      texel(bounds.size.y, subRegion.size.y),
+                                                      texel(bounds.size.z, subRegion.size.z));
+                const float texelsPerPixel = GL::MaxTexelsPerPixel(bounds, texelSize, params.viewRay.direction, view);
+                if (texelsPerPixel < 0.0f || texelsPerPixel > float(VoxelRangeGrid::kCellEdge) - 0.5f)
+                    continue;
+                const VoxelRangeGrid& ranges = brick->GetRanges();
+                if (ranges.IsEmpty())
+                    continue;
+                const Tools::Box3D<int> kept = ranges.KeptVoxels(keep);
+                std::vector<std::array<double, 4>>& clips =
+                    t_insight3DPassClips.bricks[(size_t(z) * size_t(table.GetHeight()) + size_t(y)) * size_t(table.GetWidth()) +
+                                 size_t(x)];
+                if (kept.size.x <= 0 || kept.size.y <= 0 || kept.size.z <= 0) {
+                    // Nothing kept: two planes facing apart leave nothing.
+                    clips.push_back({1, 0, 0, -double(bounds.GetMaxX()) - 1.0});
+                    clips.push_back({-1, 0, 0, double(bounds.GetMinX()) - 1.0});
+                    continue;
+                }
+                const int first[3] = {kept.position.x, kept.position.y, kept.position.z};
+                const int count[3] = {kept.size.x, kept.size.y, kept.size.z};
+                const int data[3] = {subRegion.size.x, subRegion.size.y, subRegion.size.z};
+                const double mins[3] = {bounds.GetMinX(), bounds.GetMinY(), bounds.GetMinZ()};
+                const double maxs[3] = {bounds.GetMaxX(), bounds.GetMaxY(), bounds.GetMaxZ()};
+                for (int axis = 0; axis < 3; ++axis) {
+                    if (data[axis] < 2)
+                        continue;
+                    const double step = (maxs[axis] - mins[axis]) / double(data[axis] - 1);
+                    std::array<double, 4> low = {0, 0, 0, 0};
+                    std::array<double, 4> high = {0, 0, 0, 0};
+                    low[size_t(axis)] = 1;
+                    high[size_t(axis)] = -1;
+                    if (first[axis] > 0) {
+                        low[3] = -(mins[axis] + step * first[axis]);
+                        clips.push_back(low);
+                    }
+                    if (first[axis] + count[axis] < data[axis]) {
+                        high[3] = mins[axis] + step * (first[axis] + count[axis] - 1);
+                        clips.push_back(high);
+                    }
+                }
+            }
+}
+
+void Insight3D::OnBeginRenderSubTexture(int32_t x, int32_t y, int32_t z, const GL::LargeTexture3D::VolumeRenderParams&)
+{
+    const size_t at = (size_t(z) * size_t(GetTable().GetHeight()) + size_t(y)) * size_t(GetTable().GetWidth()) +
+                      size_t(x);
+    if (at >= t_insight3DPassClips.bricks.size())
+        return;
+    const std::vector<std::array<double, 4>>& clips = t_insight3DPassClips.bricks[at];
+    for (size_t i = 0; i < clips.size() && i < t_insight3DPassClips.freePlanes.size(); ++i) {
+        glClipPlane(t_insight3DPassClips.freePlanes[i], clips[i].data());
+        glEnable(t_insight3DPassClips.freePlanes[i]);
+    }
+}
+
+void Insight3D::OnEndRenderSubTexture(int32_t x, int32_t y, int32_t z, const GL::LargeTexture3D::VolumeRenderParams&)
+{
+    const size_t at = (size_t(z) * size_t(GetTable().GetHeight()) + size_t(y)) * size_t(GetTable().GetWidth()) +
+                      size_t(x);
+    if (at >= t_insight3DPassClips.bricks.size())
+        return;
+    for (size_t i = 0; i < t_insight3DPassClips.bricks[at].size() && i < t_insight3DPassClips.freePlanes.size(); ++i)
+        glDisable(t_insight3DPassClips.freePlanes[i]);
 }
 
 void Insight3D::SetFixedUniforms(GL::ShaderProgram& program, UI::IGL* window, int volumeUnit, int colorTableUnit,
