@@ -517,8 +517,10 @@ void X11Backend::Put(HWND topLevel, const RECT& windowRect)
             return;
         size_t rowBytes = static_cast<size_t>(area.right - area.left) * 4;
         byteCount = rowBytes * static_cast<size_t>(area.bottom - area.top);
-        if (pixels.size() < byteCount)
+        if (pixels.size() < byteCount) {
+            pixels.clear();  // the old pixels are not carried into a larger buffer
             pixels.resize(byteCount);
+        }
         for (LONG y = area.top; y < area.bottom; ++y)
             std::memcpy(pixels.data() + static_cast<size_t>(y - area.top) * rowBytes,
                         bits + static_cast<size_t>(y) * stride + static_cast<size_t>(area.left) * 4, rowBytes);
