@@ -79,6 +79,10 @@ public:
         // The value ranges of the brick's cells, worked out from its data on first use; empty for data they are
         // not made for.
         const VoxelRangeGrid& GetRanges();
+        // KeptVoxels of the ranges, remembered for the next pass whose key (the table and window keep depends on)
+        // is the same.
+        Tools::Box3D<int> GetKeptVoxels(const std::vector<float>& key,
+                                        const std::function<bool(float low, float high)>& keep);
         // Forgets the ranges, for new data.
         void ForgetRanges();
 
@@ -87,6 +91,8 @@ public:
         std::mutex m_rangesLock;
         bool m_rangesBuilt = false;
         VoxelRangeGrid m_ranges;
+        std::vector<float> m_keptKey;
+        Tools::Box3D<int> m_kept;
     };
 
     // The shader types of GetShaderProgram: vertex and fragment stage of the slice, constant-gradient and

@@ -292,11 +292,23 @@ const VoxelRangeGrid& Insight3D::Insight3DSubTexture::GetRanges()
     return m_ranges;
 }
 
+Tools::Box3D<int> Insight3D::Insight3DSubTexture::GetKeptVoxels(const std::vector<float>& key,
+                                                                 const std::function<bool(float, float)>& keep)
+{
+    std::lock_guard<std::mutex> guard(m_rangesLock);
+    if (key.empty() || key != m_keptKey) {
+        m_kept = m_ranges.KeptVoxels(keep);
+        m_keptKey = key;
+    }
+    return m_kept;
+}
+
 void Insight3D::Insight3DSubTexture::ForgetRanges()
 {
     std::lock_guard<std::mutex> guard(m_rangesLock);
     m_rangesBuilt = false;
     m_ranges.Clear();
+    m_keptKey.clear();
 }
 
 void Insight3D::RestrictSliceStacks(const VolumeRenderParams& params, bool restrict)
@@ -326,6 +338,8 @@ void Insight3D::RestrictSliceStacks(const VolumeRenderParams& params, bool restr
     // How far the texture's rounding may move a value: half a step of its precision.
     const float rounding = (m_highPrecision ? 0.5f / 65535.0f : 0.5f / 255.0f) + 1e-5f;
     const int entries = int(opacities.size());
+    std::vector<float> keptKey = opacities;
+    keptKey.insert(keptKey.end(), {width, level, rounding});
     const auto keep = [&](float low, float high) {
         const float a = std::clamp((low - rounding + level) / width, 0.0f, 1.0f);
         const float b = std::clamp((high + rounding + level) / width, 0.0f, 1.0f);
@@ -375,7 +389,7 @@ void Insight3D::RestrictSliceStacks(const VolumeRenderParams& params, bool restr
                 const VoxelRangeGrid& ranges = brick->GetRanges();
                 if (ranges.IsEmpty())
                     continue;
-                const Tools::Box3D<int> kept = ranges.KeptVoxels(keep);
+                const Tools::Box3D<int> kept = brick->GetKeptVoxels(keptKey, keep);
                 std::vector<std::array<double, 4>>& clips =
                     t_insight3DPassClips.bricks[(size_t(z) * size_t(table.GetHeight()) + size_t(y)) * size_t(table.GetWidth()) +
                                  size_t(x)];
