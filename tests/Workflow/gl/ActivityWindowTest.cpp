@@ -30,6 +30,12 @@ namespace {
 // The activity display, counting its frames.
 class CountedActivityWindow : public ActivityWindow {
 public:
+    // No frame may reach the count once it starts to go: the display's own destructor comes too late for it.
+    ~CountedActivityWindow() override
+    {
+        if (UI::IGLWindow* implementation = GetGLImplementation())
+            UI::ForgetGLCallbackWindow(implementation);
+    }
     void OnRender() override
     {
         ActivityWindow::OnRender();
