@@ -104,11 +104,11 @@ TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
     const size_t plane = 128 * 128;
     int small = 0;
     int32_t slices = 0;
-    const std::vector<ShowSpecimen::SpecimenScan::Run>& runs = damaged.scan->GetRuns();
+    const std::vector<SampleView::SeriesScan::Run>& runs = damaged.scan->GetRuns();
     ASSERT_EQ(int32_t(runs.size()), damaged.scan->GetNumberOfSections());
     for (size_t i = 0; i < runs.size(); ++i) {
         const Tessarin::Medical::DicomSection& s = *damaged.scan->GetSection(int32_t(i));
-        if (!ShowSpecimen::HasVoxels(s))
+        if (!SampleView::HasVoxels(s))
             continue;
         if (s.GetWidth() == 64) {
             ++small;

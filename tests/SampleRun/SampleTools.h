@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecimenScan.h"
+#include "SeriesScan.h"
 #include "Medical/Dicom/DicomSection.h"
 #include "TempFolder.h"
 #include "Tools/NullProgressManager.h"
@@ -25,7 +25,7 @@ inline std::string SampleFolder(const std::string& copy)
 
 // A series folder loaded as the program loads it.
 struct LoadedSeries {
-    std::unique_ptr<ShowSpecimen::SpecimenScan> scan = std::make_unique<ShowSpecimen::SpecimenScan>();
+    std::unique_ptr<SampleView::SeriesScan> scan = std::make_unique<SampleView::SeriesScan>();
     std::vector<std::string> warnings;
     std::string error;
     bool loaded = false;
@@ -43,9 +43,9 @@ struct LoadedSeries {
 inline LoadedSeries Load(const std::string& folder)
 {
     LoadedSeries series;
-    series.loaded = ShowSpecimen::LoadSpecimen(Tessarin::Tools::Folder(folder),
-                                               Tessarin::Tools::NullProgressManager::GetInstance(), *series.scan,
-                                               series.warnings, series.error);
+    series.loaded = SampleView::LoadSeriesFolder(Tessarin::Tools::Folder(folder),
+                                                 Tessarin::Tools::NullProgressManager::GetInstance(), *series.scan,
+                                                 series.warnings, series.error);
     return series;
 }
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-namespace ShowSpecimen {
+namespace SampleView {
 
 namespace {
 
-constexpr const char* kFrameWindowClass = "ShowSpecimenFrame";
+constexpr const char* kFrameWindowClass = "SampleViewFrame";
 
 // The bitmaps that the window's procedure paints and the one it shows; one window at a time.
 std::vector<HBITMAP> g_frameBitmaps;
@@ -107,4 +107,4 @@ void ShowFramesUntilClosed(const std::vector<const Tessarin::Tools::Image2DRgba*
     g_frameBitmaps.clear();
 }
 
-}  // namespace ShowSpecimen
+}  // namespace SampleView

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ShowSpecimen {
+namespace SampleView {
 
 // Whether windows reach an X server: $DISPLAY is set and LUMIVANE_HEADLESS is not.
 bool HasDisplay();
@@ -14,4 +14,4 @@ bool HasDisplay();
 // returns when the window is closed. The pictures are of one size.
 void ShowFramesUntilClosed(const std::vector<const Tessarin::Tools::Image2DRgba*>& images, const std::string& title);
 
-}  // namespace ShowSpecimen
+}  // namespace SampleView

@@ -11,7 +11,7 @@
 
 using namespace Tessarin;
 
-namespace ShowSpecimen {
+namespace SampleView {
 
 namespace {
 
@@ -155,4 +155,4 @@ bool RenderSurfaceFrame(const std::vector<Tools::TriangleMesh*>& meshes, const T
     return frame.image.GetWidth() == size.x && frame.image.GetHeight() == size.y;
 }
 
-}  // namespace ShowSpecimen
+}  // namespace SampleView

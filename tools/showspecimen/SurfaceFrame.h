@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace ShowSpecimen {
+namespace SampleView {
 
 // The dark background of both frames, as RGBA.
 inline constexpr float kFrameBackground[4] = {0.11f, 0.12f, 0.15f, 1.0f};
@@ -34,4 +34,4 @@ bool RenderSurfaceFrame(const std::vector<Tessarin::Tools::TriangleMesh*>& meshe
                         const Tessarin::Tools::Box3D<float>& bounds, const Tessarin::Tools::Vector2D<int>& size,
                         SurfaceFrame& frame);
 
-}  // namespace ShowSpecimen
+}  // namespace SampleView

@@ -15,7 +15,7 @@
 
 using namespace Tessarin;
 
-namespace ShowSpecimen {
+namespace SampleView {
 
 namespace {
 
@@ -134,4 +134,4 @@ bool RenderVolumeFrame(Medical::DicomSection& section, const Tools::Vector2D<int
     return true;
 }
 
-}  // namespace ShowSpecimen
+}  // namespace SampleView

@@ -10,7 +10,7 @@ namespace Tessarin::Medical {
 class DicomSection;
 }
 
-namespace ShowSpecimen {
+namespace SampleView {
 
 // The volume rendering of a section: seen from the front, a little from the right and from above, grey with an
 // opacity that rises from air to bone, lit from the data gradient, on the surface frame's dark background.
@@ -24,4 +24,4 @@ struct VolumeFrame {
 bool RenderVolumeFrame(Tessarin::Medical::DicomSection& section, const Tessarin::Tools::Vector2D<int>& size,
                        Tessarin::Tools::ProgressManager& progress, VolumeFrame& frame, std::string& error);
 
-}  // namespace ShowSpecimen
+}  // namespace SampleView

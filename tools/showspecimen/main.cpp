@@ -8,7 +8,7 @@
 // command line.
 
 #include "FrameWindow.h"
-#include "SpecimenScan.h"
+#include "SeriesScan.h"
 #include "SurfaceFrame.h"
 #include "VolumeFrame.h"
 
@@ -29,7 +29,7 @@
 #include <vector>
 
 using namespace Tessarin;
-using namespace ShowSpecimen;
+using namespace SampleView;
 
 namespace {
 
@@ -151,7 +151,7 @@ std::string TransferSyntaxName(const std::string& text)
 }
 
 // The sections that hold voxels, in the scan's order, with their numbers counted from 1.
-std::vector<std::pair<int32_t, Medical::DicomSection*>> LoadedSections(SpecimenScan& scan)
+std::vector<std::pair<int32_t, Medical::DicomSection*>> LoadedSections(SeriesScan& scan)
 {
     std::vector<std::pair<int32_t, Medical::DicomSection*>> sections;
     for (int32_t i = 0; i < scan.GetNumberOfSections(); ++i)
@@ -160,7 +160,7 @@ std::vector<std::pair<int32_t, Medical::DicomSection*>> LoadedSections(SpecimenS
     return sections;
 }
 
-void PrintSeries(SpecimenScan& scan)
+void PrintSeries(SeriesScan& scan)
 {
     Medical::DicomFile first;
     scan.GetDicomInformation(first);
@@ -188,7 +188,7 @@ void PrintSeries(SpecimenScan& scan)
 
 // One mesh per loaded section that is at least two slices thick, each extracted by its section from its own
 // voxels (or from a mip-map level when the section is longer than kIsosurfaceLimit).
-std::vector<std::unique_ptr<Tools::TriangleMesh>> ExtractSurfaces(SpecimenScan& scan, float iso)
+std::vector<std::unique_ptr<Tools::TriangleMesh>> ExtractSurfaces(SeriesScan& scan, float iso)
 {
     std::vector<std::unique_ptr<Tools::TriangleMesh>> meshes;
     const auto sections = LoadedSections(scan);
@@ -249,10 +249,10 @@ int main(int argc, char** argv)
     std::printf("Loading the DICOM series in %s\n", seriesFolder.GetFullPath().c_str());
     StepTimer loading;
     ConsoleProgress progress("Loading");
-    SpecimenScan scan;
+    SeriesScan scan;
     std::vector<std::string> warnings;
     std::string error;
-    const bool loaded = LoadSpecimen(seriesFolder, progress, scan, warnings, error);
+    const bool loaded = LoadSeriesFolder(seriesFolder, progress, scan, warnings, error);
     progress.EndLine();
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());

@@ -12,11 +12,11 @@ namespace Tessarin::Tools {
 class ProgressManager;
 }
 
-namespace ShowSpecimen {
+namespace SampleView {
 
 // A DICOM scan of a series folder that also keeps the runs its grouping found, so that what could not be loaded
 // can be named afterwards.
-class SpecimenScan : public Tessarin::Medical::DicomScan {
+class SeriesScan : public Tessarin::Medical::DicomScan {
 public:
     // One run of slices as the grouping found it; the scan's section of the same index holds its voxels.
     struct Run {
@@ -38,10 +38,10 @@ private:
 // slices and every run is read with its rescale into a section. Files that are not DICOM, slices that do not read
 // whole and sections too large to hold are named in the warnings; what remains is loaded. False, with the reason,
 // when the folder is missing or no section of it could be loaded.
-bool LoadSpecimen(const Tessarin::Tools::Folder& folder, Tessarin::Tools::ProgressManager& progress,
-                  SpecimenScan& scan, std::vector<std::string>& warnings, std::string& error);
+bool LoadSeriesFolder(const Tessarin::Tools::Folder& folder, Tessarin::Tools::ProgressManager& progress,
+                      SeriesScan& scan, std::vector<std::string>& warnings, std::string& error);
 
 // Whether the section holds voxels for each of its slices.
 bool HasVoxels(const Tessarin::Medical::DicomSection& section);
 
-}  // namespace ShowSpecimen
+}  // namespace SampleView

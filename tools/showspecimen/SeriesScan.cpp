@@ -1,4 +1,4 @@
-#include "SpecimenScan.h"
+#include "SeriesScan.h"
 
 #include "Medical/Dicom/DicomSection.h"
 #include "Medical/Dicom/DicomSeries.h"
@@ -9,11 +9,11 @@
 
 using namespace Tessarin;
 
-namespace ShowSpecimen {
+namespace SampleView {
 
 namespace {
 
-std::string RunName(const SpecimenScan::Run& run, size_t index)
+std::string RunName(const SeriesScan::Run& run, size_t index)
 {
     return "section " + std::to_string(index + 1) + " (" + std::to_string(run.width) + " x " +
            std::to_string(run.height) + " x " + std::to_string(run.files.size()) + ", " +
@@ -22,7 +22,7 @@ std::string RunName(const SpecimenScan::Run& run, size_t index)
 
 }  // namespace
 
-void SpecimenScan::OnSeriesGrouped(Workflow::IWorkflow* workflow, const Medical::DicomSeries& series)
+void SeriesScan::OnSeriesGrouped(Workflow::IWorkflow* workflow, const Medical::DicomSeries& series)
 {
     DicomScan::OnSeriesGrouped(workflow, series);
     m_runs.clear();
@@ -45,8 +45,8 @@ bool HasVoxels(const Medical::DicomSection& section)
            voxels.GetDepth() == section.GetDepth();
 }
 
-bool LoadSpecimen(const Tools::Folder& folder, Tools::ProgressManager& progress, SpecimenScan& scan,
-                  std::vector<std::string>& warnings, std::string& error)
+bool LoadSeriesFolder(const Tools::Folder& folder, Tools::ProgressManager& progress, SeriesScan& scan,
+                      std::vector<std::string>& warnings, std::string& error)
 {
     warnings.clear();
     if (!folder.Exists()) {
@@ -60,15 +60,15 @@ bool LoadSpecimen(const Tools::Folder& folder, Tools::ProgressManager& progress,
 
     // A section that could not be held makes the scan leave the sections after it empty as well; they are named
     // below.
-    scan.Load(nullptr, SpecimenScan::Patient(), SpecimenScan::Study(), SpecimenScan::Series(), files, progress);
-    const std::vector<SpecimenScan::Run>& runs = scan.GetRuns();
+    scan.Load(nullptr, SeriesScan::Patient(), SeriesScan::Study(), SeriesScan::Series(), files, progress);
+    const std::vector<SeriesScan::Run>& runs = scan.GetRuns();
     if (runs.empty()) {
         error = "no DICOM files in " + folder.GetFullPath() + " (" + std::to_string(files.size()) + " files looked at)";
         return false;
     }
 
     std::set<Tools::FilePath> grouped;
-    for (const SpecimenScan::Run& run : runs)
+    for (const SeriesScan::Run& run : runs)
         grouped.insert(run.files.begin(), run.files.end());
     for (const Tools::FilePath& file : files)
         if (grouped.count(file) == 0)
@@ -99,4 +99,4 @@ bool LoadSpecimen(const Tools::Folder& folder, Tools::ProgressManager& progress,
     return true;
 }
 
-}  // namespace ShowSpecimen
+}  // namespace SampleView
