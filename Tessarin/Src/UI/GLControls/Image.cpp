@@ -6,7 +6,6 @@
 #include "Corlune/RenderingCompanionManager.h"
 #include "GL/PushAttribGuard.h"
 #include "GL/PushMatrixGuard.h"
-#include "UI/GLCallbackThreads.h"
 #include "UI/SystemColor.h"
 
 #include <algorithm>
@@ -35,8 +34,7 @@ Image::Image(const Tools::FilePath& path, int32_t scaleMode) : m_scaleMode(scale
 Image::~Image()
 {
     // No frame may reach the picture once it starts to go.
-    if (IGLWindow* implementation = GetGLImplementation())
-        ForgetGLCallbackWindow(implementation);
+    LeaveGLThreads();
     Destroy();
 }
 

@@ -9,7 +9,6 @@
 #include "GL/PushMatrixGuard.h"
 #include "GL/ViewingState.h"
 #include "UI/BuiltInIcons.h"
-#include "UI/GLCallbackThreads.h"
 #include "UI/SystemColor.h"
 #include "Workflow/IDataSelectionAccess.h"
 #include "Workflow/IWorkflow.h"
@@ -94,8 +93,7 @@ Tab::Tab() = default;
 Tab::~Tab()
 {
     // No frame may reach the strip's fields once they start to go.
-    if (IGLWindow* implementation = GetGLImplementation())
-        ForgetGLCallbackWindow(implementation);
+    LeaveGLThreads();
     Destroy();
 }
 

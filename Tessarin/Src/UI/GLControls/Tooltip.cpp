@@ -11,7 +11,6 @@
 #include "GL/ThreadToContextMapping.h"
 #include "Tools/MutexLock.h"
 #include "UI/BaseImp.h"
-#include "UI/GLCallbackThreads.h"
 #include "UI/SystemColor.h"
 #include "UI/TutorialTipTooltip.h"
 
@@ -49,8 +48,7 @@ Tooltip::Tooltip() = default;
 Tooltip::~Tooltip()
 {
     // No frame may reach the tip's fields once they start to go.
-    if (IGLWindow* implementation = GetGLImplementation())
-        ForgetGLCallbackWindow(implementation);
+    LeaveGLThreads();
     Destroy();
 }
 
