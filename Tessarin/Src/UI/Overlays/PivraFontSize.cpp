@@ -172,13 +172,9 @@ void PivraFontSize::DrawButtons(const Tools::Box2D<int>& client)
     Tessarin_Internal_PivraFontSizeSingleton* pictures = Tessarin_Internal_PivraFontSizeSingleton::GetInstance();
     if (pictures == nullptr)
         return;
-    for (int i = 0; i < 2; ++i) {
-        const bool hovered = hasMouse && m_buttons[i].Contains(mouse, kPivraFontSizeButtonEdges);
-        if (i == 0)
-            DrawButtonImage(m_buttons[0], pictures->GetSmallerImage(), pictures->GetSmallerRenderer(), hovered);
-        else
-            DrawButtonImage(m_buttons[1], pictures->GetLargerImage(), pictures->GetLargerRenderer(), hovered);
-    }
+    const auto hovered = [&](int i) { return hasMouse && m_buttons[i].Contains(mouse, kPivraFontSizeButtonEdges); };
+    DrawButtonImage(m_buttons[0], pictures->GetSmallerImage(), pictures->GetSmallerRenderer(), hovered(0));
+    DrawButtonImage(m_buttons[1], pictures->GetLargerImage(), pictures->GetLargerRenderer(), hovered(1));
 }
 
 void PivraFontSize::DrawButtonImage(const Tools::Box2D<int>& button, const Tools::Image2DRgba& image,
