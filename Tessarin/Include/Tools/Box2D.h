@@ -95,7 +95,7 @@ public:
 
     // Restricts GL drawing to the rectangle moved by the offset (y growing downwards) with the clip planes 0 to 3,
     // given in the model-view coordinates current at the call and enabled until the caller pops its attributes.
-    // Needs a GL context current; only float rectangles have it, defined by the UI library, so Tools takes no GL.
+    // Needs a GL context current; only float rectangles have it, defined by the GL library, so Tools takes no GL.
     void SetClipPlanes(const Vector2D<T>& offset) const;
 };
 

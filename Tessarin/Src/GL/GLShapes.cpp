@@ -263,3 +263,27 @@ void DrawEllipse(const Rectangle& r, const Color& fillColor, const Color& ringCo
 }
 
 }  // namespace Tessarin::GL
+
+namespace Tessarin::Tools {
+
+template <>
+void Box2D<float>::SetClipPlanes(const Vector2D<float>& offset) const
+{
+    const double left = double(position.x) + offset.x;
+    const double top = double(position.y) + offset.y;
+    const double right = double(position.x) + size.x + offset.x;
+    const double bottom = double(position.y) + size.y + offset.y;
+    // Each plane keeps a x + b y + c z + d >= 0, with d = -(normal . point on the plane).
+    const GLdouble planes[4][4] = {
+        {1, 0, 0, -left},
+        {-1, 0, 0, right},
+        {0, 1, 0, -top},
+        {0, -1, 0, bottom},
+    };
+    for (int i = 0; i < 4; ++i) {
+        glEnable(GL_CLIP_PLANE0 + i);
+        glClipPlane(GL_CLIP_PLANE0 + i, planes[i]);
+    }
+}
+
+}  // namespace Tessarin::Tools
