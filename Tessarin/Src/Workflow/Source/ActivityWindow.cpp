@@ -30,11 +30,6 @@ constexpr int32_t kActivityPickFlags = 15;
 constexpr int32_t kActivityTextAlignment = Corlune::FontFormat::kLeft | Corlune::FontFormat::kTop;
 constexpr float kActivityTextWidth = 8192.0f;
 
-Tools::Box2D<float> ShrinkActivityBox(const Tools::Box2D<float>& box, float by)
-{
-    return Tools::Box2D<float>(box.GetX() + by, box.GetY() + by, box.GetWidth() - 2 * by, box.GetHeight() - 2 * by);
-}
-
 float ActivityPixel(float value)
 {
     return std::trunc(value + 0.5f);
@@ -226,7 +221,8 @@ void ActivityWindow::DrawCell(const Context::UpdateHistory& entry, const Tools::
     format.textColor = GetActivityTextColor(fill, age);
     format.backgroundColor = Color(0, 0, 0, 0);
 
-    const Tools::Box2D<float> area = ShrinkActivityBox(cell, 4);
+    Tools::Box2D<float> area = cell;
+    area.Inflate(-4, -4);
     const float classHeight = font.GetExtent(classPart, pointSize, 1.0f).y;
     const float memberHeight = font.GetExtent(memberPart, pointSize, 1.0f).y;
     const float flagsHeight = font.GetExtent(flagsLine, pointSize, 1.0f).y;
@@ -248,10 +244,12 @@ void ActivityWindow::DrawCell(const Context::UpdateHistory& entry, const Tools::
         }
     }
 
-    const Tools::Box2D<float> frameBox = ShrinkActivityBox(cell, 2);
+    Tools::Box2D<float> frameBox = cell;
+    frameBox.Inflate(-2, -2);
     GL::DrawRectangle(frameBox, frame, Color(0, 0, 0, 0), 2.0f, 0xFFFF, 1);
     if (picked) {
-        const Tools::Box2D<float> focus = ShrinkActivityBox(frameBox, 1);
+        Tools::Box2D<float> focus = frameBox;
+        focus.Inflate(-1, -1);
         Tools::MutexLock lock(&m_focusMutex, "ActivityWindow::OnRender");
         m_focusRectangle = Tools::Box2D<int>(static_cast<int>(focus.GetX()), static_cast<int>(focus.GetY()),
                                              static_cast<int>(focus.GetWidth()), static_cast<int>(focus.GetHeight()));
