@@ -75,9 +75,7 @@ void IWorkflow::TutorialTipTimer::OnTimer()
     }
     // The owner was embedded after its timer started: the tree's root serves its tips from now on.
     Stop();
-    IWorkflow* root = m_owner->GetRootWorkflow();
-    if (root != nullptr && root != m_owner && !root->m_tutorialTipTimer.IsRunning())
-        root->m_tutorialTipTimer.Start(kPeriodMilliseconds, true);
+    m_owner->StartRootTutorialTipTimer();
 }
 
 IWorkflow::TutorialTipWindowMaker IWorkflow::SetTutorialTipWindowMaker(TutorialTipWindowMaker maker)
