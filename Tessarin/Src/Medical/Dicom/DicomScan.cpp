@@ -481,14 +481,10 @@ void DicomScan::Render(const DicomSection::SliceRenderParams& params)
         Tools::Point3D<float> spacing;
         if (params.avatar == nullptr || !params.avatar->GetAvatarFrame(frame, spacing))
             return;
-        std::vector<Tools::Box3D<float>> boxes;
-        GetValidAvatarBounds(*params.selectionSnapshot, frame, boxes);
         Tools::ReaderLock lock(&m_sections, "DicomScan::Render");
-        // A list that changed since the boxes were taken is left for the next frame.
-        if (boxes.size() == m_sections.size())
-            for (DicomSection* section : m_sections)
-                if (section != nullptr)
-                    section->RenderSlice(params);
+        for (DicomSection* section : m_sections)
+            if (section != nullptr)
+                section->RenderSlice(params);
     }
     if (params.drawLandmarks)
         RenderLandmarksSlice(params);
