@@ -452,10 +452,8 @@ void DicomScan::Render(const DicomSection::VolumeRenderParams& params)
     std::vector<SectionDepth> order;
     order.reserve(m_sections.size());
     for (DicomSection* section : m_sections) {
-        if (section == nullptr) {
-            order.push_back({nullptr, 0.0f});
+        if (section == nullptr)
             continue;
-        }
         Tools::Box3D<float> box;
         section->GetBoundingBox(box);
         // A view ray without a direction gives no order, rather than depths that are not numbers.
@@ -466,8 +464,7 @@ void DicomScan::Render(const DicomSection::VolumeRenderParams& params)
                      [](const SectionDepth& a, const SectionDepth& b) { return a.depth > b.depth; });
     GL::PushAttribGuard attributes(kScanRenderAttributes);
     for (const SectionDepth& entry : order)
-        if (entry.section != nullptr)
-            entry.section->RenderVolume(params);
+        entry.section->RenderVolume(params);
 }
 
 void DicomScan::Render(const DicomSection::SliceRenderParams& params)
