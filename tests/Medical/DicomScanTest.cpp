@@ -2,6 +2,7 @@
 // loading of series folders and study archives, and the orientation chosen from the slice normal.
 #include "DicomSliceFiles.h"
 #include "FixedSliceAvatar.h"
+#include "HoldGate.h"
 #include "TempFolder.h"
 
 #include "Corlune/LandmarkManager3D.h"
@@ -41,7 +42,7 @@ namespace {
 
 // Every text of every level, in order, each once while it stands; cancels on the first text that names cancelAt
 // and waits at the first top-level text that names holdAt until released.
-class ScanProgressRecorder : public Tessarin::Tools::ProgressManager {
+class ScanProgressRecorder : public Tessarin::Tools::ProgressManager, public MedicalTest::HoldGate {
 public:
     ScanProgressRecorder() : ProgressManager(4, false, 1000) {}
     void OnStatusText(const std::vector<std::string>& lines) override
@@ -56,10 +57,8 @@ public:
                 top.push_back(lines[level]);
             if (!cancelAt.empty() && lines[level] == cancelAt)
                 Cancel();
-            if (level == 0 && !holdAt.empty() && lines[level] == holdAt && !m_held.exchange(true)) {
-                m_entered.set_value();
-                m_release.get_future().wait();
-            }
+            if (level == 0 && !holdAt.empty() && lines[level] == holdAt)
+                HoldOnce();
         }
     }
     bool SetPosition(int32_t) override
@@ -70,8 +69,6 @@ public:
     }
 
     bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
-    void WaitUntilHeld() { m_entered.get_future().wait(); }
-    void Release() { m_release.set_value(); }
 
     std::vector<std::string> texts;
     std::vector<std::string> top;
@@ -82,9 +79,6 @@ public:
 
 private:
     std::vector<std::string> m_levels;
-    std::atomic<bool> m_held{false};
-    std::promise<void> m_entered;
-    std::promise<void> m_release;
 };
 
 // A scan that packs every load into a study archive in a folder of the test.

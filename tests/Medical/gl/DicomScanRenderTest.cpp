@@ -3,6 +3,7 @@
 // a loading worker.
 #include "../../Corlune/gl/InsightDrawing.h"
 #include "../DicomSliceFiles.h"
+#include "../HoldGate.h"
 #include "FixedSliceAvatar.h"
 #include "TempFolder.h"
 
@@ -150,23 +151,13 @@ public:
 
 // Waits at the first top-level "Done." until released: a load there has built its sections and holds the scan
 // busy without holding its lock.
-class ScanLoadHeld : public ScanLoadQuiet {
+class ScanLoadHeld : public ScanLoadQuiet, public MedicalTest::HoldGate {
 public:
     void OnStatusText(const std::vector<std::string>& lines) override
     {
-        if (lines.size() != 1 || lines[0] != "Done." || m_held.exchange(true))
-            return;
-        m_entered.set_value();
-        m_release.get_future().wait();
+        if (lines.size() == 1 && lines[0] == "Done.")
+            HoldOnce();
     }
-
-    void WaitUntilHeld() { m_entered.get_future().wait(); }
-    void Release() { m_release.set_value(); }
-
-private:
-    std::atomic<bool> m_held{false};
-    std::promise<void> m_entered;
-    std::promise<void> m_release;
 };
 
 class ScanDrawing : public InsightTest::InsightDrawing {

@@ -1,5 +1,6 @@
 // A DICOM section drawn through its own programs: pixels read back from a pbuffer.
 #include "../../Corlune/gl/InsightDrawing.h"
+#include "../HoldGate.h"
 #include "FixedSliceAvatar.h"
 
 #include "Medical/Dicom/DicomSection.h"
@@ -28,25 +29,11 @@ constexpr int kBrightY = 8;
 constexpr int kDarkY = 56;
 
 // Holds the first step of an upload until released, so that another thread sees the section busy.
-class HeldUpload : public Tools::ProgressManager {
+class HeldUpload : public Tools::ProgressManager, public MedicalTest::HoldGate {
 public:
     HeldUpload() : ProgressManager(4, false, 1000) {}
-    void OnStatusText(const std::vector<std::string>&) override
-    {
-        if (m_held.exchange(true))
-            return;
-        m_entered.set_value();
-        m_release.get_future().wait();
-    }
+    void OnStatusText(const std::vector<std::string>&) override { HoldOnce(); }
     bool SetPosition(int32_t) override { return true; }
-
-    void WaitUntilHeld() { m_entered.get_future().wait(); }
-    void Release() { m_release.set_value(); }
-
-private:
-    std::atomic<bool> m_held{false};
-    std::promise<void> m_entered;
-    std::promise<void> m_release;
 };
 
 // A 16-bit section of 300 x 4 x 4 voxels, two bricks along x (the second from voxel 255): rows 0 and 1 hold 2048,
