@@ -33,6 +33,26 @@ inline Tessarin::UI::GLContext& TextContext()
     return *context;
 }
 
+// A unit a pixel over the whole context, x right and y up, depth from -500 to 500; cleared to transparent black
+// with lighting, blending, depth test and face culling off and smooth shading.
+inline void SetPixelView()
+{
+    glViewport(0, 0, kTextWidth, kTextHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kTextWidth, 0, kTextHeight, -500, 500);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glShadeModel(GL_SMOOTH);
+}
+
 // The context's pixels, with row 0 at the top; a pixel is lit when its red is above half.
 struct Frame {
     std::vector<GLubyte> rgba;

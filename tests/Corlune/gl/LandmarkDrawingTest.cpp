@@ -99,26 +99,12 @@ public:
 
 using Manager3D = DrawingManager<LandmarkManager3D>;
 
-// A unit a pixel over the whole text context, x right and y up, depth from -500 to 500.
 class LandmarkDrawing : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(CorluneGLTest::TextContext().GetImp()->BeginContext());
-        glViewport(0, 0, kTextWidth, kTextHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kTextWidth, 0, kTextHeight, -500, 500);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 0);
-        glClearDepth(1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glShadeModel(GL_SMOOTH);
+        CorluneGLTest::SetPixelView();
     }
     void TearDown() override
     {

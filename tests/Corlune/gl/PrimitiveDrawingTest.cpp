@@ -76,23 +76,13 @@ int32_t AddRay2D(LandmarkManager& manager, Tessarin::Tools::Vector2D<float> orig
     return manager.AddLandmark(landmark);
 }
 
-// One unit a pixel over the text context, x right and y up, the viewer on the +z side.
+// The pixel view, the viewer on the +z side.
 class PrimitiveDrawing : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(CorluneGLTest::TextContext().GetImp()->BeginContext());
-        glViewport(0, 0, kTextWidth, kTextHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kTextWidth, 0, kTextHeight, -500, 500);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
+        CorluneGLTest::SetPixelView();
         params.m_companion = &companion;
     }
     void TearDown() override
