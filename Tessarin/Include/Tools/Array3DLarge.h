@@ -25,7 +25,7 @@ public:
     void FreeMemory() override
     {
         Slices::FreeMemory();
-        m_blocks.list.clear();
+        m_blocks.Clear();
         m_width = 0;
         m_height = 0;
     }
@@ -42,7 +42,7 @@ public:
         if (w == m_width && h == m_height && d == GetDepth())
             return true;
         // Slices carved from blocks never keep their old memory.
-        if (!m_blocks.list.empty())
+        if (!m_blocks.IsEmpty())
             FreeMemory();
         const bool slicesMade = Slices::Allocate(Max(0, d));
         m_width = Max(0, w);
@@ -65,39 +65,30 @@ public:
     bool AllocateOnHugePages(int32_t w, int32_t h, int32_t d)
     {
         const int64_t sliceElements = int64_t(Max(0, w)) * int64_t(Max(0, h));
-        const int64_t sliceBytes = sliceElements * int64_t(sizeof(T));
-        if (sliceBytes == 0 || d <= 0 || sliceBytes * d < int64_t(2 * kHugePageBytes) || sliceBytes > kBlockBytes)
+        if (!Blocks::IsWorthCarving(sliceElements * int64_t(sizeof(T)), d))
             return Allocate(w, h, d);
-        if (w == m_width && h == m_height && d == GetDepth() && !m_blocks.list.empty())
+        if (w == m_width && h == m_height && d == GetDepth() && !m_blocks.IsEmpty())
             return true;
         FreeMemory();
         if (!Slices::Allocate(d))
             return false;
         m_width = w;
         m_height = h;
-        const int32_t perBlock = int32_t(kBlockBytes / sliceBytes);
-        for (int32_t z = 0; z < d; z += perBlock) {
-            const int32_t count = std::min(perBlock, d - z);
-            T* block = ArrayBlock::NewAligned<T>(sliceElements * count, kHugePageBytes);
-            if (!block) {
+        bool sliceRefused = false;
+        const bool carved = m_blocks.Carve(sliceElements, d, [&](int32_t z, T* slice) {
+            sliceRefused = !GetSlice(z).SetData(slice, w, h);
+            return !sliceRefused;
+        });
+        if (!carved) {
+            if (!sliceRefused)
                 ShowLowMemoryNotice();
-                FreeMemory();
-                return false;
-            }
-            m_blocks.list.emplace_back(block);
-            AdviseHugePages(block, size_t(sliceElements * count) * sizeof(T));
-            for (int32_t k = 0; k < count; ++k) {
-                if (!GetSlice(z + k).SetData(block + sliceElements * k, w, h)) {
-                    FreeMemory();
-                    return false;
-                }
-            }
+            FreeMemory();
         }
-        return true;
+        return carved;
     }
     bool AllocateOnHugePages(const Point3D<int>& size) { return AllocateOnHugePages(size.x, size.y, size.z); }
     // Whether the slices view blocks of AllocateOnHugePages.
-    bool IsCarved() const { return !m_blocks.list.empty(); }
+    bool IsCarved() const { return !m_blocks.IsEmpty(); }
 
     void Fill(const T& value)
     {
@@ -111,19 +102,15 @@ public:
     Point3D<int> GetSize() const { return Point3D<int>(m_width, m_height, GetDepth()); }
     Array2D<T>& GetSlice(int32_t z) const { return *Slices::GetItem(z); }
 
-    static constexpr int64_t kBlockBytes = int64_t(32) << 20;
+    static constexpr int64_t kBlockBytes = HugePageCarvedBlocks<T>::kBlockBytes;
 
 private:
     // The blocks that carved slices view. They belong to this volume alone: a copy or an assignment copies the
     // slices into memory of the target's own and leaves the blocks where they are.
-    struct Blocks {
+    struct Blocks : HugePageCarvedBlocks<T> {
         Blocks() = default;
         Blocks(const Blocks&) {}
         Blocks& operator=(const Blocks&) { return *this; }
-        struct Free {
-            void operator()(T* block) const { ArrayBlock::FreeAligned(block); }
-        };
-        std::vector<std::unique_ptr<T, Free>> list;
     };
 
     int32_t m_width = 0;

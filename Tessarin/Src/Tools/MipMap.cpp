@@ -29,19 +29,18 @@ Array2DLarge<unsigned char>* CopyBuffer(const Array2DLarge<unsigned char>& sourc
     return copy;
 }
 
-// A large level's rows carved from blocks of at most 32 MiB, aligned to huge pages that the kernel is asked to
-// back them with, so that the first fill of a fresh level faults once per 2 MiB rather than once per 4 KiB. The
-// rows view the blocks, which belong to the buffer; a row resized later gets memory of its own.
+// A large level whose rows are carved from huge-page blocks (see HugePageCarvedBlocks), so that the first fill of
+// a fresh level faults once per 2 MiB rather than once per 4 KiB. A row resized later gets memory of its own.
 class MipMapCarvedBuffer final : public Array2DLarge<unsigned char> {
 public:
+    using Blocks = HugePageCarvedBlocks<unsigned char>;
+
     ~MipMapCarvedBuffer() override { MipMapCarvedBuffer::FreeMemory(); }
 
     void FreeMemory() override
     {
         Array2DLarge<unsigned char>::FreeMemory();
-        for (unsigned char* block : m_blocks)
-            ArrayBlock::FreeAligned(block);
-        m_blocks.clear();
+        m_blocks.Clear();
     }
 
     // False, the buffer empty, when a block or the row table cannot be had.
@@ -49,39 +48,17 @@ public:
     {
         if (!AllocateRowViews(rowBytes, rows))
             return false;
-        const int32_t perBlock = int32_t(kBlockBytes / rowBytes);
-        try {
-            m_blocks.reserve(size_t((rows + perBlock - 1) / perBlock));
-        } catch (const std::bad_alloc&) {
-            FreeMemory();
-            return false;
-        }
-        for (int32_t y = 0; y < rows; y += perBlock) {
-            const int32_t count = Min(perBlock, rows - y);
-            const size_t bytes = size_t(rowBytes) * size_t(count);
-            unsigned char* block = ArrayBlock::NewAligned<unsigned char>(int64_t(bytes), kHugePageBytes);
-            if (!block) {
-                FreeMemory();
-                return false;
-            }
-            m_blocks.push_back(block);
-            AdviseHugePages(block, bytes);
-            for (int32_t k = 0; k < count; ++k)
-                GetRow(y + k).Attach(block + size_t(rowBytes) * size_t(k), rowBytes);
-        }
-        return true;
-    }
-
-    // Levels smaller than two huge pages gain nothing from carving, and rows larger than a block cannot be
-    // carved.
-    static bool IsWorthCarving(int64_t rowBytes, int32_t rows)
-    {
-        return rowBytes > 0 && rowBytes <= kBlockBytes && rowBytes * rows >= int64_t(2 * kHugePageBytes);
+        if (m_blocks.Carve(rowBytes, rows, [this, rowBytes](int32_t y, unsigned char* row) {
+                GetRow(y).Attach(row, rowBytes);
+                return true;
+            }))
+            return true;
+        FreeMemory();
+        return false;
     }
 
 private:
-    static constexpr int64_t kBlockBytes = int64_t(32) << 20;
-    std::vector<unsigned char*> m_blocks;
+    Blocks m_blocks;
 };
 
 }  // namespace
@@ -159,7 +136,7 @@ Type::Result MipMap::Refuse(const char* className, const char* function, const c
 Type::Result MipMap::NewLevelBuffer(const char* className, const char* function, int64_t rowBytes, int32_t rows,
                                     Array2DLarge<unsigned char>*& buffer)
 {
-    if (MipMapCarvedBuffer::IsWorthCarving(rowBytes, rows)) {
+    if (MipMapCarvedBuffer::Blocks::IsWorthCarving(rowBytes, rows)) {
         // Where the blocks cannot be had, the rows are tried one by one below.
         auto* carved = new (std::nothrow) MipMapCarvedBuffer;
         if (carved && carved->Carve(int32_t(rowBytes), rows)) {
