@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Context().GetImp()->BeginContext());
+        // The context is shared with the other drawing suites of this program: they find it as it was.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
         glViewport(0, 0, kTextWidth, kTextHeight);
         Project(true);
         glDisable(GL_DEPTH_TEST);
@@ -46,6 +48,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        glPopAttrib();
         Context().GetImp()->EndContext();
     }
 
