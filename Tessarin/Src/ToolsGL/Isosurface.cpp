@@ -715,16 +715,7 @@ public:
     Crew() = default;
     Crew(const Crew&) = delete;
     Crew& operator=(const Crew&) = delete;
-    ~Crew()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_ending = true;
-        }
-        m_changed.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
+    ~Crew() { Stop(); }
 
     // False, with no thread left, when one could not be started.
     bool Start(size_t count)
@@ -733,14 +724,7 @@ public:
             for (size_t r = 0; r < count; ++r)
                 m_threads.emplace_back([this, r] { Work(r); });
         } catch (const std::system_error&) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_ending = true;
-            }
-            m_changed.notify_all();
-            for (std::thread& thread : m_threads)
-                thread.join();
-            m_threads.clear();
+            Stop();
             return false;
         }
         return true;
@@ -766,6 +750,19 @@ public:
     }
 
 private:
+    // Ends every thread once it has finished its task.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
     void Work(size_t r)
     {
         uint64_t seen = 0;
