@@ -1,36 +1,44 @@
 # Helpers that keep the per-module CMake files short.
 #
 # lumivane_library(<target> DIRS <folder>... [EXCLUDE <folder>...] [ALONE <path>...] [DEPS <target>...]
-#                  [PRIVATE_DEPS <target>...])
+#                  [PRIVATE_DEPS <target>...] [ROOT <folder>] [SOURCES <folder>] [HEADERS <folder>])
 #   One static library from Src/<folder>/*.cpp (BridgeToWin32 included) of every folder given; the headers of
-#   Include/ are public. Several folders make one target where modules call each other both ways. A folder may be
+#   Include/ are public. SOURCES and HEADERS name other folders below ROOT for the two (the product's classes keep
+#   headers and sources together in Source/). Several folders make one target where modules call each other both ways. A folder may be
 #   a subfolder of a module (UI/IGL), or a single source of one; EXCLUDE leaves such subfolders and sources to the
 #   target that names them.
 #   With LUMIVANE_UNITY the sources of each folder are compiled eight at a time as one unit (see README.md, "Unity
 #   builds"); ALONE names the sources or folders (below Src/) that are compiled one by one instead.
 function(lumivane_library target)
-  cmake_parse_arguments(ARG "" "ROOT" "DIRS;EXCLUDE;ALONE;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT;SOURCES;HEADERS" "DIRS;EXCLUDE;ALONE;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_ROOT)
     set(ARG_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
+  if(NOT ARG_SOURCES)
+    set(ARG_SOURCES Src)
+  endif()
+  if(NOT ARG_HEADERS)
+    set(ARG_HEADERS Include)
+  endif()
+  set(src ${ARG_ROOT}/${ARG_SOURCES})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
-    if(EXISTS ${ARG_ROOT}/Src/${dir} AND NOT IS_DIRECTORY ${ARG_ROOT}/Src/${dir})
-      list(APPEND sources ${ARG_ROOT}/Src/${dir})
+    if(EXISTS ${src}/${dir} AND NOT IS_DIRECTORY ${src}/${dir})
+      list(APPEND sources ${src}/${dir})
     else()
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_ROOT}/Src/${dir}/*.cpp)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${src}/${dir}/*.cpp)
       list(APPEND sources ${found})
     endif()
   endforeach()
   foreach(dir IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${ARG_ROOT}/Src/${dir}(/|$)")
+    list(FILTER sources EXCLUDE REGEX "^${src}/${dir}(/|$)")
   endforeach()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${ARG_ROOT}/Include)
+  target_include_directories(${target} PUBLIC ${ARG_ROOT}/${ARG_HEADERS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY LUMIVANE_LIBRARIES ${target})
   if(LUMIVANE_UNITY)
-    lumivane_library_units(${target} ${ARG_ROOT}/Src "${ARG_ALONE}" ${sources})
+    lumivane_library_units(${target} ${src} "${ARG_ALONE}" ${sources})
   endif()
 endfunction()
 

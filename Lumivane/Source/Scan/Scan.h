@@ -1,0 +1,211 @@
+#pragma once
+
+#include "Medical/Dicom/DicomScan.h"
+#include "Scan/ScanIdentifiers.h"
+#include "Tellarion/ImageStackInfo.h"
+#include "Tools/Box1D.h"
+#include "Tools/ColorRgb.h"
+#include "Tools/ColorRgba.h"
+#include "Tools/FilePath.h"
+#include "Tools/Histogram.h"
+#include "Tools/Polygon.h"
+#include "Tools/ProtectWithReaderWriter.h"
+#include "Tools/Ray3D.h"
+#include "Tools/Timer.h"
+#include "Tools/WorkerThread.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarin::Tools {
+class TriangleMesh;
+}
+namespace Tessarin::Workflow {
+class SelectionContext;
+}
+
+class OrbelleLandmarkManager;
+
+// One opened specimen: a volume of DICOM-style sections, any number of triangle-mesh surfaces (isosurfaces of the
+// volume or a mesh read from a file), the records it was opened from, the window defaults found when it was
+// loaded, the polylines where the selected surface meets the slice planes, the last export paths and one
+// OrbelleLandmarkManager. The scan's lock is the reader-writer lock of its data context: readers of the surfaces
+// hold it for reading, their writers for writing.
+class Scan : public Tessarin::Medical::DicomScan, public Tessarin::Tools::Timer {
+public:
+    // One surface: its meshes (one per volume section for an isosurface, the mesh of a missing section empty;
+    // one for a mesh read from a file), its id (its key among the scan's surfaces, -1 until added), the iso value
+    // it was extracted at (-1 for a mesh file), name, colour and whether it changed since the last save. A copy
+    // shares the mesh pointers: the scan's stored record owns them and frees them with FreeMeshes.
+    class Surface {
+    public:
+        Surface(int32_t isoValue, int32_t id);
+
+        // Each setter marks the surface modified.
+        void SetId(int32_t id);
+        void SetIsoValue(int32_t isoValue);
+        void SetName(const std::string& name);
+        void SetColor(const Tessarin::Tools::ColorRgb<unsigned char>& color);
+        void SetModified(bool modified) { this->modified = modified; }
+        bool IsModified() const { return modified; }
+        int32_t GetId() const { return id; }
+        int32_t GetIsoValue() const { return isoValue; }
+
+        // Deletes every mesh and puts a new empty one in each of count slots.
+        void ResetMeshes(size_t count);
+        // Deletes every mesh and empties the list.
+        void FreeMeshes();
+        int64_t GetNumberOfTriangles() const;
+
+        std::vector<Tessarin::Tools::TriangleMesh*> meshes;
+        int32_t id;
+        int32_t isoValue;
+        std::string name;
+        Tessarin::Tools::ColorRgb<unsigned char> color{200, 200, 200};
+        bool modified = true;
+    };
+
+    // The polylines of one slice plane that one buffer holds; it owns them.
+    using IntersectionBuffer = Tessarin::Tools::ProtectWithReaderWriter<std::vector<std::unique_ptr<Tessarin::Tools::Polygon>>>;
+
+    // A request to the scan's worker: kind 1 cuts the surface by the three slice planes (point and normal of
+    // each) into the buffers named by target, remembering which buffer of each plane was shown when it was made.
+    struct ScanWork {
+        static constexpr int32_t kIsoSurfaceIntersection = 1;
+
+        int32_t kind = 0;
+        int32_t surfaceId = -1;
+        std::array<Tessarin::Tools::Ray3D<float>, 3> planes{};
+        std::array<int32_t*, 3> currentIndex{};
+        std::array<int32_t, 3> generation{};
+        std::array<IntersectionBuffer*, 3> target{};
+    };
+
+    // The scan's own thread for its slice intersections.
+    class ScanWorkerThread : public Tessarin::Tools::WorkerThread<ScanWork> {
+    public:
+        ScanWorkerThread();
+        void SetScan(Scan* scan) { m_scan = scan; }
+        Scan* GetScan() const { return m_scan; }
+        // No kind of request is computed on this thread yet: each is taken from the queue and dropped.
+        void OnWork(void* data, ScanWork& work) override;
+
+    private:
+        Scan* m_scan = nullptr;
+    };
+
+    using SurfaceMap = std::map<int32_t, Surface>;
+
+    // Texts of the landmark tables: a landmark's state, and the missing-value code of NTSYS files.
+    static constexpr const char* kLandmarkMissing = "missing";
+    static constexpr const char* kLandmarkNormal = "normal";
+    static constexpr const char* kNtsysMissingValue = "9999";
+
+    // An empty scan with its landmark manager linked back to it and its worker running; the default surface
+    // colour is set again in the colour store.
+    Scan();
+    Scan(const Scan&) = delete;
+    Scan& operator=(const Scan&) = delete;
+    // Unlinks the landmark manager, stops the timer and the worker (its queued work dropped), then frees the
+    // sections, surfaces and meshes.
+    ~Scan() override;
+
+    // The manager of the scan's landmarks.
+    std::unique_ptr<Tessarin::Corlune::LandmarkManager3D> CreateLandmarkManager() override;
+    // Back to empty: no histogram, flags, surfaces or sections, a fresh landmark manager linked to the scan and
+    // no project path. The records, export paths, window defaults and ranges, intersection buffers and pending
+    // work stay.
+    void FreeMemory() override;
+
+    virtual Tessarin::Type::ClassID GetClassID() const;
+
+    // The creation of the scan's connection points, for the data items it announces.
+    void CreateConnectionPoints();
+    // The scan's single-selection sets in the workflow's selection context, each with its default item.
+    static void CreateSelectionSets(Tessarin::Workflow::SelectionContext& selection,
+                                    const Tessarin::Type::CallerID& caller);
+
+    // Stores a copy under the surface's id, or under the smallest free id when it is -1 (the copy is then
+    // marked modified), replacing a surface stored there; answers the stored record.
+    Surface& AddSurface(const Surface& surface);
+    // The caller holds the scan's lock.
+    const SurfaceMap& GetSurfaces() const { return m_surfaces; }
+
+    // The volume and surface flags read false while the scan is busy.
+    bool HasVolume() const;
+    bool HasSurface() const;
+    bool HasNaturalColor() const { return m_hasNaturalColor; }
+
+    // The scan in scan lists: with a volume the family name, ":" and the study ID, ":" and the series number
+    // (each part only when not empty); otherwise the patient name's display form.
+    std::string GetListLabel() const;
+    // The status line: with a volume the display form of the name and the same parts; otherwise the family name
+    // and the given name joined directly (for a mesh file, the file's name and extension).
+    std::string GetStatusLabel() const;
+    // The name without folder and extension of the series' first file in sort order; "" without files.
+    std::string GetFirstFileName() const;
+
+    Tessarin::Tools::FilePath GetProjectPath() const { return m_projectPath; }
+    // The reference forms let the save dialogs start from the path and store the chosen one back.
+    Tessarin::Tools::FilePath& GetLandmarkExportPath() { return m_landmarkExportPath; }
+    Tessarin::Tools::FilePath GetLandmarkExportPath() const { return m_landmarkExportPath; }
+    Tessarin::Tools::FilePath& GetSurfaceExportPath() { return m_surfaceExportPath; }
+    Tessarin::Tools::FilePath GetSurfaceExportPath() const { return m_surfaceExportPath; }
+    void SetIsoHoverValue(float value) { m_isoHoverValue = value; }
+    float GetIsoHoverValue() const { return m_isoHoverValue; }
+    bool IsDicom() const { return m_isDicom; }
+    const Patient& GetPatient() const { return m_patient; }
+    const Study& GetStudy() const { return m_study; }
+    const Series& GetSeries() const { return m_series; }
+    int32_t GetDefaultWidth() const { return m_defaultWidth; }
+    int32_t GetDefaultLevel() const { return m_defaultLevel; }
+    // The landmark manager of the scan as the product's kind; null when it is of another kind.
+    OrbelleLandmarkManager* GetOrbelleLandmarkManager();
+
+    static Tessarin::Tools::ColorRgb<unsigned char> MakeColor(unsigned char red, unsigned char green,
+                                                              unsigned char blue);
+    static Tessarin::Tools::ColorRgba<unsigned char> MakeColor(const Tessarin::Tools::ColorRgb<unsigned char>& color,
+                                                               unsigned char alpha);
+    // A sampler of the section's voxels over its box, answering outsideValue where it cannot sample.
+    static Tessarin::Medical::DicomSection::Sampler MakeSectionSampler(const Tessarin::Medical::DicomSection& section,
+                                                                       float outsideValue);
+
+protected:
+    // Everything FreeMemory frees, without a new landmark manager.
+    void ReleaseMemory();
+    // Gives the landmark manager (made when there is none) the scan, or null.
+    void LinkLandmarkManager(Scan* scan);
+    Tessarin::Tools::ReaderWriter* GetScanLock();
+
+    int32_t m_paletteType = 0;
+    Patient m_patient;
+    Study m_study;
+    Series m_series;
+    bool m_isDicom = false;
+    Tessarin::Tellarion::ImageStackInfo m_imageStackInfo;
+    Tessarin::Tools::Box1D<int> m_widthRange{0, 0};
+    Tessarin::Tools::Box1D<int> m_levelRange{0, 0};
+    int32_t m_defaultWidth = 0;
+    int32_t m_defaultLevel = 0;
+    bool m_hasVolume = false;
+    bool m_hasSurface = false;
+    bool m_hasNaturalColor = false;
+    SurfaceMap m_surfaces;
+    Tessarin::Tools::SafeThreadDestroy<ScanWorkerThread> m_worker;
+    Tessarin::Tools::ProtectWithReaderWriter<std::vector<ScanWork>> m_pendingWork;
+    int32_t m_editDepth = 0;
+    float m_isoHoverValue = 0.0f;
+    bool m_isoHoverValid = false;
+    bool m_deleteHover = false;
+    Tessarin::Math::Histogram m_histogram;
+    // Per slice plane one buffer is shown while the worker fills the other.
+    std::array<std::array<IntersectionBuffer, 2>, 3> m_sliceIntersections;
+    std::array<int32_t, 3> m_currentIntersection{0, 0, 0};
+    Tessarin::Tools::FilePath m_landmarkExportPath;
+    Tessarin::Tools::FilePath m_surfaceExportPath;
+    Tessarin::Tools::FilePath m_projectPath;
+};
