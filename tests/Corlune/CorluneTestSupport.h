@@ -8,7 +8,7 @@
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/LandmarkPrimitiveWithNMarks.h"
 #include "Corlune/Landmarks.h"
-#include "Tools/MemoryFile.h"
+#include "MemoryStream.h"
 
 #include <memory>
 #include <string>
@@ -70,29 +70,9 @@ public:
     Tessarin::Type::ClassID GetClassID() const override { return Tessarin::Type::ClassID("ClassID_Other", "", 0); }
 };
 
-// A stream in memory holding the bytes, at its start.
-inline std::unique_ptr<Tessarin::Tools::MemoryFile> Stream(const std::string& bytes = "")
-{
-    auto file = std::make_unique<Tessarin::Tools::MemoryFile>();
-    file->OpenForReadWrite("rw");
-    if (!bytes.empty())
-        file->WriteRaw(bytes.data(), bytes.size());
-    file->Rewind();
-    return file;
-}
-
-inline std::string Contents(Tessarin::Tools::MemoryFile& file)
-{
-    return std::string(reinterpret_cast<const char*>(file.GetData()), size_t(file.GetLength()));
-}
-
-inline std::string Int(int32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[size_t(i)] = char(uint32_t(value) >> (8 * i));
-    return bytes;
-}
+using LumivaneTest::Contents;
+using LumivaneTest::Int;
+using LumivaneTest::Stream;
 
 inline Landmark3D MakeLandmark3D(int32_t id, bool temporary, Tessarin::Tools::Ray3D<float> ray)
 {
