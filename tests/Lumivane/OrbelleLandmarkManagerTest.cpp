@@ -6,6 +6,7 @@
 #include "Corlune/LengthPrimitive.h"
 #include "Corlune/PlanePrimitive.h"
 #include "Platform/Testing.h"
+#include "Scan/Scan.h"
 #include "Type/Color.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,8 @@ TEST(OrbelleLandmarkManagerFactories, EveryLandmarkClassButThePlain3DOneGivesASc
         std::unique_ptr<Tessarin::Corlune::Landmark> made = manager.CreateLandmark(classId);
         EXPECT_NE(dynamic_cast<ScanLandmark*>(made.get()), nullptr);
     }
-    std::unique_ptr<Tessarin::Corlune::Landmark> plain = manager.CreateLandmark(Tessarin::Corlune::ClassID_Landmark3D());
+    std::unique_ptr<Tessarin::Corlune::Landmark> plain =
+        manager.CreateLandmark(Tessarin::Corlune::ClassID_Landmark3D());
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(dynamic_cast<ScanLandmark*>(plain.get()), nullptr);
     EXPECT_EQ(plain->GetClassID().GetName(), "ClassID_Landmark3D");
@@ -182,6 +184,24 @@ TEST(OrbelleLandmarkManagerLists, DeletingALandmarkTakesOutEveryPatchThatUsedIt)
     EXPECT_EQ(Sorted(manager, ClassID_Patch()), (std::vector<int32_t>{other}));
     EXPECT_EQ(manager.GetPrimitive(first), nullptr);
     EXPECT_EQ(manager.GetPrimitive(second), nullptr);
+}
+
+TEST(OrbelleLandmarkManagerLists, AssignmentTakesTheLandmarksAndKeepsTheListsAndTheScan)
+{
+    StandInManager source;
+    source.AddPrimitive(StandInSinglePoint(AddScanLandmark(source, 0.0f)));
+    source.AddPrimitive(StandInSinglePoint(AddScanLandmark(source, 1.0f)));
+    Scan scan;
+    StandInManager target;
+    target.SetScan(&scan);
+    const int32_t a = AddScanLandmark(target, 5.0f), b = AddScanLandmark(target, 6.0f);
+    const int32_t curve = target.AddPrimitive(StandInCurve({a, b}));
+    target = source;
+    EXPECT_EQ(target.GetNumberOfLandmarks(), 2u);
+    EXPECT_EQ(target.GetNumberOfPrimitives(), 2u);
+    EXPECT_EQ(target.GetScan(), &scan);
+    EXPECT_TRUE(Sorted(target, ClassID_SinglePoint()).empty());
+    EXPECT_EQ(Sorted(target, ClassID_Curve()), (std::vector<int32_t>{curve}));
 }
 
 TEST(OrbelleLandmarkManagerStoredForm, TheListsComeFirstWholeAndReadBackAsWritten)

@@ -30,7 +30,8 @@ public:
     // Takes the id out of every list, then deletes the primitive (false when there is none).
     bool RemovePrimitive(int32_t identifier, bool deleteOrphanedLandmarks) override;
     // The library's kinds; for a class nobody knows, the user is told and null is answered.
-    std::unique_ptr<Tessarin::Corlune::LandmarkPrimitive> CreatePrimitive(const Tessarin::Type::ClassID& classId) override;
+    std::unique_ptr<Tessarin::Corlune::LandmarkPrimitive> CreatePrimitive(
+        const Tessarin::Type::ClassID& classId) override;
 
     void SetScan(Scan* scan) { m_scan = scan; }
     // Null while no scan is linked.

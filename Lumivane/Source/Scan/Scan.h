@@ -70,7 +70,8 @@ public:
     };
 
     // The polylines of one slice plane that one buffer holds; it owns them.
-    using IntersectionBuffer = Tessarin::Tools::ProtectWithReaderWriter<std::vector<std::unique_ptr<Tessarin::Tools::Polygon>>>;
+    using IntersectionBuffer =
+        Tessarin::Tools::ProtectWithReaderWriter<std::vector<std::unique_ptr<Tessarin::Tools::Polygon>>>;
 
     // A request to the scan's worker: kind 1 cuts the surface by the three slice planes (point and normal of
     // each) into the buffers named by target, remembering which buffer of each plane was shown when it was made.
