@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
@@ -82,6 +83,7 @@ struct HttpKitClient::Transfer {
     bool receiving = false;
     bool sending = false;
     int lastPercent = -1;
+    std::chrono::steady_clock::time_point lastRate{};
 
     ~Transfer()
     {
@@ -113,6 +115,19 @@ struct HttpKitClient::Transfer {
         return true;
     }
 
+    // An announced length past the memory limit goes to the file from the first byte; a shorter one gets its
+    // room at once.
+    void PrepareBody()
+    {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(static_cast<CURL*>(client->m_handle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        const HttpKitSettings& settings = client->m_settings;
+        if (announced > 0 && static_cast<uint64_t>(announced) > settings.memoryBodyLimit)
+            spillFailed = !Spill();
+        else if (announced > 0)
+            response->m_body.reserve(static_cast<size_t>(announced));
+    }
+
     bool WriteAll(const char* data, size_t size)
     {
         while (size > 0) {
@@ -134,6 +149,10 @@ struct HttpKitClient::Transfer {
             transfer->overLimit = true;
             return 0;
         }
+        if (transfer->bodyBytes == 0)
+            transfer->PrepareBody();
+        if (transfer->spillFailed)
+            return 0;
         transfer->bodyBytes += bytes;
         if (transfer->bodyFd < 0 && transfer->bodyBytes > settings.memoryBodyLimit && !transfer->Spill()) {
             transfer->spillFailed = true;
@@ -204,11 +223,15 @@ struct HttpKitClient::Transfer {
                     return 1;
             }
         }
-        curl_off_t rate = 0;
-        curl_easy_getinfo(static_cast<CURL*>(client.m_handle),
-                          receiving ? CURLINFO_SPEED_DOWNLOAD_T : CURLINFO_SPEED_UPLOAD_T, &rate);
-        if (done > 0)
+        // The rate is reported a few times a second, not for every piece of data.
+        const auto now = std::chrono::steady_clock::now();
+        if (done > 0 && (done == total || now - transfer->lastRate >= std::chrono::milliseconds(200))) {
+            transfer->lastRate = now;
+            curl_off_t rate = 0;
+            curl_easy_getinfo(static_cast<CURL*>(client.m_handle),
+                              receiving ? CURLINFO_SPEED_DOWNLOAD_T : CURLINFO_SPEED_UPLOAD_T, &rate);
             progress->OnTransferRate(static_cast<uint64_t>(done), static_cast<uint64_t>(rate));
+        }
         return client.m_cancel ? 1 : 0;
     }
 };
@@ -325,6 +348,8 @@ std::unique_ptr<HttpKitResponse> HttpKitClient::Perform(const std::string& baseU
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Transfer::OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Transfer::OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
