@@ -273,6 +273,23 @@ HttpKitClient::HttpKitClient()
 {
     InitializeCurlOnce();
     m_handle = curl_easy_init();
+    auto* curl = static_cast<CURL*>(m_handle);
+    if (curl == nullptr)
+        return;
+    // Cookies in memory only, kept for the client's life; no redirect followed by curl; http and https only; the
+    // server's chain and host name always checked.
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Transfer::OnBody);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Transfer::OnHeader);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Transfer::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
 }
 
 HttpKitClient::~HttpKitClient()
@@ -316,23 +333,21 @@ std::unique_ptr<HttpKitResponse> HttpKitClient::Perform(const std::string& baseU
         return nullptr;
     }
     m_cancel = false;
-    curl_easy_reset(curl);
     auto response = std::make_unique<HttpKitResponse>();
     Transfer transfer;
     transfer.client = this;
     transfer.response = response.get();
 
+    // The handle keeps its options from one request to the next (a reset would end its cookie engine), so each
+    // request sets every one it depends on.
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_settings.trustedCAFile.empty()) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddTrustedCAs);
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, m_settings.trustedCAFile.c_str());
+    } else {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, nullptr);
     }
     // No proxy from the environment either: only the session's own.
     if (!m_settings.proxyHost.empty() && m_settings.proxyPort != 0) {
@@ -344,15 +359,10 @@ std::unique_ptr<HttpKitResponse> HttpKitClient::Perform(const std::string& baseU
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, m_settings.connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_settings.lowSpeedTimeSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Transfer::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Transfer::OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Transfer::OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
 
     std::string url = baseUrl;
     const std::string parameters = EncodeParameters(request.parameters);
