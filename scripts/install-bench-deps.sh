@@ -13,6 +13,8 @@ bench_packages=(
   libinsighttoolkit5-dev
   # bench/MeshFilesBench: Open3D's PLY reader
   python3-open3d
+  # bench/HttpTransferBench: the curl command line
+  curl
   # bench/ControlBench and bench/DialogBench: GTK 3's list store, windows and grids
   libgtk-3-dev
 )

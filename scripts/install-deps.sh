@@ -15,7 +15,7 @@ packages=(
   # Kinect
   libopenni-dev libopenni-sensor-pointclouds0
   # HTTP kit
-  libcurl4-openssl-dev openssl python3
+  libcurl4-openssl-dev libssl-dev openssl python3
   # text in windows
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # display and display tests

@@ -2,6 +2,7 @@
 #include "TestWorkflow.h"
 
 #include "App/ActiveWorkflowBase.h"
+#include "App/Console.h"
 #include "App/ConsoleImp.h"
 #include "App/Dialog.h"
 #include "App/EmbeddedImp.h"
@@ -312,4 +313,16 @@ TEST_F(ApplicationKinds, AConsoleApplicationRunsItsOwnOnRun)
     EXPECT_EQ(running.Implementation().GetActiveWorkflow(), &active);
     EXPECT_EQ(running.Implementation().GetMainWorkflow(), nullptr);
     App::IApp::SetApplication(nullptr);
+}
+
+// The sanitizer run's leak check sees an implementation that outlives its console.
+TEST_F(ApplicationKinds, TheConsoleBaseOwnsItsImplementationAndAnswersZero)
+{
+    auto console = std::make_unique<App::Console>();
+    auto* implementation = dynamic_cast<App::ConsoleImp*>(console->GetBridge());
+    ASSERT_NE(implementation, nullptr);
+    EXPECT_EQ(implementation->GetBridge(), console.get()) << "built around its owner";
+    EXPECT_EQ(console->Run({"vadrun"}), 0);
+    console.reset();
+    EXPECT_EQ(App::IApp::GetApplication(), nullptr);
 }

@@ -3,7 +3,7 @@
 // Where windows are shown. The choice is made once per process, when the main thread first creates a top-level
 // window (or calls StartDisplay itself): the X server named by $DISPLAY when it opens, else none. With
 // LUMIVANE_HEADLESS=1 no display is tried. Without a display everything behaves the same, windows simply stay in
-// memory; the program says so once on standard error.
+// memory; the program says so once on standard error, when it first makes a window that is not message-only.
 
 namespace Platform {
 

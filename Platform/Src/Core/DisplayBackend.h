@@ -37,5 +37,7 @@ public:
 void SetDisplayBackend(std::unique_ptr<DisplayBackend> backend);
 DisplayBackend* GetDisplayBackend();
 DWORD DisplayBackendThread();
+// Says once why there is no display, when the main thread makes a window that could be shown without one.
+void AnnounceHeadlessDisplay();
 
 }  // namespace Platform::Detail

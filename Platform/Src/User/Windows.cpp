@@ -294,6 +294,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 {
     // The display is chosen before the first window the main thread makes, so that window is shown already.
     Platform::StartDisplay();
+    if (parent != HWND_MESSAGE)
+        Platform::Detail::AnnounceHeadlessDisplay();
     WindowManager& manager = WindowManager::Instance();
     CREATESTRUCTA cs{parameter, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                      windowName, className, exStyle};

@@ -23,21 +23,28 @@ bool IsMainThread()
     return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
 }
 
+// Why there is no display, said once on standard error when the first window that could be shown is made: a
+// program whose only windows are message-only ones (a console program's timer window) stays silent.
+char g_headlessNotice[512] = {};
+
 DisplayKind Choose()
 {
     const char* headless = std::getenv("LUMIVANE_HEADLESS");
     if (headless && std::strcmp(headless, "1") == 0) {
-        std::fprintf(stderr, "Lumivane: no display (LUMIVANE_HEADLESS=1); windows stay in memory\n");
+        std::snprintf(g_headlessNotice, sizeof g_headlessNotice,
+                      "Lumivane: no display (LUMIVANE_HEADLESS=1); windows stay in memory\n");
         return DisplayKind::Headless;
     }
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
-        std::fprintf(stderr, "Lumivane: no display ($DISPLAY is not set); windows stay in memory\n");
+        std::snprintf(g_headlessNotice, sizeof g_headlessNotice,
+                      "Lumivane: no display ($DISPLAY is not set); windows stay in memory\n");
         return DisplayKind::Headless;
     }
     std::unique_ptr<Detail::X11Backend> backend = Detail::X11Backend::Open(name);
     if (!backend) {
-        std::fprintf(stderr, "Lumivane: no display (cannot open \"%s\"); windows stay in memory\n", name);
+        std::snprintf(g_headlessNotice, sizeof g_headlessNotice,
+                      "Lumivane: no display (cannot open \"%s\"); windows stay in memory\n", name);
         return DisplayKind::Headless;
     }
     Detail::X11Backend* installed = backend.get();
@@ -57,5 +64,17 @@ DisplayKind StartDisplay()
 }
 
 DisplayKind CurrentDisplay() { return g_kind; }
+
+namespace Detail {
+
+void AnnounceHeadlessDisplay()
+{
+    static std::once_flag once;
+    if (g_kind != DisplayKind::Headless || g_headlessNotice[0] == '\0' || !IsMainThread())
+        return;
+    std::call_once(once, [] { std::fputs(g_headlessNotice, stderr); });
+}
+
+}  // namespace Detail
 
 }  // namespace Platform

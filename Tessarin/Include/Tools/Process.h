@@ -15,6 +15,9 @@ class IFile;
 // opened is run with the arguments. The file and each argument travel as one argument each, never through a
 // shell. Unless told not to, waits for the started process. False when the file is missing or nothing started.
 bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string>& arguments, bool doNotWait);
+// What ShellOpen runs as a program: a regular file this user may execute that is an ELF binary or a script naming
+// its interpreter.
+bool IsProgramFile(const FilePath& file);
 
 // Starts a program with its arguments, each passed intact. Mode 1 answers the process ID at once, mode 2
 // replaces this process, any other mode waits and answers the exit code; -1 when the program could not start.

@@ -98,23 +98,6 @@ ShellOpener& Opener()
     return opener;
 }
 
-// An execute bit alone says little: on vfat, NTFS and SMB mounts every file has one. A program is also an ELF
-// binary or a script that names its interpreter.
-bool IsProgramFile(const std::string& path)
-{
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0)
-        return false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char start[4] = {};
-    ssize_t got = read(fd, start, sizeof start);
-    close(fd);
-    return (got >= 2 && start[0] == '#' && start[1] == '!') ||
-           (got == 4 && start[0] == 0x7f && start[1] == 'E' && start[2] == 'L' && start[3] == 'F');
-}
-
 // Pipe ends of one Execute, closed on every way out.
 struct Pipe {
     int read = -1;
@@ -301,13 +284,31 @@ ShellOpener SetShellOpener(ShellOpener opener)
     return opener;
 }
 
+// An execute bit alone says little: on vfat, NTFS and SMB mounts every file has one. A program is also an ELF
+// binary or a script that names its interpreter.
+bool IsProgramFile(const FilePath& file)
+{
+    const std::string path = file.GetFullPath();
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0)
+        return false;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char start[4] = {};
+    ssize_t got = read(fd, start, sizeof start);
+    close(fd);
+    return (got >= 2 && start[0] == '#' && start[1] == '!') ||
+           (got == 4 && start[0] == 0x7f && start[1] == 'E' && start[2] == 'L' && start[3] == 'F');
+}
+
 bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string>& arguments, bool doNotWait)
 {
     std::string path = file.GetFullPath();
     if (path.empty() || !file.Exists())
         return false;
     std::vector<std::string> command;
-    if (mode != 1 && IsProgramFile(path)) {
+    if (mode != 1 && IsProgramFile(file)) {
         command.push_back(path);
         command.insert(command.end(), arguments.begin(), arguments.end());
     } else {
