@@ -249,6 +249,50 @@ TEST_F(ApplicationKinds, ANewActiveWorkflowGivesTheMainWindowAFreshCommandCenter
 
 namespace {
 
+// A main workflow that keeps every area it is given.
+class AreaWorkflow : public TestWorkflow {
+public:
+    AreaWorkflow() : TestWorkflow("areas") {}
+    void OnSetRectangle(const Tools::Box2D<int>& rectangle) override
+    {
+        areas.push_back(rectangle);
+        TestWorkflow::OnSetRectangle(rectangle);
+    }
+    std::vector<Tools::Box2D<int>> areas;
+};
+
+}  // namespace
+
+TEST_F(ApplicationKinds, TheMainWorkflowOfADialogApplicationGetsTheMainWindowsAreaOnEveryResize)
+{
+    TestDialogApplication application;
+    auto main = std::make_unique<AreaWorkflow>();
+    AreaWorkflow* areas = main.get();
+    application.mainWorkflow = std::move(main);
+    std::vector<Tools::Box2D<int>> seen;
+    std::vector<UI::IWindow::Rectangle> clients;
+    application.onInitialize = [&] {
+        UI::IWindow* window = application.GetMainWindow();
+        for (const auto& [width, height] : {std::pair<int, int>{420, 260}, {180, 90}}) {
+            areas->areas.clear();
+            SetWindowPos(window->GetHandle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+            clients.push_back(window->GetClientRectangle());
+            if (!areas->areas.empty())
+                seen.push_back(areas->areas.back());
+        }
+        application.Quit(0);
+    };
+    EXPECT_EQ(application.Run({"program"}), 0);
+    ASSERT_EQ(seen.size(), 2u) << "each resize of the main window reaches the main workflow";
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].GetWidth(), clients[i].GetWidth());
+        EXPECT_EQ(seen[i].GetHeight(), clients[i].GetHeight());
+    }
+    EXPECT_NE(seen[0].GetWidth(), seen[1].GetWidth());
+}
+
+namespace {
+
 class TestEmbedded : public App::IEmbedded {
 public:
     TestEmbedded() { SetBridge(App::CreateEmbeddedImp(this), true); }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace CorluneTest;
@@ -191,4 +193,28 @@ TEST(LandmarkManagerDeferred, DestroyingAManagerWithABatchDueIsSafe)
             WaitFor([&] { return manager->ticks.load() > 0; }, std::chrono::milliseconds(30));
         manager.reset();
     }
+}
+
+namespace {
+
+// A manager of a deriving class that leaves the timer to its bases and notes what it finds when its own part goes.
+class LateManager : public TestManager {
+public:
+    explicit LateManager(std::atomic<int>& runningAtDestruction) : m_running(runningAtDestruction) {}
+    ~LateManager() override { m_running = IsRunning() ? 1 : 0; }
+
+private:
+    std::atomic<int>& m_running;
+};
+
+}  // namespace
+
+TEST(LandmarkManagerDeferred, DeletionStopsTheTimerBeforeTheDerivedPartGoes)
+{
+    std::atomic<int> running{-1};
+    std::unique_ptr<Tessarin::Corlune::LandmarkManager3D> manager = std::make_unique<LateManager>(running);
+    manager->Start(60000, false);
+    ASSERT_TRUE(manager->IsRunning());
+    manager.reset();
+    EXPECT_EQ(running.load(), 0) << "a batch could still have run the most-derived class's operations";
 }

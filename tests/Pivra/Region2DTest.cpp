@@ -235,8 +235,18 @@ TEST(Region2D, RecordsReadBackAndBadOnesAreRefused)
     ASSERT_TRUE(read.Read(file));
     EXPECT_TRUE(read == *region);
     EXPECT_EQ(read.GetName(), "m_region");
+    // The read region takes widgets in every cell of its table, as the one built in code does, and lays them out.
     RecordingWidget widget;
-    EXPECT_FALSE(read.SetWidget(0, 0, &widget));
+    EXPECT_TRUE(read.SetWidget(2, 1, &widget));
+    EXPECT_EQ(read.GetWidget(2, 1), &widget);
+    EXPECT_FALSE(read.SetWidget(3, 1, &widget));
+    read.ResetRuntimeTable();
+    const Rectangles designs(Box2D<float>(0, 0, 100, 100));
+    read.Layout(Box2D<float>(0, 0, 100, 100), designs.boxes, 0, {&read});
+    EXPECT_EQ(widget.placements, 1);
+    EXPECT_NEAR(widget.placed.GetX(), 67, 1);
+    EXPECT_NEAR(widget.placed.GetY(), 50, 1);
+    read.SetWidget(2, 1, nullptr);
 
     // A newer version changes nothing; a cell-id table of another shape than the design is refused.
     MemoryFile newer;

@@ -3,6 +3,9 @@
 
 #include "UI/IWindowBehavior.h"
 
+#include <functional>
+#include <memory>
+
 using namespace UITest;
 using Tessarin::UI::ISimpleWindowBehavior;
 using Tessarin::UI::IWindowBehavior;
@@ -144,4 +147,108 @@ TEST_F(ManagedWindows, PressesReachOnlyTheChosenOrTheDefaultBehaviours)
     EXPECT_EQ(plain.presses, 1);
     EXPECT_EQ(plain.moves + byDefault.moves, moves);
     window.SetWorkflow(nullptr);
+}
+
+namespace {
+
+// A behaviour that records every press and the windows it was told are gone; the press handler may run a step.
+class LeavingBehavior : public CountingBehavior {
+public:
+    std::vector<IWindow*> gone;
+    std::function<void()> onPress;
+    void OnLeftButtonDown(const MouseEvent& event, bool& redraw) override
+    {
+        CountingBehavior::OnLeftButtonDown(event, redraw);
+        if (onPress)
+            onPress();
+    }
+    void OnDestroy(IWindow* window) override
+    {
+        gone.push_back(window);
+        CountingBehavior::OnDestroy(window);
+    }
+};
+
+void Click(HWND handle)
+{
+    SendMessageA(handle, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    SendMessageA(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(handle, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+}  // namespace
+
+using BehaviorLifetimes = WindowTest;
+
+TEST_F(BehaviorLifetimes, ABehaviorDestroyedFirstLeavesEveryWindowThatHoldsIt)
+{
+    RecordingWindow first, second;
+    ASSERT_TRUE(MakeChild(first, 0, 0, 50, 50));
+    ASSERT_TRUE(MakeChild(second, 50, 0, 50, 50));
+    LeavingBehavior staying;
+    auto leaving = std::make_unique<LeavingBehavior>();
+    first.AddBehavior(leaving.get());
+    first.AddBehavior(&staying);
+    first.AddBehavior(leaving.get());
+    second.AddBehavior(leaving.get());
+    Click(first.GetHandle());
+    EXPECT_EQ(leaving->presses, 2) << "added twice, it is called twice";
+
+    // Under AddressSanitizer a dangling entry is a use after free on the next input.
+    leaving.reset();
+    Click(first.GetHandle());
+    Click(second.GetHandle());
+    EXPECT_EQ(staying.presses, 2);
+    first.Destroy();
+    EXPECT_EQ(staying.gone, std::vector<IWindow*>{&first});
+    second.Destroy();
+}
+
+TEST_F(BehaviorLifetimes, RemoveBehaviorTakesItOutAndTellsIt)
+{
+    RecordingWindow window, other;
+    ASSERT_TRUE(MakeChild(window, 0, 0, 50, 50));
+    ASSERT_TRUE(MakeChild(other, 50, 0, 50, 50));
+    LeavingBehavior removed, kept;
+    window.AddBehavior(&removed);
+    window.AddBehavior(&kept);
+    other.AddBehavior(&removed);
+    window.RemoveBehavior(&removed);
+    EXPECT_EQ(removed.gone, std::vector<IWindow*>{&window});
+    EXPECT_EQ(removed.GetWindow(), std::vector<IWindow*>{&other}) << "its record of the window is dropped";
+    window.RemoveBehavior(&removed);
+    window.RemoveBehavior(nullptr);
+    EXPECT_EQ(removed.gone.size(), 1u) << "a behaviour the window does not hold is not told again";
+    Click(window.GetHandle());
+    EXPECT_EQ(removed.presses, 0);
+    EXPECT_EQ(kept.presses, 1);
+    Click(other.GetHandle());
+    EXPECT_EQ(removed.presses, 1);
+    window.Destroy();
+    other.Destroy();
+    EXPECT_EQ(kept.gone, std::vector<IWindow*>{&window});
+}
+
+TEST_F(BehaviorLifetimes, AHandlerMayDestroyOrRemoveAnotherBehaviorOfItsWindow)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(MakeChild(window, 0, 0, 50, 50));
+    LeavingBehavior first, last;
+    auto victim = std::make_unique<LeavingBehavior>();
+    window.AddBehavior(&first);
+    window.AddBehavior(victim.get());
+    window.AddBehavior(&last);
+    first.onPress = [&] { victim.reset(); };
+    Click(window.GetHandle());
+    EXPECT_EQ(victim, nullptr);
+    EXPECT_EQ(last.presses, 1) << "the walk goes on past the entry that left";
+
+    first.onPress = [&] { window.RemoveBehavior(&last); };
+    Click(window.GetHandle());
+    EXPECT_EQ(last.presses, 1);
+    EXPECT_EQ(last.gone, std::vector<IWindow*>{&window});
+    first.onPress = nullptr;
+    Click(window.GetHandle());
+    EXPECT_EQ(first.presses, 3);
+    window.Destroy();
 }

@@ -78,6 +78,18 @@ TEST_F(CommonDialogs, MessageBoxKindsAndAnswers)
     EXPECT_EQ(UI::ShowMessageBox("Save?", nullptr, 14), 2) << "the close box of a Yes/No/Cancel box";
     Testing::QueueButtonAnswer(IDRETRY);
     EXPECT_EQ(UI::ShowMessageBox("Again?", nullptr, 112), 32);
+
+    // A Yes/No box has no OK to give, and a kind outside the table is an OK box without Yes: an answer the box
+    // lacks is no answer of it (the platform takes the box's default button).
+    testing::internal::CaptureStderr();
+    Testing::QueueButtonAnswer(IDOK);
+    EXPECT_NE(UI::ShowMessageBox("Delete?", nullptr, 12), 1);
+    for (int kind : {4, 6, 8, 13}) {
+        Testing::QueueButtonAnswer(IDYES);
+        EXPECT_EQ(UI::ShowMessageBox("Noted.", nullptr, kind), 1) << "kind " << kind;
+        EXPECT_EQ(Testing::LastMessageBox().type, static_cast<UINT>(MB_OK));
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(CommonDialogs, TheMessageBoxCaptionIsTheApplicationsNameAndTheOwnerItsWindow)

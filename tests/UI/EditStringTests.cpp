@@ -257,9 +257,11 @@ TEST_F(EditorLayout, TheControlsShowTheCallersTextsAndSubmitTheDialogCommands)
 TEST_F(EditorLayout, TheConfigurationSetOffersOnlyItsOneEnabledItem)
 {
     OpenEditor editor("", "", 0);
-    Build(editor, 168, 100);
     const SelectionSet& set = SelectionSet_EditStringBase::ActiveConfiguration();
-    EditStringWorkflow::Items items;
+    EditStringWorkflow::Items items{{7, "stale"}};
+    ASSERT_TRUE(editor.GetSelectionItems(editor, set, items));
+    EXPECT_EQ(items, (EditStringWorkflow::Items{{0, "Configuration 1"}})) << "before the layout is built";
+    Build(editor, 168, 100);
     ASSERT_TRUE(editor.GetSelectionItems(editor, set, items));
     EXPECT_EQ(items, (EditStringWorkflow::Items{{0, "Configuration 1"}}));
     bool selected = false;

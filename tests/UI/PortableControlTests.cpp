@@ -389,3 +389,57 @@ TEST_F(PortableControls, AProgressBarFollowsItsSetAndNeverWrites)
     Platform::Testing::RunFor(100);
     EXPECT_EQ(screen.GetSelection(SelectionSet_ControlScreen::One()), 45);
 }
+
+namespace {
+
+// A screen that notes the shortcuts and key commands that reach it.
+class KeyScreen : public ControlScreen {
+public:
+    int OnKeyboardShortcut(int, int keyCode) override
+    {
+        keys.push_back("shortcut " + std::to_string(keyCode));
+        return 0;
+    }
+    int OnFontSizeCommand(int kind) override
+    {
+        keys.push_back("command " + std::to_string(kind));
+        return 0;
+    }
+    std::vector<std::string> keys;
+};
+
+}  // namespace
+
+TEST_F(PortableControls, ListsCombosAndSlidersFireNoShortcutAndKeepTheArrowKeys)
+{
+    KeyScreen keys;
+    IWindow* parent = &m_parent;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<IControl>()> make;
+        bool keepsKeys;
+    };
+    const Case cases[] = {
+        {"button", [&] { return MakeWith<Button>(&keys, parent, "b", true); }, false},
+        {"list", [&] { return MakeWith<ListBox>(&keys, parent, true); }, true},
+        {"combo", [&] { return MakeWith<ComboBox>(&keys, parent); }, true},
+        {"slider", [&] { return MakeWith<Slider>(&keys, parent, false, false); }, true},
+        {"vertical slider", [&] { return MakeWith<Slider>(&keys, parent, true, false); }, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::unique_ptr<IControl> control = test.make();
+        ASSERT_TRUE(control->IsValid());
+        Place(*control, 10, 10, 120, 24);
+        control->SetWorkflow(&keys);
+        keys.keys.clear();
+        for (WPARAM key : {WPARAM(VK_DOWN), WPARAM(VK_LEFT), WPARAM('S')})
+            SendMessageA(control->GetHandle(), WM_KEYDOWN, key, 0);
+        Platform::Testing::RunUntilIdle();
+        if (test.keepsKeys) {
+            EXPECT_EQ(keys.keys, std::vector<std::string>{}) << "the keys reached the workflow";
+        } else {
+            EXPECT_FALSE(keys.keys.empty()) << "a button hands its keys on";
+        }
+    }
+}

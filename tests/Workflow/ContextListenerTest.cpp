@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Tessarin::Workflow;
 using Tessarin::Type::BaseID;
@@ -188,4 +191,40 @@ TEST(DelayedListener, AnAnnouncementMadeDuringATickIsDeliveredByTheNext)
     f.context.UpdateListeners(Datum_Listened::A(), 0);
     ASSERT_TRUE(PumpMessagesUntil([&] { return f.listener.Count() >= 2; }));
     EXPECT_EQ(f.listener.Ids(), (std::vector<std::string>{"Datum_Listened::A", "Datum_Listened::B"}));
+}
+
+TEST(DelayedListener, ClosingWaitsForTheUpdateUnderWayServingItAndNoOtherUpdateRuns)
+{
+    ListenerFixture f;
+    f.listener.ListenTo(std::set<BaseID>{Datum_Listened::A(), Datum_Listened::B()}, 0, true, false);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> asked{false};
+    std::atomic<bool> answered{false};
+    std::atomic<bool> finished{false};
+    // The update of A waits for the closing thread, as a refresh that sends to its window's thread does.
+    f.listener.onUpdate = [&](int, int, const BaseID& id) {
+        if (!(id == Datum_Listened::A()))
+            return;
+        inside = true;
+        asked = true;
+        while (!answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        finished = true;
+    };
+    f.context.UpdateListeners(Datum_Listened::A(), 0);
+    f.context.UpdateListeners(Datum_Listened::B(), 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return inside.load(); }));
+    f.listener.CloseDeliveries([&] {
+        if (asked.exchange(false))
+            answered = true;
+    });
+    EXPECT_TRUE(finished) << "the update under way ended before the close returned";
+    EXPECT_TRUE(f.listener.AreDeliveriesClosed());
+
+    // B was taken in the same batch but had not started; nothing announced later arrives either.
+    f.context.UpdateListeners(Datum_Listened::A(), 0);
+    EXPECT_FALSE(PumpMessagesUntil([&] { return f.listener.Count() >= 2; }, std::chrono::milliseconds(400)));
+    EXPECT_EQ(f.listener.Ids(), (std::vector<std::string>{"Datum_Listened::A"}));
+    f.listener.Deliver(0, 0, Datum_Listened::B());
+    EXPECT_EQ(f.listener.Count(), 1u);
 }

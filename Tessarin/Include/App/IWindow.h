@@ -70,6 +70,9 @@ public:
     // Counts a message loop (or an owner of one) of the calling thread up or down.
     static void SetMessageLoopRunning(bool running);
     static bool IsMessageLoopThread();
+    // For a thread that waits for another one which may be waiting for it: serves the messages sent to the
+    // calling thread and, on the main thread, the work other threads carried over to it. Called in a wait loop.
+    static void ServeWaitingThreads();
 
     // On the main thread, on a thread with a message loop, or before the main thread is known these call the
     // system directly (the window lock is then ignored). Elsewhere they wait for the main thread; a window lock

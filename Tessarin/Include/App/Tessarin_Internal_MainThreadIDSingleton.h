@@ -114,6 +114,12 @@ public:
     bool PostAndWait(MainThreadRequest& request, Kind kind);
     // Takes ownership of the heap request; frees it when it cannot be posted.
     void PostScrollBars(ThreadedScrollBarsRequest* request);
+    // On the main thread: carries out at once the requests other threads wait for (every kind but the scroll
+    // bars, which nobody waits for), whatever stands before their messages in the queue; those messages find
+    // nothing to do later. Nothing on any other thread. For a main thread that itself waits for such a thread.
+    void ServeWaitingRequests();
+    // The same on the instance while it lives; never makes one.
+    static void ServeWaitingRequestsOfExisting();
     HWND TakeCreatedWindow(uint32_t threadID);
     int TakeMessageBoxAnswer(uint32_t threadID);
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     LandmarkManager(const LandmarkManager& other);
     LandmarkManager& operator=(const LandmarkManager& other);
     ~LandmarkManager() override;
+    // Deleting a manager stops its timer (waiting for a batch under way, which runs the virtual operations of the
+    // most-derived class) and cancels its transfers before any destructor runs, so no deriving class needs to.
+    void operator delete(LandmarkManager* manager, std::destroying_delete_t);
 
     // The landmark set, with the primitives.
     void Clear() override;

@@ -7,7 +7,8 @@ namespace Tessarin::Corlune {
 
 // The landmark manager of landmarks given as 3-D rays: every landmark it makes is a Landmark3D, and its updates
 // bring the primitives' 3-D values up to date only. It describes its landmarks to a k-d tree by spheres. A batch
-// runs on the timer's thread through the virtual operations, so a deriving class stops the timer in its destructor.
+// runs on the timer's thread through the virtual operations: deleting a manager stops the timer before any
+// destructor runs; a manager that lives as a member or on the stack is stopped here, before this part goes.
 class LandmarkManager3D : public LandmarkManager, public Tools::KDTreeForObjects::Adapter {
 public:
     LandmarkManager3D() = default;

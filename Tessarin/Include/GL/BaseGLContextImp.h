@@ -5,6 +5,7 @@
 #include "Tools/Box2D.h"
 #include "Tools/Vector2D.h"
 
+#include <atomic>
 #include <vector>
 
 namespace Tessarin::UI {
@@ -29,6 +30,8 @@ public:
     // Takes the context's mutex until the matching end. False, with nothing changed, when no device context could
     // be had or the context could not be made current.
     bool BeginContext() override;
+    // Ends the calling thread's innermost begin. Refused (false, traced, nothing changed) on a thread that has not
+    // begun the context; an end with no begin open answers true.
     bool EndContext() override;
     // glViewport at (0, 0) with the rectangle's size; its position is ignored.
     virtual void SetViewport(const Tools::Box2D<int>& rectangle);
@@ -40,8 +43,12 @@ public:
     // the context without a rendering context; it is counted as live either way.
     void SetupOpenGL(IGL* owner, HDC dc, HWND window, const PixelFormatSettings& settings,
                      Tools::Vector2D<int>& size);
-    // Gives the rendering context and the pbuffer back. Must not be called while the context is begun.
-    void DeleteOpenGL();
+    // Gives the rendering context and the pbuffer back, waiting for another thread's begins to end. Refused
+    // (false, traced, nothing changed) while the calling thread has the context begun.
+    bool DeleteOpenGL();
+
+    // How many threads wait in a begin for another thread's hold to end.
+    int32_t GetWaitingThreadCount() const { return m_waiting.load(); }
 
     // The device context while begun, else null.
     HDC GetCurrentDC() const { return m_currentDC; }
@@ -58,6 +65,7 @@ private:
     void InitializeExtensionRecords(HDC dc);
     void ShareWithSharedContext();
     bool IsOnTopOfThisThread();
+    bool LockForBegin();
     HDC AcquireDC() const;
     void ReleaseAcquiredDC(HDC dc) const;
     void DestroyPBuffer();
@@ -70,6 +78,7 @@ private:
     WGLEWContext m_wglew;
     // Per open begin: whether it made the context current (and so its end gives the previous one back).
     std::vector<bool> m_madeCurrent;
+    std::atomic<int32_t> m_waiting{0};
 };
 
 // Makes a context current on the calling thread on top of its stacks. On failure the stacks are as they were, the

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 
@@ -31,6 +32,11 @@ public:
     // Neither unloads nor deletes display lists: owners unload first. A queued transfer of the object is
     // dropped and a running one waited for (CancelTransfers).
     virtual ~IGLObject();
+    // Deleting an object cancels its transfers before any destructor runs, so a transfer running on the GL
+    // object worker never reaches a part of the object that is already gone, whatever class derives last and
+    // whether or not it cancels in its own destructor. (An object that is a member or on the stack has no such
+    // step: its most-derived class cancels first in its destructor, as the library's own classes do.)
+    void operator delete(IGLObject* object, std::destroying_delete_t);
 
     // Called with a GL context current; true when the transfer succeeded.
     virtual bool OnUploadThread(void* data, bool* flag);
@@ -43,8 +49,8 @@ public:
     virtual std::set<IGL*> GetUsers();
     virtual IGL* GetFirstUser();
 
-    // Drops the object's queued transfers and waits for a running one. A subclass whose transfer operations use
-    // its own members calls it first in its destructor, before those members go.
+    // Drops the object's queued transfers and waits for a running one. Deletion calls it before any destructor;
+    // a class whose objects also live as members or on the stack calls it first in its destructor.
     void CancelTransfers();
 
     // Adds a non-null view to the users and stamps the last use with the clock.

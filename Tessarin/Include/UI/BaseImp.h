@@ -11,6 +11,7 @@
 #include "UI/MouseEvent.h"
 #include "UI/RedrawTimer.h"
 #include "UI/ToolbarItems.h"
+#include "UI/WindowBehaviorList.h"
 #include "Workflow/DataContextListener.h"
 #include "Workflow/SelectionContextListener.h"
 
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace Tessarin::Tools {
@@ -202,11 +204,15 @@ public:
     bool TakeMouseMove(const Tools::Vector2D<int>& position, int32_t flags);
     MouseQ& GetMouseQ() { return m_mouseQ; }
     void AddBehavior(IWindowBehavior* behavior);
+    // Takes every entry of the primary behaviour out of the window; a behaviour that was in it is told
+    // (OnDestroy), as when the window goes. A behaviour destroyed first leaves on its own.
+    void RemoveBehavior(IWindowBehavior* behavior);
     void AddSecondaryBehavior(ISimpleWindowBehavior* behavior);
     // Before the window goes: every behaviour of both lists is told (OnDestroy) and the lists are emptied.
     void DisconnectFromBehaviors(IWindow* owner);
-    // The primary behaviours in the order they were added, for callers that walk them under the list's lock.
-    Tools::ProtectWithMutex<std::vector<IWindowBehavior*>>& GetBehaviors() { return m_behaviors; }
+    // The primary behaviours in the order they were added, for callers that walk them under the list's lock
+    // (counting the walk with a WindowBehaviorWalk and skipping empty entries).
+    WindowBehaviorList& GetBehaviors() { return m_behaviors; }
     // Pixels per second: the weighted mean of the velocities of the newest unbroken run of samples at most 50 ms
     // apart, each older interval weighing 0.7 times the next newer one.
     Tools::Vector2D<float> ComputeMouseVelocity();
@@ -344,7 +350,9 @@ private:
     int64_t m_paintStop = 0;
     Tools::RotatingQueue<float> m_paintRates;
     float m_averagePaintRate = 0.0f;
-    Tools::ProtectWithMutex<std::vector<IWindowBehavior*>> m_behaviors;
+    // Shared with the behaviours in it, which hold it weakly.
+    std::shared_ptr<WindowBehaviorList> m_behaviorList = std::make_shared<WindowBehaviorList>();
+    WindowBehaviorList& m_behaviors = *m_behaviorList;
     Tools::ProtectWithMutex<std::vector<ISimpleWindowBehavior*>> m_secondaryBehaviors;
     MouseQ m_mouseQ;
     Workflow::IWorkflow* m_workflow = nullptr;

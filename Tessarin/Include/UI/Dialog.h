@@ -30,7 +30,8 @@ public:
 
     // Builds the workflow's layout in the new window and sizes the client area from it.
     void OnCreate() override;
-    // Gives the layout the client area.
+    // Gives the layout the client area: that of the workflow shown, or of the dialog application's main workflow
+    // when this is its main window.
     void OnSize() override;
     // Tab and Shift+Tab cycle through the layout's controls.
     void OnKeyDown(int32_t key) override;
@@ -39,6 +40,8 @@ public:
     bool AcceptsNavigationKey(int32_t code) override;
 
 private:
+    Workflow::IWorkflow* GetLaidOutWorkflow();
+
     Point m_requestedSize;
     Workflow::IWorkflow* m_workflow = nullptr;
 };

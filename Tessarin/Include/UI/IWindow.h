@@ -131,6 +131,9 @@ public:
     virtual void SetWorkflow(Workflow::SelectionContext* workflow);
     virtual void AddSecondaryBehavior(ISimpleWindowBehavior* behavior);
     virtual void AddBehavior(IWindowBehavior* behavior);
+    // Takes the primary behaviour out of the window's input behaviours (every entry of it); it is told
+    // (OnDestroy) as when the window goes. Behaviours destroyed before the window leave it on their own.
+    virtual void RemoveBehavior(IWindowBehavior* behavior);
     virtual WindowBehaviorManager* GetBehaviorManager() { return nullptr; }
     // The menu goes to the implementation as its own implementation; a portable menu without one is reported.
     virtual void PopupMenu(IMenu* menu, const Point& position);

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // The chosen window behaviour of a workflow: the id of the chosen behaviour, -1 when none; its hover value is
@@ -25,6 +27,7 @@ namespace Tessarin::UI {
 
 class IWindow;
 class PickResults;
+class WindowBehaviorList;
 
 // Ids of primary and secondary behaviours come from one counter, from 1; copies take a new one. -1 is none.
 int32_t TakeWindowBehaviorID();
@@ -43,9 +46,11 @@ public:
     };
 
     IWindowBehavior();
+    // A copy is in no window's list; it keeps the records of the windows only.
     IWindowBehavior(const IWindowBehavior& other);
     IWindowBehavior& operator=(const IWindowBehavior& other);
-    virtual ~IWindowBehavior() = default;
+    // Leaves every window that still holds it, so none keeps a pointer to it.
+    virtual ~IWindowBehavior();
 
     // The window goes away: its entry is dropped.
     virtual void OnDestroy(IWindow* window);
@@ -93,6 +98,11 @@ public:
     bool IsEnabled() const { return m_enabled; }
     int32_t GetID() const { return m_id; }
 
+    // Kept by the windows: the behaviour lists that hold this behaviour, held weakly. Called by a window under
+    // its list's lock.
+    void JoinWindowList(const std::shared_ptr<WindowBehaviorList>& list);
+    void LeaveWindowList(const WindowBehaviorList* list);
+
 private:
     // Runs the work on the window's entry under the read side of the table; false when it is not attached.
     template <typename Work>
@@ -109,6 +119,9 @@ private:
     bool m_enabled = true;
     int32_t m_id;
     Tools::ProtectWithReaderWriter<std::map<IWindow*, WindowInfo>> m_windows;
+    // Taken after a list's lock, never before it.
+    std::mutex m_listsMutex;
+    std::vector<std::weak_ptr<WindowBehaviorList>> m_lists;
 };
 
 // A behaviour for tools that act on 3-D picks; driven by the window's behaviour manager, not by the window.

@@ -122,6 +122,7 @@ public:
     Point GetScrollRanges() override { return BaseImp::GetScrollRanges(); }
     void AddSecondaryBehavior(ISimpleWindowBehavior* behavior) override { BaseImp::AddSecondaryBehavior(behavior); }
     void AddBehavior(IWindowBehavior* behavior) override { BaseImp::AddBehavior(behavior); }
+    void RemoveBehavior(IWindowBehavior* behavior) override { BaseImp::RemoveBehavior(behavior); }
     void PopupMenu(IMenu* menu, const Point& position) override { BaseImp::PopupMenu(menu, position); }
     HWND GetHandle() override { return BaseImp::GetWindowHandle(); }
     // A new font scale rebuilds the window font.

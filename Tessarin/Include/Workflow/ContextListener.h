@@ -6,7 +6,9 @@
 #include "Type/Result.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <set>
 
 namespace Tessarin::Workflow {
@@ -75,6 +77,14 @@ public:
     void OnContextDelete(Context* context);
     void Deliver(int channel, int flags, const Type::BaseID& identifier);
 
+    // From now on no update reaches the listener (a delayed one already taken for delivery included), and an
+    // update under way on another thread is waited for; one of the calling thread itself is not. While it
+    // waits, whileWaiting runs every few milliseconds, so that the calling thread can serve what such an update
+    // may be waiting for (a window's thread serves the messages sent to it). For owners that go away while
+    // their updates may run elsewhere: call it before the parts those updates use are taken down.
+    void CloseDeliveries(const std::function<void()>& whileWaiting = nullptr);
+    bool AreDeliveriesClosed() const;
+
 
 private:
     Type::Result AttachEach(const std::set<Type::BaseID>& ids, const char* function,
@@ -90,6 +100,12 @@ private:
     // Read without the lock by every delivery: most listeners never ask for their own thread.
     std::atomic<bool> m_hasThreadedIds{false};
     std::atomic<bool> m_enabled{true};
+    // The threads that are inside an update of this listener, and whether updates are still let in.
+    class DeliveryScope;
+    mutable std::mutex m_deliveryMutex;
+    std::condition_variable m_deliveryChanged;
+    std::multiset<uint32_t> m_deliveringThreads;
+    bool m_deliveriesClosed = false;
     Tools::SafeThreadDestroy<UpdateThread> m_updateThread;
 };
 

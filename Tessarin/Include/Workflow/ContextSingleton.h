@@ -4,6 +4,8 @@
 #include "Tools/Mutex.h"
 #include "Workflow/Context.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -46,6 +48,8 @@ public:
     ListenerUpdateTimer* GetTimer() const;
 
     void AddLiveListener(const ContextListener* listener);
+    // Takes the listener out of the live ones, then waits for a delivery to it that another thread has under
+    // way (serving the requests of waiting threads meanwhile), so that no delivery outlives the listener.
     void RemoveLiveListener(const ContextListener* listener);
     bool IsLiveListener(const ContextListener* listener) const;
 
@@ -59,6 +63,9 @@ private:
     std::unique_ptr<ListenerUpdateTimer> m_timer;
     mutable std::mutex m_liveMutex;
     std::set<const ContextListener*> m_live;
+    // The deliveries under way: which listener each one calls, and on which thread.
+    std::multiset<std::pair<const ContextListener*, uint32_t>> m_delivering;
+    std::condition_variable m_deliveryDone;
 };
 
 }  // namespace Tessarin::Workflow

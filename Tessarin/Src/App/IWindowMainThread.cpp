@@ -85,6 +85,13 @@ void IWindow::SetMessageLoopRunning(bool running)
         singleton->SetMessageLoopRunning(Tools::GetCurrentThreadID(), running);
 }
 
+void IWindow::ServeWaitingThreads()
+{
+    MSG message{};
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    Singleton::ServeWaitingRequestsOfExisting();
+}
+
 bool IWindow::IsMessageLoopThread()
 {
     Singleton* singleton = Singleton::GetInstance();

@@ -182,6 +182,32 @@ void Tessarin_Internal_MainThreadIDSingleton::PostScrollBars(ThreadedScrollBarsR
         delete request;
 }
 
+void Tessarin_Internal_MainThreadIDSingleton::ServeWaitingRequests()
+{
+    std::vector<Pending> taken;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_mainThreadID == 0 || Tools::GetCurrentThreadID() != m_mainThreadID)
+            return;
+        for (auto entry = m_pending.begin(); entry != m_pending.end();) {
+            if (entry->second == ScrollBarsKind) {
+                ++entry;
+                continue;
+            }
+            taken.push_back(Pending{entry->second, entry->first});
+            entry = m_pending.erase(entry);
+        }
+    }
+    for (const Pending& pending : taken)
+        Carry(pending.kind, pending.request);
+}
+
+void Tessarin_Internal_MainThreadIDSingleton::ServeWaitingRequestsOfExisting()
+{
+    if (Tessarin_Internal_MainThreadIDSingleton* self = g_mainThreadID.load())
+        self->ServeWaitingRequests();
+}
+
 HWND Tessarin_Internal_MainThreadIDSingleton::TakeCreatedWindow(uint32_t threadID)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

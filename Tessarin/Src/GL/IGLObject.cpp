@@ -3,6 +3,7 @@
 #include "GL/IGLObject.h"
 
 #include "GL/GLCommonContextSingleton.h"
+#include "GL/GLObjectDeletion.h"
 #include "GL/GLContextCommon.h"
 #include "GL/Tessarin_Internal_GLObjectsSingleton.h"
 #include "GL/ThreadToContextMapping.h"
@@ -67,6 +68,20 @@ IGLObject::~IGLObject()
     CancelTransfers();
     if (Tessarin_Internal_GLObjectsSingleton* registry = GetGLObjectsSingleton())
         registry->Remove(this);
+}
+
+void CancelTransfersAndDelete(IGLObject* object)
+{
+    object->CancelTransfers();
+    // The block starts at the most-derived object, which need not be where this base lies in it.
+    void* block = dynamic_cast<void*>(object);
+    object->~IGLObject();
+    ::operator delete(block);
+}
+
+void IGLObject::operator delete(IGLObject* object, std::destroying_delete_t)
+{
+    CancelTransfersAndDelete(object);
 }
 
 void IGLObject::CancelTransfers()

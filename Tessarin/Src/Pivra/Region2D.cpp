@@ -408,6 +408,12 @@ bool Region2D::Read(Tools::IFile& file)
         for (int column = 0; ok && column < columns; ++column)
             ok = file.ReadInt(m_cellIDs[row][column]);
     }
+    // A read region takes widgets as one sized in code does: an empty grid of the table's cells.
+    NoteWidgetGridChange();
+    if (ok && m_widgets.Allocate(columns, rows))
+        m_widgets.Fill(nullptr);
+    else
+        m_widgets.FreeMemory();
     return ok && ReadAttributes(file);
 }
 

@@ -73,10 +73,22 @@ void Dialog::OnCreate()
     SetFocus();
 }
 
-void Dialog::OnSize()
+// The workflow this dialog lays out: the one shown through ShowModeless or DoModal, else, for the main window of
+// a dialog application, the application's main workflow, which the application laid out in it.
+Workflow::IWorkflow* Dialog::GetLaidOutWorkflow()
 {
     if (m_workflow != nullptr)
-        m_workflow->SetRectangle(GetClientRectangle());
+        return m_workflow;
+    auto* application = dynamic_cast<App::IWindow*>(App::IApp::GetApplication());
+    if (application == nullptr || application->GetMainWindow() != this)
+        return nullptr;
+    return application->GetMainWorkflow();
+}
+
+void Dialog::OnSize()
+{
+    if (Workflow::IWorkflow* workflow = GetLaidOutWorkflow())
+        workflow->SetRectangle(GetClientRectangle());
     RequestRedraw();
 }
 

@@ -346,6 +346,12 @@ void IWindow::AddBehavior(IWindowBehavior* behavior)
         implementation->AddBehavior(behavior);
 }
 
+void IWindow::RemoveBehavior(IWindowBehavior* behavior)
+{
+    if (IWindow* implementation = GetImplementation())
+        implementation->RemoveBehavior(behavior);
+}
+
 void IWindow::PopupMenu(IMenu* menu, const Point& position)
 {
     IMenu* menuImplementation = nullptr;

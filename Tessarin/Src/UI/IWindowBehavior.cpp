@@ -2,7 +2,9 @@
 
 #include "Tools/ReaderLock.h"
 #include "Tools/WriterLock.h"
+#include "Tools/MutexLock.h"
 #include "UI/IWindow.h"
+#include "UI/WindowBehaviorList.h"
 #include "Workflow/SelectionContextListener.h"
 
 #include <atomic>
@@ -32,6 +34,41 @@ IWindowBehavior::IWindowBehavior(const IWindowBehavior& other) : m_enabled(other
 {
     Tools::ReaderLock lock(const_cast<decltype(other.m_windows)*>(&other.m_windows), "IWindowBehavior::IWindowBehavior");
     m_windows = other.m_windows;
+}
+
+IWindowBehavior::~IWindowBehavior()
+{
+    // The lists are let go first: a window taking its behaviours out meanwhile finds this one gone from nothing.
+    std::vector<std::weak_ptr<WindowBehaviorList>> lists;
+    {
+        std::lock_guard<std::mutex> lock(m_listsMutex);
+        lists.swap(m_lists);
+    }
+    for (const std::weak_ptr<WindowBehaviorList>& weak : lists) {
+        if (std::shared_ptr<WindowBehaviorList> list = weak.lock()) {
+            Tools::MutexLock lock(list.get(), "IWindowBehavior::~IWindowBehavior");
+            list->DropLocked(this);
+        }
+    }
+}
+
+void IWindowBehavior::JoinWindowList(const std::shared_ptr<WindowBehaviorList>& list)
+{
+    std::lock_guard<std::mutex> lock(m_listsMutex);
+    for (const std::weak_ptr<WindowBehaviorList>& known : m_lists)
+        if (known.lock() == list)
+            return;
+    std::erase_if(m_lists, [](const std::weak_ptr<WindowBehaviorList>& known) { return known.expired(); });
+    m_lists.push_back(list);
+}
+
+void IWindowBehavior::LeaveWindowList(const WindowBehaviorList* list)
+{
+    std::lock_guard<std::mutex> lock(m_listsMutex);
+    std::erase_if(m_lists, [list](const std::weak_ptr<WindowBehaviorList>& known) {
+        std::shared_ptr<WindowBehaviorList> held = known.lock();
+        return held == nullptr || held.get() == list;
+    });
 }
 
 IWindowBehavior& IWindowBehavior::operator=(const IWindowBehavior& other)

@@ -8,6 +8,8 @@
 #include "Workflow/ContextSingleton.h"
 #include "Workflow/UpdateConsolidationManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <new>
 
 namespace Tessarin::Workflow {
@@ -36,6 +38,34 @@ Result NoContext(const char* function, const char* context)
 
 }  // namespace
 
+// One update of the listener on the calling thread, entered only while deliveries are open.
+class ContextListener::DeliveryScope {
+public:
+    explicit DeliveryScope(ContextListener& listener) : m_listener(listener), m_thread(Tools::GetCurrentThreadID())
+    {
+        std::lock_guard<std::mutex> lock(m_listener.m_deliveryMutex);
+        m_entered = !m_listener.m_deliveriesClosed;
+        if (m_entered)
+            m_listener.m_deliveringThreads.insert(m_thread);
+    }
+    ~DeliveryScope()
+    {
+        if (!m_entered)
+            return;
+        std::lock_guard<std::mutex> lock(m_listener.m_deliveryMutex);
+        m_listener.m_deliveringThreads.erase(m_listener.m_deliveringThreads.find(m_thread));
+        m_listener.m_deliveryChanged.notify_all();
+    }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+    bool IsEntered() const { return m_entered; }
+
+private:
+    ContextListener& m_listener;
+    uint32_t m_thread;
+    bool m_entered = false;
+};
+
 bool ContextListener::ThreadedID::operator<(const ThreadedID& other) const
 {
     if (channel != other.channel)
@@ -55,6 +85,9 @@ bool ContextListener::UpdateThread::IsCurrentThread()
 void ContextListener::UpdateThread::OnWork(void*, UpdateWork& work)
 {
     if (m_listener == nullptr)
+        return;
+    DeliveryScope delivery(*m_listener);
+    if (!delivery.IsEntered())
         return;
     try {
         UpdateConsolidationManager scope(m_listener->GetContext());
@@ -306,13 +339,44 @@ void ContextListener::Deliver(int channel, int flags, const BaseID& identifier)
     if (!m_enabled)
         return;
     if (IsThreaded(channel, identifier)) {
+        if (AreDeliveriesClosed())
+            return;
         if (!m_updateThread.IsRunning())
             m_updateThread.Start(nullptr).IsTrue();
         m_updateThread.AddWork(UpdateWork{channel, flags, identifier});
         return;
     }
+    DeliveryScope delivery(*this);
+    if (!delivery.IsEntered())
+        return;
     UpdateConsolidationManager scope(m_context);
     OnUpdate(channel, flags, identifier);
+}
+
+void ContextListener::CloseDeliveries(const std::function<void()>& whileWaiting)
+{
+    const uint32_t self = Tools::GetCurrentThreadID();
+    std::unique_lock<std::mutex> lock(m_deliveryMutex);
+    m_deliveriesClosed = true;
+    auto othersDone = [&] {
+        return std::all_of(m_deliveringThreads.begin(), m_deliveringThreads.end(),
+                           [self](uint32_t thread) { return thread == self; });
+    };
+    if (!whileWaiting) {
+        m_deliveryChanged.wait(lock, othersDone);
+        return;
+    }
+    while (!m_deliveryChanged.wait_for(lock, std::chrono::milliseconds(2), othersDone)) {
+        lock.unlock();
+        whileWaiting();
+        lock.lock();
+    }
+}
+
+bool ContextListener::AreDeliveriesClosed() const
+{
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    return m_deliveriesClosed;
 }
 
 }  // namespace Tessarin::Workflow

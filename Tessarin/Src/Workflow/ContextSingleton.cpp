@@ -1,12 +1,15 @@
 #include "Workflow/ContextSingleton.h"
 
+#include "App/IWindow.h"
 #include "Tools/LowMemoryNotice.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/MutexLock.h"
 #include "Tools/SingletonAccess.h"
 #include "Workflow/ContextListener.h"
 #include "Workflow/ListenerUpdateTimer.h"
 
 #include <atomic>
+#include <chrono>
 #include <new>
 
 namespace Tessarin::Workflow {
@@ -121,15 +124,29 @@ ListenerUpdateTimer* Tessarin_Internal_ContextSingleton::GetTimer() const
 
 void Tessarin_Internal_ContextSingleton::DeliverWork(const std::vector<Context::Work>& works)
 {
+    const uint32_t self = Tools::GetCurrentThreadID();
     for (const Context::Work& work : works) {
-        if (work.listener == nullptr || !IsLiveListener(work.listener) || !work.listener->IsEnabled())
+        if (work.listener == nullptr)
             continue;
+        std::multiset<std::pair<const ContextListener*, uint32_t>>::iterator entry;
+        {
+            // Checked and entered under one lock: a listener going away waits for the entered deliveries.
+            std::lock_guard<std::mutex> lock(m_liveMutex);
+            if (m_live.count(work.listener) == 0 || !work.listener->IsEnabled())
+                continue;
+            entry = m_delivering.emplace(work.listener, self);
+        }
         try {
             work.listener->Deliver(work.channel, work.flags, work.identifier);
         } catch (const std::bad_alloc&) {
             Tools::ShowLowMemoryNotice();
         } catch (...) {
         }
+        {
+            std::lock_guard<std::mutex> lock(m_liveMutex);
+            m_delivering.erase(entry);
+        }
+        m_deliveryDone.notify_all();
     }
 }
 
@@ -141,8 +158,23 @@ void Tessarin_Internal_ContextSingleton::AddLiveListener(const ContextListener* 
 
 void Tessarin_Internal_ContextSingleton::RemoveLiveListener(const ContextListener* listener)
 {
-    std::lock_guard<std::mutex> lock(m_liveMutex);
+    const uint32_t self = Tools::GetCurrentThreadID();
+    std::unique_lock<std::mutex> lock(m_liveMutex);
     m_live.erase(listener);
+    // A delivery on this thread is the caller's own (a listener deleting itself from its update): not waited for.
+    auto othersDone = [&] {
+        for (auto it = m_delivering.lower_bound({listener, 0}); it != m_delivering.end() && it->first == listener;
+             ++it) {
+            if (it->second != self)
+                return false;
+        }
+        return true;
+    };
+    while (!m_deliveryDone.wait_for(lock, std::chrono::milliseconds(2), othersDone)) {
+        lock.unlock();
+        App::IWindow::ServeWaitingThreads();
+        lock.lock();
+    }
 }
 
 bool Tessarin_Internal_ContextSingleton::IsLiveListener(const ContextListener* listener) const

@@ -307,6 +307,45 @@ TEST(GLContextLifetime, DeletionCountsOnlyRenderingContextsAndLetsGoOnlyItsOwn)
     EXPECT_EQ(UI::GetLiveContextCount(), live);
 }
 
+TEST(GLContextLifetime, ADeletionUnderABeginAndAnEndOfAnotherThreadAreRefusedAndChangeNothing)
+{
+    auto context = TestContext::OnPBuffer(4, 4);
+    ASSERT_TRUE(context->Begin());
+    const HGLRC rendering = context->Imp().GetRenderingContext();
+    {
+        LumivaneTest::TraceRecorder traces;
+        EXPECT_FALSE(context->Imp().DeleteOpenGL());
+        EXPECT_EQ(traces.Count(), 1u);
+    }
+    EXPECT_EQ(context->Imp().GetRenderingContext(), rendering);
+    EXPECT_EQ(context->Imp().GetBeginDepth(), 1);
+    EXPECT_EQ(Current(), rendering);
+
+    bool ended = true;
+    {
+        LumivaneTest::TraceRecorder traces;
+        std::thread([&] { ended = context->End(); }).join();
+        EXPECT_EQ(traces.Count(), 1u);
+    }
+    EXPECT_FALSE(ended) << "only the thread that began the context ends it";
+    EXPECT_EQ(context->Imp().GetBeginDepth(), 1);
+    EXPECT_EQ(Current(), rendering);
+
+    // The one begin is ended here, and with it the lock: another thread begins, and the deletion goes through.
+    EXPECT_TRUE(context->End());
+    EXPECT_EQ(Current(), nullptr);
+    bool begun = false;
+    std::thread([&] {
+        begun = context->Begin();
+        if (begun)
+            context->End();
+    }).join();
+    EXPECT_TRUE(begun);
+    EXPECT_TRUE(context->End()) << "an end without a begin changes nothing";
+    EXPECT_TRUE(context->Imp().DeleteOpenGL());
+    EXPECT_FALSE(context->Imp().HasRenderingContext());
+}
+
 TEST(GLContextRecords, LookupsWithoutAContextTraceAndGiveNull)
 {
     LumivaneTest::TraceRecorder traces;

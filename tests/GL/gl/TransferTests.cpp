@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -185,6 +187,97 @@ TEST_F(ObjectTransfer, AnObjectDestroyedDuringItsTransferWaitsForIt)
     inside.Wait();
     object.reset();
     EXPECT_TRUE(finished);
+}
+
+namespace {
+
+// Polls until the condition holds; false only when a minute passes first (a hang, not a slow machine).
+template <typename Condition>
+bool PollTransferCondition(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A member whose end the test sees from outside the object.
+struct TransferWitness {
+    explicit TransferWitness(std::atomic<bool>& gone) : m_gone(gone) {}
+    ~TransferWitness() { m_gone = true; }
+    std::atomic<bool>& m_gone;
+};
+
+// A GPU object whose upload uses a member of its own and whose destructor leaves the cancel to the base.
+class CarelessObject : public GL::IGLObject {
+public:
+    CarelessObject(std::atomic<bool>& gone, Gate& inside, Gate& release)
+        : IGLObject(8), m_witness(gone), m_inside(inside), m_release(release)
+    {
+    }
+    bool OnUploadThread(void*, bool* flag) override
+    {
+        if (flag != nullptr)
+            *flag = false;
+        m_inside.Open();
+        m_release.Wait();
+        witnessedAlive = !m_witness.m_gone;
+        return true;
+    }
+    static inline std::atomic<bool> witnessedAlive{false};
+
+private:
+    TransferWitness m_witness;
+    Gate& m_inside;
+    Gate& m_release;
+};
+
+}  // namespace
+
+TEST_F(ObjectTransfer, ADeletedObjectIsNotTakenApartUnderItsTransferWhateverItsClassForgets)
+{
+    std::atomic<bool> gone{false};
+    Gate inside;
+    Gate release;
+    CarelessObject::witnessedAlive = false;
+    auto object = std::make_unique<CarelessObject>(gone, inside, release);
+    GL::IGLObject* address = object.get();
+    object->MarkUsed(window.get());
+    ASSERT_TRUE(object->RequestUpload(10, 0.5f, true, nullptr, false));
+    inside.Wait();
+    std::thread deleter([&] { object.reset(); });
+    // The deletion has cancelled the object's marks (and waits for the transfer) or taken the member away.
+    ASSERT_TRUE(PollTransferCondition(
+        [&] { return gone || !service->GetObjectWorker().IsPending(address, UI::ObjectWork::Upload); }));
+    EXPECT_FALSE(gone) << "no part of the object goes while its transfer runs";
+    release.Open();
+    deleter.join();
+    EXPECT_TRUE(CarelessObject::witnessedAlive);
+    EXPECT_TRUE(gone);
+}
+
+TEST_F(ObjectTransfer, ASynchronousUnloadWaitingForTheWorkerRunsOnceTheWorkerLetsTheContextGo)
+{
+    HoldWorker();
+    // Behind the held upload the worker has more to do: an upload that does not end until the test says so.
+    RecordingObject queued("queued");
+    Gate queuedRelease;
+    queued.duringUpload = [&] { queuedRelease.Wait(); };
+    queued.MarkUsed(window.get());
+    ASSERT_TRUE(queued.RequestUpload(10, 0.5f, true, nullptr, false));
+    RecordingObject unloaded("unloaded");
+    std::thread unloader([&] { unloaded.RequestUnload(false, nullptr, false); });
+    ASSERT_TRUE(PollTransferCondition([&] { return service->GetSharedContext()->GetWaitingThreadCount() > 0; }));
+    Release();
+    const bool ran = PollTransferCondition([&] { return unloaded.unloads.load() == 1; });
+    queuedRelease.Open();
+    unloader.join();
+    EXPECT_TRUE(ran) << "the unload waited for the worker's next transfer too";
+    GLObjectTest::WaitForObjectWorker();
+    EXPECT_EQ(queued.uploads, 1);
 }
 
 TEST_F(ObjectTransfer, ATextureUploadedInTheSharedContextDrawsInAWindowAndAPBuffer)

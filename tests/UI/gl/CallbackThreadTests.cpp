@@ -1,9 +1,14 @@
 #include "GLWindowFixture.h"
 
+#include "App/IWindow.h"
 #include "GL/ThreadToContextMapping.h"
+#include "Platform/Menus.h"
+#include "Platform/Testing.h"
+#include "Tools/ThreadIdentity.h"
 #include "UI/SharedHandlerThread.h"
 #include "UI/SharedRenderingThread.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -275,4 +280,58 @@ TEST(GLCallbackThreadLife, WorkStillQueuedWhenTheThreadStopsIsAnsweredAsNotRun)
     stopper.join();
     EXPECT_EQ(log.Calls(), (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, true}}));
     thread.reset();
+}
+
+namespace {
+
+// A GL window that leaves the callback threads when the test says so, as the overlays do before they go.
+class LeavingWindow : public Counting2D {
+public:
+    void Leave() { this->LeaveGLThreads(); }
+};
+
+// What the handler thread's callback needs to show a popup menu over the window on the main thread.
+struct MenuFromCallback {
+    HMENU menu = nullptr;
+    HWND owner = nullptr;
+    ThreadEvent inside{false};
+    std::atomic<bool> shown{false};
+    static void Show(void* record, int32_t, bool notRun)
+    {
+        auto* self = static_cast<MenuFromCallback*>(record);
+        self->inside.Set();
+        if (notRun)
+            return;
+        Tessarin::App::IWindow::TrackPopupMenuOnMainThread(self->menu, TPM_LEFTBUTTON, 5, 5, 0, self->owner, nullptr);
+        self->shown = true;
+    }
+};
+
+}  // namespace
+
+using GLWindowsLeavingThreads = GLWindowTest;
+
+TEST_F(GLWindowsLeavingThreads, LeavingWhileACallbackShowsAPopupMenuOnTheMainThreadServesTheMenu)
+{
+    LeavingWindow window;
+    ASSERT_TRUE(MakeGLChild(window, 0, 0, 40, 40));
+    Settle();
+    Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
+    MenuFromCallback request;
+    request.menu = CreatePopupMenu();
+    AppendMenuA(request.menu, MF_STRING, 7, "Seven");
+    request.owner = window.GetHandle();
+    Platform::Testing::QueueMenuAnswer(7);
+    // A message already waiting in the main thread's queue stands before the menu's.
+    PostMessageA(window.GetHandle(), WM_NULL, 0, 0);
+    auto* implementation = dynamic_cast<IGLWindow*>(window.GetBridge());
+    ASSERT_NE(implementation, nullptr);
+    RunOnSharedHandlerThread(window.Context(), implementation, &request, 0, &MenuFromCallback::Show, false, false);
+    request.inside.Wait();
+    window.Leave();
+    EXPECT_TRUE(request.shown) << "the callback the window waited for showed its menu";
+    Tessarin::App::IWindow::SetMainThread(0);
+    Settle();
+    DestroyMenu(request.menu);
+    Platform::Testing::ClearAnswers();
 }

@@ -4,6 +4,7 @@
 #include "Corlune/BallPrimitive.h"
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/LengthPrimitive.h"
+#include "GL/GLObjectDeletion.h"
 #include "Corlune/LinePrimitive.h"
 #include "Corlune/PlanePrimitive.h"
 #include "Tools/IFile.h"
@@ -73,6 +74,13 @@ LandmarkManager::~LandmarkManager()
     if (IsRunning())
         Stop();
     LandmarkManager::Clear();
+}
+
+void LandmarkManager::operator delete(LandmarkManager* manager, std::destroying_delete_t)
+{
+    // Unconditionally: a one-shot tick being delivered no longer counts as running, and the stop waits for it.
+    manager->Stop();
+    GL::CancelTransfersAndDelete(manager);
 }
 
 void LandmarkManager::CopyFrom(const LandmarkManager& other)

@@ -8,11 +8,13 @@
 #include "GL/Tessarin_Internal_WGlewContextInfoSingleton.h"
 #include "GL/ThreadToContextMapping.h"
 #include "Platform/Gdi.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/Trace.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace Tessarin::UI {
 
@@ -20,6 +22,8 @@ namespace {
 
 constexpr const char* kBeginLock = "BaseGLContextImp::BeginContext";
 constexpr const char* kSetupLock = "BaseGLContextImp::SetupOpenGL";
+constexpr const char* kEndLock = "BaseGLContextImp::EndContext";
+constexpr const char* kDeleteLock = "BaseGLContextImp::DeleteOpenGL";
 constexpr int kLargestPBufferDepth = 24;
 
 // Set at start, cleared by the first outermost begin of the process, which reads the driver's texture limits.
@@ -122,7 +126,8 @@ std::vector<int> BaseGLContextImp::PBufferAttributes(const PixelFormatSettings& 
 void BaseGLContextImp::SetupOpenGL(IGL* owner, HDC dc, HWND window, const PixelFormatSettings& settings,
                                    Tools::Vector2D<int>& size)
 {
-    DeleteOpenGL();
+    if (!DeleteOpenGL())
+        return;
     if (!m_mutex.Lock(kSetupLock).IsTrue())
         return;
     m_settings = settings;
@@ -245,9 +250,33 @@ bool BaseGLContextImp::IsOnTopOfThisThread()
     return ThreadToContextMapping::Peek() == &m_glew;
 }
 
+// A thread that finds the context free while others wait for it lets one of them have it first: a thread that
+// ends and begins again at once (the object worker between two transfers) would otherwise take it from them every
+// time, and a synchronous transfer waiting for the shared context would wait for the worker's whole queue.
+bool BaseGLContextImp::LockForBegin()
+{
+    // A thread that holds the lock already (a begin, or the set-up that makes the shared context) never waits.
+    if (m_mutex.IsHeld() && m_mutex.GetLockingThreadID() == Tools::GetCurrentThreadID())
+        return m_mutex.Lock(kBeginLock).IsTrue();
+    for (;;) {
+        if (m_mutex.TryLock(kBeginLock).IsTrue()) {
+            if (m_waiting.load() == 0)
+                return true;
+            m_mutex.Unlock().IsTrue();
+            while (m_waiting.load() > 0 && !m_mutex.IsHeld())
+                std::this_thread::yield();
+            continue;
+        }
+        ++m_waiting;
+        const bool locked = m_mutex.Lock(kBeginLock).IsTrue();
+        --m_waiting;
+        return locked;
+    }
+}
+
 bool BaseGLContextImp::BeginContext()
 {
-    if (!m_mutex.Lock(kBeginLock).IsTrue())
+    if (!LockForBegin())
         return false;
     if (m_depth > 0 && IsOnTopOfThisThread()) {
         ++m_depth;
@@ -271,9 +300,19 @@ bool BaseGLContextImp::BeginContext()
     return true;
 }
 
+// Only the thread that holds the context may end a begin: the lock's own answer tells, as the context's mutex is
+// free or this thread's exactly when the try succeeds. Another thread's end would lower the holder's count and
+// could not give its lock back.
 bool BaseGLContextImp::EndContext()
 {
-    if (m_depth <= 0)
+    if (!m_mutex.TryLock(kEndLock).IsTrue()) {
+        Tools::Trace("Error, BaseGLContextImp::EndContext() called on a thread that has not begun the context; "
+                     "nothing was ended.\r\n");
+        return false;
+    }
+    const bool begun = m_depth > 0;
+    m_mutex.Unlock().IsTrue();
+    if (!begun)
         return true;
     --m_depth;
     bool madeCurrent = m_madeCurrent.back();
@@ -296,17 +335,28 @@ void BaseGLContextImp::SetViewport(const Tools::Box2D<int>& rectangle)
     glViewport(0, 0, rectangle.GetWidth(), rectangle.GetHeight());
 }
 
-void BaseGLContextImp::DeleteOpenGL()
+bool BaseGLContextImp::DeleteOpenGL()
 {
     if (m_renderingContext == nullptr && m_pbuffer == nullptr)
-        return;
-    if (!m_mutex.Lock(kBeginLock).IsTrue())
-        return;
+        return true;
+    if (!m_mutex.Lock(kDeleteLock).IsTrue())
+        return false;
+    // The lock came at once on a thread that has the context begun: those begins still hold it and are ended
+    // later; deleting under them would leave their locks and the thread's current-context stacks dangling.
+    if (m_depth > 0) {
+        m_mutex.Unlock().IsTrue();
+        Tools::Trace("Error, BaseGLContextImp::DeleteOpenGL() called while this thread has the context begun "
+                     "(%d open); nothing was deleted.\r\n",
+                     static_cast<int>(m_depth));
+        return false;
+    }
+    if (m_renderingContext == nullptr && m_pbuffer == nullptr) {
+        m_mutex.Unlock().IsTrue();
+        return true;
+    }
     // Only this context is let go: another one the thread has current stays so.
     if (m_renderingContext != nullptr && wglGetCurrentContext() == m_renderingContext)
         wglMakeCurrent(nullptr, nullptr);
-    m_depth = 0;
-    m_madeCurrent.clear();
     bool hadRenderingContext = m_renderingContext != nullptr;
     if (hadRenderingContext && !wglDeleteContext(m_renderingContext))
         Tools::Trace("Warning, a call to wglDeleteContext() failed in BaseGLContextImp::DeleteOpenGL(). Resource "
@@ -317,6 +367,7 @@ void BaseGLContextImp::DeleteOpenGL()
     m_mutex.Unlock().IsTrue();
     if (hadRenderingContext)
         RemoveContext();
+    return true;
 }
 
 // Through the calling thread's WGLEW record, or this context's own when the thread has begun none: a pbuffer

@@ -19,6 +19,7 @@ struct EditStringPlacement {
     Box2D<float> designs[3];
 };
 
+const char* const kEditStringConfigurationName = "Configuration 1";
 const char* const kEditStringNormalFont = "9";
 const char* const kEditStringBigFont = "27";
 
@@ -65,7 +66,7 @@ bool EditStringBase::BuildLayout(Tessarin::UI::IWindow* parent)
 
     Tessarin::Pivra::Specification2D::SetAttributes(Attributes("EditStringBase"));
     Tessarin::Pivra::Configuration2D* configuration =
-        FindConfiguration(AddConfiguration(Attributes("Configuration 1")));
+        FindConfiguration(AddConfiguration(Attributes(kEditStringConfigurationName)));
     configuration->SetReferenceSizes(Vector2D<float>(168, 100), Vector2D<float>(792, 448));
     Tessarin::Pivra::IWidget2D* const widgets[] = {&m_staticLabel, &m_editString, &m_butOK, &m_butCancel,
                                                    &m_pivraResize};
@@ -121,8 +122,8 @@ bool EditStringBase::GetSelectionItems(Tessarin::Workflow::SelectionContextState
             return true;
     if (!(set == SelectionSet_EditStringBase::ActiveConfiguration()))
         return IWorkflow::GetSelectionItems(state, set, items);
+    // The editor has its one configuration whether or not its layout is built now (or was built again).
     items.clear();
-    for (int index = 0; index < GetNumberOfConfigurations(); ++index)
-        items.emplace_back(index, GetConfigurationAt(index)->GetName());
+    items.emplace_back(0, kEditStringConfigurationName);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "UI/BaseImp.h"
 
+#include "App/IWindow.h"
 #include "MainThreadWindows.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/Gdi.h"
@@ -78,7 +79,12 @@ BaseImp::BaseImp() : m_slowRedraw(100), m_fastRedraw(5), m_counterFrequency(1000
 
 BaseImp::~BaseImp()
 {
-    // The refresh listeners may be called on the delayed-delivery thread: they find no window from here on.
+    // The refresh listeners may be called on the delayed-delivery thread. None starts from here on, and one under
+    // way is waited for; it may be sending to this thread's windows (its toolbars), so those sends are served.
+    m_commandCenter.CloseDeliveries(&App::IWindow::ServeWaitingThreads);
+    for (CommandCenter::ToolbarHook& hook : m_commandCenter.toolbarHooks)
+        hook.CloseDeliveries(&App::IWindow::ServeWaitingThreads);
+    // They find no window from here on.
     {
         Tools::MutexLock lock(&m_commandCenter, "BaseImp::~BaseImp");
         m_commandCenter.SetOwner(nullptr);

@@ -58,12 +58,14 @@ std::string Label(const char* handler)
 
 // Calls every primary behaviour of the list under its lock; the redraw flags are or-ed into redraw.
 template <typename Call>
-void ForEachBehavior(Tools::ProtectWithMutex<std::vector<IWindowBehavior*>>& behaviors, const char* handler,
-                     bool& redraw, Call call)
+void ForEachBehavior(WindowBehaviorList& behaviors, const char* handler, bool& redraw, Call call)
 {
     const std::string label = Label(handler);
     Tools::MutexLock lock(&behaviors, label.c_str());
-    for (IWindowBehavior* behavior : behaviors) {
+    WindowBehaviorWalk walk(behaviors);
+    // By index: a handler may add a behaviour to this window or make one leave it.
+    for (size_t i = 0; i < behaviors.size(); ++i) {
+        IWindowBehavior* behavior = behaviors[i];
         if (behavior == nullptr)
             continue;
         bool wants = false;
@@ -78,8 +80,22 @@ void BaseImp::AddBehavior(IWindowBehavior* behavior)
 {
     Tools::MutexLock lock(&m_behaviors, "WindowImp::AddBehavior");
     m_behaviors.push_back(behavior);
-    if (behavior != nullptr)
+    if (behavior != nullptr) {
         behavior->SetWindow(GetOwnerWindow());
+        behavior->JoinWindowList(m_behaviorList);
+    }
+}
+
+void BaseImp::RemoveBehavior(IWindowBehavior* behavior)
+{
+    if (behavior == nullptr)
+        return;
+    Tools::MutexLock lock(&m_behaviors, "WindowImp::RemoveBehavior");
+    if (!m_behaviors.DropLocked(behavior))
+        return;
+    behavior->LeaveWindowList(m_behaviorList.get());
+    if (IWindow* owner = GetOwnerWindow())
+        behavior->OnDestroy(owner);
 }
 
 void BaseImp::AddSecondaryBehavior(ISimpleWindowBehavior* behavior)
@@ -92,10 +108,14 @@ void BaseImp::DisconnectFromBehaviors(IWindow* owner)
 {
     {
         Tools::MutexLock lock(&m_behaviors, "BaseImp::DisconnectFromBehaviors");
-        for (IWindowBehavior* behavior : m_behaviors)
-            if (behavior != nullptr)
+        std::vector<IWindowBehavior*> leaving;
+        leaving.swap(m_behaviors);
+        for (IWindowBehavior* behavior : leaving) {
+            if (behavior != nullptr) {
+                behavior->LeaveWindowList(m_behaviorList.get());
                 behavior->OnDestroy(owner);
-        m_behaviors.clear();
+            }
+        }
     }
     Tools::MutexLock lock(&m_secondaryBehaviors, "BaseImp::DisconnectFromBehaviors");
     for (ISimpleWindowBehavior* behavior : m_secondaryBehaviors)
@@ -328,7 +348,9 @@ void BaseImp::Release(Button button, const Tools::Vector2D<int>& position, int32
     {
         const std::string label = Label(name);
         Tools::MutexLock lock(&m_behaviors, label.c_str());
-        for (IWindowBehavior* behavior : m_behaviors) {
+        WindowBehaviorWalk walk(m_behaviors);
+        for (size_t i = 0; i < m_behaviors.size(); ++i) {
+            IWindowBehavior* behavior = m_behaviors[i];
             if (behavior == nullptr || (manager != nullptr && !manager->FilterButton(event, behavior)))
                 continue;
             bool wants = false;

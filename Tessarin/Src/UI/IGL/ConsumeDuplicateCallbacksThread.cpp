@@ -2,6 +2,7 @@
 
 #include "UI/ConsumeDuplicateCallbacksThread.h"
 
+#include "App/IWindow.h"
 #include "GL/BaseGLContextImp.h"
 #include "GL/GLCommonContextSingleton.h"
 #include "Tools/ThreadIdentity.h"
@@ -228,13 +229,13 @@ void ConsumeDuplicateCallbacksThread::Forget(IGLWindow* window)
     // The worker forgetting a window of its own work cannot wait for itself.
     if (IsCallingThread())
         return;
-    // A callback under way may send to this thread's windows (a tooltip hides itself at the end of a frame): serve
-    // those sends while waiting, as a thread blocked in SendMessage does, or neither thread goes on.
+    // A callback under way may send to this thread's windows (a tooltip hides itself at the end of a frame) or, on
+    // the main thread, wait for work carried over to it (a popup menu shown from the callback): serve both while
+    // waiting, as a thread blocked in SendMessage does, or neither thread goes on.
     std::unique_lock<std::mutex> lock(m_useMutex);
     while (!m_useChanged.wait_for(lock, std::chrono::milliseconds(2), [&] { return m_inUse.count(window) == 0; })) {
         lock.unlock();
-        MSG message{};
-        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        App::IWindow::ServeWaitingThreads();
         lock.lock();
     }
 }

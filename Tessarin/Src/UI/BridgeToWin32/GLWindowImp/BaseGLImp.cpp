@@ -552,9 +552,11 @@ void BaseGLImp::PickSceneAt(const Tools::Vector2D<int>& position, PickResults& r
                                        static_cast<float>(viewing.GetViewportHeight() - position.y));
     viewing.GetPickRay(point, scene.ray);
     {
-        Tools::MutexLock lock(&GetBehaviors(), "GLWindowImp::PickScene");
-        for (IWindowBehavior* behavior : GetBehaviors())
-            if (behavior != nullptr)
+        WindowBehaviorList& behaviors = GetBehaviors();
+        Tools::MutexLock lock(&behaviors, "GLWindowImp::PickScene");
+        WindowBehaviorWalk walk(behaviors);
+        for (size_t i = 0; i < behaviors.size(); ++i)
+            if (IWindowBehavior* behavior = behaviors[i])
                 behavior->OnPickScene(owner, position, results);
     }
     self->OnPick(scene, results);
