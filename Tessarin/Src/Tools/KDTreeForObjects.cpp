@@ -235,7 +235,7 @@ Point3D<float> KDTreeForObjects::ComputeCenter(const std::vector<int>& positions
 template <typename Touches, typename Hits>
 bool KDTreeForObjects::Collect(Touches touches, Hits hits, std::vector<int>& ids) const
 {
-    std::set<int> found;
+    std::vector<int> found;
     std::vector<const Node*> work = {nodes.front()};
     while (!work.empty()) {
         const Node* node = work.back();
@@ -251,8 +251,11 @@ bool KDTreeForObjects::Collect(Touches touches, Hits hits, std::vector<int>& ids
         }
         for (int i : node->indices)
             if (IsRecord(i) && hits(objects[i]))
-                found.insert(i);
+                found.push_back(i);
     }
+    // A sphere that straddles a split is listed on both sides: one sorted pass leaves every record once.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     ids.reserve(found.size());
     for (int i : found)
         ids.push_back(objects[i].id);

@@ -4,7 +4,6 @@
 #include "Tools/NullProgressManager.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace Tessarin::Tools {
@@ -287,28 +286,31 @@ template <typename Touches>
 bool Octree::Collect(Touches touches, std::vector<int>& positions) const
 {
     positions.clear();
-    std::set<int> found;
     bool any = false;
-    std::vector<const OctNode*> work = {root};
+    std::vector<const OctNode*> work;
+    work.reserve(128);
+    work.push_back(root);
     while (!work.empty()) {
         const OctNode* node = work.back();
         work.pop_back();
         if (!node || !touches(node->bounds))
             continue;
         if (node->list) {
-            found.insert(node->list->begin(), node->list->end());
+            positions.insert(positions.end(), node->list->begin(), node->list->end());
             any = any || !node->list->empty();
             continue;
         }
         for (int dz = 0; dz < 2; ++dz)
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx)
-                    work.push_back(node->children[dz][dy][dx]);
+                    if (node->children[dz][dy][dx])
+                        work.push_back(node->children[dz][dy][dx]);
     }
     if (!any)
         return false;
-    positions.reserve(found.size());
-    positions.assign(found.begin(), found.end());
+    // Neighbouring cells list the objects that straddle them each: one sorted pass leaves every position once.
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     return !positions.empty();
 }
 
