@@ -1,14 +1,19 @@
 // Reading the 1,045,556-triangle surface of the mesh building benchmark from the files a user brings: a binary
 // STL (52.3 MB) and a binary little-endian PLY (float x y z, uchar list of int indices), both written by VTK.
-// StlFile::LoadFromFile with merging races vtkSTLReader, which merges points by default: the reading and merging
-// end at the progress step that follows the last facet, and the closing PerformWork(31) of our loader is printed
-// beside, timed on a fresh copy of the mesh read. PlyFile::LoadFromFile races open3d's read_triangle_mesh.
-// The peers are timed inside their Python processes (python3-vtk9, python3-open3d) in the same run, with the
-// files in the page cache for both. Minor page faults of each of our loads are given as a counter.
+// What a user pays comes first: StlFile::LoadFromFile with merging in a fresh process of its own, against a fresh
+// Python process whose vtkSTLReader (merging points, its default) reads the same file, pairs interleaved, medians
+// of five, each with its peak resident memory. Beside it, from this process: the warmed whole load, its reading
+// and merging (up to the progress step after the last facet), the closing PerformWork of the load timed on a
+// fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree). A grid-aligned
+// surface (corners 100 um apart, as a micro-CT surface in micrometres lies) loads at 75,076 and 300,304
+// corners: the merge is linear in the corners. PlyFile::LoadFromFile races open3d's read_triangle_mesh, timed
+// inside its Python process. The files are in the page cache for all. Minor page faults of each of our loads are
+// given as a counter.
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
 #include "Tools/PlyFile.h"
+#include "Tools/Ray3D.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/StlFile.h"
 #include "Tools/TriangleMesh.h"
@@ -21,6 +26,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -60,6 +67,31 @@ void WriteSoup(const std::string& path)
     for (int x = 0; x < kExtraQuads; ++x)
         quad(x, kGrid);
 }
+
+// A flat square grid of side x side corners 100 apart, two facets per cell, as a binary STL soup: every inner
+// corner is named by six facets.
+void WriteGridSoup(const std::string& path, int side)
+{
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = {};
+    out.write(header, 80);
+    const uint32_t count = 2u * uint32_t(side - 1) * uint32_t(side - 1);
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    auto at = [](int x, int y) { return std::array<float, 3>{float(x) * 100.0f, float(y) * 100.0f, 0.0f}; };
+    auto facet = [&](std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c) {
+        float values[12] = {0, 0, 1, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+        out.write(reinterpret_cast<const char*>(values), sizeof(values));
+        const uint16_t attributes = 0;
+        out.write(reinterpret_cast<const char*>(&attributes), 2);
+    };
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x) {
+            facet(at(x, y), at(x + 1, y), at(x + 1, y + 1));
+            facet(at(x, y), at(x + 1, y + 1), at(x, y + 1));
+        }
+}
+
+constexpr int kGridSide = 274;
 
 struct Files {
     LumivaneBench::ScratchFolder folder;
@@ -110,7 +142,18 @@ for run in range(2):
     seconds = time.perf_counter() - start
 open('open3d.txt', 'w').write('%f %d\n' % (seconds, len(mesh.triangles)))
 )";
+        const std::string fresh = R"(
+import sys
+from vtkmodules.vtkIOGeometry import vtkSTLReader
+reader = vtkSTLReader()
+reader.SetFileName('surface.stl')
+reader.Update()
+sys.exit(0 if reader.GetOutput().GetNumberOfCells() > 0 else 1)
+)";
         f.folder.Write("peer_vtk.py", vtk.data(), vtk.size());
+        f.folder.Write("fresh_vtk.py", fresh.data(), fresh.size());
+        WriteGridSoup(f.folder.File("grid.stl"), kGridSide);
+        WriteGridSoup(f.folder.File("grid4.stl"), 2 * kGridSide);
         f.folder.Write("peer_open3d.py", open3d.data(), open3d.size());
         f.ready = LumivaneBench::RunPeer(f.folder, "/usr/bin/python3 peer_vtk.py");
         if (f.ready) {
@@ -183,8 +226,10 @@ void FreshCopy(const TriangleMesh& from, TriangleMesh& to)
 
 double g_stlReadAndMerge = 0;
 double g_stlPerformWork = 0;
+double g_stlFirstPick = 0;
 
-// The whole load and its reading and merging, then PerformWork(31) timed on a fresh copy of the mesh read.
+// The whole load and its reading and merging, then the load's closing PerformWork timed on a fresh copy of the
+// mesh read, and the first pick of the loaded mesh, which builds the octree the load leaves for later.
 void BM_StlLoadFromFile(benchmark::State& state)
 {
     Files& files = GetFiles();
@@ -209,10 +254,15 @@ void BM_StlLoadFromFile(benchmark::State& state)
         state.counters["triangles"] = mesh.GetNumberOfTriangles();
         state.counters["vertices"] = mesh.GetNumberOfVertices();
         state.PauseTiming();
+        const auto pick = std::chrono::steady_clock::now();
+        int triangle = -1;
+        Point3D<float> hit;
+        mesh.Pick(Ray3D<float>(Point3D<float>(3.6f, 3.6f, 5.0f), Vector3D<float>(0, 0, -1)), triangle, hit, 0);
+        g_stlFirstPick = Seconds(pick);
         TriangleMesh copy;
         FreshCopy(mesh, copy);
         const auto start = std::chrono::steady_clock::now();
-        copy.PerformWork(TriangleMesh::kAllWork, nullptr);
+        copy.PerformWork(TriangleMesh::kDisplayWork, nullptr);
         g_stlPerformWork = Seconds(start);
         state.ResumeTiming();
     }
@@ -228,6 +278,97 @@ void BM_StlPerformWork(benchmark::State& state)
 {
     for (auto _ : state)
         state.SetIterationTime(std::max(g_stlPerformWork, 1e-9));
+}
+
+void BM_StlFirstPick(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(std::max(g_stlFirstPick, 1e-9));
+}
+
+struct FreshRuns {
+    LumivaneBench::ProcessCost ours;
+    LumivaneBench::ProcessCost vtk;
+};
+
+// Five interleaved pairs of fresh processes, each figure the median of its five.
+const FreshRuns& GetFreshRuns()
+{
+    static const FreshRuns runs = [] {
+        FreshRuns r;
+        Files& files = GetFiles();
+        if (!files.ready)
+            return r;
+        const std::string program = LumivaneBench::OwnProgram();
+        std::vector<double> ours[2], vtk[2];
+        bool ok = true;
+        for (int pair = 0; pair < 5 && ok; ++pair) {
+            const LumivaneBench::ProcessCost a =
+                LumivaneBench::RunFreshProcess(files.folder, {program, "--load-stl", "surface.stl"});
+            const LumivaneBench::ProcessCost b =
+                LumivaneBench::RunFreshProcess(files.folder, {"/usr/bin/python3", "fresh_vtk.py"});
+            ok = a.ok && b.ok;
+            ours[0].push_back(a.seconds);
+            ours[1].push_back(a.peakMiB);
+            vtk[0].push_back(b.seconds);
+            vtk[1].push_back(b.peakMiB);
+        }
+        if (!ok)
+            return r;
+        r.ours = {true, LumivaneBench::Median(ours[0]), LumivaneBench::Median(ours[1])};
+        r.vtk = {true, LumivaneBench::Median(vtk[0]), LumivaneBench::Median(vtk[1])};
+        return r;
+    }();
+    return runs;
+}
+
+// Reports one side of the fresh pairs.
+void ReportFresh(benchmark::State& state, const LumivaneBench::ProcessCost& cost)
+{
+    for (auto _ : state)
+        state.SetIterationTime(std::max(cost.seconds, 1e-9));
+    if (!cost.ok)
+        state.SkipWithError("a fresh load failed (or python3-vtk9 is not installed)");
+    state.counters["peak MiB"] = cost.peakMiB;
+}
+
+void BM_StlFreshProcess(benchmark::State& state)
+{
+    ReportFresh(state, GetFreshRuns().ours);
+}
+
+void BM_PeerVtkFreshProcess(benchmark::State& state)
+{
+    ReportFresh(state, GetFreshRuns().vtk);
+}
+
+double g_gridSeconds[2] = {0, 0};
+
+// The grid-aligned surface at 274 x 274 corners (argument 0) and at 548 x 548 (argument 1), warmed once.
+void BM_StlGridMerge(benchmark::State& state)
+{
+    Files& files = GetFiles();
+    const int which = int(state.range(0));
+    const FilePath path(files.folder.File(which == 0 ? "grid.stl" : "grid4.stl"));
+    {
+        TriangleMesh warm;
+        StlFile().LoadFromFile(path, warm, true, nullptr, nullptr);
+    }
+    for (auto _ : state) {
+        TriangleMesh mesh;
+        const auto begin = std::chrono::steady_clock::now();
+        if (!StlFile().LoadFromFile(path, mesh, true, nullptr, nullptr))
+            state.SkipWithError("the grid STL file did not load");
+        g_gridSeconds[which] = Seconds(begin);
+        state.counters["vertices"] = mesh.GetNumberOfVertices();
+    }
+}
+
+// Four times the small grid's time: what a load linear in the corners takes for the large one.
+void BM_StlGridLinear(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(std::max(4 * g_gridSeconds[0], 1e-9));
 }
 
 void BM_PlyLoadFromFile(benchmark::State& state)
@@ -270,23 +411,48 @@ void BM_PeerOpen3dReadTriangleMesh(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_StlFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PeerVtkFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StlLoadFromFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StlReadAndMerge)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StlPerformWork)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_StlFirstPick)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_PeerVtkSTLReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_StlGridMerge)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
+BENCHMARK(BM_StlGridLinear)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_PlyLoadFromFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeerOpen3dReadTriangleMesh)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    return LumivaneBench::RunWithRatios(
+    // The fresh process of our load: one whole StlFile::LoadFromFile with merging into a fresh mesh.
+    if (argc == 3 && std::strcmp(argv[1], "--load-stl") == 0) {
+        TriangleMesh mesh;
+        const bool ok = StlFile().LoadFromFile(FilePath(argv[2]), mesh, true, nullptr, nullptr);
+        return ok && mesh.GetNumberOfTriangles() > 0 ? 0 : 1;
+    }
+    const int result = LumivaneBench::RunWithRatios(
         argc, argv,
-        {{"STL read and merge", "BM_StlReadAndMerge/iterations:1/manual_time",
-          "BM_PeerVtkSTLReader/iterations:1/manual_time", "vtkSTLReader (merging)", "at most 0.5x"},
-         {"STL closing PerformWork(31), beside", "BM_StlPerformWork/iterations:1/manual_time",
-          "BM_PeerVtkSTLReader/iterations:1/manual_time", "vtkSTLReader (merging)"},
-         {"STL whole load", "BM_StlLoadFromFile/iterations:1", "BM_PeerVtkSTLReader/iterations:1/manual_time",
-          "vtkSTLReader (merging)"},
+        {{"STL whole load, fresh process", "BM_StlFreshProcess/iterations:1/manual_time",
+          "BM_PeerVtkFreshProcess/iterations:1/manual_time", "vtkSTLReader (merging) in a fresh python3",
+          "at most 0.5x"},
+         {"STL whole load, warmed in this process, beside", "BM_StlLoadFromFile/iterations:1",
+          "BM_PeerVtkSTLReader/iterations:1/manual_time", "vtkSTLReader (merging), warmed"},
+         {"STL read and merge, beside", "BM_StlReadAndMerge/iterations:1/manual_time",
+          "BM_PeerVtkSTLReader/iterations:1/manual_time", "vtkSTLReader (merging), warmed"},
+         {"STL closing PerformWork of the load, beside", "BM_StlPerformWork/iterations:1/manual_time",
+          "BM_PeerVtkSTLReader/iterations:1/manual_time", "vtkSTLReader (merging), warmed"},
+         {"STL first pick after the load (octree build), beside", "BM_StlFirstPick/iterations:1/manual_time",
+          "BM_PeerVtkSTLReader/iterations:1/manual_time", "vtkSTLReader (merging), warmed"},
+         {"STL grid-aligned surface, 300,304 corners against 4x the time of 75,076",
+          "BM_StlGridMerge/1/iterations:1", "BM_StlGridLinear/iterations:1/manual_time", "linear growth",
+          "at most 1.5x"},
          {"PLY read", "BM_PlyLoadFromFile/iterations:1", "BM_PeerOpen3dReadTriangleMesh/iterations:1/manual_time",
           "open3d read_triangle_mesh", "at most 1.0x"}});
+    const FreshRuns& runs = GetFreshRuns();
+    if (runs.ours.ok && runs.vtk.ok)
+        std::printf("STL load peak memory, fresh process: ours %.1f MiB, vtkSTLReader in python3 %.1f MiB, ratio "
+                    "%.2f (goal at most 1.3x)\n",
+                    runs.ours.peakMiB, runs.vtk.peakMiB, runs.ours.peakMiB / runs.vtk.peakMiB);
+    return result;
 }

@@ -2,10 +2,14 @@
 
 // What the benchmarks that race an outside tool share: a scratch folder of their own and a way to run the tool.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <cstdint>
@@ -52,6 +56,48 @@ inline bool RunPeer(const ScratchFolder& folder, const std::string& command)
 {
     std::string line = "cd '" + folder.Path().string() + "' && (" + command + ") > /dev/null 2>&1";
     return std::system(line.c_str()) == 0;
+}
+
+// What a whole fresh process cost: wall time from its start to its end and its peak resident memory.
+struct ProcessCost {
+    bool ok = false;
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// Runs argv (no shell) as a fresh process inside folder with its output discarded, as a user starts a tool. It
+// is spawned without a copy of this process's memory, so its peak is its own.
+inline ProcessCost RunFreshProcess(const ScratchFolder& folder, const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::fflush(nullptr);
+    ProcessCost cost;
+    const auto begin = std::chrono::steady_clock::now();
+    pid_t child = -1;
+    const int error = posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (error != 0 || wait4(child, &status, 0, &usage) != child)
+        return cost;
+    cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    cost.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return cost;
+}
+
+// This program's own file, for running one of its parts as a fresh process.
+inline std::string OwnProgram()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
 // Slices of a phantom as a CT series holds them: 16-bit values varying smoothly, with a little noise.

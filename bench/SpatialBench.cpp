@@ -2,7 +2,7 @@
 // (build against nanoflann over the same centres; 10,000 rays collecting every sphere hit against Embree 3's
 // point spheres with a filter that keeps every hit) and the octree over a 1,000,000-triangle surface (build, and
 // 10,000 rays with the candidates tested exactly, against CGAL's AABB tree). Goals: builds at most 2x the peer's
-// time, rays at most 3x.
+// time, rays at most 1.5x.
 #include "RatioReporter.h"
 
 #include "Tools/KDTreeForObjects.h"
@@ -323,9 +323,9 @@ int main(int argc, char** argv)
         {{"KD-tree build, 200,000 spheres", "BM_KDTreeBuild/iterations:3", "BM_PeerNanoflannBuild/iterations:3",
           "nanoflann", "2x"},
          {"KD-tree 10,000 rays collecting every hit", "BM_KDTreeRays/iterations:1", "BM_PeerEmbreeRays/iterations:1",
-          "Embree 3 point spheres", "3x"},
+          "Embree 3 point spheres", "at most 1.5x"},
          {"Octree build, 1,000,000 triangles", "BM_OctreeBuild/iterations:1", "BM_PeerCgalBuild/iterations:1",
           "CGAL AABB_tree", "2x"},
          {"Octree 10,000 rays, candidates tested exactly", "BM_OctreeRays/iterations:1",
-          "BM_PeerCgalRays/iterations:1", "CGAL all_intersected_primitives", "3x"}});;
+          "BM_PeerCgalRays/iterations:1", "CGAL all_intersected_primitives", "at most 1.5x"}});
 }

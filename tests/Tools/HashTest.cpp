@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 using namespace Tessarin::Tools;
 
 namespace {
@@ -36,6 +40,37 @@ TEST(Hash, PositionsHashAsStored)
     EXPECT_EQ(Hash::HashPosition(1, 2, 3, 0), 0u);
     // Positions beyond the 32-bit range still have a bucket.
     EXPECT_LT(Hash::HashPosition(1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(), 7), 7u);
+}
+
+TEST(Hash, GridPositionsSpreadOverTheTable)
+{
+    // About 75,000 corners each of a micrometre grid (whose products the folded form saturates into one
+    // bucket), of a fine grid (whose small terms fold into a few thousand) and of a cubic lattice.
+    struct Grid {
+        const char* name;
+        float spacing;
+        int side;
+        int layers;
+    };
+    constexpr uint32_t kBuckets = 100003;
+    for (const Grid& grid : {Grid{"100 um", 100.0f, 274, 1}, Grid{"1/1024", 1.0f / 1024, 274, 1},
+                             Grid{"lattice", 1.0f, 42, 42}}) {
+        std::vector<int> fill(kBuckets, 0);
+        int most = 0;
+        for (int z = 0; z < grid.layers; ++z)
+            for (int y = 0; y < grid.side; ++y)
+                for (int x = 0; x < grid.side; ++x) {
+                    const uint32_t b = Hash::SpreadPosition(grid.spacing * float(x), grid.spacing * float(y),
+                                                            grid.spacing * float(z), kBuckets);
+                    most = std::max(most, ++fill[b]);
+                }
+        EXPECT_LE(most, 12) << grid.name;
+    }
+    // Positions quantised alike meet, the two zeros among them; outside the float range there is still a bucket.
+    EXPECT_EQ(Hash::SpreadPosition(1, 2, 3, kBuckets), Hash::SpreadPosition(1.000001f, 2, 3, kBuckets));
+    EXPECT_EQ(Hash::SpreadPosition(0.0f, 0, 0, kBuckets), Hash::SpreadPosition(-0.0f, -0.0f, -0.0f, kBuckets));
+    EXPECT_EQ(Hash::SpreadPosition(1, 2, 3, 0), 0u);
+    EXPECT_LT(Hash::SpreadPosition(1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(), 7), 7u);
 }
 
 TEST(Hash, GrowsAtThreeQuartersAndRehashes)

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessarin::Tools;
@@ -323,6 +325,104 @@ TEST(StlFile, MergingAndCounts)
     EXPECT_EQ(Triangles(mesh), (std::vector<std::array<int, 3>>{{0, 1, 2}, {1, 3, 2}}));
     ASSERT_TRUE(LoadStl(BinaryStl("", {}, 0, 0), mesh, true));
     EXPECT_EQ(mesh.GetNumberOfVertices(), 0);
+}
+
+// A wavy open sheet of n x n quads as STL facets, with a second, separate sheet above it.
+std::vector<std::vector<float>> WavySheets(int n)
+{
+    std::vector<std::vector<float>> facets;
+    auto at = [](int x, int y, float lift) {
+        return std::array<float, 3>{0.1f * float(x), 0.1f * float(y),
+                                    lift + 0.05f * std::sin(0.7f * float(x)) * std::cos(0.9f * float(y))};
+    };
+    for (float lift : {0.0f, 2.0f})
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const auto a = at(x, y, lift), b = at(x + 1, y, lift), c = at(x + 1, y + 1, lift),
+                           d = at(x, y + 1, lift);
+                facets.push_back({a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]});
+                facets.push_back({a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]});
+            }
+    return facets;
+}
+
+// The same vertices and triangles with every piece of derived data built at once, as loads used to leave it.
+void BuiltAtOnce(const TriangleMesh& from, TriangleMesh& to)
+{
+    for (int v = 0; v < from.GetNumberOfVertices(); ++v)
+        to.AddVertex(Position(from, v), false);
+    for (const std::array<int, 3>& t : Triangles(from))
+        to.AddTriangle(t[0], t[1], t[2], true);
+    to.PerformWork(TriangleMesh::kAllWork, nullptr);
+}
+
+std::vector<Vector3D<float>> Normals(TriangleMesh& mesh)
+{
+    std::vector<Vector3D<float>> out(size_t(mesh.GetNumberOfVertices()));
+    for (int v = 0; v < mesh.GetNumberOfVertices(); ++v)
+        mesh.GetVertexNormal(v, out[size_t(v)]);
+    return out;
+}
+
+bool SameBits(const std::vector<Vector3D<float>>& a, const std::vector<Vector3D<float>>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3D<float>)) == 0;
+}
+
+TEST(StlFile, LoadedMeshBuildsItsIndexesOnFirstUseWithTheSameAnswers)
+{
+    TriangleMesh loaded, reference;
+    ASSERT_TRUE(LoadStl(BinaryStl("", WavySheets(12), 0, 2 * 2 * 12 * 12), loaded, true));
+    EXPECT_EQ(loaded.GetFlags() & TriangleMesh::kDisplayWork, 0u) << "box and normals are ready to draw";
+    EXPECT_NE(loaded.GetFlags() & TriangleMesh::kOctree, 0u);
+    EXPECT_NE(loaded.GetFlags() & TriangleMesh::kComponents, 0u);
+    BuiltAtOnce(loaded, reference);
+    EXPECT_TRUE(SameBits(Normals(loaded), Normals(reference)));
+
+    // Two threads ask at once; the first query builds the octree under the mesh's lock.
+    const Ray3D<float> ray(Point3D<float>(0.53f, 0.61f, 5), Vector3D<float>(0, 0, -1));
+    int hits[2] = {-1, -1};
+    Point3D<float> points[2];
+    std::thread other([&] { loaded.Pick(ray, hits[1], points[1], 0); });
+    loaded.Pick(ray, hits[0], points[0], 0);
+    other.join();
+    int expected = -1;
+    Point3D<float> point;
+    ASSERT_TRUE(reference.Pick(ray, expected, point, 0));
+    EXPECT_EQ(hits[0], expected);
+    EXPECT_EQ(hits[1], expected);
+    EXPECT_EQ(points[0], point);
+
+    std::vector<std::vector<int>> components, expectedComponents;
+    loaded.GetComponents(components);
+    reference.GetComponents(expectedComponents);
+    EXPECT_EQ(components, expectedComponents);
+    EXPECT_EQ(components.size(), 2u);
+    std::vector<int> around, expectedAround;
+    for (int v : {0, 7, 100, loaded.GetNumberOfVertices() - 1}) {
+        loaded.GetVertexTriangles(v, around);
+        reference.GetVertexTriangles(v, expectedAround);
+        EXPECT_EQ(around, expectedAround) << v;
+    }
+    EXPECT_TRUE(SameBits(Normals(loaded), Normals(reference))) << "building the lists keeps the normals";
+}
+
+TEST(StlFile, EditsOfALoadedMeshMarkSingleVerticesAsBefore)
+{
+    // A normal set by hand stays while another vertex moves and a vertex is added, as in a mesh whose lists
+    // were built with it.
+    TriangleMesh loaded, reference;
+    ASSERT_TRUE(LoadStl(BinaryStl("", WavySheets(6), 0, 2 * 2 * 6 * 6), loaded, true));
+    BuiltAtOnce(loaded, reference);
+    for (TriangleMesh* mesh : {&loaded, &reference}) {
+        mesh->SetVertexNormal(3, Vector3D<float>(0, 1, 0));
+        mesh->SetVertexPosition(20, Point3D<float>(0.3f, 0.3f, 0.4f));
+        mesh->AddVertex(9, 9, 9, false);
+    }
+    EXPECT_TRUE(SameBits(Normals(loaded), Normals(reference)));
+    Vector3D<float> kept;
+    loaded.GetVertexNormal(3, kept);
+    EXPECT_EQ(kept, Vector3D<float>(0, 1, 0));
 }
 
 TEST(StlFile, ShortAndHostileFilesFailWithWhatWasRead)

@@ -56,6 +56,10 @@ public:
 
     // The bucket of a position among `buckets` (> 0) buckets. Equal positions always meet; close ones may not.
     static uint32_t HashPosition(float x, float y, float z, uint32_t buckets);
+    // The bucket the meshes and polygons file a position under: the coordinates quantised as HashPosition does
+    // (so positions it quantises alike meet here too), without its 32-bit saturation, and the terms mixed instead
+    // of folded together, so that grid-like positions and far-off coordinates spread over the whole table.
+    static uint32_t SpreadPosition(float x, float y, float z, uint32_t buckets);
 
 private:
     void Grow();

@@ -6,7 +6,6 @@
 #include "Tools/Ray3D.h"
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 namespace Tessarin::Tools {
@@ -72,9 +71,29 @@ private:
     template <typename Touches, typename Hits>
     bool Collect(Touches touches, Hits hits, std::vector<int>& ids) const;
     bool IsRecord(int position) const { return position >= 0 && position < static_cast<int>(objects.size()); }
+    // Lays the nodes out for the queries; may throw std::bad_alloc.
+    void Flatten();
+
+    // The nodes as the queries walk them: one array, children by index, and every leaf's spheres copied in
+    // order into one block beside their record positions, so a search reads memory in runs.
+    struct FlatNode {
+        Box3D<float> bounds;
+        // A leaf's run in items; an interior node has count 0.
+        int32_t first = 0;
+        int32_t count = 0;
+        // -1 where there is no child.
+        int32_t upper = -1;
+        int32_t lower = -1;
+    };
+    struct FlatItem {
+        ObjectSphere sphere;
+        int32_t position = 0;
+    };
 
     std::vector<ObjectSphere> objects;
     std::vector<Node*> nodes;
+    std::vector<FlatNode> flatNodes;
+    std::vector<FlatItem> flatItems;
 };
 
 }  // namespace Tessarin::Tools

@@ -80,10 +80,26 @@ private:
     template <typename Touches>
     bool Collect(Touches touches, std::vector<int>& positions) const;
 
+    // Lays the nodes out for the queries; may throw std::bad_alloc.
+    void Flatten();
+
+    // The nodes as the queries walk them: one array, children by index, and the leaves' positions in one block.
+    struct FlatNode {
+        Box3D<float> bounds;
+        // A leaf's run in flatPositions; an interior node has leaf false.
+        int32_t first = 0;
+        int32_t count = 0;
+        bool leaf = false;
+        // -1 where there is no child.
+        int32_t children[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    };
+
     Array3DLarge<std::vector<int>*> cells;
     OctNode* root = nullptr;
     Box3D<float> bounds;
     std::vector<OctNode*> nodes;
+    std::vector<FlatNode> flatNodes;
+    std::vector<int> flatPositions;
 };
 
 }  // namespace Tessarin::Tools

@@ -12,6 +12,7 @@
 #include "Tools/PointerReferenceBase.h"
 #include "Tools/Ray3D.h"
 #include "Tools/Vector3D.h"
+#include "Tools/VertexTriangleLists.h"
 #include "Type/Result.h"
 
 #include <atomic>
@@ -52,10 +53,6 @@ public:
         int32_t& operator[](int k) { return corner[k]; }
         int32_t operator[](int k) const { return corner[k]; }
     };
-    struct VertexTriangles {
-        std::vector<int32_t> triangles;
-        bool normalDirty = true;
-    };
 
     // Dirty bits: each set bit means that derived data is out of date.
     static constexpr uint32_t kNormals = 0x0001;
@@ -64,6 +61,9 @@ public:
     static constexpr uint32_t kComponents = 0x0008;
     static constexpr uint32_t kBoundingBox = 0x0010;
     static constexpr uint32_t kAllWork = 0x001F;
+    // What a mesh read from a file needs to be drawn: its box and normals. The vertex triangle lists, the octree
+    // and the components wait for their first query.
+    static constexpr uint32_t kDisplayWork = kBoundingBox | kNormals;
     static constexpr uint32_t kBuffers = 0x1000;
 
     TriangleMesh();
@@ -256,7 +256,7 @@ public:
 private:
     bool IsVertex(int32_t v) const { return v >= 0 && v < GetNumberOfVertices(); }
     bool IsTriangle(int32_t t) const { return t >= 0 && t < GetNumberOfTriangles(); }
-    bool HasRecord(int32_t v) const { return v >= 0 && v < static_cast<int32_t>(vertexTriangles.size()); }
+    bool HasRecord(int32_t v) const { return v >= 0 && size_t(v) < vertexTriangles.Size(); }
     // Appends a vertex without merging: its index, or -1 when memory ran out.
     int32_t AppendVertex(const Point3D<float>& position);
     // The merging form of AddVertex with the position's bucket in the table as it stands.
@@ -266,6 +266,10 @@ private:
     bool AddTriangleToVertex(int32_t t, int32_t v);
     bool RemoveTriangleFromVertex(int32_t t, int32_t v);
     bool MarkVertex(int32_t v);
+    // Normals made straight from the triangles leave the lists for later; an edit that marks single vertices
+    // first builds the lists that carry the marks.
+    void ComputeAllNormalsFromTriangles(ProgressManager& manager);
+    void ListsBeforeMarking();
     bool ReadContent(IFile& file);
     float LargestExtent() const;
     bool HitTriangle(const Ray3D<float>& ray, int c, float scale, Point3D<float>& hit, float& t) const;
@@ -288,7 +292,7 @@ private:
 
     std::vector<Vertex> vertices;
     std::vector<Triangle> triangles;
-    std::vector<VertexTriangles> vertexTriangles;
+    VertexTriangleLists vertexTriangles;
     uint32_t vertexBuffer = 0;
     uint32_t indexBuffer = 0;
     // The counts the last upload saw: the buffers hold that many, and an upload is due when the mesh differs.
@@ -301,6 +305,8 @@ private:
     std::vector<std::vector<int>> components;
     Box3D<float> boundingBox;
     bool modified = true;
+    // The normals are up to date and were made without the lists, which are not built yet.
+    bool normalsWithoutLists = false;
 };
 
 static_assert(sizeof(TriangleMesh::Vertex) == 40, "the vertex block is an interleaved GL array");

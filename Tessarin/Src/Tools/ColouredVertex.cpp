@@ -17,7 +17,7 @@ float ClampChannel(float value)
 
 int32_t BucketOf(const Point3D<float>& p, int32_t buckets)
 {
-    return buckets > 0 ? static_cast<int32_t>(Hash::HashPosition(p.x, p.y, p.z, static_cast<uint32_t>(buckets))) : 0;
+    return buckets > 0 ? static_cast<int32_t>(Hash::SpreadPosition(p.x, p.y, p.z, static_cast<uint32_t>(buckets))) : 0;
 }
 
 }  // namespace

@@ -25,6 +25,23 @@ uint32_t HashTerm(float value, float factor)
     return static_cast<uint32_t>(truncated) / 10u;
 }
 
+// The same truncation in 64 bits: every finite product the 32-bit form saturates keeps its own value. Only
+// NaN, the infinities and products beyond the 64-bit range share one value.
+uint64_t WideHashTerm(float value, float factor)
+{
+    const double product = double(value * factor + 0.5f);
+    int64_t truncated = std::numeric_limits<int64_t>::min();
+    if (std::isfinite(product) && product > -9.2e18 && product < 9.2e18)
+        truncated = static_cast<int64_t>(product);
+    return static_cast<uint64_t>(truncated) / 10u;
+}
+
+uint64_t MixTerm(uint64_t h, uint64_t term)
+{
+    h = (h ^ term) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
 }  // namespace
 
 Hash::Hash(int32_t bucketCount) : m_wanted(std::max(kSmallestTable, bucketCount)) {}
@@ -39,6 +56,23 @@ uint32_t Hash::HashPosition(float x, float y, float z, uint32_t buckets)
     const uint32_t h = HashTerm(x, 200341.0f) ^ HashTerm(y, 300331.0f) ^ HashTerm(z, 100333.0f) ^
                        HashTerm(z, 200341.0f) ^ HashTerm(x, 300331.0f) ^ HashTerm(y, 100333.0f);
     return buckets == 0 ? 0 : h % buckets;
+}
+
+uint32_t Hash::SpreadPosition(float x, float y, float z, uint32_t buckets)
+{
+    if (buckets == 0)
+        return 0;
+    uint64_t h = 0;
+    h = MixTerm(h, WideHashTerm(x, 200341.0f));
+    h = MixTerm(h, WideHashTerm(y, 300331.0f));
+    h = MixTerm(h, WideHashTerm(z, 100333.0f));
+    h = MixTerm(h, WideHashTerm(z, 200341.0f));
+    h = MixTerm(h, WideHashTerm(x, 300331.0f));
+    h = MixTerm(h, WideHashTerm(y, 100333.0f));
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h % buckets);
 }
 
 bool Hash::AllocateTable(int32_t& count)

@@ -2,6 +2,7 @@
 
 #include "Tools/Geometry.h"
 #include "Tools/LowMemoryNotice.h"
+#include "Tools/RayBoxCull.h"
 #include "Tools/Tolerance.h"
 
 #include <algorithm>
@@ -76,6 +77,8 @@ KDTreeForObjects& KDTreeForObjects::operator=(const KDTreeForObjects& other)
         copy->upper = copy->upper ? copies[copy->upper] : nullptr;
         copy->lower = copy->lower ? copies[copy->lower] : nullptr;
     }
+    flatNodes = other.flatNodes;
+    flatItems = other.flatItems;
     return *this;
 }
 
@@ -87,7 +90,9 @@ KDTreeForObjects::~KDTreeForObjects()
 bool KDTreeForObjects::Build(Adapter* adapter, ProgressManager*)
 {
     try {
-        return BuildTree(adapter);
+        const bool built = BuildTree(adapter);
+        Flatten();
+        return built;
     } catch (const std::bad_alloc&) {
         ShowLowMemoryNotice();
         FreeMemory();
@@ -213,6 +218,35 @@ bool KDTreeForObjects::SplitNode(Node* node, std::vector<int>& positions, int de
     return upperBuilt && lowerBuilt;
 }
 
+void KDTreeForObjects::Flatten()
+{
+    flatNodes.clear();
+    flatItems.clear();
+    if (nodes.empty() || nodes.front() == nullptr)
+        return;
+    flatNodes.reserve(nodes.size());
+    // Depth first, each node's slot taken before its children's; the depth is bounded by the build's.
+    auto lay = [&](auto& self, const Node* node) -> int32_t {
+        const int32_t slot = static_cast<int32_t>(flatNodes.size());
+        flatNodes.emplace_back();
+        FlatNode flat;
+        flat.bounds = node->bounds;
+        if (!node->indices.empty()) {
+            flat.first = static_cast<int32_t>(flatItems.size());
+            for (int i : node->indices)
+                if (IsRecord(i))
+                    flatItems.push_back({objects[size_t(i)], i});
+            flat.count = static_cast<int32_t>(flatItems.size()) - flat.first;
+        } else {
+            flat.upper = node->upper ? self(self, node->upper) : -1;
+            flat.lower = node->lower ? self(self, node->lower) : -1;
+        }
+        flatNodes[size_t(slot)] = flat;
+        return slot;
+    };
+    lay(lay, nodes.front());
+}
+
 Point3D<float> KDTreeForObjects::ComputeCenter(const std::vector<int>& positions)
 {
     const size_t n = positions.size();
@@ -235,39 +269,43 @@ Point3D<float> KDTreeForObjects::ComputeCenter(const std::vector<int>& positions
 template <typename Touches, typename Hits>
 bool KDTreeForObjects::Collect(Touches touches, Hits hits, std::vector<int>& ids) const
 {
-    std::set<int> found;
-    std::vector<const Node*> work = {nodes.front()};
+    std::vector<int> found;
+    std::vector<int32_t> work = {0};
     while (!work.empty()) {
-        const Node* node = work.back();
+        const FlatNode& node = flatNodes[size_t(work.back())];
         work.pop_back();
-        if (!node || !touches(node->bounds))
+        if (!touches(node.bounds))
             continue;
-        if (node->indices.empty()) {
-            if (node->upper)
-                work.push_back(node->upper);
-            if (node->lower)
-                work.push_back(node->lower);
+        if (node.count == 0) {
+            if (node.upper >= 0)
+                work.push_back(node.upper);
+            if (node.lower >= 0)
+                work.push_back(node.lower);
             continue;
         }
-        for (int i : node->indices)
-            if (IsRecord(i) && hits(objects[i]))
-                found.insert(i);
+        const FlatItem* item = flatItems.data() + node.first;
+        for (const FlatItem* end = item + node.count; item != end; ++item)
+            if (hits(item->sphere))
+                found.push_back(item->position);
     }
+    // A sphere that straddles a split is listed on both sides: one sorted pass leaves every record once.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     ids.reserve(found.size());
     for (int i : found)
-        ids.push_back(objects[i].id);
+        ids.push_back(objects[size_t(i)].id);
     return !ids.empty();
 }
 
 bool KDTreeForObjects::IntersectRay(const Ray3D<float>& ray, std::vector<int>& ids) const
 {
     ids.clear();
-    if (nodes.empty())
+    if (flatNodes.empty())
         return false;
     return Collect(
         [&](const Box3D<float>& b) {
             float t = 0;
-            return !b.IsEmpty() && ray.IntersectBox(b, t);
+            return !b.IsEmpty() && !LinePassesFarFromBox(ray, b) && ray.IntersectBox(b, t);
         },
         [&](const ObjectSphere& s) { return DistanceFromLine(s.center - ray.origin, ray.direction) < s.radius; },
         ids);
@@ -277,7 +315,7 @@ bool KDTreeForObjects::IntersectPlane(const Ray3D<float>& plane, const Math::Mat
                                       std::vector<int>& ids) const
 {
     ids.clear();
-    if (nodes.empty())
+    if (flatNodes.empty())
         return false;
     Math::Matrix4x4<double> inverse(transform);
     if (!inverse.Invert())
@@ -313,6 +351,8 @@ int64_t KDTreeForObjects::GetMemorySize() const
 
 void KDTreeForObjects::FreeMemory()
 {
+    flatNodes.clear();
+    flatItems.clear();
     objects.clear();
     for (Node* node : nodes)
         delete node;

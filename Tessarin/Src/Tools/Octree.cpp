@@ -2,9 +2,10 @@
 
 #include "Tools/Geometry.h"
 #include "Tools/NullProgressManager.h"
+#include "Tools/RayBoxCull.h"
 
 #include <algorithm>
-#include <set>
+#include <new>
 #include <utility>
 
 namespace Tessarin::Tools {
@@ -81,6 +82,8 @@ void Octree::FreeMemory()
     for (OctNode* node : nodes)
         delete node;
     nodes.clear();
+    flatNodes.clear();
+    flatPositions.clear();
     bounds = Box3D<float>();
 }
 
@@ -181,6 +184,12 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
         manager.SetStatusText("%s", "");
         BuildNodes(slabs);
         bounds = common;
+        try {
+            Flatten();
+        } catch (const std::bad_alloc&) {
+            FreeMemory();
+            throw;
+        }
     }
     manager.SetStatusText("Done.");
     manager.Finish();
@@ -283,32 +292,73 @@ Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32
     return node;
 }
 
+void Octree::Flatten()
+{
+    flatNodes.clear();
+    flatPositions.clear();
+    if (!root)
+        return;
+    flatNodes.reserve(nodes.size());
+    struct Pending {
+        const OctNode* node;
+        int32_t slot;
+    };
+    std::vector<Pending> work = {{root, 0}};
+    flatNodes.emplace_back();
+    while (!work.empty()) {
+        const Pending p = work.back();
+        work.pop_back();
+        FlatNode flat;
+        flat.bounds = p.node->bounds;
+        if (p.node->list) {
+            flat.leaf = true;
+            flat.first = static_cast<int32_t>(flatPositions.size());
+            flatPositions.insert(flatPositions.end(), p.node->list->begin(), p.node->list->end());
+            flat.count = static_cast<int32_t>(p.node->list->size());
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                const OctNode* child = p.node->children[k / 4][(k / 2) % 2][k % 2];
+                if (!child)
+                    continue;
+                flat.children[k] = static_cast<int32_t>(flatNodes.size());
+                flatNodes.emplace_back();
+                work.push_back({child, flat.children[k]});
+            }
+        }
+        flatNodes[size_t(p.slot)] = flat;
+    }
+}
+
 template <typename Touches>
 bool Octree::Collect(Touches touches, std::vector<int>& positions) const
 {
     positions.clear();
-    std::set<int> found;
+    if (flatNodes.empty())
+        return false;
     bool any = false;
-    std::vector<const OctNode*> work = {root};
+    std::vector<int32_t> work;
+    work.reserve(128);
+    work.push_back(0);
     while (!work.empty()) {
-        const OctNode* node = work.back();
+        const FlatNode& node = flatNodes[size_t(work.back())];
         work.pop_back();
-        if (!node || !touches(node->bounds))
+        if (!touches(node.bounds))
             continue;
-        if (node->list) {
-            found.insert(node->list->begin(), node->list->end());
-            any = any || !node->list->empty();
+        if (node.leaf) {
+            const int* first = flatPositions.data() + node.first;
+            positions.insert(positions.end(), first, first + node.count);
+            any = any || node.count > 0;
             continue;
         }
-        for (int dz = 0; dz < 2; ++dz)
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                    work.push_back(node->children[dz][dy][dx]);
+        for (int32_t child : node.children)
+            if (child >= 0)
+                work.push_back(child);
     }
     if (!any)
         return false;
-    positions.reserve(found.size());
-    positions.assign(found.begin(), found.end());
+    // Neighbouring cells list the objects that straddle them each: one sorted pass leaves every position once.
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     return !positions.empty();
 }
 
@@ -317,7 +367,7 @@ bool Octree::IntersectRay(const Ray3D<float>& ray, std::vector<int>& positions) 
     return Collect(
         [&](const Box3D<float>& b) {
             float t = 0;
-            return ray.IntersectBox(b, t);
+            return !LinePassesFarFromBox(ray, b) && ray.IntersectBox(b, t);
         },
         positions);
 }

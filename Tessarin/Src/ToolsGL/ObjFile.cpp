@@ -98,7 +98,7 @@ bool ObjFile::Load(IFile& file, TriangleMesh& mesh, ProgressManager* progress, b
     }
     for (; done < total; ++done)
         manager.Increment();
-    mesh.PerformWork(TriangleMesh::kAllWork, &NullProgressManager::GetInstance());
+    mesh.PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
     return !cursor.Failed();
 }
 

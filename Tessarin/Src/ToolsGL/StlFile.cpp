@@ -287,7 +287,7 @@ bool StlFile::Load(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager*
         ok = ReadAsciiFacets(cursor, mesh, merge, manager);
     else
         ok = ReadBinaryFacets(source, first, cursor, mesh, merge, manager, coloured);
-    mesh.PerformWork(TriangleMesh::kAllWork, &NullProgressManager::GetInstance());
+    mesh.PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
     return ok;
 }
 

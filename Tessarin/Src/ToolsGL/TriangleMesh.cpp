@@ -49,6 +49,7 @@ TriangleMesh& TriangleMesh::operator=(const TriangleMesh& other)
     components = other.components;
     boundingBox = other.boundingBox;
     flags = other.flags.load();
+    normalsWithoutLists = other.normalsWithoutLists;
     SetModified(true);
     SetFlags(kBuffers);
     return *this;
@@ -72,9 +73,10 @@ void TriangleMesh::Empty()
 {
     vertices.clear();
     triangles.clear();
-    Release(vertexTriangles);
+    vertexTriangles.Clear();
     Release(components);
     flags = kAllWork | kBuffers;
+    normalsWithoutLists = false;
     octree.FreeMemory();
     RequestUnload(false, nullptr, false);
     ClearHash();
@@ -95,7 +97,7 @@ bool TriangleMesh::Allocate(int32_t vertexCount, int32_t triangleCount)
     FreeMemory();
     try {
         vertices.resize(static_cast<size_t>(std::max(0, vertexCount)));
-        vertexTriangles.resize(vertices.size());
+        vertexTriangles.Cover(vertices.size());
         triangles.resize(static_cast<size_t>(std::max(0, triangleCount)));
     } catch (const std::bad_alloc&) {
         ShowLowMemoryNotice();
@@ -114,7 +116,7 @@ bool TriangleMesh::Reserve(int32_t vertexCount, int32_t triangleCount)
         SetWantedBuckets(std::max(10003, nv));
         try {
             vertices.reserve(static_cast<size_t>(nv));
-            vertexTriangles.reserve(static_cast<size_t>(nv));
+            vertexTriangles.Reserve(static_cast<size_t>(nv));
             triangles.reserve(static_cast<size_t>(nt));
             // Large meshes are filled right after the reservation: huge pages spare most of the first-touch faults.
             AdviseHugePages(vertices.data(), vertices.capacity() * sizeof(Vertex));
@@ -126,7 +128,7 @@ bool TriangleMesh::Reserve(int32_t vertexCount, int32_t triangleCount)
             nt /= 2;
             Release(vertices);
             Release(triangles);
-            Release(vertexTriangles);
+            vertexTriangles.Clear();
         }
     }
     return false;
@@ -136,9 +138,7 @@ int64_t TriangleMesh::GetMemorySize() const
 {
     int64_t size = int64_t(vertices.size()) * int64_t(sizeof(Vertex)) +
                    int64_t(triangles.size()) * int64_t(sizeof(Triangle)) +
-                   int64_t(vertexTriangles.size()) * int64_t(sizeof(VertexTriangles)) + octree.GetMemorySize();
-    for (const VertexTriangles& record : vertexTriangles)
-        size += 4 * int64_t(record.triangles.size());
+                   vertexTriangles.GetMemorySize() + octree.GetMemorySize();
     for (const std::vector<int>& component : components)
         size += 4 * int64_t(component.size());
     return size;
@@ -223,9 +223,10 @@ bool TriangleMesh::SetVertexPosition(int32_t v, const Point3D<float>& position)
 
 bool TriangleMesh::SetVertexNormal(int32_t v, const Vector3D<float>& normal)
 {
+    ListsBeforeMarking();
     vertices[v].normal = normal;
     if (HasRecord(v))
-        vertexTriangles[v].normalDirty = false;
+        vertexTriangles.SetNormalDirty(size_t(v), false);
     SetFlags(kBuffers);
     SetModified(true);
     return true;
@@ -307,6 +308,7 @@ int32_t TriangleMesh::MergeVertex(const Point3D<float>& position, int32_t bucket
 
 int32_t TriangleMesh::AppendVertex(const Point3D<float>& position)
 {
+    ListsBeforeMarking();
     Vertex vertex{};
     vertex.position = position;
     try {
@@ -361,7 +363,7 @@ bool TriangleMesh::AdoptTriangles(std::vector<Triangle>&& block)
         if (!IsVertex(t[0]) || !IsVertex(t[1]) || !IsVertex(t[2]))
             return false;
     triangles = std::move(block);
-    vertexTriangles.clear();
+    vertexTriangles.Clear();
     SetFlags(kNormals | kVertexTriangles | kOctree | kComponents | kBuffers);
     SetModified(true);
     return true;
@@ -395,10 +397,16 @@ bool TriangleMesh::AppendBlocks(int32_t vertexCount, int32_t triangleCount, Vert
     return true;
 }
 
+void TriangleMesh::ListsBeforeMarking()
+{
+    if (normalsWithoutLists && (flags & kNormals) == 0)
+        PerformWork(kVertexTriangles, nullptr);
+}
+
 void TriangleMesh::CoverVertex(int32_t v)
 {
-    if (v >= static_cast<int32_t>(vertexTriangles.size()))
-        vertexTriangles.resize(static_cast<size_t>(v) + 1);
+    ListsBeforeMarking();
+    vertexTriangles.Cover(static_cast<size_t>(v) + 1);
 }
 
 bool TriangleMesh::LinkTriangle(int32_t t, int32_t a, int32_t b, int32_t c)
@@ -409,11 +417,10 @@ bool TriangleMesh::LinkTriangle(int32_t t, int32_t a, int32_t b, int32_t c)
         return false;
     CoverVertex(std::max({a, b, c}));
     for (int32_t v : {a, b, c}) {
-        VertexTriangles& record = vertexTriangles[v];
-        if (std::find(record.triangles.begin(), record.triangles.end(), t) != record.triangles.end())
+        if (vertexTriangles.Contains(size_t(v), t))
             continue;
-        record.triangles.push_back(t);
-        record.normalDirty = true;
+        vertexTriangles.Append(size_t(v), t);
+        vertexTriangles.SetNormalDirty(size_t(v), true);
         SetFlags(kNormals);
         modified = true;
     }
@@ -427,9 +434,8 @@ bool TriangleMesh::AddTriangleToVertex(int32_t t, int32_t v)
     if (!IsVertex(v) || !IsTriangle(t))
         return false;
     CoverVertex(v);
-    VertexTriangles& record = vertexTriangles[v];
-    if (std::find(record.triangles.begin(), record.triangles.end(), t) == record.triangles.end())
-        record.triangles.push_back(t);
+    if (!vertexTriangles.Contains(size_t(v), t))
+        vertexTriangles.Append(size_t(v), t);
     MarkVertex(v);
     SetModified(true);
     return true;
@@ -441,12 +447,10 @@ bool TriangleMesh::RemoveTriangleFromVertex(int32_t t, int32_t v)
         return true;
     if (!IsVertex(v) || !IsTriangle(t))
         return false;
+    ListsBeforeMarking();
     if (HasRecord(v)) {
-        VertexTriangles& record = vertexTriangles[v];
-        const auto found = std::find(record.triangles.begin(), record.triangles.end(), t);
-        if (found != record.triangles.end()) {
-            record.triangles.erase(found);
-            record.normalDirty = true;
+        if (vertexTriangles.Erase(size_t(v), t)) {
+            vertexTriangles.SetNormalDirty(size_t(v), true);
             SetFlags(kNormals);
             modified = true;
         }
@@ -460,8 +464,9 @@ bool TriangleMesh::MarkVertex(int32_t v)
         return true;
     if (!IsVertex(v))
         return false;
+    ListsBeforeMarking();
     if (HasRecord(v))
-        vertexTriangles[v].normalDirty = true;
+        vertexTriangles.SetNormalDirty(size_t(v), true);
     SetFlags(kNormals);
     SetModified(true);
     return true;

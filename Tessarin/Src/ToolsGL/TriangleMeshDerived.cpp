@@ -69,35 +69,31 @@ void TriangleMesh::BuildVertexTriangles(ProgressManager* progress)
     if ((flags & kVertexTriangles) == 0)
         return;
     if (triangles.empty()) {
-        vertexTriangles.clear();
+        vertexTriangles.Clear();
         return;
     }
     ProgressManager& manager = Manager(progress);
     manager.Reset(3);
     bool go = manager.SetStatusText("%s", "");
-    vertexTriangles.clear();
-    vertexTriangles.resize(vertices.size());
-    if (go) {
+    vertexTriangles.Clear();
+    if (go)
         go = manager.SetStatusText("%s", "");
-        std::vector<int32_t> counts(vertices.size(), 0);
-        for (const Triangle& t : triangles)
-            for (int32_t corner : t.corner)
-                if (IsVertex(corner))
-                    ++counts[corner];
-        for (size_t v = 0; v < vertexTriangles.size(); ++v) {
-            vertexTriangles[v].triangles.reserve(static_cast<size_t>(counts[v]));
-            vertexTriangles[v].normalDirty = true;
-        }
-    }
-    if (go) {
+    if (go)
+        vertexTriangles.Build(triangles.front().corner, triangles.size(), vertices.size());
+    else
+        vertexTriangles.Cover(vertices.size());
+    if (go)
         manager.SetStatusText("%s", "");
-        for (int32_t t = 0; t < GetNumberOfTriangles(); ++t)
-            for (int32_t corner : triangles[t].corner)
-                if (IsVertex(corner))
-                    vertexTriangles[corner].triangles.push_back(t);
-    }
     manager.SetStatusText("Done.");
     manager.Finish();
+    if (go && normalsWithoutLists && (flags & kNormals) == 0) {
+        // The normals were made from these very triangles: the lists change nothing about the mesh.
+        vertexTriangles.MarkAllNormals(false);
+        normalsWithoutLists = false;
+        ClearFlags(kVertexTriangles);
+        return;
+    }
+    normalsWithoutLists = false;
     SetFlags(kNormals);
     SetModified(true);
     if (go)
@@ -112,19 +108,22 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
     const bool lists = (flags & kVertexTriangles) != 0;
     manager.Reset(lists ? 4 : 3);
     if (lists) {
+        // Lists built now would mark every vertex: all normals are due, and the triangles give them without
+        // the lists, which wait for their first query.
         manager.SetStatusText("%s", "");
-        BuildVertexTriangles(manager.GetSubProgressManager());
+        ComputeAllNormalsFromTriangles(manager);
+        ClearFlags(kNormals);
+        return;
     }
     manager.SetStatusText("%s", "");
     std::vector<int32_t> remembered;
     std::vector<char> marked(triangles.size(), 0);
-    for (size_t v = 0; v < vertexTriangles.size() && v < vertices.size(); ++v) {
-        VertexTriangles& record = vertexTriangles[v];
-        if (!record.normalDirty)
+    for (size_t v = 0; v < vertexTriangles.Size() && v < vertices.size(); ++v) {
+        if (!vertexTriangles.IsNormalDirty(v))
             continue;
-        record.normalDirty = false;
+        vertexTriangles.SetNormalDirty(v, false);
         remembered.push_back(static_cast<int32_t>(v));
-        for (int32_t t : record.triangles)
+        for (int32_t t : vertexTriangles.Of(v))
             if (IsTriangle(t))
                 marked[t] = 1;
     }
@@ -141,7 +140,7 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
     const float tolerance = LargestExtent() * 1e-10f;
     for (int32_t v : remembered) {
         Vector3D<float> n;
-        for (int32_t t : vertexTriangles[v].triangles)
+        for (int32_t t : vertexTriangles.Of(size_t(v)))
             if (IsTriangle(t))
                 n += faces[t];
         const float length = n.Length();
@@ -150,6 +149,40 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
         vertices[v].normal = n;
     }
     ClearFlags(kNormals);
+}
+
+// Sums every triangle's face vector into its corners in triangle order, which is the order of the lists a
+// rebuild makes, so each normal comes out as the lists would give it.
+void TriangleMesh::ComputeAllNormalsFromTriangles(ProgressManager& manager)
+{
+    manager.SetStatusText("%s", "");
+    if (triangles.empty()) {
+        // No lists are made for a mesh without triangles, and so no normal changes.
+        manager.SetStatusText("%s", "");
+        manager.SetStatusText("%s", "");
+        return;
+    }
+    for (Vertex& v : vertices)
+        v.normal = Vector3D<float>();
+    manager.SetStatusText("%s", "");
+    for (const Triangle& tri : triangles) {
+        Vector3D<float> face;
+        if (IsVertex(tri[0]) && IsVertex(tri[1]) && IsVertex(tri[2])) {
+            const Point3D<float>& p0 = vertices[tri[0]].position;
+            face = Point3D<float>::Cross(vertices[tri[1]].position - p0, vertices[tri[2]].position - p0);
+        }
+        for (int32_t corner : tri.corner)
+            if (IsVertex(corner))
+                vertices[corner].normal += face;
+    }
+    manager.SetStatusText("%s", "");
+    const float tolerance = LargestExtent() * 1e-10f;
+    for (Vertex& v : vertices) {
+        const float length = v.normal.Length();
+        if (length > tolerance)
+            v.normal /= length;
+    }
+    normalsWithoutLists = true;
 }
 
 void TriangleMesh::BuildOctree(ProgressManager* progress)
@@ -219,7 +252,7 @@ bool TriangleMesh::GetVertexNormal(int32_t v, Vector3D<float>& out)
 int32_t TriangleMesh::GetVertexTriangleCount(int32_t v)
 {
     PerformWork(kVertexTriangles, nullptr);
-    return HasRecord(v) ? static_cast<int32_t>(vertexTriangles[v].triangles.size()) : 0;
+    return HasRecord(v) ? static_cast<int32_t>(vertexTriangles.Of(size_t(v)).size()) : 0;
 }
 
 bool TriangleMesh::GetComponents(std::vector<std::vector<int>>& out)
@@ -237,8 +270,10 @@ bool TriangleMesh::GetComponentTriangles(std::vector<std::vector<int>>& out, int
     for (const std::vector<int>& component : components) {
         std::vector<int> list;
         for (int v : component)
-            if (HasRecord(v))
-                list.insert(list.end(), vertexTriangles[v].triangles.begin(), vertexTriangles[v].triangles.end());
+            if (HasRecord(v)) {
+                const std::span<const int32_t> around = vertexTriangles.Of(size_t(v));
+                list.insert(list.end(), around.begin(), around.end());
+            }
         if (list.empty())
             continue;
         std::sort(list.begin(), list.end());
@@ -257,7 +292,8 @@ bool TriangleMesh::GetVertexTriangles(int32_t v, std::vector<int>& out)
     out.clear();
     if (!HasRecord(v))
         return false;
-    out.assign(vertexTriangles[v].triangles.begin(), vertexTriangles[v].triangles.end());
+    const std::span<const int32_t> around = vertexTriangles.Of(size_t(v));
+    out.assign(around.begin(), around.end());
     return true;
 }
 
@@ -267,8 +303,8 @@ bool TriangleMesh::GetSharedTriangles(int32_t a, int32_t b, std::vector<int>& ou
     out.clear();
     if (!HasRecord(a) || !HasRecord(b))
         return false;
-    for (int32_t i : vertexTriangles[a].triangles)
-        for (int32_t j : vertexTriangles[b].triangles)
+    for (int32_t i : vertexTriangles.Of(size_t(a)))
+        for (int32_t j : vertexTriangles.Of(size_t(b)))
             if (i == j)
                 out.push_back(i);
     return true;
@@ -296,7 +332,7 @@ bool TriangleMesh::GetNeighbourVertices(int32_t v, std::set<int>& out)
     out.clear();
     if (!HasRecord(v))
         return false;
-    for (int32_t t : vertexTriangles[v].triangles)
+    for (int32_t t : vertexTriangles.Of(size_t(v)))
         for (int32_t corner : triangles[t].corner)
             if (corner != v)
                 out.insert(corner);
@@ -308,7 +344,7 @@ bool TriangleMesh::GetNeighbourVertices(int32_t v, std::vector<int>& out, int& c
     PerformWork(kVertexTriangles, nullptr);
     std::vector<int> found;
     if (HasRecord(v))
-        for (int32_t t : vertexTriangles[v].triangles)
+        for (int32_t t : vertexTriangles.Of(size_t(v)))
             for (int32_t corner : triangles[t].corner)
                 if (corner != v && std::find(found.begin(), found.end(), corner) == found.end())
                     found.push_back(corner);

@@ -224,8 +224,7 @@ void TriangleMesh::Smooth(float factor, int iterations, ProgressManager* progres
     for (size_t v = 0; v < count; ++v)
         vertices[v].position.Set(float(p[v].x), float(p[v].y), float(p[v].z));
     manager.Increment();
-    for (VertexTriangles& record : vertexTriangles)
-        record.normalDirty = true;
+    vertexTriangles.MarkAllNormals(true);
     SetFlags(kNormals | kOctree | kBoundingBox | kBuffers);
 }
 
@@ -266,7 +265,7 @@ bool TriangleMesh::FindShortestPath(int from, int to, std::vector<int>& path, fl
         const float current = records[size_t(v)].distance;
         if (!HasRecord(v))
             continue;
-        for (int32_t t : vertexTriangles[size_t(v)].triangles) {
+        for (int32_t t : vertexTriangles.Of(size_t(v))) {
             for (int32_t u : triangles[size_t(t)].corner) {
                 if (u == v || !IsVertex(u) || visited[size_t(u)])
                     continue;
@@ -442,10 +441,11 @@ Vector3D<float> TriangleMesh::ComputeCotangentLaplacian(int32_t v)
 
 void TriangleMesh::FlipCorners(Triangle& t, int i, int j)
 {
+    ListsBeforeMarking();
     std::swap(t.corner[i], t.corner[j]);
     for (int32_t c : t.corner)
         if (HasRecord(c))
-            vertexTriangles[size_t(c)].normalDirty = true;
+            vertexTriangles.SetNormalDirty(size_t(c), true);
     SetFlags(kNormals | kBuffers);
     SetModified(true);
 }

@@ -1,0 +1,115 @@
+#include "Tools/VertexTriangleLists.h"
+
+#include <algorithm>
+
+namespace Tessarin::Tools {
+
+void VertexTriangleLists::Build(const int32_t* corners, size_t triangleCount, size_t vertexCount)
+{
+    Clear();
+    try {
+        m_records.resize(vertexCount);
+        m_normalDirty.assign(vertexCount, 1);
+        const size_t cornerCount = 3 * triangleCount;
+        for (size_t k = 0; k < cornerCount; ++k) {
+            const int32_t v = corners[k];
+            if (v >= 0 && size_t(v) < vertexCount)
+                ++m_records[size_t(v)].count;
+        }
+        size_t start = 0;
+        for (Record& r : m_records) {
+            r.start = start;
+            r.room = r.count;
+            start += r.count;
+            r.count = 0;
+        }
+        m_pool.resize(start);
+        for (size_t k = 0; k < cornerCount; ++k) {
+            const int32_t v = corners[k];
+            if (v >= 0 && size_t(v) < vertexCount) {
+                Record& r = m_records[size_t(v)];
+                m_pool[r.start + r.count++] = static_cast<int32_t>(k / 3);
+            }
+        }
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+void VertexTriangleLists::Clear()
+{
+    m_pool = {};
+    m_records = {};
+    m_normalDirty = {};
+}
+
+void VertexTriangleLists::Cover(size_t count)
+{
+    if (count <= m_records.size())
+        return;
+    Record empty;
+    empty.start = m_pool.size();
+    m_records.resize(count, empty);
+    m_normalDirty.resize(count, 1);
+}
+
+void VertexTriangleLists::Reserve(size_t count)
+{
+    m_records.reserve(count);
+    m_normalDirty.reserve(count);
+}
+
+bool VertexTriangleLists::Contains(size_t v, int32_t t) const
+{
+    const std::span<const int32_t> list = Of(v);
+    return std::find(list.begin(), list.end(), t) != list.end();
+}
+
+void VertexTriangleLists::Append(size_t v, int32_t t)
+{
+    Record& r = m_records[v];
+    if (r.count < r.room) {
+        m_pool[r.start + r.count++] = t;
+        return;
+    }
+    if (r.start + r.room == m_pool.size()) {
+        // The run ends the block: it grows where it stands.
+        m_pool.push_back(t);
+        ++r.room;
+        ++r.count;
+        return;
+    }
+    const uint32_t room = std::max<uint32_t>(4, 2 * r.count);
+    const size_t start = m_pool.size();
+    m_pool.resize(start + room);
+    std::copy_n(m_pool.begin() + std::ptrdiff_t(r.start), r.count, m_pool.begin() + std::ptrdiff_t(start));
+    r.start = start;
+    r.room = room;
+    m_pool[r.start + r.count++] = t;
+}
+
+bool VertexTriangleLists::Erase(size_t v, int32_t t)
+{
+    Record& r = m_records[v];
+    const auto first = m_pool.begin() + std::ptrdiff_t(r.start);
+    const auto last = first + r.count;
+    const auto found = std::find(first, last, t);
+    if (found == last)
+        return false;
+    std::copy(found + 1, last, found);
+    --r.count;
+    return true;
+}
+
+void VertexTriangleLists::MarkAllNormals(bool dirty)
+{
+    std::fill(m_normalDirty.begin(), m_normalDirty.end(), dirty ? 1 : 0);
+}
+
+int64_t VertexTriangleLists::GetMemorySize() const
+{
+    return int64_t(m_records.size()) * int64_t(sizeof(Record) + 1) + 4 * int64_t(m_pool.size());
+}
+
+}  // namespace Tessarin::Tools
