@@ -7,6 +7,7 @@
 #include "DicomPhantom.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -249,6 +250,110 @@ inline double PeakMemoryRatio(const std::function<bool()>& load)
     if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return 0;
     return double(usage.ru_maxrss) * 1024.0 / double(kVolumeBytes);
+}
+
+// What a user pays: the first load in a process of its own (forked before this one has loaded anything), and a
+// second, warmed load in the same process beside it.
+struct FreshLoad {
+    double first = 0;
+    double warmed = 0;
+    long firstFaults = 0;
+};
+
+// A peer's process gets malloc tuned so its per-file buffers are served again from memory it already touched
+// (no trimming, nothing mapped apart), as a peer's best setup would have it; ours runs as it comes.
+inline FreshLoad RunFresh(const std::function<bool()>& load, bool tuneMalloc)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (tuneMalloc) {
+            mallopt(M_MMAP_THRESHOLD, 64 << 20);
+            mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            mallopt(M_TOP_PAD, 64 << 20);
+        }
+        FreshLoad result;
+        const long faults = MinorFaults();
+        auto start = std::chrono::steady_clock::now();
+        bool ok = load();
+        result.first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.firstFaults = MinorFaults() - faults;
+        start = std::chrono::steady_clock::now();
+        ok = load() && ok;
+        result.warmed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok)
+            result = FreshLoad{};
+        const bool sent = write(channel[1], &result, sizeof result) == ssize_t(sizeof result);
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    FreshLoad result;
+    if (child < 0 || read(channel[0], &result, sizeof result) != ssize_t(sizeof result))
+        result = FreshLoad{};
+    close(channel[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return result;
+}
+
+// The fresh-process figures by "who/syntax", medians of a few processes each, taken before the in-process runs.
+inline std::map<std::string, FreshLoad>& FreshLoads()
+{
+    static std::map<std::string, FreshLoad> loads;
+    return loads;
+}
+
+// Runs our load and each peer's in fresh processes, interleaved, `rounds` times per syntax; keeps the medians.
+inline void MeasureFresh(const std::function<bool(const DicomSyntax&)>& ours, int rounds = 5)
+{
+    if (!PrepareSeries())
+        return;
+    for (const DicomSyntax& syntax : kDicomSyntaxes) {
+        std::map<std::string, std::vector<FreshLoad>> runs;
+        for (int round = 0; round < rounds; ++round) {
+            runs["ours"].push_back(RunFresh([&] { return ours(syntax); }, false));
+            for (const Peer& peer : Peers())
+                runs[peer.name].push_back(RunFresh(
+                    [&] {
+                        Volume volume;
+                        return volume.data != nullptr && peer.load(syntax, volume);
+                    },
+                    true));
+        }
+        for (auto& [who, loads] : runs) {
+            std::vector<double> first, warmed, faults;
+            for (const FreshLoad& load : loads) {
+                first.push_back(load.first);
+                warmed.push_back(load.warmed);
+                faults.push_back(double(load.firstFaults));
+            }
+            FreshLoads()[who + "/" + syntax.name] = {Median(first), Median(warmed), long(Median(faults))};
+        }
+    }
+}
+
+// Per syntax, the fresh-process first load of ours against each peer's (warmed repetitions beside them), with the
+// goal against the faster peer.
+inline void PrintFreshRatios(const char* title, const std::map<std::string, double>& goals)
+{
+    for (const DicomSyntax& syntax : kDicomSyntaxes) {
+        const FreshLoad ours = FreshLoads()["ours/" + std::string(syntax.name)];
+        const auto goal = goals.find(syntax.name);
+        for (const Peer& peer : Peers()) {
+            const FreshLoad theirs = FreshLoads()[peer.name + std::string("/") + syntax.name];
+            if (ours.first > 0 && theirs.first > 0)
+                std::printf("%s, %s, fresh process, first load: ours %.3f s (%ld faults; warmed %.3f s), %s %.3f s "
+                            "(malloc tuned, %ld faults; warmed %.3f s), ratio %.2f (goal: at most %.1f against the "
+                            "faster peer; warmed ratio %.2f)\n",
+                            title, syntax.name, ours.first, ours.firstFaults, ours.warmed, peer.name, theirs.first,
+                            theirs.firstFaults, theirs.warmed, ours.first / theirs.first,
+                            goal != goals.end() ? goal->second : 0.7, ours.warmed / theirs.warmed);
+        }
+    }
 }
 
 // Per syntax, our median against each peer's, with the goal of at most 0.7x the faster peer.

@@ -4,11 +4,14 @@
 //   of three Update() calls inside the Python process, same run); a 512 x 512 x 300 CT body phantom in Hounsfield
 //   units at the same iso value and limit (the mip-map path) is printed beside it.
 // - SaveHeavy and LoadHeavy of a 512 x 512 x 300 section (157.3 MB) in an uncompressed block store on disk,
-//   against a plain write and read of the same bytes through File in the same folder (the floor of any store).
+//   against a plain write of the same bytes over a file of that size (in place, as the store writes its item) and a
+//   plain read of them into fresh memory on huge pages (as a load reads into fresh voxels), through File in the
+//   same folder: the floor of any store.
 // - The whole save of a scan of that one section (handles, then the light and the heavy pass) and its whole load
 //   (the light pass, then the heavy pass with the filling of the texture's bricks), against the same plain write
 //   and read.
-// Each is the median of three runs; the minor page faults of the median run are printed beside it.
+// Each is the median of three runs; the minor page faults of the median run are printed beside it, and the first
+// run's time and faults (first_ms, first_faults: what the first save or load in a process pays) beside those.
 #include "MarchingCubesPhantom.h"
 #include "PeerTools.h"
 #include "RatioReporter.h"
@@ -24,6 +27,7 @@
 #include "Tools/WriterLock.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +94,9 @@ void MedianOfThree(benchmark::State& state, const std::function<void()>& work)
             const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
             runs.emplace_back(seconds.count(), LumivaneBench::MinorFaults() - before);
         }
+        // The first run, the one a user's first save or load in a process pays, beside the median.
+        state.counters["first_ms"] = runs[0].first * 1000;
+        state.counters["first_faults"] = double(runs[0].second);
         std::sort(runs.begin(), runs.end());
         state.SetIterationTime(runs[1].first);
         state.counters["minor_faults"] = double(runs[1].second);
@@ -239,25 +246,41 @@ std::vector<int16_t>& PlainBytes()
     return bytes;
 }
 
+// The bytes written over a file that already holds as many, as the store writes over its item's block in place.
 void BM_PlainWrite(benchmark::State& state)
 {
     std::vector<int16_t>& bytes = PlainBytes();
+    const Tools::FilePath path(Store().folder.File("plain.raw"));
+    {
+        Tools::File file;
+        file.OpenForWrite(path);
+        file.WriteRaw(bytes.data(), bytes.size() * 2);
+        file.Close();
+    }
     MedianOfThree(state, [&] {
         Tools::File file;
-        file.OpenForWrite(Tools::FilePath(Store().folder.File("plain.raw")));
-        file.WriteRaw(bytes.data(), bytes.size() * 2);
+        if (!file.OpenForReadWrite(path) || !file.WriteRaw(bytes.data(), bytes.size() * 2))
+            state.SkipWithError("the plain write failed");
         file.Close();
     });
 }
 
+// The bytes read into fresh memory on huge pages each time, as a load reads into a section's fresh voxels.
 void BM_PlainRead(benchmark::State& state)
 {
-    std::vector<int16_t> back(PlainBytes().size());
+    const size_t length = PlainBytes().size() * 2;
     MedianOfThree(state, [&] {
+        void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) {
+            state.SkipWithError("no memory for the plain read");
+            return;
+        }
+        madvise(block, length, MADV_HUGEPAGE);
         Tools::File file;
-        file.OpenForRead(Tools::FilePath(Store().folder.File("plain.raw")));
-        file.ReadRaw(back.data(), back.size() * 2);
+        if (!file.OpenForRead(Tools::FilePath(Store().folder.File("plain.raw"))) || !file.ReadRaw(block, length))
+            state.SkipWithError("the plain read failed");
         file.Close();
+        munmap(block, length);
     });
 }
 
@@ -283,10 +306,12 @@ int main(int argc, char** argv)
           name("BM_PeerVtkFlyingEdges3D"), "vtkFlyingEdges3D", "at most 1.0x"},
          {"section isosurface, 512x512x300 at limit 256 (mip-map)", name("BM_SectionIsosurfaceMipMapped"),
           name("BM_PeerVtkFlyingEdges3D"), "vtkFlyingEdges3D of 256^3"},
-         {"SaveHeavy of 157.3 MB", name("BM_SaveHeavy"), name("BM_PlainWrite"), "plain write", "at most 1.5x"},
-         {"LoadHeavy of 157.3 MB", name("BM_LoadHeavy"), name("BM_PlainRead"), "plain read", "at most 1.5x"},
+         {"SaveHeavy of 157.3 MB", name("BM_SaveHeavy"), name("BM_PlainWrite"), "plain write in place",
+          "at most 1.2x"},
+         {"LoadHeavy of 157.3 MB", name("BM_LoadHeavy"), name("BM_PlainRead"), "plain read into fresh pages",
+          "at most 1.5x"},
          {"scan of one 512x512x300 section, whole save (both passes)", name("BM_SaveScan"), name("BM_PlainWrite"),
-          "plain write", "at most 1.5x"},
+          "plain write in place", "at most 1.5x"},
          {"scan of one 512x512x300 section, whole load (both passes, texture bricks filled)", name("BM_LoadScan"),
-          name("BM_PlainRead"), "plain read", "at most 1.5x"}});
+          name("BM_PlainRead"), "plain read into fresh pages", "at most 1.5x"}});
 }

@@ -3,6 +3,7 @@
 #include "DicomWriter.h"
 #include "TempFolder.h"
 
+#include "Medical/Dicom/DicomFile.h"
 #include "Medical/DicomDataSet.h"
 #include "Medical/DicomTransferSyntax.h"
 #include "Tools/File.h"
@@ -201,6 +202,40 @@ TEST_F(DicomFixture, JpegDecodesAsDcmdjpegDoes)
         if (c.lossless) {
             EXPECT_EQ(ours.pixels, PixelsOf(*c.image)) << label;
         }
+    }
+}
+
+// A header read without pixel data keeps where they lie, and reading them from there later gives what a read of
+// the whole file gives, in every syntax; a deflated file has no place to go back to and says so.
+TEST_F(DicomFixture, AHeaderReadAloneReadsItsPixelDataLaterAsAWholeReadDoes)
+{
+    std::string base = Base(kSigned16);
+    struct Case {
+        const char* command;
+        bool knows;
+    } cases[] = {{"dcmconv +ti", true},  {"dcmconv +te", true}, {"dcmconv +tb", true},
+                 {"dcmconv +td", false}, {"dcmcrle", true},     {"dcmcjpeg +e1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Run(std::string(c.command) + " " + base + " out.dcm");
+        const FilePath path(m_folder.File("out.dcm"));
+        DicomFile whole;
+        ASSERT_TRUE(whole.Read(path, true));
+        DicomFileLight light;
+        ASSERT_TRUE(light.Read(path));
+        EXPECT_EQ(light.KnowsPixelData(), c.knows);
+        MemoryBuffer later;
+        EXPECT_EQ(light.ReadKnownPixelData(later), c.knows);
+        if (!c.knows)
+            continue;
+        ASSERT_EQ(later.GetSize(), whole.GetPixelData().GetSize());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(later.GetData()), later.GetSize()),
+                  std::string(reinterpret_cast<const char*>(whole.GetPixelData().GetData()), later.GetSize()));
+        // The file cut inside its pixel data fails later as the whole read fails.
+        const std::string bytes = m_folder.Read("out.dcm");
+        m_folder.Write("out.dcm", bytes.substr(0, bytes.size() - 64));
+        DicomFile cut;
+        EXPECT_EQ(light.ReadKnownPixelData(later), cut.Read(path, true));
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace Tessarin::Medical;
 using LumivaneTest::CtTags;
 using LumivaneTest::MakeSlice;
@@ -144,6 +146,55 @@ TEST_F(DicomSeriesTest, ProgressTextsAndNonDicomFiles)
     series.Load({FilePath(m_folder.File("notes.txt")), FilePath(m_folder.File("junk"))}, none);
     EXPECT_TRUE(series.empty());
     EXPECT_EQ(none.texts, (std::vector<std::string>{"Loading DICOM headers..."}));
+}
+
+namespace {
+
+// Notes the files CreateDicomFile is asked for and on which thread; every other file reads its own header.
+class RecordingSeries : public DicomSeries {
+public:
+    DicomFileLight* CreateDicomFile(const FilePath& path) override
+    {
+        asked.push_back(path.GetFullPath());
+        threads.push_back(std::this_thread::get_id());
+        if (++m_count % 2 == 0) {
+            auto* own = new DicomFileLight;
+            own->Read(path);
+            return own;
+        }
+        return DicomSeries::CreateDicomFile(path);
+    }
+    std::vector<std::string> asked;
+    std::vector<std::thread::id> threads;
+
+private:
+    int m_count = 0;
+};
+
+}  // namespace
+
+// Headers are read ahead on other threads, but CreateDicomFile is still asked once per file, in file order, on the
+// loading thread, and a header an override reads itself takes the place of the one read ahead.
+TEST_F(DicomSeriesTest, HeadersAreHandedOverInFileOrder)
+{
+    std::vector<double> locations;
+    for (int i = 0; i < 40; ++i)
+        locations.push_back(39 - i);
+    std::vector<FilePath> files = Write(locations);
+    files.insert(files.begin() + 7, FilePath(m_folder.File("missing")));
+    StatusTextRecorder progress;
+    RecordingSeries series;
+    series.Load(files, progress);
+    std::vector<std::string> expected;
+    for (const FilePath& file : files)
+        expected.push_back(file.GetFullPath());
+    EXPECT_EQ(series.asked, expected);
+    for (std::thread::id id : series.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    ASSERT_EQ(series.size(), 1u);
+    ASSERT_EQ(series[0].size(), 40u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(series[0][size_t(i)]->GetSliceLocation(), float(i));
 }
 
 TEST_F(DicomSeriesTest, ACancelWhileReadingHeadersGroupsWhatWasRead)

@@ -82,6 +82,55 @@ TEST(KestrowFile, ALargeItemReadsAlikeInPlaceAndWhole)
     }
 }
 
+// Lent writes reach the store between the buffered ones in write order; the caller's bytes are read only when the
+// file closes. A seek or a position asked for meanwhile copies them first, and stores that compress or keep
+// digests never lend: every way gives the same item.
+TEST(KestrowFile, LentWritesGiveTheSameItem)
+{
+    std::string large(size_t(KestrowFile::kLentWriteBytes) + 7, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = char((i * 13 + i / 1000) & 0xFF);
+    const std::string expected = "ab" + large + "cd" + large + "e";
+    struct Case {
+        uint32_t flags;
+        bool askPosition;
+        bool lends;
+    } cases[] = {{0, false, true},
+                 {0, true, true},
+                 {uint32_t(Kestrow::FlagCompress), false, false},
+                 {uint32_t(Kestrow::FlagMaintainMD5), false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.askPosition);
+        StoreFile store(c.flags);
+        Handle item = store.Add("big", "old");
+        std::string lent = large;
+        {
+            KestrowFile file(&store.store, item);
+            ASSERT_TRUE(file.OpenForWrite());
+            EXPECT_EQ(file.LendLargeWrites(), c.lends);
+            ASSERT_TRUE(file.WriteCharArray("ab", 2, "a"));
+            ASSERT_TRUE(file.WriteCharArray(lent.data(), lent.size(), "l"));
+            ASSERT_TRUE(file.WriteCharArray("cd", 2, "c"));
+            ASSERT_TRUE(file.WriteCharArray(lent.data(), lent.size(), "l"));
+            if (c.askPosition) {
+                EXPECT_EQ(file.Tell(), int64_t(4 + 2 * large.size()));
+            }
+            ASSERT_TRUE(file.WriteCharArray("e", 1, "e"));
+            // What was taken in before is safe from the caller's later changes; what is still lent is not copied.
+            if (c.askPosition || !c.lends)
+                lent.assign(lent.size(), 'z');
+            ASSERT_TRUE(file.Close());
+        }
+        EXPECT_EQ(store.Read(item), expected);
+    }
+    // Only a file open for writing alone lends.
+    StoreFile store;
+    Handle item = store.Add("a", "abcdef");
+    KestrowFile file(&store.store, item);
+    ASSERT_TRUE(file.OpenForReadWrite(NoProgress()));
+    EXPECT_FALSE(file.LendLargeWrites());
+}
+
 namespace {
 
 // A light description and a heavy payload, each a stored string.

@@ -40,6 +40,15 @@ public:
     // a stream that is not DICOM, is damaged or cut short, or whose pixel data does not decode.
     bool Parse(Tools::IFile& stream, bool keepPixelData, Tools::MemoryBuffer& pixelOut,
                DicomTag stopTag = kLastTag);
+    // After a parse without pixel data that ended at top-level pixel data of a stream that is not deflated: where
+    // that element begins in the stream, else -1. The transfer syntax and the pixel description it is decoded
+    // with are those of this parse.
+    int64_t GetPixelDataStart() const { return m_pixelDataStart; }
+    // Reads the pixel data element at start (as GetPixelDataStart gave it) to the end of the stream, as Parse
+    // with keepPixelData would read it from there: with the transfer syntax and the pixel description of the
+    // parse that found it, without parsing anything before it again. False as Parse would be.
+    bool ParsePixelData(Tools::IFile& stream, int64_t start, const std::string& transferSyntax,
+                        const DicomPixelDescription& description, Tools::MemoryBuffer& pixelOut);
 
     int GetElementCount() const { return static_cast<int>(m_elements.size()); }
     // -1 for an index out of range.
@@ -69,6 +78,10 @@ private:
     DicomPixelCodecs m_codecs;
     std::string m_transferSyntax;
     DicomPixelDescription m_lastDescription;
+    int64_t m_pixelDataStart = -1;
+    // The description a pixel-data-only parse decodes with, instead of its (absent) image elements.
+    bool m_givenDescription = false;
+    DicomPixelDescription m_description;
 };
 
 }  // namespace Tessarin::Medical

@@ -45,11 +45,28 @@ public:
     virtual bool Close(ProgressManager* progress);
     // Closes without writing anything back, for content that was only partly written.
     bool Discard();
+    // For a file open only for writing in a store that neither compresses, keeps digests nor verifies writes:
+    // from here until it is closed, a write of at least kLentWriteBytes at the end is kept as a reference to the
+    // caller's bytes, which closing writes into the store where they lie. The caller's bytes must stay as they
+    // are until then. Anything that seeks, reads or asks for a position or length meanwhile first copies what was
+    // lent, and the file works as before. False (and nothing changes) where this cannot be done.
+    bool LendLargeWrites();
+    static constexpr uint64_t kLentWriteBytes = 256 * 1024;
 
 private:
+    struct LentWrite {
+        // Where the bytes go between those of the buffer.
+        uint64_t at;
+        const uint8_t* data;
+        uint64_t size;
+    };
+    class LentContent;
+
     bool WriteBack(ProgressManager* progress);
     bool OpenInPlace();
     bool ReadInPlace(void* buffer, uint64_t n);
+    // Copies what was lent into the buffer, in its place; false when the room cannot be had.
+    bool TakeInLent();
 
     Kestrow* m_store;
     Kestrow::Handle m_handle;
@@ -63,6 +80,8 @@ private:
     bool m_atEnd = false;
     std::vector<uint8_t> m_window;
     uint64_t m_windowStart = 0;
+    bool m_lending = false;
+    std::vector<LentWrite> m_lent;
 };
 
 }  // namespace Tessarin::Tools

@@ -57,12 +57,14 @@ public:
     Parser(DicomDataSet& set, Tools::IFile& stream, bool keepPixelData, Tools::MemoryBuffer& pixelOut,
            DicomTag stopTag)
         : m_set(set), m_input(stream, kChunkSize), m_keepPixelData(keepPixelData), m_pixelOut(pixelOut),
-          m_stopTag(stopTag), m_streamLength(stream.GetLength())
+          m_stopTag(stopTag), m_streamLength(stream.GetLength()), m_base(stream.Tell())
     {
         m_contexts.push_back(Context{});
     }
 
     bool Run(bool explicitVR, const std::string& guessedSyntax);
+    // Goes on from an element of the data set proper, as a parse that got there would.
+    bool Resume();
 
 private:
     struct Header {
@@ -81,6 +83,7 @@ private:
     bool ReadBytes(Tools::MemoryBuffer& buffer, uint64_t offset, uint64_t length);
     bool CheckLength(uint64_t length) const;
     bool StepElement(bool& done);
+    bool WalkToTheEnd();
     void OpenContext(const Header& header, bool pixel, int index);
     bool UnpackFinalPixels();
     Context& Top() { return m_contexts.back(); }
@@ -102,6 +105,8 @@ private:
     Tools::MemoryBuffer m_scratch;
     DicomPixelDescription m_description;
     bool m_delivered = false;
+    // Where the input's position 0 lies in the stream.
+    int64_t m_base;
 };
 
 bool DicomDataSet::Parser::ReadTag(DicomTag& tag)
@@ -302,6 +307,7 @@ void DicomDataSet::Parser::OpenContext(const Header& header, bool pixel, int ind
 bool DicomDataSet::Parser::StepElement(bool& done)
 {
     Header header;
+    const int64_t elementStart = m_input.Tell();
     if (!ReadTag(header.tag)) {
         done = true;
         return true;
@@ -328,6 +334,8 @@ bool DicomDataSet::Parser::StepElement(bool& done)
     // with a dictionary that does not know it).
     bool sequence = !item && (IsCode(header.vr, "SQ") || (header.length < 0 && !pixel));
     if (pixel && !m_keepPixelData && m_contexts.size() == 1) {
+        if (!m_deflated && !m_inMeta && m_base >= 0 && elementStart >= 0)
+            m_set.m_pixelDataStart = m_base + elementStart;
         done = true;
         return true;
     }
@@ -372,6 +380,11 @@ bool DicomDataSet::Parser::Run(bool explicitVR, const std::string& guessedSyntax
 {
     m_explicit = explicitVR;
     m_set.SetTransferSyntax(guessedSyntax);
+    return WalkToTheEnd();
+}
+
+bool DicomDataSet::Parser::WalkToTheEnd()
+{
     bool done = false;
     bool ok = true;
     while (!done && ok)
@@ -381,6 +394,15 @@ bool DicomDataSet::Parser::Run(bool explicitVR, const std::string& guessedSyntax
     if (!ok || !m_delivered)
         m_pixelOut.FreeMemory();
     return ok;
+}
+
+bool DicomDataSet::Parser::Resume()
+{
+    m_first = false;
+    m_inMeta = false;
+    m_explicit = DicomDictionary::IsExplicitVR(m_set.m_transferSyntax);
+    m_input.SetByteOrder(DicomDictionary::GetByteOrder(m_set.m_transferSyntax));
+    return WalkToTheEnd();
 }
 
 DicomDataSet::DicomDataSet() = default;
@@ -396,8 +418,27 @@ bool DicomDataSet::Parse(Tools::IFile& stream, bool keepPixelData, Tools::Memory
         return false;
     }
     std::string guessed = GuessTransferSyntax(stream, explicitVR);
+    m_pixelDataStart = -1;
+    m_givenDescription = false;
     Parser parser(*this, stream, keepPixelData, pixelOut, stopTag);
     return parser.Run(explicitVR, guessed);
+}
+
+bool DicomDataSet::ParsePixelData(Tools::IFile& stream, int64_t start, const std::string& transferSyntax,
+                                  const DicomPixelDescription& description, Tools::MemoryBuffer& pixelOut)
+{
+    DicomDictionary dictionary;
+    DicomVRTable vrTable;
+    m_givenDescription = true;
+    m_description = description;
+    // An unknown syntax is read as a parse from the start reads it: native pixel data still reads.
+    SetTransferSyntax(transferSyntax);
+    if (start < 0 || IsDeflated() || !stream.SeekTo(start)) {
+        pixelOut.FreeMemory();
+        return false;
+    }
+    Parser parser(*this, stream, true, pixelOut, kLastTag);
+    return parser.Resume();
 }
 
 int DicomDataSet::GetParentIndex(int i) const
@@ -459,6 +500,10 @@ bool DicomDataSet::IsDeflated() const
 
 void DicomDataSet::GetPixelDescription(DicomPixelDescription& description) const
 {
+    if (m_givenDescription) {
+        description = m_description;
+        return;
+    }
     description = DicomPixelDescription();
     std::string text;
     if (GetTopLevelValueText(DicomTag(0x0028, 0x0011), text))

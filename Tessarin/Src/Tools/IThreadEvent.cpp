@@ -26,7 +26,8 @@ IThreadEvent::IThreadEvent(const IThreadEvent& other)
 
 IThreadEvent* IThreadEvent::CheckedImplementation(int line) const
 {
-    return Type::GetCheckedBridgeAs<IThreadEvent>(this, "IThreadEvent", __FILE__, line);
+    // Only the factory makes the implementation, always of this interface: no run-time type test on every call.
+    return static_cast<IThreadEvent*>(Type::CheckBridge(this, "IThreadEvent", __FILE__, line));
 }
 
 bool IThreadEvent::Wait()

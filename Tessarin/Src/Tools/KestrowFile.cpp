@@ -22,6 +22,76 @@ const FilePath& StreamName()
 
 }  // namespace
 
+// The content of a file that lent writes, as the store writes it: the buffer's bytes with the lent ones between
+// them, written into the target from where they lie. Only what an uncompressed write without digests asks of its
+// source is answered; everything else fails.
+class KestrowFile::LentContent : public IMemoryFile {
+public:
+    LentContent(IMemoryFile& buffer, const std::vector<LentWrite>& lent) : m_buffer(buffer), m_lent(lent)
+    {
+        m_length = buffer.GetLength();
+        for (const LentWrite& piece : lent)
+            m_length += piece.size;
+    }
+
+    bool Seek(int64_t offset, int32_t origin) override
+    {
+        uint64_t target = 0;
+        if (!FindSeekTarget(offset, origin, m_length, m_position, target))
+            return false;
+        m_position = target;
+        return true;
+    }
+    int64_t Tell() override { return int64_t(m_position); }
+    bool IsEOF() override { return m_position >= m_length; }
+    uint64_t GetLength() override { return m_length; }
+    bool SetLength(uint64_t) override { return false; }
+    bool ReadRaw(void*, uint64_t) override { return false; }
+    bool WriteRaw(const void*, uint64_t) override { return false; }
+    bool Reserve(uint64_t) override { return false; }
+    bool CompressByBlock(IMemoryFile&, ProgressManager*, uint64_t) override { return false; }
+    bool UncompressByBlock(IMemoryFile&, int32_t, ProgressManager*) override { return false; }
+    bool ReadFrom(IFile&, uint64_t) override { return false; }
+    bool ComputeMD5(MD5&) override { return false; }
+
+    bool WriteInto(IFile& target) override
+    {
+        uint64_t from = 0;
+        for (const LentWrite& piece : m_lent) {
+            if (!CopyBuffer(target, from, piece.at) ||
+                !target.WriteUCharArray(piece.data, piece.size, "KestrowFile::Lent"))
+                return false;
+            from = piece.at;
+        }
+        return CopyBuffer(target, from, m_buffer.GetLength());
+    }
+
+private:
+    // The buffer's bytes [from, to) go through a small scratch block: they are the few written between lent ones.
+    bool CopyBuffer(IFile& target, uint64_t from, uint64_t to)
+    {
+        if (to <= from)
+            return true;
+        if (!m_buffer.SeekTo(int64_t(from)))
+            return false;
+        for (uint64_t done = from; done < to;) {
+            const uint64_t count = std::min<uint64_t>(to - done, kKestrowFileWindowBytes);
+            m_scratch.resize(size_t(count));
+            if (!m_buffer.ReadUCharArray(m_scratch.data(), count) ||
+                !target.WriteUCharArray(m_scratch.data(), count, "KestrowFile::Buffered"))
+                return false;
+            done += count;
+        }
+        return true;
+    }
+
+    IMemoryFile& m_buffer;
+    const std::vector<LentWrite>& m_lent;
+    uint64_t m_length = 0;
+    uint64_t m_position = 0;
+    std::vector<uint8_t> m_scratch;
+};
+
 KestrowFile::KestrowFile(Kestrow* store, Kestrow::Handle handle) : m_store(store), m_handle(handle) {}
 
 KestrowFile::~KestrowFile()
@@ -131,8 +201,36 @@ bool KestrowFile::ReadInPlace(void* buffer, uint64_t n)
 
 bool KestrowFile::WriteBack(ProgressManager* progress)
 {
-    return m_store && m_buffer->Rewind() &&
-           m_store->WriteFileData(GetItemHandle(), *m_buffer, progress) == Kestrow::Success;
+    if (!m_store || !m_buffer->Rewind())
+        return false;
+    if (m_lent.empty())
+        return m_store->WriteFileData(GetItemHandle(), *m_buffer, progress) == Kestrow::Success;
+    LentContent content(*m_buffer, m_lent);
+    return content.Rewind() && m_store->WriteFileData(GetItemHandle(), content, progress) == Kestrow::Success;
+}
+
+bool KestrowFile::LendLargeWrites()
+{
+    const uint32_t plain = Kestrow::FlagCompress | Kestrow::FlagMaintainMD5 | Kestrow::FlagVerifyWrites;
+    if (!m_store || !m_buffer || m_inPlace || GetMode() != 2 || (m_store->GetFlags() & plain) != 0)
+        return false;
+    m_lending = true;
+    return true;
+}
+
+bool KestrowFile::TakeInLent()
+{
+    m_lending = false;
+    if (m_lent.empty())
+        return true;
+    const std::vector<LentWrite> lent = std::move(m_lent);
+    m_lent.clear();
+    std::unique_ptr<IMemoryFile> buffer = CreateBuffer();
+    LentContent content(*m_buffer, lent);
+    if (!buffer->Open(StreamName(), 3) || !buffer->Reserve(content.GetLength()) || !content.WriteInto(*buffer))
+        return false;
+    m_buffer = std::move(buffer);
+    return true;
 }
 
 bool KestrowFile::Close(ProgressManager* progress)
@@ -142,6 +240,8 @@ bool KestrowFile::Close(ProgressManager* progress)
         written = WriteBack(progress);
     bool closed = IFile::Close();
     bool bufferClosed = !m_buffer || m_buffer->Close();
+    m_lending = false;
+    m_lent.clear();
     m_inPlace.reset();
     m_window = std::vector<uint8_t>();
     m_modified = false;
@@ -165,14 +265,14 @@ bool KestrowFile::Seek(int64_t offset, int32_t origin)
         m_atEnd = false;
         return true;
     }
-    return m_buffer && m_buffer->Seek(offset, origin);
+    return m_buffer && TakeInLent() && m_buffer->Seek(offset, origin);
 }
 
 int64_t KestrowFile::Tell()
 {
     if (m_inPlace)
         return static_cast<int64_t>(m_position);
-    return m_buffer ? m_buffer->Tell() : 0;
+    return m_buffer && TakeInLent() ? m_buffer->Tell() : 0;
 }
 
 bool KestrowFile::IsEOF()
@@ -186,12 +286,12 @@ uint64_t KestrowFile::GetLength()
 {
     if (m_inPlace)
         return m_size;
-    return m_buffer ? m_buffer->GetLength() : 0;
+    return m_buffer && TakeInLent() ? m_buffer->GetLength() : 0;
 }
 
 bool KestrowFile::SetLength(uint64_t length)
 {
-    return !m_inPlace && m_buffer && m_buffer->SetLength(length);
+    return !m_inPlace && m_buffer && TakeInLent() && m_buffer->SetLength(length);
 }
 
 bool KestrowFile::IsMemoryFile() const
@@ -203,7 +303,7 @@ bool KestrowFile::ReadRaw(void* buffer, uint64_t n)
 {
     if (m_inPlace)
         return ReadInPlace(buffer, n);
-    return m_buffer && m_buffer->Peek(buffer, n) && m_buffer->SeekRelative(static_cast<int64_t>(n));
+    return m_buffer && TakeInLent() && m_buffer->Peek(buffer, n) && m_buffer->SeekRelative(static_cast<int64_t>(n));
 }
 
 bool KestrowFile::WriteRaw(const void* data, uint64_t n)
@@ -211,7 +311,13 @@ bool KestrowFile::WriteRaw(const void* data, uint64_t n)
     if (m_inPlace)
         return false;
     m_modified = true;
-    return m_buffer && m_buffer->WriteBytes(data, n);
+    if (m_lending && n >= kLentWriteBytes && m_buffer && m_buffer->Tell() == int64_t(m_buffer->GetLength())) {
+        m_lent.push_back({m_buffer->GetLength(), static_cast<const uint8_t*>(data), n});
+        return true;
+    }
+    return m_buffer && (m_lent.empty() || n == 0 || m_buffer->Tell() == int64_t(m_buffer->GetLength()) ||
+                        TakeInLent()) &&
+           m_buffer->WriteBytes(data, n);
 }
 
 }  // namespace Tessarin::Tools

@@ -231,6 +231,14 @@ bool MemoryFile::InflateWith(IMemoryFile& out, int32_t sizeHint, uint64_t maximu
                         : ZlibCodec::Inflate(GetData(), m_end, ZlibCodec::kRawWindow, room, maximum, inflated, length);
     if (!ok)
         return false;
+    // A memory file takes the inflated block itself instead of a copy of it.
+    if (auto* memory = dynamic_cast<MemoryFile*>(&out); memory != nullptr && memory != this) {
+        memory->MemoryBuffer::Swap(inflated);
+        memory->m_end = length;
+        memory->m_position = 0;
+        memory->m_atEnd = false;
+        return true;
+    }
     if (out.WriteUCharArray(inflated.GetData(), length, "Uncompressed Data") && out.SetLength(length) &&
         out.Rewind())
         return true;

@@ -1,5 +1,6 @@
 #include "ZlibCodec.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -53,9 +54,52 @@ bool Deflate(const uint8_t* data, uint64_t n, int windowBits, MemoryBuffer& out,
     return rc == Z_STREAM_END;
 }
 
+namespace {
+
+// The whole stream is in memory, so libdeflate inflates it in one call, in about half of zlib's time: into a room
+// that starts as the caller's and quadruples while the output does not fit, up to the maximum (or to what n bytes
+// of deflate data can give). A zlib stream's checksum is verified; bytes after the stream's end are ignored, as
+// zlib does.
+bool InflateWhole(const uint8_t* data, uint64_t n, bool zlibFormat, uint64_t initialRoom, uint64_t maximum,
+                  MemoryBuffer& out, uint64_t& outLength)
+{
+    outLength = 0;
+    const uint64_t largestOutput = n > (UINT64_MAX - 1024) / 1032 ? UINT64_MAX : n * 1032 + 1024;
+    const uint64_t cap = std::min(maximum, largestOutput);
+    uint64_t room = std::max<uint64_t>(1, std::min(initialRoom, cap));
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    if (decompressor == nullptr)
+        return false;
+    bool ok = false;
+    for (;;) {
+        if (!out.Allocate(room))
+            break;
+        size_t consumed = 0, produced = 0;
+        const libdeflate_result rc =
+            zlibFormat ? libdeflate_zlib_decompress_ex(decompressor, data, size_t(n), out.GetData(), size_t(room),
+                                                       &consumed, &produced)
+                       : libdeflate_deflate_decompress_ex(decompressor, data, size_t(n), out.GetData(), size_t(room),
+                                                          &consumed, &produced);
+        if (rc == LIBDEFLATE_SUCCESS) {
+            outLength = produced;
+            ok = true;
+            break;
+        }
+        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || room >= cap)
+            break;
+        room = room > cap / 4 ? cap : room * 4;
+    }
+    libdeflate_free_decompressor(decompressor);
+    return ok;
+}
+
+}  // namespace
+
 bool Inflate(const uint8_t* data, uint64_t n, int windowBits, uint64_t initialRoom, uint64_t maximum,
              MemoryBuffer& out, uint64_t& outLength)
 {
+    if ((windowBits == kZlibWindow || windowBits == kRawWindow) && n <= SIZE_MAX)
+        return InflateWhole(data, n, windowBits == kZlibWindow, initialRoom, maximum, out, outLength);
     z_stream stream{};
     if (inflateInit2(&stream, windowBits) != Z_OK)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Medical/DicomPixelDescription.h"
 #include "Medical/DicomTag.h"
 #include "Tools/FilePath.h"
 #include "Tools/IFile.h"
@@ -76,6 +77,13 @@ public:
     const Tools::MemoryBuffer& GetPixelData() const { return m_pixelData; }
     Tools::MemoryBuffer& GetPixelData() { return m_pixelData; }
     bool IsRead() const { return m_read; }
+    // After a read from a file without pixel data: whether the pixel data can be read from the same file later
+    // without parsing the header again (its place, transfer syntax and description were kept).
+    bool KnowsPixelData() const { return m_pixelDataStart >= 0; }
+    // Reads the pixel data of the file this header was read from, as a read with pixels would give it, into
+    // pixels (a block of the right size is used again); false when the header does not know where it lies or it
+    // does not read. The header's tags are not touched.
+    bool ReadKnownPixelData(Tools::MemoryBuffer& pixels) const;
     bool IsGeometryValid() const { return m_geometryValid; }
     bool IsModified() const { return m_modified; }
 
@@ -165,6 +173,10 @@ private:
     Tools::MemoryBuffer m_pixelData;
     std::map<DicomTag, std::string> m_tags;
     Tools::FilePath m_fileName;
+    // Where the pixel data lies in the file, and how it decodes, when a read without pixels found it; -1 else.
+    int64_t m_pixelDataStart = -1;
+    std::string m_pixelSyntax;
+    DicomPixelDescription m_pixelDescription;
 };
 
 // A header read without pixel data, as the grouping of a series makes them.

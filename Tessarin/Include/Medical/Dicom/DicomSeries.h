@@ -38,13 +38,21 @@ public:
     virtual ~DicomSeries();
 
     virtual void FreeMemory();
-    // A light header read from the path, returned (owned by the caller) also when the read failed.
+    // A light header read from the path, returned (owned by the caller) also when the read failed. During a Load
+    // the header of the file being handed over has usually been read ahead already and is taken as it is.
     virtual DicomFileLight* CreateDicomFile(const Tools::FilePath& path);
 
     // Replaces the content by the groups of the files: headers of equal image format form series groups,
     // which are sorted and cut into runs. Files that are not DICOM are skipped; a cancel while the headers are
-    // read groups what was read.
+    // read groups what was read. The headers are read ahead on every processor and handed over in file order:
+    // CreateDicomFile, the progress steps and the grouping see one file after the other.
     void Load(const std::vector<Tools::FilePath>& files, Tools::ProgressManager& progress);
+
+private:
+    class HeaderReadAhead;
+    // The headers being read ahead for the file in hand, while a Load runs.
+    HeaderReadAhead* m_readAhead = nullptr;
+    size_t m_handingOver = 0;
 };
 
 // The box the group's slices span: the first slice's position and in-plane size, the locations' range as depth

@@ -6,6 +6,7 @@
 #include "Tools/PixelTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tessarin::Tools {
 class ZipArchive;
@@ -31,6 +32,11 @@ public:
 
     DicomSliceIO* Clone() const override { return new DicomSliceIO(*this); }
 
+    // The headers a series load read for the slices, slice j's at j (null for none; they must outlive the reader
+    // and its clones, which share them). A slice file on disk whose header is among them and knows its pixel data
+    // is decoded with it: only its pixel data is read, nothing is parsed twice.
+    void SetSliceHeaders(const std::vector<DicomFileLight*>* headers) { m_sliceHeaders = headers; }
+
     // Sizes the slice to the header's columns x rows. False for an entry or file that does not read, a header
     // without pixel data, and pixel data shorter than the slice (the samples present are converted, the rest
     // set to 0).
@@ -54,10 +60,13 @@ public:
 
 private:
     bool ReadHeader(const Tools::FilePath& path);
-    void UpdateCache();
+    // Slice index's header of the series load, when it is the one of path and knows its pixel data.
+    const DicomFile* KnownHeader(const Tools::FilePath& path, int32_t index) const;
+    void UpdateCache(const DicomFile& header);
 
     Tools::ZipArchive* m_archive = nullptr;
     DicomSection* m_section = nullptr;
+    const std::vector<DicomFileLight*>* m_sliceHeaders = nullptr;
     int32_t m_bitsAllocated = 0;
     int32_t m_bitsStored = 0;
     int32_t m_highBit = 0;

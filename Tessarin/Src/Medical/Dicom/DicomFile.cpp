@@ -103,6 +103,9 @@ void DicomFile::FreeMemory()
     m_pixelData.FreeMemory();
     m_tags.clear();
     m_fileName = Tools::FilePath();
+    m_pixelDataStart = -1;
+    m_pixelSyntax.clear();
+    m_pixelDescription = DicomPixelDescription();
 }
 
 DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
@@ -155,6 +158,14 @@ bool DicomFile::ReadHeader(Tools::IFile& stream, const Tools::FilePath&, bool re
     DicomDataSet set;
     if (!set.Parse(stream, readPixels, m_pixelData, stopTag))
         return false;
+    // A header read alone keeps where its pixel data lies, so that decoding the file later parses nothing twice;
+    // only a read from the named file itself (Read) keeps it.
+    m_pixelDataStart = -1;
+    if (!readPixels && set.GetPixelDataStart() >= 0) {
+        m_pixelDataStart = set.GetPixelDataStart();
+        m_pixelSyntax = set.GetTransferSyntax();
+        set.GetPixelDescription(m_pixelDescription);
+    }
     DicomTag tag;
     std::string text;
     for (int i = 0; i < set.GetElementCount(); ++i) {
@@ -235,6 +246,17 @@ bool DicomFile::Read(const Tools::FilePath& path, bool readPixels, DicomTag stop
     return FinishRead(path);
 }
 
+bool DicomFile::ReadKnownPixelData(Tools::MemoryBuffer& pixels) const
+{
+    Tools::File file;
+    if (m_pixelDataStart < 0 || !file.OpenForRead(m_fileName)) {
+        pixels.FreeMemory();
+        return false;
+    }
+    DicomDataSet set;
+    return set.ParsePixelData(file, m_pixelDataStart, m_pixelSyntax, m_pixelDescription, pixels);
+}
+
 bool DicomFile::ReadFromStream(Tools::IFile& stream, const Tools::FilePath& path, bool readPixels, DicomTag stopTag)
 {
     KeepPixelBlockWhileFreeing(readPixels);
@@ -242,6 +264,8 @@ bool DicomFile::ReadFromStream(Tools::IFile& stream, const Tools::FilePath& path
         FreeMemory();
         return false;
     }
+    // The stream need not be the named file.
+    m_pixelDataStart = -1;
     return FinishRead(path);
 }
 

@@ -274,7 +274,10 @@ bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
         // the section's voxels, so running ahead takes no memory, and a window of a slice or two per thread
         // keeps threads waiting behind one slow slice. The slices of an archive hand their headers to the section
         // as they are read, so they are read one at a time and in step.
-        const DicomSliceIO reader(archive, archive != nullptr ? section : nullptr);
+        DicomSliceIO reader(archive, archive != nullptr ? section : nullptr);
+        // The headers the grouping read tell the decoding where each slice's pixel data lies.
+        if (groups != nullptr)
+            reader.SetSliceHeaders(&(*groups)[size_t(i)]);
         const int32_t threads = archive != nullptr ? 1 : std::max(1, Tools::GetProcessorCount());
         const int32_t ahead = archive != nullptr ? 0 : int32_t(files.size());
         LoadSectionSlices(*section, files, reader, threads, ahead, *progress.GetSubProgressManager(),

@@ -386,6 +386,9 @@ bool DicomSection::ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* p
 
 bool DicomSection::WriteHeavy(Tools::KestrowFile& file, Tools::ProgressManager* progress)
 {
+    // The voxels go from where they lie into the store when the file is closed, which the save does at once while
+    // the section is busy; a store that compresses or keeps digests takes a copy as before.
+    file.LendLargeWrites();
     return WriteHeavy(static_cast<Tools::IFile&>(file), progress);
 }
 

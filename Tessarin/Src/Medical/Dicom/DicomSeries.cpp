@@ -1,10 +1,15 @@
 #include "Medical/Dicom/DicomSeries.h"
 
+#include "Tools/MachineInfo.h"
 #include "Tools/ProgressManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace Tessarin::Medical {
 
@@ -120,8 +125,93 @@ void DicomSeries::FreeMemory()
     clear();
 }
 
+// Reads the light headers of a file list on threads of their own, every file once, as far ahead as the threads
+// get (a header is small), and hands them to the loading thread in file order.
+class DicomSeries::HeaderReadAhead {
+public:
+    explicit HeaderReadAhead(const std::vector<Tools::FilePath>& files) : m_files(files), m_headers(files.size())
+    {
+        const size_t wanted = std::min<size_t>(size_t(std::max(1, Tools::GetProcessorCount())), files.size());
+        // One file is read where it is handed over.
+        if (wanted < 2)
+            return;
+        try {
+            for (size_t t = 0; t < wanted; ++t)
+                m_threads.emplace_back([this] { Run(); });
+        } catch (const std::system_error&) {
+            // The threads that could be started share the work; without any, each header is read when asked for.
+        }
+    }
+    HeaderReadAhead(const HeaderReadAhead&) = delete;
+    HeaderReadAhead& operator=(const HeaderReadAhead&) = delete;
+    ~HeaderReadAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    // The header of file index read ahead, when that file is path; null when no thread reads ahead, the header was
+    // taken already or its read failed for want of memory.
+    std::unique_ptr<DicomFileLight> Take(size_t index, const Tools::FilePath& path)
+    {
+        if (m_threads.empty() || index >= m_headers.size() || !(m_files[index] == path))
+            return nullptr;
+        std::unique_lock lock(m_mutex);
+        m_read.wait(lock, [&] { return m_headers[index].done; });
+        return std::move(m_headers[index].header);
+    }
+
+private:
+    struct Slot {
+        std::unique_ptr<DicomFileLight> header;
+        bool done = false;
+    };
+
+    void Run()
+    {
+        for (;;) {
+            size_t index = 0;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stop || m_next >= m_files.size())
+                    return;
+                index = m_next++;
+            }
+            std::unique_ptr<DicomFileLight> header;
+            // Nothing may leave a reading thread: a header that ran out of memory is read again when asked for.
+            try {
+                header = std::make_unique<DicomFileLight>();
+                header->Read(m_files[index], kLastTag);
+            } catch (...) {
+                header.reset();
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_headers[index].header = std::move(header);
+                m_headers[index].done = true;
+            }
+            m_read.notify_all();
+        }
+    }
+
+    const std::vector<Tools::FilePath>& m_files;
+    std::vector<Slot> m_headers;
+    std::mutex m_mutex;
+    std::condition_variable m_read;
+    size_t m_next = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 DicomFileLight* DicomSeries::CreateDicomFile(const Tools::FilePath& path)
 {
+    if (m_readAhead != nullptr)
+        if (std::unique_ptr<DicomFileLight> ready = m_readAhead->Take(m_handingOver, path))
+            return ready.release();
     auto* header = new DicomFileLight;
     header->Read(path, kLastTag);
     return header;
@@ -136,9 +226,17 @@ void DicomSeries::Load(const std::vector<Tools::FilePath>& files, Tools::Progres
     headers->Reset(static_cast<int32_t>(files.size()));
 
     std::vector<SeriesGroup> groups;
-    for (const Tools::FilePath& path : files) {
+    HeaderReadAhead readAhead(files);
+    struct Handover {
+        DicomSeries& series;
+        ~Handover() { series.m_readAhead = nullptr; }
+    } handover{*this};
+    m_readAhead = &readAhead;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Tools::FilePath& path = files[i];
         // The file during whose step a cancel is seen is still read.
         const bool goOn = headers->Increment();
+        m_handingOver = i;
         std::unique_ptr<DicomFileLight> header(CreateDicomFile(path));
         if (header && header->IsRead()) {
             auto match = std::find_if(groups.begin(), groups.end(),

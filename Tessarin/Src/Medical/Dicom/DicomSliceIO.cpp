@@ -44,7 +44,7 @@ bool Convert(const Tools::MemoryBuffer& data, DicomSliceIO::Slice& slice, float 
 }  // namespace
 
 DicomSliceIO::DicomSliceIO(const DicomSliceIO& other)
-    : SliceIO(other), m_archive(other.m_archive), m_section(other.m_section),
+    : SliceIO(other), m_archive(other.m_archive), m_section(other.m_section), m_sliceHeaders(other.m_sliceHeaders),
       m_bitsAllocated(other.m_bitsAllocated), m_bitsStored(other.m_bitsStored), m_highBit(other.m_highBit),
       m_rescaleSlope(other.m_rescaleSlope), m_rescaleIntercept(other.m_rescaleIntercept)
 {
@@ -62,33 +62,50 @@ bool DicomSliceIO::ReadHeader(const Tools::FilePath& path)
     return m_header.ReadFromStream(m_entry, path, true);
 }
 
+const DicomFile* DicomSliceIO::KnownHeader(const Tools::FilePath& path, int32_t index) const
+{
+    if (m_archive != nullptr || m_sliceHeaders == nullptr || index < 0 || size_t(index) >= m_sliceHeaders->size())
+        return nullptr;
+    const DicomFile* header = (*m_sliceHeaders)[size_t(index)];
+    if (header == nullptr || !header->IsRead() || !header->KnowsPixelData() || !(header->GetFileName() == path))
+        return nullptr;
+    return header;
+}
+
 // The values of the first slice that has any, as the stack's other users read them back.
-void DicomSliceIO::UpdateCache()
+void DicomSliceIO::UpdateCache(const DicomFile& header)
 {
     const bool empty = (IsZero(m_rescaleSlope) && IsZero(m_rescaleIntercept)) ||
                        (m_bitsAllocated == 0 && m_bitsStored == 0 && m_highBit == 0);
     if (!empty)
         return;
-    m_rescaleSlope = m_header.GetRescaleSlope();
-    m_rescaleIntercept = m_header.GetRescaleIntercept();
-    m_bitsAllocated = m_header.GetBitsAllocated();
-    m_bitsStored = m_header.GetBitsStored();
-    m_highBit = m_header.GetHighBit();
+    m_rescaleSlope = header.GetRescaleSlope();
+    m_rescaleIntercept = header.GetRescaleIntercept();
+    m_bitsAllocated = header.GetBitsAllocated();
+    m_bitsStored = header.GetBitsStored();
+    m_highBit = header.GetHighBit();
     if (IsZero(m_rescaleSlope))
         m_rescaleSlope = 1;
 }
 
 bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t index)
 {
-    if (!ReadHeader(path) || !m_header.IsRead())
+    // The series load's header of the slice serves when it knows the pixel data; else the file is read whole.
+    const DicomFile* known = KnownHeader(path, index);
+    if (known != nullptr) {
+        if (!known->ReadKnownPixelData(m_header.GetPixelData()))
+            return false;
+    } else if (!ReadHeader(path) || !m_header.IsRead()) {
         return false;
-    UpdateCache();
+    }
+    const DicomFile& header = known != nullptr ? *known : m_header;
+    UpdateCache(header);
     // Every slice carries its own rescale: series whose slices differ in slope are common.
-    const float slope = IsZero(m_header.GetRescaleSlope()) ? 1.0f : m_header.GetRescaleSlope();
-    const float intercept = m_header.GetRescaleIntercept();
-    const bool isSigned = std::atoi(m_header.GetValue({0x0028, 0x0103}).c_str()) == 1;
+    const float slope = IsZero(header.GetRescaleSlope()) ? 1.0f : header.GetRescaleSlope();
+    const float intercept = header.GetRescaleIntercept();
+    const bool isSigned = std::atoi(header.GetValue({0x0028, 0x0103}).c_str()) == 1;
 
-    const int32_t columns = m_header.GetColumns(), rows = m_header.GetRows();
+    const int32_t columns = header.GetColumns(), rows = header.GetRows();
     if (columns <= 0 || rows <= 0 || columns > 65535 || rows > 65535) {
         slice.FreeMemory();
         return false;
@@ -99,7 +116,7 @@ bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t 
     if (data.GetData() == nullptr || data.GetSize() == 0)
         return false;
     bool converted;
-    if (m_header.GetBitsAllocated() < 9)
+    if (header.GetBitsAllocated() < 9)
         converted = isSigned ? Convert<int8_t>(data, slice, slope, intercept)
                              : Convert<uint8_t>(data, slice, slope, intercept);
     else

@@ -11,14 +11,16 @@ Type::Result MutexBaseImp::IsLocked()
 
 void MutexBaseImp::PushLockInfo(const std::string& text)
 {
-    auto* owner = Type::GetCheckedBridgeAs<IMutex>(this, "IMutex", __FILE__, __LINE__);
+    // The owner was handed over as the interface itself.
+    auto* owner = static_cast<IMutex*>(Type::CheckBridge(this, "IMutex", __FILE__, __LINE__));
     if (owner != nullptr)
         owner->PushLockInfo(text);
 }
 
 void MutexBaseImp::PopLockInfo()
 {
-    auto* owner = Type::GetCheckedBridgeAs<IMutex>(this, "IMutex", __FILE__, __LINE__);
+    // The owner was handed over as the interface itself.
+    auto* owner = static_cast<IMutex*>(Type::CheckBridge(this, "IMutex", __FILE__, __LINE__));
     if (owner != nullptr)
         owner->PopLockInfo();
 }

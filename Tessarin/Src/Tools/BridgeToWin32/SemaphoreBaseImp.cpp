@@ -63,7 +63,8 @@ void SemaphoreBaseImp::AddToHeldCount(int delta)
 
 void SemaphoreBaseImp::AddToHistory(const std::string& text)
 {
-    auto* owner = Type::GetCheckedBridgeAs<ISemaphore>(this, "ISemaphore", __FILE__, __LINE__);
+    // The owner was handed over as the interface itself.
+    auto* owner = static_cast<ISemaphore*>(Type::CheckBridge(this, "ISemaphore", __FILE__, __LINE__));
     if (owner != nullptr)
         owner->AddToHistory(text);
 }
