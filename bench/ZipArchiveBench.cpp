@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace Tessarin::Tools;
+using LumivaneBench::PeakMiB;
 using LumivaneBench::RunPeer;
 using LumivaneBench::ScratchFolder;
 
@@ -118,20 +119,6 @@ void BM_PeerUnzip(benchmark::State& state)
 BENCHMARK(BM_PeerUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 constexpr size_t kLargeEntryBytes = size_t(96) << 20;
-
-// The peak resident memory, in MiB, of a child that does only the work.
-double PeakMiB(const std::function<bool()>& work)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(work() ? 0 : 1);
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 void ReportLargeEntryPeaks()
 {
