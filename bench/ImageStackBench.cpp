@@ -28,6 +28,7 @@
 #include <vector>
 
 using namespace Tessarin::Tools;
+using LumivaneBench::PeakMiB;
 using LumivaneBench::RunPeer;
 using LumivaneBench::ScratchFolder;
 
@@ -237,20 +238,6 @@ STACK_BENCHMARK(BM_LoadJpegStack);
 STACK_BENCHMARK(BM_PeerDjpegLoop);
 STACK_BENCHMARK(BM_OutOfCore)->Arg(kSlices)->Arg(kManySlices);
 STACK_BENCHMARK(BM_FileList)->Arg(kSlices)->Arg(kManySlices);
-
-// The peak resident memory, in MiB, of a child that does only the work.
-double PeakMiB(const std::function<bool()>& work)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(work() ? 0 : 1);
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 void ReportPeaks()
 {

@@ -16,10 +16,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace LumivaneBench {
+
+// The peak resident memory, in MiB, of a child that does only the work (getrusage's ru_maxrss); -1 when it failed.
+inline double PeakMiB(const std::function<bool()>& work)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work() ? 0 : 1);
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_maxrss) / 1024.0;
+}
 
 // A fresh folder under the system's temporary folder, removed when the program ends.
 class ScratchFolder {

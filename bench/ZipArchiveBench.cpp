@@ -1,6 +1,8 @@
 // Adding 5,000 small files (1 to 4 KiB of DICOM-header-like text, read from disk) to a new archive with
 // ZipArchive::AddEntry, and extracting all of them into a folder, against Info-ZIP's zip -q and unzip -q on the
-// same files in the same run. Both extract into a fresh folder each time.
+// same files in the same run. Both extract into a fresh folder each time. Then the peak memory (a forked child's
+// ru_maxrss) of extracting one entry of 96 MiB into a folder, ours against unzip -q, as a ratio to the entry's
+// bytes: ours streams the entry through pieces, so it stays far below the entry's size (goal: under 0.25x).
 
 #include "PeerTools.h"
 #include "RatioReporter.h"
@@ -11,10 +13,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
 #include <string>
 #include <vector>
 
 using namespace Tessarin::Tools;
+using LumivaneBench::PeakMiB;
 using LumivaneBench::RunPeer;
 using LumivaneBench::ScratchFolder;
 
@@ -108,10 +118,40 @@ void BM_PeerUnzip(benchmark::State& state)
 }
 BENCHMARK(BM_PeerUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+constexpr size_t kLargeEntryBytes = size_t(96) << 20;
+
+void ReportLargeEntryPeaks()
+{
+    ScratchFolder folder;
+    const std::string archive = folder.File("large.zip");
+    {
+        ZipArchive zip;
+        MemoryFile data;
+        std::string zeros(kLargeEntryBytes, '\0');
+        if (!zip.Open(FilePath(archive)) || !data.OpenForReadWrite("large") ||
+            !data.WriteRaw(zeros.data(), zeros.size()) || !zip.AddEntry(data, FilePath("large.bin"), 0))
+            return;
+    }
+    const double ours = PeakMiB([&] {
+        ZipArchive zip;
+        return zip.Open(FilePath(archive)) && zip.ExtractEntryToFolder(0, Folder(folder.File("ours") + "/"));
+    });
+    const std::string peerOut = folder.File("peer");
+    const double peer = PeakMiB([&] {
+        execlp("unzip", "unzip", "-q", "-o", archive.c_str(), "-d", peerOut.c_str(), static_cast<char*>(nullptr));
+        return false;
+    });
+    const double entryMiB = double(kLargeEntryBytes) / (1024.0 * 1024.0);
+    std::printf("ZipArchive extract of a %.0f MiB entry, peak memory: ours %.1f MiB (%.2fx the entry), unzip %.1f MiB "
+                "(%.2fx), ratio %.2f (goal: ours under 0.25x the entry)\n",
+                entryMiB, ours, ours / entryMiB, peer, peer / entryMiB, peer > 0 ? ours / peer : 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    ReportLargeEntryPeaks();
     return LumivaneBench::RunWithRatios(argc, argv,
                                         {{"ZipArchive add / zip", "BM_ZipArchiveAdd/iterations:3/real_time",
                                           "BM_PeerZip/iterations:3/real_time"},

@@ -1,9 +1,8 @@
 // Arbitrary bytes as an information text for ReadInfo, and as an archive file for ReadRecords: every answer is
 // an answer, nothing is written outside the fuzzer's folder, nothing is over-allocated.
+#include "FuzzTempFolder.h"
 #include "Medical/Dicom/DicomArchive.h"
 #include "Tools/MemoryFile.h"
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,20 +13,6 @@ using Tessarin::Medical::DicomArchive;
 using Tessarin::Tools::FilePath;
 using Tessarin::Tools::MemoryFile;
 
-namespace {
-
-const std::string& Folder()
-{
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/lumivane-archive-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp") + "/";
-    }();
-    return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MemoryFile text;
@@ -35,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DicomArchive archive;
         archive.ReadInfo(text);
     }
-    const std::string path = Folder() + "input.zip";
+    const std::string path = FuzzTempFolder() + "input.zip";
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);

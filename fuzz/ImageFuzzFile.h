@@ -2,15 +2,14 @@
 
 // The input of an image fuzz target as a file of its own in a private temporary folder, with the pixel limit
 // lowered to 2^22 so that a header may not ask for more than a small image's memory.
+#include "FuzzTempFolder.h"
+
 #include "Tools/FilePath.h"
 #include "Tools/ImagePixelLimit.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 class ImageFuzzFile {
@@ -18,7 +17,7 @@ public:
     ImageFuzzFile(const uint8_t* data, size_t size, const std::string& extension)
     {
         Tessarin::Tools::SetImagePixelLimit(int64_t(1) << 22);
-        m_path = Folder() + "/input" + extension;
+        m_path = FuzzTempFolder() + "input" + extension;
         if (FILE* file = std::fopen(m_path.c_str(), "wb")) {
             if (size > 0)
                 std::fwrite(data, 1, size, file);
@@ -30,22 +29,5 @@ public:
     Tessarin::Tools::FilePath Path() const { return Tessarin::Tools::FilePath(m_path); }
 
 private:
-    // One folder per process, made on first use and removed when the process ends.
-    static const std::string& Folder()
-    {
-        static const std::string folder = [] {
-            std::string pattern = (std::filesystem::temp_directory_path() / "lumivane-fuzz-XXXXXX").string();
-            char* made = mkdtemp(pattern.data());
-            std::string result = made ? made : std::filesystem::temp_directory_path().string();
-            static const std::string removeAtExit = result;
-            std::atexit([] {
-                std::error_code ignored;
-                std::filesystem::remove_all(removeAtExit, ignored);
-            });
-            return result;
-        }();
-        return folder;
-    }
-
     std::string m_path;
 };

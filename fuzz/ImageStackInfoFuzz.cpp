@@ -1,7 +1,6 @@
 // Arbitrary bytes as an ".isi" file: the reader answers, and what it names stays in the file's folder.
+#include "FuzzTempFolder.h"
 #include "Tellarion/ImageStackInfo.h"
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,23 +11,9 @@
 using Tessarin::Tellarion::ImageStackInfo;
 using Tessarin::Tools::FilePath;
 
-namespace {
-
-const std::string& Folder()
-{
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/lumivane-isi-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp") + "/";
-    }();
-    return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = Folder() + "stack.isi";
+    std::string path = FuzzTempFolder() + "stack.isi";
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr)
         return 0;
@@ -37,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ImageStackInfo info;
     if (info.Read(FilePath(path))) {
         for (const FilePath& file : info.GetFiles()) {
-            if (file.GetFullPath().compare(0, Folder().size(), Folder()) != 0)
+            if (file.GetFullPath().compare(0, FuzzTempFolder().size(), FuzzTempFolder()) != 0)
                 std::abort();
         }
     }

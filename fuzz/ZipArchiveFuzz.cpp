@@ -1,9 +1,8 @@
 // Arbitrary bytes as a ZIP archive: opening, finding, extracting and adding must fail cleanly on any damage.
+#include "FuzzTempFolder.h"
 #include "Tools/File.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/ZipArchive.h"
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,25 +11,9 @@
 
 using namespace Tessarin::Tools;
 
-namespace {
-
-const std::string& ArchivePath()
-{
-    static const std::string path = [] {
-        char pattern[] = "/tmp/lumivane-zip-fuzz-XXXXXX";
-        int descriptor = mkstemp(pattern);
-        if (descriptor >= 0)
-            close(descriptor);
-        return std::string(pattern);
-    }();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FilePath path(ArchivePath());
+    FilePath path(FuzzTempFolder() + "input.zip");
     {
         File file;
         if (!file.OpenForWrite(path) || (size > 0 && !file.WriteRaw(data, size)))

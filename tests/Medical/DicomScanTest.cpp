@@ -425,8 +425,8 @@ TEST_F(DicomScanTest, LoadingMakesOneSectionPerRunWithItsVoxels)
     Box3D<float> box;
     scan.GetBoundingBox(box);
     EXPECT_FLOAT_EQ(box.position.z, 0.0f);
-    // The single slice at 20 spans no depth, and an empty box adds nothing to the union.
-    EXPECT_FLOAT_EQ(box.size.z, 12.0f);
+    // The single slice at 20 spans no depth, but its flat box still reaches the union.
+    EXPECT_FLOAT_EQ(box.size.z, 20.0f);
     // Landmarks are 1 % of the median extent: 1 mm of x, 0.5 mm of y, 12 mm of z.
     EXPECT_FLOAT_EQ(scan.GetLandmarkManager()->GetLandmarkSize(),
                     0.01f * 1.0f * scan.GetLandmarkManager()->GetLandmarkSizeFactor());

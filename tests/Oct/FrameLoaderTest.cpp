@@ -326,6 +326,8 @@ TEST_F(OctFrameLoader, BrokenFilesGiveTheirTexts)
     negativeCount.header[0].second = Int(-3);
     File negativeLines = StandardFile(0x010A);
     negativeLines.header[1].second = Int(-1);
+    File negativeLineLength = StandardFile(0x010A);
+    negativeLineLength.header[2].second = Int(-1024);
     File huge = StandardFile(0x010A);
     huge.header[0].second = Int(1 << 30);
     huge.header[1].second = Int(1 << 20);
@@ -340,6 +342,7 @@ TEST_F(OctFrameLoader, BrokenFilesGiveTheirTexts)
         {good.substr(0, 200), "LoadBuffer: Couldn't find all header info!"},
         {negativeCount.Bytes(), "LoadBuffer: Invalid value in record FRAMECOUNT!"},
         {negativeLines.Bytes(), "LoadBuffer: Invalid value in record LINECOUNT!"},
+        {negativeLineLength.Bytes(), "LoadBuffer: Invalid value in record LINELENGTH!"},
         {huge.Bytes(), "LoadBuffer: Frames of record FRAMECOUNT do not fit in memory!"},
         {negativeLength, "LoadBuffer: Negative data length in record FRAMECOUNT!"},
     };

@@ -139,7 +139,11 @@ TEST_F(DamagedSeries, ASeriesWithNoSectionThatFitsEndsWithExitCode1)
     std::filesystem::copy_file(series.Path() / "huge.dcm", folder.Path() / "huge.dcm");
     const ProgramRun run = RunProgram(folder, "'" + folder.Text() + "' out");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("is too large to hold in memory"), std::string::npos) << run.err;
+    // One message names the file and its size; the advice for a machine short of memory does not apply.
+    EXPECT_NE(run.err.find("(65535 x 65535 x 1, huge.dcm first) is too large to hold in memory"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("unable to allocate enough memory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("customer support"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("no section of the series in " + folder.Text() + " could be loaded"), std::string::npos)
         << run.err;
 }

@@ -207,7 +207,9 @@ TEST_F(Arrays, SizesInBytesAreSixtyFourBit)
     EXPECT_EQ(line.GetSizeInBytes(), 8LL << 30);
 }
 
-TEST_F(Arrays, ACountBeyondThirtyTwoBitsFailsWithOneNotice)
+// No memory could hold such a size, so the notice's advice (free memory, install more) does not apply: the
+// caller names the size instead. A 65535 x 65535 image is one.
+TEST_F(Arrays, ACountBeyondThirtyTwoBitsFailsWithoutTheNotice)
 {
     Array2D<unsigned char> image;
     image.Allocate(2, 2);
@@ -215,10 +217,14 @@ TEST_F(Arrays, ACountBeyondThirtyTwoBitsFailsWithOneNotice)
     EXPECT_EQ(image.GetWidth(), 0);
     EXPECT_EQ(image.GetHeight(), 0);
     EXPECT_EQ(image.GetData(), nullptr);
+    Array2D<short> slice;
+    EXPECT_FALSE(slice.Allocate(65535, 65535));
     Array3D<short> volume;
     EXPECT_FALSE(volume.Allocate(2048, 2048, 2048));
     EXPECT_EQ(volume.GetDepth(), 0);
-    EXPECT_EQ(m_notices, 1);
+    Array3DLarge<short> large;
+    EXPECT_FALSE(large.AllocateOnHugePages(65535, 65535, 1));
+    EXPECT_EQ(m_notices, 0);
 }
 
 TEST_F(Arrays, ClassElementsAreConstructedAndAFailingConstructorCountsAsExhaustion)

@@ -50,13 +50,19 @@ TEST(Box3D, IntersectGivesTheOverlapOrTheAllZeroBox)
     EXPECT_TRUE(vi.Intersect({0, 0, 5, 4, 4, 4}).IsEmpty());
 }
 
-TEST(Box3D, UnionDropsEmptyAndFlatBoxes)
+TEST(Box3D, UnionKeepsFlatBoxesAndDropsBoxesWithoutRegion)
 {
     const Box3D<float> a(0, 0, 0, 1, 1, 1);
     ExpectBox(a.Union({2, -1, 0, 1, 1, 3}), 0, -1, 0, 3, 2, 3);
-    ExpectBox(a.Union({5, 5, 5, 1, 1, 0}), 0, 0, 0, 1, 1, 1);
+    // The box of a one-slice section has zero depth and still widens the union.
+    ExpectBox(a.Union({5, 5, 5, 1, 1, 0}), 0, 0, 0, 6, 6, 5);
+    ExpectBox(Box3D<float>(5, 5, 5, 1, 1, 0).Union(a), 0, 0, 0, 6, 6, 5);
     ExpectBox(Box3D<float>().Union({5, 5, 5, 1, 1, 0}), 5, 5, 5, 1, 1, 0);
+    ExpectBox(Box3D<float>(5, 5, 0, 1, 1, 0).Union({5, 5, 3, 1, 1, 0}), 5, 5, 0, 1, 1, 3);
+    // No extent at all, or an inverted axis, adds nothing.
     ExpectBox(Box3D<float>(9, 9, 9, 0, 0, 0).Union(a), 0, 0, 0, 1, 1, 1);
+    ExpectBox(a.Union({9, 9, 9, 1, -1, 1}), 0, 0, 0, 1, 1, 1);
+    ExpectBox(Box3D<float>(9, 9, 9, -1, 1, 1).Union(a), 0, 0, 0, 1, 1, 1);
 }
 
 TEST(Box3D, IncludeInflateAndCenter)

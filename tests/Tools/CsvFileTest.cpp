@@ -48,6 +48,11 @@ TEST(CsvFile, CellsThatNeedQuotesAreQuotedAndReadBackAsThemselves)
     const std::string text = Written(table);
     EXPECT_EQ(text, "plain,\"with,comma\",\"say \"\"hi\"\"\",\"two\nlines\"\r\nx");
     EXPECT_EQ(Read(text), table);
+
+    // Carriage returns of a cell survive, alone, before a line feed or at the end of a line of the file.
+    const Table returns = {{"a\rb", "c\r\nd", "e\r"}, {"\r", "f"}};
+    EXPECT_EQ(Written(returns), "\"a\rb\",\"c\r\nd\",\"e\r\"\r\n\"\r\",f");
+    EXPECT_EQ(Read(Written(returns)), returns);
 }
 
 TEST(CsvFile, ReadingFollowsTheQuotingRules)

@@ -1,10 +1,13 @@
 #include "KestrowFixture.h"
+#include "TraceRecorder.h"
 
 #include "Tools/IKestrowTwoPass.h"
 #include "Tools/KestrowFile.h"
 #include "Tools/KestrowFileTwoPass.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace KestrowTest;
 using Tessarin::Tools::IKestrowTwoPass;
@@ -129,6 +132,53 @@ TEST(KestrowFile, LentWritesGiveTheSameItem)
     KestrowFile file(&store.store, item);
     ASSERT_TRUE(file.OpenForReadWrite(NoProgress()));
     EXPECT_FALSE(file.LendLargeWrites());
+}
+
+// An item read where it lies cannot change under its reader: writing it back through a second item file, in its
+// own block or moved to a larger one, and deleting it or a group above it are refused and change nothing.
+TEST(KestrowFile, AnItemReadInPlaceCannotBeWrittenOrDeletedMeanwhile)
+{
+    const std::string bytes(size_t(Kestrow::kLargeBufferThreshold) + 100, 'r');
+    StoreFile store;
+    Handle group = 0;
+    ASSERT_EQ(store.store.CreateGroup(0, "g", group, NoProgress()), Kestrow::Success);
+    Handle item = store.Add("big", bytes, group);
+    Handle other = store.Add("other", "free to go", group);
+    const uint64_t length = store.Length();
+    const std::string dump = store.store.Dump();
+
+    KestrowFile reader(&store.store, item);
+    ASSERT_TRUE(reader.OpenForRead(NoProgress()));
+    LumivaneTest::TraceRecorder traces;
+    for (size_t size : {size_t(10), bytes.size() + 5000}) {
+        SCOPED_TRACE(size);
+        KestrowFile writer(&store.store, item);
+        ASSERT_TRUE(writer.OpenForWrite());
+        const std::string replacement(size, 'w');
+        ASSERT_TRUE(writer.WriteRaw(replacement.data(), replacement.size()));
+        EXPECT_FALSE(writer.Close());
+    }
+    EXPECT_EQ(store.Rewrite(item, "x"), Kestrow::OpenForReading);
+    EXPECT_FALSE(store.store.DeleteBlock(item));
+    EXPECT_FALSE(store.store.DeleteBlock(group));
+    EXPECT_FALSE(store.store.DeleteChildren(group));
+    EXPECT_FALSE(store.store.DeleteBlock(0));
+    EXPECT_FALSE(store.store.DeleteChildren(0));
+    const std::vector<std::string> lines = traces.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("item is open for reading") != std::string::npos; }),
+              8);
+    EXPECT_EQ(store.Length(), length);
+    EXPECT_EQ(store.store.Dump(), dump);
+
+    std::string back(bytes.size(), ' ');
+    ASSERT_TRUE(reader.ReadRaw(back.data(), back.size()));
+    EXPECT_EQ(back, bytes);
+    ASSERT_TRUE(reader.Close());
+    EXPECT_EQ(store.Rewrite(item, "small"), Kestrow::Success);
+    EXPECT_EQ(store.Read(item), "small");
+    EXPECT_TRUE(store.store.DeleteBlock(other));
+    EXPECT_TRUE(store.store.DeleteBlock(group));
 }
 
 namespace {

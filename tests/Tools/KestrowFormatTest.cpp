@@ -1,10 +1,14 @@
 #include "KestrowFixture.h"
+#include "TraceRecorder.h"
 
 #include "Tools/MD5.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 using namespace KestrowTest;
 
@@ -133,6 +137,67 @@ TEST(KestrowFormat, HostileBlockHeadersAreRefused)
     std::memcpy(stream.GetData() + labelLengthAt, &huge, 4);
     ASSERT_TRUE(stream.Rewind());
     EXPECT_FALSE(back.Read(stream));
+}
+
+namespace {
+
+// A store whose digests are all right but whose numbers cannot be: the size of its one block wraps the offset
+// round to the block's own header, or its main header announces more blocks than the file has room for.
+std::string DamagedStore(bool wrappingSize)
+{
+    MemoryFile stream;
+    EXPECT_TRUE(stream.OpenForReadWrite("damaged"));
+    stream.SetByteOrder(Tessarin::Tools::IFile::kLittleEndian);
+    EXPECT_TRUE(Kestrow::WriteHeader(0, stream, Kestrow::kVersion, kIdentification, 0, "damaged", 2,
+                                     wrappingSize ? 1 : 1000000));
+    Kestrow::BlockHeader block;
+    block.valid = true;
+    block.blockVersion = 1;
+    block.handle = 1;
+    block.type = Kestrow::TypeData;
+    block.blockSize = wrappingSize ? ~uint64_t(0) - 511 : 16;
+    block.dataSize = wrappingSize ? 0 : 16;
+    block.label = "item";
+    EXPECT_TRUE(stream.SeekTo(512));
+    EXPECT_TRUE(block.Write(stream));
+    const std::string data(16, 'd');
+    EXPECT_TRUE(stream.WriteRaw(data.data(), data.size()));
+    return Bytes(stream);
+}
+
+}  // namespace
+
+// Both are refused at once as damaged, and both are seeds of the store's fuzz target, whose mutations would never
+// get their digests right; LUMIVANE_WRITE_FUZZ_SEEDS=1 writes them anew.
+TEST(KestrowFormat, AStoreWhoseSizesOrCountsCannotBeIsDamaged)
+{
+    const std::pair<const char*, bool> cases[] = {{"wrapping-block-size", true}, {"more-blocks-than-room", false}};
+    for (const auto& [name, wrapping] : cases) {
+        SCOPED_TRACE(name);
+        const std::string bytes = DamagedStore(wrapping);
+        const std::string seed = std::string(LUMIVANE_FUZZ_SEEDS) + "/KestrowFuzz/" + name;
+        if (std::getenv("LUMIVANE_WRITE_FUZZ_SEEDS") != nullptr) {
+            std::ofstream(seed, std::ios::binary) << bytes;
+        }
+        std::ifstream committed(seed, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(committed), {}), bytes);
+
+        LumivaneTest::TraceRecorder traces;
+        MemoryFile stream;
+        Fill(stream, bytes);
+        Kestrow store(kIdentification);
+        EXPECT_FALSE(store.Connect(&stream, NoProgress(), 0));
+        EXPECT_FALSE(store.IsConnected());
+        const std::vector<std::string> lines = traces.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("Kestrow::Update() - damaged store: ", 0), 0u) << lines[0];
+    }
+    // One block announced past what is there is what a writer killed after cutting a free tail leaves.
+    MemoryFile stream;
+    ASSERT_TRUE(stream.OpenForReadWrite("one more"));
+    ASSERT_TRUE(Kestrow::WriteHeader(0, stream, Kestrow::kVersion, kIdentification, 0, "test", 1, 1));
+    Kestrow one(kIdentification);
+    EXPECT_TRUE(one.Connect(&stream, NoProgress(), 0));
 }
 
 TEST(KestrowFormat, ABigEndianStoreReadsHere)

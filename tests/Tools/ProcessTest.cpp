@@ -76,6 +76,50 @@ TEST(Execute, AChildThatFillsItsErrorStreamFirstDoesNotDeadlock)
     EXPECT_EQ(Contents(output), "done\n");
 }
 
+TEST(Execute, SeparateStreamsGetOutputAndErrorsApart)
+{
+    MemoryFile output;
+    MemoryFile errors;
+    EXPECT_EQ(Execute(FilePath(), "sh -c \"echo OUT; echo ERR 1>&2\"", nullptr, &output, &errors), 0);
+    EXPECT_EQ(Contents(output), "OUT\n");
+    EXPECT_EQ(Contents(errors), "ERR\n");
+
+    // A mebibyte of errors is far more than a pipe holds: both pipes are read together.
+    EXPECT_EQ(Execute(FilePath(), "sh -c \"head -c 1048576 /dev/zero 1>&2; echo done\"", nullptr, &output, &errors), 0);
+    EXPECT_EQ(Contents(output), "done\n");
+    EXPECT_EQ(errors.GetLength(), 1048576u);
+}
+
+// A stream that is not given is no stream for the child: it reads nothing of our input and writes nothing into
+// our error output.
+TEST(Execute, AStreamNotGivenIsTheNullDevice)
+{
+    int input[2], errors[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(errors), 0);
+    ASSERT_EQ(write(input[1], "ours\n", 5), 5);
+    close(input[1]);
+    const int savedInput = dup(0), savedErrors = dup(2);
+    dup2(input[0], 0);
+    dup2(errors[1], 2);
+    MemoryFile output;
+    const int32_t code = Execute(
+        FilePath(), "sh -c \"if read line; then echo got $line; else echo none; fi; echo leaked 1>&2\"", nullptr,
+        &output, nullptr);
+    dup2(savedInput, 0);
+    dup2(savedErrors, 2);
+    close(savedInput);
+    close(savedErrors);
+    close(input[0]);
+    close(errors[1]);
+    char leaked[64] = {};
+    const ssize_t got = read(errors[0], leaked, sizeof leaked);
+    close(errors[0]);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Contents(output), "none\n");
+    EXPECT_EQ(got, 0) << leaked;
+}
+
 TEST(Execute, TheChildGetsNoOtherDescriptorOfOurs)
 {
     int stray = open("/dev/null", O_RDONLY);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -453,4 +455,52 @@ TEST_F(ZipTest, ExtractionRefusesLinksAndHostileNames)
     EXPECT_EQ(m_folder.Read("out/deep/er/file.txt"), "payload");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path() / "out"))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+}
+
+// Entries are inflated and written a piece at a time: an entry of 64 MiB extracts into a folder and into a file
+// with a small part of its size in address space to spare. The sanitizers map memory of their own, so they skip.
+TEST_F(ZipTest, ExtractionStreamsWithMemoryBoundedByItsPieces)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+#endif
+    constexpr size_t kEntrySize = size_t(64) << 20;
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(Archive()));
+        MemoryFile data = Data(std::string(kEntrySize, 'z'));
+        ASSERT_TRUE(zip.AddEntry(data, FilePath("big.bin"), 0));
+    }
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(Archive()));
+    const std::string extracted = m_folder.File("extracted.bin");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1)
+            _exit(2);
+        std::fclose(statm);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(32) << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(3);
+        File out;
+        bool ok = zip.ExtractEntryToFolder(0, Folder(m_folder.Text() + "x/")) &&
+                  out.OpenForReadWrite(FilePath(extracted)) && zip.ExtractEntry(0, out) &&
+                  out.GetLength() == kEntrySize;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(std::filesystem::file_size(m_folder.Path() / "x" / "big.bin"), kEntrySize);
+    EXPECT_EQ(std::filesystem::file_size(extracted), kEntrySize);
 }

@@ -106,7 +106,7 @@ TEST(TriangleMesh, EachEditSetsItsBits)
              t.corner[2] = 2;
              m.SetTriangle(0, t);
          }, 0x100D},
-        {"SetVertexPosition", [](Mesh& m) { m.SetVertexPosition(1, Point3D<float>(2, 0, 0)); }, 0x0015},
+        {"SetVertexPosition", [](Mesh& m) { m.SetVertexPosition(1, Point3D<float>(2, 0, 0)); }, 0x1015},
         {"SetVertexColor", [](Mesh& m) { m.SetVertexColor(1, ColorRgba<float>(1, 0, 0, 1)); }, 0x1000},
         {"SetColor", [](Mesh& m) { m.SetColor(ColorRgba<unsigned char>(1, 2, 3, 4)); }, 0x1000},
         {"SetAlpha", [](Mesh& m) { m.SetAlpha(0.5f); }, 0x1000},

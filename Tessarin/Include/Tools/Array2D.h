@@ -34,6 +34,8 @@ public:
         FreeMemory();
         const int32_t width = Max(0, w);
         const int32_t height = Max(0, h);
+        if (!ArrayBlock::FitsCount(int64_t(width) * int64_t(height)))
+            return false;
         T* block = ArrayBlock::New<T>(int64_t(width) * int64_t(height));
         T** rows = block ? ArrayBlock::New<T*>(height) : nullptr;
         if (!rows) {

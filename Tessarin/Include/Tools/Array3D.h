@@ -36,6 +36,8 @@ public:
         const int32_t width = Max(0, w);
         const int32_t height = Max(0, h);
         const int32_t depth = Max(0, d);
+        if (!ArrayBlock::FitsCount(int64_t(width) * int64_t(height) * int64_t(depth)))
+            return false;
         m_data = ArrayBlock::New<T>(int64_t(width) * int64_t(height) * int64_t(depth));
         if (!m_data) {
             ShowLowMemoryNotice();

@@ -15,13 +15,20 @@ namespace Tessarin::Tools::ArrayBlock {
 using FailureHook = bool (*)(size_t elementSize, int64_t count);
 inline thread_local FailureHook failureHookForTesting = nullptr;
 
+// Whether an element count fits the arrays' 32-bit counts. One that does not is a size no memory could hold,
+// not a shortage of memory: the arrays refuse it without the low-memory notice and leave naming it to the caller.
+inline bool FitsCount(int64_t count)
+{
+    return count >= 0 && count <= std::numeric_limits<int32_t>::max();
+}
+
 // An element block or table of count elements, or null when the count does not fit the arrays' 32-bit counts
 // or memory is exhausted. Class elements are constructed one by one; a constructor that runs out of memory
 // counts as an exhausted allocation.
 template <typename T>
 T* New(int64_t count)
 {
-    if (count < 0 || count > std::numeric_limits<int32_t>::max())
+    if (!FitsCount(count))
         return nullptr;
     if (failureHookForTesting && failureHookForTesting(sizeof(T), count))
         return nullptr;

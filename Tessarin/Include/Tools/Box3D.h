@@ -45,6 +45,12 @@ public:
     }
 
     bool IsEmpty() const { return BoxAxis::IsFlat(size.x) || BoxAxis::IsFlat(size.y) || BoxAxis::IsFlat(size.z); }
+    // Flat on every axis, or inverted (a negative size beyond the flatness tolerance) on one.
+    bool HasNoRegion() const
+    {
+        return (BoxAxis::IsFlat(size.x) && BoxAxis::IsFlat(size.y) && BoxAxis::IsFlat(size.z)) ||
+               BoxAxis::IsInverted(size.x) || BoxAxis::IsInverted(size.y) || BoxAxis::IsInverted(size.z);
+    }
 
     // Inclusive bounds allow the largest extent x 1e-8; a box of (almost) no extent contains nothing.
     bool Contains(const Point3D<T>& p, int flags) const
@@ -73,12 +79,13 @@ public:
         return r;
     }
 
-    // An empty box (a flat slice included) drops out of the union.
+    // A box of no extent at all (the all-zero box a bounding box starts from) or of a negative size on an axis
+    // drops out of the union; a flat one, such as the box of a single slice, is a box and counts.
     Box3D Union(const Box3D& o) const
     {
-        if (IsEmpty())
+        if (HasNoRegion())
             return o;
-        if (o.IsEmpty())
+        if (o.HasNoRegion())
             return *this;
         Box3D r;
         BoxAxis::Span(position.x, size.x, o.position.x, o.size.x, r.position.x, r.size.x);

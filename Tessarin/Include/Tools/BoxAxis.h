@@ -86,6 +86,12 @@ bool IsFlat(T size)
         return Math::IsZero(size, T(Math::ToleranceScale<float>()));
 }
 
+template <typename T>
+bool IsInverted(T size)
+{
+    return size < T(0) && !IsFlat(size);
+}
+
 }  // namespace BoxAxis
 
 }  // namespace Tessarin::Tools

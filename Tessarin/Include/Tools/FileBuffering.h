@@ -43,8 +43,9 @@ private:
     IFile* m_file = nullptr;
 };
 
-// Reads the bytes of a file from its position to its end in large pieces, for text and binary records alike.
-// Words end at a blank, tab or line feed, which is consumed; carriage returns are dropped from words and lines.
+// Reads the bytes of a file from its position to its end in large pieces, for text and binary records alike;
+// a piece is never larger than what the file holds. Words end at a blank, tab or line feed, which is consumed;
+// carriage returns are dropped from words, and from lines unless they are asked to be kept.
 class ByteCursor {
 public:
     explicit ByteCursor(IFile& file, size_t pieceSize = 1u << 20);
@@ -59,7 +60,7 @@ public:
     // Whether the last word read was ended by a line feed (or by the end of the data).
     bool WordEndedLine() const { return m_wordEndedLine; }
     // False only when no character was left.
-    bool ReadLine(std::string& line);
+    bool ReadLine(std::string& line, bool keepReturns = false);
     bool AtEnd();
     bool Failed() const { return m_failed; }
     uint64_t BytesLeft() const { return (m_end - m_position) + m_fileLeft; }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Tessarin::Tools {
 
@@ -40,6 +41,8 @@ public:
         AllocationFailed = 11,
         // The progress manager asked the operation to stop before it was committed.
         Cancelled = 12,
+        // The item (or, for a deletion, one below it) is being read where it lies: it cannot change meanwhile.
+        OpenForReading = 13,
     };
 
     enum Flags : uint32_t {
@@ -90,6 +93,9 @@ public:
 
         uint64_t GetHeaderPosition() const { return dataOffset - kHeaderSize; }
         uint64_t GetEnd() const { return dataOffset + blockSize; }
+        // Whether the data area ends inside a file of that length; false, too, for a size that would wrap.
+        bool EndsWithin(uint64_t length) const { return dataOffset <= length && blockSize <= length - dataOffset; }
+        bool EndWraps() const { return blockSize > UINT64_MAX - dataOffset; }
         bool IsFree() const { return type == TypeFree; }
 
         bool valid = false;
@@ -115,6 +121,8 @@ public:
         LockHolder& operator=(const LockHolder&) = delete;
 
         std::set<uint32_t> handles;
+        // The items read in place under this holder; they cannot be written or deleted while it holds them.
+        std::vector<Handle> reading;
 
     private:
         Kestrow& m_store;
@@ -141,7 +149,8 @@ public:
     virtual ErrorCode WriteFileData(Handle handle, IMemoryFile& source, ProgressManager* progress);
     // For reading a large item where it lies, piece by piece, rather than whole into memory: locks the item's block
     // for as long as the holder lives and gives where its bytes are. BufferFailed in a store that compresses or
-    // keeps digests, whose items must be read whole.
+    // keeps digests, whose items must be read whole. Meanwhile a write of the item answers OpenForReading and a
+    // deletion of it (or of a group above it) fails, both changing nothing.
     virtual ErrorCode OpenDataInPlace(Handle handle, LockHolder& holder, uint64_t& offset, uint64_t& size);
     // Reads n bytes at offset of the store's stream, as given by OpenDataInPlace.
     virtual ErrorCode ReadDataInPlace(uint64_t offset, void* out, uint64_t n);
@@ -225,6 +234,9 @@ private:
     bool TakeWriterLock();
     void ReleaseWriterLock();
     bool ParentAccepts(Handle parent) const;
+    // Whether the item itself, or one below it (any item for the root), is being read in place; traces a refusal.
+    bool RefuseWhileReading(const char* operation, Handle handle, bool itself, bool below) const;
+    bool IsBelow(Handle item, Handle ancestor) const;
     ErrorCode CheckNewItem(Handle parent, const std::string& label, Handle& handle) const;
     ErrorCode Compress(IMemoryFile& source, std::unique_ptr<IMemoryFile>& compressed, ProgressManager* progress);
     ErrorCode WriteItem(Handle handle, const std::string* label, IMemoryFile& source, Handle& created,
@@ -247,6 +259,8 @@ private:
     HandleSet m_rootChildren;
     // Held for the whole of a connection that may write, so that a second writer cannot connect.
     uint32_t m_writerLock = 0;
+    // How many readers hold each item open in place.
+    std::map<Handle, int32_t> m_openForReading;
 };
 
 }  // namespace Tessarin::Tools

@@ -61,6 +61,7 @@ public:
     bool Ended() const { return m_ended || m_exhausted; }
     bool Exhausted() const { return m_exhausted; }
     size_t Position() const { return m_position; }
+    size_t Remaining() const { return m_position < m_text.size() ? m_text.size() - m_position : 0; }
     void SetPosition(size_t position)
     {
         m_position = position;

@@ -5,6 +5,7 @@
 #include "Tools/MemoryFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ public:
     // archive that would pass 4 GiB or 65,535 entries is refused.
     bool AddEntry(IMemoryFile& data, const FilePath& name, uint32_t externalAttributes);
     // The entry's uncompressed bytes, checked against its sizes and CRC-32, replace the content of out (a stream
-    // that is not a memory file must be open for writing) and out is rewound; out is emptied on failure.
+    // that is not a memory file must be open for writing) and out is rewound; out is emptied on failure. The bytes
+    // are inflated and written a piece at a time, and an entry that grows past its size stops there.
     bool ExtractEntry(int32_t index, IFile& out);
     // Writes the entry below folder, refusing names that are absolute or climb out with "..", and link entries;
     // no link below the folder is followed. The file appears whole or not at all. Folder entries create the
@@ -124,6 +126,9 @@ private:
     bool WriteEntry(const LocalHeader& header, const std::string& nameText, IMemoryFile& payload);
     bool IsValidIndex(int32_t index) const;
     bool ExtractInto(int32_t index, MemoryFile& out);
+    // Gives the entry's uncompressed bytes to sink a piece at a time (a false answer stops it); true when they
+    // were all there and matched the entry's size and CRC-32.
+    bool StreamEntry(int32_t index, const std::function<bool(const uint8_t*, size_t)>& sink);
 
     EndRecord m_end;
     std::vector<CentralDirectoryRecord> m_directory;

@@ -229,6 +229,9 @@ bool FrameFileReader::ReadHeaderRecord(const std::string& key, int32_t dataLengt
         f.SetLinesPerFrame(lines);
     } else if (key == Loader::kLineLength) {
         m_storedLineLength = ReadInt(dataLength);
+        // A negative length would give frames of no samples that still count as loaded.
+        if (m_storedLineLength < 0)
+            ThrowInvalid(Loader::kLineLength);
         const bool halved = m_fileType == FrameLoader::kTypeOct && belowFullLines;
         f.SetSamplesPerLine(halved ? m_storedLineLength / 2 : m_storedLineLength);
     } else if (key == Loader::kSampleFormat) {

@@ -2,6 +2,9 @@
 
 #include "Tools/FileBuffering.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace Tessarin::Tools {
 
 namespace {
@@ -21,7 +24,8 @@ std::string QuotedCell(const std::string& cell)
     return quoted + '"';
 }
 
-// Splits lines into cells; a cell whose quotes are still open goes on in the next line.
+// Splits lines, read with their carriage returns, into cells; a cell whose quotes are still open goes on in the
+// next line.
 class CellParser {
 public:
     explicit CellParser(CsvFile::Table& table) : m_table(table) {}
@@ -41,6 +45,8 @@ public:
             } else if (c == ',' && !m_inQuotes) {
                 row.push_back(std::move(m_cell));
                 m_cell.clear();
+            } else if (c == '\r' && !m_inQuotes) {
+                // Outside quotes a carriage return belongs to the line end; inside them it is the cell's own.
             } else {
                 m_cell += c;
             }
@@ -89,10 +95,11 @@ bool CsvFile::Load(IFile& file, Table& table, int, int rowLimit)
         return false;
     }
     ByteCursor cursor(input.Get());
-    table.reserve(kReservedLines);
+    // Every row but the last takes at least its line feed.
+    table.reserve(static_cast<size_t>(std::min<uint64_t>(kReservedLines, cursor.BytesLeft() + 1)));
     CellParser parser(table);
     std::string line;
-    for (int lines = 0; (rowLimit <= 0 || lines < rowLimit) && cursor.ReadLine(line); ++lines)
+    for (int lines = 0; (rowLimit <= 0 || lines < rowLimit) && cursor.ReadLine(line, true); ++lines)
         parser.Line(line);
     if (cursor.Failed()) {
         table.clear();

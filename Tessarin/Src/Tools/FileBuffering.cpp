@@ -70,10 +70,12 @@ bool OutputBuffer::Finish(bool ok)
     return m_target->WriteFrom(*m_own);
 }
 
-ByteCursor::ByteCursor(IFile& file, size_t pieceSize) : m_file(file), m_piece(std::max<size_t>(pieceSize, 64))
+ByteCursor::ByteCursor(IFile& file, size_t pieceSize) : m_file(file)
 {
     m_start = file.Tell();
     m_fileLeft = BytesFromPosition(file);
+    // A small file gets a piece of its own size: readers are opened on many small files (and fuzzed on them).
+    m_piece.resize(static_cast<size_t>(std::max<uint64_t>(std::min<uint64_t>(pieceSize, m_fileLeft), 64)));
 }
 
 bool ByteCursor::Fill(size_t n)
@@ -173,7 +175,7 @@ bool ByteCursor::ReadWord(std::string& word)
     return true;
 }
 
-bool ByteCursor::ReadLine(std::string& line)
+bool ByteCursor::ReadLine(std::string& line, bool keepReturns)
 {
     line.clear();
     if (!Fill(1))
@@ -183,7 +185,9 @@ bool ByteCursor::ReadLine(std::string& line)
         const size_t available = m_end - m_position;
         const char* stop = static_cast<const char*>(std::memchr(begin, '\n', available));
         const size_t length = stop != nullptr ? static_cast<size_t>(stop - begin) : available;
-        for (size_t i = 0; i < length; ++i)
+        if (keepReturns)
+            line.append(begin, length);
+        for (size_t i = 0; !keepReturns && i < length; ++i)
             if (begin[i] != '\r')
                 line += begin[i];
         m_position += length;

@@ -126,6 +126,15 @@ bool Kestrow::Update(ProgressManager* progress)
     LockRegionManager region(m_stream, 0, 0, "Kestrow::Update()");
     if (!region.IsGranted() || !ReadMainHeader())
         return false;
+    // Every block takes at least its header; a writer killed between the cut of a free tail and the count's
+    // rewrite leaves one block announced that is gone.
+    const uint64_t length = m_stream->GetLength();
+    const uint64_t room = length > m_headerOffset + kHeaderSize ? length - m_headerOffset - kHeaderSize : 0;
+    if (m_announcedBlocks > room / kHeaderSize + 1) {
+        Trace("Kestrow::Update() - damaged store: %u blocks announced, room for %llu\r\n", m_announcedBlocks,
+              static_cast<unsigned long long>(room / kHeaderSize));
+        return false;
+    }
     ClearItems();
     bool read = ReadBlocks(m_announcedBlocks, progress);
     LinkChildren();
@@ -153,8 +162,15 @@ bool Kestrow::ReadBlocks(uint32_t count, ProgressManager* progress)
         if (walked++ < count)
             progress->Increment();
         auto header = std::make_unique<BlockHeader>();
-        bool read = m_stream->SeekTo(static_cast<int64_t>(position)) && header->Read(*m_stream) &&
-                    header->GetEnd() <= length;
+        bool read = m_stream->SeekTo(static_cast<int64_t>(position)) && header->Read(*m_stream);
+        // A size that wraps past 2^64 is no torn write: its digests are whole.
+        if (read && header->EndWraps()) {
+            Trace("Kestrow::Update() - damaged store: the block at %llu has a size of %llu\r\n",
+                  static_cast<unsigned long long>(position), static_cast<unsigned long long>(header->blockSize));
+            ClearItems();
+            return false;
+        }
+        read = read && header->EndsWithin(length);
         if (!read) {
             uint64_t next = FindNextHeader(position, length);
             unowned.push_back(MakeSpan(position, next));
@@ -233,7 +249,7 @@ bool Kestrow::IsHeaderAt(uint64_t position, uint64_t length)
 {
     BlockHeader header;
     return position + kHeaderSize <= length && m_stream->SeekTo(static_cast<int64_t>(position)) &&
-           header.Read(*m_stream) && header.GetEnd() <= length;
+           header.Read(*m_stream) && header.EndsWithin(length);
 }
 
 // Free space over [position, end), or over the rest of the header when less than a block lies there.
@@ -377,7 +393,7 @@ uint64_t Kestrow::GetLastBlockOffset()
     const uint64_t length = m_stream->GetLength();
     uint64_t last = m_headerOffset + kHeaderSize;
     for (auto& [handle, header] : m_items)
-        if (header->dataOffset >= kHeaderSize && header->GetEnd() <= length)
+        if (header->dataOffset >= kHeaderSize && header->EndsWithin(length))
             last = std::max(last, header->GetEnd());
     return last;
 }

@@ -49,6 +49,31 @@ struct Kestrow::PendingWrite {
     BlockHeader before;
 };
 
+bool Kestrow::IsBelow(Handle item, Handle ancestor) const
+{
+    if (ancestor == 0)
+        return item != 0;
+    const BlockHeader* up = GetHeader(item);
+    // As far as the index goes: a loop of parents ends the climb.
+    for (size_t steps = 0; up && up->parent != 0 && steps < m_items.size(); ++steps) {
+        if (up->parent == ancestor)
+            return true;
+        up = GetHeader(up->parent);
+    }
+    return false;
+}
+
+bool Kestrow::RefuseWhileReading(const char* operation, Handle handle, bool itself, bool below) const
+{
+    for (const auto& [reading, count] : m_openForReading) {
+        if ((itself && reading == handle) || (below && IsBelow(reading, handle))) {
+            Trace("%s() - item is open for reading\r\n", operation);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Kestrow::ParentAccepts(Handle parent) const
 {
     if (parent == 0)
@@ -150,6 +175,8 @@ Kestrow::ErrorCode Kestrow::OpenDataInPlace(Handle handle, LockHolder& holder, u
         return BufferFailed;
     if (!LockWholeBlock(handle, holder))
         return LockFailed;
+    ++m_openForReading[handle];
+    holder.reading.push_back(handle);
     offset = header->dataOffset;
     size = header->dataSize;
     return Success;
@@ -181,6 +208,8 @@ Kestrow::ErrorCode Kestrow::WriteFileData(Handle handle, IMemoryFile& source, Pr
     const BlockHeader* header = GetHeader(handle);
     if (!header || header->type != TypeData)
         return InvalidHandle;
+    if (RefuseWhileReading("Kestrow::WriteFileData", handle, true, false))
+        return OpenForReading;
     Handle unused = handle;
     return WriteItem(handle, nullptr, source, unused, progress);
 }
@@ -388,12 +417,16 @@ bool Kestrow::DeleteBlock(Handle handle)
     MutexLock lock(&m_storeMutex, "Kestrow::DeleteBlock()");
     if (handle != 0 && !GetHeader(handle))
         return false;
+    if (RefuseWhileReading("Kestrow::DeleteBlock", handle, true, true))
+        return false;
     return WholeStoreOperation("Kestrow::DeleteBlock", handle, handle != 0);
 }
 
 bool Kestrow::DeleteChildren(Handle handle)
 {
     MutexLock lock(&m_storeMutex, "Kestrow::DeleteChildren()");
+    if (RefuseWhileReading("Kestrow::DeleteChildren", handle, false, true))
+        return false;
     return WholeStoreOperation("Kestrow::DeleteChildren", handle, false);
 }
 

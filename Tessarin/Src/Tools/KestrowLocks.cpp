@@ -57,6 +57,12 @@ bool Kestrow::LockWholeBlock(Handle handle, LockHolder& holder)
 bool Kestrow::Unlock(LockHolder& holder)
 {
     MutexLock lock(&m_storeMutex, "Kestrow::Unlock()");
+    for (Handle reading : holder.reading) {
+        auto found = m_openForReading.find(reading);
+        if (found != m_openForReading.end() && --found->second <= 0)
+            m_openForReading.erase(found);
+    }
+    holder.reading.clear();
     if (!m_stream) {
         if (holder.handles.empty())
             return true;

@@ -32,8 +32,8 @@ int32_t GridSize(size_t n)
     return static_cast<int32_t>(2 * c);
 }
 
-// The box around both boxes. Unlike Box3D::Union it keeps flat boxes: the cells of records that all lie in one
-// plane are flat, and a parent must still reach every one of them.
+// The box around both boxes. Unlike Box3D::Union it keeps boxes of no extent at all: the cell of records that
+// all lie at one point has none, and a parent must still reach every one of them.
 Box3D<float> Span(const Box3D<float>& a, const Box3D<float>& b)
 {
     const Point3D<float> low(std::min(a.GetX(), b.GetX()), std::min(a.GetY(), b.GetY()),

@@ -384,10 +384,17 @@ int32_t Execute(const FilePath& program, const std::string& commandLine, IFile* 
         arguments.push_back(path);
     }
     int errorWriteEnd = sharedStream ? outputPipe.write : errorPipe.write;
+    // A stream that is not given is the null device for the child, as a handle left null is: the child neither
+    // reads our own input nor writes into our own output.
+    Pipe nullDevice;
+    nullDevice.read = open("/dev/null", O_RDWR | O_CLOEXEC);
+    auto orNull = [&](int end) { return end >= 0 ? end : nullDevice.read; };
     SigPipeBlock sigPipe;
     pid_t pid = 0;
-    if (StartProcess(path, arguments, searchPath, inputPipe.read, outputPipe.write, errorWriteEnd, pid) != 0)
+    if (StartProcess(path, arguments, searchPath, orNull(inputPipe.read), orNull(outputPipe.write),
+                     orNull(errorWriteEnd), pid) != 0)
         return kStartFailed;
+    nullDevice.CloseRead();
     bool childEndsClosed = inputPipe.CloseRead();
     childEndsClosed = outputPipe.CloseWrite() && childEndsClosed;
     childEndsClosed = errorPipe.CloseWrite() && childEndsClosed;

@@ -8,11 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace Tessarin::Tools {
 
@@ -59,9 +63,9 @@ Descriptor OpenSubfolder(int parent, const std::string& name)
     return Descriptor(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// Writes the data under a private name in the open folder and renames it onto the name, which replaces a file
-// or a link there without following it: the file appears whole or not at all.
-bool WriteBeside(int folder, const std::string& name, MemoryFile& data)
+// Writes what fill gives under a private name in the open folder and renames it onto the name, which replaces a
+// file or a link there without following it: the file appears whole or not at all.
+bool WriteBeside(int folder, const std::string& name, const std::function<bool(int descriptor)>& fill)
 {
     static std::atomic<uint32_t> counter{0};
     std::string partial;
@@ -74,23 +78,32 @@ bool WriteBeside(int folder, const std::string& name, MemoryFile& data)
     }
     if (!file.IsOpen())
         return false;
-    const uint8_t* bytes = data.GetData();
-    uint64_t left = data.GetLength();
-    bool ok = true;
-    while (ok && left > 0) {
-        ssize_t written = write(file.Get(), bytes, left);
-        ok = written > 0;
-        if (ok) {
-            bytes += written;
-            left -= uint64_t(written);
-        }
-    }
+    bool ok = fill(file.Get());
     ok = close(file.Release()) == 0 && ok;
     if (ok && renameat(folder, partial.c_str(), folder, name.c_str()) == 0)
         return true;
     unlinkat(folder, partial.c_str(), 0);
     return false;
 }
+
+bool WriteAll(int descriptor, const uint8_t* bytes, size_t left)
+{
+    while (left > 0) {
+        ssize_t written = write(descriptor, bytes, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        left -= size_t(written);
+    }
+    return true;
+}
+
+// The pieces in which entries are read and inflated: what an extraction holds besides its target.
+constexpr size_t kZipPieceSize = 256 * 1024;
+// A memory target is given room for this much of the claimed size at once; beyond it grows as bytes arrive.
+constexpr uint64_t kZipLargestReserve = 64ull << 20;
 
 constexpr uint64_t kEndRecordSize = 22;
 constexpr uint64_t kLocalHeaderSize = 30;
@@ -403,45 +416,89 @@ bool ZipArchive::WriteCentralDirectory()
 
 bool ZipArchive::ExtractEntry(int32_t index, IFile& out)
 {
-    // A memory file receives the data directly; any other stream is written only once the whole entry has been
-    // inflated and checked, so a damaged entry leaves it empty rather than half-written.
+    // The bytes go to the stream as they are inflated; a damaged entry leaves it empty rather than half-written.
     MemoryFile* memory = dynamic_cast<MemoryFile*>(&out);
     if (memory != nullptr)
         return ExtractInto(index, *memory);
     if (!out.IsWritable() || !out.SetLength(0) || !out.Rewind())
         return false;
-    MemoryFile data;
-    if (ExtractInto(index, data) && out.WriteFrom(data) && out.Rewind())
+    if (StreamEntry(index, [&](const uint8_t* bytes, size_t n) { return out.WriteRaw(bytes, n); }) && out.Rewind())
         return true;
     out.SetLength(0);
+    out.Rewind();
     return false;
 }
 
 bool ZipArchive::ExtractInto(int32_t index, MemoryFile& out)
 {
     out.Close();
-    if (!out.OpenForReadWrite("ZipArchive::ExtractEntry") || !IsValidIndex(index))
+    if (!out.OpenForReadWrite("ZipArchive::ExtractEntry") || !IsValidIndex(index) ||
+        !out.Reserve(std::min<uint64_t>(m_directory[index].uncompressedSize, kZipLargestReserve)))
         return false;
-    // The central directory's sizes and CRC are the ones every writer fills in.
-    const CentralDirectoryRecord& r = m_directory[index];
-    const LocalHeader& h = m_headers[index];
-    if (static_cast<uint64_t>(h.dataPosition) + r.compressedSize > m_file.GetLength() ||
-        !m_file.SeekTo(h.dataPosition))
-        return false;
-    bool ok;
-    if (r.method == 0) {
-        ok = r.compressedSize == r.uncompressedSize && m_file.ReadIntoBuffer(out, r.compressedSize);
-    } else {
-        MemoryFile compressed;
-        ok = compressed.OpenForReadWrite("ZipArchive::ExtractEntry") && compressed.ReadFrom(m_file, r.compressedSize) &&
-             compressed.Inflate(out, static_cast<int32_t>(std::min<uint32_t>(r.uncompressedSize, INT32_MAX)),
-                                r.uncompressedSize);
-    }
-    uint32_t crc = 0;
-    ok = ok && out.GetLength() == r.uncompressedSize && out.ComputeChecksum(crc) && crc == r.crc && out.Rewind();
+    bool ok = StreamEntry(index, [&](const uint8_t* bytes, size_t n) { return out.WriteBytes(bytes, n); }) &&
+              out.Rewind();
     if (!ok)
         out.SetLength(0);
     return ok;
+}
+
+// The central directory's sizes and CRC are the ones every writer fills in. The bytes are checked against them
+// as they come, so an entry that inflates past its size stops there, whatever it would grow to.
+bool ZipArchive::StreamEntry(int32_t index, const std::function<bool(const uint8_t*, size_t)>& sink)
+{
+    if (!IsValidIndex(index))
+        return false;
+    const CentralDirectoryRecord& r = m_directory[index];
+    const LocalHeader& h = m_headers[index];
+    if (static_cast<uint64_t>(h.dataPosition) + r.compressedSize > m_file.GetLength() ||
+        !m_file.SeekTo(h.dataPosition) || (r.method == 0 && r.compressedSize != r.uncompressedSize))
+        return false;
+    std::vector<uint8_t> in(std::min<size_t>(kZipPieceSize, std::max<uint32_t>(r.compressedSize, 1)));
+    uint64_t unread = r.compressedSize;
+    uint64_t produced = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    auto give = [&](const uint8_t* bytes, size_t n) {
+        if (n > r.uncompressedSize - produced)
+            return false;
+        produced += n;
+        crc = crc32(crc, bytes, static_cast<uInt>(n));
+        return n == 0 || sink(bytes, n);
+    };
+    auto readPiece = [&](size_t& n) {
+        n = static_cast<size_t>(std::min<uint64_t>(unread, in.size()));
+        unread -= n;
+        return m_file.ReadRaw(in.data(), n);
+    };
+    bool ok = true;
+    if (r.method == 0) {
+        size_t n = 0;
+        while (ok && unread > 0)
+            ok = readPiece(n) && give(in.data(), n);
+    } else {
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return false;
+        std::vector<uint8_t> out(kZipPieceSize);
+        int status = Z_OK;
+        while (ok && status != Z_STREAM_END) {
+            if (stream.avail_in == 0 && unread > 0) {
+                size_t n = 0;
+                ok = readPiece(n);
+                stream.next_in = in.data();
+                stream.avail_in = static_cast<uInt>(n);
+            }
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            status = inflate(&stream, Z_NO_FLUSH);
+            const size_t made = out.size() - stream.avail_out;
+            // A stream that can go no further before its end is cut or damaged.
+            const bool stuck = status == Z_BUF_ERROR && made == 0 && stream.avail_in == 0 && unread == 0;
+            ok = ok && (status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR) && !stuck &&
+                 give(out.data(), made);
+        }
+        inflateEnd(&stream);
+    }
+    return ok && produced == r.uncompressedSize && crc == r.crc;
 }
 
 bool ZipArchive::IsSafeEntryName(const std::string& name)
@@ -476,9 +533,6 @@ bool ZipArchive::ExtractEntryToFolder(int32_t index, const Folder& folder)
                 parts.end());
     if (parts.empty())
         return false;
-    MemoryFile data;
-    if (!isFolder && !ExtractEntry(index, data))
-        return false;
     if (!folder.Exists() && !folder.Create(true))
         return false;
     // Below the folder no link is followed: a link planted in the way ends the extraction.
@@ -488,7 +542,9 @@ bool ZipArchive::ExtractEntryToFolder(int32_t index, const Folder& folder)
         directory = OpenSubfolder(directory.Get(), parts[i]);
     if (!directory.IsOpen())
         return false;
-    return isFolder || WriteBeside(directory.Get(), parts.back(), data);
+    return isFolder || WriteBeside(directory.Get(), parts.back(), [&](int descriptor) {
+               return StreamEntry(index, [&](const uint8_t* bytes, size_t n) { return WriteAll(descriptor, bytes, n); });
+           });
 }
 
 bool ZipArchive::IsLink(int32_t index) const

@@ -21,6 +21,10 @@ constexpr int kProbeSize = 1000;
 constexpr int32_t kBatchFacets = 4096;
 constexpr int kLastTagStart = 70;
 constexpr uint16_t kOwnColourBit = 0x8000;
+// The fewest vertices TriangleMesh::Reserve makes room for.
+constexpr int64_t kLeastMeshReservation = 10000;
+// The shortest ASCII facet: "facet", three "vertex" lines of three numbers and "endfacet", with their blanks.
+constexpr uint64_t kShortestAsciiFacet = 40;
 const ColorRgba<float> kStlGrey(0.75f, 0.75f, 0.75f, 1.0f);
 
 ProgressManager& StlManager(ProgressManager* progress)
@@ -83,6 +87,10 @@ private:
 // word in facet position other than "facet", unless an "endsolid" line is followed by another solid.
 bool ReadAsciiFacets(ByteCursor& cursor, TriangleMesh& mesh, bool merge, ProgressManager& manager)
 {
+    // One bucket per facet the text can hold, never more than the mesh would have taken by itself.
+    if (merge)
+        mesh.SetWantedBuckets(static_cast<int32_t>(
+            std::min<uint64_t>(uint64_t(mesh.GetNumberOfBuckets()), cursor.BytesLeft() / kShortestAsciiFacet)));
     std::string word;
     cursor.ReadLine(word);
     ByteSteps steps(manager, cursor);
@@ -197,11 +205,14 @@ bool ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& cursor, Tri
     // A count larger than the data holds reserves only what the data can fill.
     const uint64_t room = std::min<uint64_t>(count, cursor.BytesLeft() / kFacetSize);
     const int32_t reserved = static_cast<int32_t>(std::min<uint64_t>(room, INT32_MAX / 3));
-    mesh.Reserve(3 * reserved, reserved);
+    // The mesh's reservation never makes room for fewer than its own least count of vertices: a smaller mesh
+    // grows as it is read instead.
+    if (3 * int64_t(reserved) > kLeastMeshReservation)
+        mesh.Reserve(3 * reserved, reserved);
     // A closed surface has about half as many corners as facets once merged: a table of one bucket per facet
     // stays below its growth load without the cost of one per corner.
     if (merge)
-        mesh.SetWantedBuckets(std::max(10003, reserved));
+        mesh.SetWantedBuckets(reserved);
     std::vector<uint16_t> words;
     words.reserve(static_cast<size_t>(reserved));
     manager.Reset(static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX - 1)));

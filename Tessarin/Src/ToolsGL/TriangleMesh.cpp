@@ -216,7 +216,7 @@ void TriangleMesh::SetAlpha(float alpha)
 bool TriangleMesh::SetVertexPosition(int32_t v, const Point3D<float>& position)
 {
     vertices[v].position = position;
-    SetFlags(kOctree | kBoundingBox);
+    SetFlags(kOctree | kBoundingBox | kBuffers);
     SetModified(true);
     return MarkVertex(v);
 }

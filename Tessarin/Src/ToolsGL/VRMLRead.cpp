@@ -188,7 +188,8 @@ bool ReadList(Reader& reader, std::vector<T>& values, size_t reserve, Convert co
         if (!reader.Next(token))
             return false;
     } while (token.kind != Reader::kOpenBracket);
-    values.reserve(values.size() + reserve);
+    // Each value takes a character and a separator of the text that is left, so a short text reserves little.
+    values.reserve(values.size() + std::min(reserve, reader.Remaining() / 2 + 1));
     while (reader.Next(token)) {
         if (token.kind == Reader::kCloseBracket)
             return true;

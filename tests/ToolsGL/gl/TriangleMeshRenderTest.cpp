@@ -461,6 +461,26 @@ TEST_F(MeshRender, AnEditOfAnUploadedMeshUploadsAgainAndGivesBackTheOldBuffers)
     EXPECT_EQ(mesh.GetVRAMFootprint(), uint32_t(5 * 40 + 3 * 12));
 }
 
+TEST_F(MeshRender, AMovedVertexOfAnUploadedMeshIsDrawnWhereItNowIs)
+{
+    Begin(Driver::Full);
+    TriangleMesh mesh;
+    ColouredSquare(mesh);
+    EXPECT_TRUE(mesh.Render(Opaque()).IsTrue());
+    ASSERT_TRUE(mesh.IsUploaded());
+    ASSERT_NE(mesh.GetVertexBuffer(), 0u);
+    EXPECT_TRUE(IsBlack(PixelAt(0.75f, 0.65f)));
+
+    // The blue corner goes out to (0.95, 0.95), which pulls the lower right triangle over (0.75, 0.65).
+    mesh.SetVertexPosition(2, {0.95f, 0.95f, 0});
+    EXPECT_NE(mesh.GetFlags() & TriangleMesh::kBuffers, 0u);
+    ResetScene();
+    EXPECT_TRUE(mesh.Render(Opaque()).IsTrue());
+    EXPECT_NE(mesh.GetVertexBuffer(), 0u);
+    EXPECT_FALSE(IsBlack(PixelAt(0.75f, 0.65f)));
+    EXPECT_FALSE(IsBlack(PixelAt(0.85f, 0.8f)));
+}
+
 TEST_F(MeshRender, AMeshWithoutTrianglesGetsNoBuffersAndDrawsNothing)
 {
     Begin(Driver::Full);
