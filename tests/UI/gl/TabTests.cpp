@@ -403,7 +403,11 @@ TEST_F(TabTest, TheCloseCrossWidensTheSelectedTabAndAClickOnItSubmitsTheCloseCom
 
     // A disabled command shows the grey cross, which takes no clicks.
     screen.closeEnabled = false;
-    Redraw(closing);
+    // Known once a frame has drawn the strip again.
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        Redraw(closing);
+        return PickRegions(closing) == 2u;
+    }));
     EXPECT_EQ(PickRegions(closing), 2u);
     image = Capture(closing);
     red = 0;
