@@ -16,7 +16,7 @@ SANITIZE_CONFIGURE = if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMP
 	CC=clang-16 CXX=clang++-16 cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIVANE_SANITIZE=address \
 	  -DLUMIVANE_FUZZ=ON -DLUMIVANE_BENCH=OFF > /dev/null
 
-.PHONY: deps configure build test test-asan test-tsan bench fuzz run clean
+.PHONY: deps configure build test build-asan test-asan test-tsan bench fuzz run clean
 
 deps:
 	@scripts/install-deps.sh
@@ -30,9 +30,11 @@ build: configure
 test: build
 	@scripts/run-tests.sh $(BUILD) $(JOBS)
 
-test-asan: deps
+build-asan: deps
 	@$(call SANITIZE_CONFIGURE,$(ASAN_BUILD))
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-asan: build-asan
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  scripts/run-tests.sh $(ASAN_BUILD) $(JOBS) -LE display
 

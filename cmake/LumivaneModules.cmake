@@ -80,11 +80,13 @@ function(lumivane_library_units target src alone)
   add_dependencies(${target} ${target}UnityNames)
 endfunction()
 
-# lumivane_tests(<name> DIR <folder> LIBS <target>...)
+# lumivane_tests(<name> DIR <folder> LIBS <target>... [CHILD_SUITES <suite>...])
 #   tests/<folder>/*.cpp become <name> (label unit); tests/<folder>/gl/*.cpp become <name>GL (label gl, an EGL
 #   context on Mesa); tests/<folder>/display/*.cpp become <name>Display (label display, needs an X server).
+#   The suites named under CHILD_SUITES, in whichever of the programs, start programs of their own and also carry
+#   the label child: scripts/run-tests.sh gives them, as the display suites, one more run when they fail.
 function(lumivane_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;CHILD_SUITES" ${ARGN})
   foreach(kind unit gl display)
     if(kind STREQUAL "unit")
       set(glob ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
@@ -125,19 +127,21 @@ function(lumivane_tests name)
       set(headless "LUMIVANE_HEADLESS=set:1")
       set(serial)
     endif()
-    lumivane_add_suites(${exe} PROPERTIES LABELS ${kind} ENVIRONMENT "LUMIVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-                                          ENVIRONMENT_MODIFICATION "${headless}" ${serial})
+    lumivane_add_suites(${exe} LABEL ${kind} CHILD_SUITES ${ARG_CHILD_SUITES}
+                        PROPERTIES ENVIRONMENT "LUMIVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                   ENVIRONMENT_MODIFICATION "${headless}" ${serial})
   endforeach()
 endfunction()
 
-# lumivane_add_suites(<test program> PROPERTIES <property> <value>...)
-#   One ctest test per GoogleTest suite of the program, named <program>.<suite>, with the given properties. The
+# lumivane_add_suites(<test program> LABEL <label> [CHILD_SUITES <suite>...] PROPERTIES <property> <value>...)
+#   One ctest test per GoogleTest suite of the program, named <program>.<suite>, with the label (and the label
+#   child for the suites named under CHILD_SUITES) and the given properties. The
 #   suites are listed when ctest starts (and again whenever the program was rebuilt), so a new suite needs no
 #   configure step. A suite's tests share one process, since a process of its own costs more than most tests do (the
 #   sanitizer runtimes and EGL start slowly); a failing suite shows GoogleTest's output, which names the test.
 set(LUMIVANE_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/LumivaneTestSuites.cmake)
 function(lumivane_add_suites exe)
-  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "CHILD_SUITES;PROPERTIES" ${ARGN})
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   set(properties)
@@ -153,6 +157,8 @@ function(lumivane_add_suites exe)
     set(WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     set(SUITES_FILE [==[${suites_file}]==])
     set(PROPERTIES${properties})
+    set(LABEL [==[${ARG_LABEL}]==])
+    set(CHILD_SUITES [==[${ARG_CHILD_SUITES}]==])
     include([==[${LUMIVANE_TEST_SUITES_SCRIPT}]==])
   endif()
   include([==[${suites_file}]==])

@@ -2,7 +2,8 @@
 # program's GoogleTest suites and writes one ctest test per suite, named <program>.<suite>, which runs that suite's
 # tests in one process. GoogleTest's own output names every test that fails.
 #
-# Variables: TEST_PROGRAM, WORKING_DIR, SUITES_FILE, PROPERTIES (property-value pairs given to every suite).
+# Variables: TEST_PROGRAM, WORKING_DIR, SUITES_FILE, LABEL (the label of every suite), CHILD_SUITES (the suites that
+# also carry the label child), PROPERTIES (property-value pairs given to every suite).
 
 execute_process(COMMAND "${TEST_PROGRAM}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKING_DIR}"
@@ -35,9 +36,15 @@ foreach(line IN LISTS lines)
       continue()
     endif()
     set(name "${program}.${suite}")
+    set(labels "${LABEL}")
+    list(FIND CHILD_SUITES "${suite}" child)
+    if(NOT child EQUAL -1)
+      list(APPEND labels child)
+    endif()
     string(APPEND content
            "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]${properties})\n")
+           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] "
+           "LABELS [==[${labels}]==]${properties})\n")
   endif()
 endforeach()
 file(WRITE "${SUITES_FILE}" "${content}")

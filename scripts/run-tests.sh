@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Runs the tests of one build folder: scripts/run-tests.sh <build folder> <jobs> [ctest options...]
-# The display tests get an Xvfb server of their own for the run. They drive a real X server whose timing a loaded
-# machine can upset, so each display suite gets up to three tries; every other suite must pass at its first. Each
-# ctest test is a whole GoogleTest suite, hence the generous time limit (a hang still ends).
+# The display tests get an Xvfb server of their own for the run. Each ctest test is a whole GoogleTest suite, hence
+# the generous time limit (a hang still ends).
+#
+# Every suite runs once. The suites that drive the X server (label display) or start programs of their own (label
+# child) lean on more than our code: a loaded machine can upset the server or a child's start. Such a suite that
+# fails runs once more, and the output says so; a suite that fails twice fails the run. Any other suite that fails
+# fails the run at once: its test must wait for what it checks, or read a clock seam.
 set -euo pipefail
 build=$1
 jobs=$2
@@ -14,10 +18,28 @@ start_xvfb
 trap stop_xvfb EXIT
 
 cd "$build"
-if [[ " $* " == *" -L "* || " $* " == *" -LE "* ]]; then
-  # The caller chose the labels.
-  ctest --output-on-failure --timeout 600 -j "$jobs" "$@"
+failed_log=Testing/Temporary/LastTestsFailed.log
+rm -f "$failed_log"
+if ctest --output-on-failure --timeout 600 -j "$jobs" "$@"; then
   exit 0
 fi
-ctest --output-on-failure --timeout 600 -j "$jobs" -L display --repeat until-pass:3 "$@"
-ctest --output-on-failure --timeout 600 -j "$jobs" -LE display "$@"
+# Without a list of failed suites ctest itself failed (no tests found, a bad option): nothing to retry.
+[[ -s "$failed_log" ]] || exit 1
+
+# The failed suites that may run once more, one regular expression matching their names exactly; none when any
+# other suite failed, since the run fails anyway.
+retry=$(ctest --show-only=json-v1 | python3 -c '
+import json, re, sys
+labels = {t["name"]: next((p["value"] for p in t.get("properties", []) if p["name"] == "LABELS"), [])
+          for t in json.load(sys.stdin)["tests"]}
+failed = [line.split(":", 1)[1].strip() for line in open(sys.argv[1]) if ":" in line]
+others = [name for name in failed if not {"display", "child"} & set(labels.get(name, []))]
+if others:
+    print("run-tests: failed, and not retried:", " ".join(others), file=sys.stderr)
+    sys.exit(0)
+print("^(" + "|".join(re.escape(name) for name in failed) + ")$")
+' "$failed_log")
+[[ -n "$retry" ]] || exit 1
+echo "run-tests: retrying once the display and child-process suites that failed: $(cut -d: -f2- "$failed_log" | tr '\n' ' ')"
+ctest --output-on-failure --timeout 600 -j "$jobs" -R "$retry"
+echo "run-tests: every retried suite passed at its second run"

@@ -1,4 +1,6 @@
 #include "CommonControlFixture.h"
+#include "MessagePump.h"
+#include "Platform/TestClock.h"
 
 #include "Platform/Gdi.h"
 
@@ -130,16 +132,23 @@ TEST_F(Toolbars, ClicksOnEnabledButtonsArriveAsCommands)
 
 TEST_F(Toolbars, RestingPointerAsksForTheTipThenShowsIt)
 {
+    // The pointer rests on the held clock: the tip comes when the test moves the clock past the delay, and never
+    // in between, however busy the machine.
+    Platform::Testing::HeldClock clock;
     InfoTipText() = "Create a new study";
     InjectMouseMove(Screen(ButtonRect(1024), 4, 4));
-    Platform::Testing::RunFor(600);
+    RunUntilIdle();
+    EXPECT_TRUE(Of(WM_NOTIFY).empty()) << "not before the pointer rested";
+    clock.Advance(400);
+    HWND tip = nullptr;
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        tip = reinterpret_cast<HWND>(SendMessageA(m_toolbar, TB_GETTOOLTIPS, 0, 0));
+        return tip != nullptr && IsWindowVisible(tip);
+    }));
     std::vector<Heard> asked = Of(WM_NOTIFY);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].code, static_cast<UINT>(-718));
     EXPECT_EQ(asked[0].value, 1024);
-    HWND tip = reinterpret_cast<HWND>(SendMessageA(m_toolbar, TB_GETTOOLTIPS, 0, 0));
-    ASSERT_NE(tip, nullptr);
-    EXPECT_TRUE(IsWindowVisible(tip));
     char text[64];
     GetWindowTextA(tip, text, sizeof text);
     EXPECT_STREQ(text, "Create a new study");
@@ -151,7 +160,8 @@ TEST_F(Toolbars, RestingPointerAsksForTheTipThenShowsIt)
     InjectMouseMove(Screen(ButtonRect(1025), 4, 4));
     RunUntilIdle();
     EXPECT_FALSE(IsWindowVisible(tip)) << "moving to another button hides the tip";
-    Platform::Testing::RunFor(600);
+    clock.Advance(400);
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return IsWindowVisible(tip) != FALSE; }));
     EXPECT_EQ(Codes(WM_NOTIFY), (std::vector<UINT>{TBN_GETINFOTIPA, TTN_GETDISPINFOA}));
     EXPECT_EQ(Of(WM_NOTIFY)[1].value, 1025);
     GetWindowTextA(tip, text, sizeof text);
@@ -159,8 +169,8 @@ TEST_F(Toolbars, RestingPointerAsksForTheTipThenShowsIt)
 
     // Leaving the toolbar altogether hides the tip too.
     InjectMouseMove({300, 300});
-    Platform::Testing::RunFor(300);
-    EXPECT_FALSE(IsWindowVisible(tip));
+    clock.Advance(200);
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !IsWindowVisible(tip); }));
 }
 
 TEST(ImageLists, AddCutsWideBitmapsAndMasksPixelsOut)

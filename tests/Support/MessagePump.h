@@ -8,10 +8,11 @@
 
 namespace LumivaneTest {
 
-// Runs the calling thread's message loop until the condition holds or the time is up. Timer ticks, those of the
-// shared timer thread included, come in through the loop of the thread that started the program.
+// Runs the calling thread's message loop until the condition holds or the time is up: a generous bound, which only
+// ends a test whose condition never comes, however busy the machine. Timer ticks, those of the shared timer thread
+// included, come in through the loop of the thread that started the program.
 inline bool PumpMessagesUntil(const std::function<bool()>& condition,
-                              std::chrono::milliseconds limit = std::chrono::seconds(5))
+                              std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {

@@ -1,3 +1,4 @@
+#include "Tools/HeldClock.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ProgressManager.h"
 
@@ -112,6 +113,21 @@ TEST(Progress, CancellationStopsTheWorkAtTheNextReport)
     EXPECT_FALSE(progress.IsCancelled()) << "a new run starts uncancelled";
 }
 
+TEST(Progress, ACancelAskedBeforeTheFirstPositionStaysAsked)
+{
+    // Reports at position 0: the first step, and steps too small to move the position of a long run.
+    for (int32_t total : {4, 5000}) {
+        RecordingProgress progress;
+        progress.Reset(total);
+        progress.Cancel();
+        EXPECT_FALSE(progress.Increment()) << total;
+        EXPECT_FALSE(progress.Increment()) << total;
+        EXPECT_TRUE(progress.IsCancelled()) << total;
+        progress.ResetCancel();
+        EXPECT_TRUE(progress.Increment()) << "cleared by the caller " << total;
+    }
+}
+
 TEST(Progress, ACancelledSubManagerCancelsTheChainOnlyWhileItLives)
 {
     RecordingProgress progress;
@@ -166,15 +182,16 @@ TEST(Progress, TheNullManagerServesManyThreadsAtOnce)
 
 TEST(Progress, TheRemainingTimeIsEstimatedFromTimedSamples)
 {
+    HeldClock clock;
     RecordingProgress progress(3, 10);
     uint32_t left = 0;
     progress.Reset(2);
     progress.Increment();
     EXPECT_FALSE(progress.EstimateRemainingTime(left));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    clock.Advance(30);
     progress.Increment();
     ASSERT_TRUE(progress.EstimateRemainingTime(left));
-    EXPECT_GE(left, 25u) << "about 6 ms per unit, 5 units left";
+    EXPECT_EQ(left, 30u) << "6 ms per unit, 5 units left";
     progress.Reset(2);
     EXPECT_FALSE(progress.EstimateRemainingTime(left));
 }

@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "Platform/TestClock.h"
 
 #include "UI/ControlBaseImp.h"
 
@@ -25,12 +26,18 @@ TEST_F(ControlEdits, TypingIsWrittenOnce250MillisecondsAfterTheLastKey)
     screen.SetText("");
     ASSERT_TRUE(Make(edit, 5, Record(10, 10, 150, 24), Bind()));
     edit.SetFocus();
+    // The pause is counted on the held clock, so a busy machine cannot stretch the typing into it.
+    Platform::Testing::HeldClock clock;
     Platform::Testing::InjectText("abc");
     Platform::Testing::RunUntilIdle();
     EXPECT_EQ(TextOf(edit), "abc");
+    clock.Advance(249);
+    Platform::Testing::RunFor(50);
     EXPECT_TRUE(screen.Written().empty()) << "nothing before the pause";
+    clock.Advance(1);
     EXPECT_TRUE(WaitFor([&] { return !screen.Written().empty(); }));
-    Platform::Testing::RunFor(300);
+    clock.Advance(300);
+    Platform::Testing::RunFor(100);
     EXPECT_EQ(screen.Written(), std::vector<std::string>{"abc"});
 }
 

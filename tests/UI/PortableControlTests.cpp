@@ -231,7 +231,7 @@ TEST_F(PortableControls, AFailingSourceGivesAnEmptyDisabledList)
                              SelectionSet_ControlScreen::Refresh()));
     Place(list, 10, 10, 150, 100);
     Place(combo, 10, 120, 150, 24);
-    Platform::Testing::RunFor(300);
+    EXPECT_TRUE(WaitFor([&] { return !list.IsEnabled() && !combo.IsEnabled(); }));
     EXPECT_EQ(Ask(list, LB_GETCOUNT), 0);
     EXPECT_EQ(Ask(combo, CB_GETCOUNT), 0);
     EXPECT_FALSE(list.IsEnabled());

@@ -1,12 +1,11 @@
 #include "RecordingListener.h"
 #include "TraceRecorder.h"
+#include "Tools/HeldClock.h"
 #include "Workflow/Context.h"
 #include "Workflow/DataContext.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 using namespace Tessarin::Workflow;
 using LumivaneTest::RecordingListener;
@@ -46,11 +45,6 @@ std::string DescribeHistory(const std::vector<Context::UpdateHistory>& entries)
     return text;
 }
 
-void WaitMilliseconds(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 }  // namespace
 
 TEST_F(DiagnosedContext, AClosedMonitorRecordsNothingAndAnArmedPairBreaksNothing)
@@ -65,16 +59,18 @@ TEST_F(DiagnosedContext, AClosedMonitorRecordsNothingAndAnArmedPairBreaksNothing
 
 TEST_F(DiagnosedContext, AnOpenMonitorKeepsTheLatestTimeOfEachPair)
 {
+    Tessarin::Tools::HeldClock clock;
     context.ShowMonitor(true);
     ASSERT_TRUE(context.IsMonitorShown());
     context.UpdateListeners(Datum_Diagnostics::B(), 0);
     const std::vector<Context::UpdateHistory> first = History();
     ASSERT_EQ(first.size(), 1u);
-    WaitMilliseconds(20);
+    EXPECT_EQ(first[0].time, clock.Now());
+    clock.Advance(20);
     context.UpdateListeners(Datum_Diagnostics::B(), 0);
     const std::vector<Context::UpdateHistory> again = History();
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_GE(again[0].time - first[0].time, 15);
+    EXPECT_EQ(again[0].time - first[0].time, 20);
 
     context.UpdateListeners(Datum_Diagnostics::B(), 1);
     context.UpdateListeners(Datum_Diagnostics::A(), 4);
@@ -102,12 +98,15 @@ TEST_F(DiagnosedContext, AnOpenMonitorKeepsTheLatestTimeOfEachPair)
 
 TEST_F(DiagnosedContext, AMaximumAgeKeepsOnlyTheYoungerEntries)
 {
+    Tessarin::Tools::HeldClock clock;
     context.ShowMonitor(true);
     context.UpdateListeners(Datum_Diagnostics::A(), 0);
-    WaitMilliseconds(1100);
+    clock.Advance(999);
     context.UpdateListeners(Datum_Diagnostics::B(), 0);
+    EXPECT_EQ(DescribeHistory(History(1000)), "[Datum_Diagnostics::A 0][Datum_Diagnostics::B 0]") << "A is 999 ms old";
+    clock.Advance(1);
     EXPECT_EQ(DescribeHistory(History(0)), "[Datum_Diagnostics::A 0][Datum_Diagnostics::B 0]");
-    EXPECT_EQ(DescribeHistory(History(1000)), "[Datum_Diagnostics::B 0]");
+    EXPECT_EQ(DescribeHistory(History(1000)), "[Datum_Diagnostics::B 0]") << "A is 1000 ms old";
 }
 
 TEST_F(DiagnosedContext, ListenerLinesNameEachListenerWithItsMarks)

@@ -1,4 +1,5 @@
 #include "MessagePump.h"
+#include "Platform/TestClock.h"
 #include "RecordingListener.h"
 #include "Tools/Clock.h"
 #include "Tools/IThread.h"
@@ -22,6 +23,9 @@ TESSARIN_DATUM(Listened, B)
 TESSARIN_DATUM(Listened, Missing)
 
 namespace {
+
+// The period of delayed deliveries.
+constexpr DWORD kDelayedListenerPeriod = 250;
 
 struct ListenerFixture {
     Context context;
@@ -148,20 +152,25 @@ TEST(ContextListener, AContextDestroyedOnTheUpdateThreadDoesNotWaitForItself)
 
 TEST(DelayedListener, ABurstIsDeliveredOnceOnePeriodLaterOnTheTimerThread)
 {
+    // The timers' clock moves only when the test says, so no tick falls inside the burst however busy the machine.
+    Platform::Testing::HeldClock clock;
     ListenerFixture f;
     f.listener.ListenTo(Datum_Listened::A(), 0, true, false);
     std::string deliveringThread;
     f.listener.onUpdate = [&](int, int, const BaseID&) { deliveringThread = Tessarin::Tools::IdentifyThread(0); };
-    uint32_t first = static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds());
     for (int i = 0; i < 5; ++i)
         f.context.UpdateListeners(Datum_Listened::A(), 0);
     EXPECT_EQ(f.listener.Count(), 0u);
+    clock.Advance(kDelayedListenerPeriod - 1);
+    EXPECT_FALSE(PumpMessagesUntil([&] { return f.listener.Count() >= 1; }, std::chrono::milliseconds(200)))
+        << "nothing before one period";
 
+    clock.Advance(1);
     ASSERT_TRUE(PumpMessagesUntil([&] { return f.listener.Count() >= 1; }));
-    uint32_t delivered = static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds());
-    EXPECT_GE(delivered - first, 240u);
     EXPECT_NE(deliveringThread.find(": SharedTimerThread"), std::string::npos) << deliveringThread;
-    EXPECT_FALSE(PumpMessagesUntil([&] { return f.listener.Count() >= 2; }, std::chrono::milliseconds(400)));
+    clock.Advance(kDelayedListenerPeriod);
+    EXPECT_FALSE(PumpMessagesUntil([&] { return f.listener.Count() >= 2; }, std::chrono::milliseconds(400)))
+        << "the burst is delivered once";
 }
 
 TEST(DelayedListener, DetachingBeforeTheTickDropsEverythingQueuedForIt)

@@ -162,6 +162,23 @@ TEST(ProgressLink, TheStatusTextIsAnnouncedOnlyWhenItChanges)
     EXPECT_EQ(listener.Count(), 1u);
 }
 
+TEST(ProgressLink, ACancelStaysAskedThroughReportsAtPositionZero)
+{
+    ProgressWorkflow workflow;
+    ProgressLink link(5, true, " | ", 1);
+    link.SetWorkflow(&workflow, SelectionSet_ProgressTest::Progress());
+    ProgressManager* worker = link.GetThreadManager(1);
+    worker->Reset(4);
+    link.Cancel();
+    EXPECT_FALSE(worker->Increment()) << "the worker's first step, at position 0";
+    link.Reset(2);
+    link.Cancel();
+    EXPECT_FALSE(link.Increment()) << "the link's own first step, at position 0";
+    EXPECT_FALSE(worker->Increment()) << "a worker's report while the link stands at 0";
+    EXPECT_TRUE(link.IsCancelled());
+    EXPECT_TRUE(worker->IsCancelled());
+}
+
 TEST(ProgressLink, CancelStopsEveryWorkerAtItsNextReport)
 {
     ProgressWorkflow workflow;
@@ -175,7 +192,6 @@ TEST(ProgressLink, CancelStopsEveryWorkerAtItsNextReport)
     for (int w = 0; w < kWorkers; ++w) {
         ProgressManager* manager = link.GetThreadManager(1);
         workers.emplace_back([&, w, manager] {
-            // Past position 0 before the cancel comes, since a report at position 0 clears the cancel.
             manager->Reset(1000);
             manager->Increment();
             manager->Increment();

@@ -4,6 +4,7 @@
 #include "Platform/Testing.h"
 #include "Platform/User.h"
 #include "Tools/Clock.h"
+#include "Tools/HeldClock.h"
 #include "UI/Window.h"
 #include "Workflow/IWorkflow.h"
 
@@ -143,6 +144,7 @@ protected:
         Platform::Testing::RunUntilIdle();
         ASSERT_LT(UI::IWindow::GetTimeSinceLastInput(3), IWorkflow::TutorialTipTimer::kQuietMilliseconds);
     }
+    // Sleeps past the quiet time, for the tests that need the timer's real ticks.
     static void WaitForQuiet() { Tools::SleepMilliseconds(IWorkflow::TutorialTipTimer::kQuietMilliseconds + 100); }
 
     std::vector<std::string> order;
@@ -233,6 +235,8 @@ TEST_F(TutorialTips, TheRootsTimerTicksEveryHalfSecondAndKeepsTicking)
 
 TEST_F(TutorialTips, NothingShowsWithinASecondOfInputNorWhileTheMainWindowIsInactive)
 {
+    // The input's age comes from the held clock, whatever a busy machine does between the input and the tick.
+    Tools::HeldClock clock;
     TipApplication application;
     application.mainWindow = UI::IWindow::FromHandle(host);
     App::IApp::SetApplication(&application);
@@ -246,7 +250,7 @@ TEST_F(TutorialTips, NothingShowsWithinASecondOfInputNorWhileTheMainWindowIsInac
     root.GetTutorialTipTimer().OnTimer();
     EXPECT_EQ(ShownCount(root), 0u) << "a tip of no idle seconds waits for the quiet second too";
 
-    WaitForQuiet();
+    clock.Advance(IWorkflow::TutorialTipTimer::kQuietMilliseconds);
     SetActiveWindow(elsewhere);
     root.GetTutorialTipTimer().OnTimer();
     EXPECT_EQ(ShownCount(root), 0u) << "the main window is not active";
@@ -262,6 +266,7 @@ TEST_F(TutorialTips, NothingShowsWithinASecondOfInputNorWhileTheMainWindowIsInac
 
 TEST_F(TutorialTips, ATimerStartedAtAFormerRootHandsOverOnItsFirstQuietActiveTick)
 {
+    Tools::HeldClock clock;
     TipApplication application;
     application.mainWindow = UI::IWindow::FromHandle(host);
     App::IApp::SetApplication(&application);
@@ -276,7 +281,7 @@ TEST_F(TutorialTips, ATimerStartedAtAFormerRootHandsOverOnItsFirstQuietActiveTic
     EXPECT_TRUE(former.GetTutorialTipTimer().IsRunning()) << "no hand-over within the quiet second";
     EXPECT_FALSE(root.GetTutorialTipTimer().IsRunning());
 
-    WaitForQuiet();
+    clock.Advance(IWorkflow::TutorialTipTimer::kQuietMilliseconds);
     former.GetTutorialTipTimer().OnTimer();
     EXPECT_FALSE(former.GetTutorialTipTimer().IsRunning());
     EXPECT_TRUE(root.GetTutorialTipTimer().IsRunning());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace Platform::Detail {
@@ -74,10 +75,44 @@ bool CaseLess::operator()(const std::string& a, const std::string& b) const
                                         [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
 }
 
-uint64_t MonotonicMilliseconds()
+// The hold of the platform's clock: whether it is held, its reading, and what holds added to the steady clock.
+static std::atomic<bool> g_platformClockHeld{false};
+static std::atomic<uint64_t> g_platformClockReading{0};
+static std::atomic<uint64_t> g_platformClockOffset{0};
+
+uint64_t SteadyMilliseconds()
 {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+uint64_t MonotonicMilliseconds()
+{
+    if (g_platformClockHeld.load())
+        return g_platformClockReading.load();
+    return SteadyMilliseconds() + g_platformClockOffset.load();
+}
+
+void SetPlatformClockHeld(bool held)
+{
+    if (held == g_platformClockHeld.load())
+        return;
+    if (held) {
+        g_platformClockReading = MonotonicMilliseconds();
+        g_platformClockHeld = true;
+        return;
+    }
+    // The running clock takes up the held reading and goes on from there.
+    const uint64_t running = SteadyMilliseconds() + g_platformClockOffset.load();
+    const uint64_t reading = g_platformClockReading.load();
+    if (reading > running)
+        g_platformClockOffset += reading - running;
+    g_platformClockHeld = false;
+}
+
+void AdvanceHeldPlatformClock(uint64_t milliseconds)
+{
+    g_platformClockReading += milliseconds;
 }
 
 WindowManager& WindowManager::Instance()

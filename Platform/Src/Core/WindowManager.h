@@ -134,7 +134,13 @@ Result WithWindow(HWND window, Result fallback, Function function)
     return function(manager, *record);
 }
 
+// The platform's clock: timers, GetTickCount, message times. A test may hold it (Platform/TestClock.h).
 uint64_t MonotonicMilliseconds();
+// The steady clock, never held: it bounds waits in real time.
+uint64_t SteadyMilliseconds();
+// The hold of the platform's clock; the caller wakes the queues.
+void SetPlatformClockHeld(bool held);
+void AdvanceHeldPlatformClock(uint64_t milliseconds);
 // Calls a window's procedure on the calling thread; 0 for a window that no longer exists.
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The calling thread's queue, made on first use.

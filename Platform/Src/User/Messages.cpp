@@ -47,7 +47,7 @@ SendOutcome SendToOtherThread(HWND window, UINT message, WPARAM wParam, LPARAM l
         target->incoming.push_back(sent);
         target->Wake();
     }
-    uint64_t deadline = timeout == Infinite ? UINT64_MAX : MonotonicMilliseconds() + timeout;
+    uint64_t deadline = timeout == Infinite ? UINT64_MAX : SteadyMilliseconds() + timeout;
     for (;;) {
         self->DrainWake();
         ServeIncomingSends(*self);
@@ -58,7 +58,7 @@ SendOutcome SendToOtherThread(HWND window, UINT message, WPARAM wParam, LPARAM l
                 result = sent->result;
                 return SendOutcome::Done;
             }
-            uint64_t now = MonotonicMilliseconds();
+            uint64_t now = SteadyMilliseconds();
             if (now >= deadline) {
                 sent->abandoned = true;
                 if (MessageQueue* queue = manager.FindQueueLocked(target->ThreadId()); queue == target)

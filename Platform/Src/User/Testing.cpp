@@ -1,6 +1,7 @@
 // Input injection and queue running for tests and the display back end.
 
 #include "Platform/Testing.h"
+#include "Platform/TestClock.h"
 #include "../Core/Styles.h"
 
 #include "../Core/MessageRetrieval.h"
@@ -264,10 +265,10 @@ int RunUntilIdle()
 void RunFor(DWORD milliseconds)
 {
     WindowManager& manager = WindowManager::Instance();
-    uint64_t deadline = MonotonicMilliseconds() + milliseconds;
+    uint64_t deadline = SteadyMilliseconds() + milliseconds;
     for (;;) {
         RunUntilIdle();
-        uint64_t now = MonotonicMilliseconds();
+        uint64_t now = SteadyMilliseconds();
         if (now >= deadline)
             return;
         MessageQueue* queue;
@@ -285,7 +286,7 @@ void RunFor(DWORD milliseconds)
 bool WaitForThreadIdle(DWORD threadId, DWORD timeoutMilliseconds)
 {
     WindowManager& manager = WindowManager::Instance();
-    uint64_t deadline = MonotonicMilliseconds() + timeoutMilliseconds;
+    uint64_t deadline = SteadyMilliseconds() + timeoutMilliseconds;
     for (;;) {
         {
             Lock lock(manager.mutex);
@@ -293,7 +294,7 @@ bool WaitForThreadIdle(DWORD threadId, DWORD timeoutMilliseconds)
             if (queue && queue->idle && !HasWorkLocked(manager, *queue))
                 return true;
         }
-        if (MonotonicMilliseconds() >= deadline)
+        if (SteadyMilliseconds() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -310,6 +311,32 @@ void ResetInput()
     manager.capture = nullptr;
     manager.lastPress = {};
     manager.cursor = {};
+}
+
+// Every queue looks at its timers again once the held clock moves.
+static void WakeEveryQueue()
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    for (const auto& entry : manager.queues)
+        entry.second->Wake();
+}
+
+void HoldClock()
+{
+    SetPlatformClockHeld(true);
+}
+
+void AdvanceClock(DWORD milliseconds)
+{
+    AdvanceHeldPlatformClock(milliseconds);
+    WakeEveryQueue();
+}
+
+void ReleaseClock()
+{
+    SetPlatformClockHeld(false);
+    WakeEveryQueue();
 }
 
 }  // namespace Platform::Testing

@@ -74,7 +74,7 @@ private:
     };
 
     void DrawCell(const Context::UpdateHistory& entry, const Tools::Box2D<float>& cell, uint32_t now,
-                  Corlune::TextureFont& font, float pointSize);
+                  Corlune::TextureFont& font, float pointSize, Rectangle& focusRectangle);
     bool FindPicked(SelectionContextState& state, const char* label, Context::UpdateHistory& entry);
 
     Tools::ProtectWithMutex<std::vector<Context::UpdateHistory>> m_updates;

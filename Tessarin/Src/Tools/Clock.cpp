@@ -1,8 +1,10 @@
 #include "Tools/Clock.h"
 
+#include "Tools/HeldClock.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Templates.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +15,16 @@ namespace Tessarin::Tools {
 namespace {
 
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+// The held clock's state: whether it is held, its reading, and what a hold added to the running clock so far.
+std::atomic<bool> g_clockHeld{false};
+std::atomic<int64_t> g_heldReading{0};
+std::atomic<int64_t> g_clockOffset{0};
+
+int64_t RunningClockMilliseconds()
+{
+    auto elapsed = std::chrono::steady_clock::now() - g_processStart;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + g_clockOffset.load();
+}
 
 std::tm LocalNow()
 {
@@ -36,8 +48,35 @@ void SleepMilliseconds(uint32_t milliseconds)
 
 int32_t GetClockMilliseconds()
 {
-    auto elapsed = std::chrono::steady_clock::now() - g_processStart;
-    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    if (g_clockHeld.load())
+        return static_cast<int32_t>(g_heldReading.load());
+    return static_cast<int32_t>(RunningClockMilliseconds());
+}
+
+HeldClock::HeldClock()
+{
+    g_heldReading = RunningClockMilliseconds();
+    g_clockHeld = true;
+}
+
+HeldClock::~HeldClock()
+{
+    // The running clock takes up the held reading and goes on from there.
+    const int64_t running = RunningClockMilliseconds();
+    const int64_t held = g_heldReading.load();
+    if (held > running)
+        g_clockOffset += held - running;
+    g_clockHeld = false;
+}
+
+void HeldClock::Advance(uint32_t milliseconds)
+{
+    g_heldReading += milliseconds;
+}
+
+int32_t HeldClock::Now() const
+{
+    return static_cast<int32_t>(g_heldReading.load());
 }
 
 std::string GetDateText()

@@ -105,8 +105,6 @@ bool ProgressManager::StartStep(const std::string& text)
     if (m_stepCount - 1 >= m_total)
         position = m_range;
     position = Clamp<int64_t>(position, 0, m_range);
-    if (position == 0)
-        ResetCancel();
     if (position == m_lastPosition && m_range == m_lastRange)
         return !IsCancelled();
     m_lastPosition = static_cast<int32_t>(position);
@@ -187,6 +185,8 @@ ProgressManager* ProgressManager::GetThreadManager(int32_t depth)
     return &NullProgressManager::GetInstance();
 }
 
+// A cancel stays asked, whatever position the reports come back to, until ResetCancel clears it or Reset starts a
+// new run.
 void ProgressManager::Cancel()
 {
     {

@@ -44,8 +44,6 @@ void ProgressLink::ThreadManager::OnStatusText(const std::vector<std::string>& l
 bool ProgressLink::ThreadManager::SetPosition(int32_t position)
 {
     m_position = position;
-    if (position == 0)
-        ResetCancel();
     if (m_link)
         m_link->PublishProgress();
     return !IsCancelled();
@@ -165,10 +163,8 @@ void ProgressLink::PublishProgress()
     if (!m_workflow)
         return;
     const int32_t own = m_ownPosition.load();
-    if (own == 0) {
+    if (own == 0)
         m_workflow->SetSelectionSetRange(m_progressSet, 0, GetRange());
-        ResetCancel();
-    }
     int64_t ranges = 0;
     int64_t positions = 0;
     if (own <= GetRange()) {

@@ -4,6 +4,7 @@
 #include "UI/IGLWindow.h"
 
 #include <array>
+#include <cmath>
 
 using namespace Tessarin;
 
@@ -88,7 +89,7 @@ TEST_F(MedicalTrackballs, ShiftLeavesTheWheelToTheSlicesAndTheSliceViewsScaleOnl
     }
     slice.OnMouseWheel(Wheel(UI::kControlFlag), handled);
     EXPECT_TRUE(handled);
-    EXPECT_NEAR(ReadTrackballMatrix(GL_MODELVIEW_MATRIX)[0], 0.88, 1e-6);
+    EXPECT_NEAR(ReadTrackballMatrix(GL_MODELVIEW_MATRIX)[0], std::pow(0.999, 120), 1e-6) << "one notch of 120";
 }
 
 TEST_F(MedicalTrackballs, TheSliceTrackballDoesNotRollAndBothRefuseADragWithShift)

@@ -165,8 +165,9 @@ TEST_F(X11Windows, PopupsAndOwnedWindowsTellTheWindowManager)
     EXPECT_FALSE(overrideRedirect(mainShown));
     EXPECT_FALSE(overrideRedirect(dialogShown));
     EXPECT_TRUE(overrideRedirect(popupShown)) << "a caption-less pop-up is placed without the window manager";
+    // The hint may reach the server after the window is mapped.
     Window owner = 0;
-    EXPECT_TRUE(XGetTransientForHint(m_x, dialogShown, &owner));
+    EXPECT_TRUE(PumpUntil([&] { return XGetTransientForHint(m_x, dialogShown, &owner) && owner == mainShown; }));
     EXPECT_EQ(owner, mainShown);
     DestroyWindow(popup);
     DestroyWindow(dialog);

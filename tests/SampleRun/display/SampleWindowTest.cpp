@@ -86,10 +86,20 @@ TEST_F(SampleWindow, ShowsThePicturesInTurnOnClicksUntilTheWindowIsClosed)
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
 
-    const Window window = WaitForWindow("Lumivane specimen: " + series);
-    const bool shown = window != 0;
+    // The program loads the series and draws both pictures before its window shows, which on a busy machine takes
+    // minutes: the wait ends when the window shows or the program ends, within the suite's own time limit.
+    const std::string title = "Lumivane specimen: " + series;
+    Window window = 0;
     int status = -1;
     bool ended = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::minutes(8);
+         !window && !ended && std::chrono::steady_clock::now() < end;) {
+        if (const Window found = FindByName(title); found != 0 && IsMapped(found))
+            window = found;
+        else if (!(ended = waitpid(child, &status, WNOHANG) == child))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool shown = window != 0;
     if (shown) {
         const RECT geometry = Geometry(window);
         EXPECT_GE(geometry.right - geometry.left, 1100);

@@ -273,6 +273,11 @@ TEST_F(TabTest, TheTextBoxesStartAndAdvanceInUnitsOfTheFontSize)
         Tab tab;
         MakeTab(tab, TabRect(10, c.y, 300, 48), &screen, Tessarin::Type::CommandID(), c.fontSize);
         EXPECT_EQ(tab.GetSide(), c.y > 145 ? Tab::kBottom : Tab::kTop);
+        // The selected tab's box is known once a frame has drawn it: frames come when a busy machine lets them.
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+            Redraw(tab);
+            return tab.GetInsetClientRect().GetX() == c.first;
+        }));
         TabRect selected = tab.GetInsetClientRect();
         EXPECT_EQ(selected.GetX(), c.first);
         EXPECT_EQ(selected.GetWidth(), static_cast<int>(TextWidth("Alpha", c.f)));
@@ -280,9 +285,13 @@ TEST_F(TabTest, TheTextBoxesStartAndAdvanceInUnitsOfTheFontSize)
         EXPECT_EQ(selected.GetY(), static_cast<int>(48.0f - c.bottomSpace - height));
 
         screen.SelectPage(2);
-        Redraw(tab);
+        const int second = static_cast<int>(c.first + TextWidth("Alpha", c.f) + c.gap);
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+            Redraw(tab);
+            return tab.GetInsetClientRect().GetX() == second;
+        }));
         selected = tab.GetInsetClientRect();
-        EXPECT_EQ(selected.GetX(), static_cast<int>(c.first + TextWidth("Alpha", c.f) + c.gap));
+        EXPECT_EQ(selected.GetX(), second);
         tab.Destroy();
     }
 }
@@ -394,7 +403,11 @@ TEST_F(TabTest, TheCloseCrossWidensTheSelectedTabAndAClickOnItSubmitsTheCloseCom
 
     // A disabled command shows the grey cross, which takes no clicks.
     screen.closeEnabled = false;
-    Redraw(closing);
+    // Known once a frame has drawn the strip again.
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        Redraw(closing);
+        return PickRegions(closing) == 2u;
+    }));
     EXPECT_EQ(PickRegions(closing), 2u);
     image = Capture(closing);
     red = 0;

@@ -274,12 +274,22 @@ TEST_F(Trackballs, TheTwoDimensionalTrackballScalesWithinZeroAndAHundredAndNever
     EXPECT_TRUE(Drag(flat, 0x11, {{240, 210}}));
     ExpectMatrix(Read(GL_MODELVIEW_MATRIX), Times(Scale(1.0 + 0.1 * (40.0 / 400 * 36)), kStart));
 
-    glLoadMatrixd(kStart.data());
-    Tessarin::UI::MouseWheelEvent wheel;
-    wheel.window = &window;
-    wheel.delta = 120;
-    flat.OnMouseWheel(wheel, handled);
-    ExpectMatrix(Read(GL_MODELVIEW_MATRIX), Times(Scale(0.88), kStart));
+    // The wheel scales by 0.999 per unit, never to zero or below, and one event by at most 25 notches.
+    struct Case {
+        int32_t delta;
+        double scale;
+    };
+    for (const Case& c : {Case{120, std::pow(0.999, 120)}, Case{-120, std::pow(0.999, -120)},
+                          Case{1000, std::pow(0.999, 1000)}, Case{2500, std::pow(0.999, 2500)},
+                          Case{INT32_MAX, std::pow(0.999, 3000)}, Case{INT32_MIN, std::pow(0.999, -3000)}}) {
+        SCOPED_TRACE(c.delta);
+        glLoadMatrixd(kStart.data());
+        Tessarin::UI::MouseWheelEvent wheel;
+        wheel.window = &window;
+        wheel.delta = c.delta;
+        flat.OnMouseWheel(wheel, handled);
+        ExpectMatrix(Read(GL_MODELVIEW_MATRIX), Times(Scale(c.scale), kStart));
+    }
 }
 
 TEST_F(Trackballs, AQuickReleaseSpinsOnAtTheDragsLastSpeedUntilItHasSlowedDown)

@@ -4,6 +4,7 @@
 
 #include "Platform/Testing.h"
 #include "Platform/User.h"
+#include "Tools/HeldClock.h"
 #include "Tools/ThreadEvent.h"
 #include "UI/GLCallbackThreads.h"
 #include "UI/Dialog.h"
@@ -179,6 +180,8 @@ TEST_F(ActivityDisplay, EntriesKeepTheirNumbersAndAnswerTheirTexts)
 
 TEST_F(ActivityDisplay, AnUpdateIsARedCellAndThePickedCellIsFramedInYellow)
 {
+    // The clock stands still from the announcements on, however long a loaded machine takes to draw them.
+    Tools::HeldClock clock;
     context.Announce([&] {
         context.UpdateListeners(Datum_Activity::A(), 4);
         context.UpdateListeners(Datum_Activity::B(), 0);

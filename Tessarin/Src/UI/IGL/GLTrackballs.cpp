@@ -23,6 +23,10 @@ constexpr double kTurnPerScale = 360.0;
 // Moves of this many pixels or fewer turn and pan nothing.
 constexpr double kSmallestMove = 1.0;
 constexpr double kWheelFactor = 0.001;
+// A 2-D view scales by 0.999 per wheel unit (about 0.89 for one notch of 120), so a turn up and the same turn down
+// cancel, and the scale stays positive however far the wheel turns at once; one event counts at most 25 notches.
+constexpr double kWheel2DBase = 0.999;
+constexpr int32_t kLargestWheel2DDelta = 3000;
 constexpr double kSmallestDepthScale = 0.2;
 constexpr double kPan2DFactor = 4.0;
 constexpr double kLargest2DScale = 100.0;
@@ -441,7 +445,8 @@ void GLTrackball3D::OnDestroyWindow(IWindow* window)
 
 void GLTrackball2D::OnMouseWheel(const MouseWheelEvent& event, bool& handled)
 {
-    const double s = 1.0 - double(event.delta) * kWheelFactor;
+    const double s =
+        std::pow(kWheel2DBase, double(std::clamp(event.delta, -kLargestWheel2DDelta, kLargestWheel2DDelta)));
     GL::ViewingMatrices current;
     current.Update();
     LoadInFront(GL_MODELVIEW, current.GetModelviewArray(), [s] { glScaled(s, s, s); });

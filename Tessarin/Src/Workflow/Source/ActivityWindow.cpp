@@ -169,10 +169,9 @@ void ActivityWindow::OnRender()
     const Rectangle client = GetClientRectangle();
     const ActivityGrid grid =
         GetActivityGrid(client.GetWidth(), client.GetHeight(), static_cast<int>(updates.size()));
-    {
-        Tools::MutexLock lock(&m_focusMutex, "ActivityWindow::OnRender");
-        m_focusRectangle = UI::GL2D::GetInsetClientRect();
-    }
+    // The focus frame goes around the picked cell once the frame is drawn, around the whole area without one; it
+    // changes once per frame, so a reader never sees the whole area while a frame is on its way.
+    Rectangle focus = UI::GL2D::GetInsetClientRect();
 
     Corlune::TextureFont font;
     const float pointSize = static_cast<float>(GetActivityPointSize(grid.cellWidth, GetFontSize()));
@@ -184,13 +183,15 @@ void ActivityWindow::OnRender()
             const Tools::Box2D<float> cell(static_cast<float>(column) * grid.cellWidth,
                                            static_cast<float>(row) * grid.cellHeight, grid.cellWidth,
                                            grid.cellHeight);
-            DrawCell(updates[next++], cell, now, font, pointSize);
+            DrawCell(updates[next++], cell, now, font, pointSize, focus);
         }
     }
+    Tools::MutexLock lock(&m_focusMutex, "ActivityWindow::OnRender");
+    m_focusRectangle = focus;
 }
 
 void ActivityWindow::DrawCell(const Context::UpdateHistory& entry, const Tools::Box2D<float>& cell, uint32_t now,
-                              Corlune::TextureFont& font, float pointSize)
+                              Corlune::TextureFont& font, float pointSize, Rectangle& focusRectangle)
 {
     const uint32_t age = GetActivityAge(static_cast<int32_t>(now), entry.time);
     const Color fill = GetActivityFillColor(age);
@@ -250,9 +251,8 @@ void ActivityWindow::DrawCell(const Context::UpdateHistory& entry, const Tools::
     if (picked) {
         Tools::Box2D<float> focus = frameBox;
         focus.Inflate(-1, -1);
-        Tools::MutexLock lock(&m_focusMutex, "ActivityWindow::OnRender");
-        m_focusRectangle = Tools::Box2D<int>(static_cast<int>(focus.GetX()), static_cast<int>(focus.GetY()),
-                                             static_cast<int>(focus.GetWidth()), static_cast<int>(focus.GetHeight()));
+        focusRectangle = Tools::Box2D<int>(static_cast<int>(focus.GetX()), static_cast<int>(focus.GetY()),
+                                           static_cast<int>(focus.GetWidth()), static_cast<int>(focus.GetHeight()));
     }
 }
 
