@@ -37,7 +37,7 @@ public:
     virtual DicomFile& CopyDeIdentified(const DicomFile& source);
     // Parses the stream from its start into the tag map (and the pixel data); sets no flag.
     virtual bool ReadHeader(Tools::IFile& stream, const Tools::FilePath& path, bool readPixels, DicomTag stopTag);
-    // Derives the numbers from the tags; false when Rows or Columns is missing (they default to 512).
+    // Derives the numbers from the tags; false when Rows or Columns is missing (a missing one is 0: no image).
     virtual bool ComputeGeometry();
     // A derived header's chance to refuse a file after it was read.
     virtual bool ValidateGeometry();
@@ -78,6 +78,8 @@ public:
     bool IsRead() const { return m_read; }
     bool IsGeometryValid() const { return m_geometryValid; }
     bool IsModified() const { return m_modified; }
+    // After a read that failed on a damaged data set: the element at which it failed and why; empty otherwise.
+    const std::string& GetReadError() const { return m_readError; }
 
     // atof of Slice Location and atoi of Instance Number, 0 when absent.
     float GetSliceLocationValue() const;
@@ -165,6 +167,7 @@ private:
     Tools::MemoryBuffer m_pixelData;
     std::map<DicomTag, std::string> m_tags;
     Tools::FilePath m_fileName;
+    std::string m_readError;
 };
 
 // A header read without pixel data, as the grouping of a series makes them.

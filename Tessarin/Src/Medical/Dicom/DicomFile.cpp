@@ -103,6 +103,7 @@ void DicomFile::FreeMemory()
     m_pixelData.FreeMemory();
     m_tags.clear();
     m_fileName = Tools::FilePath();
+    m_readError.clear();
 }
 
 DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
@@ -153,8 +154,10 @@ bool DicomFile::ReadHeader(Tools::IFile& stream, const Tools::FilePath&, bool re
     if (!stream.Rewind())
         return false;
     DicomDataSet set;
-    if (!set.Parse(stream, readPixels, m_pixelData, stopTag))
+    if (!set.Parse(stream, readPixels, m_pixelData, stopTag)) {
+        m_readError = set.GetError();
         return false;
+    }
     DicomTag tag;
     std::string text;
     for (int i = 0; i < set.GetElementCount(); ++i) {
@@ -190,9 +193,10 @@ bool DicomFile::ComputeGeometry()
     m_normal = Cross(row, column);
     m_sliceLocation = m_normal.x * m_position.x + m_normal.y * m_position.y + m_normal.z * m_position.z;
 
+    // A header without Columns or Rows describes no image: it has no size rather than an invented one.
     bool valid = !GetColumnsText().empty() && !GetRowsText().empty();
-    m_columns = GetColumnsText().empty() ? 512 : std::atoi(GetColumnsText().c_str());
-    m_rows = GetRowsText().empty() ? 512 : std::atoi(GetRowsText().c_str());
+    m_columns = GetColumnsText().empty() ? 0 : std::atoi(GetColumnsText().c_str());
+    m_rows = GetRowsText().empty() ? 0 : std::atoi(GetRowsText().c_str());
     m_planes = GetPlanesText().empty() ? 1 : std::atoi(GetPlanesText().c_str());
 
     m_bitsStored = std::atoi(GetBitsStoredText().c_str());
@@ -229,7 +233,9 @@ bool DicomFile::Read(const Tools::FilePath& path, bool readPixels, DicomTag stop
     // One open serves both the content test and the parse.
     Tools::File file;
     if (!file.OpenForRead(path) || !IsDicomStream(file) || !ReadHeader(file, path, readPixels, stopTag)) {
+        std::string error = std::move(m_readError);
         FreeMemory();
+        m_readError = std::move(error);
         return false;
     }
     return FinishRead(path);
@@ -239,7 +245,9 @@ bool DicomFile::ReadFromStream(Tools::IFile& stream, const Tools::FilePath& path
 {
     KeepPixelBlockWhileFreeing(readPixels);
     if (!IsDicomStream(stream) || !ReadHeader(stream, path, readPixels, stopTag)) {
+        std::string error = std::move(m_readError);
         FreeMemory();
+        m_readError = std::move(error);
         return false;
     }
     return FinishRead(path);
