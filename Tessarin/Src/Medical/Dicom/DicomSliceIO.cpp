@@ -80,6 +80,7 @@ void DicomSliceIO::UpdateCache()
 
 bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t index)
 {
+    m_lastFill = SliceFill::Nothing;
     if (!ReadHeader(path) || !m_header.IsRead())
         return false;
     UpdateCache();
@@ -105,6 +106,7 @@ bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t 
     else
         converted = isSigned ? Convert<int16_t>(data, slice, slope, intercept)
                              : Convert<uint16_t>(data, slice, slope, intercept);
+    m_lastFill = converted ? SliceFill::Whole : SliceFill::Part;
     if (!converted)
         return false;
     // Slices of an archive reach the section only through this reader, so it keeps their headers.
