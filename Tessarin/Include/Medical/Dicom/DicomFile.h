@@ -80,6 +80,8 @@ public:
     bool IsModified() const { return m_modified; }
     // After a read that failed on a damaged data set: the element at which it failed and why; empty otherwise.
     const std::string& GetReadError() const { return m_readError; }
+    // The file ended inside its pixel data: what a decoder made of the bytes there is not the whole image.
+    bool IsPixelDataCutShort() const { return m_pixelDataCutShort; }
 
     // atof of Slice Location and atoi of Instance Number, 0 when absent.
     float GetSliceLocationValue() const;
@@ -168,6 +170,7 @@ private:
     std::map<DicomTag, std::string> m_tags;
     Tools::FilePath m_fileName;
     std::string m_readError;
+    bool m_pixelDataCutShort = false;
 };
 
 // A header read without pixel data, as the grouping of a series makes them.

@@ -104,6 +104,7 @@ void DicomFile::FreeMemory()
     m_tags.clear();
     m_fileName = Tools::FilePath();
     m_readError.clear();
+    m_pixelDataCutShort = false;
 }
 
 DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
@@ -158,6 +159,7 @@ bool DicomFile::ReadHeader(Tools::IFile& stream, const Tools::FilePath&, bool re
         m_readError = set.GetError();
         return false;
     }
+    m_pixelDataCutShort = set.IsPixelDataCutShort();
     DicomTag tag;
     std::string text;
     for (int i = 0; i < set.GetElementCount(); ++i) {

@@ -106,6 +106,8 @@ bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t 
     else
         converted = isSigned ? Convert<int16_t>(data, slice, slope, intercept)
                              : Convert<uint16_t>(data, slice, slope, intercept);
+    // Pixel data cut short by the end of the file is never whole, even where a decoder filled the image out.
+    converted = converted && !m_header.IsPixelDataCutShort();
     m_lastFill = converted ? SliceFill::Whole : SliceFill::Part;
     if (!converted)
         return false;
