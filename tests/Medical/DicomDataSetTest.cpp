@@ -291,11 +291,61 @@ TEST(DicomDataSet, DamagedStreamsFailKeepingWhatWasRead)
         Parse(DicomWriter::Part10(kExplicitLittleEndianUID, c.body), parsed);
         EXPECT_FALSE(parsed.ok) << c.name;
         EXPECT_EQ(ValueOf(parsed.set, 0x0008, 0x0060), "CT") << c.name;
+        // The damage is named by its element.
+        EXPECT_EQ(parsed.set.GetError().rfind("element (0008,0070) at byte ", 0), 0u) << c.name << ": " << parsed.set.GetError();
+        EXPECT_FALSE(parsed.set.IsPixelDataCutShort()) << c.name;
     }
+    Parsed oddOne;
+    Parse(DicomWriter::Part10(kExplicitLittleEndianUID, odd.Data()), oddOne);
+    EXPECT_NE(oddOne.set.GetError().find("its length 3 is odd"), std::string::npos) << oddOne.set.GetError();
     Parsed notDicom;
     Parse(std::string(300, 'x'), notDicom);
     EXPECT_FALSE(notDicom.ok);
     EXPECT_EQ(notDicom.set.GetElementCount(), 0);
+}
+
+// A file that ends inside its image's pixel data is read with the bytes it holds, native or encapsulated; a cut
+// anywhere else, or in pixel data nested in a sequence, still fails.
+TEST(DicomDataSet, AFileEndingInsideItsPixelDataKeepsTheBytesItHolds)
+{
+    const std::string whole = DicomWriter::Part10(kExplicitLittleEndianUID, ImageBody().Data());
+    Parsed cut;
+    Parse(whole.substr(0, whole.size() - 3), cut);
+    ASSERT_TRUE(cut.ok) << cut.set.GetError();
+    EXPECT_TRUE(cut.set.IsPixelDataCutShort());
+    EXPECT_EQ(PixelBytes(cut.pixels), kNativePixels.substr(0, 4)) << "whole samples only";
+    EXPECT_EQ(ValueOf(cut.set, 0x0028, 0x0010), "2");
+    Parsed header;
+    Parse(whole.substr(0, whole.size() - 3), header, false);
+    EXPECT_TRUE(header.ok);
+    EXPECT_FALSE(header.set.IsPixelDataCutShort()) << "a header read stops before the pixel data";
+
+    // A declared length far beyond the file takes no more memory than the file holds.
+    DicomWriter hostile;
+    hostile.UShort(0x0028, 0x0010, 2).UShort(0x0028, 0x0011, 2).UShort(0x0028, 0x0100, 16);
+    hostile.Header(0x7FE0, 0x0010, "OW", 0x7FFFFFF0u).U16(7);
+    Parsed claimed;
+    Parse(DicomWriter::Part10(kExplicitLittleEndianUID, hostile.Data()), claimed);
+    ASSERT_TRUE(claimed.ok);
+    EXPECT_EQ(claimed.pixels.GetSize(), 2u);
+
+    // Fragments: the collected bytes so far are decoded (MPEG2 passes them unchanged).
+    DicomWriter fragments;
+    fragments.Header(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu).Bytes(0xFFFE, 0xE000, "", "");
+    fragments.Bytes(0xFFFE, 0xE000, "", "ab").Bytes(0xFFFE, 0xE000, "", "cdef").SequenceEnd();
+    const std::string encapsulated = DicomWriter::Part10("1.2.840.10008.1.2.4.100", fragments.Data());
+    Parsed cutFragment;
+    Parse(encapsulated.substr(0, encapsulated.size() - 8 - 2), cutFragment);
+    ASSERT_TRUE(cutFragment.ok) << cutFragment.set.GetError();
+    EXPECT_TRUE(cutFragment.set.IsPixelDataCutShort());
+    EXPECT_EQ(PixelBytes(cutFragment.pixels), "abcd");
+
+    DicomWriter icon;
+    icon.Header(0x0088, 0x0200, "SQ", 0xFFFFFFFFu).Item().Header(0x7FE0, 0x0010, "OB", 8).Raw("ic");
+    Parsed cutIcon;
+    Parse(DicomWriter::Part10(kExplicitLittleEndianUID, icon.Data()), cutIcon);
+    EXPECT_FALSE(cutIcon.ok);
+    EXPECT_FALSE(cutIcon.set.IsPixelDataCutShort());
 }
 
 TEST(DicomDataSet, TwelveBitSamplesAreUnpacked)

@@ -130,7 +130,7 @@ TEST(DicomFileGeometry, FallbacksAndParsing)
     EXPECT_EQ(DicomFile().ToString(), "[][][0][0.000000][0.000000][0.000000][0.000000][]");
 }
 
-TEST(DicomFileGeometry, MissingRowsReadsWithDefaultSize)
+TEST(DicomFileGeometry, MissingRowsReadsWithoutAnImageSize)
 {
     TempFolder folder;
     std::vector<SliceTag> tags = CtTags(2, 2, 0, 1);
@@ -140,9 +140,15 @@ TEST(DicomFileGeometry, MissingRowsReadsWithDefaultSize)
     DicomFile header;
     ASSERT_TRUE(header.Read(FilePath(folder.File("norows.dcm")), false));
     EXPECT_TRUE(header.IsRead());
-    EXPECT_EQ(header.GetRows(), 512);
+    EXPECT_EQ(header.GetRows(), 0) << "no invented size";
     EXPECT_EQ(header.GetColumns(), 2);
     EXPECT_FALSE(header.IsGeometryValid());
+    DicomFile none;
+    none.SetValue({0x0008, 0x0060}, "SR");
+    none.RecomputeGeometry();
+    EXPECT_EQ(none.GetColumns(), 0);
+    EXPECT_EQ(none.GetRows(), 0);
+    EXPECT_FALSE(none.IsGeometryValid());
 }
 
 TEST(DicomFileRead, KeepsTopLevelTagsOnlyAndStopsAtTheStopTag)
@@ -188,7 +194,7 @@ TEST(DicomFileRead, DamagedFilesGiveAnEmptyHeader)
     folder.Write("junk.dcm", good.substr(0, 132) + std::string("\x08\x00\x60\x00" "CS\xff\xff", 8) + "CT");
     folder.Write("tiny.dcm", "DICM");
     folder.Write("good.dcm", good);
-    for (const char* name : {"cut.dcm", "junk.dcm", "tiny.dcm", "absent.dcm"}) {
+    for (const char* name : {"junk.dcm", "tiny.dcm", "absent.dcm"}) {
         DicomFile header;
         ASSERT_TRUE(header.Read(FilePath(folder.File("good.dcm")), true));
         EXPECT_FALSE(header.Read(FilePath(folder.File(name)), true)) << name;
@@ -196,6 +202,20 @@ TEST(DicomFileRead, DamagedFilesGiveAnEmptyHeader)
         EXPECT_FALSE(header.IsRead() || header.IsModified() || header.IsGeometryValid()) << name;
         EXPECT_EQ(header.GetPixelData().GetData(), nullptr) << name;
     }
+    // The damaged element is named.
+    DicomFile junk;
+    EXPECT_FALSE(junk.Read(FilePath(folder.File("junk.dcm")), true));
+    EXPECT_EQ(junk.GetReadError(), "element (0008,0060) at byte 132: its length 65535 is odd");
+
+    // A file cut inside its pixel data reads with the whole samples it holds.
+    DicomFile full;
+    ASSERT_TRUE(full.Read(FilePath(folder.File("good.dcm")), true));
+    DicomFile cut;
+    ASSERT_TRUE(cut.Read(FilePath(folder.File("cut.dcm")), true)) << cut.GetReadError();
+    EXPECT_TRUE(cut.IsGeometryValid());
+    EXPECT_EQ(cut.GetNumberOfTags(), full.GetNumberOfTags());
+    ASSERT_EQ(cut.GetPixelData().GetSize(), full.GetPixelData().GetSize() - 6);
+    EXPECT_EQ(std::memcmp(cut.GetPixelData().GetData(), full.GetPixelData().GetData(), cut.GetPixelData().GetSize()), 0);
 }
 
 TEST(DicomFileFlags, EachOperationSetsWhatItShould)

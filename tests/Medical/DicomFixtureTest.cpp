@@ -225,17 +225,20 @@ TEST_F(DicomFixture, AHeaderReadAloneReadsItsPixelDataLaterAsAWholeReadDoes)
         ASSERT_TRUE(light.Read(path));
         EXPECT_EQ(light.KnowsPixelData(), c.knows);
         MemoryBuffer later;
-        EXPECT_EQ(light.ReadKnownPixelData(later), c.knows);
+        bool cutShort = true;
+        EXPECT_EQ(light.ReadKnownPixelData(later, cutShort), c.knows);
+        EXPECT_FALSE(cutShort);
         if (!c.knows)
             continue;
         ASSERT_EQ(later.GetSize(), whole.GetPixelData().GetSize());
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(later.GetData()), later.GetSize()),
                   std::string(reinterpret_cast<const char*>(whole.GetPixelData().GetData()), later.GetSize()));
-        // The file cut inside its pixel data fails later as the whole read fails.
+        // The file cut inside its pixel data reads later as the whole read reads it, and is named cut short alike.
         const std::string bytes = m_folder.Read("out.dcm");
         m_folder.Write("out.dcm", bytes.substr(0, bytes.size() - 64));
         DicomFile cut;
-        EXPECT_EQ(light.ReadKnownPixelData(later), cut.Read(path, true));
+        EXPECT_EQ(light.ReadKnownPixelData(later, cutShort), cut.Read(path, true));
+        EXPECT_EQ(cutShort, cut.IsPixelDataCutShort());
     }
 }
 

@@ -192,14 +192,21 @@ TEST(DicomPixelCodecs, BaselineJpeg)
     EXPECT_FALSE(DecodeJpeg8(Describe(4, 2, 2, 8), two.buffer, two.length, Machine()));
     EXPECT_EQ(two.Text(), before);
 
-    // Cut in its entropy-coded data, a stream still decodes: the source supplies end-of-image markers.
+    // Cut in its entropy-coded data, a stream still decodes, to the rows its data reached: the rows the decoder
+    // would make up after the end are not handed out, so the image is short like any other cut image.
     std::string grey;
     for (int i = 0; i < 64 * 64; ++i)
         grey += static_cast<char>((i * 13) ^ (i >> 6));
     std::string whole = LumivaneTest::EncodeJpeg8(64, 64, 1, grey);
+    Bytes full(whole);
+    ASSERT_TRUE(DecodeJpeg8(Describe(64, 64, 1, 8), full.buffer, full.length, Machine()));
+    ASSERT_EQ(full.length, 64u * 64u);
     Bytes cut(whole.substr(0, whole.size() * 2 / 3));
     ASSERT_TRUE(DecodeJpeg8(Describe(64, 64, 1, 8), cut.buffer, cut.length, Machine()));
-    EXPECT_EQ(cut.length, 64u * 64u);
+    EXPECT_GT(cut.length, 0u);
+    EXPECT_LT(cut.length, 64u * 64u);
+    EXPECT_EQ(cut.length % 64, 0u) << "whole rows";
+    EXPECT_EQ(cut.Text().substr(0, cut.length), full.Text().substr(0, cut.length));
 
     Bytes larger(whole);
     EXPECT_FALSE(DecodeJpeg8(Describe(32, 32, 1, 8), larger.buffer, larger.length, Machine()))

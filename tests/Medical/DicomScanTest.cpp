@@ -451,7 +451,12 @@ TEST_F(DicomScanTest, ASliceCutShortIsNamedAndTheRestLoads)
     const auto& voxels = scan.GetSection(0)->GetVoxels();
     for (int32_t z : {0, 2})
         EXPECT_EQ(voxels.GetSlice(z).GetRow(kRows - 1)[kColumns - 1], ScanPixel(z + 1, kColumns - 1, kRows - 1));
-    EXPECT_EQ(voxels.GetSlice(1).GetRow(kRows - 1)[kColumns - 1], 0) << "the missing samples are 0";
+    // The slice keeps every voxel its file holds; only the two samples cut off are 0.
+    for (int32_t y = 0; y < kRows; ++y)
+        for (int32_t x = 0; x < kColumns; ++x) {
+            const bool missing = y == kRows - 1 && x >= kColumns - 2;
+            ASSERT_EQ(voxels.GetSlice(1).GetRow(y)[x], missing ? 0 : ScanPixel(2, x, y)) << x << " " << y;
+        }
     EXPECT_EQ(DicomScan(scan).GetIncompleteSlices(), scan.GetIncompleteSlices());
 
     ScanProgressRecorder again;

@@ -3,6 +3,7 @@
 
 #include "Medical/Dicom/DicomSection.h"
 #include "Medical/Dicom/DicomSeries.h"
+#include "Tools/MD5.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/TriangleMesh.h"
@@ -11,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 
 using namespace Tessarin;
 using Medical::DicomContiguousGroup;
@@ -313,6 +315,49 @@ TEST(DicomSection, RoundTripsThroughTheBlockStore)
     EXPECT_EQ(loaded.GetSampler().GetSize(), Point3D<int>(3, 2, 4));
 }
 
+// A section built in memory, by either call, holds its voxels: a heavy save after it writes them.
+TEST(DicomSection, ASectionBuiltInMemorySavesItsVoxels)
+{
+    DicomContiguousGroup group;
+    for (int i = 0; i < 4; ++i)
+        group.push_back(Header(i + 1, float(i)));
+    const std::function<bool(DicomSection&)> builds[] = {
+        [](DicomSection& s) { return s.Allocate(Box3D<float>(1, 2, 3, 4, 5, 6), Point3D<int>(3, 2, 4)); },
+        [&group](DicomSection& s) { return s.AllocateFromFiles(group); }};
+    for (size_t b = 0; b < std::size(builds); ++b) {
+        KestrowTest::StoreFile store;
+        const KestrowTest::Handle item = store.Add("section", "");
+        Tools::MD5 saved;
+        {
+            DicomSection section;
+            ASSERT_TRUE(builds[b](section)) << b;
+            EXPECT_TRUE(section.IsHeavyLoaded()) << b;
+            for (int z = 0; z < 4; ++z)
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 3; ++x)
+                        section.GetVoxels().GetSlice(z).GetRow(y)[x] = short(1000 * (b + 1) + 100 * z + 10 * y + x);
+            ASSERT_TRUE(section.ComputeMD5(saved, Tools::NullProgressManager::GetInstance()));
+            section.SetID(item);
+            ASSERT_TRUE(section.SaveLight(store.store, KestrowTest::NoProgress()));
+            ASSERT_TRUE(section.SaveHeavy(store.store, KestrowTest::NoProgress()));
+        }
+        ASSERT_TRUE(store.Reconnect());
+        DicomSection loaded;
+        loaded.SetID(item);
+        ASSERT_TRUE(loaded.LoadLight(store.store, KestrowTest::NoProgress()));
+        ASSERT_TRUE(loaded.LoadHeavy(store.store, KestrowTest::NoProgress())) << b;
+        ASSERT_EQ(loaded.GetVoxels().GetSize(), Point3D<int>(3, 2, 4)) << b;
+        Tools::MD5 read;
+        ASSERT_TRUE(loaded.ComputeMD5(read, Tools::NullProgressManager::GetInstance()));
+        EXPECT_EQ(read.ToString(), saved.ToString()) << b;
+    }
+    // Voxels that could not be allocated are not in memory.
+    DicomSection huge;
+    EXPECT_FALSE(huge.Allocate(Box3D<float>(0, 0, 0, 9, 9, 1), Point3D<int>(65535, 65535, 2)));
+    EXPECT_FALSE(huge.IsHeavyLoaded());
+    group.FreeMemory();
+}
+
 TEST(DicomSection, HeavyPartOfADatabaseSectionIsItsVersionAlone)
 {
     DicomSection source;
@@ -376,11 +421,30 @@ TEST(DicomSection, RefusesNewerAndImpossiblePartsWithNothingChanged)
         EXPECT_FALSE(target.ReadHeavy(bad, nullptr)) << size.width << " " << size.depth;
         unchanged(target);
     }
+    // A count that no stored record follows is a number: no record is made for it.
     MemoryFile many = Opened();
     ASSERT_TRUE(many.WriteInt(256, "") && many.WriteInt(2000000000, ""));
     ASSERT_TRUE(many.Rewind());
     EXPECT_FALSE(target.ReadLight(many));
-    EXPECT_EQ(target.GetDepth(), 4);
+    EXPECT_EQ(target.GetDepth(), 2000000000);
+    DicomFile slice;
+    EXPECT_TRUE(target.GetSlice(1999999999, slice));
+    EXPECT_EQ(slice.GetValue(kInstance), "1") << "a slice without a record differs in nothing";
+    MemoryFile negative = Opened();
+    ASSERT_TRUE(negative.WriteInt(256, "") && negative.WriteInt(-1, ""));
+    ASSERT_TRUE(negative.Rewind());
+    EXPECT_FALSE(target.ReadLight(negative));
+    EXPECT_EQ(target.GetDepth(), 2000000000);
+
+    // A series longer than any fixed cap stores its count.
+    DicomSection longSeries;
+    ASSERT_TRUE(longSeries.Allocate(Box3D<float>(0, 0, 0, 1, 1, 69999), Point3D<int>(1, 1, 70000)));
+    MemoryFile longLight = Opened();
+    ASSERT_TRUE(longSeries.WriteLight(longLight));
+    ASSERT_TRUE(longLight.Rewind());
+    DicomSection longRead;
+    ASSERT_TRUE(longRead.ReadLight(longLight));
+    EXPECT_EQ(longRead.GetDepth(), 70000);
 
     // Another slice count in a light part resizes the records before the header is read.
     DicomSection other;

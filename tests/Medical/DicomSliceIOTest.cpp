@@ -1,6 +1,7 @@
 // The slice reader: sample types by Bits Allocated and Pixel Representation, each slice's own rescale, short and
 // missing pixel data, slices from disk and from a study archive.
 #include "DicomSliceFiles.h"
+#include "TestEncoders.h"
 #include "TempFolder.h"
 
 #include "Medical/Dicom/DicomSection.h"
@@ -112,18 +113,74 @@ TEST(DicomSliceIO, ShortMissingAndUnreadablePixelData)
     folder.Write("one.dcm", MakeSlice(Tags(16, 0), Words({7})));
     folder.Write("none.dcm", MakeSlice(Tags(16, 0), "", true, true));
     folder.Write("junk.dcm", std::string(400, 'j'));
+    // A file cut inside its pixel data: the samples it holds, as if the element had been short.
+    const std::string whole = MakeSlice(Tags(16, 0), Words({7, 8, 9, 10}));
+    folder.Write("cut.dcm", whole.substr(0, whole.size() - 3));
     DicomSliceIO reader;
     DicomSliceIO::Slice slice;
     EXPECT_FALSE(reader.ReadSlice(FilePath(folder.File("short.dcm")), slice, 0));
     EXPECT_EQ(Voxels(slice), (std::vector<int>{7, 8, 9, 0}));
+    EXPECT_EQ(reader.GetLastFill(), DicomSliceIO::SliceFill::Part);
     EXPECT_FALSE(reader.ReadSlice(FilePath(folder.File("one.dcm")), slice, 0));
     EXPECT_EQ(Voxels(slice), (std::vector<int>{7, 0, 0, 0}));
+    EXPECT_FALSE(reader.ReadSlice(FilePath(folder.File("cut.dcm")), slice, 0));
+    EXPECT_EQ(Voxels(slice), (std::vector<int>{7, 8, 0, 0})) << "whole samples only";
+    EXPECT_EQ(reader.GetLastFill(), DicomSliceIO::SliceFill::Part);
     DicomSliceIO::Slice resized;
     EXPECT_FALSE(reader.ReadSlice(FilePath(folder.File("none.dcm")), resized, 0));
     EXPECT_EQ(resized.GetWidth(), 2);
     EXPECT_EQ(resized.GetHeight(), 2);
+    EXPECT_EQ(reader.GetLastFill(), DicomSliceIO::SliceFill::Nothing);
     EXPECT_FALSE(reader.ReadSlice(FilePath(folder.File("junk.dcm")), slice, 0));
+    EXPECT_EQ(reader.GetLastFill(), DicomSliceIO::SliceFill::Nothing);
     EXPECT_FALSE(reader.ReadSlice(FilePath(folder.File("absent.dcm")), slice, 0));
+}
+
+// A JPEG stream cut after a third of its bytes is a slice cut short like any other: the rows decoded from its
+// data are kept and the reader answers false.
+TEST(DicomSliceIO, AJpegStreamCutShortIsAnIncompleteSlice)
+{
+    std::string grey;
+    for (int i = 0; i < 64 * 64; ++i)
+        grey += static_cast<char>((i * 13) ^ (i >> 6));
+    const std::string stream = LumivaneTest::EncodeJpeg8(64, 64, 1, grey);
+    const auto file = [](std::string jpeg) {
+        if (jpeg.size() % 2 != 0)
+            jpeg += '\0';
+        LumivaneTest::DicomWriter body;
+        for (const SliceTag& tag : CtTags(64, 64, 0, 1)) {
+            const bool bits = tag.group == 0x0028 && tag.element >= 0x0100 && tag.element <= 0x0103;
+            const std::string value = !bits ? tag.value : tag.element == 0x0100 || tag.element == 0x0101 ? "8"
+                                                      : tag.element == 0x0102                             ? "7"
+                                                                                                          : "0";
+            if (tag.vr == "US")
+                body.UShort(tag.group, tag.element, static_cast<uint16_t>(std::atoi(value.c_str())));
+            else
+                body.Text(tag.group, tag.element, tag.vr.c_str(), value);
+        }
+        body.Header(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu).Bytes(0xFFFE, 0xE000, "", "").Bytes(0xFFFE, 0xE000, "", jpeg);
+        body.SequenceEnd();
+        return LumivaneTest::DicomWriter::Part10("1.2.840.10008.1.2.4.50", body.Data());
+    };
+    TempFolder folder;
+    folder.Write("whole.dcm", file(stream));
+    folder.Write("third.dcm", file(stream.substr(0, stream.size() / 3)));
+    DicomSliceIO reader;
+    DicomSliceIO::Slice whole;
+    ASSERT_TRUE(reader.ReadSlice(FilePath(folder.File("whole.dcm")), whole, 0));
+    DicomSliceIO::Slice cut;
+    EXPECT_FALSE(reader.ReadSlice(FilePath(folder.File("third.dcm")), cut, 0));
+    EXPECT_EQ(reader.GetLastFill(), DicomSliceIO::SliceFill::Part);
+    ASSERT_EQ(cut.GetWidth(), 64);
+    ASSERT_EQ(cut.GetHeight(), 64);
+    int kept = 0;
+    while (kept < 64 && cut[kept][0].gray == whole[kept][0].gray && cut[kept][63].gray == whole[kept][63].gray)
+        ++kept;
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 64);
+    for (int y = kept; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(cut[y][x].gray, 0) << "rows past the data are 0, not made up: " << x << " " << y;
 }
 
 TEST(DicomSliceIO, ReadsEntriesOfAStudyArchive)

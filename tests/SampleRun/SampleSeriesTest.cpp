@@ -62,8 +62,9 @@ TEST(SampleSeries, TheRleCopyGoesThroughTheCodecToTheSameVoxels)
     EXPECT_EQ(differing, 0u);
 }
 
-// The sample with slice 50 cut to 60 % of its bytes, slice 60 made a 64 x 64 image, a text file, and a slice
-// whose header claims 65535 x 65535 samples.
+// The sample with slice 50 cut to 60 % of its bytes, slice 60 made a 64 x 64 image, a text file, a slice
+// whose header claims 65535 x 65535 samples, slice 30 with an odd length in its Modality element, and a DICOM
+// file without Rows, Columns and pixels.
 class DamagedSeries : public testing::Test {
 protected:
     void SetUp() override
@@ -79,7 +80,15 @@ protected:
                     "ds.save_as('slice060.dcm')\n"
                     "ds = pydicom.dcmread('slice070.dcm')\n"
                     "ds.Rows = 65535; ds.Columns = 65535; ds.PixelData = ds.PixelData[:64]\n"
-                    "ds.save_as('huge.dcm')\"");
+                    "ds.save_as('huge.dcm')\n"
+                    "ds = pydicom.dcmread('slice010.dcm')\n"
+                    "del ds.Rows; del ds.Columns; del ds.PixelData\n"
+                    "ds.save_as('report.dcm')\n"
+                    "b = bytearray(open('slice030.dcm', 'rb').read())\n"
+                    "i = b.find(bytes([8, 0, 0x60, 0]) + b'CS')\n"
+                    "assert i > 0\n"
+                    "b[i + 6] = 3\n"
+                    "open('slice030.dcm', 'wb').write(b)\"");
         ASSERT_EQ(shrink.exitCode, 0) << shrink.err;
         std::filesystem::remove(series.Path() / "run.out");
         std::filesystem::remove(series.Path() / "run.err");
@@ -97,6 +106,12 @@ TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
         << warnings;
     EXPECT_NE(warnings.find("notes.txt is not a readable DICOM file"), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("65535 x 65535 x 1, huge.dcm first) is too large"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("slice030.dcm is damaged at element (0008,0060) at byte "), std::string::npos)
+        << warnings;
+    EXPECT_NE(warnings.find("its length 3 is odd, and was left out"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("report.dcm holds no image (it has no Rows or Columns) and was left out"),
+              std::string::npos)
+        << warnings;
 
     const LoadedSeries intact = Load(SampleFolder("ct"));
     ASSERT_EQ(intact.scan->GetNumberOfSections(), 1);
@@ -120,17 +135,31 @@ TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
         const std::vector<short> voxels = Voxels(s);
         for (int32_t z = 0; z < s.GetDepth(); ++z) {
             const std::string name = runs[i].files[size_t(z)].GetNameAndExtension();
-            if (name == "slice050.dcm")
-                continue;
-            ++slices;
             const size_t index = size_t(std::stoi(name.substr(5, 3)) - 1);
+            if (name == "slice050.dcm") {
+                // Cut inside its pixel data: what the file holds is kept, only the rest is 0.
+                const auto first = voxels.begin() + z * plane;
+                EXPECT_TRUE(std::equal(first, first + plane / 2, whole.begin() + index * plane)) << name;
+                EXPECT_TRUE(std::all_of(first + plane - 128, first + plane, [](short v) { return v == 0; })) << name;
+                continue;
+            }
+            ++slices;
             EXPECT_TRUE(std::equal(voxels.begin() + z * plane, voxels.begin() + (z + 1) * plane,
                                    whole.begin() + index * plane))
                 << name;
         }
     }
     EXPECT_EQ(small, 1) << "the slice of another size is a section of its own";
-    EXPECT_EQ(slices, 94) << "every other slice is loaded";
+    EXPECT_EQ(slices, 93) << "every other slice is loaded";
+}
+
+TEST_F(DamagedSeries, AFolderOfOneDamagedFileNamesItAndTheElement)
+{
+    LumivaneTest::TempFolder folder;
+    std::filesystem::copy_file(series.Path() / "slice030.dcm", folder.Path() / "slice030.dcm");
+    const ProgramRun run = RunProgram(folder, "'" + folder.Text() + "' out");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("warning: slice030.dcm is damaged at element (0008,0060)"), std::string::npos) << run.err;
 }
 
 TEST_F(DamagedSeries, ASeriesWithNoSectionThatFitsEndsWithExitCode1)

@@ -154,17 +154,24 @@ TEST(OutOfCoreImageStack, ModifiedSlicesAreSavedOnlyWithWriteBack)
     EXPECT_EQ(with.log->savedBytes["s3"], 0);
 }
 
-TEST(OutOfCoreImageStack, FailedLoadsAreAskedAgainAndFailedSavesKeepTheData)
+TEST(OutOfCoreImageStack, AReaderAnsweringFalseKeepsWhatItGaveAndFailedSavesKeepTheData)
 {
     Fixture f(1, 10, 5, 3, Stack::Flag_WriteBack);
+    // A reader that converted part of a slice answers false: the stack keeps the samples and names the slice
+    // incomplete on every access, without asking the reader again.
     f.log->failLoads = true;
     Array2D<Grey> copy;
-    EXPECT_FALSE(f.stack.CopySlice(0, copy));
-    EXPECT_FALSE(f.stack.IsSliceLoaded(0));
+    EXPECT_FALSE(f.stack.CopySlice(1, copy));
+    EXPECT_TRUE(f.stack.IsSliceLoaded(1));
+    ASSERT_EQ(copy.GetWidth(), 10);
+    EXPECT_EQ(copy[4][9].gray, 1);
     f.log->failLoads = false;
+    Array2D<Grey>* kept = nullptr;
+    EXPECT_FALSE(f.stack.GetSlice(1, kept));
+    EXPECT_EQ((*kept)[0][0].gray, 1);
     EXPECT_TRUE(f.stack.CopySlice(0, copy));
     EXPECT_EQ(copy[4][9].gray, 0);
-    EXPECT_EQ(f.log->loads, (std::vector<int>{0, 0}));
+    EXPECT_EQ(f.log->loads, (std::vector<int>{1, 0}));
 
     f.log->failSaves = true;
     f.stack.SetSliceModified(0, true);

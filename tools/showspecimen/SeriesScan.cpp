@@ -1,5 +1,6 @@
 #include "SeriesScan.h"
 
+#include "Medical/Dicom/DicomFile.h"
 #include "Medical/Dicom/DicomSection.h"
 #include "Medical/Dicom/DicomSeries.h"
 #include "Tools/FolderListing.h"
@@ -62,17 +63,28 @@ bool LoadSeriesFolder(const Tools::Folder& folder, Tools::ProgressManager& progr
     // below.
     scan.Load(nullptr, SeriesScan::Patient(), SeriesScan::Study(), SeriesScan::Series(), files, progress);
     const std::vector<SeriesScan::Run>& runs = scan.GetRuns();
+
+    // The files left out are read once more for the reason: a damaged one names the element it fails at.
+    std::set<Tools::FilePath> grouped;
+    for (const SeriesScan::Run& run : runs)
+        grouped.insert(run.files.begin(), run.files.end());
+    for (const Tools::FilePath& file : files) {
+        if (grouped.count(file) != 0)
+            continue;
+        Medical::DicomFileLight header;
+        const bool read = header.Read(file);
+        const std::string name = file.GetNameAndExtension();
+        if (!read && !header.GetReadError().empty())
+            warnings.push_back(name + " is damaged at " + header.GetReadError() + ", and was left out");
+        else if (read && !header.IsGeometryValid())
+            warnings.push_back(name + " holds no image (it has no Rows or Columns) and was left out");
+        else
+            warnings.push_back(name + " is not a readable DICOM file and was left out");
+    }
     if (runs.empty()) {
         error = "no DICOM files in " + folder.GetFullPath() + " (" + std::to_string(files.size()) + " files looked at)";
         return false;
     }
-
-    std::set<Tools::FilePath> grouped;
-    for (const SeriesScan::Run& run : runs)
-        grouped.insert(run.files.begin(), run.files.end());
-    for (const Tools::FilePath& file : files)
-        if (grouped.count(file) == 0)
-            warnings.push_back(file.GetNameAndExtension() + " is not a readable DICOM file and was left out");
 
     const std::set<Tools::FilePath> incomplete(scan.GetIncompleteSlices().begin(), scan.GetIncompleteSlices().end());
     bool anyLoaded = false;

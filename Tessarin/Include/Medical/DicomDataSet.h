@@ -36,8 +36,10 @@ public:
 
     // Reads the stream from its start up to and including the first top-level element at or after stopTag
     // ((FFFF,FFFF) reads everything). With keepPixelData the decoded pixel bytes go to pixelOut (emptied
-    // first); without, the parse ends at top-level pixel data. False, with the elements read so far kept, for
-    // a stream that is not DICOM, is damaged or cut short, or whose pixel data does not decode.
+    // first); without, the parse ends at top-level pixel data. False, with the elements read so far kept and
+    // the damage named by GetError, for a stream that is not DICOM, is damaged or cut short, or whose pixel data
+    // does not decode. A file that ends inside its top-level pixel data is no failure: the pixel bytes it holds
+    // are kept (fewer than the image needs) and IsPixelDataCutShort tells.
     bool Parse(Tools::IFile& stream, bool keepPixelData, Tools::MemoryBuffer& pixelOut,
                DicomTag stopTag = kLastTag);
     // After a parse without pixel data that ended at top-level pixel data of a stream that is not deflated: where
@@ -66,6 +68,11 @@ public:
     void GetPixelDescription(DicomPixelDescription& description) const;
     // The description the final bit unpacking left, after a parse that kept pixel data.
     const DicomPixelDescription& GetLastPixelDescription() const { return m_lastDescription; }
+    // After a failed parse: the element at which it failed and why, e.g. "element (0010,0010) at byte 448: its
+    // length 7 is odd"; empty after a parse that succeeded.
+    const std::string& GetError() const { return m_error; }
+    // The stream ended inside the top-level pixel data, which holds only the bytes that were there.
+    bool IsPixelDataCutShort() const { return m_pixelDataCutShort; }
 
     int AddElement(int parent, DicomTag tag, const char* vr, std::unique_ptr<uint8_t[]> value, int64_t length);
 
@@ -82,6 +89,8 @@ private:
     // The description a pixel-data-only parse decodes with, instead of its (absent) image elements.
     bool m_givenDescription = false;
     DicomPixelDescription m_description;
+    std::string m_error;
+    bool m_pixelDataCutShort = false;
 };
 
 }  // namespace Tessarin::Medical

@@ -105,7 +105,8 @@ public:
         return saved;
     }
 
-    // Whether slice index holds its file's data now; for tests and memory reports.
+    // Whether slice index has been read from its file (whole or not) and is held now; for tests and memory
+    // reports.
     bool IsSliceLoaded(int32_t index) const { return m_slices[size_t(index)].loaded; }
     // The bytes that the loaded slices take.
     int64_t GetLoadedBytes() const
@@ -119,6 +120,8 @@ public:
 private:
     struct SliceRecord {
         bool loaded = false;
+        // The reader's answer when the slice was loaded.
+        bool whole = false;
         bool modified = false;
         FilePath fileName;
         Array2D<T> slice;
@@ -134,16 +137,19 @@ private:
         record.accessOrder = ++m_accesses;
     }
 
-    // A failed load leaves the record unloaded and empty, so that it is asked for again.
+    // The slice counts as loaded once its reader was asked, whatever it answered: a reader that answers false may
+    // have filled part of the slice (pixel data cut short), and what it gave is kept. The answer is kept with it,
+    // so every access names the slice incomplete.
     bool Load(SliceRecord& record, int32_t index)
     {
         Touch(record);
         if (record.loaded)
-            return true;
-        record.loaded = m_sliceIO && m_sliceIO->LoadSlice(record.fileName, record.slice, index);
-        if (!record.loaded)
-            record.slice.FreeMemory();
-        return record.loaded;
+            return record.whole;
+        if (!m_sliceIO)
+            return false;
+        record.whole = m_sliceIO->LoadSlice(record.fileName, record.slice, index);
+        record.loaded = true;
+        return record.whole;
     }
 
     // A failed save keeps the mark (and so, on unloading, the data).

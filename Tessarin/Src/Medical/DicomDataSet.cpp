@@ -6,6 +6,8 @@
 #include "Medical/DicomVRTable.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -57,7 +59,8 @@ public:
     Parser(DicomDataSet& set, Tools::IFile& stream, bool keepPixelData, Tools::MemoryBuffer& pixelOut,
            DicomTag stopTag)
         : m_set(set), m_input(stream, kChunkSize), m_keepPixelData(keepPixelData), m_pixelOut(pixelOut),
-          m_stopTag(stopTag), m_streamLength(stream.GetLength()), m_base(stream.Tell())
+          m_stopTag(stopTag), m_streamLength(stream.GetLength()), m_streamStart(std::max<int64_t>(0, stream.Tell())),
+          m_base(stream.Tell())
     {
         m_contexts.push_back(Context{});
     }
@@ -86,6 +89,10 @@ private:
     bool WalkToTheEnd();
     void OpenContext(const Header& header, bool pixel, int index);
     bool UnpackFinalPixels();
+    bool Fail(DicomTag tag, int64_t position, const std::string& reason);
+    bool CutShortPixelData(const Header& header, bool pixel, uint64_t& length) const;
+    // Inside the fragments of the top-level pixel data (not an icon's in a sequence).
+    bool InImageFragments() const;
     Context& Top() { return m_contexts.back(); }
 
     DicomDataSet& m_set;
@@ -94,6 +101,8 @@ private:
     Tools::MemoryBuffer& m_pixelOut;
     DicomTag m_stopTag;
     uint64_t m_streamLength;
+    // Where the buffered input's positions start in the stream (after the preamble, when there is one).
+    int64_t m_streamStart;
     std::vector<Context> m_contexts;
     bool m_explicit = true;
     bool m_first = true;
@@ -112,6 +121,40 @@ private:
 bool DicomDataSet::Parser::ReadTag(DicomTag& tag)
 {
     return m_input.ReadUShort(tag.group) && m_input.ReadUShort(tag.element);
+}
+
+// Names the element at which the parse stops and why; the answer is the parse's: false.
+bool DicomDataSet::Parser::Fail(DicomTag tag, int64_t position, const std::string& reason)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "element (%04X,%04X) at byte %" PRId64 ": ", tag.group, tag.element,
+                  m_streamStart + position);
+    m_set.m_error = text + reason;
+    return false;
+}
+
+// A file that ends inside its top-level pixel data (native, or a fragment of the image's own encapsulated data)
+// keeps the bytes it holds: length becomes their number, whole samples of 16 bits. Not while inflating, where
+// the bytes left are not known in advance.
+bool DicomDataSet::Parser::CutShortPixelData(const Header& header, bool pixel, uint64_t& length) const
+{
+    if (m_deflated || length % 2 != 0)
+        return false;
+    const bool image = pixel ? m_contexts.size() == 1 : InImageFragments();
+    if (!image || (!pixel && header.tag != kItemTag))
+        return false;
+    const int64_t position = m_streamStart + const_cast<BufferedInput&>(m_input).Tell();
+    const uint64_t left = position >= 0 && uint64_t(position) < m_streamLength ? m_streamLength - uint64_t(position) : 0;
+    if (length <= left)
+        return false;
+    length = left & ~uint64_t(1);
+    return true;
+}
+
+bool DicomDataSet::Parser::InImageFragments() const
+{
+    const Context& top = m_contexts.back();
+    return top.isPixel && top.collector >= 0 && m_set.m_elements[static_cast<size_t>(top.collector)].parent == 0;
 }
 
 // At the first element after the meta group the transfer syntax takes over: byte order, VR mode and deflation.
@@ -323,12 +366,21 @@ bool DicomDataSet::Parser::StepElement(bool& done)
         done = true;
         return true;
     }
-    if (!ReadVRAndLength(header) || !DicomVRTable::IsValidVR(header.vr))
-        return false;
+    const int64_t start = m_input.Tell() - 4;
+    if (!ReadVRAndLength(header)) {
+        // The file ends inside the image's fragments: they are decoded as far as they go.
+        if (InImageFragments()) {
+            done = true;
+            return true;
+        }
+        return Fail(header.tag, start, "its header is cut short");
+    }
+    if (!DicomVRTable::IsValidVR(header.vr))
+        return Fail(header.tag, start, "its value representation is not valid");
     LeaveFinishedContexts();
     bool item = header.tag.group == 0xFFFE;
     if (item && !HandleDelimiter(header))
-        return false;
+        return Fail(header.tag, start, "the pixel data does not decode");
     bool pixel = header.tag == kPixelDataTag;
     // An element of undefined length holds nested items whatever its VR says (UN, or a private sequence read
     // with a dictionary that does not know it).
@@ -344,8 +396,18 @@ bool DicomDataSet::Parser::StepElement(bool& done)
     if (header.length == 0 && item && collector >= 0) {
         ++m_set.m_elements[static_cast<size_t>(collector)].itemCount;
     } else if (header.length > 0 && !sequence && (!item || collector >= 0)) {
-        if (!CheckLength(static_cast<uint64_t>(header.length)) || !ReadValue(header, pixel, value))
-            return false;
+        uint64_t length = static_cast<uint64_t>(header.length);
+        const bool cut = CutShortPixelData(header, pixel, length);
+        if (cut) {
+            m_set.m_pixelDataCutShort = true;
+            header.length = static_cast<int64_t>(length);
+        } else if (length % 2 != 0) {
+            return Fail(header.tag, start, "its length " + std::to_string(length) + " is odd");
+        } else if (!CheckLength(length)) {
+            return Fail(header.tag, start, "its length " + std::to_string(length) + " runs past the end of the file");
+        }
+        if (length > 0 && !ReadValue(header, pixel, value))
+            return Fail(header.tag, start, pixel ? "its pixel data cannot be read or decoded" : "its value is cut short");
     }
     int64_t length = header.length;
     if (header.tag == kTransferSyntaxTag)
@@ -389,7 +451,13 @@ bool DicomDataSet::Parser::WalkToTheEnd()
     bool ok = true;
     while (!done && ok)
         ok = StepElement(done);
-    ok = ok && UnpackFinalPixels();
+    // The file ended inside the image's fragments, before their delimiter: what was collected is decoded.
+    if (ok && InImageFragments()) {
+        m_set.m_pixelDataCutShort = true;
+        ok = FinishCollector() || Fail(kPixelDataTag, m_input.Tell(), "the pixel data does not decode");
+    }
+    if (ok && !UnpackFinalPixels())
+        ok = Fail(kPixelDataTag, m_input.Tell(), "its samples cannot be unpacked");
     // The caller's block was kept for reuse: it holds this parse's pixels or nothing.
     if (!ok || !m_delivered)
         m_pixelOut.FreeMemory();
@@ -413,8 +481,11 @@ bool DicomDataSet::Parse(Tools::IFile& stream, bool keepPixelData, Tools::Memory
     DicomDictionary dictionary;
     DicomVRTable vrTable;
     bool explicitVR = true;
+    m_error.clear();
+    m_pixelDataCutShort = false;
     if (!DetectDicomStream(stream, explicitVR)) {
         pixelOut.FreeMemory();
+        m_error = "not a DICOM stream";
         return false;
     }
     std::string guessed = GuessTransferSyntax(stream, explicitVR);

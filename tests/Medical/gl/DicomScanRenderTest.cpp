@@ -1,7 +1,8 @@
 // A DICOM scan's two render passes in a pbuffer: the order and the saved state in which its sections draw, the
 // landmarks before or after them, a busy scan drawing nothing, pixels of two sections, and a render thread beside
-// a loading worker.
+// a loading worker or a heavy read.
 #include "../../Corlune/gl/InsightDrawing.h"
+#include "../../Tools/KestrowFixture.h"
 #include "../DicomSliceFiles.h"
 #include "../HoldGate.h"
 #include "FixedSliceAvatar.h"
@@ -386,4 +387,52 @@ TEST_F(ScanDrawing, ARenderThreadBesideALoadingWorkerDrawsWholeScansOnly)
     const int before = scan.landmarkDraws;
     scan.Render(slice);
     EXPECT_EQ(scan.landmarkDraws, before + 1);
+}
+
+// A heavy read frees and refills every section's texture while the scan is busy; a render that found the scan
+// idle just before it began must not draw a section at the same moment (run under ThreadSanitizer and
+// AddressSanitizer).
+TEST_F(ScanDrawing, ARenderBesideAHeavyReadNeverMeetsASectionBeingRead)
+{
+    for (int s = 0; s < 2; ++s) {
+        DicomSection* section = scan.Add(Box3D<float>(10.0f * s, 0, 0, 9, 9, 9), Point3D<int>(10, 10, 10));
+        for (int z = 0; z < 10; ++z)
+            for (int y = 0; y < 10; ++y)
+                std::fill_n(section->GetVoxels().GetSlice(z).GetRow(y), 10, short(100 * (s + 1)));
+    }
+    KestrowTest::StoreFile store;
+    // Assembled here rather than loaded: the scan's own heavy part is marked changed and in memory by hand.
+    scan.SetDirty();
+    scan.SetHeavyLoaded(true);
+    scan.SetID(store.Add("scan", ""));
+    ASSERT_TRUE(scan.AssignHandles(store.store));
+    ASSERT_TRUE(scan.SaveLight(store.store, KestrowTest::NoProgress()));
+    ASSERT_TRUE(scan.SaveHeavy(store.store, KestrowTest::NoProgress()));
+    ASSERT_TRUE(scan.LoadHeavy(store.store, KestrowTest::NoProgress()));
+    scan.record = false;
+    avatar.frame.origin = Point3D<float>(4.5f, 4.5f, 4.5f);
+    volume.viewRay = Tools::Ray3D<float>(Point3D<float>(4.5f, 4.5f, 100), Tools::Vector3D<float>(0, 0, -1));
+
+    std::atomic<int> rounds{0};
+    std::atomic<int> failed{0};
+    std::thread reader([&] {
+        for (int i = 0; i < 200; ++i) {
+            ScanLoadQuiet progress;
+            failed += scan.LoadHeavy(store.store, &progress) ? 0 : 1;
+            ++rounds;
+        }
+    });
+    int frames = 0;
+    while (rounds.load() < 200 || frames < 5) {
+        scan.AllocateTextures(nullptr, false);
+        scan.Render(volume);
+        scan.Render(slice);
+        ++frames;
+    }
+    reader.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_FALSE(scan.IsBusy());
+    EXPECT_TRUE(scan.AllocateTextures(nullptr, false));
+    EXPECT_FALSE(scan.NeedToAllocateTextures());
+    EXPECT_EQ(scan.GetSection(1)->GetVoxels().GetSlice(9).GetRow(9)[9], 200);
 }

@@ -38,7 +38,7 @@ public:
     virtual DicomFile& CopyDeIdentified(const DicomFile& source);
     // Parses the stream from its start into the tag map (and the pixel data); sets no flag.
     virtual bool ReadHeader(Tools::IFile& stream, const Tools::FilePath& path, bool readPixels, DicomTag stopTag);
-    // Derives the numbers from the tags; false when Rows or Columns is missing (they default to 512).
+    // Derives the numbers from the tags; false when Rows or Columns is missing (a missing one is 0: no image).
     virtual bool ComputeGeometry();
     // A derived header's chance to refuse a file after it was read.
     virtual bool ValidateGeometry();
@@ -82,10 +82,15 @@ public:
     bool KnowsPixelData() const { return m_pixelDataStart >= 0; }
     // Reads the pixel data of the file this header was read from, as a read with pixels would give it, into
     // pixels (a block of the right size is used again); false when the header does not know where it lies or it
-    // does not read. The header's tags are not touched.
-    bool ReadKnownPixelData(Tools::MemoryBuffer& pixels) const;
+    // does not read. The header's tags are not touched. cutShort tells, as IsPixelDataCutShort does after a whole
+    // read, that the file ended inside the pixel data.
+    bool ReadKnownPixelData(Tools::MemoryBuffer& pixels, bool& cutShort) const;
     bool IsGeometryValid() const { return m_geometryValid; }
     bool IsModified() const { return m_modified; }
+    // After a read that failed on a damaged data set: the element at which it failed and why; empty otherwise.
+    const std::string& GetReadError() const { return m_readError; }
+    // The file ended inside its pixel data: what a decoder made of the bytes there is not the whole image.
+    bool IsPixelDataCutShort() const { return m_pixelDataCutShort; }
 
     // atof of Slice Location and atoi of Instance Number, 0 when absent.
     float GetSliceLocationValue() const;
@@ -177,6 +182,8 @@ private:
     int64_t m_pixelDataStart = -1;
     std::string m_pixelSyntax;
     DicomPixelDescription m_pixelDescription;
+    std::string m_readError;
+    bool m_pixelDataCutShort = false;
 };
 
 // A header read without pixel data, as the grouping of a series makes them.

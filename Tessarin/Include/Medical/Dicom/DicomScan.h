@@ -16,6 +16,7 @@
 #include "Workflow/DataContext.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -243,6 +244,11 @@ private:
     void DeleteSectionsUnlocked();
     // Saves the light or heavy pass of every section that it concerns, one step each; the caller holds the lock.
     bool SaveSectionsUnlocked(Tools::Kestrow& store, Tools::ProgressManager& progress, bool light);
+    // One render or texture pass that found the scan idle: counted until it ends.
+    class RenderPass;
+    // For a change made under the shared lock while busy: waits until the passes that found the scan idle before
+    // it was busy have ended. The caller has raised the busy count and holds no lock.
+    void WaitForRenderPasses();
 
     // Read by the render threads while a worker rebuilds the list.
     mutable std::atomic<int32_t> m_busyCount{0};
@@ -254,6 +260,10 @@ private:
     // holding the read lock keeps it.
     std::unique_ptr<Corlune::LandmarkManager3D> m_landmarkManager;
     mutable std::mutex m_landmarkManagerMutex;
+    // The render passes under way, and the wake-up of a change waiting for them to end.
+    std::atomic<int32_t> m_renderPasses{0};
+    std::mutex m_renderPassMutex;
+    std::condition_variable m_renderPassesEnded;
     SectionList m_sections;
     std::vector<Tools::FilePath> m_incompleteSlices;
 };

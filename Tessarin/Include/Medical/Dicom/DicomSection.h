@@ -94,10 +94,11 @@ public:
     // Header, box, slice records, voxels and the database flag; both parts become dirty.
     virtual DicomSection& operator=(const DicomSection& other);
     // Empties the section, then sizes it (negative sizes count as 0); a size with z below 1 leaves it empty.
-    // False, with no voxels, when the voxels could not be allocated; records and box are set all the same.
+    // False, with no voxels, when the voxels could not be allocated; records and box are set all the same. A
+    // section whose voxels are in memory counts as heavy-loaded, so a heavy save writes them.
     virtual bool Allocate(const Tools::Box3D<float>& box, const Tools::Point3D<int>& size);
     // Header, records and box of a contiguous group of headers; the voxels are allocated, not read (false, with
-    // no voxels, when they could not be).
+    // no voxels and not heavy-loaded, when they could not be).
     virtual bool AllocateFromFiles(const DicomContiguousGroup& group);
     virtual int32_t GetWidth() const;
     virtual int32_t GetHeight() const;
@@ -212,7 +213,9 @@ private:
     bool m_gridUsesFullVoxels = true;
     DicomFile m_header;
     Tools::Box3D<float> m_box;
+    // The records made so far: none beyond the depth, and a slice without one differs in no tag.
     std::vector<DicomFile> m_sliceRecords;
+    int32_t m_depth = 0;
     Tools::Array3DLarge<short> m_voxels;
 };
 

@@ -37,10 +37,15 @@ public:
     // is decoded with it: only its pixel data is read, nothing is parsed twice.
     void SetSliceHeaders(const std::vector<DicomFileLight*>* headers) { m_sliceHeaders = headers; }
 
+    // What the last ReadSlice put into its slice: nothing read, the samples of pixel data shorter than the
+    // image (converted, the rest 0), or the whole image.
+    enum class SliceFill { Nothing, Part, Whole };
+
     // Sizes the slice to the header's columns x rows. False for an entry or file that does not read, a header
     // without pixel data, and pixel data shorter than the slice (the samples present are converted, the rest
-    // set to 0).
+    // set to 0); GetLastFill tells the last two apart.
     bool ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t index);
+    SliceFill GetLastFill() const { return m_lastFill; }
     // Nothing to do: true.
     bool WriteSlice(const Tools::FilePath& path, const Slice& slice);
 
@@ -72,6 +77,7 @@ private:
     int32_t m_highBit = 0;
     float m_rescaleSlope = 0;
     float m_rescaleIntercept = 0;
+    SliceFill m_lastFill = SliceFill::Nothing;
     // Kept from slice to slice, so that their buffers are reused.
     DicomFile m_header;
     Tools::MemoryFile m_entry;

@@ -106,6 +106,8 @@ void DicomFile::FreeMemory()
     m_pixelDataStart = -1;
     m_pixelSyntax.clear();
     m_pixelDescription = DicomPixelDescription();
+    m_readError.clear();
+    m_pixelDataCutShort = false;
 }
 
 DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
@@ -156,8 +158,11 @@ bool DicomFile::ReadHeader(Tools::IFile& stream, const Tools::FilePath&, bool re
     if (!stream.Rewind())
         return false;
     DicomDataSet set;
-    if (!set.Parse(stream, readPixels, m_pixelData, stopTag))
+    if (!set.Parse(stream, readPixels, m_pixelData, stopTag)) {
+        m_readError = set.GetError();
         return false;
+    }
+    m_pixelDataCutShort = set.IsPixelDataCutShort();
     // A header read alone keeps where its pixel data lies, so that decoding the file later parses nothing twice;
     // only a read from the named file itself (Read) keeps it.
     m_pixelDataStart = -1;
@@ -201,9 +206,10 @@ bool DicomFile::ComputeGeometry()
     m_normal = Cross(row, column);
     m_sliceLocation = m_normal.x * m_position.x + m_normal.y * m_position.y + m_normal.z * m_position.z;
 
+    // A header without Columns or Rows describes no image: it has no size rather than an invented one.
     bool valid = !GetColumnsText().empty() && !GetRowsText().empty();
-    m_columns = GetColumnsText().empty() ? 512 : std::atoi(GetColumnsText().c_str());
-    m_rows = GetRowsText().empty() ? 512 : std::atoi(GetRowsText().c_str());
+    m_columns = GetColumnsText().empty() ? 0 : std::atoi(GetColumnsText().c_str());
+    m_rows = GetRowsText().empty() ? 0 : std::atoi(GetRowsText().c_str());
     m_planes = GetPlanesText().empty() ? 1 : std::atoi(GetPlanesText().c_str());
 
     m_bitsStored = std::atoi(GetBitsStoredText().c_str());
@@ -240,28 +246,35 @@ bool DicomFile::Read(const Tools::FilePath& path, bool readPixels, DicomTag stop
     // One open serves both the content test and the parse.
     Tools::File file;
     if (!file.OpenForRead(path) || !IsDicomStream(file) || !ReadHeader(file, path, readPixels, stopTag)) {
+        std::string error = std::move(m_readError);
         FreeMemory();
+        m_readError = std::move(error);
         return false;
     }
     return FinishRead(path);
 }
 
-bool DicomFile::ReadKnownPixelData(Tools::MemoryBuffer& pixels) const
+bool DicomFile::ReadKnownPixelData(Tools::MemoryBuffer& pixels, bool& cutShort) const
 {
+    cutShort = false;
     Tools::File file;
     if (m_pixelDataStart < 0 || !file.OpenForRead(m_fileName)) {
         pixels.FreeMemory();
         return false;
     }
     DicomDataSet set;
-    return set.ParsePixelData(file, m_pixelDataStart, m_pixelSyntax, m_pixelDescription, pixels);
+    const bool read = set.ParsePixelData(file, m_pixelDataStart, m_pixelSyntax, m_pixelDescription, pixels);
+    cutShort = set.IsPixelDataCutShort();
+    return read;
 }
 
 bool DicomFile::ReadFromStream(Tools::IFile& stream, const Tools::FilePath& path, bool readPixels, DicomTag stopTag)
 {
     KeepPixelBlockWhileFreeing(readPixels);
     if (!IsDicomStream(stream) || !ReadHeader(stream, path, readPixels, stopTag)) {
+        std::string error = std::move(m_readError);
         FreeMemory();
+        m_readError = std::move(error);
         return false;
     }
     // The stream need not be the named file.

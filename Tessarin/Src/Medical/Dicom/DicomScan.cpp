@@ -435,9 +435,42 @@ void DicomScan::SetTransferFunction(const Corlune::TransferFunction1D& function)
             section->SetTransferFunction(function);
 }
 
+// Counted before the busy test and uncounted at the end, so that a change that raises the busy count and then
+// waits for the passes under way never overlaps a pass that saw the scan idle (both counts are sequentially
+// consistent: at least one side sees the other).
+class DicomScan::RenderPass {
+public:
+    explicit RenderPass(DicomScan& scan) : m_scan(scan)
+    {
+        ++m_scan.m_renderPasses;
+        m_entered = !m_scan.IsBusy();
+    }
+    ~RenderPass()
+    {
+        if (--m_scan.m_renderPasses == 0) {
+            std::lock_guard<std::mutex> guard(m_scan.m_renderPassMutex);
+            m_scan.m_renderPassesEnded.notify_all();
+        }
+    }
+    RenderPass(const RenderPass&) = delete;
+    RenderPass& operator=(const RenderPass&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    DicomScan& m_scan;
+    bool m_entered = false;
+};
+
+void DicomScan::WaitForRenderPasses()
+{
+    std::unique_lock<std::mutex> lock(m_renderPassMutex);
+    m_renderPassesEnded.wait(lock, [this] { return m_renderPasses.load() == 0; });
+}
+
 void DicomScan::Render(const DicomSection::VolumeRenderParams& params)
 {
-    if (IsBusy())
+    const RenderPass pass(*this);
+    if (!pass.Entered())
         return;
     // The landmarks are drawn under the lock too: a rebuild deletes the manager under the writer lock.
     Tools::ReaderLock lock(&m_sections, "DicomScan::Render");
@@ -472,7 +505,8 @@ void DicomScan::Render(const DicomSection::VolumeRenderParams& params)
 
 void DicomScan::Render(const DicomSection::SliceRenderParams& params)
 {
-    if (IsBusy() || !params.IsValid())
+    const RenderPass pass(*this);
+    if (!pass.Entered() || !params.IsValid())
         return;
     {
         GL::PushAttribGuard attributes(kScanRenderAttributes);
@@ -540,7 +574,8 @@ const Tools::Array3DLarge<short>* DicomScan::GetRawVolume(int32_t index) const
 
 bool DicomScan::NeedToAllocateTextures()
 {
-    if (IsBusy())
+    const RenderPass pass(*this);
+    if (!pass.Entered())
         return false;
     Tools::ReaderLock lock(&m_sections, "DicomScan::NeedToAllocateTextures");
     return std::any_of(m_sections.begin(), m_sections.end(),
@@ -549,7 +584,8 @@ bool DicomScan::NeedToAllocateTextures()
 
 bool DicomScan::AllocateTextures(Tools::ProgressManager* progress, bool freeVoxels)
 {
-    if (IsBusy())
+    const RenderPass pass(*this);
+    if (!pass.Entered())
         return true;
     Tools::ReaderLock lock(&m_sections, "DicomScan::AllocateTextures");
     return AllocateTexturesUnlocked(ScanProgress(progress), freeVoxels);
@@ -978,6 +1014,9 @@ bool DicomScan::ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* prog
     if (!file.ReadInt(version) || version > kHeavyVersion)
         return false;
     BusyScope busy(m_busyCount);
+    // The sections' voxels and textures change under the shared lock, which renders take too: a render that
+    // found the scan idle just before ends first, and later ones leave the scan alone.
+    WaitForRenderPasses();
     Tools::ReaderLock lock(&m_sections, "DicomScan::ReadHeavy");
     Tools::Kestrow* store = file.GetStore();
     Tools::KestrowChildList children;

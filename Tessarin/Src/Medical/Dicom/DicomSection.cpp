@@ -17,8 +17,6 @@ namespace {
 
 // The smallest stored slice record: version, an empty file name and a tag count.
 constexpr uint64_t kSmallestStoredRecord = 4 + 4 + 4;
-// A light part names the slice count before any record is stored, so nothing bounds it but this.
-constexpr int32_t kMostSlices = 1 << 16;
 
 float SpacingAlong(float extent, int32_t count)
 {
@@ -65,6 +63,7 @@ void DicomSection::Assign(const DicomSection& other)
     m_header = other.m_header;
     m_box = other.m_box;
     m_sliceRecords = other.m_sliceRecords;
+    m_depth = other.m_depth;
     m_voxels.AllocateOnHugePages(other.m_voxels.GetSize());
     for (int32_t z = 0; z < m_voxels.GetDepth(); ++z)
         m_voxels.GetSlice(z) = other.m_voxels.GetSlice(z);
@@ -75,15 +74,20 @@ void DicomSection::Assign(const DicomSection& other)
 bool DicomSection::Allocate(const Tools::Box3D<float>& box, const Tools::Point3D<int>& size)
 {
     FreeMemory();
+    // A section built in memory holds all of its voxels (an empty one holds none to load): a save keeps them.
+    SetHeavyLoaded(true);
     if (size.z < 1)
         return true;
     BusyScope busy(m_busyCount);
     const bool allocated =
         m_voxels.AllocateOnHugePages(std::max(0, size.x), std::max(0, size.y), std::max(0, size.z));
     // Voxels that were not all allocated are freed rather than left claiming a size their slices lack.
-    if (!allocated)
+    if (!allocated) {
         m_voxels.FreeMemory();
+        SetHeavyLoaded(false);
+    }
     m_sliceRecords.resize(size_t(std::max(0, size.z)));
+    m_depth = std::max(0, size.z);
     m_box = box;
     UpdateSampler();
     SetDirty();
@@ -93,6 +97,7 @@ bool DicomSection::Allocate(const Tools::Box3D<float>& box, const Tools::Point3D
 bool DicomSection::AllocateFromFiles(const DicomContiguousGroup& group)
 {
     FreeMemory();
+    SetHeavyLoaded(true);
     if (group.empty())
         return true;
     BusyScope busy(m_busyCount);
@@ -100,9 +105,12 @@ bool DicomSection::AllocateFromFiles(const DicomContiguousGroup& group)
     const int32_t count = int32_t(group.size());
     const bool allocated =
         m_voxels.AllocateOnHugePages(std::max(0, m_header.GetColumns()), std::max(0, m_header.GetRows()), count);
-    if (!allocated)
+    if (!allocated) {
         m_voxels.FreeMemory();
+        SetHeavyLoaded(false);
+    }
     m_sliceRecords.resize(group.size());
+    m_depth = int32_t(group.size());
     for (size_t i = 0; i < group.size(); ++i)
         m_sliceRecords[i].SetToDifference(m_header, *group[i]);
     m_box = ComputeGroupBoundingBox(&group);
@@ -113,9 +121,11 @@ bool DicomSection::AllocateFromFiles(const DicomContiguousGroup& group)
 
 bool DicomSection::SetSliceHeader(const DicomFile& header, int32_t index)
 {
-    if (index < 0 || size_t(index) >= m_sliceRecords.size())
+    if (index < 0 || index >= GetDepth())
         return false;
     BusyScope busy(m_busyCount);
+    if (size_t(index) >= m_sliceRecords.size())
+        m_sliceRecords.resize(size_t(index) + 1);
     if (index == 0)
         m_header = header;
     m_sliceRecords[size_t(index)].SetToDifference(m_header, header);
@@ -127,7 +137,9 @@ bool DicomSection::GetSlice(int32_t index, DicomFile& header) const
 {
     if (index < 0 || index >= GetDepth())
         return false;
-    header.SetToUnion(m_header, m_sliceRecords[size_t(index)]);
+    // A slice whose record was never filled (a section read from its light part alone) differs in nothing.
+    static const DicomFile kNoDifference;
+    header.SetToUnion(m_header, size_t(index) < m_sliceRecords.size() ? m_sliceRecords[size_t(index)] : kNoDifference);
     return true;
 }
 
@@ -143,7 +155,7 @@ int32_t DicomSection::GetHeight() const
 
 int32_t DicomSection::GetDepth() const
 {
-    return int32_t(m_sliceRecords.size());
+    return m_depth;
 }
 
 Tools::Point3D<int> DicomSection::GetSize() const
@@ -164,6 +176,7 @@ void DicomSection::FreeMemory()
     m_voxels.FreeMemory();
     GetInsight()->FreeMemory();
     m_sliceRecords.clear();
+    m_depth = 0;
     UpdateSampler();
 }
 
@@ -415,10 +428,13 @@ bool DicomSection::ReadLight(Tools::IFile& file)
     bool ok = file.ReadInt(count);
     if (!ok)
         count = 0;
-    if (count < 0 || count > kMostSlices) {
+    // The light part holds no slice records, so nothing bounds the count but its type: no record is made for
+    // it, the records are made as slices are filled (the heavy part's count is held against its bytes).
+    if (count < 0) {
         ok = false;
-    } else if (size_t(count) != m_sliceRecords.size()) {
-        m_sliceRecords.resize(size_t(count));
+    } else if (count != m_depth) {
+        m_sliceRecords.resize(std::min(m_sliceRecords.size(), size_t(count)));
+        m_depth = count;
     }
     Tools::Box3D<float> box;
     if (ok && (ok = file.ReadBox3D(box)))
@@ -499,6 +515,7 @@ bool DicomSection::ReadHeavyData(Tools::IFile& file, Tools::ProgressManager* pro
              uint64_t(depth) <= left / (kSmallestStoredRecord + voxels * 2);
         if (ok) {
             m_sliceRecords.resize(size_t(depth));
+            m_depth = depth;
             ok = m_voxels.AllocateOnHugePages(width, height, depth);
         }
     }

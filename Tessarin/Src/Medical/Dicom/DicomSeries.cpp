@@ -238,7 +238,8 @@ void DicomSeries::Load(const std::vector<Tools::FilePath>& files, Tools::Progres
         const bool goOn = headers->Increment();
         m_handingOver = i;
         std::unique_ptr<DicomFileLight> header(CreateDicomFile(path));
-        if (header && header->IsRead()) {
+        // A file without an image size (a report, a structure set) is no slice of any run.
+        if (header && header->IsRead() && header->IsGeometryValid()) {
             auto match = std::find_if(groups.begin(), groups.end(),
                                       [&](const SeriesGroup& g) { return SameFormat(*g.front(), *header); });
             if (match == groups.end())

@@ -90,10 +90,12 @@ void DicomSliceIO::UpdateCache(const DicomFile& header)
 
 bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t index)
 {
+    m_lastFill = SliceFill::Nothing;
     // The series load's header of the slice serves when it knows the pixel data; else the file is read whole.
     const DicomFile* known = KnownHeader(path, index);
+    bool cutShort = false;
     if (known != nullptr) {
-        if (!known->ReadKnownPixelData(m_header.GetPixelData()))
+        if (!known->ReadKnownPixelData(m_header.GetPixelData(), cutShort))
             return false;
     } else if (!ReadHeader(path) || !m_header.IsRead()) {
         return false;
@@ -122,6 +124,9 @@ bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t 
     else
         converted = isSigned ? Convert<int16_t>(data, slice, slope, intercept)
                              : Convert<uint16_t>(data, slice, slope, intercept);
+    // Pixel data cut short by the end of the file is never whole, even where a decoder filled the image out.
+    converted = converted && !(known != nullptr ? cutShort : m_header.IsPixelDataCutShort());
+    m_lastFill = converted ? SliceFill::Whole : SliceFill::Part;
     if (!converted)
         return false;
     // Slices of an archive reach the section only through this reader, so it keeps their headers.

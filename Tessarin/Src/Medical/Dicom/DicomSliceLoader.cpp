@@ -18,21 +18,24 @@ namespace {
 
 // Reads one file into its voxel slice through a view of it; the reader sizes the view to the file, so a file of
 // another size lands in memory of its own and is copied over as far as it fits. False when the slice is not whole:
-// the file did not read (the slice is 0) or is smaller (0 where it has no pixels).
+// the file did not read (the slice is 0), its pixel data is cut short (the voxels read are kept, the rest is 0) or
+// it is smaller (0 where it has no pixels).
 bool ReadIntoSlice(DicomSliceIO& reader, const Tools::FilePath& path, Tools::Array2D<short>& target, int32_t index)
 {
     DicomSliceIO::Slice view;
     auto* voxels = reinterpret_cast<Tools::Gray_Base<short>*>(target.GetData());
-    if (!view.SetData(voxels, target.GetWidth(), target.GetHeight()) || !reader.ReadSlice(path, view, index)) {
+    const bool attached = view.SetData(voxels, target.GetWidth(), target.GetHeight());
+    const bool read = attached && reader.ReadSlice(path, view, index);
+    if (!read && (!attached || reader.GetLastFill() != DicomSliceIO::SliceFill::Part)) {
         target.Fill(0);
         return false;
     }
     if (view.GetData() == voxels)
-        return true;
+        return read;
     const int32_t rows = std::min(target.GetHeight(), view.GetHeight());
     const int32_t columns = std::min(target.GetWidth(), view.GetWidth());
-    const bool whole = rows == target.GetHeight() && columns == target.GetWidth();
-    if (!whole)
+    const bool whole = read && rows == target.GetHeight() && columns == target.GetWidth();
+    if (rows != target.GetHeight() || columns != target.GetWidth())
         target.Fill(0);
     for (int32_t y = 0; y < rows; ++y) {
         const Tools::Gray_Base<short>* source = view.GetRow(y);
