@@ -213,6 +213,10 @@ TEST_F(HttpLayer, TheProgressSetRunsFromZeroToAHundred)
     int selected = -1;
     workflow.GetSelection(SelectionSet_HttpSession::Progress(), &selected).IsTrue();
     EXPECT_EQ(selected, 100);
+    int minimum = -1, maximum = -1;
+    EXPECT_TRUE(workflow.GetSelectionSetRange(SelectionSet_HttpSession::Progress(), minimum, maximum).IsTrue());
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(maximum, 100);
     bool sawRate = false;
     for (const std::string& entry : log.Entries())
         sawRate = sawRate || Contains(entry, " bytes downloaded at ");
