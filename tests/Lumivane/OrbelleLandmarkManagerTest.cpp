@@ -1,6 +1,6 @@
 // The product's landmark manager: its landmark factory, the three ordered primitive lists (adding, deleting,
 // moving, swapping), their stored form, the unknown-class message and the default landmark colours.
-#include "SpecimenTestSupport.h"
+#include "StandInPrimitives.h"
 
 #include "Corlune/AnglePrimitive.h"
 #include "Corlune/LengthPrimitive.h"
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace SpecimenTest;
+using namespace StandIns;
 using Tessarin::Tools::ColorRgba;
 using Tessarin::Type::ClassID;
 

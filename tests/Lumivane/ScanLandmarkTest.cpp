@@ -1,11 +1,11 @@
 // The specimen landmark: its stored form and version rule, its own fields' setters and copies.
-#include "SpecimenTestSupport.h"
+#include "StandInPrimitives.h"
 
 #include "Corlune/Landmark3D.h"
 
 #include <gtest/gtest.h>
 
-using namespace SpecimenTest;
+using namespace StandIns;
 using Tessarin::Corlune::Landmark3D;
 using Tessarin::Tools::Ray3D;
 

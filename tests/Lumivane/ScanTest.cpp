@@ -1,6 +1,6 @@
 // The scan object: what a new scan holds, the default surface colour, surfaces and their ids, freeing, the labels,
 // the selection sets and the order of teardown.
-#include "SpecimenTestSupport.h"
+#include "StandInPrimitives.h"
 
 #include "Scan/Scan.h"
 #include "Tools/TriangleMesh.h"
@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-using namespace SpecimenTest;
+using namespace StandIns;
 using Tessarin::Tellarion::PersonName;
 using Tessarin::Tools::FilePath;
 using Tessarin::Tools::TriangleMesh;

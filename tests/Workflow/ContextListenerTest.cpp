@@ -1,6 +1,7 @@
 #include "MessagePump.h"
 #include "Platform/TestClock.h"
 #include "RecordingListener.h"
+#include "WaitUntil.h"
 #include "Tools/Clock.h"
 #include "Tools/IThread.h"
 #include "Workflow/Context.h"
@@ -17,6 +18,7 @@ using Tessarin::Type::BaseID;
 using Tessarin::Type::Result;
 using LumivaneTest::PumpMessagesUntil;
 using LumivaneTest::RecordingListener;
+using LumivaneTest::WaitUntil;
 
 TESSARIN_DATUM(Listened, A)
 TESSARIN_DATUM(Listened, B)
@@ -216,9 +218,8 @@ TEST(DelayedListener, ClosingWaitsForTheUpdateUnderWayServingItAndNoOtherUpdateR
             return;
         inside = true;
         asked = true;
-        while (!answered)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        finished = true;
+        if (WaitUntil([&] { return answered.load(); }))
+            finished = true;
     };
     f.context.UpdateListeners(Datum_Listened::A(), 0);
     f.context.UpdateListeners(Datum_Listened::B(), 0);

@@ -21,6 +21,18 @@ HGLRC Current()
     return wglGetCurrentContext();
 }
 
+// Whether another thread can begin (and then end) the context: its lock is free.
+bool BeginsOnAnotherThread(TestContext& context)
+{
+    bool begun = false;
+    std::thread([&] {
+        begun = context.Begin();
+        if (begun)
+            context.End();
+    }).join();
+    return begun;
+}
+
 }  // namespace
 
 TEST(GLContextSettings, DefaultsAndTheWindowRequestMadeOfThem)
@@ -277,13 +289,7 @@ TEST(GLContextThreads, AFailedMakeCurrentAnswersFalseAndLeavesEverythingAsItWas)
     holder.join();
 
     // The lock was given back: another thread can begin the context.
-    bool begun = false;
-    std::thread([&] {
-        begun = context->Begin();
-        if (begun)
-            context->End();
-    }).join();
-    EXPECT_TRUE(begun);
+    EXPECT_TRUE(BeginsOnAnotherThread(*context));
 }
 
 TEST(GLContextLifetime, DeletionCountsOnlyRenderingContextsAndLetsGoOnlyItsOwn)
@@ -334,13 +340,7 @@ TEST(GLContextLifetime, ADeletionUnderABeginAndAnEndOfAnotherThreadAreRefusedAnd
     // The one begin is ended here, and with it the lock: another thread begins, and the deletion goes through.
     EXPECT_TRUE(context->End());
     EXPECT_EQ(Current(), nullptr);
-    bool begun = false;
-    std::thread([&] {
-        begun = context->Begin();
-        if (begun)
-            context->End();
-    }).join();
-    EXPECT_TRUE(begun);
+    EXPECT_TRUE(BeginsOnAnotherThread(*context));
     EXPECT_TRUE(context->End()) << "an end without a begin changes nothing";
     EXPECT_TRUE(context->Imp().DeleteOpenGL());
     EXPECT_FALSE(context->Imp().HasRenderingContext());

@@ -1,5 +1,6 @@
 #include "GLObjectTestKit.h"
 #include "GLTestContext.h"
+#include "WaitUntil.h"
 
 #include "GL/BaseGLContextImp.h"
 #include "GL/ObjectWorkerThread.h"
@@ -191,19 +192,6 @@ TEST_F(ObjectTransfer, AnObjectDestroyedDuringItsTransferWaitsForIt)
 
 namespace {
 
-// Polls until the condition holds; false only when a minute passes first (a hang, not a slow machine).
-template <typename Condition>
-bool PollTransferCondition(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // A member whose end the test sees from outside the object.
 struct TransferWitness {
     explicit TransferWitness(std::atomic<bool>& gone) : m_gone(gone) {}
@@ -250,7 +238,7 @@ TEST_F(ObjectTransfer, ADeletedObjectIsNotTakenApartUnderItsTransferWhateverItsC
     inside.Wait();
     std::thread deleter([&] { object.reset(); });
     // The deletion has cancelled the object's marks (and waits for the transfer) or taken the member away.
-    ASSERT_TRUE(PollTransferCondition(
+    ASSERT_TRUE(LumivaneTest::WaitUntil(
         [&] { return gone || !service->GetObjectWorker().IsPending(address, UI::ObjectWork::Upload); }));
     EXPECT_FALSE(gone) << "no part of the object goes while its transfer runs";
     release.Open();
@@ -270,9 +258,9 @@ TEST_F(ObjectTransfer, ASynchronousUnloadWaitingForTheWorkerRunsOnceTheWorkerLet
     ASSERT_TRUE(queued.RequestUpload(10, 0.5f, true, nullptr, false));
     RecordingObject unloaded("unloaded");
     std::thread unloader([&] { unloaded.RequestUnload(false, nullptr, false); });
-    ASSERT_TRUE(PollTransferCondition([&] { return service->GetSharedContext()->GetWaitingThreadCount() > 0; }));
+    ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return service->GetSharedContext()->GetWaitingThreadCount() > 0; }));
     Release();
-    const bool ran = PollTransferCondition([&] { return unloaded.unloads.load() == 1; });
+    const bool ran = LumivaneTest::WaitUntil([&] { return unloaded.unloads.load() == 1; });
     queuedRelease.Open();
     unloader.join();
     EXPECT_TRUE(ran) << "the unload waited for the worker's next transfer too";

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace SpecimenTest {
+namespace StandIns {
 
 using Tessarin::Corlune::LandmarkPrimitive;
 
@@ -97,4 +97,4 @@ using LumivaneTest::Int;
 using LumivaneTest::Stream;
 using LumivaneTest::UInt64;
 
-}  // namespace SpecimenTest
+}  // namespace StandIns
