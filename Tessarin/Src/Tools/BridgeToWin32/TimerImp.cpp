@@ -88,6 +88,7 @@ void TimerImp::Start(uint32_t milliseconds, bool repeat)
         return;
     }
     m_repeat = repeat;
+    m_handedOut = false;
     m_started = true;
     UINT_PTR answer = SetTimer(window, static_cast<UINT_PTR>(m_timerID), milliseconds, &TimerImpProc);
     if (static_cast<int>(answer) != m_timerID)
@@ -141,7 +142,17 @@ void TimerImp::DeliverIfRunning()
 
 void TimerImp::Deliver()
 {
-    switch (GetDeliveryMode()) {
+    int mode = GetDeliveryMode();
+    // A one-shot handed to a timer thread stops its platform timer here, on the thread that owns the timer window:
+    // left to the timer thread, a loaded machine lets the window queue a second tick first, and the timer would
+    // still count as running inside its only tick.
+    if (!m_repeat.load() && (mode == kSharedThread || mode == kPrivateThread)) {
+        if (m_handedOut.exchange(true))
+            return;
+        if (HWND window = FindTimerWindow())
+            KillTimer(window, static_cast<UINT_PTR>(m_timerID));
+    }
+    switch (mode) {
     case kSharedThread:
         m_inDelivery = true;
         if (Tessarin_Internal_TimerSingleton* registry = GetTimerSingleton())

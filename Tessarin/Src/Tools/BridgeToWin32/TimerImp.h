@@ -47,6 +47,8 @@ private:
     std::recursive_mutex m_deliveryMutex;
     std::atomic<bool> m_repeat{false};
     std::atomic<bool> m_started{false};
+    // A one-shot's tick has gone to its timer thread; a later tick of the same Start is dropped.
+    std::atomic<bool> m_handedOut{false};
     std::atomic<bool> m_inDelivery{false};
     SafeThreadDestroy<PrivateTimerThread> m_privateThread;
     int m_timerID;
