@@ -185,9 +185,13 @@ public:
     // What was selected, in focus or hovered when the frame began: drawing code asks this, not the live context.
     Workflow::SelectionContextSnapshot& GetSelectionSnapshot() { return m_data.snapshot; }
 
-    // For tests and diagnostics: the entries of the frame, the pick regions, and the number of passes open.
+    // For tests and diagnostics: the entries of the frame, the pick regions, and the number of passes open, read on
+    // the thread that draws.
     const std::vector<FrameState>& GetFrameStack() const { return m_data.frames; }
     const std::vector<PickRegion>& GetPickRegions() const { return m_data.pickRegions; }
+    // The pick regions as another thread may read them: a copy taken under the frame's lock, so a frame on its way
+    // is waited for.
+    std::vector<PickRegion> CopyPickRegions();
     int32_t GetNestingCount() const { return m_data.nesting; }
     // The frame's label of one of the companion's token indices, or null.
     const TextToken* FindLabel(int index) const;

@@ -360,6 +360,12 @@ void RenderingCompanion::AddPickRegion(const Tools::Box2D<float>& rectangle, con
     AddRegion(rectangle, {}, command, flags, group, subgroup, behavior, userData);
 }
 
+std::vector<RenderingCompanion::PickRegion> RenderingCompanion::CopyPickRegions()
+{
+    Tools::MutexLock lock(&m_data, "RenderingCompanion::CopyPickRegions");
+    return m_data.pickRegions;
+}
+
 void RenderingCompanion::Pick(const int point[2], UI::PickResults& result)
 {
     Tools::MutexLock lock(&m_data, "RenderingCompanion::Pick");

@@ -157,7 +157,7 @@ protected:
         Settle();
     }
     Platform::Testing::Image Capture(Tab& tab) { return Platform::Testing::CaptureWindow(tab.GetHandle()); }
-    size_t PickRegions(Tab& tab) { return tab.GetRenderingCompanion().GetPickRegions().size(); }
+    size_t PickRegions(Tab& tab) { return tab.GetRenderingCompanion().CopyPickRegions().size(); }
     // The screen point of a strip's client point.
     POINT ScreenPoint(Tab& tab, int x, int y)
     {
@@ -339,7 +339,7 @@ TEST_F(TabTest, ARefusedTabIsGreyAndTakesNoClicksWhileAnotherTabsClickSelectsIts
     Tab tab;
     MakeTab(tab, TabRect(10, 10, 300, 24), &screen);
     const std::vector<Tessarin::Corlune::RenderingCompanion::PickRegion> regions =
-        tab.GetRenderingCompanion().GetPickRegions();
+        tab.GetRenderingCompanion().CopyPickRegions();
     ASSERT_EQ(regions.size(), 1u) << "only Beta answers clicks";
     ASSERT_EQ(regions[0].requests.size(), 1u);
     EXPECT_EQ(regions[0].requests[0].GetItem(), 2);

@@ -125,7 +125,7 @@ TEST_F(MonitorScreens, TheContextMonitorShowsThePickedEntryItsListenersAndItsArm
     context.UpdateListeners(Datum_Monitored::A(), 4);
     context.UpdateListeners(Datum_Monitored::B(), 0);
     Workflow::ActivityWindow& activity = screen->GetActivityWindow();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return activity.GetRenderingCompanion().GetPickRegions().size() == 2; }))
+    ASSERT_TRUE(PumpMessagesUntil([&] { return activity.GetRenderingCompanion().CopyPickRegions().size() == 2; }))
         << "both pairs drawn as cells";
 
     // Without a debugger the box is refused, and so greyed.

@@ -2,6 +2,7 @@
 #include "../RecordingListener.h"
 #include "../TestWorkflow.h"
 
+#include "Corlune/RenderingCompanion.h"
 #include "Platform/Testing.h"
 #include "Platform/User.h"
 #include "Tools/HeldClock.h"
@@ -213,9 +214,12 @@ TEST_F(ActivityDisplay, AnUpdateIsARedCellAndThePickedCellIsFramedInYellow)
     EXPECT_EQ(focus.GetY(), 3);
     EXPECT_EQ(focus.GetWidth(), static_cast<int>(cw - 6));
     EXPECT_EQ(focus.GetHeight(), static_cast<int>(ch - 6));
-    // Each cell picks its own number.
-    const auto regions = window.GetRenderingCompanion().GetPickRegions();
-    ASSERT_EQ(regions.size(), 2u);
+    // Each cell picks its own number. The timer keeps drawing frames: the regions are those of a whole one.
+    std::vector<Corlune::RenderingCompanion::PickRegion> regions;
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        regions = window.GetRenderingCompanion().CopyPickRegions();
+        return regions.size() == 2;
+    })) << regions.size() << " regions";
     EXPECT_EQ(regions[1].requests.at(0).GetItem(), 2);
     EXPECT_EQ(regions[1].requests.at(0).GetMode(), 9);
     EXPECT_EQ(regions[1].flags, 15);

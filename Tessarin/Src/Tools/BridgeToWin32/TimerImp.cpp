@@ -132,12 +132,15 @@ void TimerImp::OnTimer()
     m_inDelivery = false;
 }
 
-// A one-shot's second tick, queued before its first one disarmed it, finds it stopped and is dropped.
+// A one-shot's second tick, queued before its first one disarmed it, finds it stopped and is dropped; the timer
+// no longer counts as running for it.
 void TimerImp::DeliverIfRunning()
 {
     std::lock_guard<std::recursive_mutex> lock(m_deliveryMutex);
     if (m_started.load())
         OnTimer();
+    else
+        m_inDelivery = false;
 }
 
 void TimerImp::Deliver()
