@@ -3,6 +3,7 @@
 #include "UI/IGLWindow.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -266,11 +267,13 @@ TEST(CompanionPick, APickFromAnotherThreadWaitsForTheOpenFrame)
                             0, 1, nullptr, nullptr);
     std::atomic<bool> picked{false};
     size_t hits = 0;
+    std::atomic<uint32_t> pickerId{0};
     std::thread picker([&] {
+        pickerId = LumivaneTest::ThreadSystemId();
         hits = PickAt(companion, 1, 1).GetHits().size();
         picked = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(pickerId));
     EXPECT_FALSE(picked.load()) << "the frame still holds the lock";
     companion.EndRendering(nullptr);
     picker.join();

@@ -3,14 +3,14 @@
 #include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/ReaderWriter.h"
-#include "Tools/ThreadIdentity.h"
 #include "Tools/WriterLock.h"
+
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <queue>
@@ -21,28 +21,6 @@
 using namespace Tessarin::Tools;
 
 namespace {
-
-void Pause()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
-
-// Waits until the thread whose id is published in `id` sleeps (blocked on a lock), so a test knows that a
-// waiter has really arrived, however slowly a loaded machine schedules it.
-void WaitUntilBlocked(const std::atomic<uint32_t>& id)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        if (id.load() != 0) {
-            std::ifstream stat("/proc/self/task/" + std::to_string(id.load()) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-            size_t close = text.rfind(')');
-            if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S')
-                return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 void WaitUntil(const std::atomic<bool>& flag)
 {
@@ -68,11 +46,13 @@ TEST(ReaderWriter, AFifthReaderWaitsForAFreeSlot)
     while (reading.load() < 4)
         std::this_thread::yield();
     std::atomic<bool> fifthIn{false};
+    std::atomic<uint32_t> fifthId{0};
     std::thread fifth([&] {
+        fifthId = LumivaneTest::ThreadSystemId();
         ReaderLock read(&lock, "Fifth");
         fifthIn = true;
     });
-    Pause();
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(fifthId));
     EXPECT_FALSE(fifthIn.load());
     release = true;
     for (std::thread& reader : readers)
@@ -125,17 +105,17 @@ TEST(ReaderWriter, AWaitingWriterIsNotOvertakenByNewReaders)
     std::atomic<uint32_t> writerId{0};
     std::atomic<uint32_t> readerId{0};
     std::thread writer([&] {
-        writerId = GetCurrentThreadID();
+        writerId = LumivaneTest::ThreadSystemId();
         WriterLock write(&lock, "Writer");
         note("writer");
     });
-    WaitUntilBlocked(writerId);
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(writerId));
     std::thread lateReader([&] {
-        readerId = GetCurrentThreadID();
+        readerId = LumivaneTest::ThreadSystemId();
         ReaderLock read(&lock, "LateReader");
         note("late reader");
     });
-    WaitUntilBlocked(readerId);
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(readerId));
     {
         std::lock_guard<std::mutex> guard(orderMutex);
         EXPECT_TRUE(order.empty());
@@ -152,12 +132,14 @@ TEST(ReaderWriter, ASecondSimultaneousUpgradeFailsInsteadOfHanging)
     std::atomic<bool> bothReading{false};
     std::atomic<bool> firstUpgraded{false};
     std::atomic<int> readers{0};
+    std::atomic<uint32_t> firstId{0};
     std::thread first([&] {
         int read = 0;
         lock.LockReader("FirstUpgrade", &read);
         ++readers;
         WaitUntil(bothReading);
         int write = 0;
+        firstId = LumivaneTest::ThreadSystemId();
         firstUpgraded = lock.LockWriter("FirstUpgrade", &write);
         if (firstUpgraded)
             lock.UnlockWriter(&write);
@@ -168,7 +150,8 @@ TEST(ReaderWriter, ASecondSimultaneousUpgradeFailsInsteadOfHanging)
     while (readers.load() < 1)
         std::this_thread::yield();
     bothReading = true;
-    Pause();
+    // The first upgrade holds the way to the writer's side and waits for this reader's count.
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(firstId));
     int write = 0;
     EXPECT_FALSE(lock.LockWriter("SecondUpgrade", &write));
     EXPECT_EQ(write, 0);

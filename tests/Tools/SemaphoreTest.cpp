@@ -1,6 +1,8 @@
 #include "Tools/CircularHistory.h"
 #include "Tools/Semaphore.h"
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -47,13 +49,15 @@ TEST(Semaphore, AFifthAcquirerWaitsUntilAHolderReleases)
     }
     holding.WaitForZero();
     std::atomic<bool> fifthGotIt{false};
+    std::atomic<uint32_t> fifthId{0};
     std::thread fifth([&] {
         int handle = 0;
+        fifthId = LumivaneTest::ThreadSystemId();
         semaphore.Acquire(1, "Fifth", &handle, true);
         fifthGotIt = true;
         semaphore.Release(handle);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(fifthId));
     EXPECT_FALSE(fifthGotIt.load());
     release = true;
     for (std::thread& holder : holders)

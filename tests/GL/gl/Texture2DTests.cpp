@@ -2,6 +2,7 @@
 #include "GLObjectTestKit.h"
 #include "OldDriverContext.h"
 #include "TraceRecorder.h"
+#include "WaitUntil.h"
 
 #include "GL/Tessarin_Internal_GLObjectsSingleton.h"
 #include "GL/Texture2D.h"
@@ -445,11 +446,13 @@ TEST_F(Texture2DTest, ComputeOffsetToBTakesTheLowerAddressedLockFirst)
     ParkingProgress parking;
     std::thread writer([&] { SetPicture(lower, 0, 0, &parking); });
     parking.reached.Wait();
+    std::atomic<uint32_t> searchId{0};
     std::thread search([&] {
         float x = 0, y = 0;
+        searchId = LumivaneTest::ThreadSystemId();
         higher.ComputeOffsetToB(lower, x, y, Quiet(), SearchParams());
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets the search reach its wait
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(searchId)) << "the search waits for the lower texture's lock";
     EXPECT_TRUE(SetPicture(higher, 0, 0, Quiet())) << "would wait for ever for the search's lock";
     parking.release.Open();
     writer.join();

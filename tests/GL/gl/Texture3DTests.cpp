@@ -6,6 +6,7 @@
 #include "GL/TextureBytes.h"
 #include "Tools/Image2DRgba.h"
 #include "TraceRecorder.h"
+#include "WaitUntil.h"
 #include "UI/IGLPBuffer.h"
 
 #include <gtest/gtest.h>
@@ -302,11 +303,13 @@ TEST_F(Texture3DUpload, AnUnloadWaitsForUnbind)
     texture.Bind(&window, &handle, 0, 0.5f, false);
     ASSERT_TRUE(texture.IsUploaded());
     std::atomic<bool> unloaded{false};
+    std::atomic<uint32_t> unloaderId{0};
     std::thread unloader([&] {
+        unloaderId = LumivaneTest::ThreadSystemId();
         texture.Unload(false);
         unloaded = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(unloaderId));
     EXPECT_FALSE(unloaded.load());
     EXPECT_TRUE(texture.IsUploaded());
     texture.Unbind(&handle);
