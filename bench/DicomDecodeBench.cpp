@@ -2,7 +2,7 @@
 // and JPEG lossless SV1 (dcmcjpeg +e1), the files shared out to 8 threads, against GDCM's and DCMTK's C++
 // decoding of the same files on 8 threads in the same run. Goal: at most 0.7x the faster peer per syntax.
 #include "PeerTools.h"
-#include "../tests/Medical/DicomWriter.h"
+#include "../tests/Support/DicomWriter.h"
 
 #include "Medical/DicomDataSet.h"
 #include "Tools/File.h"

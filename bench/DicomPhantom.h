@@ -4,7 +4,7 @@
 // 0.625 mm apart, stored HU + 1024 with the rescale intercept -1024, instance numbers running against the
 // locations.
 #include "PeerTools.h"
-#include "../tests/Medical/DicomWriter.h"
+#include "../tests/Support/DicomWriter.h"
 
 #include <cstdio>
 #include <string>

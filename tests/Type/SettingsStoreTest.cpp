@@ -1,3 +1,4 @@
+#include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/ApplicationInformation.h"
 #include "Tools/File.h"
 #include "Tools/MachineInfo.h"
@@ -21,7 +22,6 @@
 #include <filesystem>
 #include <thread>
 
-TESSARIN_STRING_USER(LocalDatabase, PatientFolder)
 TESSARIN_COLOR(Scan, Surface)
 
 using namespace Tessarin::Type;

@@ -158,7 +158,7 @@ public:
         // The check and the signal stay under the queue lock, so an AddWork in between cannot be reported done.
         MutexLock lock(&m_queue, "WorkerThreadPartitioning::GetWork()");
         m_inProgress -= static_cast<int>(batch.size());
-        if (m_inProgress.load() < 1 && m_queue.empty()) {
+        if (m_inProgress.load() < 1 && !HasQueuedWork()) {
             m_inProgress = 0;
             ReportProgress(progress);
             SignalAllWorkDone();
@@ -179,18 +179,36 @@ public:
                 continue;
             if (IsPartitionStopRequested(partition))
                 return false;
-            if (m_queue.empty())
-                return false;
-            while (!m_queue.empty() && static_cast<int>(batch.size()) < maximum) {
-                ++m_inProgress;
-                batch.push_back(m_queue.front());
-                m_queue.pop();
-            }
-            return true;
+            return TakeQueuedWork(batch, maximum);
         }
     }
 
     int GetInProgressCount() const { return m_inProgress.load(); }
+
+protected:
+    // Called with the queue mutex held: a pool with queues of its own beside the normal one serves them here,
+    // and GetWork keeps its gate, stop and first-thread checks around it.
+    virtual bool TakeQueuedWork(std::vector<T>& batch, int maximum)
+    {
+        return TakeFrom(m_queue, batch, maximum);
+    }
+    // Called with the queue mutex held; the pool is idle only once this is false and nothing is handed out.
+    virtual bool HasQueuedWork() { return !m_queue.empty(); }
+
+    // Moves items from the front of one queue into the batch until it holds maximum, counting each as handed out.
+    bool TakeFrom(std::queue<T>& queue, std::vector<T>& batch, int maximum)
+    {
+        bool took = false;
+        while (!queue.empty() && static_cast<int>(batch.size()) < maximum) {
+            ++m_inProgress;
+            batch.push_back(queue.front());
+            queue.pop();
+            took = true;
+        }
+        return took;
+    }
+    // The normal queue, which is also the queue mutex.
+    ProtectWithMutex<std::queue<T>>& GetNormalQueue() { return m_queue; }
 
 private:
     // The pool threads report concurrently, while a progress manager is driven by one thread at a time.

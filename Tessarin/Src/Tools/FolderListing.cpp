@@ -23,13 +23,16 @@ std::vector<Entry> Search(const std::string& folder, const std::string& pattern)
     std::vector<Entry> entries;
     // "*.*" means every entry, dotted or not. Patterns ignore letter case, as the media they list were made on
     // systems that do ("*.dcm" finds IM0001.Dcm); the names found keep their bytes.
+    // "*." means a name without extension, as on those systems (DICOM media often name their files so).
     std::string match = pattern == "*.*" ? std::string("*") : pattern;
+    bool withoutExtension = pattern == "*.";
     DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
     if (directory == nullptr)
         return entries;
     while (dirent* item = readdir(directory)) {
         std::string name = item->d_name;
-        if (fnmatch(match.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
+        if (withoutExtension ? name.find('.') != std::string::npos
+                             : fnmatch(match.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
             continue;
         bool isFolder = item->d_type == DT_DIR;
         if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {

@@ -1,4 +1,4 @@
-#include "../RecordingListener.h"
+#include "RecordingListener.h"
 #include "MessagePump.h"
 
 #include "Platform/Controls.h"

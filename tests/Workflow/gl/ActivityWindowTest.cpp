@@ -1,5 +1,5 @@
 #include "MessagePump.h"
-#include "../RecordingListener.h"
+#include "RecordingListener.h"
 #include "../TestWorkflow.h"
 
 #include "Corlune/RenderingCompanion.h"
