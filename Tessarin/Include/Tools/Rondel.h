@@ -146,6 +146,7 @@ public:
     ~Rondel() override;
 
     // The grid the preview surface is extracted from: the current level's press values, attenuated by the marks.
+    // Its range follows the growing region; ExtractSurface extracts from a view of it whose range is fixed.
     Point3D<int> GetMinimumIndex() override;
     Point3D<int> GetMaximumIndex() override;
     Point3D<float> GetOrigin() override;
@@ -282,6 +283,10 @@ protected:
     std::vector<Level> levels;
 
 private:
+    // The grid as one extraction sees it: its range is fixed when the extraction starts, while the presses go on.
+    class SurfaceGrid;
+
+    float GridValue(Level& level, const Point3D<int>& v);
     template <typename Voxel>
     void PrepareAnyVolume(const Array3DLarge<Voxel>& volume, const Box3D<float>& volumeBox,
                           const Box3D<float>& requestBox, int mipmapMode, ProgressManager* progress,

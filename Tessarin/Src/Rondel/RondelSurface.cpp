@@ -48,28 +48,58 @@ Point3D<float> Rondel::GetSpacing()
 
 // Outside the arrays the grid reads 0, so a region touching the border still gives a closed surface. Press
 // values are attenuated by the marks, both taken in [0, 1].
+float Rondel::GridValue(Level& level, const Point3D<int>& v)
+{
+    if (!IsInside(v, level.press.GetSize()) || !IsInside(v, level.marks.GetSize()))
+        return 0.0f;
+    const float w = Clamp(AtomicLoad(level.marks.GetSlice(v.z).GetRow(v.y)[v.x]), 0.0f, 1.0f);
+    const float a = Clamp(AtomicLoad(level.press.GetSlice(v.z).GetRow(v.y)[v.x]), 0.0f, 1.0f);
+    return IsZeroValue(w) ? a : (1.0f - w) * a;
+}
+
 void Rondel::GetCubeValues(int i, int j, int k, float values[8])
 {
     static constexpr int kCorners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     Level* level = GetCurrent();
-    for (int c = 0; c < 8; ++c) {
-        values[c] = 0.0f;
-        if (level == nullptr)
-            continue;
-        const Point3D<int> v(i + kCorners[c][0], j + kCorners[c][1], k + kCorners[c][2]);
-        if (!IsInside(v, level->press.GetSize()) || !IsInside(v, level->marks.GetSize()))
-            continue;
-        const float w = Clamp(AtomicLoad(level->marks.GetSlice(v.z).GetRow(v.y)[v.x]), 0.0f, 1.0f);
-        const float a = Clamp(AtomicLoad(level->press.GetSlice(v.z).GetRow(v.y)[v.x]), 0.0f, 1.0f);
-        values[c] = IsZeroValue(w) ? a : (1.0f - w) * a;
-    }
+    for (int c = 0; c < 8; ++c)
+        values[c] = level == nullptr ? 0.0f
+                                     : GridValue(*level, Point3D<int>(i + kCorners[c][0], j + kCorners[c][1],
+                                                                      k + kCorners[c][2]));
 }
+
+class Rondel::SurfaceGrid : public Isosurface::IGrid {
+public:
+    explicit SurfaceGrid(Rondel& rondel)
+        : m_rondel(rondel), m_level(rondel.GetCurrent()), m_first(rondel.GetMinimumIndex()),
+          m_last(rondel.GetMaximumIndex()), m_origin(rondel.GetOrigin()), m_spacing(rondel.GetSpacing())
+    {
+    }
+    Point3D<int> GetMinimumIndex() override { return m_first; }
+    Point3D<int> GetMaximumIndex() override { return m_last; }
+    Point3D<float> GetOrigin() override { return m_origin; }
+    Point3D<float> GetSpacing() override { return m_spacing; }
+    void GetCubeValues(int i, int j, int k, float values[8]) override { m_rondel.GetCubeValues(i, j, k, values); }
+    void GetRowValues(int j, int k, float* values) override
+    {
+        for (int x = m_first.x; x <= m_last.x; ++x)
+            values[x - m_first.x] = m_level == nullptr ? 0.0f : m_rondel.GridValue(*m_level, Point3D<int>(x, j, k));
+    }
+
+private:
+    Rondel& m_rondel;
+    Level* m_level;
+    Point3D<int> m_first;
+    Point3D<int> m_last;
+    Point3D<float> m_origin;
+    Point3D<float> m_spacing;
+};
 
 bool Rondel::ExtractSurface(float isoValue)
 {
     TriangleMesh mesh;
-    Isosurface::ExtractSurface(isoValue, *this, mesh, NullProgressManager::GetInstance());
+    SurfaceGrid grid(*this);
+    Isosurface::ExtractSurface(isoValue, grid, mesh, NullProgressManager::GetInstance());
     surfaceVolume = mesh.ComputeSignedVolume();
     MutexLock lock(&renderMeshMutex, "Rondel::ExtractSurface()2");
     renderMesh = mesh;
