@@ -99,7 +99,8 @@ bool Rondel::ExtractSurface(float isoValue)
 {
     TriangleMesh mesh;
     SurfaceGrid grid(*this);
-    Isosurface::ExtractSurface(isoValue, grid, mesh, NullProgressManager::GetInstance());
+    // One thread: the other processors are pressing.
+    Isosurface::ExtractSurface(isoValue, grid, mesh, NullProgressManager::GetInstance(), 1);
     surfaceVolume = mesh.ComputeSignedVolume();
     MutexLock lock(&renderMeshMutex, "Rondel::ExtractSurface()2");
     renderMesh = mesh;
