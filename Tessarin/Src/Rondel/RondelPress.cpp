@@ -117,8 +117,11 @@ void Rondel::Press(QPair item, bool& refreshed)
 
     const Point3D<int> offset = p.position - level->kernel.size / 2;
     const Point3D<int>& n = level->size;
-    std::vector<float> values;
-    std::vector<float> steps;
+    // Kept per thread: a press runs millions of times and should not allocate.
+    thread_local std::vector<float> values;
+    thread_local std::vector<float> steps;
+    values.clear();
+    steps.clear();
     values.reserve(voxels.size());
     steps.reserve(voxels.size());
     for (const KernelVoxel& k : voxels) {
