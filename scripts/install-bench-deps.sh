@@ -9,8 +9,8 @@ bench_packages=(
   libnanoflann-dev libembree-dev libcgal-dev
   # bench/MipMapBench: libvips
   libvips-dev
-  # the peer of the 3-D mip-map benchmark
-  libinsighttoolkit5-dev
+  # the peer of the 3-D mip-map benchmark; with scikit-image, the peers of bench/RondelBench's region growing
+  libinsighttoolkit5-dev python3-skimage
   # bench/MeshFilesBench: Open3D's PLY reader
   python3-open3d
   # bench/HttpTransferBench: the curl command line

@@ -97,6 +97,19 @@ public:
         if (wait && IsRunning())
             Wait();
     }
+    // Appends the items under one lock and wakes the partitions. The idle event is left as it is: this is for
+    // work added by work in progress, which keeps the pool from being idle until it is done.
+    virtual void AddWork(const std::vector<T>& items)
+    {
+        if (items.empty())
+            return;
+        {
+            MutexLock lock(&m_queue, "WorkerThreadMultiQueue<>::AddWork");
+            for (const T& item : items)
+                m_queue.push(item);
+        }
+        WakeAll();
+    }
     virtual void ClearQ()
     {
         MutexLock lock(&m_queue, "WorkerThreadMultiQueue<>::ClearQ");
