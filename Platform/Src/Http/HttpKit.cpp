@@ -72,6 +72,11 @@ CURLcode AddTrustedCAs(CURL*, void* context, void* file)
 
 }  // namespace
 
+std::string EscapeUrlText(const std::string& text)
+{
+    return EscapeForForm(text, false);
+}
+
 // The state of one transfer, reached from curl's callbacks.
 struct HttpKitClient::Transfer {
     HttpKitClient* client = nullptr;
