@@ -238,6 +238,8 @@ TEST_F(ExchangeTest, TheInstallerIsDownloadedOverHttpsAndSavedAsANewPrivateFile)
     EXPECT_EQ(client.RequestDistribution("user@example.invalid"), 1);
     EXPECT_EQ(GetText(client, Datum_UserAccess::CheckForUpdateStatus()), "Invalid application id");
     EXPECT_FALSE(client.StartDownloadUpdate(&workflow, "user@example.invalid"));
+    EXPECT_EQ(GetText(client, Datum_UserAccess::CheckForUpdateStatus()), "Invalid application id")
+        << "a download that cannot start changes no text";
     EXPECT_EQ(client.CheckForUpdate("2", "2012-07-12"), 0);
     EXPECT_EQ(client.RequestDistribution("user@example.invalid"), 1);
     EXPECT_EQ(GetText(client, Datum_UserAccess::CheckForUpdateStatus()), "Invalid distribution id");
