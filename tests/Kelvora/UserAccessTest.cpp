@@ -3,6 +3,8 @@
 #include "Kelvora/ServerConnection.h"
 #include "Kelvora/Tessarin_Internal_UserAccessSingleton.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
+#include "UI/Dialog.h"
+#include "MessagePump.h"
 #include "WaitUntil.h"
 
 #include <memory>
@@ -27,6 +29,13 @@ const std::string kUpdateError = "Command_UserAccess::ApplicationUpdateError";
 const std::string kFailed = "Command_UserAccess::AuthenticationFailed";
 
 class UserAccessTest : public KelvoraTest::AccountTest {};
+
+CommandLog g_screenLog;
+
+std::unique_ptr<Tessarin::Workflow::IWorkflow> MakeRecordingScreen(UserAccess*)
+{
+    return std::make_unique<RecordingWorkflow>(g_screenLog);
+}
 
 TEST_F(UserAccessTest, TheRegistryKeepsOneRecordPerClient)
 {
@@ -220,6 +229,26 @@ TEST_F(UserAccessTest, ASignInChecksTheCertificateBeforeAnyPage)
     EXPECT_EQ(status.Texts(), std::vector<std::string>{"Server authentication valid:\r\nCN=127.0.0.1"});
     PointServiceAt("https://127.0.0.1:" + std::to_string(server.PlainPort()));
     EXPECT_FALSE(client.CheckConnection()) << "a port that speaks no TLS";
+}
+
+TEST_F(UserAccessTest, ACheckWithoutAWorkflowAnswersTheScreenItShows)
+{
+    const auto server = Serve(R"({"/user/latestversion.php": [{"status": 200, "body": "none newer"}]})");
+    ASSERT_TRUE(server->IsRunning());
+    ServerConnection::SetCheckForUpdateFactory(&MakeRecordingScreen);
+    {
+        UserAccess client;
+        client.StartCheckForUpdate(nullptr, "2", "2012-07-12");
+        ServerConnection* record = GetUserAccessSingleton()->GetServerConnection(&client);
+        Tessarin::Workflow::IWorkflow* screen = record->GetCheckForUpdateWorkflow();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_NE(record->GetCheckForUpdateDialog().GetHandle(), nullptr) << "the screen is shown";
+        EXPECT_EQ(record->GetCheckForUpdateDialog().GetWorkflow(), screen);
+        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return g_screenLog.Size() == 1; }));
+        EXPECT_EQ(g_screenLog.Entries()[0].workflow, screen);
+        EXPECT_EQ(g_screenLog.Names()[0], "Command_UserAccess::ThereIsNOTAnApplicationUpdate");
+    }
+    ServerConnection::SetCheckForUpdateFactory(nullptr);
 }
 
 TEST_F(UserAccessTest, DestroyingTheClientServesWhatItsItemAsksOfTheMainThread)
