@@ -1,4 +1,5 @@
 #include "LoopbackHttps.h"
+#include "LoopbackSettings.h"
 #include "App/IApp.h"
 #include "Platform/Testing.h"
 #include "Tools/HttpSession.h"
@@ -115,20 +116,8 @@ bool Contains(const std::string& text, const std::string& part)
 // Each test trusts the loopback CA and gives up on a silent server after two seconds.
 class HttpLayer : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        String_HttpSession::TrustedCAFile().Set(LoopbackHttps::CAFile());
-        String_HttpSession::LowSpeedTime().Set("2");
-        String_HttpSession::ConnectTimeout().Set("5");
-    }
-    void TearDown() override
-    {
-        String_HttpSession::TrustedCAFile().Set("");
-        String_HttpSession::LowSpeedTime().Set("");
-        String_HttpSession::ConnectTimeout().Set("");
-        String_HttpSession::MemoryBodyLimit().Set("");
-        String_HttpSession::MaxBodyBytes().Set("");
-    }
+    void SetUp() override { LumivaneTest::TrustLoopbackServers(); }
+    void TearDown() override { LumivaneTest::ForgetLoopbackServers(); }
 };
 
 TEST_F(HttpLayer, TheKitRequestTakesItsFormFromTheMethod)

@@ -14,6 +14,10 @@
 
 namespace Platform {
 
+// The text as a URL's query or form carries one value: RFC 3986's unreserved characters stand, every other byte
+// is written "%XX".
+std::string EscapeUrlText(const std::string& text);
+
 struct HttpKitField {
     std::string name;
     std::string value;

@@ -72,6 +72,11 @@ CURLcode AddTrustedCAs(CURL*, void* context, void* file)
 
 }  // namespace
 
+std::string EscapeUrlText(const std::string& text)
+{
+    return EscapeForForm(text, false);
+}
+
 // The state of one transfer, reached from curl's callbacks.
 struct HttpKitClient::Transfer {
     HttpKitClient* client = nullptr;
@@ -365,7 +370,8 @@ std::unique_ptr<HttpKitResponse> HttpKitClient::Perform(const std::string& baseU
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
 
     std::string url = baseUrl;
-    const std::string parameters = EncodeParameters(request.parameters);
+    // A form may carry a secret: curl reads it from this buffer, which is wiped once the transfer is over.
+    std::string parameters = EncodeParameters(request.parameters);
     curl_mime* mime = nullptr;
     switch (request.form) {
     case HttpKitRequest::Form::Head:
@@ -377,7 +383,7 @@ std::unique_ptr<HttpKitResponse> HttpKitClient::Perform(const std::string& baseU
         break;
     case HttpKitRequest::Form::UrlEncodedPost:
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(parameters.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, parameters.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, parameters.c_str());
         break;
     case HttpKitRequest::Form::MultipartPost:
         mime = curl_mime_init(curl);
@@ -404,6 +410,8 @@ std::unique_ptr<HttpKitResponse> HttpKitClient::Perform(const std::string& baseU
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    explicit_bzero(parameters.data(), parameters.size());
     curl_slist_free_all(headers);
     curl_mime_free(mime);
 

@@ -35,6 +35,9 @@ public:
     void AddHeader(const std::string& name, const std::string& value) { m_headers.emplace_back(name, value); }
     void AddFormField(const std::string& name, const std::string& value) { m_formFields.emplace_back(name, value); }
     void AddFile(const std::string& fieldName, const FilePath& file) { m_files.emplace_back(fieldName, file); }
+    // Overwrites the form fields' names and values before dropping them: a request that carried a secret keeps
+    // no copy of it.
+    void WipeFormFields();
 
     int32_t GetMethod() const { return m_method; }
     const Url& GetUrl() const { return m_url; }

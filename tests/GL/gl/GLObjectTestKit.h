@@ -4,6 +4,7 @@
 
 #include "GL/GLCommonContextSingleton.h"
 #include "GL/GLContextCommon.h"
+#include "Gate.h"
 #include "GL/IGLObject.h"
 #include "UI/IGL.h"
 
@@ -29,25 +30,7 @@ public:
 };
 
 // A one-shot gate that a transfer can wait at.
-class Gate {
-public:
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
+using Gate = LumivaneTest::Gate;
 
 // A GPU object that records its transfers into a shared journal and can run a step of the test inside them.
 class RecordingObject : public Tessarin::GL::IGLObject {

@@ -1,5 +1,6 @@
 #include "Tools/HttpRequest.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -31,6 +32,15 @@ void HttpRequest::Reset(const Url& url, int32_t method)
     m_method = method;
     m_contentLength = 0;
     m_status = 0;
+}
+
+void HttpRequest::WipeFormFields()
+{
+    for (auto& [name, value] : m_formFields) {
+        explicit_bzero(name.data(), name.size());
+        explicit_bzero(value.data(), value.size());
+    }
+    m_formFields.clear();
 }
 
 FilePath HttpRequest::GetBodyPath() const

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Kelvora/EndpointRecord.h"
+#include "Kelvora/UpdateRecord.h"
+#include "Tools/HttpSession.h"
+#include "Tools/WorkerThread.h"
+#include "Type/String.h"
+#include "Workflow/DataContext.h"
+#include "Workflow/IDataAccess.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace Tessarin::UI {
+class IGL;
+}
+namespace Tessarin::Workflow {
+class IWorkflow;
+}
+
+TESSARIN_DATUM(UserAccess, UserName)
+TESSARIN_DATUM(UserAccess, Password)
+TESSARIN_DATUM(UserAccess, Status)
+TESSARIN_DATUM(UserAccess, CheckForUpdateStatus)
+TESSARIN_DATUM(UserAccess, CheckForUpdateReleaseNotes)
+TESSARIN_DATUM(UserAccess, UpdateDistributionID)
+TESSARIN_DATUM(UserAccess, UpdateAppID)
+TESSARIN_DATUM(UserAccess, UpdatePlatform)
+TESSARIN_DATUM(UserAccess, UpdateBit)
+TESSARIN_DATUM(UserAccess, UpdateVersion)
+TESSARIN_DATUM(UserAccess, UpdateIsLive)
+TESSARIN_DATUM(UserAccess, UpdateSize)
+
+TESSARIN_COMMAND(UserAccess, Submit, "", "")
+TESSARIN_COMMAND(UserAccess, AuthenticationSucceeded, "", "")
+TESSARIN_COMMAND(UserAccess, AuthenticationFailed, "", "")
+TESSARIN_COMMAND(UserAccess, ThereIsAnApplicationUpdate, "", "")
+TESSARIN_COMMAND(UserAccess, ThereIsNOTAnApplicationUpdate, "", "")
+TESSARIN_COMMAND(UserAccess, ApplicationUpdateError, "", "")
+TESSARIN_COMMAND(UserAccess, DownloadUpdateSucceeded, "", "")
+TESSARIN_COMMAND(UserAccess, DownloadUpdateFailed, "", "")
+
+// The last user name given to a login start; the password is never stored.
+TESSARIN_STRING_USER(UserAccess, UserName)
+
+namespace Tessarin::Kelvora {
+
+// The client of the account service. It holds what the sign-in and update screens show (user name, password,
+// two status texts, release notes, the update found), owns the HTTP session of every request and the one service
+// thread on which the sign-in, the update check and the download run, first in first out. Each run ends by
+// submitting one Command_UserAccess command to the workflow that asked, on the service thread.
+//
+// The password lives in memory only and is wiped when it changes and when the client goes.
+class UserAccess : public Workflow::DataContext, public Workflow::IDataAccess<std::string> {
+public:
+    enum Kind : int32_t { kLogin = 0, kCheckForUpdate = 1, kDownloadUpdate = 2 };
+
+    // One queued request; the objects behind the pointers must outlive its run.
+    struct Work {
+        int32_t kind = kLogin;
+        Workflow::IWorkflow* workflow = nullptr;
+        std::string first;
+        std::string second;
+        std::string third;
+        UI::IGL* gl = nullptr;
+    };
+
+    class InternalThread : public Tools::WorkerThread<Work> {
+    public:
+        InternalThread();
+        ~InternalThread() override;
+
+        void SetUserAccess(UserAccess* owner) { m_owner = owner; }
+        // Hands the item to the owner's run step. An exception that leaves the step ends that item alone: its
+        // failure command is submitted and the next item runs.
+        void OnWork(void* data, Work& item) override;
+        void OnEndThread() override;
+        // Waits until the run has ended, serving meanwhile the window work and message boxes that the item
+        // running may have carried over to this (main) thread.
+        void WaitForEndServingMainThread();
+
+    private:
+        UserAccess* m_owner = nullptr;
+        std::mutex m_endMutex;
+        std::condition_variable m_endChanged;
+        bool m_ended = false;
+    };
+
+    static Work MakeWork(int32_t kind, Workflow::IWorkflow* workflow, const std::string& first,
+                         const std::string& second, const std::string& third, UI::IGL* gl);
+
+    UserAccess();
+    UserAccess(const UserAccess&) = delete;
+    UserAccess& operator=(const UserAccess&) = delete;
+    ~UserAccess() override;
+
+    bool Get(Workflow::SelectionContextState& state, const Type::BaseID& id, std::string& value) override;
+    bool Set(Workflow::SelectionContextState& state, const Type::BaseID& id, const std::string& value) override;
+
+    void SetEndpointRecord(const EndpointRecord& record);
+    const EndpointRecord& GetEndpointRecord() const { return m_endpoint; }
+    Tools::HttpSession& GetHttpSession() { return m_session; }
+
+    void StartLogin(Workflow::IWorkflow* workflow, const std::string& applicationID,
+                    const std::string& applicationVersion, UI::IGL* glSource);
+    void StartCheckForUpdate(Workflow::IWorkflow* workflow, const std::string& applicationID,
+                             const std::string& currentVersion);
+    // False, with nothing queued, while no update has been found.
+    bool StartDownloadUpdate(Workflow::IWorkflow* workflow, const std::string& email);
+    // True while the service thread runs an item it took.
+    bool IsBusy();
+    bool IsLoggedIn();
+
+    // ---- run steps, on the service thread ----
+    void RunLogin(Workflow::IWorkflow* workflow, const std::string& applicationID,
+                  const std::string& applicationVersion, UI::IGL* glSource);
+    void RunCheckForUpdate(Workflow::IWorkflow* workflow, const std::string& applicationID,
+                           const std::string& currentVersion);
+    void RunDownloadUpdate(Workflow::IWorkflow* workflow, const std::string& email);
+    // True when the service site's certificate is fit for server authentication.
+    bool CheckConnection();
+
+    // ---- the exchanges with the service ----
+    bool Login(Workflow::IWorkflow* workflow, const std::string& applicationID,
+               const std::string& applicationVersion, UI::IGL* glSource);
+    // 0 a newer build was found and its notes read, 1 none is newer, 2 failure.
+    int CheckForUpdate(const std::string& applicationID, const std::string& currentVersion);
+    // 0 the installer was downloaded, 1 failure.
+    int RequestDistribution(const std::string& email);
+    // Writes the downloaded installer to a new file of the private temporary folder, readable by this user alone,
+    // named "quorvalen_" and the name the download came under; the path names the file even when it failed.
+    // Nothing is started here: whoever runs the file verifies it first.
+    bool SaveDownloadedUpdate(Tools::FilePath& path);
+
+    UpdateRecord GetFoundUpdate();
+    InternalThread& GetServiceThread() { return m_thread; }
+
+private:
+    // A text of the client through its own data access, so that listeners hear of it.
+    void SetText(const Type::BaseID& id, const std::string& value);
+    std::string GetText(const Type::BaseID& id);
+    // Where a failed thread start left its text: every request then fails at once.
+    bool ThreadFailed() const { return m_threadFailed.load(); }
+    static void Submit(Workflow::IWorkflow* workflow, const Type::CommandID& command);
+    // A GET through the session: true for a 200 answer.
+    bool Fetch(Tools::HttpRequest& request);
+    void SetFoundUpdate(const UpdateRecord& record);
+
+    Tools::HttpSession m_session;
+    std::mutex m_textMutex;
+    std::string m_userName;
+    std::string m_password;
+    std::string m_status;
+    std::string m_checkForUpdateStatus;
+    std::string m_releaseNotes;
+    UpdateRecord m_foundUpdate;
+    EndpointRecord m_endpoint;
+    Tools::SafeThreadDestroy<InternalThread> m_thread;
+    std::atomic<bool> m_threadFailed{false};
+};
+
+}  // namespace Tessarin::Kelvora

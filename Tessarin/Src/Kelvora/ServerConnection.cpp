@@ -1,0 +1,39 @@
+#include "Kelvora/ServerConnection.h"
+
+#include "UI/Dialog.h"
+#include "Workflow/IWorkflow.h"
+
+namespace Tessarin::Kelvora {
+
+namespace {
+
+std::atomic<ServerConnection::CheckForUpdateFactory> g_checkForUpdateFactory{nullptr};
+
+}  // namespace
+
+ServerConnection::ServerConnection(UserAccess* owner) : m_owner(owner) {}
+
+ServerConnection::~ServerConnection() = default;
+
+Workflow::IWorkflow* ServerConnection::GetCheckForUpdateWorkflow()
+{
+    if (m_checkForUpdateWorkflow == nullptr) {
+        if (CheckForUpdateFactory factory = g_checkForUpdateFactory.load())
+            m_checkForUpdateWorkflow = factory(m_owner);
+    }
+    return m_checkForUpdateWorkflow.get();
+}
+
+UI::Dialog& ServerConnection::GetCheckForUpdateDialog()
+{
+    if (m_checkForUpdateDialog == nullptr)
+        m_checkForUpdateDialog = std::make_unique<UI::Dialog>();
+    return *m_checkForUpdateDialog;
+}
+
+void ServerConnection::SetCheckForUpdateFactory(CheckForUpdateFactory factory)
+{
+    g_checkForUpdateFactory = factory;
+}
+
+}  // namespace Tessarin::Kelvora

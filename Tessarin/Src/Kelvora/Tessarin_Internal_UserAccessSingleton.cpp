@@ -1,0 +1,69 @@
+#include "Kelvora/Tessarin_Internal_UserAccessSingleton.h"
+
+#include "Kelvora/ServerConnection.h"
+#include "Tools/MutexLock.h"
+#include "Tools/SingletonAccess.h"
+
+namespace Tessarin::Kelvora {
+
+namespace {
+
+std::atomic<Tessarin_Internal_UserAccessSingleton*> g_userAccessSingleton{nullptr};
+Tools::SingletonCleanup<Tessarin_Internal_UserAccessSingleton> g_userAccessCleanup(g_userAccessSingleton);
+
+}  // namespace
+
+Tessarin_Internal_UserAccessSingleton::~Tessarin_Internal_UserAccessSingleton()
+{
+    Tools::ReleaseCachedSingleton(g_userAccessSingleton, this);
+}
+
+Type::ClassID Tessarin_Internal_UserAccessSingleton::GetClassID()
+{
+    return ClassID_Tessarin_Internal_UserAccessSingleton();
+}
+
+void Tessarin_Internal_UserAccessSingleton::OnDestroy()
+{
+    Tools::MutexLock lock(&m_connections, "Tessarin_Internal_UserAccessSingleton::OnDestroy");
+    for (auto& entry : m_connections)
+        delete entry.second;
+    m_connections.clear();
+}
+
+ServerConnection* Tessarin_Internal_UserAccessSingleton::GetServerConnection(const UserAccess* owner)
+{
+    Tools::MutexLock lock(&m_connections, "Tessarin_Internal_UserAccessSingleton::GetServerConnection");
+    ServerConnection*& connection = m_connections[owner];
+    if (connection == nullptr)
+        connection = new ServerConnection(const_cast<UserAccess*>(owner));
+    return connection;
+}
+
+void Tessarin_Internal_UserAccessSingleton::RemoveServerConnection(const UserAccess* owner)
+{
+    ServerConnection* removed = nullptr;
+    {
+        Tools::MutexLock lock(&m_connections, "Tessarin_Internal_UserAccessSingleton::RemoveServerConnection");
+        auto found = m_connections.find(owner);
+        if (found == m_connections.end())
+            return;
+        removed = found->second;
+        m_connections.erase(found);
+    }
+    // Its dialog may be a window: it goes outside the lock, so no other thread waits on the map meanwhile.
+    delete removed;
+}
+
+size_t Tessarin_Internal_UserAccessSingleton::GetConnectionCount()
+{
+    Tools::MutexLock lock(&m_connections, "Tessarin_Internal_UserAccessSingleton::GetConnectionCount");
+    return m_connections.size();
+}
+
+Tessarin_Internal_UserAccessSingleton* GetUserAccessSingleton()
+{
+    return Tools::ObtainSingleton(g_userAccessSingleton, ClassID_Tessarin_Internal_UserAccessSingleton(), 0);
+}
+
+}  // namespace Tessarin::Kelvora
