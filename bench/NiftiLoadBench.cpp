@@ -89,12 +89,17 @@ NiftiBenchSet& GetNiftiBenchSet()
             NiftiFixtures::NiftiFile file;
             file.dims[1] = file.dims[2] = file.dims[3] = kNiftiBenchSide;
             file.bigEndian = bigEndian;
+            // Unscaled, so that every reader hands out the stored 16-bit values as ours does.
+            file.sclSlope = 0.0f;
             const std::string voxels = NiftiBenchVoxels(bigEndian);
             const std::string header = file.Header();
             std::string single = header + std::string(4, '\0') + voxels;
             made.folder.Write(bigEndian ? "be.nii" : "le.nii", single.data(), single.size());
             if (!bigEndian) {
-                made.folder.Write("pair.hdr", header.data(), header.size());
+                file.magic = "ni1";
+                file.voxOffset = 0.0f;
+                const std::string pairHeader = file.Header();
+                made.folder.Write("pair.hdr", pairHeader.data(), pairHeader.size());
                 made.folder.Write("pair.img", voxels.data(), voxels.size());
             }
         }

@@ -17,6 +17,10 @@ struct NiftiFile {
     float voxOffset = 352.0f;
     uint8_t units = 2;
     bool bigEndian = false;
+    // "n+1" for a single file, "ni1" for a header beside its image file.
+    const char* magic = "n+1";
+    // Left alone by the readers; a reader that applies it makes floating-point voxels.
+    float sclSlope = 2.0f;
     // Samples x fastest, then y, then z: bytes for datatype 2, 16-bit values otherwise.
     std::vector<int16_t> samples;
 
@@ -56,10 +60,10 @@ struct NiftiFile {
         for (int i = 0; i < 3; ++i)
             Put(header, 80 + 4 * size_t(i), pixdim[i]);
         Put(header, 108, voxOffset);
-        Put(header, 112, 2.0f);  // scl_slope, which the readers leave alone
+        Put(header, 112, sclSlope);
         header[123] = char(units);
         Put(header, 252, int16_t(1));  // qform_code
-        header.replace(344, 4, std::string("n+1\0", 4));
+        header.replace(344, 4, std::string(magic, 3) + '\0');
         return header;
     }
 

@@ -157,6 +157,9 @@ bool ReadNiftiVoxels(IFile& stream, const NiftiHeader& header, Array3DLarge<shor
         volume.FreeMemory();
         return false;
     }
+    // The samples of the other byte order are swapped here in one loop the compiler can vectorise, rather than
+    // one by one through the stream.
+    const bool swapped = stream.GetByteOrder() != IFile::GetMachineByteOrder();
     for (int32_t z = 0; z < depth; ++z) {
         short* slice = volume.GetSlice(z).GetData();
         if (bytes) {
@@ -164,8 +167,14 @@ bool ReadNiftiVoxels(IFile& stream, const NiftiHeader& header, Array3DLarge<shor
                 return false;
             for (uint64_t i = 0; i < planeSamples; ++i)
                 slice[i] = short(plane[size_t(i)]);
-        } else if (!stream.ReadShortArray(slice, planeSamples)) {
+            continue;
+        }
+        if (!stream.ReadRaw(slice, planeSamples * 2))
             return false;
+        if (swapped) {
+            uint16_t* samples = reinterpret_cast<uint16_t*>(slice);
+            for (uint64_t i = 0; i < planeSamples; ++i)
+                samples[i] = __builtin_bswap16(samples[i]);
         }
     }
     return true;
