@@ -84,6 +84,19 @@ TEST_F(NiftiReading, BothByteOrdersReadTheSameVoxelsInSingleFilesAndPairs)
     }
 }
 
+TEST_F(NiftiReading, AVolumeLargeEnoughForHugePageBlocksReadsIntoThem)
+{
+    NiftiFile file;
+    file.bigEndian = true;
+    file.dims[1] = 1024;
+    file.dims[2] = 1024;
+    file.dims[3] = 4;
+    file.Counting(-20000);
+    ASSERT_TRUE(Load(file, "large", false).IsTrue());
+    ASSERT_TRUE(volume.IsCarved());
+    EXPECT_EQ(Voxels(), file.samples);
+}
+
 TEST_F(NiftiReading, AFileThatIsNotThreeDimensionalIsRefusedWithItsDimensionCount)
 {
     const struct {
