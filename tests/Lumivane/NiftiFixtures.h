@@ -70,8 +70,16 @@ struct NiftiFile {
     std::string Voxels() const
     {
         std::string bytes;
-        for (int16_t sample : samples)
-            bytes += datatype == 2 ? std::string(1, char(uint8_t(sample))) : Ordered(&sample, 2);
+        bytes.reserve(samples.size() * 2);
+        for (int16_t sample : samples) {
+            const uint16_t value = uint16_t(sample);
+            if (datatype == 2) {
+                bytes.push_back(char(value & 0xFF));
+            } else {
+                bytes.push_back(char(bigEndian ? value >> 8 : value & 0xFF));
+                bytes.push_back(char(bigEndian ? value & 0xFF : value >> 8));
+            }
+        }
         return bytes;
     }
 

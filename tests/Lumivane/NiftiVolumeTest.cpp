@@ -88,9 +88,9 @@ TEST_F(NiftiReading, AVolumeLargeEnoughForHugePageBlocksReadsIntoThem)
 {
     NiftiFile file;
     file.bigEndian = true;
-    file.dims[1] = 1024;
-    file.dims[2] = 1024;
-    file.dims[3] = 4;
+    file.dims[1] = 512;
+    file.dims[2] = 512;
+    file.dims[3] = 8;
     file.Counting(-20000);
     ASSERT_TRUE(Load(file, "large", false).IsTrue());
     ASSERT_TRUE(volume.IsCarved());
