@@ -30,6 +30,8 @@ packages=(
   libeigen3-dev
   # the peers of the mesh building and mesh file benchmarks, and the cross-checks of the mesh file tests
   python3-vtk9
+  # NIfTI and ANALYZE fixtures of the volume reader tests, and a peer of the NIfTI load benchmark
+  python3-nibabel
 )
 # Callers may name more packages (scripts/install-bench-deps.sh does).
 packages+=("$@")

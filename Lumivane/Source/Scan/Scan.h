@@ -124,6 +124,24 @@ public:
 
     virtual Tessarin::Type::ClassID GetClassID() const;
 
+    // The scan's volume (ScanVolume.cpp). Sections made for the scan know it, so that they can be drawn as the
+    // fused overlay of a fusion view.
+    class QuillomereDicomSection;
+    Tessarin::Medical::DicomSection* CreateSection() override;
+    // The colour scheme of the sections: 1 grey, 2 the atlas of a fusion, 3 the scan fused over it; any type
+    // other than 2 and 3 is grey. Applied to every section when the type changes.
+    void SetPaletteType(int32_t type);
+    int32_t GetPaletteType() const { return m_paletteType; }
+    // The volume of a ".nii", ".hdr", ".oct", ".isi" or ".qlmr" file as the scan's one section; a failure is
+    // shown in a message box and leaves the scan without sections.
+    bool SetupDicomFromImageStack(const Tessarin::Tools::FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
+                                  Tessarin::Tools::ProgressManager& progress);
+    // A stack of TIFF or JPEG files (a single TIFF name: every page of it) into the volume.
+    Tessarin::Type::Result LoadImageStack(Tessarin::Tools::Array3DLarge<short>& volume,
+                                          const std::vector<Tessarin::Tools::FilePath>& files,
+                                          Tessarin::Tools::ProgressManager* progress);
+    const Tessarin::Tellarion::ImageStackInfo& GetImageStackInfo() const { return m_imageStackInfo; }
+
     // The creation of the scan's connection points, for the data items it announces.
     void CreateConnectionPoints();
     // The scan's single-selection sets in the workflow's selection context, each with its default item.

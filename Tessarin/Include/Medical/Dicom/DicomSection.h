@@ -194,6 +194,11 @@ public:
     bool IsGridUsingFullVoxels() const { return m_gridUsesFullVoxels; }
     const Tools::Point3D<int>& GetGridSize() const { return m_gridSize; }
 
+protected:
+    // For a section whose voxels were filled in place: the header, one record per slice (the tags in which the
+    // slice differs from the header) and the box become the section's; the depth is the number of records.
+    void SetGeometry(const DicomFile& header, std::vector<DicomFile> sliceRecords, const Tools::Box3D<float>& box);
+
 private:
     void Assign(const DicomSection& other);
     // The renderer if it exists, without making one.

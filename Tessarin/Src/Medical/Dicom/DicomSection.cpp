@@ -119,6 +119,18 @@ bool DicomSection::AllocateFromFiles(const DicomContiguousGroup& group)
     return allocated;
 }
 
+void DicomSection::SetGeometry(const DicomFile& header, std::vector<DicomFile> sliceRecords,
+                               const Tools::Box3D<float>& box)
+{
+    BusyScope busy(m_busyCount);
+    m_header = header;
+    m_depth = int32_t(sliceRecords.size());
+    m_sliceRecords = std::move(sliceRecords);
+    m_box = box;
+    UpdateSampler();
+    SetDirty();
+}
+
 bool DicomSection::SetSliceHeader(const DicomFile& header, int32_t index)
 {
     if (index < 0 || index >= GetDepth())

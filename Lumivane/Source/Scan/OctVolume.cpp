@@ -1,0 +1,92 @@
+#include "Scan/OctVolume.h"
+
+#include "Oct/FrameLoader.h"
+#include "Tools/KestrowSteps.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/StringUtilities.h"
+
+#include <algorithm>
+#include <exception>
+
+using Tessarin::Tools::FilePath;
+using Tessarin::Type::Result;
+
+namespace {
+
+Result OctFailure(const char* format, const FilePath& path)
+{
+    return Tessarin::Type::Error().Set("", "LoadOct",
+                                       Tessarin::Tools::FormatToString(format, path.GetFullPath().c_str()), -3);
+}
+
+// The extent over the intervals between samples; the difference is taken in double precision.
+float OctSpacing(double extent, int32_t count)
+{
+    return float(extent) / float(std::max(1, count - 1));
+}
+
+// Whether every frame holds its lines of 16-bit samples, so that the copy stays inside the buffers.
+bool OctFramesHoldSamples(Frames& frames, int32_t lines, int32_t samples, int32_t count)
+{
+    const size_t bytes = size_t(lines) * size_t(samples) * 2;
+    for (int32_t z = 0; z < count; ++z) {
+        const Frame* frame = frames.GetFrame(z);
+        if (frame == nullptr || frame->GetBytesPerPixel() != 2 || frame->GetBufferSize() < bytes ||
+            (bytes > 0 && frame->GetBScanData() == nullptr))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result LoadOct(Tessarin::Tools::Array3DLarge<short>& volume, const FilePath& path,
+               Tessarin::Tellarion::ImageStackInfo& info, Tessarin::Tools::ProgressManager* progress)
+{
+    Frames frames(false);
+    Tessarin::Tools::KestrowSteps steps(
+        progress != nullptr ? progress : &Tessarin::Tools::NullProgressManager::GetInstance(), 2);
+    if (steps.Begin("Reading OCT frame data")) {
+        try {
+            int fileType = 0;
+            bool dataOk = false;
+            FrameLoader(frames).Load(path.GetFullPath(), fileType, dataOk, false);
+        } catch (const std::exception&) {
+            return OctFailure("Error loading OCT frames: %s", path);
+        }
+        if (!frames.IsValid())
+            return OctFailure("Error reading OCT frames: %s", path);
+        if (frames.GetScanPattern() != 1)
+            return OctFailure("OCT data is not a rectangular volume: %s", path);
+    }
+    if (steps.Begin("Processing OCT data")) {
+        const int32_t lines = frames.GetLinesPerFrame();
+        const int32_t samples = frames.GetSamplesPerLine();
+        const int32_t count = frames.GetFrameBuffers();
+        info.SetSpacing(Tessarin::Tools::Point3D<float>(OctSpacing(frames.GetYMax() - frames.GetYMin(), lines),
+                                                        OctSpacing(frames.GetXMax() - frames.GetXMin(), samples),
+                                                        OctSpacing(frames.GetDim2(), count)));
+        info.SetUnits("mm");
+        info.SetFiles({path});
+        if (!OctFramesHoldSamples(frames, lines, samples, count))
+            return OctFailure("Error reading OCT frames: %s", path);
+        if (!volume.AllocateOnHugePages(lines, samples, count)) {
+            volume.FreeMemory();
+            return OctFailure("Error reading OCT frames: %s", path);
+        }
+        // Frame z holds line after line of little-endian samples; line x becomes column x of slice z.
+        for (int32_t z = 0; z < count; ++z) {
+            const uint8_t* block = frames.GetFrame(z)->GetBScanData();
+            Tessarin::Tools::Array2D<short>& slice = volume.GetSlice(z);
+            for (int32_t x = 0; x < lines; ++x) {
+                const uint8_t* line = block + size_t(x) * size_t(samples) * 2;
+                for (int32_t y = 0; y < samples; ++y) {
+                    const unsigned sample = unsigned(line[2 * y]) | (unsigned(line[2 * y + 1]) << 8);
+                    slice.GetRow(y)[x] = short(sample >> 1);
+                }
+            }
+        }
+    }
+    steps.Done();
+    return Tessarin::Type::True();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Tellarion/ImageStackInfo.h"
+#include "Tools/Array3DLarge.h"
+#include "Tools/FilePath.h"
+#include "Type/Result.h"
+
+namespace Tessarin::Tools {
+class ProgressManager;
+}
+
+// An ".oct" file of a rectangular scan into the volume: one line of a frame per x, its samples along y, the frames
+// along z, each sample shifted right by one bit (0 to 32767). The spacing in millimetres and the file list (the
+// path alone) go into info. Failures are Errors with code -3 naming the file.
+Tessarin::Type::Result LoadOct(Tessarin::Tools::Array3DLarge<short>& volume, const Tessarin::Tools::FilePath& path,
+                               Tessarin::Tellarion::ImageStackInfo& info, Tessarin::Tools::ProgressManager* progress);
