@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -176,53 +175,6 @@ void BM_ScanCtAtCutoff256(benchmark::State& state)
     ExtractAndReport(state, CtScan(), 256);
 }
 
-// vtkFlyingEdges3D with its default normals over the raw volume, shrunk first when factor is above 1; the median
-// of three Update() calls, 0 s when VTK is missing.
-LumivaneBench::PeerRun RunVtkPeer(const std::vector<int16_t>& voxels, int nx, int ny, int nz, int factor)
-{
-    LumivaneBench::PeerRun run;
-    LumivaneBench::ScratchFolder folder;
-    folder.Write("volume.raw", voxels.data(), voxels.size() * sizeof(int16_t));
-    const std::string script = "nx, ny, nz, factor = " + std::to_string(nx) + ", " + std::to_string(ny) + ", " +
-                               std::to_string(nz) + ", " + std::to_string(factor) + R"(
-import time
-from vtkmodules.vtkFiltersCore import vtkFlyingEdges3D
-from vtkmodules.vtkImagingCore import vtkImageShrink3D
-from vtkmodules.vtkIOImage import vtkImageReader2
-reader = vtkImageReader2()
-reader.SetFileName('volume.raw')
-reader.SetFileDimensionality(3)
-reader.SetDataExtent(0, nx - 1, 0, ny - 1, 0, nz - 1)
-reader.SetDataByteOrderToLittleEndian()
-reader.SetDataScalarTypeToShort()
-reader.Update()
-image = reader.GetOutput()
-times = []
-for i in range(3):
-    edges = vtkFlyingEdges3D()
-    if factor > 1:
-        shrink = vtkImageShrink3D()
-        shrink.SetInputData(image)
-        shrink.SetShrinkFactors(factor, factor, factor)
-        shrink.AveragingOn()
-        edges.SetInputConnection(shrink.GetOutputPort())
-    else:
-        edges.SetInputData(image)
-    edges.SetValue(0, 300)
-    start = time.perf_counter()
-    edges.Update()
-    times.append(time.perf_counter() - start)
-out = edges.GetOutput()
-open('times.txt', 'w').write('%f %d %d\n' % (sorted(times)[1], out.GetNumberOfPoints(), out.GetNumberOfCells()))
-)";
-    folder.Write("peer.py", script.data(), script.size());
-    if (LumivaneBench::RunPeer(folder, "/usr/bin/python3 peer.py")) {
-        std::ifstream in(folder.File("times.txt"));
-        in >> run.seconds >> run.points >> run.cells;
-    }
-    return run;
-}
-
 void ReportPeer(benchmark::State& state, const LumivaneBench::PeerRun& run)
 {
     for (auto _ : state)
@@ -235,12 +187,12 @@ void ReportPeer(benchmark::State& state, const LumivaneBench::PeerRun& run)
 void BM_PeerVtkFlyingEdgesWithNormals(benchmark::State& state)
 {
     const int n = LumivaneBench::kPhantomSize;
-    ReportPeer(state, RunVtkPeer(LumivaneBench::Phantom(), n, n, n, 1));
+    ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(LumivaneBench::Phantom(), n, n, n, {}, 1));
 }
 
 void BM_PeerVtkShrinkThenFlyingEdges(benchmark::State& state)
 {
-    ReportPeer(state, RunVtkPeer(CtVoxels(), kCtSize, kCtSize, kCtSlices, 2));
+    ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(CtVoxels(), kCtSize, kCtSize, kCtSlices, {}, 2));
 }
 
 }  // namespace

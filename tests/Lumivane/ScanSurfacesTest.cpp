@@ -187,6 +187,21 @@ TEST_F(ScanSurfaceWork, ANewSurfaceFillsTheFirstGapAndASettingGivesItsOwnFields)
     EXPECT_EQ(stored.color.blue, 30);
 }
 
+TEST_F(ScanSurfaceWork, ASurfaceReplacedUnderItsIdFreesItsMeshes)
+{
+    // A mesh that counts its deletion.
+    struct CountedMesh : TriangleMesh {
+        explicit CountedMesh(int& deleted) : deleted(deleted) {}
+        ~CountedMesh() override { ++deleted; }
+        int& deleted;
+    };
+    int deleted = 0;
+    scan.AddSurface(SurfaceOf({new CountedMesh(deleted)}, 4));
+    scan.AddSurface(SurfaceOf({FlatSquare(0)}, 4));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(scan.GetSurfaceTriangleCount(4), 2);
+}
+
 TEST_F(ScanSurfaceWork, AScanWithoutSectionsStoresNoSurface)
 {
     EXPECT_EQ(scan.ExtractIsoSurfaces(300, &selection, progress, nullptr), -1);

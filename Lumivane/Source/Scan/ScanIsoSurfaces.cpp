@@ -42,7 +42,7 @@ constexpr const char* kLargeScanText =
     "To.)\r\n\r\nDo you want to continue to extract the high-resolution surface?";
 
 // Of the voxels the section holds, as its extraction measures them.
-int32_t LongestAxis(Tessarin::Medical::DicomSection& section)
+int32_t LongestSectionAxis(Tessarin::Medical::DicomSection& section)
 {
     const Tessarin::Tools::Point3D<int> size = section.GetVoxels().GetSize();
     return std::max({size.x, size.y, size.z});
@@ -116,13 +116,13 @@ void Scan::ConfirmLargeScan(SelectionContext* selection, int& cutoff)
     if (cutoff == kFullResolutionCutoff) {
         for (int32_t i = 0; i < sections; ++i)
             if (Tessarin::Medical::DicomSection* section = GetSection(i))
-                cutoff = std::max(cutoff, LongestAxis(*section));
+                cutoff = std::max(cutoff, LongestSectionAxis(*section));
         return;
     }
     bool asked = false;
     for (int32_t i = 0; i < sections; ++i) {
         Tessarin::Medical::DicomSection* section = GetSection(i);
-        if (section == nullptr || LongestAxis(*section) <= cutoff)
+        if (section == nullptr || LongestSectionAxis(*section) <= cutoff)
             continue;
         if (!asked) {
             asked = true;
@@ -131,7 +131,7 @@ void Scan::ConfirmLargeScan(SelectionContext* selection, int& cutoff)
             if (answer != Tessarin::UI::kButtonYes)
                 return;
         }
-        cutoff = LongestAxis(*section);
+        cutoff = LongestSectionAxis(*section);
     }
 }
 
@@ -154,7 +154,7 @@ void Scan::DeleteIsoSurface(SelectionContext* selection)
 namespace {
 
 // One operation of an edit: the settings before it (command 1, undo side) or after it (command 2, do side).
-void RecordSettings(Scan& scan, SelectionContext* selection, int32_t command)
+void RecordIsoSurfaceSettings(Scan& scan, SelectionContext* selection, int32_t command)
 {
     Tessarin::Zephrin::Script* script = scan.GetScript();
     OperationInformation record;
@@ -184,7 +184,7 @@ void Scan::BeginEdit(const std::string& name, SelectionContext* selection)
         script->BeginAction(name);
     // The settings are recorded outside the landmark manager's own step, which it drops when no landmark
     // changed.
-    RecordSettings(*this, selection, kSettingsBeforeEdit);
+    RecordIsoSurfaceSettings(*this, selection, kSettingsBeforeEdit);
     if (Tessarin::Corlune::LandmarkManager3D* manager = GetLandmarkManager())
         manager->BeginEdit(name, selection);
 }
@@ -198,7 +198,7 @@ void Scan::EndEdit(SelectionContext* selection)
         return;
     if (Tessarin::Corlune::LandmarkManager3D* manager = GetLandmarkManager())
         manager->EndEdit(selection);
-    RecordSettings(*this, selection, kSettingsAfterEdit);
+    RecordIsoSurfaceSettings(*this, selection, kSettingsAfterEdit);
     if (script != nullptr)
         script->EndAction();
 }
