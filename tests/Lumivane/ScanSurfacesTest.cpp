@@ -65,7 +65,12 @@ public:
     }
     bool IsBusy() const override { return busy || Scan::IsBusy(); }
     Vector3D<float> GetViewDirection() const override { return view; }
-    SurfaceMap& Surfaces() { return m_surfaces; }
+    void DropSurfaces()
+    {
+        for (auto& [id, surface] : m_surfaces)
+            surface.FreeMeshes();
+        m_surfaces.clear();
+    }
 
     bool busy = false;
     Vector3D<float> view{0, 0, -1};
@@ -391,7 +396,7 @@ TEST_F(ScanSurfaceWork, QueriesAnswerTheSurfaceOrNothing)
     selection.SelectSurface(5);
     EXPECT_EQ(scan.GetSelectedSurfaceTriangleCount(selection), 4);
 
-    scan.Surfaces().clear();
+    scan.DropSurfaces();
     scan.SelectFirstSurface(selection);
     EXPECT_EQ(selection.GetSelection(SelectionSet_Scan::SelectedSurface()), -1);
 }
@@ -433,7 +438,7 @@ TEST_F(ScanSurfaceWork, ExportWritesEveryFormatAndRefusesWhatItCannot)
     }
 
     // A mesh read from a file keeps its own colours.
-    scan.Surfaces().clear();
+    scan.DropSurfaces();
     scan.SetFlags(false, true);
     TriangleMesh* loaded = FlatSquare(0);
     loaded->SetColor(Tessarin::Tools::ColorRgba<unsigned char>(1, 2, 3, 255));
