@@ -1,8 +1,8 @@
 #pragma once
 
 // The 256^3 int16 CT-like phantom of the isosurface benchmarks (soft tissue, a skull-like shell, dense spheres, a
-// trabecular block, scanner noise) and VTK's vtkFlyingEdges3D over it at the same iso value, with normals,
-// gradients and scalars off (python3-vtk9, the median of three Update() calls inside the Python process).
+// trabecular block, scanner noise) and VTK's vtkFlyingEdges3D over it or another volume at the same iso value
+// (python3-vtk9, the median of three Update() calls inside the Python process).
 #include "PeerTools.h"
 
 #include <array>
@@ -61,22 +61,28 @@ struct PeerRun {
     long cells = 0;
 };
 
-// The median of three Update() calls of vtkFlyingEdges3D over the same voxels; 0 s when VTK is missing.
-inline const PeerRun& PeerFlyingEdges()
+// vtkFlyingEdges3D at 300 over an int16 volume of nx x ny x nz voxels, each of the calls named (methods of the
+// filter without arguments) made first, and through vtkImageShrink3D averaging by shrink when it is above 1: the
+// median of three Update() calls inside the Python process, the volume read before; 0 s when VTK is missing.
+inline PeerRun RunVtkFlyingEdges(const std::vector<int16_t>& voxels, int nx, int ny, int nz,
+                                 const std::vector<std::string>& calls, int shrink)
 {
-    static const PeerRun run = [] {
-        PeerRun r;
-        ScratchFolder folder;
-        folder.Write("phantom.raw", Phantom().data(), Phantom().size() * sizeof(int16_t));
-        const std::string script = R"(
+    PeerRun r;
+    ScratchFolder folder;
+    folder.Write("volume.raw", voxels.data(), voxels.size() * sizeof(int16_t));
+    std::string settings;
+    for (const std::string& call : calls)
+        settings += "    edges." + call + "()\n";
+    const std::string script = "nx, ny, nz, shrink = " + std::to_string(nx) + ", " + std::to_string(ny) + ", " +
+                               std::to_string(nz) + ", " + std::to_string(shrink) + R"(
 import time
 from vtkmodules.vtkFiltersCore import vtkFlyingEdges3D
+from vtkmodules.vtkImagingCore import vtkImageShrink3D
 from vtkmodules.vtkIOImage import vtkImageReader2
-n = 256
 reader = vtkImageReader2()
-reader.SetFileName('phantom.raw')
+reader.SetFileName('volume.raw')
 reader.SetFileDimensionality(3)
-reader.SetDataExtent(0, n - 1, 0, n - 1, 0, n - 1)
+reader.SetDataExtent(0, nx - 1, 0, ny - 1, 0, nz - 1)
 reader.SetDataByteOrderToLittleEndian()
 reader.SetDataScalarTypeToShort()
 reader.Update()
@@ -84,24 +90,34 @@ image = reader.GetOutput()
 times = []
 for i in range(3):
     edges = vtkFlyingEdges3D()
-    edges.SetInputData(image)
+    if shrink > 1:
+        reduce = vtkImageShrink3D()
+        reduce.SetInputData(image)
+        reduce.SetShrinkFactors(shrink, shrink, shrink)
+        reduce.AveragingOn()
+        edges.SetInputConnection(reduce.GetOutputPort())
+    else:
+        edges.SetInputData(image)
     edges.SetValue(0, 300)
-    edges.ComputeNormalsOff()
-    edges.ComputeGradientsOff()
-    edges.ComputeScalarsOff()
-    start = time.perf_counter()
+)" + settings + R"(    start = time.perf_counter()
     edges.Update()
     times.append(time.perf_counter() - start)
 out = edges.GetOutput()
 open('times.txt', 'w').write('%f %d %d\n' % (sorted(times)[1], out.GetNumberOfPoints(), out.GetNumberOfCells()))
 )";
-        folder.Write("peer.py", script.data(), script.size());
-        if (RunPeer(folder, "/usr/bin/python3 peer.py")) {
-            std::ifstream in(folder.File("times.txt"));
-            in >> r.seconds >> r.points >> r.cells;
-        }
-        return r;
-    }();
+    folder.Write("peer.py", script.data(), script.size());
+    if (RunPeer(folder, "/usr/bin/python3 peer.py")) {
+        std::ifstream in(folder.File("times.txt"));
+        in >> r.seconds >> r.points >> r.cells;
+    }
+    return r;
+}
+
+// The phantom with normals, gradients and scalars off, run once per program.
+inline const PeerRun& PeerFlyingEdges()
+{
+    static const PeerRun run = RunVtkFlyingEdges(Phantom(), kPhantomSize, kPhantomSize, kPhantomSize,
+                                                 {"ComputeNormalsOff", "ComputeGradientsOff", "ComputeScalarsOff"}, 1);
     return run;
 }
 

@@ -192,6 +192,10 @@ Scan::Surface& Scan::AddSurface(const Surface& surface)
         stored.SetId(id);
     }
     const int32_t id = stored.GetId();
+    // A surface replaced by another of its id takes its meshes with it.
+    auto replaced = m_surfaces.find(id);
+    if (replaced != m_surfaces.end() && replaced->second.meshes != stored.meshes)
+        replaced->second.FreeMeshes();
     return m_surfaces.insert_or_assign(id, stored).first->second;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Medical/Dicom/DicomScan.h"
+#include "Scan/IsoSurfaceSetting.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tellarion/ImageStackInfo.h"
 #include "Tools/Box1D.h"
@@ -12,6 +13,7 @@
 #include "Tools/ProtectWithReaderWriter.h"
 #include "Tools/Ray3D.h"
 #include "Tools/Timer.h"
+#include "Tools/TriangleMesh.h"
 #include "Tools/WorkerThread.h"
 
 #include <array>
@@ -22,7 +24,16 @@
 #include <vector>
 
 namespace Tessarin::Tools {
+class IFile;
 class TriangleMesh;
+}
+namespace Tessarin::GL {
+class ISliceAvatar3D;
+}
+namespace Tessarin::UI {
+class IGL;
+class PickResults;
+struct PickRecord3D;
 }
 namespace Tessarin::Workflow {
 class SelectionContext;
@@ -154,6 +165,82 @@ public:
     // The caller holds the scan's lock.
     const SurfaceMap& GetSurfaces() const { return m_surfaces; }
 
+    // ---- Surfaces: extraction, undo, drawing, deletion, export, picks and bounds ----
+
+    // A new surface at the iso value plus 0.5 truncated toward zero, one mesh per section, extracted with the
+    // cutoff the selection's resample setting (and perhaps the user) gives; with a setting the surface takes its
+    // name, id, iso value and colour. The new surface's id, or -1 (nothing stored) without sections.
+    int ExtractIsoSurfaces(float isoValue, Tessarin::Workflow::SelectionContext* selection,
+                           Tessarin::Tools::ProgressManager& progress, const IsoSurfaceSetting* setting);
+    // One section's surface into the mesh, from a coarser mip-map level when the section is longer than the
+    // cutoff. False when the extraction failed.
+    bool ExtractSectionSurface(Tessarin::Medical::DicomSection& section, float isoValue,
+                               Tessarin::Tools::TriangleMesh& mesh, int cutoff, Tessarin::Tools::ProgressManager& progress);
+    // The resolution cutoff of an extraction: the selected resample cutoff, raised to a section's longest axis
+    // when the user agrees to a full-size surface.
+    void ConfirmLargeScan(Tessarin::Workflow::SelectionContext* selection, int& cutoff);
+    // Deletes the selected surface (asking first when primitives lie on it) and selects the first remaining one.
+    void DeleteIsoSurface(Tessarin::Workflow::SelectionContext* selection);
+    // The outermost bracket records the isosurface settings before and after as two operations of one undo
+    // action, and brackets an edit of the landmark manager.
+    void BeginEdit(const std::string& name, Tessarin::Workflow::SelectionContext* selection);
+    void EndEdit(Tessarin::Workflow::SelectionContext* selection);
+    Tessarin::Type::Result OnOperation(Tessarin::Workflow::SelectionContext* selection, int type,
+                                       const Tessarin::Workflow::OperationInformation& operation) override;
+    // The settings of every surface: count, then id, iso value, name and colour each, in id order.
+    bool WriteIsoSurfaceSettings(Tessarin::Tools::IFile& file);
+    // Brings the surfaces to the stored settings through the main workflow's extraction queue; false without a
+    // main workflow (nothing changed) or when the stream did not hold whole settings.
+    bool ReadIsoSurfaceSettings(Tessarin::Tools::IFile& file);
+
+    // Surface queries; the caller holds the scan's lock.
+    std::vector<Tessarin::Tools::TriangleMesh*>* FindSurfaceMeshes(int32_t id);
+    void GetSurfaceIDs(std::vector<int32_t>& ids) const;
+    bool GetSurfaceIsoValue(int32_t id, int& isoValue) const;
+    bool GetSurfaceName(int32_t id, std::string& name) const;
+    int64_t GetSurfaceTriangleCount(int32_t id) const;
+    int64_t GetSelectedSurfaceTriangleCount(Tessarin::Workflow::SelectionContextState& selection) const;
+    int32_t GetNumberOfSurfaces() const { return int32_t(m_surfaces.size()); }
+    void SelectFirstSurface(Tessarin::Workflow::SelectionContext& selection);
+    // Deletes the surface and the primitives placed on it, asking first unless an undo replay runs; false when
+    // the surface is missing or the user keeps it.
+    bool ConfirmDeleteSurface(int32_t id);
+    // The selected surface as PLY (0), OBJ (1) or STL (2); an isosurface is painted in its colour first and its
+    // section meshes are written as one mesh. False when nothing was written.
+    bool ExportSurface(Tessarin::Workflow::SelectionContextState& selection, Tessarin::Tools::FilePath path, int format,
+                       Tessarin::Tools::ProgressManager* progress);
+
+    // Drawing inside a frame of a view.
+    void RenderSurface3D(Tessarin::Tools::TriangleMesh::RenderParams& params);
+    void RenderSurface(Tessarin::UI::IGL* window, int slice);
+    void RenderSurfaceSlice(Tessarin::UI::IGL* window, Tessarin::Corlune::RenderingCompanion* companion);
+    void RenderLandmarksSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params) override;
+    void RenderLandmarks3D(Tessarin::Corlune::RenderingCompanion* companion,
+                           const std::vector<Tessarin::Workflow::SelectionRequest>& requests);
+
+    // Picks append to the results: the selected surface's hits (mask 29), then the landmark manager's.
+    void Pick_Main(Tessarin::Workflow::SelectionContext& selection, const Tessarin::UI::PickRecord3D& record,
+                   Tessarin::UI::PickResults& results);
+    // The landmark manager's hits, then the hit on the view's slice plane (mask 23).
+    void Pick_Slice(Tessarin::Workflow::SelectionContext& selection, int view, Tessarin::GL::ISliceAvatar3D* avatar,
+                    const Tessarin::UI::PickRecord3D& record, Tessarin::UI::PickResults& results,
+                    const std::vector<Tessarin::Workflow::SelectionRequest>& requests);
+    // False while busy, the box untouched; else whether the specimen's box (volume or surfaces, grown by the
+    // landmarks) is not empty.
+    bool GetDataBounds(Tessarin::Tools::Box3D<float>& box);
+    static bool GetSurfaceBounds(const Surface& surface, Tessarin::Tools::Box3D<float>& box);
+    Tessarin::Tools::Vector3D<float> ComputeGradient(const Tessarin::Tools::Point3D<float>& point) const;
+    // The nearest hit of the ray on the surface (with frontFacingOnly, among the faces the ray meets from their
+    // back side), measured along the reference ray when one is given.
+    bool ProjectToSurface(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, Tessarin::Tools::Ray3D<float>& result,
+                          bool frontFacingOnly, const Tessarin::Tools::Ray3D<float>* reference = nullptr);
+    bool ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection,
+                                  const Tessarin::Tools::Ray3D<float>& ray, Tessarin::Tools::Ray3D<float>& result,
+                                  bool frontFacingOnly, const Tessarin::Tools::Ray3D<float>* reference = nullptr);
+    virtual bool CenterSlicesOnSelectedLandmark(Tessarin::Workflow::SelectionContextState& selection,
+                                                Tessarin::GL::ISliceAvatar3D* avatar);
+    virtual bool SetSlicePoint(const Tessarin::Tools::Point3D<float>& point, Tessarin::GL::ISliceAvatar3D* avatar);
+
     // The volume and surface flags read false while the scan is busy.
     bool HasVolume() const;
     bool HasSurface() const;
@@ -199,6 +286,10 @@ protected:
     // Gives the landmark manager (made when there is none) the scan, or null.
     void LinkLandmarkManager(Scan* scan);
     Tessarin::Tools::ReaderWriter* GetScanLock();
+    // The buffer of the plane's polylines that is shown now.
+    IntersectionBuffer& ShownIntersections(int plane);
+    // The direction the 3-D view looks in: through the centre of the current GL viewport, normalised.
+    virtual Tessarin::Tools::Vector3D<float> GetViewDirection() const;
 
     int32_t m_paletteType = 0;
     Patient m_patient;

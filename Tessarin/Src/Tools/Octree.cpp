@@ -15,11 +15,6 @@ namespace {
 constexpr int kRecordsPerColumn = 1000;
 constexpr int kLargestHalfGrid = 1024;
 
-float Coordinate(const Point3D<float>& p, int axis)
-{
-    return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
-}
-
 // Cells per axis: 2c, where c doubles while more than a thousand records would fall on one column of c x c.
 int32_t GridSize(size_t n)
 {
@@ -50,7 +45,15 @@ struct Octree::Slabs {
     int32_t n = 0;
     std::vector<float> low[3];
     std::vector<float> high[3];
-    std::vector<std::vector<int>> lists[3];
+
+    // The slabs of the axis that the extent from min to max touches, ends included: from the first whose high
+    // end is not below min to the last whose low end is not above max. Empty (first > second) when none.
+    std::pair<int32_t, int32_t> Reach(int axis, float min, float max) const
+    {
+        const auto first = std::lower_bound(high[axis].begin(), high[axis].end(), min) - high[axis].begin();
+        const auto last = std::upper_bound(low[axis].begin(), low[axis].end(), max) - low[axis].begin() - 1;
+        return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
+    }
 
     Box3D<float> CellBox(int z, int y, int x) const
     {
@@ -137,7 +140,6 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
 
     Slabs slabs;
     Box3D<float> common;
-    std::vector<std::pair<int, float>> sorted[3];
     if (go) {
         go = manager.SetStatusText("%s", "");
         Point3D<float> low = records[0].min, high = records[0].min;
@@ -146,13 +148,6 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
             high.Set(std::max(high.x, r.max.x), std::max(high.y, r.max.y), std::max(high.z, r.max.z));
         }
         common = Box3D<float>(low, high - low);
-        for (int axis = 0; axis < 3; ++axis) {
-            sorted[axis].reserve(records.size());
-            for (size_t i = 0; i < records.size(); ++i)
-                sorted[axis].emplace_back(static_cast<int>(i), Coordinate(records[i].min, axis));
-            std::sort(sorted[axis].begin(), sorted[axis].end(),
-                      [](const auto& a, const auto& b) { return a.second < b.second; });
-        }
     }
     if (go) {
         go = manager.SetStatusText("%s", "");
@@ -160,22 +155,10 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
         const float base[3] = {common.GetX(), common.GetY(), common.GetZ()};
         const float extent[3] = {common.GetWidth(), common.GetHeight(), common.GetDepth()};
         for (int axis = 0; axis < 3; ++axis) {
-            slabs.lists[axis].resize(static_cast<size_t>(slabs.n));
-            size_t first = 0, second = 0;
             for (int32_t k = 0; k < slabs.n; ++k) {
                 const float n = static_cast<float>(slabs.n);
-                const float low = base[axis] + extent[axis] * (static_cast<float>(k) / n);
-                const float high = base[axis] + extent[axis] * (static_cast<float>(k + 1) / n);
-                slabs.low[axis].push_back(low);
-                slabs.high[axis].push_back(high);
-                while (first < sorted[axis].size() && low > Coordinate(records[sorted[axis][first].first].max, axis))
-                    ++first;
-                while (second < sorted[axis].size() && high >= sorted[axis][second].second)
-                    ++second;
-                std::vector<int>& list = slabs.lists[axis][k];
-                for (size_t p = first; p < second; ++p)
-                    list.push_back(sorted[axis][p].first);
-                std::sort(list.begin(), list.end());
+                slabs.low[axis].push_back(base[axis] + extent[axis] * (static_cast<float>(k) / n));
+                slabs.high[axis].push_back(base[axis] + extent[axis] * (static_cast<float>(k + 1) / n));
             }
         }
         FillCells(records, slabs);
@@ -195,25 +178,27 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
     manager.Finish();
 }
 
-bool Octree::FillCells(const std::vector<ObjectBox>&, const Slabs& slabs)
+bool Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs)
 {
     const int32_t n = slabs.n;
     if (!cells.Allocate(n, n, n))
         return false;
     cells.Fill(nullptr);
-    std::vector<int> zy, zyx;
-    for (int32_t a = 0; a < n; ++a) {
-        for (int32_t b = 0; b < n; ++b) {
-            const int count = SortedIntersection(slabs.lists[2][a], slabs.lists[1][b], zy);
-            if (count == 0)
-                continue;
-            const std::vector<int> column(zy.begin(), zy.begin() + count);
-            for (int32_t c = 0; c < n; ++c) {
-                const int found = SortedIntersection(column, slabs.lists[0][c], zyx);
-                if (found > 0)
-                    cells.GetSlice(a).GetRow(b)[c] = new std::vector<int>(zyx.begin(), zyx.begin() + found);
+    // Each record goes into every cell its box reaches, in record order, so that every list is ascending.
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ObjectBox& r = records[i];
+        const std::pair<int32_t, int32_t> x = slabs.Reach(0, r.min.x, r.max.x);
+        const std::pair<int32_t, int32_t> y = slabs.Reach(1, r.min.y, r.max.y);
+        const std::pair<int32_t, int32_t> z = slabs.Reach(2, r.min.z, r.max.z);
+        for (int32_t c = z.first; c <= z.second; ++c)
+            for (int32_t b = y.first; b <= y.second; ++b) {
+                std::vector<int>** row = cells.GetSlice(c).GetRow(b);
+                for (int32_t a = x.first; a <= x.second; ++a) {
+                    if (row[a] == nullptr)
+                        row[a] = new std::vector<int>();
+                    row[a]->push_back(static_cast<int>(i));
+                }
             }
-        }
     }
     return true;
 }

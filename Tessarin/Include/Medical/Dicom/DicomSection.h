@@ -182,6 +182,9 @@ public:
     // The marching-cubes surface at iso; a volume longer than limit on some axis is first mip-mapped and the
     // coarsest needed level of at most two halvings is extracted. True also when cancelled.
     bool ExtractIsosurface(float iso, Tools::TriangleMesh& mesh, int32_t limit, Tools::ProgressManager& progress);
+    // The mip-map level of a volume of this size, of the given number of levels, that a surface is extracted
+    // from: the first level no longer than the limit or thinner than 8 voxels on some axis, else the last one.
+    static int32_t ChooseSurfaceLevel(const Tools::Point3D<int>& size, int32_t levels, int32_t limit);
     // The digest of the voxels as little-endian 16-bit values, slice by slice and row by row, one progress step
     // a slice. False for a section without voxels, a failed update or a cancel.
     bool ComputeMD5(Tools::MD5& digest, Tools::ProgressManager& progress) const;

@@ -448,8 +448,9 @@ void LandmarkManager::EndEdit(Workflow::SelectionContext* selection)
     Zephrin::Script* script = GetScript();
     if (script == nullptr)
         return;
+    // An edit that changed nothing drops its own records only: an action it runs inside keeps the others'.
     if (!IsChanged())
-        script->DiscardAction();
+        script->AbortStep();
     script->EndAction();
 }
 

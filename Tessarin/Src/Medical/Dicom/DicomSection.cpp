@@ -339,15 +339,8 @@ bool DicomSection::ExtractIsosurface(float iso, Tools::TriangleMesh& mesh, int32
     bool extracted = true;
     if (steps.Begin("Extracting surface")) {
         // Finer levels are freed as soon as they are passed over.
-        auto smallest = [&] {
-            const Tools::Point3D<int>& s = mipMap.GetDataSize(0);
-            return std::min({s.x, s.y, s.z});
-        };
-        auto largest = [&] {
-            const Tools::Point3D<int>& s = mipMap.GetDataSize(0);
-            return std::max({s.x, s.y, s.z});
-        };
-        while (mipMap.GetNumberOfLevels() > 1 && smallest() >= 8 && largest() > limit)
+        const int32_t level = ChooseSurfaceLevel(m_voxels.GetSize(), mipMap.GetNumberOfLevels(), limit);
+        for (int32_t passed = 0; passed < level; ++passed)
             mipMap.RemoveLevel(0);
         if (mipMap.GetNumberOfLevels() > 0) {
             m_isosurfaceGrid.AttachSlices(*mipMap.GetLevelBuffer(0), mipMap.GetSize(0));
@@ -364,6 +357,17 @@ bool DicomSection::ExtractIsosurface(float iso, Tools::TriangleMesh& mesh, int32
         return false;
     steps.Done();
     return true;
+}
+
+int32_t DicomSection::ChooseSurfaceLevel(const Tools::Point3D<int>& size, int32_t levels, int32_t limit)
+{
+    Tools::Point3D<int> level = size;
+    for (int32_t index = 0; index + 1 < levels; ++index) {
+        if (std::min({level.x, level.y, level.z}) < 8 || std::max({level.x, level.y, level.z}) <= limit)
+            return index;
+        level = Tools::Point3D<int>(std::max(level.x / 2, 1), std::max(level.y / 2, 1), std::max(level.z / 2, 1));
+    }
+    return std::max(levels - 1, 0);
 }
 
 bool DicomSection::IsLightDirty() const

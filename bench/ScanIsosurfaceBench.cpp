@@ -1,0 +1,215 @@
+// A scan's isosurface extraction, the whole call a user waits for (mesh extracted, then its normals, vertex
+// lists, octree, components and box), against what a user would run instead:
+// - the 256^3 int16 marching-cubes phantom in a one-section scan at 300, full resolution, beside VTK's
+//   vtkFlyingEdges3D with its default normals on the same voxels;
+// - a 512 x 512 x 300 CT body phantom at the resample cutoff 256 (a halved mip-map level), beside
+//   vtkImageShrink3D (averaging, factor 2) feeding vtkFlyingEdges3D.
+// Peers run in python3-vtk9, each the median of three Update() calls timed inside the Python process (the
+// volume is read before the clock starts); ours the median of three in the same run.
+#include "MarchingCubesPhantom.h"
+#include "PeerTools.h"
+#include "RatioReporter.h"
+
+#include "Medical/Dicom/DicomSection.h"
+#include "Platform/Testing.h"
+#include "Scan/Scan.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/WriterLock.h"
+#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Workflow/SelectionContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using namespace Tessarin;
+using Medical::DicomSection;
+using Tools::Box3D;
+using Tools::Point3D;
+
+namespace {
+
+constexpr int kCtSize = 512;
+constexpr int kCtSlices = 300;
+
+// A scan of one section whose voxels the caller fills.
+class BenchScan : public Scan {
+public:
+    BenchScan(const Box3D<float>& box, const Point3D<int>& size)
+    {
+        auto* section = CreateSection();
+        section->Allocate(box, size);
+        Tools::WriterLock lock(&GetSectionList(), "BenchScan");
+        AdoptSection(section);
+        GetSectionList().push_back(section);
+    }
+    // The surfaces made so far, dropped between runs so that each extraction starts alike.
+    void DropSurfaces()
+    {
+        for (auto& [id, surface] : m_surfaces)
+            surface.FreeMeshes();
+        m_surfaces.clear();
+    }
+};
+
+BenchScan& PhantomScan()
+{
+    static BenchScan* scan = [] {
+        const int n = LumivaneBench::kPhantomSize;
+        auto* s = new BenchScan(Box3D<float>(0, 0, 0, float(n - 1), float(n - 1), float(n - 1)), Point3D<int>(n, n, n));
+        const std::vector<int16_t>& voxels = LumivaneBench::Phantom();
+        for (int z = 0; z < n; ++z)
+            std::memcpy(s->GetSection(0)->GetVoxels().GetSlice(z).GetData(), voxels.data() + size_t(z) * n * n,
+                        size_t(n) * n * sizeof(int16_t));
+        return s;
+    }();
+    return *scan;
+}
+
+// The CT phantom in Hounsfield units, as a load with the rescale applied holds it.
+const std::vector<int16_t>& CtVoxels()
+{
+    static const std::vector<int16_t> voxels = [] {
+        std::vector<int16_t> all(size_t(kCtSize) * kCtSize * kCtSlices);
+        uint32_t noise = 77;
+        std::vector<uint8_t> bytes(size_t(kCtSize) * kCtSize * 2);
+        for (int z = 0; z < kCtSlices; ++z) {
+            LumivaneBench::MakeCtSlice(z, noise, bytes.data());
+            int16_t* slice = all.data() + size_t(z) * kCtSize * kCtSize;
+            for (size_t i = 0; i < size_t(kCtSize) * kCtSize; ++i)
+                slice[i] = int16_t(int(bytes[2 * i] | (bytes[2 * i + 1] << 8)) - 1024);
+        }
+        return all;
+    }();
+    return voxels;
+}
+
+BenchScan& CtScan()
+{
+    static BenchScan* scan = [] {
+        auto* s = new BenchScan(Box3D<float>(0, 0, 0, 350, 350, 299), Point3D<int>(kCtSize, kCtSize, kCtSlices));
+        for (int z = 0; z < kCtSlices; ++z)
+            std::memcpy(s->GetSection(0)->GetVoxels().GetSlice(z).GetData(),
+                        CtVoxels().data() + size_t(z) * kCtSize * kCtSize, size_t(kCtSize) * kCtSize * 2);
+        return s;
+    }();
+    return *scan;
+}
+
+// The view options a user's main workflow holds, with the resample cutoff selected.
+class CutoffSelection : public Workflow::SelectionContext {
+public:
+    explicit CutoffSelection(int cutoff)
+    {
+        CreateSelectionSet(SelectionSet_ViewOptions::ResampleCutoff(), true, cutoff, true, true).IsTrue();
+        Select(SelectionSet_ViewOptions::ResampleCutoff(), cutoff, false).IsTrue();
+    }
+};
+
+void MedianOfThree(benchmark::State& state, const std::function<void()>& before, const std::function<void()>& work)
+{
+    for (auto _ : state) {
+        std::vector<double> runs;
+        for (int i = 0; i < 3; ++i) {
+            before();
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(runs.begin(), runs.end());
+        state.SetIterationTime(runs[1]);
+    }
+}
+
+void ExtractAndReport(benchmark::State& state, BenchScan& scan, int cutoff)
+{
+    CutoffSelection selection(cutoff);
+    int id = -1;
+    MedianOfThree(
+        state,
+        [&] {
+            scan.DropSurfaces();
+            // The large-scan question, answered as a user keeping the cutoff would.
+            Platform::Testing::ClearAnswers();
+            Platform::Testing::QueueButtonAnswer(IDNO);
+        },
+        [&] { id = scan.ExtractIsoSurfaces(LumivaneBench::kPhantomIso, &selection, Tools::NullProgressManager::GetInstance(), nullptr); });
+    state.counters["triangles"] = double(scan.GetSurfaceTriangleCount(id));
+    state.counters["grid_x"] = scan.GetSection(0)->GetGridSize().x;
+}
+
+// Where the whole call's time goes: the marching cubes into a fresh mesh, then each piece of the mesh's work in
+// the order PerformWork runs them (milliseconds, one run).
+void BM_ScanPhantomBreakdown(benchmark::State& state)
+{
+    DicomSection& section = *PhantomScan().GetSection(0);
+    for (auto _ : state) {
+        Tools::TriangleMesh mesh;
+        Tools::NullProgressManager& progress = Tools::NullProgressManager::GetInstance();
+        auto timed = [&](const char* counter, const std::function<void()>& work) {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            state.counters[counter] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        timed("extract_ms", [&] { section.ExtractIsosurface(LumivaneBench::kPhantomIso, mesh, 32768, progress); });
+        timed("box_ms", [&] { mesh.ComputeBoundingBox(&progress); });
+        timed("lists_ms", [&] { mesh.BuildVertexTriangles(&progress); });
+        timed("normals_ms", [&] { mesh.ComputeVertexNormals(&progress); });
+        timed("octree_ms", [&] { mesh.BuildOctree(&progress); });
+        timed("components_ms", [&] { mesh.ComputeComponents(&progress); });
+        timed("free_ms", [&] { mesh.FreeMemory(); });
+    }
+}
+
+void BM_ScanPhantomFullResolution(benchmark::State& state)
+{
+    ExtractAndReport(state, PhantomScan(), 32768);
+}
+
+void BM_ScanCtAtCutoff256(benchmark::State& state)
+{
+    ExtractAndReport(state, CtScan(), 256);
+}
+
+void ReportPeer(benchmark::State& state, const LumivaneBench::PeerRun& run)
+{
+    for (auto _ : state)
+        state.SetIterationTime(run.seconds);
+    state.counters["triangles"] = double(run.cells);
+    if (run.seconds <= 0)
+        state.SkipWithError("python3-vtk9 is not installed");
+}
+
+void BM_PeerVtkFlyingEdgesWithNormals(benchmark::State& state)
+{
+    const int n = LumivaneBench::kPhantomSize;
+    ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(LumivaneBench::Phantom(), n, n, n, {}, 1));
+}
+
+void BM_PeerVtkShrinkThenFlyingEdges(benchmark::State& state)
+{
+    ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(CtVoxels(), kCtSize, kCtSize, kCtSlices, {}, 2));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ScanPhantomBreakdown)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScanPhantomFullResolution)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PeerVtkFlyingEdgesWithNormals)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ScanCtAtCutoff256)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PeerVtkShrinkThenFlyingEdges)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+int main(int argc, char** argv)
+{
+    auto name = [](const char* benchmark) { return std::string(benchmark) + "/iterations:1/manual_time"; };
+    return LumivaneBench::RunWithRatios(
+        argc, argv,
+        {{"scan isosurface, 256^3 phantom at 300, full resolution", name("BM_ScanPhantomFullResolution"),
+          name("BM_PeerVtkFlyingEdgesWithNormals"), "vtkFlyingEdges3D with normals", "at most 1.0x"},
+         {"scan isosurface, 512x512x300 CT at cutoff 256 (mip-map)", name("BM_ScanCtAtCutoff256"),
+          name("BM_PeerVtkShrinkThenFlyingEdges"), "vtkImageShrink3D x2 + vtkFlyingEdges3D", "at most 1.0x"}});
+}
