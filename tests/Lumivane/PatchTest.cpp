@@ -420,3 +420,128 @@ TEST(PatchGrid, ThePatchsArrowFloatsAboveItsHighestControlPoint)
     EXPECT_TRUE(SamePoint(corners[2], {4 + f, 4 + f, lift}, 1e-3f));
     EXPECT_TRUE(SamePoint(corners[3], {4 + f, 4 - f, lift}, 1e-3f));
 }
+
+// ---- Creation and editing ----
+
+TEST(PatchEditing, APatchAroundALandmarkIsASquareAboveItWithUnpinnedInnerSidePoints)
+{
+    CurveScan scan;
+    CurveManager manager(&scan);
+    const float size = manager.GetLandmarkSize();
+    const int32_t centre = manager.Add(CurveRay(10, 20, 30), 3);
+    Patch patch;
+    patch.CreateAroundLandmark(centre, manager, &scan);
+    int n = 0, m = 0;
+    std::vector<int32_t> ids;
+    patch.GetMarkInfo(n, m, ids);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(m, 3);
+    ASSERT_EQ(ids.size(), 17u);
+    EXPECT_EQ(ids[16], centre);
+    // e1 = (0, -1, 0), e2 = (1, 0, 0): corner 0 = W + s e2 - s e1 with s three landmark sizes.
+    const float s = 3.0f * size;
+    const Point3D<float> w(10, 20, 30 + 0.75f * size);
+    const Point3D<float> expected[4] = {w + Point3D<float>(s, s, 0), w + Point3D<float>(s, -s, 0),
+                                        w + Point3D<float>(-s, -s, 0), w + Point3D<float>(-s, s, 0)};
+    for (int i = 0; i < 4; ++i) {
+        const auto* corner = dynamic_cast<const ScanLandmark*>(manager.GetLandmark(ids[size_t(i * 4)]));
+        ASSERT_NE(corner, nullptr);
+        EXPECT_TRUE(SamePoint(corner->origin, expected[i], 1e-3f)) << "corner " << i;
+        EXPECT_FALSE(corner->IsUnpinned());
+        EXPECT_EQ(corner->GetSurfaceID(), 3);
+    }
+    int unpinned = 0;
+    for (int32_t id : ids)
+        unpinned += dynamic_cast<const ScanLandmark*>(manager.GetLandmark(id))->IsUnpinned() ? 1 : 0;
+    EXPECT_EQ(unpinned, 12);
+    EXPECT_TRUE(patch.IsValid());
+
+    Patch none;
+    none.CreateAroundLandmark(manager.AddPlain(CurveRay(0, 0, 0)), manager, &scan);
+    EXPECT_EQ(none.GetNumberOfMarksPerSide(), 0) << "a centre that is no ScanLandmark";
+}
+
+TEST(PatchEditing, TheFrameOfADirectionOppositeToZOrOfNoneIsNeverEmpty)
+{
+    struct Case {
+        Vector3D<float> normal;
+        Vector3D<float> e1;
+    };
+    for (const Case& c : {Case{{0, 0, 1}, {0, -1, 0}}, Case{{0, 0, -1}, {0, 1, 0}}, Case{{0, 0, 0}, {0, -1, 0}}}) {
+        Vector3D<float> normal = c.normal, e1, e2;
+        Patch::MakeFrame(normal, e1, e2);
+        EXPECT_TRUE(SamePoint(e1, c.e1)) << c.normal.z;
+        EXPECT_NEAR(e2.Length(), 1.0f, 1e-5f) << c.normal.z;
+        EXPECT_NEAR(e1.Dot(e2), 0.0f, 1e-5f);
+    }
+}
+
+TEST(PatchEditing, ReplaceLandmarkPutsTheNewIdEverywhereAndAnnouncesOnce)
+{
+    CurveManager manager(nullptr);
+    Patch patch;
+    ASSERT_TRUE(patch.SetMarkInfo(5, 3, PatchIds(1, 17), manager));
+    PatchListener listener;
+    patch.SetListener(&listener);
+    const Patch::Lists before = patch.GetControlPointLists();
+    EXPECT_FALSE(patch.ReplaceLandmark(7, 7, manager));
+    EXPECT_FALSE(patch.ReplaceLandmark(-1, 7, manager));
+    EXPECT_EQ(patch.GetControlPointLists(), before);
+    EXPECT_EQ(listener.removed, 0);
+    EXPECT_TRUE(patch.ReplaceLandmark(99, 100, manager)) << "an id the patch does not use";
+    EXPECT_EQ(listener.removed, 1);
+    EXPECT_EQ(listener.added, 0);
+    ASSERT_TRUE(patch.ReplaceLandmark(5, 50, manager)) << "corner B, in lists 0 and 1";
+    EXPECT_EQ(listener.added, 1);
+    const Patch::Lists lists = patch.GetControlPointLists();
+    EXPECT_EQ(lists[0].back(), 50);
+    EXPECT_EQ(lists[1].front(), 50);
+}
+
+TEST(PatchEditing, FlipAndRotateTurnTheCornersAndUndoThemselves)
+{
+    CurveScan scan;
+    CurveManager manager(&scan);
+    Patch patch;
+    patch.CreateAroundLandmark(manager.Add(CurveRay(0, 0, 0)), manager, &scan);
+    patch.ComputeArrowQuad(manager);
+    int n = 0, m = 0;
+    std::vector<int32_t> ids;
+    patch.GetMarkInfo(n, m, ids);
+    const int32_t a = ids[0], b = ids[4], c = ids[8], d = ids[12];
+    auto corners = [&](Patch& p) {
+        std::vector<int32_t> o;
+        int pn = 0, pm = 0;
+        p.GetMarkInfo(pn, pm, o);
+        return std::vector<int32_t>{o[0], o[4], o[8], o[12]};
+    };
+    const Patch::Lists lists = patch.GetControlPointLists();
+    const Patch::Corners arrow = patch.GetArrowCorners();
+    std::vector<BezierCurve::ParameterizedPoint> curve0;
+    patch.GetCurve(0).GetParameterizedPoints(curve0);
+
+    Patch flipped(patch);
+    flipped.Flip();
+    EXPECT_EQ(corners(flipped), (std::vector<int32_t>{b, a, d, c}));
+    EXPECT_TRUE(flipped.IsSame(patch));
+    EXPECT_TRUE(SamePoint(flipped.GetArrowCorners()[0], arrow[1]));
+    flipped.Flip();
+    EXPECT_EQ(flipped.GetControlPointLists(), lists);
+    EXPECT_TRUE(SamePoint(flipped.GetArrowCorners()[2], arrow[2]));
+    std::vector<BezierCurve::ParameterizedPoint> back;
+    flipped.GetCurve(0).GetParameterizedPoints(back);
+    ASSERT_EQ(back.size(), curve0.size());
+    EXPECT_TRUE(SamePoint(back[1].second.origin, curve0[1].second.origin));
+
+    Patch turned(patch);
+    turned.Rotate(true);
+    EXPECT_EQ(corners(turned), (std::vector<int32_t>{d, a, b, c}));
+    EXPECT_EQ(turned.GetControlPointLists()[0].front(), d) << "list 0 runs from D to A";
+    EXPECT_EQ(turned.GetControlPointLists()[0].back(), a);
+    turned.Rotate(false);
+    EXPECT_EQ(turned.GetControlPointLists(), lists);
+    turned.GetCurve(0).GetParameterizedPoints(back);
+    EXPECT_TRUE(SamePoint(back[1].second.origin, curve0[1].second.origin));
+    turned.Rotate(false);
+    EXPECT_EQ(corners(turned), (std::vector<int32_t>{b, c, d, a}));
+}

@@ -22,6 +22,7 @@
 #include "Workflow/SelectionContextSnapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using Tessarin::Tools::Point3D;
@@ -38,14 +39,7 @@ constexpr int kShowBlackBackground = 3;
 constexpr int kShowSemiLandmarkPoints = 106;
 constexpr int kShowSemiLandmarkLabels = 107;
 constexpr float kHalfSquareRoot = 0.707107f;
-
-Ray3D<float> CurveBlend(const Ray3D<float>& a, const Ray3D<float>& b, float u, bool withDirection)
-{
-    Ray3D<float> out;
-    out.origin = a.origin * (1.0f - u) + b.origin * u;
-    out.direction = withDirection ? Vector3D<float>(a.direction * (1.0f - u) + b.direction * u) : a.direction;
-    return out;
-}
+constexpr size_t kSmallSegment = 8;
 
 // The largest distance between consecutive origins; 0 for fewer than two.
 float LongestCurveGap(const RayList& rays)
@@ -422,10 +416,29 @@ void EvaluateBezierSegment(Ray3D<float>& out, const RayList& controlPoints, floa
     const int size = int(controlPoints.size());
     first = Tessarin::Tools::Clamp(first, 0, size - 2);
     last = Tessarin::Tools::Clamp(last, first + 1, size - 1);
-    RayList work(controlPoints.begin() + first, controlPoints.begin() + last + 1);
-    for (size_t k = work.size(); k > 2; --k)
+    // Worked on six floats per point (origin, then direction); segments of a spline or a patch's quadratics fit on
+    // the stack, longer lists take the heap.
+    const size_t count = size_t(last - first + 1);
+    std::array<std::array<float, 6>, kSmallSegment> small;
+    std::vector<std::array<float, 6>> large;
+    std::array<float, 6>* work = small.data();
+    if (count > kSmallSegment) {
+        large.resize(count);
+        work = large.data();
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const Ray3D<float>& c = controlPoints[size_t(first) + k];
+        work[k] = {c.origin.x, c.origin.y, c.origin.z, c.direction.x, c.direction.y, c.direction.z};
+    }
+    const float v = 1.0f - u;
+    // Without the direction flag the directions are left as they are until the last step.
+    const size_t blended = withDirection ? 6 : 3;
+    for (size_t k = count; k > 2; --k)
         for (size_t j = 0; j + 1 < k; ++j)
-            work[j] = CurveBlend(work[j], work[j + 1], u, withDirection);
-    out.origin = work[0].origin * (1.0f - u) + work[1].origin * u;
-    out.direction = work[0].direction * (1.0f - u) + work[1].direction * u;
+            for (size_t c = 0; c < blended; ++c)
+                work[j][c] = v * work[j][c] + u * work[j + 1][c];
+    out.origin = Point3D<float>(v * work[0][0] + u * work[1][0], v * work[0][1] + u * work[1][1],
+                                v * work[0][2] + u * work[1][2]);
+    out.direction = Vector3D<float>(v * work[0][3] + u * work[1][3], v * work[0][4] + u * work[1][4],
+                                    v * work[0][5] + u * work[1][5]);
 }

@@ -669,3 +669,158 @@ bool Patch::GetSemiLandmarks(LandmarkManager&, const std::string& baseName, std:
     }
     return true;
 }
+
+// ---- Creation and editing ----
+
+void Patch::MakeFrame(Vector3D<float>& normal, Vector3D<float>& e1, Vector3D<float>& e2)
+{
+    if (!normal.Normalize())
+        normal = Vector3D<float>(0, 0, 1);
+    const Vector3D<float> axes[3] = {Vector3D<float>(0, 0, 1), Vector3D<float>(0, 1, 0), Vector3D<float>(1, 0, 0)};
+    auto angle = [&](const Vector3D<float>& axis) {
+        return std::acos(Tessarin::Tools::Clamp(normal.Dot(axis), -1.0f, 1.0f));
+    };
+    auto parallel = [&](const Vector3D<float>& axis) {
+        return Tessarin::Math::IsEqual(std::fabs(normal.Dot(axis)), 1.0f, Tessarin::Math::ToleranceScale<float>());
+    };
+    Vector3D<float> reference = axes[0];
+    const float toZ = angle(axes[0]);
+    for (int i = 1; i < 3; ++i)
+        if (!parallel(axes[i]) && angle(axes[i]) > toZ)
+            reference = axes[i];
+    // A direction along the reference axis (opposite to +z) would give no frame: the axis least parallel to it
+    // serves, the later one on a tie.
+    if (parallel(reference)) {
+        float least = 2.0f;
+        for (const Vector3D<float>& axis : axes)
+            if (std::fabs(normal.Dot(axis)) <= least) {
+                least = std::fabs(normal.Dot(axis));
+                reference = axis;
+            }
+    }
+    e1 = Tessarin::Tools::Cross(Point3D<float>(reference), Point3D<float>(normal));
+    e2 = Tessarin::Tools::Cross(Point3D<float>(normal), Point3D<float>(e1));
+    e1.Normalize();
+    e2.Normalize();
+}
+
+void Patch::CreateAroundLandmark(int centre, LandmarkManager& manager, Scan* scan)
+{
+    const ScanLandmark* middle = PatchScanLandmark(manager, centre);
+    if (middle == nullptr)
+        return;
+    const Ray3D<float> centreRay = *middle;
+    const int32_t surface = middle->GetSurfaceID();
+    Vector3D<float> normal = centreRay.direction, e1, e2;
+    MakeFrame(normal, e1, e2);
+    const float s = 3.0f * manager.GetLandmarkSize();
+    const Point3D<float> w = centreRay.origin + normal * (0.25f * s);
+    std::array<Point3D<float>, 4> corners = {w + e2 * s - e1 * s, w + e2 * s + e1 * s, w - e2 * s + e1 * s,
+                                             w - e2 * s - e1 * s};
+    auto add = [&](const Ray3D<float>& ray, int32_t characteristics) {
+        ScanLandmark landmark;
+        landmark.AssignRay(ray);
+        landmark.SetSurfaceID(surface);
+        if (characteristics != 0)
+            landmark.SetCharacteristic(characteristics);
+        const int32_t identifier = manager.AddLandmark(landmark);
+        SetMark(-1, identifier);
+        return identifier;
+    };
+    std::array<int32_t, 4> cornerIds{};
+    for (size_t i = 0; i < 4; ++i) {
+        Ray3D<float> ray(corners[i], centreRay.direction);
+        ProjectPointToSurface(ray, surface, scan, 4.0f * s);
+        corners[i] = ray.origin;
+        cornerIds[i] = add(ray, 0);
+    }
+    Lists lists;
+    for (size_t i = 0; i < 6; ++i)
+        lists[i].assign(i < 4 ? 5 : 3, -1);
+    const std::array<std::pair<size_t, size_t>, 4> ends = {{{0, 1}, {1, 2}, {3, 2}, {0, 3}}};
+    for (size_t j = 0; j < 4; ++j) {
+        lists[j].front() = cornerIds[ends[j].first];
+        lists[j].back() = cornerIds[ends[j].second];
+        for (int k = 1; k <= 3; ++k) {
+            const Point3D<float>& from = corners[ends[j].first];
+            const Point3D<float> position = from + (corners[ends[j].second] - from) * (float(k) / 4.0f);
+            lists[j][size_t(k)] = add(Ray3D<float>(position, normal), ScanLandmark::Unpinned);
+        }
+    }
+    lists[4] = {lists[3][2], centre, lists[1][2]};
+    lists[5] = {lists[0][2], centre, lists[2][2]};
+    SetModified(true);
+    {
+        WriterLock lock(&m_pointsLock, "Patch::CreateAroundLandmark");
+        m_controlPoints = lists;
+    }
+    UpdatePointsToCurves(manager);
+}
+
+bool Patch::ReplaceLandmark(int oldLandmark, int newLandmark, LandmarkManager& manager)
+{
+    if (oldLandmark == -1 || newLandmark == -1 || oldLandmark == newLandmark)
+        return false;
+    if (GetListener() != nullptr)
+        GetListener()->OnMarkRemoved(GetIdentifier(), oldLandmark);
+    {
+        WriterLock lock(&m_pointsLock, "Patch::ReplaceLandmark");
+        bool announced = false;
+        for (std::vector<int32_t>& list : m_controlPoints)
+            for (int32_t& element : list)
+                if (element == oldLandmark) {
+                    element = newLandmark;
+                    if (!announced)
+                        SetMark(-1, newLandmark);
+                    announced = true;
+                }
+    }
+    UpdatePointsToCurves(manager);
+    return true;
+}
+
+void Patch::Flip()
+{
+    {
+        WriterLock lock(&m_pointsLock, "Patch::Flip");
+        for (size_t i : {0, 2, 4})
+            std::reverse(m_controlPoints[i].begin(), m_controlPoints[i].end());
+        std::swap(m_controlPoints[1], m_controlPoints[3]);
+    }
+    {
+        WriterLock lock(&m_curvesLock, "Patch::Flip");
+        for (size_t i : {0, 2, 4})
+            m_curves[i].Flip();
+        std::swap(m_curves[1], m_curves[3]);
+    }
+    m_arrowCorners.Update([](Corners& corners) {
+        std::swap(corners[0], corners[1]);
+        std::swap(corners[2], corners[3]);
+    });
+    SetModified(true);
+}
+
+void Patch::Rotate(bool left)
+{
+    // Where each new list comes from, and which lists are reversed afterwards.
+    const std::array<size_t, 6> from = left ? std::array<size_t, 6>{3, 0, 1, 2, 5, 4}
+                                            : std::array<size_t, 6>{1, 2, 3, 0, 5, 4};
+    const std::array<size_t, 3> reversed = left ? std::array<size_t, 3>{0, 2, 4} : std::array<size_t, 3>{1, 3, 5};
+    {
+        WriterLock lock(&m_pointsLock, "Patch::Rotate");
+        const Lists old = m_controlPoints;
+        for (size_t i = 0; i < 6; ++i)
+            m_controlPoints[i] = old[from[i]];
+        for (size_t i : reversed)
+            std::reverse(m_controlPoints[i].begin(), m_controlPoints[i].end());
+    }
+    {
+        WriterLock lock(&m_curvesLock, "Patch::Rotate");
+        const std::array<BezierCurve, 6> old = m_curves;
+        for (size_t i = 0; i < 6; ++i)
+            m_curves[i] = old[from[i]];
+        for (size_t i : reversed)
+            m_curves[i].Flip();
+    }
+    SetModified(true);
+}

@@ -107,6 +107,20 @@ public:
     void ComputeAndProjectSemiLandmarkPoints(Tessarin::Corlune::LandmarkManager& manager);
     float ComputeArea() const;
 
+    // Fills an empty patch with 5 marks per side and 3 per centre line around the centre landmark: a square of
+    // side 6 landmark sizes above it, its corners pressed onto the surface, the inner side points unpinned and
+    // slid onto their fitted sides. Nothing when the centre is not a ScanLandmark.
+    void CreateAroundLandmark(int centre, Tessarin::Corlune::LandmarkManager& manager, Scan* scan);
+    // The new landmark in every place of the old one; false only for -1 or equal ids.
+    bool ReplaceLandmark(int oldLandmark, int newLandmark, Tessarin::Corlune::LandmarkManager& manager);
+    // Reverses direction u: corners A, B, C, D become B, A, D, C.
+    void Flip();
+    // Turns the corners by one place: left gives D, A, B, C, right B, C, D, A.
+    void Rotate(bool left);
+    // The frame of a new patch about its centre's direction: e1 and e2 across it, all three normalised.
+    static void MakeFrame(Tessarin::Tools::Vector3D<float>& normal, Tessarin::Tools::Vector3D<float>& e1,
+                          Tessarin::Tools::Vector3D<float>& e2);
+
     // The ordered list of lists of any shape (empty for an empty patch).
     static std::vector<int32_t> OrderedMarks(const Lists& lists);
     // Whether six lists form a patch, or are all empty.
