@@ -1,14 +1,16 @@
-// Arbitrary bytes as the stored form of a scan's landmark manager (the three ordered primitive lists, then the
-// landmark manager's own form) and of one specimen landmark: reading fails cleanly, without a crash, a leak or an
-// allocation the bytes do not account for, and whatever was read writes again. Listed ids may name no primitive.
+// Arbitrary bytes as the stored form of a scan's landmark manager (the three ordered primitive lists, then the landmark
+// manager's own form), of one specimen landmark, of one curve and of one patch: reading fails cleanly, without a crash,
+// a leak or an allocation the bytes do not account for, and whatever was read writes again. Listed ids may name no
+// primitive.
 //
-// The mutator now and then starts over from a seed: a stored manager with specimen landmarks, single points, a
-// curve, a patch, a temporary point left out and a length.
+// The mutator now and then starts over from a seed: a stored manager with specimen landmarks, single points, a curve, a
+// patch, a temporary point left out and a length.
+#include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 
-#include "Corlune/LandmarkPrimitiveWithNMarks.h"
 #include "Corlune/LengthPrimitive.h"
 #include "Corlune/SinglePointPrimitive.h"
 #include "Tools/MemoryFile.h"
@@ -35,17 +37,8 @@ public:
     Tessarin::Type::ClassID GetClassID() const override { return ClassID_SinglePoint(); }
 };
 
-class FuzzMarks : public Tessarin::Corlune::LandmarkPrimitiveWithNMarks {
-public:
-    explicit FuzzMarks(Tessarin::Type::ClassID classId) : m_classId(std::move(classId)) {}
-    std::unique_ptr<LandmarkPrimitive> Clone() const override { return std::make_unique<FuzzMarks>(*this); }
-    Tessarin::Type::ClassID GetClassID() const override { return m_classId; }
-
-private:
-    Tessarin::Type::ClassID m_classId;
-};
-
-// The list kinds as stand-ins; any other unknown class is told on standard error and ends the read.
+// Curves and patches as they are, single points as stand-ins; any other unknown class is told on standard error
+// and ends the read.
 class FuzzManager : public OrbelleLandmarkManager {
 public:
     FuzzManager() { DisableProcessing(); }
@@ -54,8 +47,10 @@ public:
     {
         if (classId == ClassID_SinglePoint())
             return std::make_unique<FuzzSinglePoint>();
-        if (classId == ClassID_Curve() || classId == ClassID_Patch())
-            return std::make_unique<FuzzMarks>(classId);
+        if (classId == ClassID_Curve())
+            return std::make_unique<Curve>();
+        if (classId == ClassID_Patch())
+            return std::make_unique<Patch>();
         return OrbelleLandmarkManager::CreatePrimitive(classId);
     }
 };
@@ -77,13 +72,13 @@ std::string StoredManager()
         point.SetTemporary(i == 1);
         manager.AddPrimitive(point);
     }
-    FuzzMarks curve(ClassID_Curve());
+    Curve curve;
+    curve.SetDensityPerSegment(5);
     curve.AppendMark(landmarks[0]);
     curve.AppendMark(landmarks[1]);
     manager.AddPrimitive(curve);
-    FuzzMarks patch(ClassID_Patch());
-    for (int i = 1; i < 4; ++i)
-        patch.AppendMark(landmarks[i]);
+    Patch patch;
+    patch.SetMarkInfo(3, 3, {landmarks[1], landmarks[2], landmarks[3], 40, 41, 42, 43, 44, 45}, manager);
     manager.AddPrimitive(patch);
     Tessarin::Corlune::LengthPrimitive length;
     length.SetMarks(landmarks[2], landmarks[3]);
@@ -97,6 +92,22 @@ std::string StoredManager()
 bool Fill(MemoryFile& file, const uint8_t* data, size_t size)
 {
     return file.OpenForReadWrite("fuzz") && (size == 0 || file.WriteRaw(data, size)) && file.Rewind();
+}
+
+// The bytes read as one stored object, looked at, then written again, which must succeed.
+template <typename Stored, typename Look = void (*)(Stored&)>
+void ReadAndWriteAgain(const uint8_t* data, size_t size, Look look = [](Stored&) {})
+{
+    MemoryFile file;
+    if (!Fill(file, data, size))
+        return;
+    Stored stored;
+    stored.Read(file);
+    look(stored);
+    MemoryFile written;
+    written.OpenForReadWrite("out");
+    if (!stored.Write(written))
+        std::abort();
 }
 
 }  // namespace
@@ -136,14 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!manager.Write(written, false))
         std::abort();
 
-    MemoryFile landmarkFile;
-    if (!Fill(landmarkFile, data, size))
-        return 0;
-    ScanLandmark landmark;
-    landmark.Read(landmarkFile);
-    MemoryFile landmarkWritten;
-    landmarkWritten.OpenForReadWrite("out");
-    if (!landmark.Write(landmarkWritten))
-        std::abort();
+    ReadAndWriteAgain<ScanLandmark>(data, size);
+    ReadAndWriteAgain<Curve>(data, size);
+    ReadAndWriteAgain<Patch>(data, size, [](Patch& patch) {
+        int n = 0, m = 0;
+        std::vector<int32_t> marks;
+        patch.GetMarkInfo(n, m, marks);
+        patch.IsFreeControlPoint(marks.empty() ? 0 : marks.back());
+    });
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 
 #include "Corlune/LandmarkIdentifiers.h"
+#include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/OrbelleThreadedSingleton.h"
+#include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Tools/IFile.h"
 #include "Tools/StringUtilities.h"
@@ -35,6 +38,9 @@ OrbelleLandmarkManager::~OrbelleLandmarkManager()
 {
     // A deferred update runs through this class's overrides: it is over before anything of this class goes.
     Stop();
+    // The semi-landmark worker reads this manager while it computes one of its primitives.
+    if (OrbelleThreadedSingleton* worker = OrbelleThreadedSingleton::Find())
+        worker->ReleaseManager(this);
 }
 
 OrbelleLandmarkManager& OrbelleLandmarkManager::operator=(const OrbelleLandmarkManager& other)
@@ -53,6 +59,10 @@ std::unique_ptr<Landmark> OrbelleLandmarkManager::CreateLandmark(const ClassID& 
 
 std::unique_ptr<LandmarkPrimitive> OrbelleLandmarkManager::CreatePrimitive(const ClassID& classId)
 {
+    if (classId == ClassID_Curve())
+        return std::make_unique<Curve>();
+    if (classId == ClassID_Patch())
+        return std::make_unique<Patch>();
     std::unique_ptr<LandmarkPrimitive> primitive = LandmarkManager3D::CreatePrimitive(classId);
     if (!primitive)
         Tessarin::UI::ShowMessageBox(

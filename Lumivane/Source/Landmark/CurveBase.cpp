@@ -1,0 +1,444 @@
+#include <GL/glew.h>
+
+#include "Landmark/CurveBase.h"
+
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/RenderingCompanion.h"
+#include "Corlune/TextToken.h"
+#include "GL/GLLines.h"
+#include "GL/GLMaterials.h"
+#include "GL/GLSolids.h"
+#include "GL/PushAttribGuard.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Scan/Scan.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/Statistics.h"
+#include "Tools/StringUtilities.h"
+#include "Tools/Templates.h"
+#include "Tools/Tolerance.h"
+#include "Tools/WriterLock.h"
+#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Workflow/SelectionContextSnapshot.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+using Tessarin::Tools::Point3D;
+using Tessarin::Tools::Ray3D;
+using Tessarin::Tools::ReaderLock;
+using Tessarin::Tools::Vector3D;
+using Tessarin::Tools::WriterLock;
+
+namespace {
+
+using RayList = std::vector<Ray3D<float>>;
+
+constexpr int kShowBlackBackground = 3;
+constexpr int kShowSemiLandmarkPoints = 106;
+constexpr int kShowSemiLandmarkLabels = 107;
+constexpr float kHalfSquareRoot = 0.707107f;
+constexpr size_t kSmallSegment = 8;
+
+// The largest distance between consecutive origins; 0 for fewer than two.
+float LongestCurveGap(const RayList& rays)
+{
+    float longest = 0.0f;
+    for (size_t i = 1; i < rays.size(); ++i)
+        longest = std::max(longest, Tessarin::Tools::Distance(rays[i].origin, rays[i - 1].origin));
+    return longest;
+}
+
+bool IsSelectedOption(Tessarin::Workflow::SelectionContextSnapshot& selection, int option)
+{
+    return selection.IsSelected(SelectionSet_ViewOptions::ViewOptions(), option).IsTrue();
+}
+
+}  // namespace
+
+CurveBase& CurveBase::operator=(const CurveBase& other)
+{
+    if (this == &other)
+        return *this;
+    m_userPlacedPoints = static_cast<const RayList&>(other.m_userPlacedPoints);
+    m_controlPoints = static_cast<const RayList&>(other.m_controlPoints);
+    m_semiLandmarks = static_cast<const RayList&>(other.m_semiLandmarks);
+    m_curvePoints = static_cast<const std::vector<Point3D<float>>&>(other.m_curvePoints);
+    return *this;
+}
+
+void CurveBase::SetUserPlacedPoints(const RayList& points, float step)
+{
+    WriterLock placed(&m_userPlacedPoints, "CurveBase::SetUserPlacedPoints1");
+    WriterLock control(&m_controlPoints, "CurveBase::SetUserPlacedPoints2");
+    WriterLock curve(&m_curvePoints, "CurveBase::SetUserPlacedPoints3");
+    static_cast<RayList&>(m_userPlacedPoints) = points;
+    for (Ray3D<float>& point : m_userPlacedPoints)
+        point.direction.Normalize();
+    ComputeControlPoints();
+    UpdateCurvePoints(step);
+}
+
+void CurveBase::GetUserPlacedPoints(RayList& points) const
+{
+    ReaderLock lock(const_cast<RaySet*>(&m_userPlacedPoints), "CurveBase::GetUserPlacedPoints");
+    points = m_userPlacedPoints;
+}
+
+void CurveBase::GetControlPoints(RayList& points) const
+{
+    ReaderLock lock(const_cast<RaySet*>(&m_controlPoints), "CurveBase::GetControlPoints");
+    points = m_controlPoints;
+}
+
+void CurveBase::GetSemiLandmarks(RayList& points) const
+{
+    ReaderLock lock(const_cast<RaySet*>(&m_semiLandmarks), "CurveBase::GetSemiLandmarks");
+    points = m_semiLandmarks;
+}
+
+void CurveBase::GetCurvePoints(std::vector<Point3D<float>>& points) const
+{
+    ReaderLock lock(const_cast<PointSet*>(&m_curvePoints), "CurveBase::GetCurvePoints");
+    points = m_curvePoints;
+}
+
+int CurveBase::UpdateCurvePoints(float step)
+{
+    return RebuildCurvePoints(m_userPlacedPoints, step);
+}
+
+int CurveBase::RebuildCurvePoints(const RayList& placed, float step)
+{
+    float length = 0.0f;
+    for (size_t i = 1; i < placed.size(); ++i)
+        length += Tessarin::Tools::Distance(placed[i].origin, placed[i - 1].origin);
+    const int lowest = 2 * int(placed.size());
+    const int highest = std::max(lowest, kMaximumCurvePoints);
+    // The quotient is bounded before it becomes an int: a zero or tiny step cannot overflow.
+    const float steps = step > 0.0f ? length / step : float(highest);
+    const int count =
+        std::isfinite(steps) ? Tessarin::Tools::Clamp(int(std::min(steps, float(highest))), lowest, highest) : highest;
+    m_curvePoints.clear();
+    if (count < 2) {
+        if (count == 1)
+            m_curvePoints.push_back(Evaluate(0.0f, false).origin);
+        return int(m_curvePoints.size());
+    }
+    m_curvePoints.reserve(size_t(count));
+    for (int j = 0; j < count; ++j)
+        m_curvePoints.push_back(Evaluate(float(j) / float(count - 1), false).origin);
+    return count;
+}
+
+void CurveBase::SampleCurve(int count, RayList& out, Scan*, int)
+{
+    if (count < 2)
+        return;
+    out.clear();
+    out.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        out[size_t(i)] = Evaluate(float(i) / float(count - 1), true);
+        out[size_t(i)].direction.Normalize();
+    }
+}
+
+void CurveBase::ComputeAndProjectSemiLandmarkPoints(int density, int surfaceId, Scan* scan)
+{
+    if (scan == nullptr)
+        return;
+    const bool hasSurface = scan->HasSurface();
+    const bool hasVolume = scan->HasVolume();
+    RayList samples;
+    if (density >= 1) {
+        ReaderLock placed(&m_userPlacedPoints, "CurveBase::ComputeAndProjectSemiLandmarkPoints1");
+        ReaderLock control(&m_controlPoints, "CurveBase::ComputeAndProjectSemiLandmarkPoints2");
+        const int64_t m = int64_t(m_userPlacedPoints.size());
+        const int64_t n = int64_t(density) * (m - 1) + 1;
+        if (n <= kMaximumSemiLandmarks)
+            SampleCurve(int(n), samples, scan, 0);
+    }
+    if (!hasSurface || samples.empty()) {
+        WriterLock lock(&m_semiLandmarks, "CurveBase::ComputeAndProjectSemiLandmarkPoints3");
+        static_cast<RayList&>(m_semiLandmarks) = samples;
+        return;
+    }
+    RayList projected = samples;
+    ProjectSemiLandmarksToSurface(density, projected, surfaceId, scan);
+
+    std::vector<float> distances(samples.size(), 0.0f);
+    std::vector<float> between;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (i % size_t(density) == 0)
+            continue;
+        distances[i] = Tessarin::Tools::Distance(projected[i].origin, samples[i].origin);
+        between.push_back(distances[i]);
+    }
+    float minimum = 0, maximum = 0, mean = 0, variance = 0, sigma = 0;
+    Tessarin::Math::ComputeStatistics(between, minimum, maximum, mean, variance, sigma);
+    const float threshold = std::max(4.0f * sigma, GetMaxProjectionDistance());
+
+    RayList result(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (distances[i] <= threshold) {
+            result[i] = projected[i];
+        } else {
+            result[i] = samples[i];
+            if (hasVolume)
+                result[i].direction = -scan->ComputeGradient(result[i].origin);
+        }
+        result[i].direction.Normalize();
+    }
+    WriterLock lock(&m_semiLandmarks, "CurveBase::ComputeAndProjectSemiLandmarkPoints4");
+    static_cast<RayList&>(m_semiLandmarks) = std::move(result);
+}
+
+bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int surfaceId, Scan* scan)
+{
+    if (scan == nullptr || !scan->HasSurface() || density < 1)
+        return false;
+    ReaderLock scanLock(GetScanSurfaceLock(scan), "CurveBase::ProjectSemiLandmarksToSurface");
+    const int n = int(rays.size());
+    RayList result(rays.size());
+    Ray3D<float> hint;
+    auto project = [&](const Ray3D<float>& ray, const Ray3D<float>& fallback) {
+        Ray3D<float> hit;
+        return scan->ProjectToSurface(surfaceId, ray, hit, true, &hint) ? hit : fallback;
+    };
+
+    std::vector<std::pair<int, int>> segments;
+    for (int s = 0; s + density <= n - 1; s += density)
+        segments.emplace_back(s, s + density);
+    const int lastAnchor = ((n - 1) / density) * density;
+    if ((n - 1) % density != 0)
+        segments.emplace_back(lastAnchor, n - 1);
+
+    for (const auto& [s, e] : segments) {
+        const int mid = (s + e) / 2;
+        auto place = [&](int w) {
+            result[size_t(w)] = w % density == 0 ? rays[size_t(w)] : project(rays[size_t(w)], rays[size_t(w)]);
+            hint = result[size_t(w)];
+        };
+        for (int w = s; w <= mid && w < n; ++w)
+            place(w);
+        for (int w = e; w > mid && w < n; --w)
+            place(w);
+
+        std::vector<float> d(size_t(e - s + 1), 0.0f);
+        std::vector<Point3D<float>> moved(d.size());
+        std::vector<bool> toMove(d.size(), false);
+        for (int round = 0; round < kRespacingRounds; ++round) {
+            for (int w = s + 1; w <= e; ++w)
+                d[size_t(w - s)] = d[size_t(w - s - 1)] +
+                                   Tessarin::Tools::Distance(result[size_t(w)].origin, result[size_t(w - 1)].origin);
+            const float total = d.back();
+            // A segment without length has nowhere to move its points.
+            if (!(total > 0.0f) || !std::isfinite(total))
+                break;
+            d.front() = 0.0f;
+            d.back() = 1.0f;
+            for (int k = 1; k < e - s; ++k)
+                d[size_t(k)] = Tessarin::Tools::Clamp(d[size_t(k)] / total, 0.0f, 1.0f);
+            bool any = false;
+            for (int w = s + 1; w < e; ++w) {
+                const int k = w - s;
+                const float fraction = d[size_t(k)];
+                const float target = Tessarin::Tools::Clamp(float(k) * (1.0f / float(density)), 0.0f, 1.0f);
+                toMove[size_t(k)] = !Tessarin::Math::IsEqual(target, fraction, Tessarin::Math::ToleranceScale<float>());
+                if (!toMove[size_t(k)])
+                    continue;
+                const bool before = fraction >= target;
+                const int a = before ? k - 1 : k;
+                const float span = d[size_t(a + 1)] - d[size_t(a)];
+                if (!(std::fabs(span) > 0.0f)) {
+                    toMove[size_t(k)] = false;
+                    continue;
+                }
+                const float u = (target - d[size_t(a)]) / span;
+                moved[size_t(k)] =
+                    result[size_t(s + a)].origin * (1.0f - u) + result[size_t(s + a + 1)].origin * u;
+                any = true;
+            }
+            if (!any)
+                break;
+            for (int w = s + 1; w < e; ++w) {
+                if (!toMove[size_t(w - s)])
+                    continue;
+                hint = result[size_t(w)];
+                Ray3D<float> shifted = result[size_t(w)];
+                shifted.origin = moved[size_t(w - s)];
+                result[size_t(w)] = project(shifted, rays[size_t(w)]);
+            }
+        }
+    }
+    rays = std::move(result);
+    return true;
+}
+
+float CurveBase::ComputeLength() const
+{
+    ReaderLock lock(const_cast<RaySet*>(&m_semiLandmarks), "CurveBase::ComputeLength");
+    float length = 0.0f;
+    for (size_t i = 1; i < m_semiLandmarks.size(); ++i)
+        length += Tessarin::Tools::Distance(m_semiLandmarks[i].origin, m_semiLandmarks[i - 1].origin);
+    return length;
+}
+
+float CurveBase::GetMaxProjectionDistance() const
+{
+    float longest = 0.0f;
+    bool placedEmpty = false;
+    {
+        ReaderLock lock(const_cast<RaySet*>(&m_userPlacedPoints), "CurveBase::GetMaxProjectionDistance 1");
+        placedEmpty = m_userPlacedPoints.empty();
+        if (!placedEmpty)
+            longest = LongestCurveGap(m_userPlacedPoints);
+    }
+    if (placedEmpty) {
+        ReaderLock lock(const_cast<RaySet*>(&m_controlPoints), "CurveBase::GetMaxProjectionDistance 2");
+        longest = LongestCurveGap(m_controlPoints);
+    }
+    return longest * 0.5f;
+}
+
+void CurveBase::Flip()
+{
+    FlipSets();
+}
+
+void CurveBase::FlipSets()
+{
+    {
+        WriterLock lock(&m_userPlacedPoints, "CurveBase::Flip");
+        std::reverse(m_userPlacedPoints.begin(), m_userPlacedPoints.end());
+    }
+    {
+        WriterLock lock(&m_controlPoints, "CurveBase::Flip");
+        std::reverse(m_controlPoints.begin(), m_controlPoints.end());
+    }
+    {
+        WriterLock lock(&m_semiLandmarks, "CurveBase::Flip");
+        std::reverse(m_semiLandmarks.begin(), m_semiLandmarks.end());
+    }
+    {
+        WriterLock lock(&m_curvePoints, "CurveBase::Flip");
+        std::reverse(m_curvePoints.begin(), m_curvePoints.end());
+    }
+}
+
+void CurveBase::RenderCurve(Tessarin::Workflow::SelectionContextSnapshot&,
+                            const Tessarin::Tools::ColorRgba<float>& color, float width, uint16_t stipple)
+{
+    ReaderLock lock(&m_curvePoints, "CurveBase::RenderCurve");
+    Tessarin::GL::DrawPolyline(m_curvePoints, color, std::max(0.1f, width), stipple);
+}
+
+void CurveBase::RenderSemiLandmarks(Tessarin::Workflow::SelectionContextSnapshot& selection, float size,
+                                    const Tessarin::Tools::ColorRgba<float>& color,
+                                    const Tessarin::Corlune::LandmarkRenderParams& params, int curveIdentifier)
+{
+    ReaderLock lock(&m_semiLandmarks, "CurveBase::RenderSemiLandmarks");
+    const float h = size * kHalfSquareRoot * kHalfSquareRoot;
+    const Tessarin::Tools::ColorRgba<float> marker = Color_OrbelleLandmarkManager::LandmarkNormal().Get();
+
+    if (IsSelectedOption(selection, kShowSemiLandmarkLabels)) {
+        Tessarin::Corlune::TextToken label;
+        label.style.SetTypeface(0x100000);
+        label.mode = 3;
+        label.format.alignment = 9;
+        const int sizeStep = selection.GetSelection(SelectionSet_LandmarkManager::LandmarkSize());
+        label.format.pointSize = 4.0f + 12.0f * float(sizeStep) / 10.0f;
+        if (IsSelectedOption(selection, kShowBlackBackground)) {
+            label.format.textColor = Tessarin::Tools::ColorRgba<float>(1, 1, 1, 1);
+            label.format.backgroundColor = Tessarin::Tools::ColorRgba<float>(0, 0, 0, 0);
+        } else {
+            label.format.textColor = Tessarin::Tools::ColorRgba<float>(0, 0, 0, 1);
+            label.format.backgroundColor = Tessarin::Tools::ColorRgba<float>(1, 1, 1, 0);
+        }
+        Tessarin::GL::PushAttribGuard attributes(0xFFFFF);
+        glLineWidth(1.0f);
+        glColor4f(color.red, color.green, color.blue, color.alpha);
+        int k = 1;
+        for (const Ray3D<float>& semi : m_semiLandmarks) {
+            Vector3D<float> normal = semi.direction;
+            normal.Normalize();
+            const Point3D<float> tip = semi.origin + normal * (size * 2.0f);
+            label.text = Tessarin::Tools::FormatToString("C%i.%i", curveIdentifier, k++);
+            label.anchor = tip;
+            if (Tessarin::Corlune::RenderingCompanion* companion = params.GetRenderingCompanion())
+                companion->AddTransparentItem(label);
+            glBegin(GL_LINES);
+            glVertex3f(semi.origin.x, semi.origin.y, semi.origin.z);
+            glVertex3f(tip.x, tip.y, tip.z);
+            glEnd();
+        }
+    }
+
+    Tessarin::GL::PushAttribGuard attributes(0xFFFFF);
+    glEnable(GL_LIGHTING);
+    Tessarin::GL::SetMaterialColor(marker, 0.2f, 50.0f);
+    for (const Ray3D<float>& semi : m_semiLandmarks)
+        Tessarin::GL::DrawBoxAroundPoint(semi.origin, h, h, h, 1.0f);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glDisable(GL_LINE_STIPPLE);
+    glEnable(GL_LINE_SMOOTH);
+    if (!IsSelectedOption(selection, kShowSemiLandmarkPoints))
+        return;
+    glDepthRange(0.0, 0.99999);
+    glLineWidth(1.0f);
+    glColor4f(color.red, color.green, color.blue, color.alpha);
+    glBegin(GL_LINE_STRIP);
+    for (const Ray3D<float>& semi : m_semiLandmarks) {
+        const Point3D<float> p = semi.origin + semi.direction * (h * 0.45f);
+        glVertex3f(p.x, p.y, p.z);
+    }
+    glEnd();
+}
+
+Tessarin::Tools::IReaderWriter* GetScanSurfaceLock(Scan* scan)
+{
+    return static_cast<Tessarin::Workflow::DataContext*>(static_cast<Tessarin::Medical::DicomScan*>(scan));
+}
+
+void EvaluateBezierSegment(Ray3D<float>& out, const RayList& controlPoints, float u, bool withDirection, int first,
+                           int last)
+{
+    if (controlPoints.empty()) {
+        out = Ray3D<float>();
+        return;
+    }
+    if (controlPoints.size() == 1) {
+        out = controlPoints.front();
+        return;
+    }
+    const int size = int(controlPoints.size());
+    first = Tessarin::Tools::Clamp(first, 0, size - 2);
+    last = Tessarin::Tools::Clamp(last, first + 1, size - 1);
+    // Worked on six floats per point (origin, then direction); segments of a spline or a patch's quadratics fit on
+    // the stack, longer lists take the heap.
+    const size_t count = size_t(last - first + 1);
+    std::array<std::array<float, 6>, kSmallSegment> small;
+    std::vector<std::array<float, 6>> large;
+    std::array<float, 6>* work = small.data();
+    if (count > kSmallSegment) {
+        large.resize(count);
+        work = large.data();
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const Ray3D<float>& c = controlPoints[size_t(first) + k];
+        work[k] = {c.origin.x, c.origin.y, c.origin.z, c.direction.x, c.direction.y, c.direction.z};
+    }
+    const float v = 1.0f - u;
+    // Without the direction flag the directions are left as they are until the last step.
+    const size_t blended = withDirection ? 6 : 3;
+    for (size_t k = count; k > 2; --k)
+        for (size_t j = 0; j + 1 < k; ++j)
+            for (size_t c = 0; c < blended; ++c)
+                work[j][c] = v * work[j][c] + u * work[j + 1][c];
+    out.origin = Point3D<float>(v * work[0][0] + u * work[1][0], v * work[0][1] + u * work[1][1],
+                                v * work[0][2] + u * work[1][2]);
+    out.direction = Vector3D<float>(v * work[0][3] + u * work[1][3], v * work[0][4] + u * work[1][4],
+                                    v * work[0][5] + u * work[1][5]);
+}

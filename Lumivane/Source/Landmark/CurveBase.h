@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Tools/ColorRgba.h"
+#include "Tools/Point3D.h"
+#include "Tools/ProtectWithReaderWriter.h"
+#include "Tools/Ray3D.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tessarin::Corlune {
+class LandmarkRenderParams;
+}
+namespace Tessarin::Workflow {
+class SelectionContextSnapshot;
+}
+
+class Scan;
+
+// The geometry of one curve through landmarks: the rays the user placed (positions on the specimen with their
+// directions), the control points of a smooth curve through them, the polyline drawn for it and the
+// semi-landmarks sampled along it and laid onto the scan's surface. Positions and directions are interpolated
+// alike. Each set has its own reader-writer lock: the fit runs where the landmarks move, the semi-landmarks on
+// the semi-landmark worker and the drawing on the rendering thread. Where several are held the order is placed
+// points, control points, polyline; the semi-landmarks are never held with another set.
+//
+// A curve is held by value in its owner and never destroyed through this base.
+class CurveBase {
+public:
+    using RaySet = Tessarin::Tools::ProtectWithReaderWriter<std::vector<Tessarin::Tools::Ray3D<float>>>;
+    using PointSet = Tessarin::Tools::ProtectWithReaderWriter<std::vector<Tessarin::Tools::Point3D<float>>>;
+
+    // The polyline has at most this many points, or twice the placed points when that is more.
+    static constexpr int kMaximumCurvePoints = 200;
+    // The semi-landmarks of one curve are at most this many; a stored density that asks for more gives none.
+    static constexpr int64_t kMaximumSemiLandmarks = 1 << 20;
+    // Respacing rounds of one segment in the projection.
+    static constexpr int kRespacingRounds = 10;
+
+    CurveBase() = default;
+    CurveBase(const CurveBase& other) = default;
+    // The values of the four sets; each keeps its own lock.
+    CurveBase& operator=(const CurveBase& other);
+
+    // Replaces the placed points (directions normalised), refits and rebuilds the polyline with the step.
+    void SetUserPlacedPoints(const std::vector<Tessarin::Tools::Ray3D<float>>& points, float step);
+    void GetUserPlacedPoints(std::vector<Tessarin::Tools::Ray3D<float>>& points) const;
+    void GetControlPoints(std::vector<Tessarin::Tools::Ray3D<float>>& points) const;
+    void GetSemiLandmarks(std::vector<Tessarin::Tools::Ray3D<float>>& points) const;
+    void GetCurvePoints(std::vector<Tessarin::Tools::Point3D<float>>& points) const;
+
+    // Samples density steps per gap between placed points and lays them onto the surface; nothing without a
+    // scan, no semi-landmarks for a density below 1.
+    void ComputeAndProjectSemiLandmarkPoints(int density, int surfaceId, Scan* scan);
+    // The length of the polyline through the semi-landmarks.
+    float ComputeLength() const;
+    // Half the longest gap between consecutive placed points (control points when there are none).
+    float GetMaxProjectionDistance() const;
+
+    // Reverses every set, directions unchanged.
+    virtual void Flip();
+    virtual void RenderCurve(Tessarin::Workflow::SelectionContextSnapshot& selection,
+                             const Tessarin::Tools::ColorRgba<float>& color, float width, uint16_t stipple);
+    virtual void RenderSemiLandmarks(Tessarin::Workflow::SelectionContextSnapshot& selection, float size,
+                                     const Tessarin::Tools::ColorRgba<float>& color,
+                                     const Tessarin::Corlune::LandmarkRenderParams& params, int curveIdentifier);
+    // The point at parameter t in [0, 1]; without the direction flag only its origin means anything. The caller
+    // holds the locks of the placed and the control points.
+    virtual Tessarin::Tools::Ray3D<float> Evaluate(float t, bool withDirection) const = 0;
+    // Rebuilds the polyline and answers its number of points; the caller holds the locks.
+    virtual int UpdateCurvePoints(float step);
+    // The fit of the kind; the caller holds the locks.
+    virtual void ComputeControlPoints() = 0;
+    // Lays the rays onto the surface, each half-segment walking from its placed point towards the middle, then
+    // respaces the points of each segment by arc length. False, the rays unchanged, without a scan or surface.
+    virtual bool ProjectSemiLandmarksToSurface(int density, std::vector<Tessarin::Tools::Ray3D<float>>& rays,
+                                               int surfaceId, Scan* scan);
+    // count rays evenly spaced in the parameter, directions normalised; nothing for a count below 2.
+    virtual void SampleCurve(int count, std::vector<Tessarin::Tools::Ray3D<float>>& out, Scan* scan, int unused);
+
+protected:
+    ~CurveBase() = default;
+
+    // The polyline of count points through the curve, count from the length of the placed points.
+    int RebuildCurvePoints(const std::vector<Tessarin::Tools::Ray3D<float>>& placed, float step);
+    // Reverses the four sets of this base.
+    void FlipSets();
+
+    RaySet m_userPlacedPoints;
+    RaySet m_controlPoints;
+    RaySet m_semiLandmarks;
+    PointSet m_curvePoints;
+};
+
+// The scan's own reader-writer lock, which the readers of its surfaces share while they cast rays.
+Tessarin::Tools::IReaderWriter* GetScanSurfaceLock(Scan* scan);
+
+// de Casteljau over control points first .. last (at least two, stopping at the list's end); an empty list gives
+// the zero ray, a single point itself.
+void EvaluateBezierSegment(Tessarin::Tools::Ray3D<float>& out,
+                           const std::vector<Tessarin::Tools::Ray3D<float>>& controlPoints, float u,
+                           bool withDirection, int first, int last);

@@ -1,0 +1,56 @@
+#include "Landmark/OrbelleDirectionArrowsSingleton.h"
+
+#include "App/IApp.h"
+#include "Tools/Image2DRgba.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/SingletonAccess.h"
+
+TESSARIN_CLASS_ID(OrbelleDirectionArrowsSingleton)
+
+namespace {
+
+constexpr int32_t kArrowsDestructionSequence = 100;
+
+std::atomic<OrbelleDirectionArrowsSingleton*> g_directionArrows{nullptr};
+Tessarin::Tools::SingletonCleanup<OrbelleDirectionArrowsSingleton> g_directionArrowsCleanup(g_directionArrows);
+
+}  // namespace
+
+OrbelleDirectionArrowsSingleton::~OrbelleDirectionArrowsSingleton()
+{
+    Tessarin::Tools::ReleaseCachedSingleton(g_directionArrows, this);
+}
+
+Tessarin::Type::ClassID OrbelleDirectionArrowsSingleton::GetClassID()
+{
+    return ClassID_OrbelleDirectionArrowsSingleton();
+}
+
+void OrbelleDirectionArrowsSingleton::OnCreate()
+{
+    const std::pair<Tessarin::Corlune::Insight2D*, const char*> arrows[] = {
+        {&m_curveArrow, kCurveArrow},
+        {&m_patchArrow, kPatchArrow},
+        {&m_curveArrowSelected, kCurveArrowSelected},
+        {&m_patchArrowSelected, kPatchArrowSelected},
+    };
+    Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication();
+    for (const auto& [renderer, path] : arrows) {
+        if (renderer->HasData())
+            continue;
+        // A missing picture is handed over empty, as any other: the arrow then draws nothing.
+        Tessarin::Tools::Image2DRgba image;
+        if (application != nullptr)
+            application->GetResources().LoadThroughTempFile(Tessarin::Tools::FilePath(path), image);
+        renderer->SetData(image, &Tessarin::Tools::NullProgressManager::GetInstance(), 1);
+        renderer->SetBounds(
+            Tessarin::Tools::Box2D<float>(0.0f, 0.0f, float(image.GetWidth()), float(image.GetHeight())));
+        ++m_loads;
+    }
+}
+
+OrbelleDirectionArrowsSingleton* OrbelleDirectionArrowsSingleton::Get()
+{
+    return Tessarin::Tools::ObtainSingleton(g_directionArrows, ClassID_OrbelleDirectionArrowsSingleton(),
+                                            kArrowsDestructionSequence);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Corlune/Insight2D.h"
+#include "Tools/ISingleton.h"
+
+#include <atomic>
+
+// The four arrow images that curves and patches draw to show their direction of travel, loaded once from the
+// application's resources.
+class OrbelleDirectionArrowsSingleton : public Tessarin::Tools::ISingleton {
+public:
+    static constexpr const char* kCurveArrow = "//Resources/Images/CurveArrow.png";
+    static constexpr const char* kPatchArrow = "//Resources/Images/PatchArrow.png";
+    static constexpr const char* kCurveArrowSelected = "//Resources/Images/CurveArrowSelected.png";
+    static constexpr const char* kPatchArrowSelected = "//Resources/Images/PatchArrowSelected.png";
+
+    OrbelleDirectionArrowsSingleton() = default;
+    ~OrbelleDirectionArrowsSingleton() override;
+    Tessarin::Type::ClassID GetClassID() override;
+    // Loads each image whose renderer holds none yet.
+    void OnCreate() override;
+
+    // The instance, made (and its images loaded) on first use.
+    static OrbelleDirectionArrowsSingleton* Get();
+
+    Tessarin::Corlune::Insight2D& GetCurveArrow(bool selected)
+    {
+        return selected ? m_curveArrowSelected : m_curveArrow;
+    }
+    Tessarin::Corlune::Insight2D& GetPatchArrow(bool selected)
+    {
+        return selected ? m_patchArrowSelected : m_patchArrow;
+    }
+    // The images handed to the renderers so far.
+    int GetNumberOfImageLoads() const { return m_loads.load(); }
+
+private:
+    Tessarin::Corlune::Insight2D m_curveArrow;
+    Tessarin::Corlune::Insight2D m_patchArrow;
+    Tessarin::Corlune::Insight2D m_curveArrowSelected;
+    Tessarin::Corlune::Insight2D m_patchArrowSelected;
+    std::atomic<int> m_loads{0};
+};
