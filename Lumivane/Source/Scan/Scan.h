@@ -245,15 +245,6 @@ public:
     bool HasVolume() const;
     bool HasSurface() const;
     bool HasNaturalColor() const { return m_hasNaturalColor; }
-    // The gradient of the voxel values of the first section whose box holds the point; (0,0,0) when none does.
-    Tessarin::Tools::Vector3D<float> ComputeGradient(const Tessarin::Tools::Point3D<float>& point) const;
-    // The ray cast against every mesh of the surface; the hit (point and triangle normal) nearest to the ray's
-    // origin or, with a reference ray, along the reference direction. With frontFacingOnly only triangles whose
-    // normal does not face against the ray count. False for an unknown surface or without a hit. The caller
-    // holds the scan's lock for reading.
-    bool ProjectToSurface(int32_t surfaceId, const Tessarin::Tools::Ray3D<float>& ray,
-                          Tessarin::Tools::Ray3D<float>& result, bool frontFacingOnly,
-                          const Tessarin::Tools::Ray3D<float>* reference = nullptr) const;
 
     // The scan in scan lists: with a volume the family name, ":" and the study ID, ":" and the series number
     // (each part only when not empty); otherwise the patient name's display form.
