@@ -3,6 +3,7 @@
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/ScanLandmark.h"
+#include "Landmark/SinglePoint.h"
 #include "Tools/IFile.h"
 #include "Tools/StringUtilities.h"
 #include "UI/CommonDialogs.h"
@@ -53,6 +54,8 @@ std::unique_ptr<Landmark> OrbelleLandmarkManager::CreateLandmark(const ClassID& 
 
 std::unique_ptr<LandmarkPrimitive> OrbelleLandmarkManager::CreatePrimitive(const ClassID& classId)
 {
+    if (classId == ClassID_SinglePoint())
+        return std::make_unique<SinglePoint>();
     std::unique_ptr<LandmarkPrimitive> primitive = LandmarkManager3D::CreatePrimitive(classId);
     if (!primitive)
         Tessarin::UI::ShowMessageBox(
