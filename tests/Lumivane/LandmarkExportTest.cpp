@@ -119,9 +119,9 @@ std::string PythonCsvRows(const std::string& path)
     return output;
 }
 
-class LandmarkExport : public testing::Test {
+class LandmarkTables : public testing::Test {
 protected:
-    LandmarkExport()
+    LandmarkTables()
     {
         Scan::CreateSelectionSets(selection, Tessarin::Type::CallerID());
         selection.CreateSelectionSet(SelectionSet_ViewOptions::PreferredLengthUnits(), true, 2, true, true).IsTrue();
@@ -186,7 +186,7 @@ private:
 
 }  // namespace
 
-TEST_F(LandmarkExport, AnEmptyScanWritesTheHeadersOfEveryFormatWithACountOfNone)
+TEST_F(LandmarkTables, AnEmptyScanWritesTheHeadersOfEveryFormatWithACountOfNone)
 {
     const std::string previews[4] = {
         "Landmarks,0,v1.0,(mm)\r\n#,Name,Type,X,Y,Z,NX,NY,NZ\r\n",
@@ -204,7 +204,7 @@ TEST_F(LandmarkExport, AnEmptyScanWritesTheHeadersOfEveryFormatWithACountOfNone)
     EXPECT_EQ(PythonCsvRows(folder.File("table0")), "Landmarks|0|v1.0|(mm)\n#|Name|Type|X|Y|Z|NX|NY|NZ\n");
 }
 
-TEST_F(LandmarkExport, NumbersAreConvertedToThePreferredUnitDirectionsIncluded)
+TEST_F(LandmarkTables, NumbersAreConvertedToThePreferredUnitDirectionsIncluded)
 {
     const int32_t point = AddPoint(At(12.5f, 0, -3));
     Target(3);
@@ -240,7 +240,7 @@ TEST_F(LandmarkExport, NumbersAreConvertedToThePreferredUnitDirectionsIncluded)
     EXPECT_NE(metres[2].find(",1.250000e-02,"), std::string::npos);
 }
 
-TEST_F(LandmarkExport, AMissingPointIsMarkedInTheTableAndCodedInNtsysOnly)
+TEST_F(LandmarkTables, AMissingPointIsMarkedInTheTableAndCodedInNtsysOnly)
 {
     AddPoint(At(12.5f, 0, -3), "tip", true);
     Target(2);
@@ -252,7 +252,7 @@ TEST_F(LandmarkExport, AMissingPointIsMarkedInTheTableAndCodedInNtsysOnly)
     EXPECT_EQ(CrLfLines(Exported(Scan::kLandmarkIdav))[2], "tip 1.250000e+01 0.000000e+00 -3.000000e+00");
 }
 
-TEST_F(LandmarkExport, NamesAreDataQuotedInTheTableAndJoinedByUnderscoresInIdav)
+TEST_F(LandmarkTables, NamesAreDataQuotedInTheTableAndJoinedByUnderscoresInIdav)
 {
     AddPoint(At(1, 2, 3), "left, tip %s \"x\"");
     AddPoint(At(1, 2, 3), "left tip\t2");
@@ -272,7 +272,7 @@ TEST_F(LandmarkExport, NamesAreDataQuotedInTheTableAndJoinedByUnderscoresInIdav)
     EXPECT_EQ(Scan::ReplaceBlanks("a b\tc\r\nd", '_'), "a_b_c__d");
 }
 
-TEST_F(LandmarkExport, SemiLandmarksRepeatingAWrittenPointAreLeftOutWhileDuplicatesAreNotAllowed)
+TEST_F(LandmarkTables, SemiLandmarksRepeatingAWrittenPointAreLeftOutWhileDuplicatesAreNotAllowed)
 {
     AddPoint(At(0, 0, 0), "start");
     const int32_t curve = AddProducer(ClassID_Curve(), {At(0.000005f, -0.000009f, 0), At(1, 0, 0), At(2, 0, 0)});
@@ -295,7 +295,7 @@ TEST_F(LandmarkExport, SemiLandmarksRepeatingAWrittenPointAreLeftOutWhileDuplica
     EXPECT_EQ(all[6].substr(0, p.size() + 12), "5," + p + ".1,missing");
 }
 
-TEST_F(LandmarkExport, WrongFormatsAndWrongKindsWriteNothing)
+TEST_F(LandmarkTables, WrongFormatsAndWrongKindsWriteNothing)
 {
     AddPoint(At(1, 2, 3));
     const std::string path = folder.File("kept.csv");
@@ -324,7 +324,7 @@ TEST_F(LandmarkExport, WrongFormatsAndWrongKindsWriteNothing)
     EXPECT_EQ(folder.Read("kept.csv"), "old bytes");
 }
 
-TEST_F(LandmarkExport, TheUserOrderMovesWithinItsListOnly)
+TEST_F(LandmarkTables, TheUserOrderMovesWithinItsListOnly)
 {
     const int32_t first = AddPoint(At(1, 0, 0), "first");
     AddPoint(At(2, 0, 0), "second");
@@ -339,7 +339,7 @@ TEST_F(LandmarkExport, TheUserOrderMovesWithinItsListOnly)
     EXPECT_EQ(CsvRows()[3].substr(0, 8), "2,second");
 }
 
-TEST(LandmarkExportNumbers, AreWrittenAsPrintfWritesThemAfterRoundingToSinglePrecision)
+TEST(LandmarkTableNumbers, AreWrittenAsPrintfWritesThemAfterRoundingToSinglePrecision)
 {
     ::LandmarkExport::Settings settings;
     const float values[] = {0.0f, -0.0f, 1.0f, -3.0f, 12.5f, 1e-7f, 123456789.0f, 3.4e38f, -1.17549435e-38f,
