@@ -96,6 +96,7 @@ public:
     {
         std::vector<int32_t> identifiers;
         m_manager.GetSortedPrimitives(identifiers, ClassID_SinglePoint());
+        m_points.reserve(m_points.size() + identifiers.size());
         for (int32_t identifier : identifiers) {
             const auto* point = dynamic_cast<const SinglePoint*>(m_manager.GetPrimitive(identifier));
             if (point == nullptr)
@@ -169,15 +170,22 @@ bool Walk(const OrbelleLandmarkManager& manager, bool suppressDuplicates, std::v
            walker.Producers(ClassID_Patch(), "P.%i");
 }
 
-std::string FormatNumber(float value, const Settings& settings)
+void AppendNumber(std::string& text, float value, const Settings& settings)
 {
     const float converted = float(Tessarin::Tools::ConvertLength(double(value), settings.source, settings.target));
     // Six digits after the point, correctly rounded, and two exponent digits at least: what printf's "%e" writes,
     // without its format parsing, for hundreds of thousands of numbers.
-    char text[32];
+    char digits[32];
     const std::to_chars_result written =
-        std::to_chars(text, text + sizeof(text), double(converted), std::chars_format::scientific, 6);
-    return std::string(text, written.ptr);
+        std::to_chars(digits, digits + sizeof(digits), double(converted), std::chars_format::scientific, 6);
+    text.append(digits, written.ptr);
+}
+
+std::string FormatNumber(float value, const Settings& settings)
+{
+    std::string text;
+    AppendNumber(text, value, settings);
+    return text;
 }
 
 std::string TargetAbbreviation(const Settings& settings)

@@ -43,6 +43,8 @@ bool Walk(const OrbelleLandmarkManager& manager, bool suppressDuplicates, std::v
 
 // A stored value in the target unit as printf's "%e" writes it, after rounding to single precision.
 std::string FormatNumber(float value, const Settings& settings);
+// The same text appended to a table being written.
+void AppendNumber(std::string& text, float value, const Settings& settings);
 // The target unit's abbreviation; "?" for an unknown unit.
 std::string TargetAbbreviation(const Settings& settings);
 

@@ -2,10 +2,14 @@
 
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Scan/LandmarkExportWalk.h"
+#include "Tools/CsvFile.h"
 #include "Tools/FileBuffering.h"
-#include "Tools/MemoryFile.h"
 #include "Tools/StringUtilities.h"
 #include "Workflow/SelectionContext.h"
+
+#include <charconv>
+#include <functional>
+#include <string_view>
 
 using Tessarin::Tools::FilePath;
 using Tessarin::Tools::ProgressManager;
@@ -29,6 +33,57 @@ std::string PositionText(const Tessarin::Tools::Point3D<float>& position, const 
 {
     return LandmarkExport::FormatNumber(position.x, settings) + " " + LandmarkExport::FormatNumber(position.y, settings) +
            " " + LandmarkExport::FormatNumber(position.z, settings);
+}
+
+// The two heading rows of the comma-separated table: the count, version and unit, then the column names.
+std::vector<std::vector<std::string>> TableHeadings(size_t points, const LandmarkExport::Settings& settings)
+{
+    return {{"Landmarks", Tessarin::Tools::FormatToString("%i", int(points)), "v1.0",
+             "(" + LandmarkExport::TargetAbbreviation(settings) + ")"},
+            {"#", "Name", "Type", "X", "Y", "Z", "NX", "NY", "NZ"}};
+}
+
+constexpr size_t kCsvChunk = 1 << 16;
+
+// Writes the comma-separated text of the table, rows apart by line ends and none after the last, row by row into
+// one reused buffer handed to the sink whenever it fills, rather than through a table of cells.
+bool WriteCsvTable(const std::vector<LandmarkExport::Point>& points, const LandmarkExport::Settings& settings,
+                   const char* missing, const char* normal, const std::function<bool(const std::string&)>& sink)
+{
+    std::string text;
+    text.reserve(kCsvChunk + 1024);
+    const std::vector<std::vector<std::string>> headings = TableHeadings(points.size(), settings);
+    for (size_t r = 0; r < headings.size(); ++r) {
+        if (r > 0)
+            text += kExportLineEnd;
+        for (size_t c = 0; c < headings[r].size(); ++c) {
+            if (c > 0)
+                text += ',';
+            Tessarin::Tools::CsvFile::AppendCell(text, headings[r][c]);
+        }
+    }
+    const std::string_view missingText(missing), normalText(normal);
+    for (const LandmarkExport::Point& point : points) {
+        text += kExportLineEnd;
+        char number[16];
+        text.append(number, std::to_chars(number, number + sizeof(number), point.number).ptr);
+        text += ',';
+        Tessarin::Tools::CsvFile::AppendCell(text, point.name);
+        text += ',';
+        Tessarin::Tools::CsvFile::AppendCell(text, point.missing ? missingText : normalText);
+        const auto& o = point.ray.origin;
+        const auto& d = point.ray.direction;
+        for (const float value : {o.x, o.y, o.z, d.x, d.y, d.z}) {
+            text += ',';
+            LandmarkExport::AppendNumber(text, value, settings);
+        }
+        if (text.size() >= kCsvChunk) {
+            if (!sink(text))
+                return false;
+            text.clear();
+        }
+    }
+    return text.empty() || sink(text);
 }
 
 }  // namespace
@@ -84,9 +139,8 @@ bool Scan::BuildLandmarkTable(SelectionContext& selection, LandmarkTable& table,
     std::vector<LandmarkExport::Point> points;
     if (!WalkScanLandmarks(*this, selection, settings, points))
         return false;
-    table.push_back({"Landmarks", Tessarin::Tools::FormatToString("%i", int(points.size())), "v1.0",
-                     "(" + LandmarkExport::TargetAbbreviation(settings) + ")"});
-    table.push_back({"#", "Name", "Type", "X", "Y", "Z", "NX", "NY", "NZ"});
+    for (std::vector<std::string>& row : TableHeadings(points.size(), settings))
+        table.push_back(std::move(row));
     for (const LandmarkExport::Point& point : points) {
         const auto& o = point.ray.origin;
         const auto& d = point.ray.direction;
@@ -110,21 +164,27 @@ bool Scan::DeliverLandmarkText(const std::string& text, const FilePath& path, st
     });
 }
 
-bool Scan::WriteLandmarksCsv(SelectionContext& selection, FilePath path, ProgressManager* progress,
-                             std::string* preview)
+bool Scan::WriteLandmarksCsv(SelectionContext& selection, FilePath path, ProgressManager*, std::string* preview)
 {
-    LandmarkTable table;
-    if (!BuildLandmarkTable(selection, table, progress))
+    LandmarkExport::Settings settings;
+    std::vector<LandmarkExport::Point> points;
+    if (!WalkScanLandmarks(*this, selection, settings, points))
         return false;
-    if (preview == nullptr)
-        return Tessarin::Tools::CsvFile().SaveToFile(path, table, progress);
-    // The preview is the file's text, cells quoted alike, with a line end after the last row too.
-    Tessarin::Tools::MemoryFile text;
-    if (!text.OpenForReadWrite("rw") || !Tessarin::Tools::CsvFile::Save(text, table, progress))
-        return false;
-    preview->assign(reinterpret_cast<const char*>(text.GetData()), size_t(text.GetLength()));
-    *preview += kExportLineEnd;
-    return true;
+    if (preview != nullptr) {
+        // The preview is the file's text with a line end after the last row too.
+        if (!WriteCsvTable(points, settings, kLandmarkMissing, kLandmarkNormal, [&](const std::string& text) {
+                *preview += text;
+                return true;
+            }))
+            return false;
+        *preview += kExportLineEnd;
+        return true;
+    }
+    return Tessarin::Tools::WritePath(path, -1, [&](Tessarin::Tools::IFile& file) {
+        return WriteCsvTable(points, settings, kLandmarkMissing, kLandmarkNormal, [&](const std::string& text) {
+            return file.WriteCharArray(text.data(), text.size(), "data row");
+        });
+    });
 }
 
 bool Scan::WriteLandmarksIdav(SelectionContext& selection, FilePath path, ProgressManager* progress,
