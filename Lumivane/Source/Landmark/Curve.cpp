@@ -190,7 +190,8 @@ void Curve::RenderDirectionArrows(SelectionContextSnapshot& snapshot, Tessarin::
     }
 }
 
-bool Curve::GetSemiLandmarks(LandmarkManager&, const std::string& baseName, std::vector<SemiLandmark>& semiLandmarks)
+bool Curve::GetSemiLandmarks(const Tessarin::Corlune::LandmarkMap&, const std::string& baseName,
+                          std::vector<SemiLandmark>& semiLandmarks) const
 {
     std::vector<Ray3D<float>> rays;
     m_curve.GetSemiLandmarks(rays);

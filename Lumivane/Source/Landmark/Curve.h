@@ -42,8 +42,8 @@ public:
     virtual bool IsShown(Tessarin::Workflow::SelectionContextSnapshot& snapshot);
 
     // C.5 with 12 semi-landmarks gives C.5.01 to C.5.12; false, the list untouched, without semi-landmarks.
-    bool GetSemiLandmarks(Tessarin::Corlune::LandmarkManager& manager, const std::string& baseName,
-                          std::vector<SemiLandmark>& semiLandmarks) override;
+    bool GetSemiLandmarks(const Tessarin::Corlune::LandmarkMap& landmarks, const std::string& baseName,
+                          std::vector<SemiLandmark>& semiLandmarks) const override;
 
     // The marks' 3-D landmark rays become the spline's placed points; always true.
     bool UpdateUserPlacedPoints(Tessarin::Corlune::LandmarkManager& manager);

@@ -6,6 +6,7 @@
 #include "Landmark/OrbelleThreadedSingleton.h"
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
+#include "Landmark/SinglePoint.h"
 #include "Tools/IFile.h"
 #include "Tools/StringUtilities.h"
 #include "UI/CommonDialogs.h"
@@ -63,6 +64,8 @@ std::unique_ptr<LandmarkPrimitive> OrbelleLandmarkManager::CreatePrimitive(const
         return std::make_unique<Curve>();
     if (classId == ClassID_Patch())
         return std::make_unique<Patch>();
+    if (classId == ClassID_SinglePoint())
+        return std::make_unique<SinglePoint>();
     std::unique_ptr<LandmarkPrimitive> primitive = LandmarkManager3D::CreatePrimitive(classId);
     if (!primitive)
         Tessarin::UI::ShowMessageBox(

@@ -651,7 +651,8 @@ float Patch::ComputeArea() const
     return area;
 }
 
-bool Patch::GetSemiLandmarks(LandmarkManager&, const std::string& baseName, std::vector<SemiLandmark>& semiLandmarks)
+bool Patch::GetSemiLandmarks(const Tessarin::Corlune::LandmarkMap&, const std::string& baseName,
+                             std::vector<SemiLandmark>& semiLandmarks) const
 {
     const Grid grid = GetGrid();
     const int w = grid.GetWidth(), h = grid.GetHeight();

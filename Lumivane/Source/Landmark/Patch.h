@@ -65,8 +65,8 @@ public:
                                        float maximum);
 
     // P.4 with 9 rows and 13 columns gives P.4.01.01 to P.4.09.13; false, the list untouched, without a grid.
-    bool GetSemiLandmarks(Tessarin::Corlune::LandmarkManager& manager, const std::string& baseName,
-                          std::vector<SemiLandmark>& semiLandmarks) override;
+    bool GetSemiLandmarks(const Tessarin::Corlune::LandmarkMap& landmarks, const std::string& baseName,
+                          std::vector<SemiLandmark>& semiLandmarks) const override;
 
     // The control points as one list naming each once: round the boundary from A, then the centre lines.
     void GetMarkInfo(int& marksPerSide, int& marksPerCentreLine, std::vector<int32_t>& identifiers) const;

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// One named point handed out for the landmark tables: its position on the specimen and its direction.
+// One named point that a primitive hands out for a landmark table: its position on the specimen and the surface
+// direction there, in the scan's own unit.
 struct SemiLandmark {
     Tessarin::Tools::Ray3D<float> ray;
     std::string name;

@@ -2,8 +2,8 @@
 
 #include "Type/BaseID.h"
 
-// The main screen's tab: 0 "Specimen", 1 "Kinect Scan", 2 "Volume", 3 "Surface", 4 "Landmarks", 5 "Export",
-// 6 "Fusion".
+// The selection sets of the main workflow that the specimen's drawing reads. Tab: 0 to 6, item 4 the
+// "Landmarks" tab. LandmarkEditMode: 1 "Add Single Landmark Point", 2 "Add Curve", 3 "Add Patch", 4 "Edit
+// Landmarks".
 TESSARIN_SELECTION_SET(MainWorkflow, Tab)
-// 1 "Add Single Landmark Point", 2 "Add Curve", 3 "Add Patch", 4 "Edit Landmarks".
 TESSARIN_SELECTION_SET(MainWorkflow, LandmarkEditMode)

@@ -5,6 +5,7 @@
 #include "Scan/ScanIdentifiers.h"
 #include "Tellarion/ImageStackInfo.h"
 #include "Tools/Box1D.h"
+#include "Tools/CsvFile.h"
 #include "Tools/ColorRgb.h"
 #include "Tools/ColorRgba.h"
 #include "Tools/FilePath.h"
@@ -25,6 +26,7 @@
 
 namespace Tessarin::Tools {
 class IFile;
+class ProgressManager;
 class TriangleMesh;
 }
 namespace Tessarin::GL {
@@ -272,6 +274,42 @@ public:
     // The landmark manager of the scan as the product's kind; null when it is of another kind.
     OrbelleLandmarkManager* GetOrbelleLandmarkManager();
 
+    // ---- Landmark tables (ScanLandmarkExport.cpp) ----
+    // The landmark table formats: 0 comma-separated, 1 Morphologika, 2 NTSYS, 3 IDAV points.
+    static constexpr int kLandmarkCsv = 0;
+    static constexpr int kLandmarkMorphologika = 1;
+    static constexpr int kLandmarkNtsys = 2;
+    static constexpr int kLandmarkIdav = 3;
+    using LandmarkTable = Tessarin::Tools::CsvFile::Table;
+
+    // Writes the scan's single points and semi-landmarks as a table of the format, replacing the file only once
+    // the whole table is written. False for any other format, when a listed primitive is of the wrong kind (no
+    // file is touched then) and when the file cannot be written (the old one stays).
+    bool ExportLandmarks(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::FilePath path, int format,
+                         Tessarin::Tools::ProgressManager* progress);
+    // The same content as text; the path is not opened. The text is emptied first.
+    bool GetLandmarkExportPreview(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::FilePath path,
+                                  int format, Tessarin::Tools::ProgressManager* progress, std::string* text);
+    // One place up or down in the user order of single points, curves or patches; false without the product's
+    // landmark manager, or at the end of the list.
+    bool MoveSortedPrimitiveUp(int32_t identifier, const Tessarin::Type::ClassID& classId);
+    bool MoveSortedPrimitiveDown(int32_t identifier, const Tessarin::Type::ClassID& classId);
+    // The header row, the column names and one row per point; false, with the table incomplete, when the walk
+    // over the landmarks fails.
+    bool BuildLandmarkTable(Tessarin::Workflow::SelectionContext& selection, LandmarkTable& table,
+                            Tessarin::Tools::ProgressManager* progress);
+    // With a preview the content goes there and no file is opened; otherwise into the file at the path.
+    bool WriteLandmarksCsv(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::FilePath path,
+                           Tessarin::Tools::ProgressManager* progress, std::string* preview);
+    bool WriteLandmarksMorphologika(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::FilePath path,
+                                    Tessarin::Tools::ProgressManager* progress, std::string* preview);
+    bool WriteLandmarksNtsys(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::FilePath path,
+                             Tessarin::Tools::ProgressManager* progress, std::string* preview);
+    bool WriteLandmarksIdav(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::FilePath path,
+                            Tessarin::Tools::ProgressManager* progress, std::string* preview);
+    // A copy with every blank, tab and line break replaced by the character.
+    static std::string ReplaceBlanks(std::string text, char c);
+
     static Tessarin::Tools::ColorRgb<unsigned char> MakeColor(unsigned char red, unsigned char green,
                                                               unsigned char blue);
     static Tessarin::Tools::ColorRgba<unsigned char> MakeColor(const Tessarin::Tools::ColorRgb<unsigned char>& color,
@@ -290,6 +328,12 @@ protected:
     IntersectionBuffer& ShownIntersections(int plane);
     // The direction the 3-D view looks in: through the centre of the current GL viewport, normalised.
     virtual Tessarin::Tools::Vector3D<float> GetViewDirection() const;
+    // Runs the writer of the format; false for an unknown one.
+    bool WriteLandmarks(Tessarin::Workflow::SelectionContext& selection, const Tessarin::Tools::FilePath& path,
+                        int format, Tessarin::Tools::ProgressManager* progress, std::string* preview);
+    // The text into the preview, or into the file through a temporary one beside it.
+    static bool DeliverLandmarkText(const std::string& text, const Tessarin::Tools::FilePath& path,
+                                    std::string* preview);
 
     int32_t m_paletteType = 0;
     Patient m_patient;

@@ -217,8 +217,9 @@ public:
 
     Type::Result CreateConnectionPoints();
     // The three selection sets of the landmarks in the selection context, under the given parents.
-    void CreateSelectionSets(Workflow::SelectionContext& selection, const std::set<Type::SelectionSet>& parents);
-    void CreateSelectionSets(Workflow::SelectionContext& selection, const Type::SelectionSet& parent);
+    static void CreateSelectionSets(Workflow::SelectionContext& selection,
+                                    const std::set<Type::SelectionSet>& parents);
+    static void CreateSelectionSets(Workflow::SelectionContext& selection, const Type::SelectionSet& parent);
 
 protected:
     // The pending sets, taken out and left empty.

@@ -3,6 +3,7 @@
 #include "Tools/FilePath.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tessarin::Tools {
@@ -28,6 +29,8 @@ public:
     static bool Load(IFile& file, Table& table, int unused, int rowLimit);
     // The progress manager is not used.
     static bool Save(IFile& file, const Table& table, ProgressManager* progress);
+    // Appends one cell as Save writes it, quoted where it has to be, for writers that build rows themselves.
+    static void AppendCell(std::string& text, std::string_view cell);
 
 private:
     FilePath m_path;

@@ -11,18 +11,7 @@ namespace {
 
 constexpr size_t kReservedLines = 30000;
 
-std::string QuotedCell(const std::string& cell)
-{
-    if (cell.find_first_of(",\"\r\n") == std::string::npos)
-        return cell;
-    std::string quoted = "\"";
-    for (char c : cell) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
+constexpr size_t kSaveChunk = 1 << 16;
 
 // Splits lines, read with their carriage returns, into cells; a cell whose quotes are still open goes on in the
 // next line.
@@ -68,22 +57,50 @@ private:
 
 }  // namespace
 
+void CsvFile::AppendCell(std::string& text, std::string_view cell)
+{
+    bool plain = true;
+    for (const char c : cell)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        text.append(cell);
+        return;
+    }
+    text += '"';
+    for (const char c : cell) {
+        if (c == '"')
+            text += '"';
+        text += c;
+    }
+    text += '"';
+}
+
 bool CsvFile::Save(IFile& file, const Table& table, ProgressManager*)
 {
     OutputBuffer output;
     bool ok = output.Open(file, "CsvFile::Save");
     IFile& out = output.Get();
+    // Rows go out in large pieces through one reused buffer.
+    std::string text;
+    text.reserve(kSaveChunk + 1024);
     for (size_t r = 0; r < table.size() && ok; ++r) {
         if (r > 0)
-            ok = out.WriteChar('\r', "Carriage Return") && out.WriteChar('\n', "Newline");
-        std::string text;
+            text += "\r\n";
         for (size_t c = 0; c < table[r].size(); ++c) {
             if (c > 0)
                 text += ',';
-            text += QuotedCell(table[r][c]);
+            AppendCell(text, table[r][c]);
         }
-        ok = ok && out.WriteCharArray(text.data(), text.size(), "data row");
+        if (text.size() >= kSaveChunk) {
+            ok = out.WriteCharArray(text.data(), text.size(), "data row");
+            text.clear();
+        }
     }
+    if (ok && !text.empty())
+        ok = out.WriteCharArray(text.data(), text.size(), "data row");
     return output.Finish(ok);
 }
 
