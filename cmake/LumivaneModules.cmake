@@ -96,11 +96,16 @@ endfunction()
 
 # lumivane_test_headers()
 #   GoogleTest's header and the standard headers the tests use take some five seconds to compile on their own, in
-#   every test unit. They are compiled once, into precompiled headers that every test program reuses, which takes an
-#   eighth off a test unit's compile with g++ and a quarter with clang. The headers belong to LumivaneTestHeaders, a
-#   program that does nothing: a program, so that they are compiled with the very options of the test programs
-#   (position-independent executables), which the compilers require of a precompiled header.
+#   every test unit. In the clang builds (the sanitizer and fuzz build) they are compiled once, into precompiled
+#   headers that every test program reuses, which takes a quarter off a test unit's compile. The headers belong to
+#   LumivaneTestHeaders, a program that does nothing: a program, so that they are compiled with the very options of
+#   the test programs (position-independent executables), which the compiler requires of a precompiled header.
+#   g++ 12 is left without them: from its precompiled headers it warns of code in the standard headers (false
+#   -Warray-bounds and -Wfree-nonheap-object warnings), and it gained only an eighth.
 function(lumivane_test_headers)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
   set(source ${CMAKE_CURRENT_BINARY_DIR}/LumivaneTestHeaders.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
   add_executable(LumivaneTestHeaders ${source})
@@ -146,7 +151,9 @@ function(lumivane_tests name)
     # helpers in their anonymous namespaces must have names of their own within the program's folder.
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     lumivane_test_code_options(${exe})
-    target_precompile_headers(${exe} REUSE_FROM LumivaneTestHeaders)
+    if(TARGET LumivaneTestHeaders)
+      target_precompile_headers(${exe} REUSE_FROM LumivaneTestHeaders)
+    endif()
     # Only the display tests may open the X server that the test scripts start; the others run headless. The
     # display tests share that one server (its pointer and keyboard focus), so they run one at a time.
     if(kind STREQUAL "display")
