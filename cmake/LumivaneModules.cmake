@@ -101,7 +101,7 @@ endfunction()
 #   LumivaneTestHeaders, a program that does nothing: a program, so that they are compiled with the very options of
 #   the test programs (position-independent executables), which the compiler requires of a precompiled header.
 #   g++ 12 is left without them: from its precompiled headers it warns of code in the standard headers (false
-#   -Warray-bounds and -Wfree-nonheap-object warnings), and it gained only an eighth.
+#   -Warray-bounds warnings inside std::string), and it gained only an eighth.
 function(lumivane_test_headers)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
