@@ -47,6 +47,7 @@ test-tsan: deps
 bench:
 	@scripts/install-bench-deps.sh
 	@$(MAKE) --no-print-directory build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@scripts/run-benchmarks.sh $(BUILD)
 
 fuzz: deps

@@ -80,6 +80,42 @@ function(lumivane_library_units target src alone)
   add_dependencies(${target} ${target}UnityNames)
 endfunction()
 
+# The compile options of the test code, shared by the test programs and their precompiled headers.
+# g++ takes a source included by the unit for a header and warns of every fixture in an anonymous namespace that a
+# test derives from, which in a source file is right. The test code itself needs neither full optimisation nor full
+# debug information (GoogleTest's macros make it slow to compile); the libraries under test keep the build's own
+# flags. Under the address sanitizer the test code is not optimised at all, which keeps every check and compiles it
+# in less than half the time.
+function(lumivane_test_code_options target)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>
+                                           "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  if(LUMIVANE_SANITIZE STREQUAL "address")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# lumivane_test_headers()
+#   GoogleTest's header and the standard headers the tests use take some five seconds to compile on their own, in
+#   every test unit. In the clang builds (the sanitizer and fuzz build) they are compiled once, into precompiled
+#   headers that every test program reuses, which takes a quarter off a test unit's compile. The headers belong to
+#   LumivaneTestHeaders, a program that does nothing: a program, so that they are compiled with the very options of
+#   the test programs (position-independent executables), which the compiler requires of a precompiled header.
+#   g++ 12 is left without them: from its precompiled headers it warns of code in the standard headers (false
+#   -Warray-bounds warnings inside std::string), and it gained only an eighth.
+function(lumivane_test_headers)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/LumivaneTestHeaders.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  add_executable(LumivaneTestHeaders ${source})
+  target_link_libraries(LumivaneTestHeaders PRIVATE GTest::gtest)
+  lumivane_test_code_options(LumivaneTestHeaders)
+  target_precompile_headers(LumivaneTestHeaders PRIVATE <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath>
+                            <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <string>
+                            <thread> <vector>)
+endfunction()
+
 # lumivane_tests(<name> DIR <folder> LIBS <target>... [CHILD_SUITES <suite>...])
 #   tests/<folder>/*.cpp become <name> (label unit); tests/<folder>/gl/*.cpp become <name>GL (label gl, an EGL
 #   context on Mesa); tests/<folder>/display/*.cpp become <name>Display (label display, needs an X server).
@@ -102,21 +138,21 @@ function(lumivane_tests name)
     if(NOT sources)
       continue()
     endif()
-    add_executable(${exe} ${sources})
+    # No sanitizer run drives the X server (make test-asan leaves the label display out, make test-tsan runs unit
+    # suites only): there the display programs are built only when asked for by name.
+    set(on_demand)
+    if(kind STREQUAL "display" AND LUMIVANE_SANITIZE)
+      set(on_demand EXCLUDE_FROM_ALL)
+    endif()
+    add_executable(${exe} ${on_demand} ${sources})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} LumivaneTestSupport GTest::gmock)
     # A test source is mostly GoogleTest's header, the standard library and the templates they instantiate: the
     # sources of a program are compiled eight at a time as one unit (a third of the time of eight units), so the
     # helpers in their anonymous namespaces must have names of their own within the program's folder.
-    # g++ takes a source included by the unit for a header and warns of every fixture in an anonymous namespace that
-    # a test derives from, which in a source file is right.
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-    # The test code itself needs neither full optimisation nor full debug information (GoogleTest's macros make it
-    # slow to compile); the libraries under test keep the build's own flags. Under the address sanitizer the test
-    # code is not optimised at all, which keeps every check and compiles it in less than half the time.
-    target_compile_options(${exe} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
-    if(LUMIVANE_SANITIZE STREQUAL "address")
-      target_compile_options(${exe} PRIVATE -O0)
+    lumivane_test_code_options(${exe})
+    if(TARGET LumivaneTestHeaders)
+      target_precompile_headers(${exe} REUSE_FROM LumivaneTestHeaders)
     endif()
     # Only the display tests may open the X server that the test scripts start; the others run headless. The
     # display tests share that one server (its pointer and keyboard focus), so they run one at a time.
@@ -164,14 +200,19 @@ function(lumivane_add_suites exe)
   include([==[${suites_file}]==])
 else()
   add_test([==[${exe}_NOT_BUILT]==] [==[${exe}_NOT_BUILT]==])
+  set_tests_properties([==[${exe}_NOT_BUILT]==] PROPERTIES LABELS [==[${ARG_LABEL}]==])
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # lumivane_benchmark(<name> SOURCES <file>... LIBS <target>...)
+#   The benchmarks are built by the target benchmarks (`make bench`), not by the default build: CI's build and
+#   `make test` never compile them.
+add_custom_target(benchmarks)
 function(lumivane_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  add_dependencies(benchmarks ${name})
 endfunction()
