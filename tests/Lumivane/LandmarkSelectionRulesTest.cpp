@@ -5,6 +5,7 @@
 
 #include "Corlune/LengthPrimitive.h"
 #include "Corlune/PlanePrimitive.h"
+#include "Landmark/Patch.h"
 #include "Type/Color.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,38 @@ TEST_F(SelectionRules, TheDensityItemsOfTheSelectedCurveAreAppended)
     ASSERT_EQ(items.size(), 20u);
     for (int k = 1; k <= 20; ++k)
         EXPECT_EQ(items[size_t(k - 1)], Items::value_type(k, "1"));
+}
+
+TEST_F(SelectionRules, TheSelectedPatchHasDensitiesAlongBothSidesAndShowsItsCornersAndCentreInOrange)
+{
+    // Three marks a side: A, its middle, B, ... round the boundary, then the centre.
+    std::vector<int32_t> marks;
+    for (int i = 0; i < 9; ++i)
+        marks.push_back(AddScanLandmark(manager, float(i)));
+    Patch made;
+    ASSERT_TRUE(made.SetMarkInfo(3, 3, marks, manager));
+    const int32_t patch = manager.AddPrimitive(made);
+    selections.Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), patch);
+    using Items = std::vector<std::pair<int32_t, std::string>>;
+    for (const auto& set :
+         {SelectionSet_OrbelleLandmarkManager::DensityX(), SelectionSet_OrbelleLandmarkManager::DensityY()}) {
+        Items items;
+        ASSERT_TRUE(manager.GetSelectionItems(selections.context, set, items));
+        ASSERT_EQ(items.size(), 10u);
+        for (int k = 1; k <= 10; ++k)
+            EXPECT_EQ(items[size_t(k - 1)], Items::value_type(k, std::to_string(2 * k + 1)));
+    }
+
+    auto colour = [&](int32_t landmark) {
+        auto snapshot = selections.Snapshot();
+        ColorRgba<float> color;
+        EXPECT_TRUE(OrbelleLandmarkManager::GetLandmarkColor(snapshot, landmark, color, false, &manager));
+        return color;
+    };
+    const ColorRgba<float> orange(1.0f, 0.53f, 0.19f, 1.0f);
+    for (size_t fixed : {0u, 2u, 4u, 6u, 8u})
+        ExpectColor(colour(marks[fixed]), orange);
+    ExpectColor(colour(marks[1]), Color_OrbelleLandmarkManager::LandmarkNormal().Get());
 }
 
 TEST_F(SelectionRules, LandmarkColoursFollowOperandsHoverDimmingAndTheSelectedCurve)

@@ -15,6 +15,7 @@
 #include "GL/PushMatrixGuard.h"
 #include "Landmark/LandmarkDisplayItems.h"
 #include "Landmark/LandmarkSelectionCache.h"
+#include "Landmark/Patch.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/ScanLandmark.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
@@ -41,6 +42,7 @@ namespace {
 
 const ColorRgba<float> kDimmedGrey(0.5f, 0.5f, 0.5f, 0.5f);
 const ColorRgba<float> kPinnedGreen(0.59f, 0.98f, 0.0f, 1.0f);
+const ColorRgba<float> kPatchCornerOrange(1.0f, 0.53f, 0.19f, 1.0f);
 const ColorRgba<float> kHaloYellow(1.0f, 1.0f, 0.0f, 0.5f);
 constexpr float kDimmedHoverAlpha = 0.5f;
 constexpr float kMarkerSpecular = 0.2f;
@@ -159,9 +161,16 @@ bool OrbelleLandmarkManager::GetLandmarkColor(SelectionContextState& snapshot, i
     if (!map->GetPrimitivesUsingLandmark(landmark, users))
         return true;
     const int32_t selectedPrimitive = snapshot.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    if (users.count(selectedPrimitive) == 0 || map->GetPrimitive(selectedPrimitive) == nullptr)
+    const Tessarin::Corlune::LandmarkPrimitive* primitive =
+        users.count(selectedPrimitive) != 0 ? map->GetPrimitive(selectedPrimitive) : nullptr;
+    if (primitive == nullptr)
         return true;
-    // The corners and centre of a selected patch join here with the patch kind.
+    // The four corners and the centre of the selected patch stand out; elsewhere a pinned landmark does.
+    const auto* patch = dynamic_cast<const Patch*>(primitive);
+    if (patch != nullptr && patch->IsFixedControlPoint(landmark)) {
+        color = kPatchCornerOrange;
+        return true;
+    }
     const auto* scanLandmark = dynamic_cast<const ScanLandmark*>(map->GetLandmark(landmark));
     if (scanLandmark != nullptr && scanLandmark->IsPinned())
         color = kPinnedGreen;

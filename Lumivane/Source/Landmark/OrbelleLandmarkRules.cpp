@@ -7,6 +7,7 @@
 #include "Landmark/LandmarkDisplayItems.h"
 #include "Landmark/LandmarkSelectionCache.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tools/StringUtilities.h"
@@ -25,6 +26,7 @@ using Tessarin::Type::SelectionSet;
 namespace {
 
 constexpr int kCurveDensitySteps = 20;
+constexpr int kPatchDensitySteps = 10;
 constexpr float kStateAlpha = 0.25f;
 constexpr float kFocusStateAlpha = 0.35f;
 
@@ -151,18 +153,32 @@ bool OrbelleLandmarkManager::GetSelectionItems(Tessarin::Workflow::SelectionCont
                                                const SelectionSet& set,
                                                std::vector<std::pair<int32_t, std::string>>& items)
 {
-    // Patches join the two density sets with their own kind; until then only curves have densities.
-    if (set != SelectionSet_OrbelleLandmarkManager::DensityX())
+    // A curve has densities along itself (DensityX); a patch has them along both of its sides.
+    const bool alongX = set == SelectionSet_OrbelleLandmarkManager::DensityX();
+    if (!alongX && set != SelectionSet_OrbelleLandmarkManager::DensityY())
         return false;
     const LandmarkPrimitive* primitive = GetPrimitive(state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()));
-    if (primitive == nullptr || primitive->GetClassID() != ClassID_Curve())
+    if (primitive == nullptr)
         return false;
-    const auto* curve = dynamic_cast<const Tessarin::Corlune::LandmarkPrimitiveWithNMarks*>(primitive);
-    if (curve == nullptr)
+    int gaps = 0;
+    int steps = 0;
+    if (alongX && primitive->GetClassID() == ClassID_Curve()) {
+        const auto* curve = dynamic_cast<const Tessarin::Corlune::LandmarkPrimitiveWithNMarks*>(primitive);
+        if (curve == nullptr)
+            return false;
+        gaps = curve->GetNumberOfMarks() - 1;
+        steps = kCurveDensitySteps;
+    } else if (primitive->GetClassID() == ClassID_Patch()) {
+        const auto* patch = dynamic_cast<const Patch*>(primitive);
+        if (patch == nullptr)
+            return false;
+        gaps = patch->GetNumberOfMarksPerSide() - 1;
+        steps = kPatchDensitySteps;
+    } else {
         return false;
+    }
     // Density k puts k points into each of the n gaps between neighbouring marks.
-    const int gaps = curve->GetNumberOfMarks() - 1;
-    for (int k = 1; k <= kCurveDensitySteps; ++k)
+    for (int k = 1; k <= steps; ++k)
         items.emplace_back(k, Tessarin::Tools::FormatToString("%d", k * gaps + 1));
     return true;
 }
