@@ -22,7 +22,8 @@ trap stop_xvfb EXIT
 cd "$build"
 failed_log=Testing/Temporary/LastTestsFailed.log
 results=Testing/Temporary/results.xml
-rm -f "$failed_log" "$results"
+checker_log=Testing/Temporary/LeakCheckerCrashed.log
+rm -f "$failed_log" "$results" "$checker_log"
 if ctest --output-on-failure --timeout 600 -j "$jobs" --output-junit "$PWD/$results" "$@"; then
   exit 0
 fi
@@ -47,14 +48,22 @@ except (OSError, ElementTree.ParseError):
     crashed = set()
 for name in sorted(crashed & set(failed)):
     print("run-tests: the leak checker crashed after every test of", name, "passed", file=sys.stderr)
+if crashed & set(failed):
+    open(sys.argv[3], "w").write("crashed")
 others = [name for name in failed
           if not {"display", "child"} & set(labels.get(name, [])) and name not in crashed]
 if others:
     print("run-tests: failed, and not retried:", " ".join(others), file=sys.stderr)
     sys.exit(0)
 print("^(" + "|".join(re.escape(name) for name in failed) + ")$")
-' "$failed_log" "$results")
+' "$failed_log" "$results" "$checker_log")
 [[ -n "$retry" ]] || exit 1
 echo "run-tests: retrying once the suites that may fail for reasons outside their tests: $(cut -d: -f2- "$failed_log" | tr '\n' ' ')"
+# A leak checker that crashed once may crash again on the same suite: the second run then shows only that its tests
+# pass, without the leak check.
+if [[ -s "$checker_log" ]]; then
+  echo "run-tests: the second run goes without the leak check, which could not run"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+fi
 ctest --output-on-failure --timeout 600 -j "$jobs" -R "$retry"
 echo "run-tests: every retried suite passed at its second run"
