@@ -59,12 +59,13 @@ bool LoadSeriesFolder(const Tools::Folder& folder, Tools::ProgressManager& progr
     std::vector<Tools::FilePath> files;
     listing.GetFiles(files);
 
-    // A section that could not be held makes the scan leave the sections after it empty as well; they are named
-    // below.
+    // When one section cannot be held in memory, the scan leaves every section after it empty too; the loop at the
+    // end tells the user which.
     scan.Load(nullptr, SeriesScan::Patient(), SeriesScan::Study(), SeriesScan::Series(), files, progress);
     const std::vector<SeriesScan::Run>& runs = scan.GetRuns();
 
-    // The files left out are read once more for the reason: a damaged one names the element it fails at.
+    // Each file the grouping skipped is opened again, so the warning can say why: where a damaged file breaks,
+    // or that a file holds no picture.
     std::set<Tools::FilePath> grouped;
     for (const SeriesScan::Run& run : runs)
         grouped.insert(run.files.begin(), run.files.end());

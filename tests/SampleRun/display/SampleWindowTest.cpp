@@ -1,3 +1,4 @@
+#include "WaitUntil.h"
 #include "../SampleTools.h"
 
 #include "../../Platform/display/X11Support.h"
@@ -92,13 +93,15 @@ TEST_F(SampleWindow, ShowsThePicturesInTurnOnClicksUntilTheWindowIsClosed)
     Window window = 0;
     int status = -1;
     bool ended = false;
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::minutes(8);
-         !window && !ended && std::chrono::steady_clock::now() < end;) {
-        if (const Window found = FindByName(title); found != 0 && IsMapped(found))
-            window = found;
-        else if (!(ended = waitpid(child, &status, WNOHANG) == child))
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    LumivaneTest::WaitUntil(
+        [&] {
+            if (const Window found = FindByName(title); found != 0 && IsMapped(found))
+                window = found;
+            else
+                ended = waitpid(child, &status, WNOHANG) == child;
+            return window != 0 || ended;
+        },
+        std::chrono::minutes(8));
     const bool shown = window != 0;
     if (shown) {
         const RECT geometry = Geometry(window);
