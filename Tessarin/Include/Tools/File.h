@@ -24,6 +24,8 @@ public:
     bool IsEOF() override;
     uint64_t GetLength() override;
     bool SetLength(uint64_t length) override;
+    // Waits until what was written is on the disk; false when no file is open or the system reports a failure.
+    bool Sync();
     bool IsMemoryFile() const override { return false; }
     bool ReadRaw(void* buffer, uint64_t n) override;
     bool WriteRaw(const void* data, uint64_t n) override;

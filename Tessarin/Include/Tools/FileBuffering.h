@@ -97,8 +97,11 @@ bool SkipCharacters(IFile& file, const char* set);
 
 // Opens the path for reading (with the byte order when it is 0 or 1), runs read on it and closes it.
 bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& read);
-// Writes through a temporary file beside the path that replaces it only when write and close succeeded, so a
-// failed save keeps the old file.
-bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& write);
+// Writes through a temporary file beside the path (named ".<name>.XXXXXX") that replaces it only when write and
+// close succeeded, so a failed save keeps the old file. The new file keeps the old one's permissions (a first one
+// gets 0666 less the umask). Durable: the content is on the disk before it replaces the old file, and the folder
+// after, so that not even a crash of the system leaves anything but the old file or the whole new one.
+bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& write,
+               bool durable = false);
 
 }  // namespace Tessarin::Tools

@@ -133,6 +133,11 @@ bool File::SetLength(uint64_t length)
     return ::ftruncate(m_handle, static_cast<off_t>(length)) == 0;
 }
 
+bool File::Sync()
+{
+    return m_handle >= 0 && ::fsync(m_handle) == 0;
+}
+
 bool File::ReadRaw(void* buffer, uint64_t n)
 {
     if (m_handle < 0)

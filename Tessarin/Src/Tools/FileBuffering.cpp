@@ -3,6 +3,8 @@
 #include "Tools/File.h"
 #include "Tools/HugePages.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -259,12 +261,13 @@ bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(
     return read(file) && file.Close();
 }
 
-bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& write)
+bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& write, bool durable)
 {
     const std::string target = path.GetFullPath();
     if (target.empty())
         return false;
-    std::string pattern = path.GetFolder().GetFullPath() + "." + path.GetNameAndExtension() + ".XXXXXX";
+    const std::string folder = path.GetFolder().GetFullPath();
+    std::string pattern = folder + "." + path.GetNameAndExtension() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int descriptor = mkstemp(name.data());
@@ -279,14 +282,30 @@ bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool
             if (byteOrder == IFile::kLittleEndian || byteOrder == IFile::kBigEndian)
                 file.SetByteOrder(byteOrder);
             ok = write(file);
+            ok = ok && (!durable || file.Sync());
             ok = file.Close() && ok;
         }
     }
+    struct stat old {};
+    if (ok && ::stat(target.c_str(), &old) == 0)
+        ok = ::chmod(temporary.c_str(), old.st_mode & 07777) == 0;
     if (ok)
         ok = std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         ::unlink(temporary.c_str());
-    return ok;
+        return false;
+    }
+    // The rename is an entry of the folder, lasting once the folder is synced. The new file is in place either
+    // way, so a folder that cannot be synced (one the user may not read) is no failure of the save.
+    if (durable) {
+        const int folderDescriptor =
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderDescriptor >= 0) {
+            ::fsync(folderDescriptor);
+            ::close(folderDescriptor);
+        }
+    }
+    return true;
 }
 
 }  // namespace Tessarin::Tools

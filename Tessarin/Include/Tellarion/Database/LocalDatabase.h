@@ -114,6 +114,10 @@ public:
                  const std::string& modality, const std::string& protocolName, const std::string& bodyPart,
                  const std::string& description, const PersonName& performingPhysician, const PersonName& operatorName);
         void Clear();
+        // The eight texts alone, in the order of Set; the names, the files and the folder stay.
+        void SetTexts(const std::string& instanceUID, const std::string& number, const std::string& date,
+                      const std::string& time, const std::string& modality, const std::string& protocolName,
+                      const std::string& bodyPart, const std::string& description);
         // Adds the other map's entries; an equal sort key takes the other's path.
         void MergeFiles(const FileMap& files);
         // The fields and the folder of the other series; the files stay.

@@ -112,6 +112,18 @@ void LocalDatabase::Series::Set(const Tools::FilePath& file, const std::string& 
                                 const std::string& bodyPart, const std::string& description,
                                 const PersonName& performingPhysician, const PersonName& operatorName)
 {
+    m_performingPhysician = performingPhysician;
+    m_operator = operatorName;
+    m_files.clear();
+    m_files[sortKey] = file;
+    SetTexts(instanceUID, number, date, time, modality, protocolName, bodyPart, description);
+}
+
+void LocalDatabase::Series::SetTexts(const std::string& instanceUID, const std::string& number,
+                                     const std::string& date, const std::string& time, const std::string& modality,
+                                     const std::string& protocolName, const std::string& bodyPart,
+                                     const std::string& description)
+{
     m_instanceUID = instanceUID;
     m_number = number;
     m_date = date;
@@ -120,10 +132,6 @@ void LocalDatabase::Series::Set(const Tools::FilePath& file, const std::string& 
     m_protocolName = protocolName;
     m_bodyPart = bodyPart;
     m_description = description;
-    m_performingPhysician = performingPhysician;
-    m_operator = operatorName;
-    m_files.clear();
-    m_files[sortKey] = file;
     UpdateKey();
 }
 

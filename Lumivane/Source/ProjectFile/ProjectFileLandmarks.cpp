@@ -1,0 +1,350 @@
+// The sections of the landmark manager: the landmarks and the six kinds of primitive built on them.
+#include "OrbelleFile.h"
+#include "ProjectFile/ProjectFileText.h"
+
+#include "Landmark/Curve.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/Patch.h"
+#include "Landmark/ScanLandmark.h"
+#include "Landmark/SinglePoint.h"
+#include "Landmark/TypedLandmarkQueries.h"
+
+#include "Corlune/AnglePrimitive.h"
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/LengthPrimitive.h"
+#include "Corlune/PlanePrimitive.h"
+#include "Tools/IFile.h"
+#include "Tools/UnitsOfMeasure.h"
+
+#include <array>
+#include <cstdio>
+
+using namespace ProjectFileText;
+using Tessarin::Corlune::AnglePrimitive;
+using Tessarin::Corlune::LengthPrimitive;
+using Tessarin::Corlune::PlanePrimitive;
+using Tessarin::Tools::IFile;
+
+namespace {
+
+std::string UnitAbbreviation(int32_t code)
+{
+    return Tessarin::Tools::GetLengthUnitAbbreviation(Tessarin::Tools::LengthUnit(code));
+}
+
+int32_t UnitCode(const std::string& text)
+{
+    return int32_t(Tessarin::Tools::ParseLengthUnit(text));
+}
+
+// The valid primitives of a kind that keeps a list in the user's order, in that order.
+template <typename Kind>
+std::vector<const Kind*> InUserOrder(const OrbelleLandmarkManager& manager, const Tessarin::Type::ClassID& classId)
+{
+    std::vector<int32_t> ids;
+    manager.GetSortedPrimitives(ids, classId);
+    std::vector<const Kind*> primitives;
+    for (int32_t id : ids)
+        primitives.push_back(dynamic_cast<const Kind*>(manager.GetPrimitive(id)));
+    OrbelleFile::RemoveInvalidPrimitives(primitives);
+    return primitives;
+}
+
+// The valid primitives of a kind in identifier order.
+template <typename Kind>
+std::vector<const Kind*> InIdOrder(const OrbelleLandmarkManager& manager, const Tessarin::Type::ClassID& classId)
+{
+    std::vector<const Kind*> primitives;
+    TypedLandmarkQueries::GetPrimitives(manager, primitives, classId);
+    OrbelleFile::RemoveInvalidPrimitives(primitives);
+    return primitives;
+}
+
+// A primitive section: its header, "<count label>: <n>" and one line per primitive, "<i>: " and what entry gives.
+template <typename Kind, typename Entry>
+bool WritePrimitiveSection(IFile& file, const char* header, const char* countLabel,
+                           const std::vector<const Kind*>& primitives, Entry entry)
+{
+    bool ok = WriteLine(file, header) &&
+              WriteLine(file, std::string(countLabel) + ": " + std::to_string(primitives.size()));
+    for (size_t i = 0; ok && i < primitives.size(); ++i)
+        ok = WriteLine(file, std::to_string(i) + ": " + entry(*primitives[i]));
+    return ok;
+}
+
+// The words of a list of landmark references, each followed by a blank.
+std::string FileIndices(const std::vector<int32_t>& landmarks, const OrbelleFile::IndexMap& landmarkMap)
+{
+    std::string words;
+    for (int32_t landmark : landmarks)
+        words += std::to_string(OrbelleFile::LookupFileIndex(landmark, landmarkMap)) + " ";
+    return words;
+}
+
+// Reads the count line, then for each entry its index word and what read takes, adding what it built; false at
+// the first entry that ends the data.
+template <typename Kind, typename ReadEntry>
+bool ReadPrimitiveSection(IFile& file, OrbelleLandmarkManager& manager, ReadEntry read)
+{
+    int32_t count = 0;
+    if (!ReadCount(file, count))
+        return false;
+    std::string index;
+    for (int32_t i = 0; i < count; ++i) {
+        Kind primitive;
+        if (!file.ReadWord(index) || !read(primitive))
+            return false;
+        manager.AddPrimitive(primitive);
+    }
+    return true;
+}
+
+// Words read as landmark references; false when the data ends before the count (a negative one reads none).
+bool ReadReferences(IFile& file, int32_t count, const OrbelleFile::IndexMap& readMap, std::vector<int32_t>& ids)
+{
+    ids.clear();
+    std::string word;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!file.ReadWord(word))
+            return false;
+        ids.push_back(OrbelleFile::LookupLandmarkId(word, readMap));
+    }
+    return true;
+}
+
+template <size_t N>
+bool ReadWords(IFile& file, std::array<std::string, N>& words)
+{
+    for (std::string& word : words)
+        if (!file.ReadWord(word))
+            return false;
+    return true;
+}
+
+// The rest of the line with the quotes at its ends removed.
+std::string ReadTrailingName(IFile& file)
+{
+    std::string rest;
+    file.ReadLine(rest);
+    return WithoutEndQuotes(rest);
+}
+
+}  // namespace
+
+int32_t OrbelleFile::LookupLandmarkId(const std::string& text, const IndexMap& readMap)
+{
+    const auto found = readMap.find(Integer(text));
+    return found == readMap.end() ? -1 : found->second;
+}
+
+int32_t OrbelleFile::LookupFileIndex(int32_t landmark, const IndexMap& landmarkMap)
+{
+    const auto found = landmarkMap.find(landmark);
+    return found == landmarkMap.end() ? -1 : found->second;
+}
+
+bool OrbelleFile::WriteLandmarks(IFile& file, const Manager& manager, const Record&, const IndexMap& surfaceMap,
+                                 IndexMap& landmarkMap)
+{
+    std::vector<const ScanLandmark*> landmarks;
+    TypedLandmarkQueries::GetLandmarks(manager, landmarks, 0);
+    bool ok = WriteLine(file, "[Landmarks]") &&
+              WriteLine(file, "NumberOfPoints: " + std::to_string(landmarks.size())) &&
+              WriteLine(file, "Units: " + UnitAbbreviation(manager.GetLengthUnits()));
+    for (size_t i = 0; ok && i < landmarks.size(); ++i) {
+        const ScanLandmark& landmark = *landmarks[i];
+        landmarkMap[landmark.GetIdentifier()] = int32_t(i);
+        const auto surface = surfaceMap.find(landmark.GetSurfaceID());
+        char flags[16];
+        std::snprintf(flags, sizeof(flags), "0x%x", unsigned(landmark.GetCharacteristics()));
+        std::string line = std::to_string(i) + ": " +
+                           std::to_string(surface == surfaceMap.end() ? -1 : surface->second) + " " +
+                           (landmark.IsMissing() ? "M " : "N ") + flags;
+        const auto& ray = static_cast<const Tessarin::Tools::Ray3D<float>&>(landmark);
+        for (float value : {ray.origin.x, ray.origin.y, ray.origin.z, ray.direction.x, ray.direction.y,
+                            ray.direction.z})
+            line += " " + Real(value);
+        ok = WriteLine(file, line + " \"" + OneLine(landmark.GetName()) + "\"");
+    }
+    return ok;
+}
+
+bool OrbelleFile::ReadLandmarks(IFile& file, int32_t, Manager& manager, Record&, IndexMap& readMap)
+{
+    int32_t count = 0;
+    std::string units;
+    if (!ReadCount(file, count) || !ReadKeyLine(file, units))
+        return false;
+    manager.SetLengthUnits(UnitCode(units));
+    std::array<std::string, 10> words;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!ReadWords(file, words))
+            return false;
+        ScanLandmark landmark;
+        landmark.SetSurfaceID(Integer(words[1]));
+        landmark.SetMissing(words[2] == "M");
+        landmark.SetCharacteristics(int32_t(Hexadecimal(words[3])));
+        float values[6];
+        for (int k = 0; k < 6; ++k)
+            values[k] = float(RealNumber(words[size_t(4 + k)]));
+        landmark.SetName(ReadTrailingName(file));
+        landmark.SetRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(values[0], values[1], values[2]),
+                                                      Tessarin::Tools::Vector3D<float>(values[3], values[4], values[5])));
+        readMap[Integer(words[0])] = manager.AddLandmark(landmark);
+    }
+    return true;
+}
+
+bool OrbelleFile::WriteSinglePoints(IFile& file, const Manager& manager, const Record&, const IndexMap& landmarkMap)
+{
+    return WritePrimitiveSection(file, "[SinglePoints]", "NumberOfSinglePoints",
+                                 InUserOrder<SinglePoint>(manager, ClassID_SinglePoint()),
+                                 [&](const SinglePoint& point) {
+                                     return std::to_string(
+                                         LookupFileIndex(point.GetLandmarkIdentifier(), landmarkMap));
+                                 });
+}
+
+bool OrbelleFile::ReadSinglePoints(IFile& file, int32_t, Manager& manager, Record&, const IndexMap& readMap)
+{
+    return ReadPrimitiveSection<SinglePoint>(file, manager, [&](SinglePoint& point) {
+        std::string word;
+        if (!file.ReadWord(word))
+            return false;
+        point.SetMark(0, LookupLandmarkId(word, readMap));
+        return true;
+    });
+}
+
+bool OrbelleFile::WriteCurves(IFile& file, const Manager& manager, const Record&, const IndexMap& landmarkMap)
+{
+    return WritePrimitiveSection(file, "[Curves]", "NumberOfCurves", InUserOrder<Curve>(manager, ClassID_Curve()),
+                                 [&](const Curve& curve) {
+                                     return std::to_string(curve.GetDensityPerSegment()) + " " +
+                                            std::to_string(curve.GetNumberOfMarks()) + " " +
+                                            FileIndices(curve.GetMarks(), landmarkMap) + "\"" +
+                                            OneLine(curve.GetAnnotationString()) + "\"";
+                                 });
+}
+
+bool OrbelleFile::ReadCurves(IFile& file, int32_t, Manager& manager, Record&, const IndexMap& readMap)
+{
+    return ReadPrimitiveSection<Curve>(file, manager, [&](Curve& curve) {
+        std::array<std::string, 2> words;
+        std::vector<int32_t> marks;
+        if (!ReadWords(file, words) || !ReadReferences(file, Integer(words[1]), readMap, marks))
+            return false;
+        curve.SetDensityPerSegment(Integer(words[0]));
+        for (int32_t mark : marks)
+            curve.AppendMark(mark);
+        curve.UpdateAnnotation(ReadTrailingName(file));
+        return true;
+    });
+}
+
+bool OrbelleFile::WritePatches(IFile& file, const Manager& manager, const Record&, const IndexMap& landmarkMap)
+{
+    return WritePrimitiveSection(file, "[Patches]", "NumberOfPatches", InUserOrder<Patch>(manager, ClassID_Patch()),
+                                 [&](const Patch& patch) {
+                                     int perSide = 0;
+                                     int perCentreLine = 0;
+                                     std::vector<int32_t> marks;
+                                     patch.GetMarkInfo(perSide, perCentreLine, marks);
+                                     return std::to_string(patch.GetDensityX()) + " " +
+                                            std::to_string(patch.GetDensityY()) + " " + std::to_string(perSide) +
+                                            " " + std::to_string(perCentreLine) + " " +
+                                            std::to_string(marks.size()) + " " + FileIndices(marks, landmarkMap) +
+                                            "\"" + OneLine(patch.GetAnnotationString()) + "\"";
+                                 });
+}
+
+bool OrbelleFile::ReadPatches(IFile& file, int32_t, Manager& manager, Record&, const IndexMap& readMap)
+{
+    return ReadPrimitiveSection<Patch>(file, manager, [&](Patch& patch) {
+        std::array<std::string, 5> words;
+        std::vector<int32_t> marks;
+        if (!ReadWords(file, words) || !ReadReferences(file, Integer(words[4]), readMap, marks))
+            return false;
+        patch.UpdateAnnotation(ReadTrailingName(file));
+        patch.SetDensity(Integer(words[0]), Integer(words[1]));
+        patch.SetMarkInfo(Integer(words[2]), Integer(words[3]), marks, manager);
+        return true;
+    });
+}
+
+bool OrbelleFile::WriteLengths(IFile& file, const Manager& manager, const Record&, const IndexMap& landmarkMap)
+{
+    return WritePrimitiveSection(
+        file, "[Lengths]", "NumberOfLengths",
+        InIdOrder<LengthPrimitive>(manager, Tessarin::Corlune::ClassID_LengthPrimitive()),
+        [&](const LengthPrimitive& length) {
+            const Tessarin::Tools::Measurement& calibration = length.GetCalibrationLength();
+            return std::string(length.HasCalibrationLength() ? "Y " : "N ") + Real(calibration.GetValue()) + " " +
+                   UnitAbbreviation(calibration.GetUnits()) + " " +
+                   std::to_string(LookupFileIndex(length.GetMarkA(), landmarkMap)) + " " +
+                   std::to_string(LookupFileIndex(length.GetMarkB(), landmarkMap));
+        });
+}
+
+bool OrbelleFile::ReadLengths(IFile& file, int32_t, Manager& manager, Record&, const IndexMap& readMap)
+{
+    return ReadPrimitiveSection<LengthPrimitive>(file, manager, [&](LengthPrimitive& length) {
+        std::array<std::string, 5> words;
+        if (!ReadWords(file, words))
+            return false;
+        if (words[0] == "Y" || words[0] == "y")
+            length.SetCalibrationLength(Tessarin::Tools::Measurement(RealNumber(words[1]), UnitCode(words[2])));
+        length.SetMarks(LookupLandmarkId(words[3], readMap), LookupLandmarkId(words[4], readMap));
+        return true;
+    });
+}
+
+bool OrbelleFile::WriteAngles(IFile& file, const Manager& manager, const Record&, const IndexMap& landmarkMap)
+{
+    return WritePrimitiveSection(file, "[Angles]", "NumberOfAngles",
+                                 InIdOrder<AnglePrimitive>(manager, Tessarin::Corlune::ClassID_AnglePrimitive()),
+                                 [&](const AnglePrimitive& angle) {
+                                     std::string marks = FileIndices(
+                                         {angle.GetMarkA(), angle.GetMarkB(), angle.GetMarkC(), angle.GetMarkD()},
+                                         landmarkMap);
+                                     marks.pop_back();
+                                     return marks;
+                                 });
+}
+
+bool OrbelleFile::ReadAngles(IFile& file, int32_t, Manager& manager, Record&, const IndexMap& readMap)
+{
+    return ReadPrimitiveSection<AnglePrimitive>(file, manager, [&](AnglePrimitive& angle) {
+        std::vector<int32_t> marks;
+        if (!ReadReferences(file, 4, readMap, marks) || marks.size() != 4)
+            return false;
+        angle.SetMarks(marks[0], marks[1], marks[2], marks[3]);
+        return true;
+    });
+}
+
+bool OrbelleFile::WritePlanes(IFile& file, const Manager& manager, const Record&, const IndexMap& landmarkMap)
+{
+    return WritePrimitiveSection(file, "[Planes]", "NumberOfPlanes",
+                                 InIdOrder<PlanePrimitive>(manager, Tessarin::Corlune::ClassID_PlanePrimitive()),
+                                 [&](const PlanePrimitive& plane) {
+                                     std::string line = std::to_string(plane.GetNumberOfMarks());
+                                     for (int32_t mark : plane.GetMarks())
+                                         line += " " + std::to_string(LookupFileIndex(mark, landmarkMap));
+                                     return line;
+                                 });
+}
+
+bool OrbelleFile::ReadPlanes(IFile& file, int32_t, Manager& manager, Record&, const IndexMap& readMap)
+{
+    return ReadPrimitiveSection<PlanePrimitive>(file, manager, [&](PlanePrimitive& plane) {
+        std::string word;
+        std::vector<int32_t> marks;
+        if (!file.ReadWord(word) || !ReadReferences(file, Integer(word), readMap, marks))
+            return false;
+        for (int32_t mark : marks)
+            plane.AppendMark(mark);
+        return true;
+    });
+}
