@@ -246,6 +246,8 @@ public:
                                         const Tessarin::Tools::Box2D<float>& box) const;
     // A marker's label: the name is shown only when it is not the iso value's decimal text.
     static std::string HistogramMarkerLabel(const std::string& name, int32_t isoValue, bool selected);
+    // The value the cue offers, rounded as the new isosurface will be.
+    static std::string HistogramCueText(float value);
     bool IsHoveringOverNewIsoSurface() const { return m_isoHoverValid.load(std::memory_order_relaxed); }
     bool IsHoveringOverDeleteIsoSurface() const { return m_deleteHover.load(std::memory_order_relaxed); }
 

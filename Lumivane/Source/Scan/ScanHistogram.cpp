@@ -111,6 +111,11 @@ std::string Scan::HistogramMarkerLabel(const std::string& name, int32_t isoValue
     return named ? Tessarin::Tools::FormatToString("%s (%d)", name.c_str(), isoValue) : std::to_string(isoValue);
 }
 
+std::string Scan::HistogramCueText(float value)
+{
+    return std::to_string(int(value + 0.5f));
+}
+
 Scan::HistogramPanel Scan::LayOutHistogramPanel(Tessarin::Workflow::SelectionContextState& selection,
                                                 const Vector2D<int>* mouse, const Box2D<float>& box) const
 {
@@ -247,5 +252,5 @@ void Scan::RenderHistogram(Tessarin::Workflow::SelectionContext& selection, Tess
     format.alignment = FontFormat::kCentre | FontFormat::kBottom;
     DrawShadowedText(font, "CTRL+click for new isosurface", xc, panel.cueY, format, k);
     format.alignment = FontFormat::kRight | FontFormat::kMiddle;
-    DrawShadowedText(font, std::to_string(int(panel.cueValue + 0.5f)), x0 - 6.0f, panel.cueY, format, k);
+    DrawShadowedText(font, HistogramCueText(panel.cueValue), x0 - 6.0f, panel.cueY, format, k);
 }
