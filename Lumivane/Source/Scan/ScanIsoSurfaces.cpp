@@ -28,14 +28,9 @@ namespace {
 constexpr int kFullResolutionCutoff = 32768;
 constexpr int32_t kSettingsBeforeEdit = 1;
 constexpr int32_t kSettingsAfterEdit = 2;
-// Every pending piece of a mesh: box, lists, normals, octree and components.
-constexpr int kSurfaceWork = 31;
 // The least bytes one stored setting takes: id, iso value, name length and three colour bytes.
 constexpr uint64_t kStoredSettingBytes = 4 + 4 + 4 + 3;
 
-constexpr const char* kExtractionFailedText =
-    "An error occured while extracting this isosurface. Try selecting a different option in File | Limit Surface "
-    "Extraction Resolution To.";
 constexpr const char* kLargeScanText =
     "This scan is large. Extracting a high-resolution surface requires a lot of RAM, time, and may cause an "
     "error.\r\n\r\n(You can change this setting from the file menu File | Limit Surface Extraction Resolution "
@@ -142,7 +137,7 @@ void Scan::DeleteIsoSurface(SelectionContext* selection)
     const int32_t id = selection ? selection->GetSelection(SelectionSet_Scan::SelectedSurface()) : -1;
     if (selection != nullptr)
         selection->UnSelect(SelectionSet_Scan::SelectedSurface(), id, true, true).IsTrue();
-    m_deleteHover = false;
+    m_deleteHover.store(false, std::memory_order_relaxed);
     if (!ConfirmDeleteSurface(id))
         return;
     if (!m_surfaces.empty() && selection != nullptr)
