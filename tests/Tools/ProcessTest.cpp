@@ -182,6 +182,19 @@ TEST(ShellOpen, OpeningAProgramRunsItWithItsArgumentsAndWaits)
     EXPECT_EQ(ReadText(marker), "one two|three|");
 }
 
+TEST(ShellOpen, AProgramRunsInItsWorkingFolderWhileOursStays)
+{
+    LumivaneTest::TempFolder folder;
+    std::string marker = folder.File("where.txt");
+    folder.Write("program.sh", "#!/bin/sh\npwd > \"" + marker + "\"\n");
+    std::string program = folder.File("program.sh");
+    chmod(program.c_str(), 0755);
+    const Folder before;
+    EXPECT_TRUE(ShellOpen(FilePath(program), 0, {}, false, Folder(folder.Text())));
+    EXPECT_EQ(ReadText(marker), folder.Path().string() + "\n");
+    EXPECT_EQ(Folder(), before);
+}
+
 TEST(ShellOpen, AnExecutableDocumentIsOpenedNotRun)
 {
     LumivaneTest::TempFolder folder;

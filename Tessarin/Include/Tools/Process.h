@@ -15,6 +15,10 @@ class IFile;
 // opened is run with the arguments. The file and each argument travel as one argument each, never through a
 // shell. Unless told not to, waits for the started process. False when the file is missing or nothing started.
 bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string>& arguments, bool doNotWait);
+// The same with the started process's current directory set to the folder (none: this process's); this
+// process's own current directory, shared by all its threads, is never changed.
+bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string>& arguments, bool doNotWait,
+               const Folder& workingFolder);
 // What ShellOpen runs as a program: a regular file this user may execute that is an ELF binary or a script naming
 // its interpreter.
 bool IsProgramFile(const FilePath& file);
@@ -42,5 +46,9 @@ std::vector<std::string> SplitProgramCommandLine(const std::string& commandLine)
 // it started. Tests replace it; an empty function restores the real one. Answers the one it replaced.
 using ShellOpener = std::function<bool(const std::vector<std::string>& arguments, bool wait)>;
 ShellOpener SetShellOpener(ShellOpener opener);
+// The same seam, also told the started process's working folder (empty for this process's).
+using ShellOpenerInFolder =
+    std::function<bool(const std::vector<std::string>& arguments, bool wait, const std::string& workingFolder)>;
+ShellOpenerInFolder SetShellOpenerInFolder(ShellOpenerInFolder opener);
 
 }  // namespace Tessarin::Tools

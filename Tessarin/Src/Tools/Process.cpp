@@ -38,9 +38,10 @@ enum ExecuteCode : int32_t {
 };
 
 // Starts path with arguments; the child gets the three given descriptors (or this process's own where -1) as
-// its standard streams and nothing else: every other descriptor is closed in it.
+// its standard streams and nothing else: every other descriptor is closed in it. A working folder, when given,
+// becomes the child's current directory; this process's own is never changed.
 int StartProcess(const std::string& path, const std::vector<std::string>& arguments, bool searchPath, int in,
-                 int out, int err, pid_t& pid)
+                 int out, int err, pid_t& pid, const std::string& workingFolder = std::string())
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -54,6 +55,8 @@ int StartProcess(const std::string& path, const std::vector<std::string>& argume
             posix_spawn_file_actions_adddup2(&actions, streams[target], target);
     }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     int result = searchPath ? posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
                             : posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -74,10 +77,10 @@ int WaitForExit(pid_t pid)
     return 0;
 }
 
-bool RunOpener(const std::vector<std::string>& arguments, bool wait)
+bool RunOpener(const std::vector<std::string>& arguments, bool wait, const std::string& workingFolder)
 {
     pid_t pid = 0;
-    if (arguments.empty() || StartProcess(arguments[0], arguments, true, -1, -1, -1, pid) != 0)
+    if (arguments.empty() || StartProcess(arguments[0], arguments, true, -1, -1, -1, pid, workingFolder) != 0)
         return false;
     if (wait)
         WaitForExit(pid);
@@ -92,9 +95,9 @@ std::mutex& OpenerMutex()
     return mutex;
 }
 
-ShellOpener& Opener()
+ShellOpenerInFolder& Opener()
 {
-    static ShellOpener opener;
+    static ShellOpenerInFolder opener;
     return opener;
 }
 
@@ -277,11 +280,26 @@ std::vector<std::string> SplitProgramCommandLine(const std::string& commandLine)
     return SplitWords(commandLine, true);
 }
 
-ShellOpener SetShellOpener(ShellOpener opener)
+ShellOpenerInFolder SetShellOpenerInFolder(ShellOpenerInFolder opener)
 {
     std::lock_guard<std::mutex> lock(OpenerMutex());
     std::swap(Opener(), opener);
     return opener;
+}
+
+ShellOpener SetShellOpener(ShellOpener opener)
+{
+    ShellOpenerInFolder inFolder;
+    if (opener)
+        inFolder = [opener](const std::vector<std::string>& arguments, bool wait, const std::string&) {
+            return opener(arguments, wait);
+        };
+    ShellOpenerInFolder previous = SetShellOpenerInFolder(std::move(inFolder));
+    if (!previous)
+        return {};
+    return [previous](const std::vector<std::string>& arguments, bool wait) {
+        return previous(arguments, wait, std::string());
+    };
 }
 
 // An execute bit alone says little: on vfat, NTFS and SMB mounts every file has one. A program is also an ELF
@@ -304,6 +322,12 @@ bool IsProgramFile(const FilePath& file)
 
 bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string>& arguments, bool doNotWait)
 {
+    return ShellOpen(file, mode, arguments, doNotWait, Folder(std::string()));
+}
+
+bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string>& arguments, bool doNotWait,
+               const Folder& workingFolder)
+{
     std::string path = file.GetFullPath();
     if (path.empty() || !file.Exists())
         return false;
@@ -314,14 +338,15 @@ bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string
     } else {
         command = {mode == 1 ? "lp" : "xdg-open", path};
     }
-    ShellOpener opener;
+    ShellOpenerInFolder opener;
     {
         std::lock_guard<std::mutex> lock(OpenerMutex());
         opener = Opener();
     }
+    const std::string folder = workingFolder.GetFullPath();
     if (!opener)
-        return RunOpener(command, !doNotWait);
-    return opener(command, !doNotWait);
+        return RunOpener(command, !doNotWait, folder);
+    return opener(command, !doNotWait, folder);
 }
 
 int32_t Spawn(const FilePath& program, const std::vector<std::string>& arguments, int32_t mode)

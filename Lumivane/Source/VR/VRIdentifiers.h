@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Type/BaseID.h"
+#include "Type/String.h"
+
+// The identifiers of the scanning devices: the data items every device announces, the selection sets of the depth
+// clip, the capture mode and the chosen device, the device registry's class, and the acquisition screen's command
+// that installs the device drivers.
+namespace Tessarin::VR {
+
+// The bounding box of the live data changed.
+TESSARIN_DATUM(IScan, DataBounds)
+// The connection state changed.
+TESSARIN_DATUM(IScan, Connection)
+
+// The selected item's value is the upper (lower) depth limit in millimetres.
+TESSARIN_SELECTION_SET(IScan, MaxDepthClip)
+TESSARIN_SELECTION_SET(IScan, MinDepthClip)
+// While item 2 is selected the preview records a frame before every live render.
+TESSARIN_SELECTION_SET(IScan, CaptureMode)
+// The chosen device's registry key, or -1 for none.
+TESSARIN_SELECTION_SET(IScan, ScanDevice)
+
+TESSARIN_CLASS_ID(Tessarin_Internal_IScanSingleton)
+
+TESSARIN_COMMAND(AcquisitionWorkflowInternal, InstallScanDeviceDrivers, "", "")
+
+// String_KinectSensor::Recording: an OpenNI recording (.oni) that the sensor plays in place of the camera when set.
+// A session setting, never saved, for demonstrations and tests without a camera.
+namespace String_KinectSensor {
+inline Type::String Recording()
+{
+    return Type::String("String_KinectSensor::Recording", __FILE__, __LINE__, Type::String::kSessionStore);
+}
+}  // namespace String_KinectSensor
+
+}  // namespace Tessarin::VR
