@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
@@ -117,6 +118,24 @@ TEST_F(ImageFiles, JpegSizeBeyondThePixelLimitIsRefusedBeforeAllocating)
     SetImagePixelLimit(previous);
     Image2DRgba empty;
     EXPECT_FALSE(empty.SaveJPEG(Path("empty.jpg"), 90));
+}
+
+TEST_F(ImageFiles, AThreadsOwnLimitOnlyLowersItsOwnReadsWhileItLives)
+{
+    WriteJpeg(Name("small.jpg"), 64, 32, 1, JCS_GRAYSCALE, std::vector<uint8_t>(64 * 32, 10));
+    Image2DRgba image;
+    {
+        const ThreadImagePixelLimit limit(64 * 32 - 1);
+        EXPECT_FALSE(image.LoadJPEG(Path("small.jpg")));
+        // Another thread reads under the shared limit.
+        bool elsewhere = false;
+        std::thread([&] { elsewhere = Image2DRgba().LoadJPEG(Path("small.jpg")); }).join();
+        EXPECT_TRUE(elsewhere);
+        // A nested scope never raises the limit.
+        const ThreadImagePixelLimit higher(int64_t(1) << 40);
+        EXPECT_FALSE(image.LoadJPEG(Path("small.jpg")));
+    }
+    EXPECT_TRUE(image.LoadJPEG(Path("small.jpg")));
 }
 
 // PNG

@@ -18,11 +18,23 @@ public:
     using Items = std::vector<std::pair<int, std::string>>;
     using IWorkflow::GetSelectionItems;
 
-    // One control's region: its name, tab order and rectangles (x, y, width, height) in the three table designs.
+    // One control's region: its name, tab order and rectangles (x, y, width, height) in the three table designs,
+    // and its font sizes at the normal and the big scale (null: 9 and 27).
     struct Placement {
         const char* name;
         const char* tabOrder;
         Tools::Box2D<float> designs[3];
+        const char* normalFont = nullptr;
+        const char* bigFont = nullptr;
+    };
+
+    // One configuration of a generated layout: its name, its two reference sizes and its regions in order.
+    struct ConfigurationTable {
+        const char* name;
+        Tools::Vector2D<float> small;
+        Tools::Vector2D<float> large;
+        const Placement* placements;
+        size_t count;
     };
 
     explicit GeneratedLayout(const Type::SelectionSet& configurationSet);
@@ -54,12 +66,19 @@ public:
     // Runs once the controls exist; nothing here.
     virtual void ConnectControls();
 
-    static constexpr int kNumberOfConfigurations = 1;
+    // The configurations the set may select: those the builder added.
+    int GetNumberOfGeneratedConfigurations() const { return m_generatedConfigurations; }
 
 protected:
-    // The builder's first half: the configuration set, the layout's attributes, "Configuration 1" with its two
-    // reference sizes and one region of 1 x 1 cells per control (control in cell (0, 0), no dividers, attributes
-    // named after the control with its tab order and font sizes 9 and 27). The answer so far.
+    // The builder's opening steps: the configuration set, then the first linked workflow's acceptance.
+    bool BeginSelectionSets();
+    // Gives the layout its attributes and adds the configurations in order, each region of 1 x 1 cells with its
+    // widget (the widgets of all tables in one list, row after row; null leaves a cell empty) in cell (0, 0), no
+    // dividers, attributes named after the control with its tab order and font sizes.
+    void AddConfigurations(const char* name, const ConfigurationTable* tables, size_t tableCount,
+                           Pivra::IWidget2D* const* widgets);
+    // The builder's first half for a layout of one configuration, "Configuration 1": the opening steps and the
+    // configuration with its regions. The answer so far.
     bool BeginLayout(const char* name, const Tools::Vector2D<float>& small, const Tools::Vector2D<float>& large,
                      const Placement* placements, Pivra::IWidget2D* const* widgets, size_t count);
     // The second half, after the controls: the set-up step, then the layout shown in the parent's client area.
@@ -67,6 +86,7 @@ protected:
 
 private:
     Type::SelectionSet m_configurationSet;
+    int m_generatedConfigurations = 1;
 };
 
 }  // namespace Tessarin::UI

@@ -29,6 +29,8 @@ public:
 protected:
     // A new screen for the monitored object.
     virtual IWorkflow* MakeScreen() = 0;
+    // Deletes the screen now, for a subclass whose members the screen uses.
+    void DeleteScreen();
 
 private:
     UI::IWindow* m_host = nullptr;

@@ -1,10 +1,10 @@
 #include "AccountTestSupport.h"
+#include "HostWindow.h"
 #include "MessagePump.h"
 #include "Platform/Testing.h"
 #include "Platform/User.h"
 #include "Tools/Box2D.h"
 #include "UI/IGL2D.h"
-#include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
 
 namespace {
 
@@ -15,27 +15,7 @@ using Tessarin::Kelvora::UserAccess;
 
 class SignInGLTest : public KelvoraTest::AccountTest {
 protected:
-    void SetUp() override
-    {
-        KelvoraTest::AccountTest::SetUp();
-        WNDCLASSA hostClass{};
-        hostClass.lpfnWndProc = &DefWindowProcA;
-        hostClass.lpszClassName = "SignInGLTestHost";
-        RegisterClassA(&hostClass);
-        m_host = CreateWindowExA(0, "SignInGLTestHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                 nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_host, nullptr);
-    }
-    void TearDown() override
-    {
-        Tessarin::UI::Tessarin_Internal_WindowImpHelperSingleton::CleanupTemporaries();
-        if (IsWindow(m_host))
-            DestroyWindow(m_host);
-        Platform::Testing::RunUntilIdle();
-        KelvoraTest::AccountTest::TearDown();
-    }
-
-    HWND m_host = nullptr;
+    KelvoraTest::HostWindow m_host{"SignInGLTestHost", 200, 100};
 };
 
 TEST_F(SignInGLTest, TheSignInReportsTheDriversTexts)
@@ -47,7 +27,7 @@ TEST_F(SignInGLTest, TheSignInReportsTheDriversTexts)
     })");
     ASSERT_TRUE(server->IsRunning());
     Tessarin::UI::GL2D window;
-    ASSERT_TRUE(window.CreateWindowImp(nullptr, Tessarin::UI::IWindow::FromHandle(m_host), 0));
+    ASSERT_TRUE(window.CreateWindowImp(nullptr, m_host.Window(), 0));
     window.SetPosition(Tessarin::Tools::Box2D<int>(0, 0, 16, 16));
     window.Show(true);
     std::string vendor, renderer, version;

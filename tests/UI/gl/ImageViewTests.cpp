@@ -2,6 +2,7 @@
 
 #include "App/IApp.h"
 #include "TempFolder.h"
+#include "TestBundle.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/Process.h"
 #include "UI/Image.h"
@@ -118,14 +119,9 @@ TEST_F(ImageViewTest, ABundlePathIsReadFromTheBundleFirstAndAMissFallsBackToTheF
     WritePicture(source.File("Resources/Images/about.png"), 20, 20, kBlue, ViewPixel(10, 200, 60, 255));
     source.Write("Resources/Images/broken.png", "\x89PNG\r\n\x1a\n and no picture after the signature");
     const std::string bundle = m_folder.File("app.bundle");
-    ASSERT_EQ(Tessarin::Tools::Spawn(Tessarin::Tools::FilePath(LUMIVANE_BUNDLE_PACKER),
-                                     {"pack", source.Text(), bundle}, 0),
-              0);
+    ASSERT_TRUE(LumivaneTest::PackBundle(source, bundle));
     // The running application, whose bundle the view asks.
-    struct Application : Tessarin::App::IApp {
-        Application() { SetApplication(this); }
-        ~Application() override { SetApplication(nullptr); }
-    } application;
+    LumivaneTest::RunningApplication application;
     ASSERT_TRUE(application.GetResources().Open(Tessarin::Tools::FilePath(bundle)));
 
     Image fromBundle(std::string("//Resources/Images/about.png"), 7);

@@ -56,27 +56,45 @@ void GeneratedLayout::ConnectLinkedTriple(Workflow::IWorkflow*, Workflow::IWorkf
 
 void GeneratedLayout::ConnectControls() {}
 
-bool GeneratedLayout::BeginLayout(const char* name, const Tools::Vector2D<float>& small,
-                                  const Tools::Vector2D<float>& large, const Placement* placements,
-                                  Pivra::IWidget2D* const* widgets, size_t count)
+bool GeneratedLayout::BeginSelectionSets()
 {
     bool ok = CreateSelectionSets(this, Type::BaseID());
     if (Workflow::IWorkflow* linked = GetLinkedWorkflow())
         ok = ok && AcceptLinkedWorkflow(linked);
+    return ok;
+}
 
+void GeneratedLayout::AddConfigurations(const char* name, const ConfigurationTable* tables, size_t tableCount,
+                                        Pivra::IWidget2D* const* widgets)
+{
     Pivra::Specification2D::SetAttributes(Pivra::Attributes(name));
-    Pivra::Configuration2D* configuration = FindConfiguration(AddConfiguration(Pivra::Attributes("Configuration 1")));
-    configuration->SetReferenceSizes(small, large);
-    for (size_t i = 0; i < count; ++i) {
-        const Placement& placement = placements[i];
-        Pivra::Attributes attributes(placement.name);
-        attributes.Set(Datum_Configuration2D::TabOrder(), placement.tabOrder)
-            .Set(Datum_Region2D::NormalFontSize(), kGeneratedNormalFont)
-            .Set(Datum_Region2D::BigFontSize(), kGeneratedBigFont);
-        Pivra::Region2D* region = configuration->FindRegion(configuration->AddRegion(1, 1, placement.designs, attributes));
-        region->SetWidget(0, 0, widgets[i]);
-        region->GetTableDesign().SetDividerThickness(0);
+    for (size_t t = 0; t < tableCount; ++t) {
+        const ConfigurationTable& table = tables[t];
+        Pivra::Configuration2D* configuration = FindConfiguration(AddConfiguration(Pivra::Attributes(table.name)));
+        configuration->SetReferenceSizes(table.small, table.large);
+        for (size_t i = 0; i < table.count; ++i) {
+            const Placement& placement = table.placements[i];
+            Pivra::Attributes attributes(placement.name);
+            attributes.Set(Datum_Configuration2D::TabOrder(), placement.tabOrder)
+                .Set(Datum_Region2D::NormalFontSize(),
+                     placement.normalFont != nullptr ? placement.normalFont : kGeneratedNormalFont)
+                .Set(Datum_Region2D::BigFontSize(), placement.bigFont != nullptr ? placement.bigFont : kGeneratedBigFont);
+            Pivra::Region2D* region =
+                configuration->FindRegion(configuration->AddRegion(1, 1, placement.designs, attributes));
+            region->SetWidget(0, 0, *widgets++);
+            region->GetTableDesign().SetDividerThickness(0);
+        }
     }
+    m_generatedConfigurations = static_cast<int>(tableCount);
+}
+
+bool GeneratedLayout::BeginLayout(const char* name, const Tools::Vector2D<float>& small,
+                                  const Tools::Vector2D<float>& large, const Placement* placements,
+                                  Pivra::IWidget2D* const* widgets, size_t count)
+{
+    const bool ok = BeginSelectionSets();
+    const ConfigurationTable only{"Configuration 1", small, large, placements, count};
+    AddConfigurations(name, &only, 1, widgets);
     return ok;
 }
 
@@ -97,7 +115,7 @@ int GeneratedLayout::GetSelectionStateHook(const Type::SelectionSet& set, int it
         return IWorkflow::GetSelectionStateHook(set, item, selected);
     if (selected != nullptr)
         *selected = item == GetActiveConfiguration();
-    return item >= 0 && item < kNumberOfConfigurations ? 1 : 2;
+    return item >= 0 && item < m_generatedConfigurations ? 1 : 2;
 }
 
 void GeneratedLayout::OnChange(const Type::SelectionSet& set, unsigned flags)
@@ -105,7 +123,7 @@ void GeneratedLayout::OnChange(const Type::SelectionSet& set, unsigned flags)
     if (!(set == m_configurationSet) || (flags & 4) == 0)
         return;
     const int item = GetSelection(set);
-    if (item >= 0 && item < kNumberOfConfigurations)
+    if (item >= 0 && item < m_generatedConfigurations)
         SetActiveConfiguration(item);
 }
 

@@ -16,13 +16,18 @@ MonitorHostWorkflow::~MonitorHostWorkflow()
 bool MonitorHostWorkflow::BuildLayout(UI::IWindow* host)
 {
     m_host = host;
-    // The screen's destructor takes it out of this workflow's children.
-    delete m_screen;
-    m_screen = nullptr;
+    DeleteScreen();
     m_screen = MakeScreen();
     const bool built = EmbedScreenLayout(host);
     MoveFocus(Pivra::IWidgetBase::kFirst);
     return built;
+}
+
+void MonitorHostWorkflow::DeleteScreen()
+{
+    // The screen's destructor takes it out of this workflow's children.
+    delete m_screen;
+    m_screen = nullptr;
 }
 
 bool MonitorHostWorkflow::EmbedScreenLayout(UI::IWindow* host)
