@@ -35,14 +35,7 @@ struct Fixture {
         server = std::make_unique<LumivaneTest::LoopbackHttps>(
             R"({"/up": [{"status": 200, "body": "stored"}], "/down": [{"bytes": )" + std::to_string(kBytes) + "}]}");
         upload = folder.File("upload.bin");
-        std::vector<char> piece(1 << 20);
-        for (size_t i = 0; i < piece.size(); ++i)
-            piece[i] = static_cast<char>((i * 131) % 251);
-        FILE* file = std::fopen(upload.c_str(), "wb");
-        for (uint64_t written = 0; file != nullptr && written < kBytes; written += piece.size())
-            std::fwrite(piece.data(), 1, piece.size(), file);
-        if (file != nullptr)
-            std::fclose(file);
+        LumivaneBench::WriteUploadFile(upload, kBytes);
         String_HttpSession::TrustedCAFile().Set(LumivaneTest::LoopbackHttps::CAFile());
     }
 };

@@ -66,6 +66,19 @@ private:
     std::filesystem::path m_path;
 };
 
+// A file of the given size that no compression shrinks much: a repeating 1 MiB piece of bytes i * 131 mod 251.
+inline void WriteUploadFile(const std::string& path, uint64_t bytes)
+{
+    std::vector<char> piece(1 << 20);
+    for (size_t i = 0; i < piece.size(); ++i)
+        piece[i] = static_cast<char>((i * 131) % 251);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    for (uint64_t written = 0; file != nullptr && written < bytes; written += piece.size())
+        std::fwrite(piece.data(), 1, piece.size(), file);
+    if (file != nullptr)
+        std::fclose(file);
+}
+
 // Runs a peer tool inside folder; the command is ours, made of fixed words and our own file names.
 inline bool RunPeer(const ScratchFolder& folder, const std::string& command)
 {

@@ -1,3 +1,4 @@
+#include "FileDigest.h"
 #include "LoopbackHttps.h"
 #include "LoopbackSettings.h"
 #include "App/IApp.h"
@@ -30,6 +31,7 @@
 namespace {
 
 using LumivaneTest::LoopbackHttps;
+using LumivaneTest::Sha256OfFile;
 using Tessarin::Tools::HttpRequest;
 using Tessarin::Tools::HttpSession;
 using Tessarin::Tools::Url;
@@ -93,19 +95,6 @@ uint16_t UnusedPort()
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     close(fd);
     return ntohs(address.sin_port);
-}
-
-// The file's SHA-256 as coreutils gives it, for comparison with what the server saw.
-std::string Sha256OfFile(const std::string& path)
-{
-    const std::string command = "sha256sum '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "no digest";
-    char digest[65] = {};
-    const size_t got = fread(digest, 1, 64, pipe);
-    pclose(pipe);
-    return std::string(digest, got);
 }
 
 bool Contains(const std::string& text, const std::string& part)

@@ -27,6 +27,8 @@ namespace Tessarin::Kelvora {
 
 // The service base URL as the setting gives it, without a trailing "/".
 std::string GetServiceBaseUrl();
+// True for an https URL that names a host: the only kind of address a secret or a user's file is sent to.
+bool IsHttpsUrl(const std::string& text);
 // The text with every byte outside RFC 3986's unreserved set written as "%XX": a value put into a URL then stays
 // one value.
 std::string EncodeUrlValue(const std::string& value);

@@ -11,6 +11,11 @@ namespace Tessarin::Kelvora {
 // The readers of the account service's tagged answers. A value follows its tag after any white space; a missing
 // tag, or an empty tag or text, gives an empty value. Every reader goes through its text once.
 
+// The records of an answer: each runs from a begin marker up to, not including, the next end marker after it,
+// and the next is looked for from that end marker on. The first begin marker without an end marker after it
+// ends the list. The views point into the answer.
+std::vector<std::string_view> FindBlocks(std::string_view answer, std::string_view begin, std::string_view end);
+
 // The value up to the next white space, "<" or the end.
 std::string GetTaggedValue(std::string_view tag, std::string_view text);
 // The value up to the next "<" or the end: blanks and line breaks inside it stay.

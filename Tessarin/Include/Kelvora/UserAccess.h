@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Kelvora/ContactKey.h"
+#include "Kelvora/ContactRecord.h"
 #include "Kelvora/EndpointRecord.h"
+#include "Kelvora/InvitationRecord.h"
+#include "Kelvora/UploadForm.h"
 #include "Kelvora/UpdateRecord.h"
 #include "Tools/HttpSession.h"
 #include "Tools/WorkerThread.h"
@@ -13,6 +17,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Tessarin::UI {
 class IGL;
@@ -135,6 +140,23 @@ public:
     // Nothing is started here: whoever runs the file verifies it first.
     bool SaveDownloadedUpdate(Tools::FilePath& path);
 
+    // ---- the sharing service, on the caller's thread; each request waits for the session to be free ----
+    // Each refuses, sending nothing and touching no list, before a sign-in. A failed request leaves its text in
+    // Datum_UserAccess::Status.
+    // The accepted contacts, and one pending contact (name, e-mail, institution) per invited name.
+    bool ListContacts(std::vector<ContactRecord>& contacts, std::vector<ContactRecord>& pending);
+    // The accepted contacts and every open invitation, by name.
+    bool ListContactRecords(std::vector<ContactRecord>& contacts, std::vector<InvitationRecord>& invitations);
+    // The open invitations, one per name: the latest.
+    bool ListInvitations(std::vector<InvitationRecord>& invitations);
+    bool InviteContact(const ContactKey& key);
+    // Removes the first accepted contact of exactly these four texts, else withdraws the first such open
+    // invitation; false when none matches.
+    bool RemoveContact(const ContactKey& key);
+    // Fetches an upload form and posts the file with its inputs to the https address it names; true only when
+    // that post was answered 200. Asks for no sign-in: the service decides.
+    bool UploadData(const Tools::FilePath& file, UploadForm& form);
+
     UpdateRecord GetFoundUpdate();
     InternalThread& GetServiceThread() { return m_thread; }
 
@@ -147,7 +169,14 @@ private:
     static void Submit(Workflow::IWorkflow* workflow, const Type::CommandID& command);
     // A GET through the session: true for a 200 answer.
     bool Fetch(Tools::HttpRequest& request);
+    // Fetch, and when it fails the status text says so with the failure text.
+    bool FetchOrReport(Tools::HttpRequest& request, const std::string& failure);
     void SetFoundUpdate(const UpdateRecord& record);
+    // The open invitations of the answer, sorted by name; false, with the status text set, when the list could
+    // not be fetched.
+    bool FetchOpenInvitations(std::vector<InvitationRecord>& invitations);
+    // The first and second steps of both contact listings.
+    bool FetchContactLists(std::vector<ContactRecord>& contacts, std::vector<InvitationRecord>& invitations);
 
     Tools::HttpSession m_session;
     std::mutex m_textMutex;

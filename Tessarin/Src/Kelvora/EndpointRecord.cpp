@@ -1,6 +1,7 @@
 #include "Kelvora/EndpointRecord.h"
 
 #include "Platform/HttpKit.h"
+#include "Tools/Url.h"
 
 namespace Tessarin::Kelvora {
 
@@ -10,6 +11,12 @@ std::string GetServiceBaseUrl()
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     return base;
+}
+
+bool IsHttpsUrl(const std::string& text)
+{
+    const Tools::Url url(text);
+    return url.IsSecure() && !url.GetHost().empty();
 }
 
 std::string EncodeUrlValue(const std::string& value)

@@ -47,6 +47,24 @@ bool IsNewerVersion(const std::string& version, const std::string& current)
 
 }  // namespace
 
+std::vector<std::string_view> FindBlocks(std::string_view answer, std::string_view begin, std::string_view end)
+{
+    std::vector<std::string_view> blocks;
+    if (begin.empty() || end.empty())
+        return blocks;
+    size_t from = 0;
+    for (;;) {
+        const size_t start = answer.find(begin, from);
+        if (start == std::string_view::npos)
+            return blocks;
+        const size_t stop = answer.find(end, start + begin.size());
+        if (stop == std::string_view::npos)
+            return blocks;
+        blocks.push_back(answer.substr(start, stop - start));
+        from = stop;
+    }
+}
+
 std::string GetTaggedValue(std::string_view tag, std::string_view text)
 {
     return ReadTagged(tag, text, [](char c) { return c == '<' || IsAnswerSpace(c); });
@@ -73,17 +91,8 @@ UpdateRecord ParseUpdateRecord(std::string_view block)
 void ParseUpdateList(std::string_view answer, std::vector<UpdateRecord>& list)
 {
     list.clear();
-    size_t from = 0;
-    for (;;) {
-        const size_t begin = answer.find(kBlockBegin, from);
-        if (begin == std::string_view::npos)
-            return;
-        const size_t end = answer.find(kBlockEnd, begin + kBlockBegin.size());
-        if (end == std::string_view::npos)
-            return;
-        list.push_back(ParseUpdateRecord(answer.substr(begin, end - begin)));
-        from = end + kBlockEnd.size();
-    }
+    for (std::string_view block : FindBlocks(answer, kBlockBegin, kBlockEnd))
+        list.push_back(ParseUpdateRecord(block));
 }
 
 int ReadLeadingInteger(std::string_view text)

@@ -24,12 +24,6 @@ constexpr const char* kInstallerPrefix = "quorvalen_";
 constexpr size_t kInstallerNameLimit = 64;
 constexpr size_t kInstallerExtensionLimit = 16;
 
-bool IsHttpsUrl(const std::string& text)
-{
-    const Tools::Url url(text);
-    return url.IsSecure() && !url.GetHost().empty();
-}
-
 // "<page>?<key>=<value>&..." with every value percent-encoded.
 std::string MakeQueryUrl(const std::string& page, const std::vector<std::pair<std::string, std::string>>& pairs)
 {
