@@ -13,7 +13,7 @@ bench_packages=(
   libinsighttoolkit5-dev python3-skimage
   # bench/MeshFilesBench: Open3D's PLY reader
   python3-open3d
-  # bench/HttpTransferBench: the curl command line
+  # bench/HttpTransferBench and bench/SharingUploadBench: the curl command line
   curl
   # bench/KinectRecordingBench: numpy's copy and clip of the same frames
   python3-numpy

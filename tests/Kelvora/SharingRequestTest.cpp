@@ -3,6 +3,7 @@
 #include "Kelvora/ServerConnection.h"
 #include "Kelvora/Tessarin_Internal_UserAccessSingleton.h"
 #include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include <regex>
 
@@ -209,6 +210,25 @@ TEST_F(SharingRequestTest, ARemovalActsOnTheFirstExactMatchOnly)
     const std::vector<std::string> cancels = RequestsOf(*server, kCancel);
     ASSERT_EQ(cancels.size(), 1u);
     EXPECT_TRUE(Contains(cancels[0], R"("query":"id=13&code=c3")")) << cancels[0];
+}
+
+TEST_F(SharingRequestTest, ARequestOnTheCallersThreadWaitsForTheServiceThreadsRequest)
+{
+    const auto server = Serve(Routes({R"("/login.php": [{"status": 200, "body": "page", "delay": 0.5}])",
+                                      Page(kContacts, kContactList), Page(kInvitations, kInvitationList)}));
+    ASSERT_TRUE(server->IsRunning());
+    KelvoraTest::CommandLog log;
+    KelvoraTest::RecordingWorkflow workflow(log);
+    UserAccess client;
+    SignIn(client);
+    client.StartLogin(&workflow, "2", "", nullptr);
+    ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return !RequestsOf(*server, "/login.php").empty(); }));
+    std::vector<ContactRecord> contacts, pending;
+    EXPECT_TRUE(client.ListContacts(contacts, pending)) << "the one session serves both threads in turn";
+    EXPECT_EQ(contacts.size(), 1u);
+    EXPECT_EQ(pending.size(), 2u);
+    ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return log.Size() == 1; }));
+    EXPECT_EQ(log.Names(), std::vector<std::string>{"Command_UserAccess::AuthenticationSucceeded"});
 }
 
 class UploadTest : public SharingRequestTest {
