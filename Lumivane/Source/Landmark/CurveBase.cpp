@@ -134,7 +134,7 @@ void CurveBase::SampleCurve(int count, RayList& out, Scan*, int)
 {
     if (count < 2)
         return;
-    out.clear();
+    // Every element is written below: a list of the right size is not cleared first.
     out.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         out[size_t(i)] = Evaluate(float(i) / float(count - 1), true);
@@ -393,6 +393,10 @@ void EvaluateBezierSegment(Ray3D<float>& out, const RayList& controlPoints, floa
     const int size = int(controlPoints.size());
     first = Tessarin::Tools::Clamp(first, 0, size - 2);
     last = Tessarin::Tools::Clamp(last, first + 1, size - 1);
+    if (last - first == 3) {
+        EvaluateCubicSegment(out, &controlPoints[size_t(first)], u, withDirection);
+        return;
+    }
     // Worked on six floats per point (origin, then direction); segments of a spline or a patch's quadratics fit on
     // the stack, longer lists take the heap.
     const size_t count = size_t(last - first + 1);
