@@ -10,6 +10,7 @@
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "Medical/Dicom/DicomSection.h"
 #include "Scan/Scan.h"
+#include "Tools/MathFunctions.h"
 #include "Tools/TriangleMesh.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/SelectionContext.h"
@@ -125,6 +126,34 @@ TEST(CurveGeometry, ThreePointsGiveSevenControlPointsWithThePointsAtZeroThreeAnd
     // The inner tangent at the middle point is parallel to the chord of its neighbours.
     const Point3D<float> tangent = controls[4].origin - controls[2].origin;
     EXPECT_NEAR(Tessarin::Tools::Cross(tangent, points[2].origin - points[0].origin).Length(), 0.0f, 1e-3f);
+}
+
+TEST(CurveGeometry, SegmentsOfFourPointsAndOfMoreAgreeWithTheBernsteinSum)
+{
+    // Every coordinate differs, so that a coordinate taken from the wrong place shows.
+    const Rays controls = {CurveRay(0, 1, 2, 1, 0, 0), CurveRay(3, 7, -2, 0, 1, 0), CurveRay(6, -4, 5, 0, 0, 1),
+                           CurveRay(9, 2, 8, 1, 1, 0), CurveRay(11, 5, 1, 0, 1, 1)};
+    auto bernstein = [&](size_t count, float u) {
+        Ray3D<float> sum(Point3D<float>(0, 0, 0), Vector3D<float>(0, 0, 0));
+        for (size_t i = 0; i < count; ++i) {
+            const float b = Tessarin::Math::BernsteinPolynomial(int(count - 1), int(i), u);
+            sum.origin += controls[i].origin * b;
+            sum.direction += controls[i].direction * b;
+        }
+        return sum;
+    };
+    for (size_t count : {4u, 5u})
+        for (float u : {0.0f, 0.3f, 0.5f, 0.85f, 1.0f}) {
+            Ray3D<float> out;
+            EvaluateBezierSegment(out, controls, u, true, 0, int(count - 1));
+            const Ray3D<float> expected = bernstein(count, u);
+            EXPECT_TRUE(SamePoint(out.origin, expected.origin)) << count << " points at " << u;
+            EXPECT_TRUE(SamePoint(out.direction, expected.direction)) << count << " points at " << u;
+            // Without the flag the direction is the last step's blend of the first two directions.
+            EvaluateBezierSegment(out, controls, u, false, 0, int(count - 1));
+            EXPECT_TRUE(SamePoint(out.origin, expected.origin));
+            EXPECT_TRUE(SamePoint(out.direction, controls[0].direction * (1 - u) + controls[1].direction * u));
+        }
 }
 
 TEST(CurveGeometry, ABezierCurvePassesThroughEachPointAtItsParameter)

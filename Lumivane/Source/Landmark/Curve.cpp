@@ -6,15 +6,16 @@
 #include "Corlune/LandmarkRenderParams.h"
 #include "Corlune/LengthTheme.h"
 #include "Corlune/RenderingCompanion.h"
+#include "Landmark/LandmarkDisplayItems.h"
 #include "Landmark/OrbelleDirectionArrowsSingleton.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/OrbelleThreadedSingleton.h"
+#include "Landmark/PrimitiveDrawing.h"
 #include "Landmark/ScanLandmark.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tools/IFile.h"
-#include "UI/IGLWindow.h"
 #include "Tools/StringUtilities.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContextSnapshot.h"
@@ -22,19 +23,11 @@
 #include <cmath>
 
 using Tessarin::Corlune::LandmarkManager;
-using Tessarin::Tools::ColorRgba;
 using Tessarin::Tools::Point3D;
 using Tessarin::Tools::Ray3D;
 using Tessarin::Workflow::SelectionContextSnapshot;
 
 namespace {
-
-constexpr int kLandmarksTab = 4;
-constexpr int kCurvesClass = 2;
-constexpr int kShowSemiLandmarkPointsOption = 106;
-constexpr int kShowSemiLandmarkLabelsOption = 107;
-constexpr int kShowDirectionArrowsOption = 108;
-constexpr int kShowOtherSurfacesOption = 111;
 
 bool CurveOption(SelectionContextSnapshot& snapshot, int option)
 {
@@ -43,7 +36,7 @@ bool CurveOption(SelectionContextSnapshot& snapshot, int option)
 
 bool CurveOnLandmarksTab(SelectionContextSnapshot& snapshot)
 {
-    return snapshot.IsSelected(SelectionSet_MainWorkflow::Tab(), kLandmarksTab).IsTrue();
+    return snapshot.IsSelected(SelectionSet_MainWorkflow::Tab(), LandmarkDisplayItems::kLandmarksTab).IsTrue();
 }
 
 }  // namespace
@@ -135,7 +128,7 @@ bool Curve::IsShown(SelectionContextSnapshot& snapshot)
 {
     if (!CurveOnLandmarksTab(snapshot))
         return true;
-    return snapshot.IsSelected(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), kCurvesClass).IsTrue();
+    return snapshot.IsSelected(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), LandmarkDisplayItems::kCurveClass).IsTrue();
 }
 
 void Curve::Render3D(LandmarkManager& manager, const Tessarin::Corlune::LandmarkRenderParams& params)
@@ -148,19 +141,16 @@ void Curve::Render3D(LandmarkManager& manager, const Tessarin::Corlune::Landmark
     const bool onSurface =
         snapshot.IsSelected(SelectionSet_Scan::SelectedSurface(), GetSurfaceID(manager)).IsTrue() ||
         CurveOnLandmarksTab(snapshot);
-    if (!onSurface && !CurveOption(snapshot, kShowOtherSurfacesOption))
+    if (!onSurface && !CurveOption(snapshot, LandmarkDisplayItems::kShowOtherSurfaces))
         return;
-    if (onSurface && CurveOption(snapshot, kShowDirectionArrowsOption))
+    if (onSurface && CurveOption(snapshot, LandmarkDisplayItems::kShowDirectionArrows))
         RenderDirectionArrows(snapshot, params.GetRenderingCompanion());
-    if (CurveOption(snapshot, kShowSemiLandmarkPointsOption) || CurveOption(snapshot, kShowSemiLandmarkLabelsOption)) {
-        ColorRgba<float> color = selected ? ColorRgba<float>(1, 1, 0, 1) : ColorRgba<float>(0, 0, 0, 1);
-        if (!onSurface)
-            color.alpha *= 0.25f;
-        m_curve.RenderSemiLandmarks(snapshot, manager.GetLandmarkRadius() * 0.75f, color, params, GetIdentifier());
+    if (CurveOption(snapshot, LandmarkDisplayItems::kShowSemiLandmarkPoints) || CurveOption(snapshot, LandmarkDisplayItems::kShowSemiLandmarkLabels)) {
+        m_curve.RenderSemiLandmarks(snapshot, manager.GetLandmarkRadius() * 0.75f, SemiLandmarkColor(selected, onSurface),
+                                    params, GetIdentifier());
     }
     if (onSurface)
-        m_curve.RenderCurve(snapshot, ColorRgba<float>(220.0f / 255.0f, 70.0f / 255.0f, 20.0f / 255.0f, 0.25f), 1.0f,
-                            0xFFFF);
+        m_curve.RenderCurve(snapshot, kPrimitiveCurveColor, 1.0f, 0xFFFF);
 }
 
 void Curve::RenderDirectionArrows(SelectionContextSnapshot& snapshot, Tessarin::Corlune::RenderingCompanion* companion)
@@ -175,18 +165,16 @@ void Curve::RenderDirectionArrows(SelectionContextSnapshot& snapshot, Tessarin::
     const bool selected =
         snapshot.IsSelected(SelectionSet_LandmarkManager::LandmarkPrimitive(), GetIdentifier()).IsTrue();
     Tessarin::Corlune::Insight2D& image = arrows->GetCurveArrow(selected);
-    Tessarin::UI::IGLWindow* window = companion != nullptr ? companion->GetCurrentWindow() : nullptr;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const Point3D<float> m = (points[i].origin + points[i + 1].origin) * 0.5f;
         Point3D<float> n = (points[i].direction + points[i + 1].direction) * 0.5f;
         n.Normalize();
         const Point3D<float> d = points[i + 1].origin - points[i].origin;
         const float l = d.Length();
-        const Point3D<float> c0 = m - d * 0.35f + n * (0.15f * l);
-        const Point3D<float> c1 = m - d * 0.35f + n * (0.30f * l);
-        const Point3D<float> c2 = m + d * 0.35f + n * (0.30f * l);
-        const Point3D<float> c3 = m + d * 0.35f + n * (0.15f * l);
-        image.Render3D(window, c0, c1, c2, c3, 1.0f, 0, 0.5f, false);
+        OrbelleDirectionArrowsSingleton::RenderArrow(
+            image, companion,
+            {m - d * 0.35f + n * (0.15f * l), m - d * 0.35f + n * (0.30f * l), m + d * 0.35f + n * (0.30f * l),
+             m + d * 0.35f + n * (0.15f * l)});
     }
 }
 

@@ -4,12 +4,13 @@
 
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/LandmarkRenderParams.h"
-#include "Corlune/RenderingCompanion.h"
 #include "Corlune/TextToken.h"
 #include "GL/GLLines.h"
 #include "GL/GLMaterials.h"
 #include "GL/GLSolids.h"
 #include "GL/PushAttribGuard.h"
+#include "Landmark/LandmarkDisplayItems.h"
+#include "Landmark/PrimitiveDrawing.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Scan/Scan.h"
 #include "Tools/ReaderLock.h"
@@ -35,9 +36,6 @@ namespace {
 
 using RayList = std::vector<Ray3D<float>>;
 
-constexpr int kShowBlackBackground = 3;
-constexpr int kShowSemiLandmarkPoints = 106;
-constexpr int kShowSemiLandmarkLabels = 107;
 constexpr float kHalfSquareRoot = 0.707107f;
 constexpr size_t kSmallSegment = 8;
 
@@ -136,7 +134,7 @@ void CurveBase::SampleCurve(int count, RayList& out, Scan*, int)
 {
     if (count < 2)
         return;
-    out.clear();
+    // Every element is written below: a list of the right size is not cleared first.
     out.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         out[size_t(i)] = Evaluate(float(i) / float(count - 1), true);
@@ -342,36 +340,15 @@ void CurveBase::RenderSemiLandmarks(Tessarin::Workflow::SelectionContextSnapshot
     const float h = size * kHalfSquareRoot * kHalfSquareRoot;
     const Tessarin::Tools::ColorRgba<float> marker = Color_OrbelleLandmarkManager::LandmarkNormal().Get();
 
-    if (IsSelectedOption(selection, kShowSemiLandmarkLabels)) {
-        Tessarin::Corlune::TextToken label;
-        label.style.SetTypeface(0x100000);
-        label.mode = 3;
-        label.format.alignment = 9;
-        const int sizeStep = selection.GetSelection(SelectionSet_LandmarkManager::LandmarkSize());
-        label.format.pointSize = 4.0f + 12.0f * float(sizeStep) / 10.0f;
-        if (IsSelectedOption(selection, kShowBlackBackground)) {
-            label.format.textColor = Tessarin::Tools::ColorRgba<float>(1, 1, 1, 1);
-            label.format.backgroundColor = Tessarin::Tools::ColorRgba<float>(0, 0, 0, 0);
-        } else {
-            label.format.textColor = Tessarin::Tools::ColorRgba<float>(0, 0, 0, 1);
-            label.format.backgroundColor = Tessarin::Tools::ColorRgba<float>(1, 1, 1, 0);
-        }
+    if (IsSelectedOption(selection, LandmarkDisplayItems::kShowSemiLandmarkLabels)) {
+        Tessarin::Corlune::TextToken label = MakeLandmarkLabel(selection);
         Tessarin::GL::PushAttribGuard attributes(0xFFFFF);
         glLineWidth(1.0f);
         glColor4f(color.red, color.green, color.blue, color.alpha);
         int k = 1;
         for (const Ray3D<float>& semi : m_semiLandmarks) {
-            Vector3D<float> normal = semi.direction;
-            normal.Normalize();
-            const Point3D<float> tip = semi.origin + normal * (size * 2.0f);
             label.text = Tessarin::Tools::FormatToString("C%i.%i", curveIdentifier, k++);
-            label.anchor = tip;
-            if (Tessarin::Corlune::RenderingCompanion* companion = params.GetRenderingCompanion())
-                companion->AddTransparentItem(label);
-            glBegin(GL_LINES);
-            glVertex3f(semi.origin.x, semi.origin.y, semi.origin.z);
-            glVertex3f(tip.x, tip.y, tip.z);
-            glEnd();
+            AddSemiLandmarkLabel(params.GetRenderingCompanion(), label, semi, size * 2.0f);
         }
     }
 
@@ -384,7 +361,7 @@ void CurveBase::RenderSemiLandmarks(Tessarin::Workflow::SelectionContextSnapshot
     glEnable(GL_BLEND);
     glDisable(GL_LINE_STIPPLE);
     glEnable(GL_LINE_SMOOTH);
-    if (!IsSelectedOption(selection, kShowSemiLandmarkPoints))
+    if (!IsSelectedOption(selection, LandmarkDisplayItems::kShowSemiLandmarkPoints))
         return;
     glDepthRange(0.0, 0.99999);
     glLineWidth(1.0f);
@@ -416,6 +393,10 @@ void EvaluateBezierSegment(Ray3D<float>& out, const RayList& controlPoints, floa
     const int size = int(controlPoints.size());
     first = Tessarin::Tools::Clamp(first, 0, size - 2);
     last = Tessarin::Tools::Clamp(last, first + 1, size - 1);
+    if (last - first == 3) {
+        EvaluateCubicSegment(out, &controlPoints[size_t(first)], u, withDirection);
+        return;
+    }
     // Worked on six floats per point (origin, then direction); segments of a spline or a patch's quadratics fit on
     // the stack, longer lists take the heap.
     const size_t count = size_t(last - first + 1);

@@ -100,3 +100,32 @@ Tessarin::Tools::IReaderWriter* GetScanSurfaceLock(Scan* scan);
 void EvaluateBezierSegment(Tessarin::Tools::Ray3D<float>& out,
                            const std::vector<Tessarin::Tools::Ray3D<float>>& controlPoints, float u,
                            bool withDirection, int first, int last);
+
+// One coordinate of a cubic by de Casteljau: the three rounds of the general evaluation, written out.
+inline float CubicDeCasteljau(float a, float b, float c, float d, float u, float v)
+{
+    const float ab = v * a + u * b, bc = v * b + u * c, cd = v * c + u * d;
+    const float abc = v * ab + u * bc, bcd = v * bc + u * cd;
+    return v * abc + u * bcd;
+}
+
+// The four control points from c on as EvaluateBezierSegment evaluates them, with the same roundings, without its
+// work list: the segments of a spline are cubics, evaluated for every point drawn and sampled.
+inline void EvaluateCubicSegment(Tessarin::Tools::Ray3D<float>& out, const Tessarin::Tools::Ray3D<float>* c,
+                                 float u, bool withDirection)
+{
+    const float v = 1.0f - u;
+    out.origin.x = CubicDeCasteljau(c[0].origin.x, c[1].origin.x, c[2].origin.x, c[3].origin.x, u, v);
+    out.origin.y = CubicDeCasteljau(c[0].origin.y, c[1].origin.y, c[2].origin.y, c[3].origin.y, u, v);
+    out.origin.z = CubicDeCasteljau(c[0].origin.z, c[1].origin.z, c[2].origin.z, c[3].origin.z, u, v);
+    if (!withDirection) {
+        // Unblended, the directions of the first two points give the last step's.
+        out.direction.x = v * c[0].direction.x + u * c[1].direction.x;
+        out.direction.y = v * c[0].direction.y + u * c[1].direction.y;
+        out.direction.z = v * c[0].direction.z + u * c[1].direction.z;
+        return;
+    }
+    out.direction.x = CubicDeCasteljau(c[0].direction.x, c[1].direction.x, c[2].direction.x, c[3].direction.x, u, v);
+    out.direction.y = CubicDeCasteljau(c[0].direction.y, c[1].direction.y, c[2].direction.y, c[3].direction.y, u, v);
+    out.direction.z = CubicDeCasteljau(c[0].direction.z, c[1].direction.z, c[2].direction.z, c[3].direction.z, u, v);
+}

@@ -1,6 +1,8 @@
 #include "Landmark/OrbelleDirectionArrowsSingleton.h"
 
 #include "App/IApp.h"
+#include "Corlune/RenderingCompanion.h"
+#include "UI/IGLWindow.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/SingletonAccess.h"
@@ -53,4 +55,14 @@ OrbelleDirectionArrowsSingleton* OrbelleDirectionArrowsSingleton::Get()
 {
     return Tessarin::Tools::ObtainSingleton(g_directionArrows, ClassID_OrbelleDirectionArrowsSingleton(),
                                             kArrowsDestructionSequence);
+}
+
+void OrbelleDirectionArrowsSingleton::RenderArrow(Tessarin::Corlune::Insight2D& image,
+                                                  Tessarin::Corlune::RenderingCompanion* companion,
+                                                  const std::array<Tessarin::Tools::Point3D<float>, 4>& corners)
+{
+    if (companion == nullptr)
+        return;
+    image.Render3D(companion->GetCurrentWindow(), corners[0], corners[1], corners[2], corners[3], 1.0f, 0, 0.5f,
+                   false);
 }

@@ -2,8 +2,14 @@
 
 #include "Corlune/Insight2D.h"
 #include "Tools/ISingleton.h"
+#include "Tools/Point3D.h"
 
+#include <array>
 #include <atomic>
+
+namespace Tessarin::Corlune {
+class RenderingCompanion;
+}
 
 // The four arrow images that curves and patches draw to show their direction of travel, loaded once from the
 // application's resources.
@@ -31,6 +37,10 @@ public:
     {
         return selected ? m_patchArrowSelected : m_patchArrow;
     }
+    // Draws the arrow image onto the quadrilateral (c0 the picture's origin corner; its rows run from c0 towards
+    // c3) through the GL interface of the companion's frame; nothing without a companion.
+    static void RenderArrow(Tessarin::Corlune::Insight2D& image, Tessarin::Corlune::RenderingCompanion* companion,
+                            const std::array<Tessarin::Tools::Point3D<float>, 4>& corners);
     // The images handed to the renderers so far.
     int GetNumberOfImageLoads() const { return m_loads.load(); }
 

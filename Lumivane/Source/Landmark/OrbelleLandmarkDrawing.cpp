@@ -6,7 +6,6 @@
 #include "Corlune/RenderingCompanion.h"
 #include "Corlune/TextToken.h"
 #include "Corlune/TextureFont.h"
-#include "Corlune/Typeface.h"
 #include "GL/GLMaterials.h"
 #include "GL/GLShapes.h"
 #include "GL/GLSolids.h"
@@ -14,6 +13,7 @@
 #include "GL/PushAttribGuard.h"
 #include "GL/PushMatrixGuard.h"
 #include "Landmark/LandmarkDisplayItems.h"
+#include "Landmark/PrimitiveDrawing.h"
 #include "Landmark/LandmarkSelectionCache.h"
 #include "Landmark/Patch.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
@@ -50,9 +50,7 @@ constexpr float kMarkerShininess = 50.0f;
 // The arrow is eight radii long and half a radius thick; a released control point's is half of both.
 constexpr float kArrowLength = 8.0f;
 constexpr float kArrowThickness = 0.5f;
-constexpr int32_t kLabelAlignment = 9;
 constexpr int kChipLabelAlignment = 10;
-constexpr int kLabelMode = 3;
 constexpr int32_t kChipPickFlags = 13;
 constexpr int kSelectMode = 1;
 constexpr float kOuterBorderAlpha = 0.4f;
@@ -332,22 +330,12 @@ void OrbelleLandmarkManager::RenderLandmarkBox(const Tessarin::Corlune::Landmark
     Tessarin::Corlune::RenderingCompanion* companion = params.GetRenderingCompanion();
     if ((name.empty() && !onTab) || companion == nullptr)
         return;
-    Tessarin::Corlune::TextToken label;
+    Tessarin::Corlune::TextToken label = MakeLandmarkLabel(snapshot);
     // The name is the user's text: an argument, never the format.
     label.text = name.empty() ? Tessarin::Tools::FormatToString("%i", identifier)
                               : Tessarin::Tools::FormatToString("%i %s", identifier, name.c_str());
-    label.style.SetTypeface(Tessarin::Corlune::Typeface::kDefault);
-    label.style.SetStyle(0);
-    label.mode = kLabelMode;
     label.direction = direction;
     label.anchor = ray.origin + arrow + direction * (2.0f * size);
-    label.format.alignment = kLabelAlignment;
-    const int sizeStep = snapshot.GetSelection(SelectionSet_LandmarkManager::LandmarkSize());
-    label.format.pointSize = 4.0f + 12.0f * float(sizeStep) / 10.0f;
-    const bool blackBackground =
-        snapshot.IsSelected(SelectionSet_ViewOptions::ViewOptions(), LandmarkDisplayItems::kUseBlackBackground).IsTrue();
-    label.format.textColor = blackBackground ? ColorRgba<float>(1, 1, 1, 1) : ColorRgba<float>(0, 0, 0, 1);
-    label.format.backgroundColor = blackBackground ? ColorRgba<float>(0, 0, 0, 0) : ColorRgba<float>(1, 1, 1, 0);
     companion->AddTransparentItem(label);
 }
 

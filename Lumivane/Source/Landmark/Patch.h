@@ -5,6 +5,7 @@
 #include "Landmark/BezierCurve.h"
 #include "Landmark/ISemiLandmarkProducer.h"
 #include "Tools/Array2D.h"
+#include "Tools/ColorRgba.h"
 #include "Tools/ProtectWithReaderWriter.h"
 #include "Tools/ReaderWriter.h"
 
@@ -55,6 +56,13 @@ public:
     // Queues the patch on the semi-landmark worker.
     void Update3D(Tessarin::Corlune::LandmarkManager& manager,
                   Tessarin::Workflow::SelectionContextState* state) override;
+    // The curves, the direction arrow and the semi-landmarks, as the selections of the frame say.
+    void Render3D(Tessarin::Corlune::LandmarkManager& manager,
+                  const Tessarin::Corlune::LandmarkRenderParams& params) override;
+    // A box at every cell of the grid, with labelled normal lines and the grid lines as the view options say, in
+    // the colour; under the grid's shared lock, so one whole grid is drawn.
+    void RenderSemis(Tessarin::Corlune::LandmarkManager& manager, const Tessarin::Corlune::LandmarkRenderParams& params,
+                     const Tessarin::Tools::ColorRgba<float>& color);
     // Registers a control point with the listener; the lists are not changed. Always true.
     bool SetMark(int index, int landmark) override;
 

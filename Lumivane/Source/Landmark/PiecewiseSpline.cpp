@@ -76,6 +76,6 @@ Ray3D<float> PiecewiseSpline::Evaluate(float t, bool withDirection) const
     const int e = Tessarin::Tools::Clamp(int(std::trunc(t / w)), 0, segments - 1);
     const float u = Tessarin::Tools::Clamp((t - float(e) * w) / w, 0.0f, 1.0f);
     Ray3D<float> out;
-    EvaluateBezierSegment(out, c, u, withDirection, 3 * e, 3 * e + 3);
+    EvaluateCubicSegment(out, &c[size_t(3 * e)], u, withDirection);
     return out;
 }

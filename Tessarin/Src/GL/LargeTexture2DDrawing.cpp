@@ -75,12 +75,14 @@ void LargeTexture2D::Render3D(IGL* window, const Tools::Point3D<float>& c0, cons
         const float s1 = ShareOf(box.position.x + box.size.x, m_bounds.position.x, m_bounds.size.x);
         const float t0 = ShareOf(box.position.y, m_bounds.position.y, m_bounds.size.y);
         const float t1 = ShareOf(box.position.y + box.size.y, m_bounds.position.y, m_bounds.size.y);
-        // The brick's rectangle mapped bilinearly into the corner quadrilateral.
+        // The brick's rectangle mapped bilinearly into the corner quadrilateral, its corners handed over in the
+        // order the brick's textured quad gives them texture coordinates: (s0, t0), (s0, t1), (s1, t1), (s1, t0).
+        // So the image's x runs from c0 towards c1 and its y from c0 towards c3, brick by brick as a whole.
         const Tools::Point3D<float> a = c0 + left * t0, b = c1 + right * t0;
         const Tools::Point3D<float> a1 = c0 + left * t1, b1 = c1 + right * t1;
         int handle = 0;
         brick.texture->Bind(window, &handle, unit, priority, asynchronous);
-        brick.texture->RenderQuad(a + (b - a) * s0, a + (b - a) * s1, a1 + (b1 - a1) * s1, a1 + (b1 - a1) * s0);
+        brick.texture->RenderQuad(a + (b - a) * s0, a1 + (b1 - a1) * s0, a1 + (b1 - a1) * s1, a + (b - a) * s1);
         brick.texture->Unbind(&handle);
         return true;
     });

@@ -149,3 +149,27 @@ TEST_F(Insight2DDrawing, UpdatesAreAnnouncedOnTheBoundContextOnly)
     owner.DetachListener(Datum_Insight2DTest::Picture(), &onOwner);
     renderer.DetachListener(Datum_Insight2DTest::Picture(), &onRenderer);
 }
+
+TEST_F(Insight2DDrawing, OnAQuadrilateralThePicturesRowsRunFromTheFirstCornerTowardsTheLast)
+{
+    // Red in the left half of the picture, green in the right.
+    Tools::Image2DRgba image = UniformImage(8, 255, 0, 0, 255);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 4; x < 8; ++x)
+            image[y][x] = Tools::ColorRgba<unsigned char>(0, 255, 0, 255);
+    ASSERT_TRUE(renderer.SetData(image, nullptr, 0));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 8, 0, 8, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    using P = Tools::Point3D<float>;
+    // The picture's x runs from the first corner to the second: to the right, then upwards.
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.Render3D(&window, P(0, 0, 0), P(8, 0, 0), P(8, 8, 0), P(0, 8, 0), 1.0f, 0, 1.0f, false);
+    EXPECT_EQ(PixelAt(8, 56)[0], 255) << "left";
+    EXPECT_EQ(PixelAt(56, 8)[1], 255) << "right";
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.Render3D(&window, P(0, 0, 0), P(0, 8, 0), P(8, 8, 0), P(8, 0, 0), 1.0f, 0, 1.0f, false);
+    EXPECT_EQ(PixelAt(56, 8)[0], 255) << "bottom";
+    EXPECT_EQ(PixelAt(8, 56)[1], 255) << "top";
+}

@@ -69,10 +69,11 @@ TEST_F(LargeTexture2DDrawing, Render3DPutsEachBrickOnItsShareOfTheQuadrilateral)
         SCOPED_TRACE(x);
         const CornerBrick& brick = image.Brick(x, 0);
         ASSERT_EQ(brick.drawn, 1);
+        // In the order a brick's textured quad takes them: (s0, t0), (s0, t1), (s1, t1), (s1, t0).
         ExpectPoint(brick.corners[0], edges[x], 0.0f);
-        ExpectPoint(brick.corners[1], edges[x + 1], 0.0f);
+        ExpectPoint(brick.corners[1], edges[x], 1.0f);
         ExpectPoint(brick.corners[2], edges[x + 1], 1.0f);
-        ExpectPoint(brick.corners[3], edges[x], 1.0f);
+        ExpectPoint(brick.corners[3], edges[x + 1], 0.0f);
     }
     glDisable(GL_BLEND);
 }
