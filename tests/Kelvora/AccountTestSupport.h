@@ -136,6 +136,17 @@ inline bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// The log lines of one path, in order.
+inline std::vector<std::string> RequestsOf(const LumivaneTest::LoopbackHttps& server, const std::string& path)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : server.Requests()) {
+        if (Contains(line, "\"path\":\"" + path + "\""))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 // Trusts the loopback CA, gives up on a silent server soon, and points the account service at the given base.
 class AccountTest : public testing::Test {
 protected:

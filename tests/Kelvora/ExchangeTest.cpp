@@ -17,23 +17,13 @@ using KelvoraTest::CommandLog;
 using KelvoraTest::Contains;
 using KelvoraTest::GetText;
 using KelvoraTest::RecordingWorkflow;
+using KelvoraTest::RequestsOf;
 using KelvoraTest::SetText;
 using KelvoraTest::TextLog;
 using LumivaneTest::LoopbackHttps;
 using LumivaneTest::WaitUntil;
 using Tessarin::Kelvora::EndpointRecord;
 using Tessarin::Kelvora::UserAccess;
-
-// The log lines of one path, in order.
-std::vector<std::string> RequestsOf(const LoopbackHttps& server, const std::string& path)
-{
-    std::vector<std::string> lines;
-    for (const std::string& line : server.Requests()) {
-        if (Contains(line, "\"path\":\"" + path + "\""))
-            lines.push_back(line);
-    }
-    return lines;
-}
 
 std::string ReadFile(const std::string& path)
 {
