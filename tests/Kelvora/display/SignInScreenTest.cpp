@@ -24,6 +24,8 @@ using KelvoraTest::Gate;
 using KelvoraTest::GetText;
 using KelvoraTest::RequestsOf;
 using KelvoraTest::SetText;
+using KelvoraTest::DescribeBox;
+using KelvoraTest::PlaceInParent;
 using LumivaneTest::PumpMessagesUntil;
 using Tessarin::Tools::Box2D;
 using Tessarin::Tools::Vector2D;
@@ -127,26 +129,10 @@ std::string WindowText(HWND window)
     return text;
 }
 
-// The window's rectangle in the host's client coordinates, as (x, y, width, height).
-Box2D<int> PlaceInHost(HWND host, HWND window)
-{
-    RECT rectangle{};
-    GetWindowRect(window, &rectangle);
-    MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&rectangle), 2);
-    return Box2D<int>(rectangle.left, rectangle.top, rectangle.right - rectangle.left,
-                      rectangle.bottom - rectangle.top);
-}
-
 bool SameBox(const Box2D<int>& a, const Box2D<float>& b)
 {
     return a.GetMinX() == int(b.GetMinX()) && a.GetMinY() == int(b.GetMinY()) && a.GetWidth() == int(b.GetWidth()) &&
            a.GetHeight() == int(b.GetHeight());
-}
-
-std::string Describe(const Box2D<int>& box)
-{
-    return std::to_string(box.GetMinX()) + ", " + std::to_string(box.GetMinY()) + ", " +
-           std::to_string(box.GetWidth()) + ", " + std::to_string(box.GetHeight());
 }
 
 class SignInScreen : public KelvoraTest::AccountTest {
@@ -221,13 +207,13 @@ TEST_F(SignInScreen, EveryControlSitsOnItsDesignAtBothReferenceSizes)
         {"m_pivraResize", &signIn.GetResizeGrip(), {348, 284, 16, 16}, {1340, 884, 16, 16}},
     };
     for (const Row& row : rows) {
-        const Box2D<int> place = PlaceInHost(m_host.Handle(), row.window->GetHandle());
-        EXPECT_TRUE(SameBox(place, row.design0)) << row.name << " at " << Describe(place);
+        const Box2D<int> place = PlaceInParent(m_host.Handle(), row.window->GetHandle());
+        EXPECT_TRUE(SameBox(place, row.design0)) << row.name << " at " << DescribeBox(place);
     }
     m_workflow->SetRectangle(Box2D<int>(0, 0, 1356, 900));
     for (const Row& row : rows) {
-        const Box2D<int> place = PlaceInHost(m_host.Handle(), row.window->GetHandle());
-        EXPECT_TRUE(SameBox(place, row.design1)) << row.name << " at " << Describe(place);
+        const Box2D<int> place = PlaceInParent(m_host.Handle(), row.window->GetHandle());
+        EXPECT_TRUE(SameBox(place, row.design1)) << row.name << " at " << DescribeBox(place);
     }
 
     // The two configurations, their reference sizes and the copyright line's smaller fonts.
@@ -483,8 +469,8 @@ TEST_F(SignInScreen, TypedCredentialsAndEnterEndInTheApplication)
     ASSERT_TRUE(PumpMessagesUntil([&] { return m_application.view.frames.load() > frames; }));
     Platform::Testing::RunUntilIdle();
     const Box2D<int> client = m_dialog->GetClientRectangle();
-    const Box2D<int> place = PlaceInHost(m_dialog->GetHandle(), m_application.view.GetHandle());
-    EXPECT_EQ(Describe(place), Describe(Box2D<int>(0, 0, client.GetWidth(), client.GetHeight())));
+    const Box2D<int> place = PlaceInParent(m_dialog->GetHandle(), m_application.view.GetHandle());
+    EXPECT_EQ(DescribeBox(place), DescribeBox(Box2D<int>(0, 0, client.GetWidth(), client.GetHeight())));
     const int right = client.GetWidth() - 3;
     const int bottom = client.GetHeight() - 3;
     ASSERT_TRUE(PumpMessagesUntil([&] {
