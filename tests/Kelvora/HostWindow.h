@@ -3,7 +3,10 @@
 #include "Platform/Testing.h"
 #include "Platform/User.h"
 #include "UI/IWindow.h"
+#include "Tools/Box2D.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
+
+#include <string>
 
 namespace KelvoraTest {
 
@@ -36,5 +39,22 @@ public:
 private:
     HWND m_host = nullptr;
 };
+
+// The window's rectangle in the parent's client coordinates, as (x, y, width, height).
+inline Tessarin::Tools::Box2D<int> PlaceInParent(HWND parent, HWND window)
+{
+    RECT rectangle{};
+    GetWindowRect(window, &rectangle);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rectangle), 2);
+    return Tessarin::Tools::Box2D<int>(rectangle.left, rectangle.top, rectangle.right - rectangle.left,
+                                       rectangle.bottom - rectangle.top);
+}
+
+// "x, y, width, height".
+inline std::string DescribeBox(const Tessarin::Tools::Box2D<int>& box)
+{
+    return std::to_string(box.GetMinX()) + ", " + std::to_string(box.GetMinY()) + ", " +
+           std::to_string(box.GetWidth()) + ", " + std::to_string(box.GetHeight());
+}
 
 }  // namespace KelvoraTest

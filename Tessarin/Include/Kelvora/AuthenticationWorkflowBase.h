@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Kelvora/AccountScreenLayout.h"
 #include "Kelvora/SplashLogo.h"
 #include "Kelvora/TessarinLogo.h"
 #include "UI/Button.h"
 #include "UI/Edit.h"
-#include "UI/GeneratedLayout.h"
 #include "UI/PivraResize.h"
 #include "UI/Static.h"
 
@@ -14,7 +14,7 @@ TESSARIN_SELECTION_SET(AuthenticationWorkflowBase, ActiveConfiguration)
 // fields, Submit, the status and copyright lines, the two logos and the resize grip; configuration 1,
 // "Application", holds only the application's workflow, embedded and filling the dialog. The selected item of
 // SelectionSet_AuthenticationWorkflowBase::ActiveConfiguration names the configuration shown.
-class AuthenticationWorkflowBase : public Tessarin::UI::GeneratedLayout {
+class AuthenticationWorkflowBase : public Tessarin::Kelvora::AccountScreenLayout {
 public:
     AuthenticationWorkflowBase();
     ~AuthenticationWorkflowBase() override;
@@ -23,30 +23,8 @@ public:
     // the rest always runs. The answer is whether every step succeeded.
     bool BuildLayout(Tessarin::UI::IWindow* parent) override;
 
-    // The hooks of the generated builder, in their order.
-    virtual bool AcceptEmbeddedWorkflow(Tessarin::Workflow::IWorkflow* workflow);
-    virtual Tessarin::Workflow::IWorkflow* GetEmbeddedWorkflow1();
-    virtual Tessarin::Workflow::IWorkflow* GetEmbeddedWorkflow2();
-    virtual Tessarin::Workflow::IWorkflow* GetEmbeddedWorkflow3();
-    virtual Tessarin::Workflow::IWorkflow* GetEmbeddedWorkflow4();
-    virtual void ConnectEmbeddedWorkflow(Tessarin::Workflow::IWorkflow* first, Tessarin::Workflow::IWorkflow* fourth);
-    virtual void ConnectEmbeddedWorkflows(Tessarin::Workflow::IWorkflow* first, Tessarin::Workflow::IWorkflow* second,
-                                          Tessarin::Workflow::IWorkflow* third);
-    // Connects the embedded workflows there are; the derived dialog binds its controls here.
-    virtual void OnControlsCreated();
     // The workflow shown in "Application"; none here.
     virtual Tessarin::Workflow::IWorkflow* GetApplicationWorkflow();
-
-    // The builder's own hooks answer through the ones above.
-    bool AcceptLinkedWorkflow(Tessarin::Workflow::IWorkflow* workflow) override;
-    Tessarin::Workflow::IWorkflow* GetLinkedWorkflow() override;
-    Tessarin::Workflow::IWorkflow* GetLinkedWorkflow2() override;
-    Tessarin::Workflow::IWorkflow* GetLinkedWorkflow3() override;
-    Tessarin::Workflow::IWorkflow* GetLinkedWorkflow4() override;
-    void ConnectLinkedPair(Tessarin::Workflow::IWorkflow* first, Tessarin::Workflow::IWorkflow* fourth) override;
-    void ConnectLinkedTriple(Tessarin::Workflow::IWorkflow* first, Tessarin::Workflow::IWorkflow* second,
-                             Tessarin::Workflow::IWorkflow* third) override;
-    void ConnectControls() override;
 
     Tessarin::UI::Edit& GetUserNameEdit() { return m_editUserName; }
     Tessarin::UI::Edit& GetPasswordEdit() { return m_editPassword; }

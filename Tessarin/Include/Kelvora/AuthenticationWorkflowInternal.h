@@ -55,9 +55,9 @@ public:
     using AuthenticationWorkflowBase::Get;
     using AuthenticationWorkflowBase::Set;
 
-    static std::string GetCopyrightLine();
+    static std::string CopyrightText();
     // The password tip's three lines, with the site address and the support address of the settings.
-    static std::string GetPasswordTipText();
+    static std::string PasswordTipText();
 
 private:
     Tessarin::Kelvora::UserAccess* m_userAccess;

@@ -27,6 +27,7 @@ namespace {
 template <typename Logo>
 class CountedLogo : public Logo {
 public:
+    ~CountedLogo() override { this->LeaveGLThreads(); }
     void OnRender() override
     {
         Logo::OnRender();

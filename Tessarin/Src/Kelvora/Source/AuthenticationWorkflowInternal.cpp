@@ -33,12 +33,12 @@ IWorkflow* AuthenticationWorkflowInternal::GetApplicationWorkflow()
     return m_pApplicationWorkflow;
 }
 
-std::string AuthenticationWorkflowInternal::GetCopyrightLine()
+std::string AuthenticationWorkflowInternal::CopyrightText()
 {
     return Tessarin::Tools::FormatToString(kSignInCopyrightFormat, kCopyrightClosingYear);
 }
 
-std::string AuthenticationWorkflowInternal::GetPasswordTipText()
+std::string AuthenticationWorkflowInternal::PasswordTipText()
 {
     return "You should have received an email with a temporary password after signing up.\r\n"
            "If you forgot your password, you can reset your password from our website: " +
@@ -80,7 +80,7 @@ void AuthenticationWorkflowInternal::OnControlsCreated()
 
     TutorialTip passwordTip = userNameTip;
     passwordTip.m_window = &m_editPassword;
-    passwordTip.m_text = GetPasswordTipText();
+    passwordTip.m_text = PasswordTipText();
     passwordTip.m_textEqualDatum = Datum_UserAccess::Password();
     AddTutorialTip(passwordTip);
 }
@@ -115,7 +115,7 @@ bool AuthenticationWorkflowInternal::Get(Tessarin::Workflow::SelectionContextSta
                                          const Tessarin::Type::BaseID& id, std::string& value)
 {
     if (id == Datum_AuthenticationWorkflowInternal::Copyright()) {
-        value = GetCopyrightLine();
+        value = CopyrightText();
         return true;
     }
     return AuthenticationWorkflowBase::Get(state, id, value);

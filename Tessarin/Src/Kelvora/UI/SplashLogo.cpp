@@ -23,7 +23,12 @@ const std::vector<std::string> kBackgroundSources = {"//Resources/Images/backgro
 
 SplashLogo::SplashLogo() : m_pictureFolder(App::IApp::GetExecutableFolder()) {}
 
-SplashLogo::~SplashLogo() = default;
+SplashLogo::~SplashLogo()
+{
+    // No frame may reach the pictures once they start to go.
+    LeaveGLThreads();
+    Destroy();
+}
 
 void SplashLogo::OnCreate()
 {

@@ -15,7 +15,12 @@ const std::vector<std::string> kTessarinLogoSources = {"//Resources/Images/tessa
 
 TessarinLogo::TessarinLogo() : m_pictureFolder(App::IApp::GetExecutableFolder()) {}
 
-TessarinLogo::~TessarinLogo() = default;
+TessarinLogo::~TessarinLogo()
+{
+    // No frame may reach the pictures once they start to go.
+    LeaveGLThreads();
+    Destroy();
+}
 
 void TessarinLogo::OnCreate()
 {

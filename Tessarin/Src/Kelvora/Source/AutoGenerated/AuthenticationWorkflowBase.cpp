@@ -38,7 +38,7 @@ const char* const kDesignCopyright = "Copyright Quorvalen";
 }  // namespace
 
 AuthenticationWorkflowBase::AuthenticationWorkflowBase()
-    : GeneratedLayout(SelectionSet_AuthenticationWorkflowBase::ActiveConfiguration())
+    : AccountScreenLayout(SelectionSet_AuthenticationWorkflowBase::ActiveConfiguration())
 {
 }
 
@@ -73,89 +73,7 @@ bool AuthenticationWorkflowBase::BuildLayout(Tessarin::UI::IWindow* parent)
     return EndLayout(parent, ok);
 }
 
-bool AuthenticationWorkflowBase::AcceptEmbeddedWorkflow(IWorkflow*)
-{
-    return true;
-}
-
-IWorkflow* AuthenticationWorkflowBase::GetEmbeddedWorkflow1()
-{
-    return nullptr;
-}
-
-IWorkflow* AuthenticationWorkflowBase::GetEmbeddedWorkflow2()
-{
-    return nullptr;
-}
-
-IWorkflow* AuthenticationWorkflowBase::GetEmbeddedWorkflow3()
-{
-    return nullptr;
-}
-
-IWorkflow* AuthenticationWorkflowBase::GetEmbeddedWorkflow4()
-{
-    return nullptr;
-}
-
-void AuthenticationWorkflowBase::ConnectEmbeddedWorkflow(IWorkflow*, IWorkflow*) {}
-
-void AuthenticationWorkflowBase::ConnectEmbeddedWorkflows(IWorkflow*, IWorkflow*, IWorkflow*) {}
-
-void AuthenticationWorkflowBase::OnControlsCreated()
-{
-    IWorkflow* first = GetEmbeddedWorkflow1();
-    if (first == nullptr)
-        return;
-    IWorkflow* second = GetEmbeddedWorkflow2();
-    IWorkflow* third = GetEmbeddedWorkflow3();
-    if (second != nullptr || third != nullptr)
-        ConnectEmbeddedWorkflows(first, second, third);
-    if (IWorkflow* fourth = GetEmbeddedWorkflow4())
-        ConnectEmbeddedWorkflow(first, fourth);
-}
-
 IWorkflow* AuthenticationWorkflowBase::GetApplicationWorkflow()
 {
     return nullptr;
-}
-
-bool AuthenticationWorkflowBase::AcceptLinkedWorkflow(IWorkflow* workflow)
-{
-    return AcceptEmbeddedWorkflow(workflow);
-}
-
-IWorkflow* AuthenticationWorkflowBase::GetLinkedWorkflow()
-{
-    return GetEmbeddedWorkflow1();
-}
-
-IWorkflow* AuthenticationWorkflowBase::GetLinkedWorkflow2()
-{
-    return GetEmbeddedWorkflow2();
-}
-
-IWorkflow* AuthenticationWorkflowBase::GetLinkedWorkflow3()
-{
-    return GetEmbeddedWorkflow3();
-}
-
-IWorkflow* AuthenticationWorkflowBase::GetLinkedWorkflow4()
-{
-    return GetEmbeddedWorkflow4();
-}
-
-void AuthenticationWorkflowBase::ConnectLinkedPair(IWorkflow* first, IWorkflow* fourth)
-{
-    ConnectEmbeddedWorkflow(first, fourth);
-}
-
-void AuthenticationWorkflowBase::ConnectLinkedTriple(IWorkflow* first, IWorkflow* second, IWorkflow* third)
-{
-    ConnectEmbeddedWorkflows(first, second, third);
-}
-
-void AuthenticationWorkflowBase::ConnectControls()
-{
-    OnControlsCreated();
 }
