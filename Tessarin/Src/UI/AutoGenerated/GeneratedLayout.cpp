@@ -7,14 +7,10 @@
 
 namespace Tessarin::UI {
 
-namespace {
-
-const char* const kGeneratedNormalFont = "9";
-const char* const kGeneratedBigFont = "27";
-
-}  // namespace
-
-GeneratedLayout::GeneratedLayout(const Type::SelectionSet& configurationSet) : m_configurationSet(configurationSet) {}
+GeneratedLayout::GeneratedLayout(const Type::SelectionSet& configurationSet, int numberOfConfigurations)
+    : m_configurationSet(configurationSet), m_numberOfConfigurations(numberOfConfigurations)
+{
+}
 
 GeneratedLayout::~GeneratedLayout() = default;
 
@@ -65,30 +61,44 @@ bool GeneratedLayout::BeginLayout(const char* name, const Tools::Vector2D<float>
         ok = ok && AcceptLinkedWorkflow(linked);
 
     Pivra::Specification2D::SetAttributes(Pivra::Attributes(name));
-    Pivra::Configuration2D* configuration = FindConfiguration(AddConfiguration(Pivra::Attributes("Configuration 1")));
+    AddPlacedConfiguration("Configuration 1", small, large, placements, widgets, count);
+    return ok;
+}
+
+Pivra::Configuration2D* GeneratedLayout::AddPlacedConfiguration(const char* name, const Tools::Vector2D<float>& small,
+                                                                const Tools::Vector2D<float>& large,
+                                                                const Placement* placements,
+                                                                Pivra::IWidget2D* const* widgets, size_t count)
+{
+    Pivra::Configuration2D* configuration = FindConfiguration(AddConfiguration(Pivra::Attributes(name)));
     configuration->SetReferenceSizes(small, large);
     for (size_t i = 0; i < count; ++i) {
         const Placement& placement = placements[i];
         Pivra::Attributes attributes(placement.name);
         attributes.Set(Datum_Configuration2D::TabOrder(), placement.tabOrder)
-            .Set(Datum_Region2D::NormalFontSize(), kGeneratedNormalFont)
-            .Set(Datum_Region2D::BigFontSize(), kGeneratedBigFont);
+            .Set(Datum_Region2D::NormalFontSize(), placement.normalFont)
+            .Set(Datum_Region2D::BigFontSize(), placement.bigFont);
         Pivra::Region2D* region = configuration->FindRegion(configuration->AddRegion(1, 1, placement.designs, attributes));
         region->SetWidget(0, 0, widgets[i]);
         region->GetTableDesign().SetDividerThickness(0);
     }
-    return ok;
+    return configuration;
 }
 
 bool GeneratedLayout::EndLayout(IWindow* parent, bool ok)
 {
     ConnectControls();
+    ShowBuiltLayout(parent);
+    return ok;
+}
+
+void GeneratedLayout::ShowBuiltLayout(IWindow* parent)
+{
     Finalize();
     SetActiveConfiguration(0);
     if (parent != nullptr)
         SetRectangle(parent->GetClientRectangle());
     AttachWindow(parent);
-    return ok;
 }
 
 int GeneratedLayout::GetSelectionStateHook(const Type::SelectionSet& set, int item, bool* selected)
@@ -97,7 +107,7 @@ int GeneratedLayout::GetSelectionStateHook(const Type::SelectionSet& set, int it
         return IWorkflow::GetSelectionStateHook(set, item, selected);
     if (selected != nullptr)
         *selected = item == GetActiveConfiguration();
-    return item >= 0 && item < kNumberOfConfigurations ? 1 : 2;
+    return item >= 0 && item < m_numberOfConfigurations ? 1 : 2;
 }
 
 void GeneratedLayout::OnChange(const Type::SelectionSet& set, unsigned flags)
@@ -105,7 +115,7 @@ void GeneratedLayout::OnChange(const Type::SelectionSet& set, unsigned flags)
     if (!(set == m_configurationSet) || (flags & 4) == 0)
         return;
     const int item = GetSelection(set);
-    if (item >= 0 && item < kNumberOfConfigurations)
+    if (item >= 0 && item < m_numberOfConfigurations)
         SetActiveConfiguration(item);
 }
 
