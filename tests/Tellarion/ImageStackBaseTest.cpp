@@ -249,3 +249,79 @@ TEST_F(ImageStackScreen, TheSetsItemsComeFromAnAnsweringParentElseFromTheConfigu
     ASSERT_TRUE(screen.GetSelectionItems(screen, set, items));
     EXPECT_EQ(items, (OpenImageStack::Items{{0, "Configuration 1"}})) << "a parent that does not answer is passed by";
 }
+
+namespace {
+
+// A screen that shares the objects it is given and writes down what it hands on.
+class SharingImageStack : public CountingImageStack {
+public:
+    Tessarin::Tellarion::ISharedObject* GetSharedObject() override { return principal; }
+    Tessarin::Tellarion::ISharedObject* GetSharedFirst() override { return first; }
+    Tessarin::Tellarion::ISharedObject* GetSharedSecond() override { return second; }
+    Tessarin::Tellarion::ISharedObject* GetSharedThird() override { return third; }
+    bool AcceptSharedObject(Tessarin::Tellarion::ISharedObject* object) override
+    {
+        accepted.push_back(object);
+        return accepts;
+    }
+    void PassSharedPair(Tessarin::Tellarion::ISharedObject* object, Tessarin::Tellarion::ISharedObject* a,
+                        Tessarin::Tellarion::ISharedObject* b) override
+    {
+        passed.push_back({"pair", object, a, b});
+    }
+    void PassSharedThird(Tessarin::Tellarion::ISharedObject* object, Tessarin::Tellarion::ISharedObject* c) override
+    {
+        passed.push_back({"third", object, c, nullptr});
+    }
+
+    struct Pass {
+        std::string kind;
+        Tessarin::Tellarion::ISharedObject* object;
+        Tessarin::Tellarion::ISharedObject* a;
+        Tessarin::Tellarion::ISharedObject* b;
+        bool operator==(const Pass&) const = default;
+    };
+    Tessarin::Tellarion::ISharedObject* principal = nullptr;
+    Tessarin::Tellarion::ISharedObject* first = nullptr;
+    Tessarin::Tellarion::ISharedObject* second = nullptr;
+    Tessarin::Tellarion::ISharedObject* third = nullptr;
+    bool accepts = true;
+    std::vector<Tessarin::Tellarion::ISharedObject*> accepted;
+    std::vector<Pass> passed;
+};
+
+}  // namespace
+
+TEST_F(ImageStackScreen, ASharedObjectIsAcceptedFirstAndHandedOnWithItsCompanions)
+{
+    Tessarin::Tellarion::ISharedObject object;
+    Tessarin::Tellarion::ISharedObject companion;
+    using Pass = SharingImageStack::Pass;
+    struct Case {
+        bool withObject;
+        bool withFirst;
+        bool withThird;
+        std::vector<Pass> passed;
+    };
+    // Without the principal object nothing is handed on, whatever the companions.
+    for (const Case& c : {Case{false, true, true, {}}, Case{true, false, false, {}},
+                          Case{true, true, false, {{"pair", &object, &companion, nullptr}}},
+                          Case{true, false, true, {{"third", &object, &companion, nullptr}}}}) {
+        SCOPED_TRACE(testing::Message() << c.withObject << c.withFirst << c.withThird);
+        SharingImageStack screen;
+        screen.principal = c.withObject ? &object : nullptr;
+        screen.first = c.withFirst ? &companion : nullptr;
+        screen.third = c.withThird ? &companion : nullptr;
+        EXPECT_TRUE(Build(screen));
+        EXPECT_EQ(screen.accepted.size(), c.withObject ? 1u : 0u);
+        EXPECT_EQ(screen.passed, c.passed);
+    }
+
+    SharingImageStack refusing;
+    refusing.principal = &object;
+    refusing.accepts = false;
+    m_factory = RecordingFactory();
+    EXPECT_FALSE(Build(refusing));
+    EXPECT_TRUE(m_factory.calls.empty()) << "a refused object leaves the controls unmade";
+    EXPECT_EQ(refusing.GetConfigurationAt(0)->GetNumberOfRegions(), 23);
+}
