@@ -1,5 +1,7 @@
 #include "ImageStackRows.h"
 
+#include <map>
+
 using namespace ScreenTest;
 
 namespace {
@@ -123,4 +125,32 @@ TEST_F(ImageStackWindow, AFailedCreationLeavesTheLaterControlsWithoutWindows)
     }
     EXPECT_EQ(ChildrenOf(m_parent.GetHandle()).size(), failed);
     EXPECT_EQ(screen.GetActiveConfiguration(), 0);
+}
+
+TEST_F(ImageStackWindow, TheFocusWalksTheControlsInTheirTabOrder)
+{
+    OpenImageStack screen;
+    ASSERT_TRUE(screen.UpdateLayout(&m_parent));
+    Platform::Testing::RunUntilIdle();
+    const std::vector<std::string> expected = {
+        "m_butSelectImages", "m_listImageFiles",   "m_butMoveUp",          "m_butMoveDown",     "m_butReverse",
+        "m_editName",        "m_editPixelXSpacing", "m_editPixelYSpacing", "m_editSliceSpacing", "m_comboUnits",
+        "m_comboSaveStackAs", "m_butSave",          "m_butCancel"};
+    std::map<HWND, std::string> names;
+    for (const Row& row : kImageStackRows)
+        names[screen.Member(row.member)->GetHandle()] = row.member;
+    // A combo box's focus may rest on its own edit: count the window that belongs to a member.
+    auto focusedMember = [&] {
+        for (HWND window = GetFocus(); window != nullptr; window = GetParent(window))
+            if (auto found = names.find(window); found != names.end())
+                return found->second;
+        return std::string("(none)");
+    };
+    ASSERT_EQ(screen.MoveFocusInLayout(2), 0);
+    std::vector<std::string> visited = {focusedMember()};
+    while (visited.size() < expected.size()) {
+        screen.MoveFocusInLayout(0);
+        visited.push_back(focusedMember());
+    }
+    EXPECT_EQ(visited, expected);
 }
