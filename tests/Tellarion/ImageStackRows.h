@@ -99,4 +99,19 @@ inline const std::vector<std::string> kImageStackCreationOrder = {
     "m_staticX1",
 };
 
+// Every control's window stands at its design (a combo box keeps the height of its selection field, which its
+// font decides).
+inline void ExpectWindowsAtDesign(OpenImageStack& screen, int design)
+{
+    Platform::Testing::RunUntilIdle();
+    for (const Row& row : kImageStackRows) {
+        SCOPED_TRACE(row.member);
+        Box2D<float> place = PlaceInParent(screen.Member(row.member)->GetHandle());
+        const Box2D<float>& expected = row.designs[design];
+        if (std::string(row.member).rfind("m_combo", 0) == 0)
+            place.size.y = expected.size.y;
+        EXPECT_EQ(place, expected);
+    }
+}
+
 }  // namespace ScreenTest

@@ -47,14 +47,14 @@ const Box2D<float>& Design0Of(const char* member)
 
 }  // namespace
 
-TEST_F(ImageStackOnScreen, ThePictureShowsTheFourStepHeadingsLargerThanTheButtonLabels)
+TEST_F(ImageStackOnScreen, TheControlsStandAtDesignZeroAndTheHeadingsAreDrawnLargerThanTheButtonLabels)
 {
     ASSERT_TRUE(UITest::MakeTopLevel(m_window, "Image stack", RECT{60, 60, 60 + 228, 60 + 400}));
     m_window.m_colourImp->colour = RGB(236, 236, 236);
     OpenImageStack screen;
     screen.Tessarin::UI::PivraLayout::SetFontScale(0);
     ASSERT_TRUE(screen.UpdateLayout(&m_window));
-    Platform::Testing::RunUntilIdle();
+    ExpectWindowsAtDesign(screen, 0);
 
     const char* const headings[] = {"m_staticPrompt1", "m_staticPrompt2", "m_staticPrompt3", "m_staticPrompt4"};
     const char* const buttons[] = {"m_butSelectImages", "m_butMoveUp", "m_butSave", "m_butCancel"};

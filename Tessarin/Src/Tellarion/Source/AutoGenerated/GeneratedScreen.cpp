@@ -22,6 +22,8 @@ template <typename... Calls>
 struct CreationCalls : Calls... {
     using Calls::operator()...;
 };
+template <typename... Calls>
+CreationCalls(Calls...) -> CreationCalls<Calls...>;
 
 // The member of that name, or null.
 const ScreenMember* FindScreenMember(const ScreenMember* members, size_t count, const char* name)
