@@ -37,7 +37,8 @@ public:
         size_t count;
     };
 
-    explicit GeneratedLayout(const Type::SelectionSet& configurationSet);
+    // The configuration set selects among numberOfConfigurations configurations until the builder adds its own.
+    explicit GeneratedLayout(const Type::SelectionSet& configurationSet, int numberOfConfigurations = 1);
     ~GeneratedLayout() override;
 
     // The configuration set: an item counts as selected when it is the shown configuration; 0 is allowed, every
@@ -84,9 +85,18 @@ protected:
     // The second half, after the controls: the set-up step, then the layout shown in the parent's client area.
     bool EndLayout(IWindow* parent, bool ok);
 
+    // One configuration of 1 x 1 regions, one per placement, each holding the widget of the same place; the
+    // configuration made. It leaves the number of configurations the set may select as it is.
+    Pivra::Configuration2D* AddPlacedConfiguration(const char* name, const Tools::Vector2D<float>& small,
+                                                   const Tools::Vector2D<float>& large, const Placement* placements,
+                                                   Pivra::IWidget2D* const* widgets, size_t count);
+    // The layout finalised, configuration 0 shown in the parent's client area (when there is a parent) and the
+    // parent attached.
+    void ShowBuiltLayout(IWindow* parent);
+
 private:
     Type::SelectionSet m_configurationSet;
-    int m_generatedConfigurations = 1;
+    int m_generatedConfigurations;
 };
 
 }  // namespace Tessarin::UI

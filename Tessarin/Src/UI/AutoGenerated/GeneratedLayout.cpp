@@ -14,7 +14,10 @@ const char* const kGeneratedBigFont = "27";
 
 }  // namespace
 
-GeneratedLayout::GeneratedLayout(const Type::SelectionSet& configurationSet) : m_configurationSet(configurationSet) {}
+GeneratedLayout::GeneratedLayout(const Type::SelectionSet& configurationSet, int numberOfConfigurations)
+    : m_configurationSet(configurationSet), m_generatedConfigurations(numberOfConfigurations)
+{
+}
 
 GeneratedLayout::~GeneratedLayout() = default;
 
@@ -70,22 +73,31 @@ void GeneratedLayout::AddConfigurations(const char* name, const ConfigurationTab
     Pivra::Specification2D::SetAttributes(Pivra::Attributes(name));
     for (size_t t = 0; t < tableCount; ++t) {
         const ConfigurationTable& table = tables[t];
-        Pivra::Configuration2D* configuration = FindConfiguration(AddConfiguration(Pivra::Attributes(table.name)));
-        configuration->SetReferenceSizes(table.small, table.large);
-        for (size_t i = 0; i < table.count; ++i) {
-            const Placement& placement = table.placements[i];
-            Pivra::Attributes attributes(placement.name);
-            attributes.Set(Datum_Configuration2D::TabOrder(), placement.tabOrder)
-                .Set(Datum_Region2D::NormalFontSize(),
-                     placement.normalFont != nullptr ? placement.normalFont : kGeneratedNormalFont)
-                .Set(Datum_Region2D::BigFontSize(), placement.bigFont != nullptr ? placement.bigFont : kGeneratedBigFont);
-            Pivra::Region2D* region =
-                configuration->FindRegion(configuration->AddRegion(1, 1, placement.designs, attributes));
-            region->SetWidget(0, 0, *widgets++);
-            region->GetTableDesign().SetDividerThickness(0);
-        }
+        AddPlacedConfiguration(table.name, table.small, table.large, table.placements, widgets, table.count);
+        widgets += table.count;
     }
     m_generatedConfigurations = static_cast<int>(tableCount);
+}
+
+Pivra::Configuration2D* GeneratedLayout::AddPlacedConfiguration(const char* name, const Tools::Vector2D<float>& small,
+                                                                const Tools::Vector2D<float>& large,
+                                                                const Placement* placements,
+                                                                Pivra::IWidget2D* const* widgets, size_t count)
+{
+    Pivra::Configuration2D* configuration = FindConfiguration(AddConfiguration(Pivra::Attributes(name)));
+    configuration->SetReferenceSizes(small, large);
+    for (size_t i = 0; i < count; ++i) {
+        const Placement& placement = placements[i];
+        Pivra::Attributes attributes(placement.name);
+        attributes.Set(Datum_Configuration2D::TabOrder(), placement.tabOrder)
+            .Set(Datum_Region2D::NormalFontSize(),
+                 placement.normalFont != nullptr ? placement.normalFont : kGeneratedNormalFont)
+            .Set(Datum_Region2D::BigFontSize(), placement.bigFont != nullptr ? placement.bigFont : kGeneratedBigFont);
+        Pivra::Region2D* region = configuration->FindRegion(configuration->AddRegion(1, 1, placement.designs, attributes));
+        region->SetWidget(0, 0, widgets[i]);
+        region->GetTableDesign().SetDividerThickness(0);
+    }
+    return configuration;
 }
 
 bool GeneratedLayout::BeginLayout(const char* name, const Tools::Vector2D<float>& small,
@@ -101,12 +113,17 @@ bool GeneratedLayout::BeginLayout(const char* name, const Tools::Vector2D<float>
 bool GeneratedLayout::EndLayout(IWindow* parent, bool ok)
 {
     ConnectControls();
+    ShowBuiltLayout(parent);
+    return ok;
+}
+
+void GeneratedLayout::ShowBuiltLayout(IWindow* parent)
+{
     Finalize();
     SetActiveConfiguration(0);
     if (parent != nullptr)
         SetRectangle(parent->GetClientRectangle());
     AttachWindow(parent);
-    return ok;
 }
 
 int GeneratedLayout::GetSelectionStateHook(const Type::SelectionSet& set, int item, bool* selected)
