@@ -5,6 +5,8 @@
 //
 // The mutator now and then starts over from a seed: a stored manager with specimen landmarks, single points, a curve, a
 // patch, a temporary point left out and a length.
+#include "SeedMutator.h"
+
 #include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
@@ -26,8 +28,6 @@
 
 using Tessarin::Corlune::LandmarkPrimitive;
 using Tessarin::Tools::MemoryFile;
-
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace {
 
@@ -121,12 +121,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
 {
-    if (seed % 8 != 0)
-        return LLVMFuzzerMutate(data, size, maxSize);
     static const std::string stored = StoredManager();
-    const size_t n = std::min(stored.size(), maxSize);
-    std::memcpy(data, stored.data(), n);
-    return (seed / 8) % 2 == 0 ? n : LLVMFuzzerMutate(data, n, maxSize);
+    return MutateFromSeed(data, size, maxSize, seed, stored);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -121,7 +121,7 @@ ReadResult ReadText(const std::string& text, OrbelleLandmarkManager& manager, Pa
     return result;
 }
 
-Tessarin::Tellarion::PersonName Name(const std::string& last, const std::string& first, const std::string& middle,
+Tessarin::Tellarion::PersonName PersonNamed(const std::string& last, const std::string& first, const std::string& middle,
                                      const std::string& prefix)
 {
     Tessarin::Tellarion::PersonName name;
@@ -147,9 +147,9 @@ struct FullProject {
 
     FullProject()
     {
-        record.patient.Set(Name("Doe", "John", "", "Dr"), "P-1", "19800101", "M");
-        record.study.Set("S7", "1.2.840.1", "20260101", "101500", "knee  scan", Name("", "", "", ""),
-                         Name("", "", "", ""));
+        record.patient.Set(PersonNamed("Doe", "John", "", "Dr"), "P-1", "19800101", "M");
+        record.study.Set("S7", "1.2.840.1", "20260101", "101500", "knee  scan", PersonNamed("", "", "", ""),
+                         PersonNamed("", "", "", ""));
         record.series.SetTexts("1.2.840.2", "3", "20260102", "111500", "CT", "bone protocol", "KNEE", "axial");
         AddSeriesFiles(record, {"/data/a/IM1.dcm", "/data/b/IM2.dcm"});
         record.surfaces = {{7, 300, "bone", 200, 10, 20}, {9, 120, "soft tissue", 1, 2, 3}, {12, 50, "", 0, 0, 0}};
@@ -414,7 +414,7 @@ TEST(ProjectFileHeader, OnlyAVersionOneFileWithItsMarkerIsRead)
         ProjectManager manager;
         manager.Add(1, 1, 1);
         PatientRecord record;
-        record.patient.Set(Name("Kept", "", "", ""), "kept", "", "");
+        record.patient.Set(PersonNamed("Kept", "", "", ""), "kept", "", "");
         const ReadResult result = ReadText(test.text, manager, record);
         EXPECT_EQ(result.ok, test.error.empty());
         EXPECT_EQ(result.error, test.error);
@@ -423,24 +423,31 @@ TEST(ProjectFileHeader, OnlyAVersionOneFileWithItsMarkerIsRead)
     }
 }
 
-TEST(ProjectFileHeader, AMissingFileIsNamedInTheError)
+TEST(ProjectFileHeader, AFileThatCannotBeReadIsNamedInTheError)
 {
     LumivaneTest::TempFolder folder;
-    ProjectManager manager;
-    manager.Add(1, 1, 1);
-    PatientRecord record;
-    std::string error;
-    const FilePath path(folder.File("absent.qlmr"));
-    EXPECT_FALSE(OrbelleFile::Read(nullptr, path, &manager, record, error));
-    EXPECT_EQ(error, "Could not open file: " + path.GetFullPath());
-    EXPECT_TRUE(manager.Landmarks().empty());
+    // A pipe is never opened: it would hold the reader until someone wrote to it.
+    ASSERT_EQ(mkfifo(folder.File("pipe.qlmr").c_str(), 0600), 0);
+    for (const std::string name : {"absent.qlmr", "pipe.qlmr"}) {
+        SCOPED_TRACE(name);
+        ProjectManager manager;
+        manager.Add(1, 1, 1);
+        PatientRecord record;
+        std::string error;
+        const FilePath path(folder.File(name));
+        EXPECT_FALSE(OrbelleFile::Read(nullptr, path, &manager, record, error));
+        EXPECT_EQ(error, "Could not open file: " + path.GetFullPath());
+        EXPECT_TRUE(manager.Landmarks().empty());
+        EXPECT_FALSE(OrbelleFile::HasImageStack(path));
+        EXPECT_FALSE(OrbelleFile::HasContrastAndBrightness(path));
+    }
 }
 
 TEST(ProjectFileReading, TheRulesOfTheSections)
 {
     ProjectManager manager;
     PatientRecord record;
-    record.patient.Set(Name("Old", "", "", ""), "old id", "", "");
+    record.patient.Set(PersonNamed("Old", "", "", ""), "old id", "", "");
     record.series.SetTexts("u", "n", "d", "t", "m", "p", "b", "e");
     AddSeriesFiles(record, {"/x/1.dcm"});
     const std::string text = ProjectText(

@@ -56,23 +56,24 @@ void OrbelleThreadedSingleton::LandmarkWorkerThread::OnWork(void*, Work& work)
     {
         Tessarin::Workflow::UpdateConsolidationManager consolidation(work.manager);
         Tessarin::Tools::ReaderLock lock(work.manager, "LandmarkWorkerThread::OnWork");
+        // The request may have been dropped while the manager's lock was awaited. Either way the request ends
+        // only once the lock and the consolidation scope are given back: a manager released by then may go.
+        bool cancelled = false;
         {
-            // The request may have been dropped while the manager's lock was awaited.
             std::lock_guard<std::mutex> state(m_stateMutex);
-            if (m_state == State::Cancelled) {
-                m_current = Work();
-                m_state = State::None;
-                m_stateChanged.notify_all();
-                return;
+            cancelled = m_state == State::Cancelled;
+            if (!cancelled) {
+                m_state = State::Running;
+                m_runningOn = std::this_thread::get_id();
             }
-            m_state = State::Running;
-            m_runningOn = std::this_thread::get_id();
         }
-        if (work.curve != nullptr)
-            work.curve->ComputeSemiLandmarks(*work.manager, work.selection);
-        if (work.patch != nullptr)
-            work.patch->ProjectSemisFromThread(*work.manager, work.selection);
-        ++m_itemsRun;
+        if (!cancelled) {
+            if (work.curve != nullptr)
+                work.curve->ComputeSemiLandmarks(*work.manager, work.selection);
+            if (work.patch != nullptr)
+                work.patch->ProjectSemisFromThread(*work.manager, work.selection);
+            ++m_itemsRun;
+        }
     }
     finish();
 }

@@ -10,6 +10,7 @@
 #include "Tools/MemoryFile.h"
 #include "Workflow/SelectionContext.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,13 @@ std::string CouldNotOpen(const FilePath& path)
     return "Could not open file: " + path.GetFullPath();
 }
 
+// Only a regular file is opened: a pipe or a device of that name would hold the reader forever.
+bool OpenRegularFile(Tessarin::Tools::File& file, const FilePath& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path.GetFullPath(), ignored) && file.OpenForRead(path);
+}
+
 bool HasExtension(const FilePath& path, const char* extension)
 {
     return SameNoCase(path.GetExtension(), extension);
@@ -38,7 +46,7 @@ bool HasExtension(const FilePath& path, const char* extension)
 bool HasSectionLine(const FilePath& path, const std::string& header)
 {
     Tessarin::Tools::File file;
-    if (!file.OpenForRead(path))
+    if (!OpenRegularFile(file, path))
         return false;
     Tessarin::Tools::ByteCursor cursor(file);
     std::string line;
@@ -67,7 +75,7 @@ bool OrbelleFile::Read(SelectionContext* workflow, const FilePath& path, Manager
     if (manager != nullptr)
         manager->Clear();
     Tessarin::Tools::File file;
-    if (!file.OpenForRead(path)) {
+    if (!OpenRegularFile(file, path)) {
         error = CouldNotOpen(path);
         return false;
     }
