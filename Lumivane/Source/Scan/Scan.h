@@ -430,9 +430,11 @@ protected:
     bool ExtractRecordedSurfaces(Tessarin::Workflow::SelectionContext* selection,
                                  const Tessarin::Tellarion::PatientRecord& record,
                                  Tessarin::Tools::ProgressManager& progress);
-    // One mesh per section at the surface's iso value; false when an extraction failed.
+    // One mesh per section at the surface's iso value, each extracted, then made ready, in a step of the text;
+    // false when some section's extraction failed (its mesh stays empty).
     bool ExtractSurfaceOfSections(Tessarin::Workflow::SelectionContext* selection, Surface& surface,
-                                  Tessarin::Tools::ProgressManager& progress);
+                                  Tessarin::Tools::ProgressManager& progress, const char* extractingText,
+                                  const char* processingText);
     // The mesh file into the surface by its extension; whether it was read.
     bool ReadMeshFile(const Tessarin::Tools::FilePath& file, Surface& surface, Tessarin::Tools::ProgressManager& progress);
     // The surface flag is raised once some surface has a triangle; it is never lowered here.

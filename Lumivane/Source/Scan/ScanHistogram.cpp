@@ -7,6 +7,7 @@
 #include "Corlune/Insight2D.h"
 #include "Corlune/TextureFont.h"
 #include "GL/GLShapes.h"
+#include "GL/PushAttribGuard.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/Statistics.h"
 #include "Tools/StringUtilities.h"
@@ -173,6 +174,13 @@ void Scan::RenderHistogram(Tessarin::Workflow::SelectionContext& selection, Tess
     const ColorRgba<float> ink = black ? ColorRgba<float>(1, 1, 1, 1) : ColorRgba<float>(0, 0, 0, 1);
     const ColorRgba<float> paper = black ? ColorRgba<float>(0, 0, 0, 1) : ColorRgba<float>(1, 1, 1, 1);
 
+    // Everything on the panel is see-through, over whatever the view drew before it.
+    const Tessarin::GL::PushAttribGuard state(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
     Tessarin::GL::FillRectangle(box, WithAlpha(ink, 0.0625f * k));
     Tessarin::Corlune::TextureFont font;
     font.Create(window, Tessarin::Corlune::FontStyle(), 0.0f);

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <set>
 
 using Tessarin::Tools::TriangleMesh;
@@ -63,27 +62,8 @@ int Scan::ExtractIsoSurfaces(float isoValue, SelectionContext* selection, Tessar
 {
     Surface surface(int32_t(isoValue + 0.5f), -1);
     const int32_t sections = GetNumberOfSections();
-    surface.ResetMeshes(size_t(std::max(sections, 0)));
-    int cutoff = -1;
-    ConfirmLargeScan(selection, cutoff);
-
-    Tessarin::Tools::KestrowSteps steps(&progress, 2 * sections);
-    for (int32_t i = 0; i < sections; ++i) {
-        Tessarin::Medical::DicomSection* section = GetSection(i);
-        TriangleMesh* mesh = surface.meshes[size_t(i)];
-        if (!steps.Begin("Isosurfacing"))
-            break;
-        try {
-            if (section != nullptr)
-                ExtractSectionSurface(*section, float(surface.GetIsoValue()), *mesh, cutoff, *steps.Sub());
-        } catch (const std::exception&) {
-            Tessarin::UI::ShowMessageBox(kExtractionFailedText, nullptr, Tessarin::UI::kButtonOk);
-        }
-        if (!steps.Begin("Processing surface"))
-            break;
-        mesh->PerformWork(kSurfaceWork, steps.Sub());
-    }
-    steps.Done();
+    // A section whose extraction failed keeps its empty mesh; the surface is stored with the others.
+    ExtractSurfaceOfSections(selection, surface, progress, "Isosurfacing", "Processing surface");
 
     if (setting != nullptr) {
         surface.SetName(setting->name);

@@ -105,15 +105,15 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
                    !LoadSeries(workflow, m_patient, m_study, m_series, *volume.Sub())) {
             return false;
         }
-        // Files that hold no slice at all are not a volume, however willingly their loader read nothing.
-        if (GetNumberOfSections() == 0)
-            return false;
         if (volume.Begin("Analyzing data"))
             AnalyzeVolume(selection, record, *volume.Sub());
         if (volume.Begin("Allocating memory") && !AllocateMemory(*volume.Sub()))
             return false;
         volume.Done();
     }
+    // Files that hold no slice at all (or a load cancelled before any) are not a volume.
+    if (GetNumberOfSections() == 0)
+        return false;
     if (steps.Begin(std::string()) && !ExtractRecordedSurfaces(selection, record, *steps.Sub()))
         return false;
     steps.Done();
@@ -161,7 +161,7 @@ bool Scan::ExtractRecordedSurfaces(SelectionContext* selection, const Tessarin::
         surface.SetColor(MakeColor(entry.red, entry.green, entry.blue));
         if (!steps.Begin(Tessarin::Tools::FormatToString("Isosurfacing (%d of %d)", l + 1, count)))
             break;
-        if (!ExtractSurfaceOfSections(selection, surface, *steps.Sub())) {
+        if (!ExtractSurfaceOfSections(selection, surface, *steps.Sub(), "Extracting", "Processing")) {
             surface.FreeMeshes();
             return false;
         }
@@ -172,7 +172,8 @@ bool Scan::ExtractRecordedSurfaces(SelectionContext* selection, const Tessarin::
     return true;
 }
 
-bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surface, ProgressManager& progress)
+bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surface, ProgressManager& progress,
+                                    const char* extractingText, const char* processingText)
 {
     const int32_t sections = GetNumberOfSections();
     int existing = 0;
@@ -182,24 +183,25 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
     surface.ResetMeshes(size_t(std::max(sections, 0)));
     int cutoff = 0;
     ConfirmLargeScan(selection, cutoff);
+    bool extracted = true;
     for (int32_t i = 0; i < sections; ++i) {
         Tessarin::Medical::DicomSection* section = GetSection(i);
         if (section == nullptr)
             continue;
         TriangleMesh& mesh = *surface.meshes[size_t(i)];
-        if (steps.Begin("Extracting")) {
+        if (steps.Begin(extractingText)) {
             try {
                 if (!ExtractSectionSurface(*section, float(surface.GetIsoValue()), mesh, cutoff, *steps.Sub()))
-                    return false;
+                    extracted = false;
             } catch (const std::exception&) {
                 Tessarin::UI::ShowMessageBox(kExtractionFailedText, nullptr, Tessarin::UI::kButtonOk);
             }
         }
-        if (steps.Begin("Processing"))
+        if (steps.Begin(processingText))
             mesh.PerformWork(kSurfaceWork, steps.Sub());
     }
     steps.Done();
-    return true;
+    return extracted;
 }
 
 bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow, const FilePath& file,

@@ -44,6 +44,15 @@ public:
         m_histogram.Fill(values, 2, Tessarin::Math::Histogram::ClampLow | Tessarin::Math::Histogram::ClampHigh);
     }
     void AddIso(int32_t id, int32_t iso) { AddSurface(Surface(iso, id)); }
+    // Four bins over 0..1000 holding 3, 0, 0 and 1 values: a mean of 1, so the lowest bar is cut at the panel's
+    // width and the highest reaches half of it.
+    void UseFourBins()
+    {
+        const short values[4] = {0, 0, 0, 1000};
+        m_histogram.FreeMemory();
+        m_histogram.Initialize(0, 1000, 4);
+        m_histogram.Fill(values, 4, Tessarin::Math::Histogram::ClampLow | Tessarin::Math::Histogram::ClampHigh);
+    }
 };
 
 // The panel x 100..140, y 50..250 of a 200 x 300 pixel view: a value v lies at y = 250 - 0.2 v.
@@ -73,6 +82,13 @@ protected:
         view.mouse = {x, y};
         scan.RenderHistogram(selection, &view, box, &icon);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    // The red of the pixel at the window point (y downwards), over a white clear.
+    int RedAt(int x, int y)
+    {
+        unsigned char rgba[4] = {};
+        glReadPixels(x, 300 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return rgba[0];
     }
     int Hovered()
     {
@@ -133,4 +149,22 @@ TEST_F(HistogramPanelDrawing, WithoutTheSurfaceOptionNothingIsRecordedAndTheHove
     EXPECT_FALSE(scan.IsHoveringOverNewIsoSurface());
     EXPECT_EQ(icon.drawn, 0);
     EXPECT_EQ(Hovered(), 1);
+}
+
+TEST_F(HistogramPanelDrawing, BarsGrowLeftwardsFromTheRightEdgeCutAtTwiceTheMean)
+{
+    scan.UseFourBins();
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    selection.UnSelect(SelectionSet_ViewOptions::ViewOptions(), 103).IsTrue();
+    DrawWithMouseAt(0, 0);
+    glFinish();
+    // The lowest bin's bar (y 200..250) spans the panel; the highest (y 50..100) only its right half. The points
+    // lie between the scale's lines and beside its labels; the faint title may darken any of them a little.
+    const int paper = RedAt(170, 225);
+    const int background = RedAt(105, 82);
+    EXPECT_LT(background, paper);
+    EXPECT_LT(RedAt(135, 225), background - 10);
+    EXPECT_LT(RedAt(135, 82), background - 10);
+    EXPECT_NEAR(RedAt(135, 225), RedAt(135, 82), 10) << paper << " " << background;
 }
