@@ -5,6 +5,7 @@
 #include "Tools/Folder.h"
 #include "Tools/Process.h"
 #include "Tools/ThreadIdentity.h"
+#include "Tools/TriangleMesh.h"
 #include "VR/KinectSensor.h"
 #include "VR/VRIdentifiers.h"
 #include "Workflow/SelectionContext.h"
@@ -137,6 +138,15 @@ TEST(KinectSensorPlayback, ConnectsWithTheIntrinsicsOfTheFieldOfViewAndCopiesThe
     EXPECT_TRUE(sensor->GetColourFrame(singleColour));
     EXPECT_EQ(singleColour.GetRow(2)[3].blue, PatternColour(3, 2).blue);
     EXPECT_TRUE(sensor->StartStreams()) << "generating already";
+
+    Tessarin::Tools::TriangleMesh mesh;
+    ASSERT_TRUE(sensor->BuildMesh(mesh));
+    int inside = 0;
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x)
+            inside += PatternDepth(x, y) >= 300 && PatternDepth(x, y) <= 10000;
+    EXPECT_EQ(mesh.GetNumberOfVertices(), inside);
+    EXPECT_GT(mesh.GetNumberOfTriangles(), 0);
 }
 
 TEST(KinectSensorPlayback, BeforeTheConnectionReadsAnswerFalseAndTouchNothing)
@@ -156,6 +166,10 @@ TEST(KinectSensorPlayback, BeforeTheConnectionReadsAnswerFalseAndTouchNothing)
     EXPECT_FALSE(sensor.IsConnected());
     EXPECT_TRUE(sensor.StopStreams()) << "generators never created count as stopped";
     EXPECT_EQ(sensor.GetScaleFactors().x, 0.0f);
+    Tessarin::Tools::TriangleMesh mesh;
+    EXPECT_FALSE(sensor.BuildMesh(mesh));
+    sensor.RenderLive();
+    EXPECT_EQ(sensor.GetDataBounds().size, Tessarin::Tools::Point3D<float>());
 }
 
 TEST(KinectSensorPlayback, FramesOfTwoSizesAreRefusedWithoutAWait)
