@@ -138,6 +138,7 @@ bool KinectSensor::BuildMesh(Tools::TriangleMesh& mesh)
 
 void KinectSensor::RecordFrame()
 {
+    Tools::MutexLock lock(&m_recordMutex, "KinectSensor::RecordFrame");
     m_recording.RecordFrame(*this);
 }
 

@@ -227,16 +227,21 @@ TEST(KinectSensorPlayback, FrameReadsFromTwoThreadsBesideTheRecordingAreSerialis
     auto reader = [&] {
         KinectColour colour;
         KinectDepth depth;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 20; ++i)
             good += sensor->GetColourAndDepth(colour, depth) && depth.GetRow(47)[63] == PatternDepth(63, 47);
-            sensor->RecordFrame();
-        }
     };
-    std::thread first(reader), second(reader);
+    // The preview's thread records while two others read.
+    std::thread first(reader), second(reader), recorder([&] {
+        for (int i = 0; i < 20; ++i)
+            sensor->RecordFrame();
+    });
     first.join();
     second.join();
+    recorder.join();
     EXPECT_EQ(good.load(), 40);
-    EXPECT_EQ(sensor->GetRecording().GetRecordedCount(), 40);
+    EXPECT_EQ(sensor->GetRecording().GetRecordedCount(), 20);
+    const uint16_t* row = sensor->GetRecording().GetFrames().GetFrame(19).depth.GetRow(47);
+    EXPECT_EQ(row[63], PatternDepth(63, 47) <= 10000 ? PatternDepth(63, 47) : 0);
     EXPECT_EQ(sensor->GetRecording().GetScaleFactors(), sensor->GetScaleFactors());
 }
 
