@@ -68,6 +68,7 @@ KinectSensor::KinectSensor(Workflow::IWorkflow* owner)
     : IPrimeSense(owner), Thread("KinectSensor"), m_openNI(std::make_unique<OpenNIState>())
 {
     m_depthClip.store(PackKinectClip(GetMinDepth(), GetMaxDepth()));
+    m_recording.Start(nullptr).IsTrue();
 }
 
 KinectSensor::~KinectSensor()

@@ -54,6 +54,8 @@ std::unique_ptr<KinectSensor> PlayingKinect(const TempFolder& folder, const std:
 class HookedKinect : public KinectSensor {
 public:
     explicit HookedKinect(const std::function<void()>& hook) : KinectSensor(nullptr), m_hook(hook) {}
+    // The thread calls into this class until it has ended.
+    ~HookedKinect() override { Stop(); }
     bool Connect() override
     {
         if (m_hook)
@@ -297,18 +299,46 @@ TEST(KinectSensorNoCamera, ReconnectClearsTheFailureWhileItTriesAgain)
     EXPECT_TRUE(sensor.IsConnectionFailed());
 }
 
-TEST(KinectSensorNoCamera, DestroyingASensorWaitsForItsAttempt)
+namespace {
+
+// The test's thread is the main thread, which shows the questions of connection attempts; it serves them only
+// when it pumps its messages.
+class KinectSensorQuestion : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousMain = Tessarin::App::IWindow::GetMainThreadID();
+        Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
+        Platform::Testing::ClearAnswers();
+    }
+    void TearDown() override
+    {
+        DrainKinectQueue();
+        Tessarin::App::IWindow::SetMainThread(m_previousMain);
+        Platform::Testing::ClearAnswers();
+    }
+    // A sensor whose attempt failed without a camera and now waits for its question to be shown.
+    KinectSensor* AskingKinect(int answer)
+    {
+        using MainThread = Tessarin::Tessarin_Internal_MainThreadIDSingleton;
+        Platform::Testing::QueueButtonAnswer(answer);
+        KinectSensor* sensor = CreateKinectSensor(1, &owner);
+        EXPECT_TRUE(WaitUntil([] { return MainThread::GetInstance()->GetNumberOfPendingRequests() == 1; }));
+        return sensor;
+    }
+
+    KinectSource camera{""};
+    KinectOwner owner;
+
+private:
+    uint32_t m_previousMain = 0;
+};
+
+}  // namespace
+
+TEST_F(KinectSensorQuestion, DestroyingASensorWaitsForItsAttempt)
 {
-    KinectSource camera("");
-    Gate gate;
-    std::atomic<bool> entered{false};
-    const std::function<void()> hook = [&] {
-        entered.store(true);
-        gate.Wait();
-    };
-    auto* sensor = new HookedKinect(hook);
-    sensor->StartConnecting();
-    ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+    KinectSensor* sensor = AskingKinect(IDNO);
     std::atomic<uint32_t> deleter{0};
     std::atomic<bool> deleted{false};
     std::thread destroy([&] {
@@ -317,29 +347,18 @@ TEST(KinectSensorNoCamera, DestroyingASensorWaitsForItsAttempt)
         deleted.store(true);
     });
     ASSERT_TRUE(WaitUntilAsleep(deleter));
-    EXPECT_FALSE(deleted.load()) << "the destructor waits while the attempt is held";
-    gate.Open();
+    EXPECT_FALSE(deleted.load()) << "the destructor waits while the attempt asks";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return deleted.load(); }));
     destroy.join();
-    EXPECT_TRUE(deleted.load());
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
+    EXPECT_TRUE(owner.Commands().empty());
 }
 
-TEST(KinectSensorNoCamera, ASensorDestroyedOnTheMainThreadWhileItAsksEndsWithoutSubmitting)
+TEST_F(KinectSensorQuestion, ASensorDestroyedOnTheMainThreadWhileItAsksEndsWithoutSubmitting)
 {
-    KinectSource camera("");
-    using MainThread = Tessarin::Tessarin_Internal_MainThreadIDSingleton;
-    const uint32_t previousMain = Tessarin::App::IWindow::GetMainThreadID();
-    Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
-    KinectOwner owner;
-    Platform::Testing::ClearAnswers();
-    Platform::Testing::QueueButtonAnswer(IDYES);
-    auto* sensor = CreateKinectSensor(1, &owner);
-    ASSERT_TRUE(WaitUntil([] { return MainThread::GetInstance()->GetNumberOfPendingRequests() == 1; }));
-    delete sensor;
+    delete AskingKinect(IDYES);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u) << "the question was served while the sensor waited";
     EXPECT_TRUE(owner.Commands().empty());
-    DrainKinectQueue();
-    Tessarin::App::IWindow::SetMainThread(previousMain);
-    Platform::Testing::ClearAnswers();
 }
 
 TEST(KinectSensorDrivers, TheBatchFilesRunFromTheDriverFolderWhileOurFolderStays)
