@@ -5,10 +5,13 @@
 #include "../KinectFixtures.h"
 #include "GLFeedback.h"
 #include "OffscreenGL.h"
+#include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 using namespace Tessarin::VR;
@@ -103,4 +106,29 @@ TEST_F(LiveCloudDrawing, UnknownIntrinsicsOrAFrameOfAnotherSizeDrawWithinTheArra
     const auto points = LumivaneTest::Feedback(
         [&] { box = DrawLiveCloud(colour, small, 300, 10000, Point3D<float>(1000, -1000, 0)); });
     EXPECT_EQ(points.size(), size_t(320 * 240));
+}
+
+TEST_F(LiveCloudDrawing, TheSensorDrawsItsRecordingAndTakesThatFramesBoxAsItsBounds)
+{
+    LumivaneTest::TempFolder folder;
+    ASSERT_TRUE(LumivaneTest::PatternRecording(640, 480, 640, 480, 2).Write(folder.File("cloud.oni")));
+    std::unique_ptr<KinectSensor> sensor;
+    {
+        LumivaneTest::KinectSource source(folder.File("cloud.oni"));
+        sensor.reset(CreateKinectSensor(1, nullptr));
+        ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return !sensor->IsConnecting(); }));
+    }
+    ASSERT_FALSE(sensor->IsConnectionFailed());
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            depth.GetRow(y)[x] = LumivaneTest::PatternDepth(x, y);
+            colour.GetRow(y)[x] = LumivaneTest::PatternColour(x, y);
+        }
+    Box3D<float> expected;
+    Draw(expected, sensor->GetScaleFactors());
+    ASSERT_GT(expected.size.x, 0.0f);
+    sensor->RenderLive();
+    const Box3D<float> bounds = sensor->GetDataBounds();
+    EXPECT_EQ(bounds.position, expected.position);
+    EXPECT_EQ(bounds.size, expected.size);
 }
