@@ -15,8 +15,8 @@ bench_packages=(
   python3-open3d
   # bench/HttpTransferBench and bench/SharingUploadBench: the curl command line
   curl
-  # bench/KinectRecordingBench: numpy's copy and clip of the same frames
-  python3-numpy
+  # bench/KinectRecordingBench: numpy's copy and clip of the same frames; bench/ScanMeshBench: PCL's organized mesher
+  python3-numpy libpcl-dev
   # bench/ControlBench and bench/DialogBench: GTK 3's list store, windows and grids
   libgtk-3-dev
 )

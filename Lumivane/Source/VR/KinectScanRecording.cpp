@@ -24,10 +24,7 @@ KinectScanRecording::KinectFrame& KinectScanRecording::FrameQueue::GetFrame(int3
     return (*this)[index % GetSize()];
 }
 
-KinectScanRecording::KinectScanRecording() : WorkerThread<int>("KinectScanRecording")
-{
-    Start(nullptr).IsTrue();
-}
+KinectScanRecording::KinectScanRecording() : WorkerThread<int>("KinectScanRecording") {}
 
 KinectScanRecording::~KinectScanRecording()
 {

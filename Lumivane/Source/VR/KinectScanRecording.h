@@ -40,6 +40,8 @@ public:
         int32_t m_capacity;
     };
 
+    // The owner starts the worker once the whole object is built (a wrapper such as SafeThreadDestroy included):
+    // a thread started from this constructor would call into an object still being made.
     KinectScanRecording();
     ~KinectScanRecording() override;
 

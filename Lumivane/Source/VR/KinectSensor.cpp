@@ -68,6 +68,7 @@ KinectSensor::KinectSensor(Workflow::IWorkflow* owner)
     : IPrimeSense(owner), Thread("KinectSensor"), m_openNI(std::make_unique<OpenNIState>())
 {
     m_depthClip.store(PackKinectClip(GetMinDepth(), GetMaxDepth()));
+    m_recording.Start(nullptr).IsTrue();
 }
 
 KinectSensor::~KinectSensor()
@@ -138,6 +139,7 @@ bool KinectSensor::BuildMesh(Tools::TriangleMesh& mesh)
 
 void KinectSensor::RecordFrame()
 {
+    Tools::MutexLock lock(&m_recordMutex, "KinectSensor::RecordFrame");
     m_recording.RecordFrame(*this);
 }
 

@@ -110,6 +110,8 @@ private:
     Tools::Mutex m_frameMutex;
     // The clip as one word, min in the low half, so that a reader never sees half of a change.
     std::atomic<uint32_t> m_depthClip{0};
+    // The recording has one writer at a time, whichever thread records.
+    Tools::Mutex m_recordMutex;
     // Serialises the live view, the mesh and the bounds, which share the frame members and the bounds history.
     Tools::Mutex m_liveMutex;
     // Set by the destructor: an attempt that is still asking submits nothing afterwards.

@@ -310,12 +310,22 @@ void FontEngine::Draw(Canvas& canvas, const LOGFONTA& font, int x, int y, const 
 #if defined(LUMIVANE_LEAK_CHECKED)
 // The leak check's suppressions for the whole program, kept here since a program has one list. Fontconfig keeps
 // a few bytes of its parsed configuration without any pointer to them, and Mesa's software driver the buffers of
-// its feedback mode, more the more vertices are read back that way; those are the libraries', not ours, and must
-// not fail the leak check of every program that draws text or reads back GL geometry.
+// its feedback mode, more the more vertices are read back that way; OpenNI 1.5 keeps blocks of its module registry
+// and its nodes to the end of the process. Those are the libraries', not ours, and must not fail the leak check of
+// every program that draws text, reads back GL geometry or plays a Kinect recording.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
-           "leak:swrast_dri.so\n";
+           "leak:swrast_dri.so\n"
+           "leak:libOpenNI.so\n"
+           "leak:libnimMockNodes.so\n"
+           "leak:libnimRecorder.so\n"
+           "leak:libnimCodecs.so\n"
+           "leak:libXnDeviceSensorV2.so\n"
+           "leak:libXnDeviceFile.so\n"
+           "leak:libXnCore.so\n"
+           "leak:libXnDDK.so\n"
+           "leak:libXnFormats.so\n";
 }
 #endif
 

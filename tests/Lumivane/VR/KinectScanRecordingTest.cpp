@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -46,6 +47,13 @@ public:
 // A recording that writes down the pairs its worker is handed.
 class PairRecording : public KinectScanRecording {
 public:
+    // Started once built, as the sensor starts its own.
+    static std::unique_ptr<Tessarin::Tools::SafeThreadDestroy<PairRecording>> Started()
+    {
+        auto recording = std::make_unique<Tessarin::Tools::SafeThreadDestroy<PairRecording>>();
+        recording->Start(nullptr).IsTrue();
+        return recording;
+    }
     std::vector<std::pair<int, int>> Pairs()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -71,7 +79,8 @@ using Pairs = std::vector<std::pair<int, int>>;
 TEST(KinectScanRecording, TheFirstFrameAllocatesTheRingAndTheNinetyFirstWritesSlotZeroAgain)
 {
     StampingKinect sensor;
-    Tessarin::Tools::SafeThreadDestroy<PairRecording> recording;
+    auto started = PairRecording::Started();
+    auto& recording = *started;
     EXPECT_EQ(recording.GetFrames().GetSize(), 0);
     recording.RecordFrame(sensor);
     const auto& frames = recording.GetFrames();
@@ -93,7 +102,8 @@ TEST(KinectScanRecording, TheFirstFrameAllocatesTheRingAndTheNinetyFirstWritesSl
 TEST(KinectScanRecording, DepthsOutsideTheClipBecomeZero)
 {
     StampingKinect sensor;
-    Tessarin::Tools::SafeThreadDestroy<PairRecording> recording;
+    auto started = PairRecording::Started();
+    auto& recording = *started;
     recording.RecordFrame(sensor);
     const uint16_t* row = recording.GetFrames().GetFrame(0).depth.GetRow(1);
     EXPECT_EQ(std::vector<uint16_t>(row, row + 6), (std::vector<uint16_t>{0, 0, 0, 300, 10000, 5000}));
@@ -107,7 +117,8 @@ TEST(KinectScanRecording, DepthsOutsideTheClipBecomeZero)
 TEST(KinectScanRecording, PairsAreQueuedFromTheSecondFrameAndAFailedReadAdvancesNothing)
 {
     StampingKinect sensor;
-    Tessarin::Tools::SafeThreadDestroy<PairRecording> recording;
+    auto started = PairRecording::Started();
+    auto& recording = *started;
     recording.RecordFrame(sensor);
     sensor.failNext = true;
     recording.RecordFrame(sensor);
@@ -122,7 +133,8 @@ TEST(KinectScanRecording, PairsAreQueuedFromTheSecondFrameAndAFailedReadAdvances
 TEST(KinectScanRecording, TheWorkerPairsSlotZeroWithTheLastSlot)
 {
     StampingKinect sensor;
-    Tessarin::Tools::SafeThreadDestroy<PairRecording> recording;
+    auto started = PairRecording::Started();
+    auto& recording = *started;
     int slot = 0;
     recording.OnWork(nullptr, slot);
     EXPECT_TRUE(recording.Pairs().empty()) << "an empty ring has no pair";

@@ -5,6 +5,7 @@
 #include "Tools/Folder.h"
 #include "Tools/Process.h"
 #include "Tools/ThreadIdentity.h"
+#include "Tools/TriangleMesh.h"
 #include "VR/KinectSensor.h"
 #include "VR/VRIdentifiers.h"
 #include "Workflow/SelectionContext.h"
@@ -53,6 +54,8 @@ std::unique_ptr<KinectSensor> PlayingKinect(const TempFolder& folder, const std:
 class HookedKinect : public KinectSensor {
 public:
     explicit HookedKinect(const std::function<void()>& hook) : KinectSensor(nullptr), m_hook(hook) {}
+    // The thread calls into this class until it has ended.
+    ~HookedKinect() override { Stop(); }
     bool Connect() override
     {
         if (m_hook)
@@ -137,6 +140,15 @@ TEST(KinectSensorPlayback, ConnectsWithTheIntrinsicsOfTheFieldOfViewAndCopiesThe
     EXPECT_TRUE(sensor->GetColourFrame(singleColour));
     EXPECT_EQ(singleColour.GetRow(2)[3].blue, PatternColour(3, 2).blue);
     EXPECT_TRUE(sensor->StartStreams()) << "generating already";
+
+    Tessarin::Tools::TriangleMesh mesh;
+    ASSERT_TRUE(sensor->BuildMesh(mesh));
+    int inside = 0;
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x)
+            inside += PatternDepth(x, y) >= 300 && PatternDepth(x, y) <= 10000;
+    EXPECT_EQ(mesh.GetNumberOfVertices(), inside);
+    EXPECT_GT(mesh.GetNumberOfTriangles(), 0);
 }
 
 TEST(KinectSensorPlayback, BeforeTheConnectionReadsAnswerFalseAndTouchNothing)
@@ -156,6 +168,10 @@ TEST(KinectSensorPlayback, BeforeTheConnectionReadsAnswerFalseAndTouchNothing)
     EXPECT_FALSE(sensor.IsConnected());
     EXPECT_TRUE(sensor.StopStreams()) << "generators never created count as stopped";
     EXPECT_EQ(sensor.GetScaleFactors().x, 0.0f);
+    Tessarin::Tools::TriangleMesh mesh;
+    EXPECT_FALSE(sensor.BuildMesh(mesh));
+    sensor.RenderLive();
+    EXPECT_EQ(sensor.GetDataBounds().size, Tessarin::Tools::Point3D<float>());
 }
 
 TEST(KinectSensorPlayback, FramesOfTwoSizesAreRefusedWithoutAWait)
@@ -213,16 +229,21 @@ TEST(KinectSensorPlayback, FrameReadsFromTwoThreadsBesideTheRecordingAreSerialis
     auto reader = [&] {
         KinectColour colour;
         KinectDepth depth;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 20; ++i)
             good += sensor->GetColourAndDepth(colour, depth) && depth.GetRow(47)[63] == PatternDepth(63, 47);
-            sensor->RecordFrame();
-        }
     };
-    std::thread first(reader), second(reader);
+    // The preview's thread records while two others read.
+    std::thread first(reader), second(reader), recorder([&] {
+        for (int i = 0; i < 20; ++i)
+            sensor->RecordFrame();
+    });
     first.join();
     second.join();
+    recorder.join();
     EXPECT_EQ(good.load(), 40);
-    EXPECT_EQ(sensor->GetRecording().GetRecordedCount(), 40);
+    EXPECT_EQ(sensor->GetRecording().GetRecordedCount(), 20);
+    const uint16_t* row = sensor->GetRecording().GetFrames().GetFrame(19).depth.GetRow(47);
+    EXPECT_EQ(row[63], PatternDepth(63, 47) <= 10000 ? PatternDepth(63, 47) : 0);
     EXPECT_EQ(sensor->GetRecording().GetScaleFactors(), sensor->GetScaleFactors());
 }
 
@@ -278,18 +299,46 @@ TEST(KinectSensorNoCamera, ReconnectClearsTheFailureWhileItTriesAgain)
     EXPECT_TRUE(sensor.IsConnectionFailed());
 }
 
-TEST(KinectSensorNoCamera, DestroyingASensorWaitsForItsAttempt)
+namespace {
+
+// The test's thread is the main thread, which shows the questions of connection attempts; it serves them only
+// when it pumps its messages.
+class KinectSensorQuestion : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousMain = Tessarin::App::IWindow::GetMainThreadID();
+        Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
+        Platform::Testing::ClearAnswers();
+    }
+    void TearDown() override
+    {
+        DrainKinectQueue();
+        Tessarin::App::IWindow::SetMainThread(m_previousMain);
+        Platform::Testing::ClearAnswers();
+    }
+    // A sensor whose attempt failed without a camera and now waits for its question to be shown.
+    KinectSensor* AskingKinect(int answer)
+    {
+        using MainThread = Tessarin::Tessarin_Internal_MainThreadIDSingleton;
+        Platform::Testing::QueueButtonAnswer(answer);
+        KinectSensor* sensor = CreateKinectSensor(1, &owner);
+        EXPECT_TRUE(WaitUntil([] { return MainThread::GetInstance()->GetNumberOfPendingRequests() == 1; }));
+        return sensor;
+    }
+
+    KinectSource camera{""};
+    KinectOwner owner;
+
+private:
+    uint32_t m_previousMain = 0;
+};
+
+}  // namespace
+
+TEST_F(KinectSensorQuestion, DestroyingASensorWaitsForItsAttempt)
 {
-    KinectSource camera("");
-    Gate gate;
-    std::atomic<bool> entered{false};
-    const std::function<void()> hook = [&] {
-        entered.store(true);
-        gate.Wait();
-    };
-    auto* sensor = new HookedKinect(hook);
-    sensor->StartConnecting();
-    ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+    KinectSensor* sensor = AskingKinect(IDNO);
     std::atomic<uint32_t> deleter{0};
     std::atomic<bool> deleted{false};
     std::thread destroy([&] {
@@ -298,29 +347,18 @@ TEST(KinectSensorNoCamera, DestroyingASensorWaitsForItsAttempt)
         deleted.store(true);
     });
     ASSERT_TRUE(WaitUntilAsleep(deleter));
-    EXPECT_FALSE(deleted.load()) << "the destructor waits while the attempt is held";
-    gate.Open();
+    EXPECT_FALSE(deleted.load()) << "the destructor waits while the attempt asks";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return deleted.load(); }));
     destroy.join();
-    EXPECT_TRUE(deleted.load());
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
+    EXPECT_TRUE(owner.Commands().empty());
 }
 
-TEST(KinectSensorNoCamera, ASensorDestroyedOnTheMainThreadWhileItAsksEndsWithoutSubmitting)
+TEST_F(KinectSensorQuestion, ASensorDestroyedOnTheMainThreadWhileItAsksEndsWithoutSubmitting)
 {
-    KinectSource camera("");
-    using MainThread = Tessarin::Tessarin_Internal_MainThreadIDSingleton;
-    const uint32_t previousMain = Tessarin::App::IWindow::GetMainThreadID();
-    Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
-    KinectOwner owner;
-    Platform::Testing::ClearAnswers();
-    Platform::Testing::QueueButtonAnswer(IDYES);
-    auto* sensor = CreateKinectSensor(1, &owner);
-    ASSERT_TRUE(WaitUntil([] { return MainThread::GetInstance()->GetNumberOfPendingRequests() == 1; }));
-    delete sensor;
+    delete AskingKinect(IDYES);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u) << "the question was served while the sensor waited";
     EXPECT_TRUE(owner.Commands().empty());
-    DrainKinectQueue();
-    Tessarin::App::IWindow::SetMainThread(previousMain);
-    Platform::Testing::ClearAnswers();
 }
 
 TEST(KinectSensorDrivers, TheBatchFilesRunFromTheDriverFolderWhileOurFolderStays)
