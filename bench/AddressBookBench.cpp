@@ -3,7 +3,9 @@
 // it on every refresh: display texts built, recipients left out, filtered by a search text or not, equal texts
 // folded and the rest sorted. Sorted in byte order and in the collation of the environment's locale. Peer: Python
 // building the same texts from the same records into a dict and sorting them (sorted(), and sorted() keyed by
-// locale.strxfrm), timed inside the interpreter, median of 7.
+// locale.strxfrm), timed inside the interpreter, median of 7. Also the contact refresh that fills an empty source
+// from the same 22,000 records (each accepted one merged and its invitation dropped, each invitation merged), against
+// Python merging the same records into dicts indexed by both names. Both sides are timed in processor time.
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -60,6 +63,7 @@ struct BookFixture {
                 source.SetPendingContact(entry);
             else
                 source.AddContact(entry);
+            entries.emplace_back(entry, pending);
             // Ids are handed out from 1 in this process, one per contact added.
             records << (i + 1) << '\t' << pending << '\t' << entry.GetFirstName() << '\t' << entry.GetLastName()
                     << '\t' << entry.GetEmail() << '\t' << entry.GetInstitution() << '\n';
@@ -88,14 +92,38 @@ struct BookFixture {
             "        if search and search not in t: continue\n"
             "        by.setdefault(t, cid)\n"
             "    return sorted(by.items(), key=key)\n"
+            "def refresh():\n"
+            "    books = ({}, {}); index = ({}, {}); last = 0\n"
+            "    def same(book, idx, first, lastname, email):\n"
+            "        for cid in idx.get((first, lastname), ()):\n"
+            "            e = book[cid][2]\n"
+            "            if not e or not email or e.lower() == email.lower(): return cid\n"
+            "        return None\n"
+            "    for cid, pending, first, lastname, email, inst in recs:\n"
+            "        k = 1 if pending else 0\n"
+            "        found = same(books[k], index[k], first, lastname, email)\n"
+            "        if found is None:\n"
+            "            last += 1; books[k][last] = [first, lastname, email, inst]\n"
+            "            index[k].setdefault((first, lastname), []).append(last)\n"
+            "        else:\n"
+            "            books[k][found][2:4] = [email, inst]\n"
+            "        if not pending:\n"
+            "            gone = same(books[1], index[1], first, lastname, email)\n"
+            "            if gone is not None:\n"
+            "                del books[1][gone]; index[1][(first, lastname)].remove(gone)\n"
+            "    return len(books[0]) + len(books[1])\n"
             "plain = lambda kv: kv[0]\n"
             "coll = lambda kv: locale.strxfrm(kv[0])\n"
             "out = []\n"
             "for search, key in (('', plain), ('an', plain), ('', coll)):\n"
             "    times = []\n"
             "    for _ in range(7):\n"
-            "        t = time.perf_counter(); n = len(listing(search, key)); times.append(time.perf_counter() - t)\n"
+            "        t = time.process_time(); n = len(listing(search, key)); times.append(time.process_time() - t)\n"
             "    out.append('%r %d' % (statistics.median(times), n))\n"
+            "times = []\n"
+            "for _ in range(7):\n"
+            "    t = time.process_time(); n = refresh(); times.append(time.process_time() - t)\n"
+            "out.append('%r %d' % (statistics.median(times), n))\n"
             "open('peer.txt', 'w').write('\\n'.join(out))\n";
         folder.Write("peer.py", script, std::strlen(script));
         if (LumivaneBench::RunPeer(folder, "/usr/bin/python3 peer.py")) {
@@ -118,8 +146,9 @@ struct BookFixture {
     LumivaneBench::ScratchFolder folder;
     Tessarin::Workflow::SelectionContext screen;
     UserSessionSource source;
-    // Plain sort, plain sort with the search, sort by the locale's keys: seconds and contacts listed.
-    std::pair<double, size_t> peer[3] = {};
+    std::vector<std::pair<ContactEntry, bool>> entries;
+    // Plain sort, plain sort with the search, sort by the locale's keys, the refresh: seconds and contacts.
+    std::pair<double, size_t> peer[4] = {};
 };
 
 BookFixture& BookBench()
@@ -128,12 +157,24 @@ BookFixture& BookBench()
     return *fixture;
 }
 
+// The processor time of this thread: on a loaded machine the wall clock mostly measures the other processes, and
+// the peer's figure is its processor time too.
+double BookBenchCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void RunOurs(benchmark::State& state, const std::locale& collation, const std::string& search, int peerIndex)
 {
     BookFixture& f = BookBench();
     size_t listed = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        double start = BookBenchCpuSeconds();
         listed = f.List(collation, search);
+        state.SetIterationTime(BookBenchCpuSeconds() - start);
+    }
     if (listed != f.peer[peerIndex].second)
         state.SkipWithError(("listed " + std::to_string(listed) + ", the peer " +
                              std::to_string(f.peer[peerIndex].second)).c_str());
@@ -151,28 +192,61 @@ void RunPeer(benchmark::State& state, int peerIndex)
 void BM_OursByteOrder(benchmark::State& state) { RunOurs(state, std::locale::classic(), "", 0); }
 void BM_OursByteOrderSearch(benchmark::State& state) { RunOurs(state, std::locale::classic(), kSearch, 1); }
 void BM_OursUserCollation(benchmark::State& state) { RunOurs(state, std::locale(""), "", 2); }
+void BM_OursRefresh(benchmark::State& state)
+{
+    BookFixture& f = BookBench();
+    size_t filled = 0;
+    for (auto _ : state) {
+        double start = BookBenchCpuSeconds();
+        // Connected as the transfer screen connects it, so that its announcements have somewhere to go.
+        UserSessionSource fresh;
+        fresh.ConnectData(&fresh);
+        for (const auto& [entry, pending] : f.entries) {
+            if (pending) {
+                fresh.SetPendingContact(entry);
+                continue;
+            }
+            fresh.SetContact(entry);
+            fresh.RemovePendingContact(entry);
+        }
+        state.SetIterationTime(BookBenchCpuSeconds() - start);
+        UserSessionSource::Items listed;
+        fresh.GetSelectionItems(f.screen, SelectionSet_AddressBook::Contact(), listed);
+        filled = listed.size();
+    }
+    if (filled != f.peer[3].second)
+        state.SkipWithError(("filled " + std::to_string(filled) + ", the peer " + std::to_string(f.peer[3].second))
+                                .c_str());
+}
+
 void BM_PeerPythonSorted(benchmark::State& state) { RunPeer(state, 0); }
 void BM_PeerPythonSortedSearch(benchmark::State& state) { RunPeer(state, 1); }
 void BM_PeerPythonStrxfrm(benchmark::State& state) { RunPeer(state, 2); }
+void BM_PeerPythonRefresh(benchmark::State& state) { RunPeer(state, 3); }
 
 }  // namespace
 
-BENCHMARK(BM_OursByteOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
-BENCHMARK(BM_OursByteOrderSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
-BENCHMARK(BM_OursUserCollation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(BM_OursByteOrder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_OursByteOrderSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_OursUserCollation)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_OursRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_PeerPythonSorted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PeerPythonSortedSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PeerPythonStrxfrm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_PeerPythonRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
     const char* peer = "Python sorted() (median of 7)";
     return LumivaneBench::RunWithRatios(
         argc, argv,
-        {{"Contact list of 22,000 contacts less 550 recipients, byte order", "BM_OursByteOrder/iterations:7/real_time",
+        {{"Contact list of 22,000 contacts less 550 recipients, byte order", "BM_OursByteOrder/iterations:7/manual_time",
           "BM_PeerPythonSorted/iterations:1/manual_time", peer},
-         {"The same list searched for \"an\"", "BM_OursByteOrderSearch/iterations:7/real_time",
+         {"The same list searched for \"an\"", "BM_OursByteOrderSearch/iterations:7/manual_time",
           "BM_PeerPythonSortedSearch/iterations:1/manual_time", peer},
-         {"The same list in the environment's collation", "BM_OursUserCollation/iterations:7/real_time",
-          "BM_PeerPythonStrxfrm/iterations:1/manual_time", "Python sorted() keyed by locale.strxfrm (median of 7)"}});
+         {"The same list in the environment's collation", "BM_OursUserCollation/iterations:7/manual_time",
+          "BM_PeerPythonStrxfrm/iterations:1/manual_time", "Python sorted() keyed by locale.strxfrm (median of 7)"},
+         {"Contact refresh of the 22,000 records into an empty source",
+          "BM_OursRefresh/iterations:7/manual_time", "BM_PeerPythonRefresh/iterations:1/manual_time",
+          "Python dicts indexed by both names (median of 7)"}});
 }

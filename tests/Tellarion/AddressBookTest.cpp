@@ -318,3 +318,32 @@ TEST(AddressBook, CopyTakesTheContactsButNotTheContext)
     EXPECT_EQ(BookIds(assigned), BookIds(book));
     EXPECT_TRUE(assigned.IsPending(BookIds(book).at(1)));
 }
+
+// A refresh finds a contact under what it is now called, after edits, replacements and removals.
+TEST(AddressBook, MergeFollowsRenamedReplacedAndRemovedContacts)
+{
+    AddressBook book;
+    BookScreen screen;
+    book.MergeContact(MakeContact("John", "Lind", "john@x.org"));
+    int john = AddedId(book, {});
+    screen.Choose(john);
+    ASSERT_TRUE(book.Set(screen, Datum_AddressBook::NameLast(), "Berg"));
+    book.MergeContact(MakeContact("John", "Berg", "", "Hill Lab"));
+    EXPECT_EQ(BookIds(book), std::vector<int>{john});
+    book.MergeContact(MakeContact("John", "Lind"));
+    int lind = AddedId(book, {john});
+    ASSERT_NE(lind, -1) << "the old name is no longer filed";
+
+    ASSERT_TRUE(book.ReplaceContact(lind, MakeContact("Jo", "Moe", "", "", "u9")));
+    book.MergeContact(MakeContact("Joseph", "Moe", "joseph@x.org", "", "u9"));
+    ContactEntry found;
+    ASSERT_TRUE(book.FindContact(lind, found));
+    EXPECT_EQ(found.GetEmail(), "joseph@x.org") << "found by the UID it was given";
+    book.AddContact(MakeContact("Jo", "Moe", "joseph@x.org"));
+    EXPECT_EQ(BookIds(book).size(), 2u) << "an equal contact is found under the new names";
+
+    ASSERT_TRUE(book.RemoveContact(john));
+    book.MergeContact(MakeContact("John", "Berg"));
+    EXPECT_EQ(BookIds(book).size(), 2u);
+    EXPECT_EQ(AddedId(book, {lind}), BookIds(book).back()) << "a removed contact is not merged into";
+}

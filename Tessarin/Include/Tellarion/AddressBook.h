@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,15 +95,55 @@ public:
     Tools::IMutex* GetMutex() const { return &m_mutex; }
 
 private:
-    using ContactMap = std::map<int32_t, ContactEntry>;
+    // One of the two lists: contacts by id, with the ids under each service UID and each pair of names, so that a
+    // refresh finds the same person without walking the whole list.
+    class ContactList {
+    public:
+        const std::map<int32_t, ContactEntry>& Contacts() const { return m_contacts; }
+        const ContactEntry* Find(int32_t id) const;
+        // Files the entry under a new id.
+        void Add(ContactEntry entry);
+        bool Erase(int32_t id);
+        void Clear();
+        // Changes one contact, keeping the index right; false when the id is not in the list.
+        bool Update(int32_t id, const std::function<void(ContactEntry&)>& change);
+        // Whether a contact equal to the entry is in the list.
+        bool HasEqual(const ContactEntry& entry) const;
+        // The smallest id of a contact who is the same person as the entry, or -1.
+        int32_t FindSamePerson(const ContactEntry& entry) const;
 
-    // The selected accepted contact, or null.
-    ContactEntry* FindSelectedAccepted(int32_t id);
-    void Merge(ContactMap& contacts, const ContactEntry& entry);
-    void Insert(ContactMap& contacts, ContactEntry entry);
+    private:
+        void Index(const ContactEntry& contact);
+        void Unindex(const ContactEntry& contact);
 
-    ContactMap m_accepted;
-    ContactMap m_pending;
+        std::map<int32_t, ContactEntry> m_contacts;
+        // Both names as the key; looked up through views of an entry's names, so that no lookup copies them.
+        using NameKey = std::pair<std::string, std::string>;
+        using NameView = std::pair<std::string_view, std::string_view>;
+        struct NameLess {
+            using is_transparent = void;
+            static NameView View(const NameKey& key) { return {key.first, key.second}; }
+            static NameView View(const NameView& view) { return view; }
+            template <typename A, typename B>
+            bool operator()(const A& a, const B& b) const
+            {
+                return View(a) < View(b);
+            }
+        };
+        static NameView NamesOf(const ContactEntry& contact)
+        {
+            return {contact.GetFirstName(), contact.GetLastName()};
+        }
+
+        std::map<std::string, std::set<int32_t>, std::less<>> m_byUID;
+        std::map<NameKey, std::set<int32_t>, NameLess> m_byName;
+    };
+
+    bool SetSelectedField(Workflow::SelectionContextState& state, const std::function<void(ContactEntry&)>& change);
+    void Merge(ContactList& contacts, const ContactEntry& entry);
+
+    ContactList m_accepted;
+    ContactList m_pending;
     mutable Tools::Mutex m_mutex;
 
     static std::atomic<int32_t> s_lastID;

@@ -26,12 +26,12 @@ public:
     void SetPCO(const std::string& pco) { m_pco = pco; }
     void SetID(int32_t id) { m_id = id; }
 
-    std::string GetFirstName() const { return m_firstName; }
-    std::string GetLastName() const { return m_lastName; }
-    std::string GetEmail() const { return m_email; }
-    std::string GetInstitution() const { return m_institution; }
-    std::string GetUID() const { return m_uid; }
-    std::string GetPCO() const { return m_pco; }
+    const std::string& GetFirstName() const { return m_firstName; }
+    const std::string& GetLastName() const { return m_lastName; }
+    const std::string& GetEmail() const { return m_email; }
+    const std::string& GetInstitution() const { return m_institution; }
+    const std::string& GetUID() const { return m_uid; }
+    const std::string& GetPCO() const { return m_pco; }
     int32_t GetID() const { return m_id; }
 
     // "First Last, Institution"; without an institution "First Last (email)"; without both "First Last". The

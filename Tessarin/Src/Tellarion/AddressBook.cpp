@@ -4,11 +4,124 @@
 #include "Tools/StringUtilities.h"
 #include "Workflow/SelectionContext.h"
 
-#include <set>
 
 namespace Tessarin::Tellarion {
 
 std::atomic<int32_t> AddressBook::s_lastID{0};
+
+const ContactEntry* AddressBook::ContactList::Find(int32_t id) const
+{
+    auto found = m_contacts.find(id);
+    return found == m_contacts.end() ? nullptr : &found->second;
+}
+
+void AddressBook::ContactList::Index(const ContactEntry& contact)
+{
+    if (!contact.GetUID().empty())
+        m_byUID[contact.GetUID()].insert(contact.GetID());
+    auto names = m_byName.find(NamesOf(contact));
+    if (names == m_byName.end())
+        names = m_byName.emplace(NameKey(contact.GetFirstName(), contact.GetLastName()), std::set<int32_t>()).first;
+    names->second.insert(contact.GetID());
+}
+
+void AddressBook::ContactList::Unindex(const ContactEntry& contact)
+{
+    auto drop = [id = contact.GetID()](auto& index, const auto& key) {
+        auto found = index.find(key);
+        if (found == index.end())
+            return;
+        found->second.erase(id);
+        if (found->second.empty())
+            index.erase(found);
+    };
+    if (!contact.GetUID().empty())
+        drop(m_byUID, contact.GetUID());
+    drop(m_byName, NamesOf(contact));
+}
+
+void AddressBook::ContactList::Add(ContactEntry entry)
+{
+    entry.SetID(NextID());
+    Index(entry);
+    int32_t id = entry.GetID();
+    m_contacts.emplace(id, std::move(entry));
+}
+
+bool AddressBook::ContactList::Erase(int32_t id)
+{
+    auto found = m_contacts.find(id);
+    if (found == m_contacts.end())
+        return false;
+    Unindex(found->second);
+    m_contacts.erase(found);
+    return true;
+}
+
+void AddressBook::ContactList::Clear()
+{
+    m_contacts.clear();
+    m_byUID.clear();
+    m_byName.clear();
+}
+
+bool AddressBook::ContactList::Update(int32_t id, const std::function<void(ContactEntry&)>& change)
+{
+    auto found = m_contacts.find(id);
+    if (found == m_contacts.end())
+        return false;
+    ContactEntry& contact = found->second;
+    const std::string uid = contact.GetUID();
+    const NameKey names(contact.GetFirstName(), contact.GetLastName());
+    change(contact);
+    contact.SetID(id);
+    if (contact.GetUID() == uid && NamesOf(contact) == NameLess::View(names))
+        return true;
+    ContactEntry before = contact;
+    before.SetUID(uid);
+    before.SetName(names.first, names.second);
+    Unindex(before);
+    Index(contact);
+    return true;
+}
+
+bool AddressBook::ContactList::HasEqual(const ContactEntry& entry) const
+{
+    // An equal contact has both names of the entry.
+    auto sameNames = m_byName.find(NamesOf(entry));
+    if (sameNames == m_byName.end())
+        return false;
+    for (int32_t id : sameNames->second) {
+        if (m_contacts.at(id) == entry)
+            return true;
+    }
+    return false;
+}
+
+int32_t AddressBook::ContactList::FindSamePerson(const ContactEntry& entry) const
+{
+    // Every match shares the UID (both carrying one) or both names: the smallest id among those that match is the
+    // first a walk in id order would meet.
+    int32_t first = -1;
+    auto consider = [&](int32_t id) {
+        if ((first == -1 || id < first) && IsSamePerson(m_contacts.at(id), entry))
+            first = id;
+    };
+    if (!entry.GetUID().empty()) {
+        auto sameUID = m_byUID.find(entry.GetUID());
+        if (sameUID != m_byUID.end() && !sameUID->second.empty())
+            consider(*sameUID->second.begin());
+    }
+    auto sameNames = m_byName.find(NamesOf(entry));
+    if (sameNames != m_byName.end()) {
+        for (int32_t id : sameNames->second) {
+            if (first != -1 && id > first)
+                break;
+            consider(id);
+        }
+    }
+    return first;
+}
 
 AddressBook::AddressBook(const AddressBook& other)
     : DataContext(), Workflow::IDataAccess<std::string>(), Workflow::IDataAccess<int>()
@@ -23,8 +136,8 @@ AddressBook& AddressBook::operator=(const AddressBook& other)
     if (this == &other)
         return *this;
     // Copied out first so that the two books' locks are never held together.
-    ContactMap accepted;
-    ContactMap pending;
+    ContactList accepted;
+    ContactList pending;
     {
         Tools::MutexLock lock(&other.m_mutex, "AddressBook::operator=");
         accepted = other.m_accepted;
@@ -44,8 +157,8 @@ AddressBook::~AddressBook()
 void AddressBook::Clear()
 {
     Tools::MutexLock lock(&m_mutex, "AddressBook::Clear");
-    m_accepted.clear();
-    m_pending.clear();
+    m_accepted.Clear();
+    m_pending.Clear();
 }
 
 void AddressBook::CreateConnectionPoints(Workflow::DataContext* context)
@@ -74,10 +187,10 @@ bool AddressBook::GetItems(const Type::SelectionSet& set, ItemList& items)
     if (!(set == SelectionSet_AddressBook::Contact()))
         return false;
     Tools::MutexLock lock(&m_mutex, "AddressBook::GetItems");
-    items.reserve(m_accepted.size() + m_pending.size());
-    for (const auto& [id, contact] : m_accepted)
+    items.reserve(m_accepted.Contacts().size() + m_pending.Contacts().size());
+    for (const auto& [id, contact] : m_accepted.Contacts())
         items.emplace_back(id, contact.GetDisplayText());
-    for (const auto& [id, contact] : m_pending)
+    for (const auto& [id, contact] : m_pending.Contacts())
         items.emplace_back(id, kPendingPrefix + contact.GetDisplayText());
     return true;
 }
@@ -86,60 +199,50 @@ void AddressBook::GetContactItems(ItemMap& items)
 {
     items.clear();
     Tools::MutexLock lock(&m_mutex, "AddressBook::GetContactItems");
-    for (const auto& [id, contact] : m_accepted)
+    for (const auto& [id, contact] : m_accepted.Contacts())
         items.emplace_hint(items.end(), id, contact.GetDisplayText());
-    for (const auto& [id, contact] : m_pending)
+    for (const auto& [id, contact] : m_pending.Contacts())
         items.emplace(id, kPendingPrefix + contact.GetDisplayText());
-}
-
-ContactEntry* AddressBook::FindSelectedAccepted(int32_t id)
-{
-    auto found = m_accepted.find(id);
-    return found == m_accepted.end() ? nullptr : &found->second;
 }
 
 bool AddressBook::Get(Workflow::SelectionContextState& state, const Type::BaseID& id, std::string& value)
 {
-    enum class Field { First, Last, Email };
-    Field field;
+    const std::string& (ContactEntry::*field)() const = nullptr;
     if (id == Datum_AddressBook::NameFirst())
-        field = Field::First;
+        field = &ContactEntry::GetFirstName;
     else if (id == Datum_AddressBook::NameLast())
-        field = Field::Last;
+        field = &ContactEntry::GetLastName;
     else if (id == Datum_AddressBook::Email())
-        field = Field::Email;
+        field = &ContactEntry::GetEmail;
     else
         return false;
     // The selection is read before the book's lock is taken: the selection context has a lock of its own.
     int32_t selected = state.GetSelection(SelectionSet_AddressBook::Contact());
     Tools::MutexLock lock(&m_mutex, "AddressBook::Get");
-    const ContactEntry* contact = FindSelectedAccepted(selected);
+    const ContactEntry* contact = m_accepted.Find(selected);
     if (contact == nullptr)
         return false;
-    value = field == Field::First ? contact->GetFirstName()
-            : field == Field::Last ? contact->GetLastName()
-                                   : contact->GetEmail();
+    value = (contact->*field)();
     return true;
+}
+
+bool AddressBook::SetSelectedField(Workflow::SelectionContextState& state,
+                                   const std::function<void(ContactEntry&)>& change)
+{
+    int32_t selected = state.GetSelection(SelectionSet_AddressBook::Contact());
+    Tools::MutexLock lock(&m_mutex, "AddressBook::Set");
+    return m_accepted.Update(selected, change);
 }
 
 bool AddressBook::Set(Workflow::SelectionContextState& state, const Type::BaseID& id, const std::string& value)
 {
-    bool first = id == Datum_AddressBook::NameFirst();
-    bool last = id == Datum_AddressBook::NameLast();
-    if (!first && !last && !(id == Datum_AddressBook::Email()))
-        return false;
-    int32_t selected = state.GetSelection(SelectionSet_AddressBook::Contact());
-    Tools::MutexLock lock(&m_mutex, "AddressBook::Set");
-    ContactEntry* contact = FindSelectedAccepted(selected);
-    if (contact == nullptr)
-        return false;
-    if (first)
-        contact->SetName(value, contact->GetLastName());
-    else if (last)
-        contact->SetName(contact->GetFirstName(), value);
-    else
-        contact->SetEmail(value);
-    return true;
+    if (id == Datum_AddressBook::NameFirst())
+        return SetSelectedField(state, [&](ContactEntry& c) { c.SetName(value, c.GetLastName()); });
+    if (id == Datum_AddressBook::NameLast())
+        return SetSelectedField(state, [&](ContactEntry& c) { c.SetName(c.GetFirstName(), value); });
+    if (id == Datum_AddressBook::Email())
+        return SetSelectedField(state, [&](ContactEntry& c) { c.SetEmail(value); });
+    return false;
 }
 
 bool AddressBook::Get(Workflow::SelectionContextState&, const Type::BaseID&, int&)
@@ -152,47 +255,35 @@ bool AddressBook::Set(Workflow::SelectionContextState&, const Type::BaseID&, con
     return false;
 }
 
-void AddressBook::Insert(ContactMap& contacts, ContactEntry entry)
-{
-    int32_t id = NextID();
-    entry.SetID(id);
-    contacts.emplace(id, std::move(entry));
-}
-
 void AddressBook::AddContact(const ContactEntry& entry)
 {
     Tools::MutexLock lock(&m_mutex, "AddressBook::AddContact");
-    for (const auto& [id, contact] : m_accepted) {
-        if (contact == entry)
-            return;
-    }
-    Insert(m_accepted, entry);
+    if (!m_accepted.HasEqual(entry))
+        m_accepted.Add(entry);
 }
 
 bool AddressBook::IsSamePerson(const ContactEntry& stored, const ContactEntry& incoming)
 {
-    std::string storedUID = stored.GetUID();
-    std::string incomingUID = incoming.GetUID();
-    if (!storedUID.empty() && !incomingUID.empty())
-        return storedUID == incomingUID;
+    if (!stored.GetUID().empty() && !incoming.GetUID().empty())
+        return stored.GetUID() == incoming.GetUID();
     if (stored.GetFirstName() != incoming.GetFirstName() || stored.GetLastName() != incoming.GetLastName())
         return false;
-    std::string storedEmail = stored.GetEmail();
-    std::string incomingEmail = incoming.GetEmail();
-    return storedEmail.empty() || incomingEmail.empty() || Tools::EqualsIgnoreCase(storedEmail, incomingEmail);
+    return stored.GetEmail().empty() || incoming.GetEmail().empty() ||
+           Tools::EqualsIgnoreCase(stored.GetEmail(), incoming.GetEmail());
 }
 
-void AddressBook::Merge(ContactMap& contacts, const ContactEntry& entry)
+void AddressBook::Merge(ContactList& contacts, const ContactEntry& entry)
 {
-    for (auto& [id, contact] : contacts) {
-        if (!IsSamePerson(contact, entry))
-            continue;
+    int32_t same = contacts.FindSamePerson(entry);
+    if (same == -1) {
+        contacts.Add(entry);
+        return;
+    }
+    contacts.Update(same, [&](ContactEntry& contact) {
         contact.SetEmail(entry.GetEmail());
         contact.SetInstitution(entry.GetInstitution());
         contact.SetUID(entry.GetUID());
-        return;
-    }
-    Insert(contacts, entry);
+    });
 }
 
 void AddressBook::MergeContact(const ContactEntry& entry)
@@ -210,50 +301,41 @@ void AddressBook::MergePendingContact(const ContactEntry& entry)
 void AddressBook::RemovePendingContactByName(const ContactEntry& entry)
 {
     Tools::MutexLock lock(&m_mutex, "AddressBook::RemovePendingContactByName");
-    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        if (IsSamePerson(it->second, entry)) {
-            m_pending.erase(it);
-            return;
-        }
-    }
+    int32_t same = m_pending.FindSamePerson(entry);
+    if (same != -1)
+        m_pending.Erase(same);
 }
 
 bool AddressBook::ReplaceContact(int32_t id, const ContactEntry& entry)
 {
     Tools::MutexLock lock(&m_mutex, "AddressBook::ReplaceContact");
-    auto found = m_accepted.find(id);
-    if (found == m_accepted.end())
-        return false;
-    found->second = entry;
-    found->second.SetID(id);
-    return true;
+    return m_accepted.Update(id, [&](ContactEntry& contact) { contact = entry; });
 }
 
 bool AddressBook::RemoveContact(int32_t id)
 {
     Tools::MutexLock lock(&m_mutex, "AddressBook::RemoveContact");
-    return m_accepted.erase(id) > 0;
+    return m_accepted.Erase(id);
 }
 
 bool AddressBook::RemovePendingContact(int32_t id)
 {
     Tools::MutexLock lock(&m_mutex, "AddressBook::RemovePendingContact");
-    return m_pending.erase(id) > 0;
+    return m_pending.Erase(id);
 }
 
 bool AddressBook::IsPending(int32_t id)
 {
     Tools::MutexLock lock(&m_mutex, "AddressBook::IsPending");
-    return m_pending.count(id) > 0;
+    return m_pending.Find(id) != nullptr;
 }
 
 bool AddressBook::FindContact(int32_t id, ContactEntry& entry)
 {
     Tools::MutexLock lock(&m_mutex, "AddressBook::FindContact");
-    for (const ContactMap* contacts : {&m_accepted, &m_pending}) {
-        auto found = contacts->find(id);
-        if (found != contacts->end()) {
-            entry = found->second;
+    for (const ContactList* contacts : {&m_accepted, &m_pending}) {
+        if (const ContactEntry* found = contacts->Find(id)) {
+            entry = *found;
             return true;
         }
     }
