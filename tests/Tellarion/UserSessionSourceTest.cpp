@@ -409,3 +409,21 @@ TEST_F(SessionScreen, CopyTakesTheValuesAndKeepsItsOwnContext)
     EXPECT_TRUE(TakeLog().empty()) << "the copy announces to no listener of the original";
     EXPECT_FALSE(source.HasBrowseFolder());
 }
+
+// The transfer screen makes its own data context the source's container: the announcements of the source reach
+// the screen's listeners there.
+TEST(UserSessionSourceInScreen, AnnouncementsReachTheScreensDataContext)
+{
+    LumivaneTest::RecordingListener listener;
+    Tessarin::Workflow::DataContext screenData;
+    UserSessionSource source;
+    source.SetContainer(&screenData);
+    source.ConnectData(&source);
+    listener.SetContext(&screenData);
+    ASSERT_TRUE(listener.ListenToAll(0, false, false).IsTrue());
+
+    source.SetContact(SessionContact("Ada", "Lind"));
+    source.SetBrowseFolder("/data");
+    EXPECT_EQ(listener.Ids(),
+              (std::vector<std::string>{"Datum_AddressBook::Contact", "Datum_UserSessionSource::BrowseFolder"}));
+}
