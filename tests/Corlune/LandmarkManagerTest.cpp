@@ -64,6 +64,21 @@ TEST(LandmarkManagerRegistry, TheFirstPrimitiveIsOneAndAFiledCopy)
     EXPECT_TRUE(manager.IsModified());
 }
 
+TEST(LandmarkManagerRegistry, TheSameCheckFollowsMarksMovedAfterFilingAndPrimitivesWithoutLandmarks)
+{
+    // The check looks only at the primitives filed under the newcomer's landmarks, so it must see a mark moved
+    // on a filed primitive, and still compare primitives that hold no landmark at all.
+    TestManager manager;
+    ASSERT_EQ(manager.AddPrimitive(TestPrimitive({1, 2})), 1);
+    ASSERT_NE(manager.GetPrimitive(1), nullptr);
+    ASSERT_TRUE(manager.GetPrimitive(1)->SetMark(0, 9));
+    EXPECT_EQ(manager.AddPrimitive(TestPrimitive({2, 9})), -1);
+    EXPECT_EQ(manager.AddPrimitive(TestPrimitive({1, 2})), 2);
+    EXPECT_EQ(manager.AddPrimitive(TestPrimitive()), 3);
+    EXPECT_EQ(manager.AddPrimitive(TestPrimitive()), -1);
+    EXPECT_EQ(manager.GetNumberOfPrimitives(), 3u);
+}
+
 TEST(LandmarkManagerRegistry, APrimitiveOverTheSameLandmarksIsRefusedWhicheverSideSaysSo)
 {
     // The filed primitive says the same; then only the newcomer does.

@@ -240,6 +240,8 @@ protected:
     }
 
 private:
+    // Whether a filed primitive is the same as this one, either way round.
+    bool FilesSamePrimitive(const LandmarkPrimitive& primitive) const;
     // Keeps OnChanged quiet for one registry operation.
     class QuietScope;
 

@@ -210,9 +210,8 @@ int32_t LandmarkManager::AddPrimitive(const LandmarkPrimitive& primitive)
     std::unique_ptr<LandmarkPrimitive> clone = primitive.Clone();
     if (!clone)
         return -1;
-    for (const auto& [identifier, filed] : m_primitives)
-        if (filed->IsSame(*clone) || clone->IsSame(*filed))
-            return -1;
+    if (FilesSamePrimitive(*clone))
+        return -1;
     const int32_t identifier = m_nextPrimitiveIdentifier;
     {
         QuietScope quiet(*this);
@@ -227,6 +226,31 @@ int32_t LandmarkManager::AddPrimitive(const LandmarkPrimitive& primitive)
     Process(-1, identifier);
     UpdateAllListeners().IsTrue();
     return identifier;
+}
+
+// Primitives are the same only when they share their landmarks, so a primitive that uses landmarks can match only
+// those filed under one of them; the landmark index keeps opening a large project from comparing every pair.
+bool LandmarkManager::FilesSamePrimitive(const LandmarkPrimitive& primitive) const
+{
+    const auto same = [&primitive](const LandmarkPrimitive& filed) {
+        return filed.IsSame(primitive) || primitive.IsSame(filed);
+    };
+    std::set<int32_t> landmarks;
+    primitive.GetLandmarksInUse(landmarks);
+    if (landmarks.empty())
+        return std::any_of(m_primitives.begin(), m_primitives.end(),
+                           [&same](const auto& entry) { return same(*entry.second); });
+    for (int32_t landmark : landmarks) {
+        const auto uses = m_landmarkIndex.find(landmark);
+        if (uses == m_landmarkIndex.end())
+            continue;
+        for (const auto& [identifier, count] : uses->second) {
+            const LandmarkPrimitive* filed = GetPrimitive(identifier);
+            if (filed != nullptr && same(*filed))
+                return true;
+        }
+    }
+    return false;
 }
 
 const LandmarkPrimitive* LandmarkManager::GetPrimitive(int32_t identifier) const
