@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -409,6 +410,57 @@ TEST(RondelLevels, SelectionRefinesOnlyAndCarriesThePress)
     EXPECT_TRUE(rondel.levels[0].hasPress);
     EXPECT_NEAR(At(rondel.levels[0].press, 21, 3, 60), 15.0f * 21.0f / 63.0f, 1e-4);
     EXPECT_NEAR(At(rondel.levels[0].press, 63, 0, 0), 15.0f, 1e-4);
+}
+
+// Refinement blends only near the pressed voxels; every other voxel must still come out exactly as the blend of
+// its eight coarse neighbours, zero where they all are.
+TEST(RondelLevels, RefinementOfASparsePressEqualsTheFullBlend)
+{
+    TestRondel rondel;
+    PrepareWhole(rondel, Lumps(40));
+    Rondel::Level& coarse = rondel.levels[2];
+    const Point3D<int> m = coarse.press.GetSize();
+    At(coarse.press, 3, 4, 5) = 0.75f;
+    At(coarse.press, 4, 4, 5) = 0.25f;
+    At(coarse.press, m.x - 1, m.y - 1, m.z - 1) = 1.0f;
+    At(coarse.marks, 0, m.y - 1, 2) = 0.5f;
+    coarse.hasPress = true;
+    // Whatever the fine level held before is replaced, the zeros included.
+    rondel.levels[0].press.Fill(7.0f);
+    rondel.levels[0].marks.Fill(7.0f);
+    rondel.SelectFinestLevel();
+    ASSERT_EQ(rondel.GetCurrentLevel(), 0);
+
+    auto split = [](int i, int n, int size, int& c0, int& c1, float& f) {
+        const float u = n > 1 ? float(size - 1) * float(i) / float(n - 1) : 0.0f;
+        c0 = std::clamp(int(u), 0, size - 1);
+        c1 = std::clamp(c0 + 1, 0, size - 1);
+        f = u - float(c0);
+    };
+    auto blend = [&](Array3DLarge<float>& a, int x, int y, int z, const Point3D<int>& n) {
+        int x0, x1, y0, y1, z0, z1;
+        float fx, fy, fz;
+        split(x, n.x, m.x, x0, x1, fx);
+        split(y, n.y, m.y, y0, y1, fy);
+        split(z, n.z, m.z, z0, z1, fz);
+        auto mix = [](float p, float q, float f) { return p * (1.0f - f) + q * f; };
+        return mix(mix(mix(At(a, x0, y0, z0), At(a, x1, y0, z0), fx), mix(At(a, x0, y1, z0), At(a, x1, y1, z0), fx), fy),
+                   mix(mix(At(a, x0, y0, z1), At(a, x1, y0, z1), fx), mix(At(a, x0, y1, z1), At(a, x1, y1, z1), fx), fy),
+                   fz);
+    };
+    Rondel::Level& fine = rondel.levels[0];
+    const Point3D<int> n = fine.press.GetSize();
+    int differing = 0, blended = 0;
+    for (int z = 0; z < n.z; ++z)
+        for (int y = 0; y < n.y; ++y)
+            for (int x = 0; x < n.x; ++x) {
+                const float press = blend(coarse.press, x, y, z, n), marks = blend(coarse.marks, x, y, z, n);
+                differing += At(fine.press, x, y, z) != press || At(fine.marks, x, y, z) != marks ? 1 : 0;
+                blended += press > 0.0f ? 1 : 0;
+            }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(blended, 0);
+    EXPECT_EQ(At(fine.press, n.x - 1, n.y - 1, n.z - 1), 1.0f);
 }
 
 TEST(RondelLevels, ConversionOfItems)

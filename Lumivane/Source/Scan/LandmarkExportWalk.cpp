@@ -107,7 +107,7 @@ public:
                 return false;
             std::string name = landmark->GetName();
             if (name.empty())
-                name = Tessarin::Tools::FormatToString("S.%i", landmark->GetIdentifier());
+                name = "S." + std::to_string(landmark->GetIdentifier());
             GoOut(std::move(name), landmark->IsMissing(), *landmark);
         }
         return true;
@@ -141,7 +141,8 @@ private:
     void GoOut(std::string name, bool missing, const Tessarin::Tools::Ray3D<float>& ray)
     {
         m_points.push_back(Point{int32_t(m_points.size()) + 1, std::move(name), missing, ray});
-        m_written.Add(ray.origin);
+        if (m_suppress)
+            m_written.Add(ray.origin);
     }
 
     const OrbelleLandmarkManager& m_manager;

@@ -6,7 +6,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace Tessarin::Tools {
 
@@ -144,35 +148,87 @@ float BlendRondelLevel(const Array3DLarge<float>& a, int x0, int x1, int y0, int
 
 // The source coordinate of target index i on an axis of n target and m source voxels, split into the two
 // neighbours and the fraction between them.
-void SplitRondelAxis(int i, int n, int m, int& c0, int& c1, float& f)
+struct RondelAxisSplit {
+    int c0;
+    int c1;
+    float f;
+};
+
+std::vector<RondelAxisSplit> SplitRondelAxis(int n, int m)
 {
-    const float u = n > 1 ? float(m - 1) * float(i) / float(n - 1) : 0.0f;
-    c0 = Clamp(int(u), 0, m - 1);
-    c1 = Clamp(c0 + 1, 0, m - 1);
-    f = u - float(c0);
+    std::vector<RondelAxisSplit> splits(size_t(Max(0, n)));
+    for (int i = 0; i < n; ++i) {
+        const float u = n > 1 ? float(m - 1) * float(i) / float(n - 1) : 0.0f;
+        RondelAxisSplit& s = splits[size_t(i)];
+        s.c0 = Clamp(int(u), 0, m - 1);
+        s.c1 = Clamp(s.c0 + 1, 0, m - 1);
+        s.f = u - float(s.c0);
+    }
+    return splits;
 }
 
+// The smallest box holding every source voxel whose bits are not all zero; empty (low above high) when none is.
+void FindRondelOccupied(const Array3DLarge<float>& source, Point3D<int>& low, Point3D<int>& high)
+{
+    const Point3D<int> m = source.GetSize();
+    low = m;
+    high = Point3D<int>(-1, -1, -1);
+    for (int z = 0; z < m.z; ++z)
+        for (int y = 0; y < m.y; ++y) {
+            const float* row = source.GetSlice(z).GetRow(y);
+            int first = 0;
+            while (first < m.x && std::bit_cast<uint32_t>(row[first]) == 0)
+                ++first;
+            if (first == m.x)
+                continue;
+            int last = m.x - 1;
+            while (std::bit_cast<uint32_t>(row[last]) == 0)
+                --last;
+            low = Point3D<int>(Min(low.x, first), Min(low.y, y), Min(low.z, z));
+            high = Point3D<int>(Max(high.x, last), Max(high.y, y), Max(high.z, z));
+        }
+}
+
+bool MeetsRondelBox(const RondelAxisSplit& s, int low, int high)
+{
+    return s.c1 >= low && s.c0 <= high;
+}
+
+// A target voxel whose eight source neighbours all lie outside the occupied box blends eight zeros, which is 0:
+// only the voxels near the occupied box are blended, the rest are filled.
 void ResampleRondelLevel(const Array3DLarge<float>& source, Array3DLarge<float>& target)
 {
     const Point3D<int> m = source.GetSize();
     const Point3D<int> n = target.GetSize();
     if (m.x < 1 || m.y < 1 || m.z < 1)
         return;
+    const std::vector<RondelAxisSplit> xs = SplitRondelAxis(n.x, m.x);
+    const std::vector<RondelAxisSplit> ys = SplitRondelAxis(n.y, m.y);
+    const std::vector<RondelAxisSplit> zs = SplitRondelAxis(n.z, m.z);
+    Point3D<int> low, high;
+    FindRondelOccupied(source, low, high);
+    int xFirst = 0;
+    while (xFirst < n.x && !MeetsRondelBox(xs[size_t(xFirst)], low.x, high.x))
+        ++xFirst;
+    int xEnd = xFirst;
+    while (xEnd < n.x && MeetsRondelBox(xs[size_t(xEnd)], low.x, high.x))
+        ++xEnd;
     for (int z = 0; z < n.z; ++z) {
-        int z0, z1;
-        float fz;
-        SplitRondelAxis(z, n.z, m.z, z0, z1, fz);
+        const RondelAxisSplit& sz = zs[size_t(z)];
+        const bool zMeets = MeetsRondelBox(sz, low.z, high.z);
         for (int y = 0; y < n.y; ++y) {
-            int y0, y1;
-            float fy;
-            SplitRondelAxis(y, n.y, m.y, y0, y1, fy);
+            const RondelAxisSplit& sy = ys[size_t(y)];
             float* row = target.GetSlice(z).GetRow(y);
-            for (int x = 0; x < n.x; ++x) {
-                int x0, x1;
-                float fx;
-                SplitRondelAxis(x, n.x, m.x, x0, x1, fx);
-                row[x] = BlendRondelLevel(source, x0, x1, y0, y1, z0, z1, fx, fy, fz);
+            if (!zMeets || !MeetsRondelBox(sy, low.y, high.y)) {
+                std::fill(row, row + n.x, 0.0f);
+                continue;
             }
+            std::fill(row, row + xFirst, 0.0f);
+            for (int x = xFirst; x < xEnd; ++x) {
+                const RondelAxisSplit& sx = xs[size_t(x)];
+                row[x] = BlendRondelLevel(source, sx.c0, sx.c1, sy.c0, sy.c1, sz.c0, sz.c1, sx.f, sy.f, sz.f);
+            }
+            std::fill(row + xEnd, row + n.x, 0.0f);
         }
     }
 }
