@@ -106,11 +106,7 @@ inline void ExpectWindowsAtDesign(OpenImageStack& screen, int design)
     Platform::Testing::RunUntilIdle();
     for (const Row& row : kImageStackRows) {
         SCOPED_TRACE(row.member);
-        Box2D<float> place = PlaceInParent(screen.Member(row.member)->GetHandle());
-        const Box2D<float>& expected = row.designs[design];
-        if (std::string(row.member).rfind("m_combo", 0) == 0)
-            place.size.y = expected.size.y;
-        EXPECT_EQ(place, expected);
+        ExpectWindowAtDesign(screen.Member(row.member)->GetHandle(), row, design);
     }
 }
 

@@ -27,11 +27,6 @@ std::map<std::string, Designs> DesignsByMember(Configuration2D& configuration)
     return designs;
 }
 
-bool Overlap(const Box2D<float>& a, const Box2D<float>& b)
-{
-    return a.GetX() < b.GetRight() && b.GetX() < a.GetRight() && a.GetY() < b.GetBottom() && b.GetY() < a.GetBottom();
-}
-
 // The members whose rectangles differ between two configurations, among those the first places.
 std::set<std::string> DifferingMembers(Configuration2D& a, Configuration2D& b)
 {

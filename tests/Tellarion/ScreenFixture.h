@@ -106,6 +106,12 @@ inline void ExpectCellsAtDesign(Configuration2D& configuration, const std::vecto
     }
 }
 
+// Whether two rectangles share any area; touching edges do not count.
+inline bool Overlap(const Box2D<float>& a, const Box2D<float>& b)
+{
+    return a.GetX() < b.GetRight() && b.GetX() < a.GetRight() && a.GetY() < b.GetBottom() && b.GetY() < a.GetBottom();
+}
+
 // Where a window stands in its parent's client area.
 inline Box2D<float> PlaceInParent(HWND control)
 {
@@ -114,6 +120,17 @@ inline Box2D<float> PlaceInParent(HWND control)
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
     return Box2D<float>(static_cast<float>(rect.left), static_cast<float>(rect.top),
                         static_cast<float>(rect.right - rect.left), static_cast<float>(rect.bottom - rect.top));
+}
+
+// The control of a row stands at the row's rectangle of that design; a combo box keeps the height of its closed
+// field, whatever its region's.
+inline void ExpectWindowAtDesign(HWND control, const Row& row, int design)
+{
+    Box2D<float> place = PlaceInParent(control);
+    const Box2D<float>& expected = row.designs[design];
+    if (std::string(row.member).rfind("m_combo", 0) == 0)
+        place.size.y = expected.size.y;
+    EXPECT_EQ(place, expected);
 }
 
 // A screen shown in a top-level window of its own.

@@ -9,6 +9,7 @@
 
 namespace Tessarin::UI {
 class Button;
+class CheckBox;
 class ComboBox;
 class Edit;
 class ListBox;
@@ -25,11 +26,11 @@ public:
 };
 
 // What a member's creation call makes.
-enum class ControlKind { Button, Static, Edit, ListBox, ComboBox, Resize };
+enum class ControlKind { Button, Static, Edit, ListBox, ComboBox, Resize, CheckBox };
 
 // One control member of a screen: the name of the member (and of its region in every configuration), the control
 // and what its creation call is given: a button's label (never flat), a static text's text, an edit's option bits,
-// whether a list is one scrolled column.
+// whether a list is one scrolled column, a check box's label and window id (its flags).
 class ScreenMember {
 public:
     ScreenMember(const char* name, UI::Button& button, const char* label);
@@ -38,6 +39,7 @@ public:
     ScreenMember(const char* name, UI::ListBox& list, bool singleColumn);
     ScreenMember(const char* name, UI::ComboBox& combo);
     ScreenMember(const char* name, UI::PivraResize& grip);
+    ScreenMember(const char* name, UI::CheckBox& box, const char* label, int32_t windowID);
 
     const char* GetName() const { return m_name; }
     ControlKind GetKind() const { return static_cast<ControlKind>(m_control.index()); }
@@ -49,7 +51,8 @@ public:
     bool CreateControl(Workflow::IWorkflow* owner, UI::IWindow* parent) const;
 
 private:
-    using Control = std::variant<UI::Button*, UI::Static*, UI::Edit*, UI::ListBox*, UI::ComboBox*, UI::PivraResize*>;
+    using Control = std::variant<UI::Button*, UI::Static*, UI::Edit*, UI::ListBox*, UI::ComboBox*, UI::PivraResize*,
+                                 UI::CheckBox*>;
 
     const char* m_name;
     Control m_control;

@@ -3,6 +3,7 @@
 #include "Pivra/Attributes.h"
 #include "Platform/User.h"
 #include "UI/Button.h"
+#include "UI/CheckBox.h"
 #include "UI/ComboBox.h"
 #include "UI/Edit.h"
 #include "UI/ListBox.h"
@@ -60,6 +61,11 @@ ScreenMember::ScreenMember(const char* name, UI::ComboBox& combo) : m_name(name)
 
 ScreenMember::ScreenMember(const char* name, UI::PivraResize& grip) : m_name(name), m_control(&grip) {}
 
+ScreenMember::ScreenMember(const char* name, UI::CheckBox& box, const char* label, int32_t windowID)
+    : m_name(name), m_control(&box), m_label(label), m_flags(static_cast<uint32_t>(windowID))
+{
+}
+
 UI::IWindow* ScreenMember::GetWindow() const
 {
     return std::visit([](auto* control) -> UI::IWindow* { return control; }, m_control);
@@ -80,6 +86,7 @@ bool ScreenMember::CreateControl(Workflow::IWorkflow* owner, UI::IWindow* parent
             [&](UI::ListBox* list) { return list->Create(owner, parent, m_flags != 0); },
             [&](UI::ComboBox* combo) { return combo->Create(owner, parent); },
             [&](UI::PivraResize* grip) { return grip->Create(owner, parent); },
+            [&](UI::CheckBox* box) { return box->Create(owner, parent, m_label, static_cast<int32_t>(m_flags)); },
         },
         m_control);
 }
