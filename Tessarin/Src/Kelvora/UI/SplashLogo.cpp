@@ -67,9 +67,12 @@ void SplashLogo::OnRender()
 
 void SplashLogo::RenderBackground(int cw, int ch)
 {
-    m_drawnTiles = 0;
-    if (m_imgBackground.GetWidth() <= 0 || m_imgBackground.GetHeight() <= 0)
+    // The count is stored once the frame's tiles are drawn, so a frame under way never shows a reader its zero.
+    int drawnTiles = 0;
+    if (m_imgBackground.GetWidth() <= 0 || m_imgBackground.GetHeight() <= 0) {
+        m_drawnTiles = drawnTiles;
         return;
+    }
     glPushMatrix();
     FillRendererOnce(m_insightBackground, m_imgBackground);
     const Tools::Box2D<float> bounds = m_insightBackground.GetBounds();
@@ -94,9 +97,10 @@ void SplashLogo::RenderBackground(int cw, int ch)
                 RenderLogoPicture(m_insightBackground, this, kTileAlpha);
                 glTranslatef(-i * bw, -j * bh, 0.0f);
             }
-        m_drawnTiles = rows * columns;
+        drawnTiles = rows * columns;
     }
     glPopMatrix();
+    m_drawnTiles = drawnTiles;
 }
 
 void SplashLogo::RenderVignette(const Tools::Box2D<int>& client)
