@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -166,6 +168,43 @@ inline void MakeCtSlice(int z, uint32_t& noise, uint8_t* out)
             out[i] = uint8_t(v);
             out[i + 1] = uint8_t(v >> 8);
         }
+    }
+}
+
+// The 512 x 512 x 300 CT body phantom of MakeCtSlice in Hounsfield units, as a load with the rescale applied
+// holds it; made once per program.
+inline const std::vector<int16_t>& CtPhantomHounsfield()
+{
+    static const std::vector<int16_t> voxels = [] {
+        constexpr size_t kSlice = size_t(512) * 512;
+        std::vector<int16_t> all(kSlice * 300);
+        uint32_t noise = 77;
+        std::vector<uint8_t> bytes(kSlice * 2);
+        for (int z = 0; z < 300; ++z) {
+            MakeCtSlice(z, noise, bytes.data());
+            int16_t* slice = all.data() + size_t(z) * kSlice;
+            for (size_t i = 0; i < kSlice; ++i)
+                slice[i] = int16_t(int(bytes[2 * i] | (bytes[2 * i + 1] << 8)) - 1024);
+        }
+        return all;
+    }();
+    return voxels;
+}
+
+// Sets the iteration's time to the median of three runs of work, each after before (outside the clock).
+inline void MedianOfThreeRuns(benchmark::State& state, const std::function<void()>& before,
+                              const std::function<void()>& work)
+{
+    for (auto _ : state) {
+        std::vector<double> runs;
+        for (int i = 0; i < 3; ++i) {
+            before();
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(runs.begin(), runs.end());
+        state.SetIterationTime(runs[1]);
     }
 }
 

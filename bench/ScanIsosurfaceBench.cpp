@@ -70,31 +70,14 @@ BenchScan& PhantomScan()
     return *scan;
 }
 
-// The CT phantom in Hounsfield units, as a load with the rescale applied holds it.
-const std::vector<int16_t>& CtVoxels()
-{
-    static const std::vector<int16_t> voxels = [] {
-        std::vector<int16_t> all(size_t(kCtSize) * kCtSize * kCtSlices);
-        uint32_t noise = 77;
-        std::vector<uint8_t> bytes(size_t(kCtSize) * kCtSize * 2);
-        for (int z = 0; z < kCtSlices; ++z) {
-            LumivaneBench::MakeCtSlice(z, noise, bytes.data());
-            int16_t* slice = all.data() + size_t(z) * kCtSize * kCtSize;
-            for (size_t i = 0; i < size_t(kCtSize) * kCtSize; ++i)
-                slice[i] = int16_t(int(bytes[2 * i] | (bytes[2 * i + 1] << 8)) - 1024);
-        }
-        return all;
-    }();
-    return voxels;
-}
-
 BenchScan& CtScan()
 {
     static BenchScan* scan = [] {
         auto* s = new BenchScan(Box3D<float>(0, 0, 0, 350, 350, 299), Point3D<int>(kCtSize, kCtSize, kCtSlices));
         for (int z = 0; z < kCtSlices; ++z)
             std::memcpy(s->GetSection(0)->GetVoxels().GetSlice(z).GetData(),
-                        CtVoxels().data() + size_t(z) * kCtSize * kCtSize, size_t(kCtSize) * kCtSize * 2);
+                        LumivaneBench::CtPhantomHounsfield().data() + size_t(z) * kCtSize * kCtSize,
+                        size_t(kCtSize) * kCtSize * 2);
         return s;
     }();
     return *scan;
@@ -110,26 +93,11 @@ public:
     }
 };
 
-void MedianOfThree(benchmark::State& state, const std::function<void()>& before, const std::function<void()>& work)
-{
-    for (auto _ : state) {
-        std::vector<double> runs;
-        for (int i = 0; i < 3; ++i) {
-            before();
-            const auto start = std::chrono::steady_clock::now();
-            work();
-            runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::sort(runs.begin(), runs.end());
-        state.SetIterationTime(runs[1]);
-    }
-}
-
 void ExtractAndReport(benchmark::State& state, BenchScan& scan, int cutoff)
 {
     CutoffSelection selection(cutoff);
     int id = -1;
-    MedianOfThree(
+    LumivaneBench::MedianOfThreeRuns(
         state,
         [&] {
             scan.DropSurfaces();
@@ -192,7 +160,8 @@ void BM_PeerVtkFlyingEdgesWithNormals(benchmark::State& state)
 
 void BM_PeerVtkShrinkThenFlyingEdges(benchmark::State& state)
 {
-    ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(CtVoxels(), kCtSize, kCtSize, kCtSlices, {}, 2));
+    ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(LumivaneBench::CtPhantomHounsfield(), kCtSize, kCtSize,
+                                                       kCtSlices, {}, 2));
 }
 
 }  // namespace

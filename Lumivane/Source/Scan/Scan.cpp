@@ -86,8 +86,6 @@ int64_t Scan::Surface::GetNumberOfTriangles() const
 
 Scan::ScanWorkerThread::ScanWorkerThread() : WorkerThread("Scan::ScanWorkerThread") {}
 
-void Scan::ScanWorkerThread::OnWork(void*, ScanWork&) {}
-
 // ---- Lifecycle ----
 
 Scan::Scan() : Timer(kSharedTimerThread)

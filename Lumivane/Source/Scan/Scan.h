@@ -5,6 +5,7 @@
 #include "Scan/ScanIdentifiers.h"
 #include "Tellarion/ImageStackInfo.h"
 #include "Tools/Box1D.h"
+#include "Tools/Box2D.h"
 #include "Tools/CsvFile.h"
 #include "Tools/ColorRgb.h"
 #include "Tools/ColorRgba.h"
@@ -18,6 +19,7 @@
 #include "Tools/WorkerThread.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,8 +34,12 @@ class TriangleMesh;
 namespace Tessarin::GL {
 class ISliceAvatar3D;
 }
+namespace Tessarin::Corlune {
+class Insight2D;
+}
 namespace Tessarin::UI {
 class IGL;
+class IGLWindow;
 class PickResults;
 struct PickRecord3D;
 }
@@ -94,7 +100,7 @@ public:
         int32_t kind = 0;
         int32_t surfaceId = -1;
         std::array<Tessarin::Tools::Ray3D<float>, 3> planes{};
-        std::array<int32_t*, 3> currentIndex{};
+        std::array<std::atomic<int32_t>*, 3> currentIndex{};
         std::array<int32_t, 3> generation{};
         std::array<IntersectionBuffer*, 3> target{};
     };
@@ -105,14 +111,23 @@ public:
         ScanWorkerThread();
         void SetScan(Scan* scan) { m_scan = scan; }
         Scan* GetScan() const { return m_scan; }
-        // No kind of request is computed on this thread yet: each is taken from the queue and dropped.
+        // Requests of kind 1 are cut; any other kind is dropped.
         void OnWork(void* data, ScanWork& work) override;
+        // Cuts the request's surface under the scan's read lock and makes each plane's target buffer the shown
+        // one, then announces the new polylines. A surface that is gone changes nothing and announces nothing.
+        void IsoSurfaceIntersection(ScanWork& work);
 
     private:
         Scan* m_scan = nullptr;
     };
 
     using SurfaceMap = std::map<int32_t, Surface>;
+
+    // What every new surface mesh is made ready with: box, lists, normals, octree and components.
+    static constexpr int kSurfaceWork = 31;
+    static constexpr const char* kExtractionFailedText =
+        "An error occured while extracting this isosurface. Try selecting a different option in File | Limit "
+        "Surface Extraction Resolution To.";
 
     // Texts of the landmark tables: a landmark's state, and the missing-value code of NTSYS files.
     static constexpr const char* kLandmarkMissing = "missing";
@@ -154,6 +169,87 @@ public:
                                           const std::vector<Tessarin::Tools::FilePath>& files,
                                           Tessarin::Tools::ProgressManager* progress);
     const Tessarin::Tellarion::ImageStackInfo& GetImageStackInfo() const { return m_imageStackInfo; }
+
+    // ---- Loading (ScanLoading.cpp) ----
+
+    using DicomScan::Load;
+    // The specimen of the records into the emptied scan: a volume (a DICOM series, or one file of the scan's own
+    // volume kinds) with its window defaults and default isosurface, or a single mesh file. The selections that
+    // follow from the specimen go to the workflow. False when the specimen did not load.
+    virtual bool Load(const Tessarin::Tools::FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow,
+                      const Patient& patient, const Study& study, const Series& series, bool isDicom,
+                      Tessarin::Tools::ProgressManager& progress);
+    // The window width and level ranges and defaults found when the volume was loaded, into the workflow.
+    void ResetDefaultWidthAndLevel(Tessarin::Workflow::SelectionContext* selection);
+    // The textures of every section; the voxels stay.
+    bool AllocateMemory(Tessarin::Tools::ProgressManager& progress);
+
+    // ---- Slicing and modified state (ScanLoading.cpp) ----
+    // Without a volume the slice planes are placed over the selected surface.
+    bool GetDefaultSliceAvatar(Tessarin::Workflow::SelectionContextState& selection,
+                               Tessarin::Tools::Point3D<float>& point) override;
+    int32_t GetNumberOfSlicingSections(Tessarin::Workflow::SelectionContextState& selection) override;
+    bool GetSectionBoundingBox(Tessarin::Workflow::SelectionContextState& selection, int32_t index,
+                               Tessarin::Tools::Box3D<float>& box) override;
+    // Whether the landmarks or some surface changed since the specimen was loaded or saved.
+    bool IsDirty() const override;
+    using DicomScan::SetDirty;
+    // The flag to the landmark manager and every surface.
+    void SetDirty(bool dirty);
+    // The records the scan was opened from and one surface entry per surface in id order.
+    void FillPatientRecord(Tessarin::Tellarion::PatientRecord& record) const;
+
+    // ---- Slice intersections (ScanIntersections.cpp) ----
+    // Asks for the polylines where the selected surface meets the three planes (point and normal each); only the
+    // newest request made before the slice planes rest is computed, on the scan's worker.
+    void QueueIsoSurfaceIntersections(Tessarin::Workflow::SelectionContextState& selection,
+                                      const Tessarin::Tools::Ray3D<float>& xy,
+                                      const Tessarin::Tools::Ray3D<float>& xz,
+                                      const Tessarin::Tools::Ray3D<float>& zy);
+    void OnTimer() override;
+
+    // ---- Data histogram (ScanHistogram.cpp) ----
+    using DicomScan::ComputeHistogram;
+    // The voxel values of every section in two passes, the second over the range the first found. Nothing
+    // without a volume.
+    void ComputeHistogram();
+    const Tessarin::Math::Histogram& GetHistogram() const { return m_histogram; }
+    // The histogram panel in the box (window pixels, y downwards) with a marker per surface and, under the
+    // mouse, the offer of a new isosurface; records what the mouse is over.
+    void RenderHistogram(Tessarin::Workflow::SelectionContext& selection, Tessarin::UI::IGLWindow* window,
+                         const Tessarin::Tools::Box2D<float>& box, Tessarin::Corlune::Insight2D* deleteIcon);
+    // Where the panel's markers, delete icon and new-isosurface cue lie for the mouse (null when unknown).
+    struct HistogramPanel {
+        struct Marker {
+            int32_t id = -1;
+            float y = 0.0f;
+            bool selected = false;
+            std::string label;
+        };
+        float emphasis = 0.5f;
+        bool mouseInside = false;
+        // The value axis: the observed minimum and the span above it (1 for a volume of one value).
+        float minimum = 0.0f;
+        float span = 1.0f;
+        bool showSurfaces = false;
+        std::vector<Marker> markers;
+        int32_t hoveredId = -1;
+        bool hasDeleteIcon = false;
+        Tessarin::Tools::Box2D<float> deleteBox;
+        bool deleteHover = false;
+        bool cue = false;
+        float cueY = 0.0f;
+        float cueValue = 0.0f;
+    };
+    HistogramPanel LayOutHistogramPanel(Tessarin::Workflow::SelectionContextState& selection,
+                                        const Tessarin::Tools::Vector2D<int>* mouse,
+                                        const Tessarin::Tools::Box2D<float>& box) const;
+    // A marker's label: the name is shown only when it is not the iso value's decimal text.
+    static std::string HistogramMarkerLabel(const std::string& name, int32_t isoValue, bool selected);
+    // The value the cue offers, rounded as the new isosurface will be.
+    static std::string HistogramCueText(float value);
+    bool IsHoveringOverNewIsoSurface() const { return m_isoHoverValid.load(std::memory_order_relaxed); }
+    bool IsHoveringOverDeleteIsoSurface() const { return m_deleteHover.load(std::memory_order_relaxed); }
 
     // The creation of the scan's connection points, for the data items it announces.
     void CreateConnectionPoints();
@@ -263,8 +359,8 @@ public:
     Tessarin::Tools::FilePath GetLandmarkExportPath() const { return m_landmarkExportPath; }
     Tessarin::Tools::FilePath& GetSurfaceExportPath() { return m_surfaceExportPath; }
     Tessarin::Tools::FilePath GetSurfaceExportPath() const { return m_surfaceExportPath; }
-    void SetIsoHoverValue(float value) { m_isoHoverValue = value; }
-    float GetIsoHoverValue() const { return m_isoHoverValue; }
+    void SetIsoHoverValue(float value) { m_isoHoverValue.store(value, std::memory_order_relaxed); }
+    float GetIsoHoverValue() const { return m_isoHoverValue.load(std::memory_order_relaxed); }
     bool IsDicom() const { return m_isDicom; }
     const Patient& GetPatient() const { return m_patient; }
     const Study& GetStudy() const { return m_study; }
@@ -319,6 +415,32 @@ public:
                                                                        float outsideValue);
 
 protected:
+    // The steps of Load for a volume and for a mesh file; the record holds the surfaces to extract.
+    bool LoadVolume(const Tessarin::Tools::FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow,
+                    const std::vector<Tessarin::Tools::FilePath>& files, bool imageStack,
+                    Tessarin::Tellarion::PatientRecord& record, Tessarin::Tools::ProgressManager& progress);
+    bool LoadMesh(const Tessarin::Tools::FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow,
+                  const Tessarin::Tools::FilePath& file, Tessarin::Tellarion::PatientRecord& record,
+                  Tessarin::Tools::ProgressManager& progress);
+    // The histogram, window defaults and ranges of the loaded voxels; without recorded surfaces, the default
+    // isosurface joins the record.
+    void AnalyzeVolume(Tessarin::Workflow::SelectionContext* selection, Tessarin::Tellarion::PatientRecord& record,
+                       Tessarin::Tools::ProgressManager& progress);
+    // The record's surfaces, one after the other; false when an extraction failed (that surface is dropped).
+    bool ExtractRecordedSurfaces(Tessarin::Workflow::SelectionContext* selection,
+                                 const Tessarin::Tellarion::PatientRecord& record,
+                                 Tessarin::Tools::ProgressManager& progress);
+    // One mesh per section at the surface's iso value, each extracted, then made ready, in a step of the text;
+    // false when some section's extraction failed (its mesh stays empty).
+    bool ExtractSurfaceOfSections(Tessarin::Workflow::SelectionContext* selection, Surface& surface,
+                                  Tessarin::Tools::ProgressManager& progress, const char* extractingText,
+                                  const char* processingText);
+    // The mesh file into the surface by its extension; whether it was read.
+    bool ReadMeshFile(const Tessarin::Tools::FilePath& file, Surface& surface, Tessarin::Tools::ProgressManager& progress);
+    // The surface flag is raised once some surface has a triangle; it is never lowered here.
+    void UpdateHasSurface();
+    const Surface* FindSelectedSurface(Tessarin::Workflow::SelectionContextState& selection) const;
+
     // Everything FreeMemory frees, without a new landmark manager.
     void ReleaseMemory();
     // Gives the landmark manager (made when there is none) the scan, or null.
@@ -352,13 +474,15 @@ protected:
     Tessarin::Tools::SafeThreadDestroy<ScanWorkerThread> m_worker;
     Tessarin::Tools::ProtectWithReaderWriter<std::vector<ScanWork>> m_pendingWork;
     int32_t m_editDepth = 0;
-    float m_isoHoverValue = 0.0f;
-    bool m_isoHoverValid = false;
-    bool m_deleteHover = false;
+    // Written by the drawing of the histogram panel, read by the commands of the data source.
+    std::atomic<float> m_isoHoverValue{0.0f};
+    std::atomic<bool> m_isoHoverValid{false};
+    std::atomic<bool> m_deleteHover{false};
     Tessarin::Math::Histogram m_histogram;
     // Per slice plane one buffer is shown while the worker fills the other.
     std::array<std::array<IntersectionBuffer, 2>, 3> m_sliceIntersections;
-    std::array<int32_t, 3> m_currentIntersection{0, 0, 0};
+    // Written by the worker under the named buffer's write lock, read by the drawing before it locks that buffer.
+    std::array<std::atomic<int32_t>, 3> m_currentIntersection{};
     Tessarin::Tools::FilePath m_landmarkExportPath;
     Tessarin::Tools::FilePath m_surfaceExportPath;
     Tessarin::Tools::FilePath m_projectPath;

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <set>
 
 using Tessarin::Tools::TriangleMesh;
@@ -28,14 +27,9 @@ namespace {
 constexpr int kFullResolutionCutoff = 32768;
 constexpr int32_t kSettingsBeforeEdit = 1;
 constexpr int32_t kSettingsAfterEdit = 2;
-// Every pending piece of a mesh: box, lists, normals, octree and components.
-constexpr int kSurfaceWork = 31;
 // The least bytes one stored setting takes: id, iso value, name length and three colour bytes.
 constexpr uint64_t kStoredSettingBytes = 4 + 4 + 4 + 3;
 
-constexpr const char* kExtractionFailedText =
-    "An error occured while extracting this isosurface. Try selecting a different option in File | Limit Surface "
-    "Extraction Resolution To.";
 constexpr const char* kLargeScanText =
     "This scan is large. Extracting a high-resolution surface requires a lot of RAM, time, and may cause an "
     "error.\r\n\r\n(You can change this setting from the file menu File | Limit Surface Extraction Resolution "
@@ -68,27 +62,8 @@ int Scan::ExtractIsoSurfaces(float isoValue, SelectionContext* selection, Tessar
 {
     Surface surface(int32_t(isoValue + 0.5f), -1);
     const int32_t sections = GetNumberOfSections();
-    surface.ResetMeshes(size_t(std::max(sections, 0)));
-    int cutoff = -1;
-    ConfirmLargeScan(selection, cutoff);
-
-    Tessarin::Tools::KestrowSteps steps(&progress, 2 * sections);
-    for (int32_t i = 0; i < sections; ++i) {
-        Tessarin::Medical::DicomSection* section = GetSection(i);
-        TriangleMesh* mesh = surface.meshes[size_t(i)];
-        if (!steps.Begin("Isosurfacing"))
-            break;
-        try {
-            if (section != nullptr)
-                ExtractSectionSurface(*section, float(surface.GetIsoValue()), *mesh, cutoff, *steps.Sub());
-        } catch (const std::exception&) {
-            Tessarin::UI::ShowMessageBox(kExtractionFailedText, nullptr, Tessarin::UI::kButtonOk);
-        }
-        if (!steps.Begin("Processing surface"))
-            break;
-        mesh->PerformWork(kSurfaceWork, steps.Sub());
-    }
-    steps.Done();
+    // A section whose extraction failed keeps its empty mesh; the surface is stored with the others.
+    ExtractSurfaceOfSections(selection, surface, progress, "Isosurfacing", "Processing surface");
 
     if (setting != nullptr) {
         surface.SetName(setting->name);
@@ -142,7 +117,7 @@ void Scan::DeleteIsoSurface(SelectionContext* selection)
     const int32_t id = selection ? selection->GetSelection(SelectionSet_Scan::SelectedSurface()) : -1;
     if (selection != nullptr)
         selection->UnSelect(SelectionSet_Scan::SelectedSurface(), id, true, true).IsTrue();
-    m_deleteHover = false;
+    m_deleteHover.store(false, std::memory_order_relaxed);
     if (!ConfirmDeleteSurface(id))
         return;
     if (!m_surfaces.empty() && selection != nullptr)

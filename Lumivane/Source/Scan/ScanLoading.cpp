@@ -1,0 +1,374 @@
+// Loading a specimen into the scan: the choice between a volume and a single mesh file, the window defaults and
+// default isosurface found from the voxels, and the scan's answers to the slicing behaviours and to the question
+// whether anything needs saving.
+#include "Scan/Scan.h"
+#include "Scan/VolumeHistogram.h"
+
+#include "Corlune/LandmarkManager3D.h"
+#include "Medical/WindowWidthLevel.h"
+#include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/KestrowSteps.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/ObjFile.h"
+#include "Tools/PlyFile.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/StlFile.h"
+#include "Tools/StringUtilities.h"
+#include "Tools/VRMLFile.h"
+#include "UI/CommonDialogs.h"
+#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Workflow/IWorkflow.h"
+
+#include <exception>
+
+using Tessarin::Tools::FilePath;
+using Tessarin::Tools::ProgressManager;
+using Tessarin::Tools::TriangleMesh;
+using Tessarin::Workflow::SelectionContext;
+
+namespace {
+
+constexpr int kApplicationTabVolume = 2;
+constexpr int kApplicationTabSurface = 3;
+constexpr int32_t kLoadedMillimetres = 2;
+constexpr int kViewOptionNaturalColor = 109;
+
+// The extensions of the single files that hold a volume of the scan's own kinds, in the order they are tried.
+constexpr const char* kVolumeFileExtensions[] = {".qlmr", ".isi", ".nii", ".hdr", ".oct"};
+
+bool IsVolumeFile(const FilePath& path)
+{
+    for (const char* extension : kVolumeFileExtensions)
+        if (Tessarin::Tools::EqualsIgnoreCase(path.GetExtension(), extension))
+            return true;
+    return false;
+}
+
+void SelectLoaded(SelectionContext* selection, const Tessarin::Type::SelectionSet& set, int item)
+{
+    if (selection != nullptr)
+        selection->Select(set, item, true).IsTrue();
+}
+
+void UnSelectLoaded(SelectionContext* selection, const Tessarin::Type::SelectionSet& set, int item)
+{
+    if (selection != nullptr)
+        selection->UnSelect(set, item, true, true).IsTrue();
+}
+
+void UnSelectAllLoaded(SelectionContext* selection, const Tessarin::Type::SelectionSet& set)
+{
+    if (selection != nullptr)
+        selection->UnSelectAll(set, true, true).IsTrue();
+}
+
+}  // namespace
+
+// ---- Loading ----
+
+bool Scan::Load(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow, const Patient& patient,
+                const Study& study, const Series& series, bool isDicom, ProgressManager& progress)
+{
+    SelectionContext* selection = workflow;
+    UnSelectAllLoaded(selection, SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth());
+    UnSelectAllLoaded(selection, SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel());
+    FreeMemory();
+    const std::vector<FilePath> files = series.GetSortedFiles();
+    const bool imageStack = !files.empty() && IsVolumeFile(files.front());
+    m_patient = patient;
+    m_study = study;
+    m_series = series;
+    m_isDicom = isDicom;
+    Tessarin::Tellarion::PatientRecord record;
+    UnSelectAllLoaded(selection, SelectionSet_Scan::SelectedSurface());
+    if (files.size() != 1 || imageStack)
+        return LoadVolume(projectPath, workflow, files, imageStack, record, progress);
+    return LoadMesh(projectPath, workflow, files.front(), record, progress);
+}
+
+bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow,
+                      const std::vector<FilePath>& files, bool imageStack, Tessarin::Tellarion::PatientRecord& record,
+                      ProgressManager& progress)
+{
+    SelectionContext* selection = workflow;
+    SelectLoaded(selection, SelectionSet_Workflow::ApplicationTabs(), kApplicationTabVolume);
+    SelectLoaded(selection, SelectionSet_Scan::LengthUnits(), kLoadedMillimetres);
+    UnSelectLoaded(selection, SelectionSet_ViewOptions::ViewOptions(), kViewOptionNaturalColor);
+
+    Tessarin::Tools::KestrowSteps steps(&progress, 2);
+    if (steps.Begin(std::string())) {
+        Tessarin::Tools::KestrowSteps volume(steps.Sub(), 3);
+        if (imageStack) {
+            if (volume.Begin("Loading stack") && !SetupDicomFromImageStack(files.front(), workflow, *volume.Sub()))
+                return false;
+        } else if (volume.Begin("Loading DICOM") &&
+                   !LoadSeries(workflow, m_patient, m_study, m_series, *volume.Sub())) {
+            return false;
+        }
+        if (volume.Begin("Analyzing data"))
+            AnalyzeVolume(selection, record, *volume.Sub());
+        if (volume.Begin("Allocating memory") && !AllocateMemory(*volume.Sub()))
+            return false;
+        volume.Done();
+    }
+    // Files that hold no slice at all (or a load cancelled before any) are not a volume.
+    if (GetNumberOfSections() == 0)
+        return false;
+    if (steps.Begin(std::string()) && !ExtractRecordedSurfaces(selection, record, *steps.Sub()))
+        return false;
+    steps.Done();
+
+    UpdateHasSurface();
+    if (!record.surfaces.empty())
+        SelectLoaded(selection, SelectionSet_Scan::SelectedSurface(), record.surfaces.front().id);
+    SetDirty(false);
+    m_hasVolume = true;
+    m_projectPath = projectPath;
+    return true;
+}
+
+void Scan::AnalyzeVolume(SelectionContext* selection, Tessarin::Tellarion::PatientRecord& record,
+                         ProgressManager& progress)
+{
+    std::vector<const Tessarin::Tools::Array3DLarge<short>*> volumes;
+    for (int32_t i = 0; i < GetNumberOfSections(); ++i)
+        volumes.push_back(GetRawVolume(i));
+    FillVolumeHistogram(m_histogram, volumes, progress);
+
+    const float centre = HistogramCentreValue(m_histogram);
+    const std::optional<int32_t> iso = HistogramDefaultIsoValue(m_histogram);
+    const VolumeWindowDefaults defaults =
+        ComputeWindowDefaults(m_histogram.GetMinimum(), m_histogram.GetMaximum(), centre,
+                              Tessarin::Tools::EqualsIgnoreCase(m_series.GetModality(), "MR"));
+    m_defaultWidth = defaults.width;
+    m_defaultLevel = defaults.level;
+    m_widthRange = defaults.widthRange;
+    m_levelRange = defaults.levelRange;
+    ResetDefaultWidthAndLevel(selection);
+    if (record.surfaces.empty() && iso.has_value())
+        record.surfaces.push_back(IsoSurfaceSetting{0, *iso, std::string(), 200, 200, 200});
+}
+
+bool Scan::ExtractRecordedSurfaces(SelectionContext* selection, const Tessarin::Tellarion::PatientRecord& record,
+                                   ProgressManager& progress)
+{
+    const int count = int(record.surfaces.size());
+    Tessarin::Tools::KestrowSteps steps(&progress, count);
+    for (int l = 0; l < count; ++l) {
+        const IsoSurfaceSetting& entry = record.surfaces[size_t(l)];
+        Surface surface(entry.isoValue, entry.id);
+        surface.SetName(entry.name);
+        surface.SetColor(MakeColor(entry.red, entry.green, entry.blue));
+        if (!steps.Begin(Tessarin::Tools::FormatToString("Isosurfacing (%d of %d)", l + 1, count)))
+            break;
+        if (!ExtractSurfaceOfSections(selection, surface, *steps.Sub(), "Extracting", "Processing")) {
+            surface.FreeMeshes();
+            return false;
+        }
+        if (!surface.meshes.empty())
+            AddSurface(surface);
+    }
+    steps.Done();
+    return true;
+}
+
+bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surface, ProgressManager& progress,
+                                    const char* extractingText, const char* processingText)
+{
+    const int32_t sections = GetNumberOfSections();
+    int existing = 0;
+    for (int32_t i = 0; i < sections; ++i)
+        existing += GetSection(i) != nullptr ? 1 : 0;
+    Tessarin::Tools::KestrowSteps steps(&progress, 2 * existing);
+    surface.ResetMeshes(size_t(std::max(sections, 0)));
+    int cutoff = 0;
+    ConfirmLargeScan(selection, cutoff);
+    bool extracted = true;
+    for (int32_t i = 0; i < sections; ++i) {
+        Tessarin::Medical::DicomSection* section = GetSection(i);
+        if (section == nullptr)
+            continue;
+        TriangleMesh& mesh = *surface.meshes[size_t(i)];
+        if (steps.Begin(extractingText)) {
+            try {
+                if (!ExtractSectionSurface(*section, float(surface.GetIsoValue()), mesh, cutoff, *steps.Sub()))
+                    extracted = false;
+            } catch (const std::exception&) {
+                Tessarin::UI::ShowMessageBox(kExtractionFailedText, nullptr, Tessarin::UI::kButtonOk);
+            }
+        }
+        if (steps.Begin(processingText))
+            mesh.PerformWork(kSurfaceWork, steps.Sub());
+    }
+    steps.Done();
+    return extracted;
+}
+
+bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow, const FilePath& file,
+                    Tessarin::Tellarion::PatientRecord& record, ProgressManager& progress)
+{
+    SelectionContext* selection = workflow;
+    Surface surface(-1, -1);
+    if (!record.surfaces.empty()) {
+        surface.SetName(record.surfaces.front().name);
+        const IsoSurfaceSetting& first = record.surfaces.front();
+        surface.SetColor(MakeColor(first.red, first.green, first.blue));
+    }
+    SelectLoaded(selection, SelectionSet_Workflow::ApplicationTabs(), kApplicationTabSurface);
+
+    Tessarin::Tools::KestrowSteps steps(&progress, 2);
+    bool loaded = false;
+    if (steps.Begin("Loading surface")) {
+        loaded = ReadMeshFile(file, surface, *steps.Sub());
+        if (!surface.meshes.empty())
+            AddSurface(surface);
+    }
+    if (steps.Begin("Examining surface") && loaded && surface.meshes.size() == 1)
+        surface.meshes.front()->PerformWork(kSurfaceWork, steps.Sub());
+    steps.Done();
+
+    UpdateHasSurface();
+    SelectLoaded(selection, SelectionSet_Scan::SelectedSurface(), 0);
+    if (m_hasNaturalColor)
+        SelectLoaded(selection, SelectionSet_ViewOptions::ViewOptions(), kViewOptionNaturalColor);
+    else
+        UnSelectLoaded(selection, SelectionSet_ViewOptions::ViewOptions(), kViewOptionNaturalColor);
+    Tessarin::Corlune::LandmarkManager3D* landmarks = GetLandmarkManager();
+    Tessarin::Tools::Box3D<float> bounds;
+    GetDataBounds(bounds);
+    if (landmarks != nullptr) {
+        landmarks->SetLandmarkSizeFromBounds(bounds, 1.0f);
+        if (!projectPath.Exists())
+            landmarks->SetLengthUnits(kLoadedMillimetres);
+        SelectLoaded(selection, SelectionSet_Scan::LengthUnits(), landmarks->GetLengthUnits());
+    }
+    SetDirty(false);
+    if (loaded)
+        m_projectPath = projectPath;
+    return loaded;
+}
+
+bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager& progress)
+{
+    bool colours = false;
+    bool loaded = false;
+    if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".ply")) {
+        surface.ResetMeshes(1);
+        loaded = Tessarin::Tools::PlyFile().LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
+    } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".stl")) {
+        surface.ResetMeshes(1);
+        loaded = Tessarin::Tools::StlFile().LoadFromFile(file, *surface.meshes.front(), false, &progress, &colours);
+    } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".obj")) {
+        surface.ResetMeshes(1);
+        loaded = Tessarin::Tools::ObjFile().LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
+    } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".wrl")) {
+        // Only the first shape of the file becomes the surface; it is taken over, not copied.
+        Tessarin::Tools::VRMLFile::PlacedMeshes shapes;
+        loaded = Tessarin::Tools::VRMLFile().LoadFromFile(file, shapes, &progress) && !shapes.empty() &&
+                 shapes.front().mesh != nullptr;
+        if (loaded) {
+            surface.FreeMeshes();
+            surface.meshes.push_back(shapes.front().mesh.release());
+        }
+    }
+    m_hasNaturalColor = colours;
+    return loaded;
+}
+
+void Scan::UpdateHasSurface()
+{
+    for (const auto& [id, surface] : m_surfaces)
+        if (surface.GetNumberOfTriangles() > 0)
+            m_hasSurface = true;
+}
+
+void Scan::ResetDefaultWidthAndLevel(SelectionContext* selection)
+{
+    if (selection == nullptr)
+        return;
+    const Tessarin::Type::SelectionSet width = SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth();
+    const Tessarin::Type::SelectionSet level = SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel();
+    selection->SetSelectionSetRange(width, m_widthRange.GetPosition(), m_widthRange.GetMax()).IsTrue();
+    selection->SetSelectionSetRange(level, m_levelRange.GetPosition(), m_levelRange.GetMax()).IsTrue();
+    selection->Select(width, m_defaultWidth, true).IsTrue();
+    selection->Select(level, m_defaultLevel, true).IsTrue();
+}
+
+bool Scan::AllocateMemory(ProgressManager& progress)
+{
+    return AllocateTextures(&progress, false);
+}
+
+// ---- Slicing hooks ----
+
+const Scan::Surface* Scan::FindSelectedSurface(Tessarin::Workflow::SelectionContextState& selection) const
+{
+    const int32_t id = selection.GetSelection(SelectionSet_Scan::SelectedSurface());
+    auto found = m_surfaces.find(id);
+    return id == -1 || found == m_surfaces.end() ? nullptr : &found->second;
+}
+
+bool Scan::GetDefaultSliceAvatar(Tessarin::Workflow::SelectionContextState& selection,
+                                 Tessarin::Tools::Point3D<float>& point)
+{
+    if (DicomScan::GetDefaultSliceAvatar(selection, point))
+        return true;
+    const Surface* surface = FindSelectedSurface(selection);
+    if (surface == nullptr)
+        return false;
+    Tessarin::Tools::Box3D<float> bounds;
+    const bool found = GetSurfaceBounds(*surface, bounds);
+    point = bounds.GetCenter();
+    return found;
+}
+
+int32_t Scan::GetNumberOfSlicingSections(Tessarin::Workflow::SelectionContextState& selection)
+{
+    if (HasVolume())
+        return DicomScan::GetNumberOfSlicingSections(selection);
+    return FindSelectedSurface(selection) != nullptr ? 1 : 0;
+}
+
+bool Scan::GetSectionBoundingBox(Tessarin::Workflow::SelectionContextState& selection, int32_t index,
+                                 Tessarin::Tools::Box3D<float>& box)
+{
+    if (HasVolume() && DicomScan::GetSectionBoundingBox(selection, index, box))
+        return true;
+    const Surface* surface = FindSelectedSurface(selection);
+    return surface != nullptr && GetSurfaceBounds(*surface, box);
+}
+
+// ---- Modified state and records ----
+
+bool Scan::IsDirty() const
+{
+    Tessarin::Tools::ReaderLock lock(const_cast<Scan*>(this)->GetScanLock(), "Scan::IsDirty()");
+    const Tessarin::Corlune::LandmarkManager3D* landmarks = const_cast<Scan*>(this)->GetLandmarkManager();
+    if (landmarks != nullptr && landmarks->IsModified())
+        return true;
+    for (const auto& [id, surface] : m_surfaces)
+        if (surface.IsModified())
+            return true;
+    return false;
+}
+
+void Scan::SetDirty(bool dirty)
+{
+    Tessarin::Tools::ReaderLock lock(GetScanLock(), "Scan::IsDirty()");
+    if (Tessarin::Corlune::LandmarkManager3D* landmarks = GetLandmarkManager())
+        landmarks->SetModified(dirty);
+    for (auto& [id, surface] : m_surfaces)
+        surface.SetModified(dirty);
+}
+
+void Scan::FillPatientRecord(Tessarin::Tellarion::PatientRecord& record) const
+{
+    record = Tessarin::Tellarion::PatientRecord();
+    record.patient = m_patient;
+    record.study = m_study;
+    record.series = m_series;
+    record.imageStack = m_imageStackInfo;
+    for (const auto& [id, surface] : m_surfaces)
+        record.surfaces.push_back(IsoSurfaceSetting{surface.id, surface.isoValue, surface.name, surface.color.red,
+                                                    surface.color.green, surface.color.blue});
+}

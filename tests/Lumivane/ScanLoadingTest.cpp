@@ -1,0 +1,514 @@
+// Loading a specimen into a scan: the choice of loader by the series' files, the progress it reports, the window
+// defaults and default isosurface found from the voxels, and the scan's answers to the slicing behaviours and to
+// whether it needs saving.
+#include "../Medical/DicomSliceFiles.h"
+#include "NiftiFixtures.h"
+#include "OctFixture.h"
+#include "TempFolder.h"
+
+#include "Corlune/LandmarkManager3D.h"
+#include "Medical/WindowWidthLevel.h"
+#include "Platform/Testing.h"
+#include "Scan/Scan.h"
+#include "Scan/VolumeHistogram.h"
+#include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/GrayScaleTiff.h"
+#include "Tools/Image2DRgba.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/VRMLFile.h"
+#include "UI/CommonDialogs.h"
+#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Workflow/IWorkflow.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using Tessarin::Tools::Array3DLarge;
+using Tessarin::Tools::Box3D;
+using Tessarin::Tools::FilePath;
+using Tessarin::Tools::Point3D;
+using Tessarin::Tools::TriangleMesh;
+
+namespace {
+
+constexpr int kNaturalColorOption = 109;
+
+// The selection sets a load touches, as the main workflow makes them.
+class LoadWorkflow : public Tessarin::Workflow::IWorkflow {
+public:
+    LoadWorkflow()
+    {
+        Scan::CreateSelectionSets(*this, Tessarin::Type::CallerID());
+        for (const Tessarin::Type::SelectionSet& set :
+             {SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth(),
+              SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel(), SelectionSet_Workflow::ApplicationTabs()})
+            CreateSelectionSet(set, true, -1, true, true).IsTrue();
+        CreateSelectionSet(SelectionSet_ViewOptions::ViewOptions(), false, -1, true, true).IsTrue();
+        CreateSelectionSet(SelectionSet_ViewOptions::ResampleCutoff(), true, 768, true, true).IsTrue();
+    }
+    bool BuildLayout(Tessarin::UI::IWindow*) override { return true; }
+    int Selected(const Tessarin::Type::SelectionSet& set) { return GetSelection(set); }
+    bool Has(const Tessarin::Type::SelectionSet& set, int item) { return IsSelected(set, item).IsTrue(); }
+};
+
+// The innermost status line of every report, in order.
+class LoadProgress : public Tessarin::Tools::ProgressManager {
+public:
+    LoadProgress() : ProgressManager(6, false, 1000) {}
+    void OnStatusText(const std::vector<std::string>& lines) override
+    {
+        if (!lines.empty())
+            steps.push_back(lines.back());
+    }
+    bool SetPosition(int32_t) override { return true; }
+    bool Saw(const std::string& text) const { return std::find(steps.begin(), steps.end(), text) != steps.end(); }
+    // Whether the texts come in this order, others between them allowed.
+    bool SawInOrder(const std::vector<std::string>& texts) const
+    {
+        auto at = steps.begin();
+        for (const std::string& text : texts) {
+            at = std::find(at, steps.end(), text);
+            if (at == steps.end())
+                return false;
+        }
+        return true;
+    }
+    std::vector<std::string> steps;
+};
+
+// A ball of 1000 in a cube of zeros, side voxels along each axis.
+NiftiFixtures::NiftiFile BallNifti(int16_t side)
+{
+    NiftiFixtures::NiftiFile file;
+    file.dims[1] = file.dims[2] = file.dims[3] = side;
+    file.sclSlope = 1.0f;
+    const float centre = float(side - 1) / 2.0f, radius = float(side) / 3.0f;
+    for (int z = 0; z < side; ++z)
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const float dx = float(x) - centre, dy = float(y) - centre, dz = float(z) - centre;
+                file.samples.push_back(int16_t(dx * dx + dy * dy + dz * dz <= radius * radius ? 1000 : 0));
+            }
+    return file;
+}
+
+constexpr const char* kColouredPly =
+    "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+    "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 1\n"
+    "property list uchar int vertex_indices\nend_header\n0 0 0 255 0 0\n2 0 0 0 255 0\n0 2 1 0 0 255\n3 0 1 2\n";
+constexpr const char* kPlainPly =
+    "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+    "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n2 0 0\n0 2 1\n3 0 1 2\n";
+constexpr const char* kObj = "v 0 0 0\nv 2 0 0\nv 0 2 1\nf 1 2 3\n";
+constexpr const char* kStl = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 2 1\n"
+                             "endloop\nendfacet\nendsolid t\n";
+
+class ScanLoading : public ::testing::Test {
+public:
+    void SetUp() override { Platform::Testing::ClearAnswers(); }
+    void TearDown() override { Platform::Testing::ClearAnswers(); }
+
+    // The series of the named files of the folder (in this order) loaded into the scan.
+    bool LoadFiles(const std::vector<std::string>& names, const std::string& modality = "CT")
+    {
+        Scan::Series series;
+        Tessarin::Tellarion::LocalDatabase::FileMap map;
+        for (size_t i = 0; i < names.size(); ++i)
+            map["k" + std::to_string(100 + i)] = FilePath(folder.File(names[i]));
+        if (!map.empty())
+            series.Set(map.begin()->second, map.begin()->first, "", "1", "", "", modality, "", "", "", {}, {});
+        series.MergeFiles(map);
+        return scan.Load(FilePath(folder.File("specimen.qlmr")), &workflow, Scan::Patient(), Scan::Study(), series,
+                         false, progress);
+    }
+
+    void WriteDicomSlices(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            std::vector<int> values(16, i == 1 ? 1000 : 0);
+            folder.Write("ct" + std::to_string(i) + ".dcm",
+                         LumivaneTest::MakeSlice(LumivaneTest::CtTags(4, 4, double(i), i + 1),
+                                                 LumivaneTest::Words(values)));
+        }
+    }
+
+    void WriteImageStack(const std::string& isiName, const std::vector<std::string>& images)
+    {
+        std::vector<FilePath> files;
+        for (const std::string& image : images)
+            files.emplace_back(folder.File(image));
+        Tessarin::Tellarion::ImageStackInfo info;
+        info.SetSpacing(Point3D<float>(1, 1, 1));
+        info.SetUnits("mm");
+        info.SetFiles(files);
+        FilePath path(folder.File(isiName));
+        ASSERT_TRUE(info.Write(path));
+    }
+
+    LumivaneTest::TempFolder folder;
+    LoadWorkflow workflow;
+    LoadProgress progress;
+    Scan scan;
+};
+
+}  // namespace
+
+// ---- Dispatch ----
+
+TEST_F(ScanLoading, EachKindOfFileFindsItsLoader)
+{
+    struct Kind {
+        const char* name;
+        std::function<std::vector<std::string>(ScanLoading&)> make;
+        bool loaded;
+        bool volume;
+        int applicationTab;
+    };
+    auto write = [](const char* name, std::string bytes) {
+        return [=](ScanLoading& t) {
+            t.folder.Write(name, bytes);
+            return std::vector<std::string>{name};
+        };
+    };
+    const Kind kinds[] = {
+        {"DICOM folder",
+         [](ScanLoading& t) {
+             t.WriteDicomSlices(3);
+             return std::vector<std::string>{"ct0.dcm", "ct1.dcm", "ct2.dcm"};
+         },
+         true, true, 2},
+        {".nii", write("ball.nii", BallNifti(8).Single()), true, true, 2},
+        {".NII", write("BALL.NII", BallNifti(8).Single()), true, true, 2},
+        {".hdr",
+         [](ScanLoading& t) {
+             NiftiFixtures::NiftiFile pair = BallNifti(8);
+             pair.magic = "ni1";
+             pair.voxOffset = 0.0f;
+             t.folder.Write("ball.hdr", pair.Header());
+             t.folder.Write("ball.img", pair.Voxels());
+             return std::vector<std::string>{"ball.hdr"};
+         },
+         true, true, 2},
+        {".oct",
+         [](ScanLoading& t) {
+             OctFixtures::OctFixture().Write(t.folder.File("eye.oct"));
+             return std::vector<std::string>{"eye.oct"};
+         },
+         true, true, 2},
+        {"TIFF stack",
+         [](ScanLoading& t) {
+             Array3DLarge<short> slice;
+             EXPECT_TRUE(slice.Allocate(6, 5, 1));
+             slice.GetSlice(0).Fill(short(500));
+             for (const char* name : {"s0.tif", "s1.tif"})
+                 EXPECT_TRUE(Tessarin::Tools::SaveGrayScaleTiff(FilePath(t.folder.File(name)), slice, nullptr).IsTrue());
+             t.WriteImageStack("tiff.isi", {"s0.tif", "s1.tif"});
+             return std::vector<std::string>{"tiff.isi"};
+         },
+         true, true, 2},
+        {"JPEG stack",
+         [](ScanLoading& t) {
+             for (const char* name : {"j0.jpg", "j1.jpg"}) {
+                 Tessarin::Tools::Image2DRgba image;
+                 EXPECT_TRUE(image.Allocate(8, 8));
+                 image.Fill(Tessarin::Tools::ColorRgba<unsigned char>(90, 90, 90, 255));
+                 EXPECT_TRUE(image.SaveJPEG(FilePath(t.folder.File(name)), 100));
+             }
+             t.WriteImageStack("jpeg.isi", {"j0.jpg", "j1.jpg"});
+             return std::vector<std::string>{"jpeg.isi"};
+         },
+         true, true, 2},
+        {".ply", write("mesh.ply", kPlainPly), true, false, 3},
+        {".PLY", write("MESH.PLY", kPlainPly), true, false, 3},
+        {".stl", write("mesh.stl", kStl), true, false, 3},
+        {".obj", write("mesh.obj", kObj), true, false, 3},
+        {".wrl",
+         [](ScanLoading& t) {
+             Tessarin::Tools::VRMLFile::PlacedMeshes shapes(1);
+             shapes[0].mesh = std::make_unique<TriangleMesh>();
+             shapes[0].placement = std::make_unique<Tessarin::Math::Identity4x4<float>>();
+             TriangleMesh& mesh = *shapes[0].mesh;
+             mesh.AddTriangle(mesh.AddVertex(0, 0, 0, false), mesh.AddVertex(2, 0, 0, false),
+                              mesh.AddVertex(0, 2, 1, false), false);
+             mesh.PerformWork(TriangleMesh::kAllWork, nullptr);
+             EXPECT_TRUE(Tessarin::Tools::VRMLFile().SaveToFile(FilePath(t.folder.File("mesh.wrl")), shapes, {},
+                                                                nullptr));
+             return std::vector<std::string>{"mesh.wrl"};
+         },
+         true, false, 3},
+        {"unknown extension", write("notes.txt", "not a specimen"), false, false, 3},
+        {"compressed NIfTI", write("ball.nii.gz", BallNifti(8).Single()), false, false, 3},
+        {"missing mesh file", [](ScanLoading&) { return std::vector<std::string>{"absent.ply"}; }, false, false, 3},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ScanLoading::TearDown();
+        const std::vector<std::string> names = kind.make(*this);
+        const bool loaded = LoadFiles(names);
+        EXPECT_EQ(loaded, kind.loaded);
+        EXPECT_EQ(scan.HasVolume(), kind.volume);
+        EXPECT_EQ(scan.GetNumberOfSections(), kind.volume ? 1 : 0);
+        EXPECT_EQ(workflow.Selected(SelectionSet_Workflow::ApplicationTabs()), kind.applicationTab);
+        if (kind.loaded && !kind.volume) {
+            EXPECT_TRUE(scan.HasSurface());
+            EXPECT_EQ(scan.GetNumberOfSurfaces(), 1);
+            EXPECT_EQ(scan.GetSurfaceTriangleCount(0), 1);
+            EXPECT_EQ(scan.GetProjectPath().GetFullPath(), folder.File("specimen.qlmr"));
+        }
+        if (!kind.loaded) {
+            EXPECT_TRUE(scan.GetProjectPath().GetFullPath().empty());
+        }
+    }
+}
+
+TEST_F(ScanLoading, AMissingOrUnreadableMeshOfAKnownKindLeavesOneEmptySurfaceOthersNone)
+{
+    folder.Write("broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n0\n");
+    EXPECT_FALSE(LoadFiles({"broken.ply"}));
+    EXPECT_EQ(scan.GetNumberOfSurfaces(), 1);
+    EXPECT_FALSE(scan.HasSurface());
+    folder.Write("notes.txt", "x");
+    EXPECT_FALSE(LoadFiles({"notes.txt"}));
+    EXPECT_EQ(scan.GetNumberOfSurfaces(), 0);
+}
+
+TEST_F(ScanLoading, SeveralMeshFilesOrNoFilesTakeTheDicomRoute)
+{
+    folder.Write("a.ply", kPlainPly);
+    folder.Write("b.ply", kPlainPly);
+    for (const std::vector<std::string>& names : {std::vector<std::string>{"a.ply", "b.ply"}, std::vector<std::string>{}}) {
+        progress.steps.clear();
+        EXPECT_FALSE(LoadFiles(names));
+        EXPECT_TRUE(progress.Saw("Loading DICOM"));
+        EXPECT_FALSE(progress.Saw("Loading surface"));
+        EXPECT_EQ(scan.GetNumberOfSurfaces(), 0);
+    }
+}
+
+TEST_F(ScanLoading, AVolumeReportsItsStepsInOrderAndGetsTheDefaultIsosurface)
+{
+    folder.Write("ball.nii", BallNifti(12).Single());
+    ASSERT_TRUE(LoadFiles({"ball.nii"}));
+    EXPECT_TRUE(progress.SawInOrder({"Loading stack", "Analyzing data", "Allocating memory", "Isosurfacing (1 of 1)",
+                                     "Extracting", "Processing", "Done."}));
+    EXPECT_EQ(progress.steps.back(), "Done.");
+
+    ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
+    const Scan::Surface& surface = scan.GetSurfaces().at(0);
+    EXPECT_EQ(surface.name, "");
+    EXPECT_EQ(surface.color, Scan::MakeColor(200, 200, 200));
+    EXPECT_EQ(surface.meshes.size(), 1u);
+    EXPECT_GT(surface.GetNumberOfTriangles(), 0);
+    EXPECT_TRUE(scan.HasSurface());
+    EXPECT_EQ(workflow.Selected(SelectionSet_Scan::SelectedSurface()), 0);
+    EXPECT_EQ(workflow.Selected(SelectionSet_Scan::LengthUnits()), 2);
+    EXPECT_FALSE(scan.IsDirty());
+    EXPECT_EQ(scan.GetProjectPath().GetFullPath(), folder.File("specimen.qlmr"));
+    // The window controls offer the found ranges and select the defaults.
+    int low = 0, high = 0;
+    ASSERT_TRUE(workflow.GetSelectionSetRange(SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth(), low, high)
+                    .IsTrue());
+    EXPECT_LT(low, high);
+    EXPECT_EQ(workflow.Selected(SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth()), scan.GetDefaultWidth());
+    EXPECT_EQ(workflow.Selected(SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel()), scan.GetDefaultLevel());
+}
+
+TEST_F(ScanLoading, AMeshReportsItsStepsGetsMillimetresAndFollowsItsColours)
+{
+    workflow.Select(SelectionSet_Scan::LengthUnits(), 5, false).IsTrue();
+    folder.Write("coloured.ply", kColouredPly);
+    ASSERT_TRUE(LoadFiles({"coloured.ply"}));
+    EXPECT_TRUE(progress.SawInOrder({"Loading surface", "Examining surface", "Done."}));
+    EXPECT_TRUE(workflow.Has(SelectionSet_ViewOptions::ViewOptions(), kNaturalColorOption));
+    EXPECT_EQ(workflow.Selected(SelectionSet_Scan::LengthUnits()), 2);
+    EXPECT_EQ(workflow.Selected(SelectionSet_Scan::SelectedSurface()), 0);
+    EXPECT_FALSE(scan.IsDirty());
+    ASSERT_NE(scan.GetLandmarkManager(), nullptr);
+    EXPECT_GT(scan.GetLandmarkManager()->GetLandmarkSize(), 0.0f);
+
+    folder.Write("plain.ply", kPlainPly);
+    ASSERT_TRUE(LoadFiles({"plain.ply"}));
+    EXPECT_FALSE(workflow.Has(SelectionSet_ViewOptions::ViewOptions(), kNaturalColorOption));
+}
+
+TEST_F(ScanLoading, AFailingLoaderStopsTheLoadWithItsMessage)
+{
+    folder.Write("short.nii", BallNifti(8).Single().substr(0, 400));
+    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+    EXPECT_FALSE(LoadFiles({"short.nii"}));
+    EXPECT_FALSE(progress.Saw("Analyzing data"));
+    EXPECT_FALSE(scan.HasVolume());
+    EXPECT_EQ(scan.GetNumberOfSurfaces(), 0);
+}
+
+// ---- Histogram analysis ----
+
+TEST(ScanVolumeAnalysis, TheBinCountFollowsTheSpan)
+{
+    const struct {
+        float minimum, maximum;
+        int32_t bins;
+    } spans[] = {{0, 4095, 256}, {-32768, 32767, 1023}, {-20000, 30000, 781}, {0, 0, 256}, {-32768, 98304, 1024}};
+    for (const auto& span : spans)
+        EXPECT_EQ(HistogramBinsForSpan(span.minimum, span.maximum), span.bins) << span.minimum << " " << span.maximum;
+}
+
+TEST(ScanVolumeAnalysis, TwoPassesCoverTheObservedRange)
+{
+    Array3DLarge<short> volume;
+    ASSERT_TRUE(volume.Allocate(64, 64, 1));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            volume.GetSlice(0).GetRow(y)[x] = short(y * 64 + x);
+    Tessarin::Math::Histogram histogram;
+    LoadProgress progress;
+    FillVolumeHistogram(histogram, {&volume}, progress);
+    EXPECT_EQ(histogram.GetNumberOfBins(), 256);
+    EXPECT_EQ(histogram.GetLow(), 0.0f);
+    EXPECT_EQ(histogram.GetHigh(), 4095.0f);
+    EXPECT_EQ(histogram.GetMaximum(), 4095.0f);
+    EXPECT_EQ(histogram.GetCount(), 4096);
+    EXPECT_EQ(progress.steps.back(), "Done.");
+}
+
+TEST(ScanVolumeAnalysis, CentreAndDefaultIsoValueOfTwoEqualPeaks)
+{
+    // Half the voxels 0, half 1000: both end bins are cut at twice the mean, so the centroid is halfway.
+    Array3DLarge<short> volume;
+    ASSERT_TRUE(volume.Allocate(16, 16, 2));
+    volume.GetSlice(0).Fill(short(0));
+    volume.GetSlice(1).Fill(short(1000));
+    Tessarin::Math::Histogram histogram;
+    FillVolumeHistogram(histogram, {&volume}, Tessarin::Tools::NullProgressManager::GetInstance());
+    EXPECT_FLOAT_EQ(HistogramCentreValue(histogram), 500.0f);
+    EXPECT_EQ(HistogramDefaultIsoValue(histogram), 1000);
+
+    // With no bin above half the average count there is no default.
+    Tessarin::Math::Histogram flat;
+    flat.Initialize(0, 255, 256);
+    EXPECT_EQ(HistogramDefaultIsoValue(flat), std::nullopt);
+}
+
+TEST(ScanVolumeAnalysis, WindowDefaultsFollowTheCentreAndTheModality)
+{
+    const struct {
+        float centre;
+        bool mr;
+        int32_t width, level;
+    } cases[] = {{200, false, 100, -150}, {-100, false, 100, 50}, {200, true, 500, 100}, {-100, true, -250, -50}};
+    for (const auto& c : cases) {
+        const VolumeWindowDefaults defaults = ComputeWindowDefaults(0, 1000, c.centre, c.mr);
+        EXPECT_EQ(defaults.width, c.width) << c.centre << " " << c.mr;
+        EXPECT_EQ(defaults.level, c.level) << c.centre << " " << c.mr;
+    }
+    // Ranges: the low end widened to -|C|, the high end to 1.25 x (and for MR the low end to 0.75 x).
+    EXPECT_EQ(ComputeWindowDefaults(0, 1000, 200, false).widthRange, Tessarin::Tools::Box1D<int>(-200, 1450));
+    EXPECT_EQ(ComputeWindowDefaults(0, 1000, 200, true).levelRange, Tessarin::Tools::Box1D<int>(-150, 1400));
+    EXPECT_EQ(ComputeWindowDefaults(-32768, 32767, 0, false).widthRange, Tessarin::Tools::Box1D<int>(-32768, 65535));
+}
+
+TEST_F(ScanLoading, AnMrSeriesOpensWithTheMrWindow)
+{
+    folder.Write("ball.nii", BallNifti(8).Single());
+    ASSERT_TRUE(LoadFiles({"ball.nii"}, "mr"));
+    const int32_t mrWidth = scan.GetDefaultWidth();
+    ASSERT_TRUE(LoadFiles({"ball.nii"}, "CT"));
+    // The same voxels: 2.5 x C against 0.5 x C.
+    EXPECT_NEAR(double(mrWidth), 5.0 * scan.GetDefaultWidth(), 5.0);
+}
+
+// ---- Slicing hooks, modified state and records ----
+
+namespace {
+
+TriangleMesh* LoadedTriangle(float offset)
+{
+    auto* mesh = new TriangleMesh();
+    mesh->AddTriangle(mesh->AddVertex(offset, 0, 0, false), mesh->AddVertex(offset + 2, 0, 0, false),
+                      mesh->AddVertex(offset, 4, 6, false), false);
+    mesh->PerformWork(TriangleMesh::kAllWork, nullptr);
+    return mesh;
+}
+
+class HookSelection : public Tessarin::Workflow::SelectionContext {
+public:
+    HookSelection() { CreateSelectionSet(SelectionSet_Scan::SelectedSurface(), true, -1, true, true).IsTrue(); }
+};
+
+}  // namespace
+
+TEST(ScanSlicingHooks, ASurfaceOnlyScanSlicesOverTheSelectedSurface)
+{
+    Scan scan;
+    HookSelection selection;
+    Scan::Surface surface(-1, 3);
+    surface.meshes.push_back(LoadedTriangle(10));
+    scan.AddSurface(surface);
+    Point3D<float> point(7, 7, 7);
+    Box3D<float> box;
+    EXPECT_EQ(scan.GetNumberOfSlicingSections(selection), 0);
+    EXPECT_FALSE(scan.GetDefaultSliceAvatar(selection, point));
+    EXPECT_FALSE(scan.GetSectionBoundingBox(selection, 0, box));
+
+    selection.Select(SelectionSet_Scan::SelectedSurface(), 3, false).IsTrue();
+    EXPECT_EQ(scan.GetNumberOfSlicingSections(selection), 1);
+    ASSERT_TRUE(scan.GetSectionBoundingBox(selection, 5, box));
+    EXPECT_EQ(box, Box3D<float>(10, 0, 0, 2, 4, 6));
+    ASSERT_TRUE(scan.GetDefaultSliceAvatar(selection, point));
+    EXPECT_EQ(point, Point3D<float>(11, 2, 3));
+
+    selection.Select(SelectionSet_Scan::SelectedSurface(), 8, false).IsTrue();
+    EXPECT_EQ(scan.GetNumberOfSlicingSections(selection), 0);
+}
+
+TEST(ScanSlicingHooks, ASurfaceWithEmptyMeshesGivesTheOriginAndFalse)
+{
+    Scan scan;
+    HookSelection selection;
+    Scan::Surface surface(-1, 0);
+    surface.ResetMeshes(2);
+    scan.AddSurface(surface);
+    selection.Select(SelectionSet_Scan::SelectedSurface(), 0, false).IsTrue();
+    Point3D<float> point(7, 7, 7);
+    EXPECT_FALSE(scan.GetDefaultSliceAvatar(selection, point));
+    EXPECT_EQ(point, Point3D<float>(0, 0, 0));
+}
+
+TEST(ScanModifiedState, SurfacesAndLandmarksMakeTheScanDirtyUntilCleared)
+{
+    Scan scan;
+    scan.SetDirty(false);
+    EXPECT_FALSE(scan.IsDirty());
+    scan.AddSurface(Scan::Surface(300, -1));
+    EXPECT_TRUE(scan.IsDirty());
+    scan.SetDirty(false);
+    EXPECT_FALSE(scan.IsDirty());
+    scan.GetLandmarkManager()->SetModified(true);
+    EXPECT_TRUE(scan.IsDirty());
+    scan.SetDirty(false);
+    EXPECT_FALSE(scan.GetLandmarkManager()->IsModified());
+}
+
+TEST(ScanPatientRecord, SurfacesAreListedByAscendingId)
+{
+    Scan scan;
+    for (int32_t id : {5, 1, 3}) {
+        Scan::Surface surface(100 * id, id);
+        surface.SetName("s" + std::to_string(id));
+        surface.SetColor(Scan::MakeColor(uint8_t(id), 2, 3));
+        scan.AddSurface(surface);
+    }
+    Tessarin::Tellarion::PatientRecord record;
+    record.surfaces.resize(7);
+    scan.FillPatientRecord(record);
+    ASSERT_EQ(record.surfaces.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const int32_t id = int32_t(2 * i + 1);
+        EXPECT_EQ(record.surfaces[i].id, id);
+        EXPECT_EQ(record.surfaces[i].isoValue, 100 * id);
+        EXPECT_EQ(record.surfaces[i].name, "s" + std::to_string(id));
+        EXPECT_EQ(record.surfaces[i].red, uint8_t(id));
+        EXPECT_EQ(record.surfaces[i].blue, 3);
+    }
+}
