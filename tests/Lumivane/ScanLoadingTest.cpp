@@ -572,9 +572,11 @@ TEST_F(ScanLoading, ASavedVolumeReopensWithItsLandmarksSurfacesAndWindow)
     ASSERT_TRUE(scan.SaveProjectFile(&workflow));
     EXPECT_FALSE(scan.IsDirty());
 
+    // Opened again in a new session: a fresh scan and workflow.
     Scan reopened;
+    LoadWorkflow session;
     Scan::Series series = scan.GetSeries();
-    ASSERT_TRUE(reopened.Load(scan.GetProjectPath(), &workflow, Scan::Patient(), Scan::Study(), series, false,
+    ASSERT_TRUE(reopened.Load(scan.GetProjectPath(), &session, Scan::Patient(), Scan::Study(), series, false,
                               progress));
     EXPECT_FALSE(reopened.IsDirty());
     // The project's surfaces replace the default one and are extracted again, numbered by their place in the
@@ -592,11 +594,11 @@ TEST_F(ScanLoading, ASavedVolumeReopensWithItsLandmarksSurfacesAndWindow)
     EXPECT_EQ(second.name, "bone");
     EXPECT_EQ(second.color, Scan::MakeColor(10, 20, 30));
     EXPECT_GT(second.GetNumberOfTriangles(), 0);
-    EXPECT_EQ(workflow.Selected(SelectionSet_Scan::SelectedSurface()), 0);
+    EXPECT_EQ(session.Selected(SelectionSet_Scan::SelectedSurface()), 0);
     // The stored window wins over the one found from the voxels.
     EXPECT_EQ(reopened.GetDefaultWidth(), 333);
     EXPECT_EQ(reopened.GetDefaultLevel(), 44);
-    EXPECT_EQ(workflow.Selected(SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth()), 333);
+    EXPECT_EQ(session.Selected(SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth()), 333);
 }
 
 TEST_F(ScanLoading, ASavedMeshReopensWithItsNameColourLandmarksAndUnits)
