@@ -6,6 +6,11 @@
 #include "OctFixture.h"
 #include "TempFolder.h"
 
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/ScanLandmark.h"
+#include "Landmark/TypedLandmarkQueries.h"
+#include "OrbelleFile.h"
+
 #include "Corlune/LandmarkManager3D.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Platform/Testing.h"
@@ -22,6 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
 using Tessarin::Tools::Array3DLarge;
@@ -511,4 +521,222 @@ TEST(ScanPatientRecord, SurfacesAreListedByAscendingId)
         EXPECT_EQ(record.surfaces[i].red, uint8_t(id));
         EXPECT_EQ(record.surfaces[i].blue, 3);
     }
+}
+
+// ---- Project file ----
+
+namespace {
+
+ScanLandmark NamedLandmark(const std::string& name, float x, float y, float z, int32_t surface)
+{
+    ScanLandmark landmark;
+    landmark.AssignRay(Tessarin::Tools::Ray3D<float>(Point3D<float>(x, y, z), Tessarin::Tools::Vector3D<float>(0, 0, 1)));
+    landmark.SetName(name);
+    landmark.SetSurfaceID(surface);
+    return landmark;
+}
+
+std::vector<const ScanLandmark*> LandmarksOf(Scan& scan)
+{
+    std::vector<const ScanLandmark*> landmarks;
+    TypedLandmarkQueries::GetLandmarks(*scan.GetOrbelleLandmarkManager(), landmarks, 0);
+    return landmarks;
+}
+
+// A project at the path, written by the product's writer, with the given image stack and one landmark.
+void WriteProject(const FilePath& path, const Tessarin::Tellarion::ImageStackInfo& stack)
+{
+    OrbelleLandmarkManager manager;
+    manager.DisableProcessing();
+    manager.AddLandmark(NamedLandmark("stacked", 1, 2, 1, 0));
+    Tessarin::Tellarion::PatientRecord record;
+    record.imageStack = stack;
+    std::string error;
+    ASSERT_TRUE(OrbelleFile::Write(nullptr, path, &manager, record, error)) << error;
+}
+
+}  // namespace
+
+TEST_F(ScanLoading, ASavedVolumeReopensWithItsLandmarksSurfacesAndWindow)
+{
+    folder.Write("ball.nii", BallNifti(12).Single());
+    ASSERT_TRUE(LoadFiles({"ball.nii"}));
+    Scan::Surface bone(500, 4);
+    bone.SetName("bone");
+    bone.SetColor(Scan::MakeColor(10, 20, 30));
+    scan.AddSurface(bone);
+    scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark("nasion", 5.5f, 6, 7, 4));
+    workflow.Select(SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth(), 333, true).IsTrue();
+    workflow.Select(SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel(), 44, true).IsTrue();
+    ASSERT_TRUE(scan.IsDirty());
+    ASSERT_TRUE(scan.SaveProjectFile(&workflow));
+    EXPECT_FALSE(scan.IsDirty());
+
+    // Opened again in a new session: a fresh scan and workflow.
+    Scan reopened;
+    LoadWorkflow session;
+    Scan::Series series = scan.GetSeries();
+    ASSERT_TRUE(reopened.Load(scan.GetProjectPath(), &session, Scan::Patient(), Scan::Study(), series, false,
+                              progress));
+    EXPECT_FALSE(reopened.IsDirty());
+    // The project's surfaces replace the default one and are extracted again, numbered by their place in the
+    // file; the landmark still lies on the surface it was placed on, and the first listed is selected.
+    ASSERT_EQ(reopened.GetNumberOfSurfaces(), 2);
+    const Scan::Surface& first = reopened.GetSurfaces().at(0);
+    const Scan::Surface& second = reopened.GetSurfaces().at(1);
+    const std::vector<const ScanLandmark*> landmarks = LandmarksOf(reopened);
+    ASSERT_EQ(landmarks.size(), 1u);
+    EXPECT_EQ(landmarks[0]->GetName(), "nasion");
+    EXPECT_EQ(landmarks[0]->GetSurfaceID(), 1);
+    EXPECT_EQ(landmarks[0]->origin, Point3D<float>(5.5f, 6, 7));
+    EXPECT_EQ(first.isoValue, scan.GetSurfaces().at(0).isoValue);
+    EXPECT_EQ(second.isoValue, 500);
+    EXPECT_EQ(second.name, "bone");
+    EXPECT_EQ(second.color, Scan::MakeColor(10, 20, 30));
+    EXPECT_GT(second.GetNumberOfTriangles(), 0);
+    EXPECT_EQ(session.Selected(SelectionSet_Scan::SelectedSurface()), 0);
+    // The stored window wins over the one found from the voxels.
+    EXPECT_EQ(reopened.GetDefaultWidth(), 333);
+    EXPECT_EQ(reopened.GetDefaultLevel(), 44);
+    EXPECT_EQ(session.Selected(SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth()), 333);
+}
+
+TEST_F(ScanLoading, ASavedMeshReopensWithItsNameColourLandmarksAndUnits)
+{
+    folder.Write("mesh.ply", kPlainPly);
+    ASSERT_TRUE(LoadFiles({"mesh.ply"}));
+    {
+        Scan::Surface named = scan.GetSurfaces().at(0);
+        named.SetName("skull");
+        named.SetColor(Scan::MakeColor(1, 2, 3));
+        scan.AddSurface(named);
+    }
+    scan.GetLandmarkManager()->SetLengthUnits(1);
+    scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark("tip", 2, 0, 0, 0));
+    ASSERT_TRUE(scan.SaveProjectFile(nullptr));
+
+    ASSERT_TRUE(LoadFiles({"mesh.ply"}));
+    ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
+    EXPECT_EQ(scan.GetSurfaces().at(0).name, "skull");
+    EXPECT_EQ(scan.GetSurfaces().at(0).color, Scan::MakeColor(1, 2, 3));
+    ASSERT_EQ(LandmarksOf(scan).size(), 1u);
+    EXPECT_EQ(LandmarksOf(scan)[0]->GetName(), "tip");
+    // An existing project keeps its units instead of the millimetres of a first opening.
+    EXPECT_EQ(workflow.Selected(SelectionSet_Scan::LengthUnits()), 1);
+    EXPECT_FALSE(scan.IsDirty());
+}
+
+TEST_F(ScanLoading, AFailedSaveKeepsTheScanDirtyAndTheOldFileWhole)
+{
+    folder.Write("mesh.ply", kPlainPly);
+    ASSERT_TRUE(LoadFiles({"mesh.ply"}));
+    scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark("first", 0, 0, 0, 0));
+    ASSERT_TRUE(scan.SaveProjectFile(nullptr));
+    const std::string saved = folder.Read("specimen.qlmr");
+
+    struct Failure {
+        const char* name;
+        std::function<bool()> arrange;  // false when the failure cannot be made for this process
+        std::function<void()> undo;
+    };
+    rlimit oldLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    const Failure failures[] = {
+        {"read-only folder",
+         [&] {
+             std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_exec);
+             // The superuser writes into read-only folders all the same.
+             return access(folder.Path().c_str(), W_OK) != 0;
+         },
+         [&] { std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all); }},
+        {"file size limit",
+         [&] {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit small = oldLimit;
+             small.rlim_cur = 64;
+             return setrlimit(RLIMIT_FSIZE, &small) == 0;
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &oldLimit);
+             signal(SIGXFSZ, SIG_DFL);
+         }},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark("unsaved", 1, 1, 1, 0));
+        ASSERT_TRUE(scan.IsDirty());
+        const bool arranged = failure.arrange();
+        const bool written = arranged && scan.SaveProjectFile(nullptr);
+        failure.undo();
+        if (!arranged)
+            continue;
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(scan.IsDirty());
+        EXPECT_EQ(folder.Read("specimen.qlmr"), saved);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2) << "no temporary file";
+    }
+}
+
+TEST_F(ScanLoading, AProjectFileAsTheSpecimenLoadsTheStackItNames)
+{
+    Array3DLarge<short> slice;
+    ASSERT_TRUE(slice.Allocate(6, 5, 1));
+    slice.GetSlice(0).Fill(short(500));
+    std::vector<FilePath> files;
+    for (const char* name : {"s0.tif", "s1.tif", "s2.tif"}) {
+        files.emplace_back(folder.File(name));
+        ASSERT_TRUE(Tessarin::Tools::SaveGrayScaleTiff(files.back(), slice, nullptr).IsTrue());
+    }
+    Tessarin::Tellarion::ImageStackInfo stack;
+    stack.SetSpacing(Point3D<float>(0.5f, 0.25f, 2));
+    stack.SetUnits("um");
+    stack.SetFiles(files);
+    WriteProject(FilePath(folder.File("specimen.qlmr")), stack);
+
+    ASSERT_TRUE(LoadFiles({"specimen.qlmr"}));
+    EXPECT_TRUE(scan.HasVolume());
+    ASSERT_EQ(scan.GetNumberOfSections(), 1);
+    const Array3DLarge<short>* voxels = scan.GetRawVolume(0);
+    ASSERT_NE(voxels, nullptr);
+    EXPECT_EQ(voxels->GetWidth(), 6);
+    EXPECT_EQ(voxels->GetHeight(), 5);
+    EXPECT_EQ(voxels->GetDepth(), 3);
+    EXPECT_EQ(scan.GetImageStackInfo().GetSpacing(), Point3D<float>(0.5f, 0.25f, 2));
+    EXPECT_EQ(scan.GetImageStackInfo().GetUnits(), "um");
+    ASSERT_EQ(LandmarksOf(scan).size(), 1u);
+    EXPECT_EQ(LandmarksOf(scan)[0]->GetName(), "stacked");
+}
+
+TEST_F(ScanLoading, ADamagedProjectFileIsShownWithTheReadersText)
+{
+    const std::string newer = "Unable to open file. The file was created by a newer version of the software.";
+    folder.Write("specimen.qlmr", "Version 2\r\nQuorvalen Quillomere (TM)\r\n");
+    // As the specimen: nothing to load, and the box says why and which file.
+    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+    EXPECT_FALSE(LoadFiles({"specimen.qlmr"}));
+    EXPECT_FALSE(scan.HasVolume());
+    const std::string text = Platform::Testing::LastMessageBox().text;
+    EXPECT_NE(text.find(newer), std::string::npos) << text;
+    EXPECT_NE(text.find("Could not open/read Quillomere file: " + folder.File("specimen.qlmr")), std::string::npos)
+        << text;
+
+    // As the project of a mesh: one OK box with the reader's text, and the mesh opens all the same.
+    folder.Write("mesh.ply", kPlainPly);
+    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+    ASSERT_TRUE(LoadFiles({"mesh.ply"}));
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text, newer);
+    EXPECT_EQ(scan.GetNumberOfSurfaces(), 1);
+    EXPECT_EQ(folder.Read("specimen.qlmr"), "Version 2\r\nQuorvalen Quillomere (TM)\r\n") << "never written";
+}
+
+TEST_F(ScanLoading, AMissingProjectFileChangesNothing)
+{
+    Tessarin::Tellarion::PatientRecord record;
+    record.patient.Set(Tessarin::Tellarion::PersonName(), "kept", "", "");
+    scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark("kept", 0, 0, 0, 0));
+    EXPECT_TRUE(scan.LoadProjectFile(FilePath(folder.File("absent.qlmr")), &workflow,
+                                     Tessarin::Tools::NullProgressManager::GetInstance(), record));
+    EXPECT_EQ(record.patient.GetID(), "kept");
+    EXPECT_EQ(LandmarksOf(scan).size(), 1u);
 }

@@ -444,7 +444,9 @@ TEST_F(VolumeSetup, AFailureIsShownInOneBoxAndLeavesNoSection)
 {
     scan.AddCountingSection();
     ExpectFailure("absent.isi", "Could not open/read image stack file: " + folder.File("absent.isi"));
-    ExpectFailure("project.qlmr", "Could not open/read Quillomere file: " + folder.File("project.qlmr"));
+    // A project file's reader says why first.
+    ExpectFailure("project.qlmr", "Could not open file: " + folder.File("project.qlmr") +
+                                      "\r\n\r\nCould not open/read Quillomere file: " + folder.File("project.qlmr"));
     ExpectFailure("absent.nii", "Could not open file: " + folder.File("absent.nii"));
     ExpectFailure("absent.hdr", "Could not open header file: " + folder.File("absent.hdr"));
     ExpectFailure("absent.oct", "Error loading OCT frames: " + folder.File("absent.oct"));

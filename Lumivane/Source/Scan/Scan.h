@@ -199,6 +199,18 @@ public:
     // The records the scan was opened from and one surface entry per surface in id order.
     void FillPatientRecord(Tessarin::Tellarion::PatientRecord& record) const;
 
+    // ---- Project file (ScanProjectFile.cpp) ----
+    // The landmarks, records, surfaces and window into the project file at the project path. The scan becomes
+    // clean only when the file was written whole; after a failure it stays dirty and the old file is unchanged.
+    // False also when the landmark manager is not the product's.
+    virtual bool SaveProjectFile(Tessarin::Workflow::IWorkflow* workflow);
+    // The project file at the path into the landmark manager and the record (its surfaces are those the load
+    // extracts). A missing file is no error; a damaged one is shown once in a message box and what was read
+    // stays. False only when the landmark manager is not the product's. The progress manager is not used.
+    virtual bool LoadProjectFile(const Tessarin::Tools::FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
+                                 Tessarin::Tools::ProgressManager& progress,
+                                 Tessarin::Tellarion::PatientRecord& record);
+
     // ---- Slice intersections (ScanIntersections.cpp) ----
     // Asks for the polylines where the selected surface meets the three planes (point and normal each); only the
     // newest request made before the slice planes rest is computed, on the scan's worker.
@@ -424,8 +436,9 @@ protected:
                   Tessarin::Tools::ProgressManager& progress);
     // The histogram, window defaults and ranges of the loaded voxels; without recorded surfaces, the default
     // isosurface joins the record.
-    void AnalyzeVolume(Tessarin::Workflow::SelectionContext* selection, Tessarin::Tellarion::PatientRecord& record,
-                       Tessarin::Tools::ProgressManager& progress);
+    // A project file with a stored window keeps it as the default.
+    void AnalyzeVolume(Tessarin::Workflow::SelectionContext* selection, const Tessarin::Tools::FilePath& projectPath,
+                       Tessarin::Tellarion::PatientRecord& record, Tessarin::Tools::ProgressManager& progress);
     // The record's surfaces, one after the other; false when an extraction failed (that surface is dropped).
     bool ExtractRecordedSurfaces(Tessarin::Workflow::SelectionContext* selection,
                                  const Tessarin::Tellarion::PatientRecord& record,

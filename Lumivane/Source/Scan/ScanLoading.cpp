@@ -2,6 +2,7 @@
 // default isosurface found from the voxels, and the scan's answers to the slicing behaviours and to the question
 // whether anything needs saving.
 #include "Scan/Scan.h"
+#include "OrbelleFile.h"
 #include "Scan/VolumeHistogram.h"
 
 #include "Corlune/LandmarkManager3D.h"
@@ -98,15 +99,15 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
     Tessarin::Tools::KestrowSteps steps(&progress, 2);
     if (steps.Begin(std::string())) {
         Tessarin::Tools::KestrowSteps volume(steps.Sub(), 3);
-        if (imageStack) {
-            if (volume.Begin("Loading stack") && !SetupDicomFromImageStack(files.front(), workflow, *volume.Sub()))
+        if (volume.Begin(imageStack ? "Loading stack" : "Loading DICOM")) {
+            const bool loaded = imageStack ? SetupDicomFromImageStack(files.front(), workflow, *volume.Sub())
+                                           : LoadSeries(workflow, m_patient, m_study, m_series, *volume.Sub());
+            if (!loaded)
                 return false;
-        } else if (volume.Begin("Loading DICOM") &&
-                   !LoadSeries(workflow, m_patient, m_study, m_series, *volume.Sub())) {
-            return false;
+            LoadProjectFile(projectPath, workflow, Tessarin::Tools::NullProgressManager::GetInstance(), record);
         }
         if (volume.Begin("Analyzing data"))
-            AnalyzeVolume(selection, record, *volume.Sub());
+            AnalyzeVolume(selection, projectPath, record, *volume.Sub());
         if (volume.Begin("Allocating memory") && !AllocateMemory(*volume.Sub()))
             return false;
         volume.Done();
@@ -127,8 +128,8 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
     return true;
 }
 
-void Scan::AnalyzeVolume(SelectionContext* selection, Tessarin::Tellarion::PatientRecord& record,
-                         ProgressManager& progress)
+void Scan::AnalyzeVolume(SelectionContext* selection, const FilePath& projectPath,
+                         Tessarin::Tellarion::PatientRecord& record, ProgressManager& progress)
 {
     std::vector<const Tessarin::Tools::Array3DLarge<short>*> volumes;
     for (int32_t i = 0; i < GetNumberOfSections(); ++i)
@@ -144,6 +145,11 @@ void Scan::AnalyzeVolume(SelectionContext* selection, Tessarin::Tellarion::Patie
     m_defaultLevel = defaults.level;
     m_widthRange = defaults.widthRange;
     m_levelRange = defaults.levelRange;
+    // The project file's reader has already selected the window the user saved.
+    if (selection != nullptr && OrbelleFile::HasContrastAndBrightness(projectPath)) {
+        m_defaultWidth = selection->GetSelection(SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth());
+        m_defaultLevel = selection->GetSelection(SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel());
+    }
     ResetDefaultWidthAndLevel(selection);
     if (record.surfaces.empty() && iso.has_value())
         record.surfaces.push_back(IsoSurfaceSetting{0, *iso, std::string(), 200, 200, 200});
@@ -208,6 +214,7 @@ bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* 
                     Tessarin::Tellarion::PatientRecord& record, ProgressManager& progress)
 {
     SelectionContext* selection = workflow;
+    LoadProjectFile(projectPath, workflow, Tessarin::Tools::NullProgressManager::GetInstance(), record);
     Surface surface(-1, -1);
     if (!record.surfaces.empty()) {
         surface.SetName(record.surfaces.front().name);

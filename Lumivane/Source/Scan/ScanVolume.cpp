@@ -1,5 +1,7 @@
 // The scan's volume sections, their palettes and fused program, and the set-up of a volume that does not come
 // from DICOM files.
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "OrbelleFile.h"
 #include "Scan/NiftiVolume.h"
 #include "Scan/OctVolume.h"
 #include "Scan/QuillomereDicomSection.h"
@@ -17,6 +19,7 @@
 #include "Tools/StringUtilities.h"
 #include "Tools/WriterLock.h"
 #include "UI/CommonDialogs.h"
+#include "Workflow/IWorkflow.h"
 
 using Tessarin::Tools::FilePath;
 using Tessarin::Tools::FormatToString;
@@ -55,6 +58,31 @@ Result ScanStackFailure(const char* function, const std::string& message)
 bool HasExtension(const FilePath& path, const char* extension)
 {
     return Tessarin::Tools::EqualsIgnoreCase(path.GetExtension(), extension);
+}
+
+// The stack description a ".qlmr" project or an ".isi" file holds, into the record. A project's landmarks and
+// records are read into a manager of its own and not kept: the load reads the project again into the scan.
+Result ReadStackDescription(const FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
+                            Tessarin::Tellarion::PatientRecord& record)
+{
+    constexpr const char* function = "SetupDicomFromImageStack";
+    if (!HasExtension(path, ".qlmr")) {
+        if (record.imageStack.Read(path))
+            return Tessarin::Type::True();
+        return ScanStackFailure(function,
+                                FormatToString("Could not open/read image stack file: %s", path.GetFullPath().c_str()));
+    }
+    OrbelleLandmarkManager manager;
+    manager.DisableProcessing();
+    std::string error;
+    if (OrbelleFile::Read(workflow, path, &manager, record, error))
+        return Tessarin::Type::True();
+    const std::string text = FormatToString("Could not open/read Quillomere file: %s", path.GetFullPath().c_str());
+    if (error.empty())
+        return ScanStackFailure(function, text);
+    // The reader's own words say what is wrong with the file; the line after them names it.
+    Result reason = ScanStackFailure(function, error);
+    return Tessarin::Type::Error().Wrap("Scan", function, text, reason, -3);
 }
 
 }  // namespace
@@ -153,7 +181,7 @@ Result Scan::LoadImageStack(Tessarin::Tools::Array3DLarge<short>& volume, const 
                                            first.GetExtension().c_str()));
 }
 
-bool Scan::SetupDicomFromImageStack(const FilePath& path, Tessarin::Workflow::IWorkflow*,
+bool Scan::SetupDicomFromImageStack(const FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
                                     Tessarin::Tools::ProgressManager& progress)
 {
     FreeMemory();
@@ -171,15 +199,9 @@ bool Scan::SetupDicomFromImageStack(const FilePath& path, Tessarin::Workflow::IW
         } else if (HasExtension(path, ".oct")) {
             loaded = LoadOct(voxels, path, m_imageStackInfo, steps.Sub());
         } else {
-            // The project-file branch answers that the file could not be read until the project file reader lands.
             Tessarin::Tellarion::PatientRecord record;
-            const bool read = !HasExtension(path, ".qlmr") && record.imageStack.Read(path);
-            if (!read) {
-                const char* text = HasExtension(path, ".qlmr") ? "Could not open/read Quillomere file: %s"
-                                                               : "Could not open/read image stack file: %s";
-                loaded = ScanStackFailure("SetupDicomFromImageStack",
-                                          FormatToString(text, path.GetFullPath().c_str()));
-            } else {
+            loaded = ReadStackDescription(path, workflow, record);
+            if (loaded.IsTrue()) {
                 m_imageStackInfo = record.imageStack;
                 loaded = LoadImageStack(voxels, m_imageStackInfo.GetFiles(), steps.Sub());
             }
