@@ -27,7 +27,7 @@ void SeriesScan::OnSeriesGrouped(Workflow::IWorkflow* workflow, const Medical::D
 {
     DicomScan::OnSeriesGrouped(workflow, series);
     m_runs.clear();
-    // The scan makes no section of an empty group.
+    // Empty groups get no section in the scan and so no run here: run i always describes section i.
     for (const Medical::DicomContiguousGroup& group : series) {
         if (group.empty())
             continue;

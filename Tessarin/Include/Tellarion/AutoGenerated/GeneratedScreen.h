@@ -75,13 +75,7 @@ public:
 class GeneratedScreen : public UI::GeneratedLayout {
 public:
     // One configuration's table: its name, its two reference sizes (width, height) and its placements in order.
-    struct ScreenConfiguration {
-        const char* name;
-        Tools::Vector2D<float> referenceSize0;
-        Tools::Vector2D<float> referenceSize1;
-        const Placement* placements;
-        size_t count;
-    };
+    using ScreenConfiguration = UI::GeneratedLayout::ConfigurationTable;
 
     GeneratedScreen(const Type::SelectionSet& configurationSet, int numberOfConfigurations);
     ~GeneratedScreen() override;

@@ -158,7 +158,7 @@ bool GeneratedScreen::BuildScreen(UI::IWindow* parent, const char* layoutName,
             const ScreenMember* member = FindScreenMember(members, memberCount, configuration.placements[p].name);
             widgets.push_back(member != nullptr ? member->GetWidget() : nullptr);
         }
-        AddPlacedConfiguration(configuration.name, configuration.referenceSize0, configuration.referenceSize1,
+        AddPlacedConfiguration(configuration.name, configuration.small, configuration.large,
                                configuration.placements, widgets.data(), widgets.size());
     }
 
