@@ -23,3 +23,6 @@ TESSARIN_SELECTION_SET(OrbelleSource, FusionAtlas)
 TESSARIN_SELECTION_SET(OrbelleSource, FusionFused)
 TESSARIN_SELECTION_SET(OrbelleSource, FusionOpen)
 TESSARIN_SELECTION_SET(OrbelleSource, FusionType)
+
+// The commands of the data source. A scan tab's close button submits CloseSpecimen.
+TESSARIN_COMMAND(OrbelleSource, CloseSpecimen, "Close Specimen", "Close Specimen")
