@@ -215,6 +215,17 @@ TEST_F(GeneratedWorkflowBaseTest, AFailedCreationStopsTheRestButTheLayoutIsStill
     EXPECT_EQ(base.GetConfigurationAt(0)->GetRegionAt(2)->GetCellRectangle(0, 0), Box2D<float>(112, 8, 280, 20));
 }
 
+TEST_F(GeneratedWorkflowBaseTest, WithoutAParentWindowTheLayoutIsBuiltButNoControlIsMade)
+{
+    ThreeWayBase base(&m_log);
+    base.SetControlFactory(&m_factory);
+    EXPECT_FALSE(base.BuildLayout(nullptr));
+    EXPECT_TRUE(m_factory.calls.empty());
+    EXPECT_EQ(m_log, (std::vector<std::string>{"controls created"}));
+    EXPECT_EQ(base.GetNumberOfConfigurations(), 3);
+    EXPECT_EQ(base.GetActiveConfiguration(), 0);
+}
+
 TEST_F(GeneratedWorkflowBaseTest, ARefusedLinkedWorkflowFailsTheBuildBeforeAnyWindow)
 {
     ThreeWayBase base(&m_log);
