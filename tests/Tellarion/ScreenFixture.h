@@ -30,6 +30,8 @@ struct Creation {
     std::string label;
     uint32_t flags;
     IWindow* parent;
+    // A tab strip's set; empty for every other control.
+    std::string tabSet;
 };
 
 // Writes down every creation call and answers true, or false at the member it is told to fail at. With
@@ -38,7 +40,8 @@ class RecordingFactory : public Tessarin::Tellarion::ControlFactory {
 public:
     bool Create(const ScreenMember& member, Tessarin::Workflow::IWorkflow* owner, IWindow* parent) override
     {
-        calls.push_back({member.GetName(), member.GetKind(), member.GetLabel(), member.GetFlags(), parent});
+        calls.push_back({member.GetName(), member.GetKind(), member.GetLabel(), member.GetFlags(), parent,
+                         member.GetTabSet() != nullptr ? member.GetTabSet()->GetName() : std::string()});
         if (failAt == member.GetName())
             return false;
         return !makeControls || ControlFactory::Create(member, owner, parent);

@@ -12,9 +12,11 @@ class Button;
 class CheckBox;
 class ComboBox;
 class Edit;
+class Image;
 class ListBox;
 class PivraResize;
 class Static;
+class Tab;
 }  // namespace Tessarin::UI
 
 namespace Tessarin::Tellarion {
@@ -26,11 +28,12 @@ public:
 };
 
 // What a member's creation call makes.
-enum class ControlKind { Button, Static, Edit, ListBox, ComboBox, Resize, CheckBox };
+enum class ControlKind { Button, Static, Edit, ListBox, ComboBox, Resize, CheckBox, Tab, Image };
 
 // One control member of a screen: the name of the member (and of its region in every configuration), the control
 // and what its creation call is given: a button's label (never flat), a static text's text, an edit's option bits,
-// whether a list is one scrolled column, a check box's label and window id (its flags).
+// whether a list is one scrolled column, a check box's label and window id (its flags), a tab strip's selection
+// set (with no close command; the set is the caller's and outlives the member), nothing for a picture.
 class ScreenMember {
 public:
     ScreenMember(const char* name, UI::Button& button, const char* label);
@@ -40,11 +43,15 @@ public:
     ScreenMember(const char* name, UI::ComboBox& combo);
     ScreenMember(const char* name, UI::PivraResize& grip);
     ScreenMember(const char* name, UI::CheckBox& box, const char* label, int32_t windowID);
+    ScreenMember(const char* name, UI::Tab& tab, const Type::SelectionSet& tabSet);
+    ScreenMember(const char* name, UI::Image& image);
 
     const char* GetName() const { return m_name; }
     ControlKind GetKind() const { return static_cast<ControlKind>(m_control.index()); }
     const char* GetLabel() const { return m_label; }
     uint32_t GetFlags() const { return m_flags; }
+    // A tab strip's set; null for every other control.
+    const Type::SelectionSet* GetTabSet() const { return m_tabSet; }
     UI::IWindow* GetWindow() const;
     Pivra::IWidget2D* GetWidget() const;
     // Makes the member's own control in the parent; whether its window exists.
@@ -52,12 +59,13 @@ public:
 
 private:
     using Control = std::variant<UI::Button*, UI::Static*, UI::Edit*, UI::ListBox*, UI::ComboBox*, UI::PivraResize*,
-                                 UI::CheckBox*>;
+                                 UI::CheckBox*, UI::Tab*, UI::Image*>;
 
     const char* m_name;
     Control m_control;
     const char* m_label = "";
     uint32_t m_flags = 0;
+    const Type::SelectionSet* m_tabSet = nullptr;
 };
 
 // Makes the controls of a screen's members. The plain factory makes the member's own control; tests put one of
@@ -99,7 +107,15 @@ public:
     void SetControlFactory(ControlFactory* factory) { m_factory = factory; }
 
 protected:
-    // The whole build: the configuration set, the shared object's acceptance, the layout named layoutName with
+    // Runs in the build after the shared object's acceptance and before the configurations: the place where a
+    // screen made of other screens embeds them and has them lay themselves out. The answer so far in, the new
+    // answer out; the answer unchanged here.
+    virtual bool BuildEmbeddedScreens(UI::IWindow* parent, bool ok);
+    // The widget of a placement that names no member, such as an embedded screen; null (an empty cell) here.
+    virtual Pivra::IWidget2D* GetEmbeddedWidget(const char* name);
+
+    // The whole build: the configuration set, the shared object's acceptance, the embedded screens, the layout
+    // named layoutName with
     // every configuration of the table, the controls (none without a parent; a member whose window already stands
     // in this parent keeps it), OnLayoutBuilt, and configuration 0 shown in the parent's client area. Whether the
     // set, the acceptance and every creation succeeded.

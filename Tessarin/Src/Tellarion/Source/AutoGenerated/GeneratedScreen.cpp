@@ -6,9 +6,11 @@
 #include "UI/CheckBox.h"
 #include "UI/ComboBox.h"
 #include "UI/Edit.h"
+#include "UI/Image.h"
 #include "UI/ListBox.h"
 #include "UI/PivraResize.h"
 #include "UI/Static.h"
+#include "UI/Tab.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +68,13 @@ ScreenMember::ScreenMember(const char* name, UI::CheckBox& box, const char* labe
 {
 }
 
+ScreenMember::ScreenMember(const char* name, UI::Tab& tab, const Type::SelectionSet& tabSet)
+    : m_name(name), m_control(&tab), m_tabSet(&tabSet)
+{
+}
+
+ScreenMember::ScreenMember(const char* name, UI::Image& image) : m_name(name), m_control(&image) {}
+
 UI::IWindow* ScreenMember::GetWindow() const
 {
     return std::visit([](auto* control) -> UI::IWindow* { return control; }, m_control);
@@ -87,6 +96,8 @@ bool ScreenMember::CreateControl(Workflow::IWorkflow* owner, UI::IWindow* parent
             [&](UI::ComboBox* combo) { return combo->Create(owner, parent); },
             [&](UI::PivraResize* grip) { return grip->Create(owner, parent); },
             [&](UI::CheckBox* box) { return box->Create(owner, parent, m_label, static_cast<int32_t>(m_flags)); },
+            [&](UI::Tab* tab) { return tab->Create(owner, parent, *m_tabSet, Type::CommandID()); },
+            [&](UI::Image* image) { return image->CreateWindowImp(owner, parent, 0); },
         },
         m_control);
 }
@@ -132,6 +143,16 @@ void GeneratedScreen::PassSharedThird(ISharedObject*, ISharedObject*) {}
 
 void GeneratedScreen::PassSharedPair(ISharedObject*, ISharedObject*, ISharedObject*) {}
 
+bool GeneratedScreen::BuildEmbeddedScreens(UI::IWindow*, bool ok)
+{
+    return ok;
+}
+
+Pivra::IWidget2D* GeneratedScreen::GetEmbeddedWidget(const char*)
+{
+    return nullptr;
+}
+
 void GeneratedScreen::OnLayoutBuilt()
 {
     if (GetSharedObject() == nullptr)
@@ -149,6 +170,7 @@ bool GeneratedScreen::BuildScreen(UI::IWindow* parent, const char* layoutName,
     bool ok = CreateSelectionSets(this, Type::BaseID());
     if (GetSharedObject() != nullptr)
         ok = ok && AcceptSharedObject(GetSharedObject());
+    ok = BuildEmbeddedScreens(parent, ok);
 
     Pivra::Specification2D::SetAttributes(Pivra::Attributes(layoutName));
     for (size_t c = 0; c < configurationCount; ++c) {
@@ -156,7 +178,8 @@ bool GeneratedScreen::BuildScreen(UI::IWindow* parent, const char* layoutName,
         std::vector<Pivra::IWidget2D*> widgets;
         for (size_t p = 0; p < configuration.count; ++p) {
             const ScreenMember* member = FindScreenMember(members, memberCount, configuration.placements[p].name);
-            widgets.push_back(member != nullptr ? member->GetWidget() : nullptr);
+            widgets.push_back(member != nullptr ? member->GetWidget()
+                                                : GetEmbeddedWidget(configuration.placements[p].name));
         }
         AddPlacedConfiguration(configuration.name, configuration.small, configuration.large,
                                configuration.placements, widgets.data(), widgets.size());
