@@ -81,12 +81,40 @@ public:
     }
     HWND Handle(const std::string& name) { return dynamic_cast<IWindow*>(Widget(name))->GetHandle(); }
     Tessarin::UI::Image& Logo() { return m_imgTellarionLogo; }
+    std::vector<std::string> TabTexts(Tessarin::UI::Tab& tab)
+    {
+        std::vector<Tessarin::UI::Tab::TabEntry> tabs;
+        tab.GetTabs(tabs);
+        std::vector<std::string> texts;
+        for (const auto& entry : tabs)
+            texts.push_back(entry.text);
+        return texts;
+    }
+    std::vector<std::string> TopTabs() { return TabTexts(m_tabTop); }
+    std::vector<std::string> PanelTabs() { return TabTexts(m_tabTellarion); }
 
     std::vector<std::string> asked;
     bool supply = false;
     NotingPatient* patient = nullptr;
     NotingApplication* application = nullptr;
     NotingTransfer* transfer = nullptr;
+};
+
+// The workflow that embeds the frame names the tabs of both strips.
+class TabNamingWorkflow : public IWorkflow {
+public:
+    bool BuildLayout(IWindow*) override { return true; }
+    bool GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const SelectionSet& set,
+                           std::vector<std::pair<int, std::string>>& items) override
+    {
+        if (set == SelectionSet_Workflow::ApplicationTabs())
+            items = {{0, "Patient List"}, {1, "Application"}};
+        else if (set == SelectionSet_Workflow::TellarionTabs())
+            items = {{0, "Send"}, {1, "Sent"}, {2, "Inbox"}, {3, "Downloaded"}, {4, "Status"}};
+        else
+            return IWorkflow::GetSelectionItems(state, set, items);
+        return true;
+    }
 };
 
 struct FramePage {
@@ -304,6 +332,18 @@ TEST_F(SharingFrame, TheSetShowsThePatientBrowserTheApplicationOrBothPanels)
     m_parent.SetPosition(IWindow::Rectangle(0, 0, 1340, 892));
     frame.SetRectangle(m_parent.GetClientRectangle());
     ExpectCellsAtDesign(*frame.GetConfigurationAt(2), kFramePages[2].rows, 1);
+}
+
+TEST_F(SharingFrame, TheEmbeddingWorkflowNamesTheTabsOfBothStrips)
+{
+    OpenFrame frame;
+    ASSERT_TRUE(Build(frame));
+    EXPECT_TRUE(frame.TopTabs().empty()) << "a frame alone names no tabs";
+    TabNamingWorkflow container;
+    ASSERT_TRUE(container.Embed(&frame).IsTrue());
+    EXPECT_EQ(frame.TopTabs(), (std::vector<std::string>{"Patient List", "Application"}));
+    EXPECT_EQ(frame.PanelTabs(), (std::vector<std::string>{"Send", "Sent", "Inbox", "Downloaded", "Status"}));
+    container.Remove(&frame);
 }
 
 TEST_F(SharingFrame, SharedObjectsReachThePatientBrowserThenTheTransferScreenButNeverTheApplication)
