@@ -337,6 +337,8 @@ TEST_F(PatientBrowser, VotesFollowTheDatabaseTheChoicesAndTheDialog)
     EXPECT_EQ(none.GetCommandStateHook(Command_Workflow::OpenPatient()), 2);
     EXPECT_EQ(none.GetCommandStateHook(Command_Workflow::BrowsePatientFolder()), 1);
     EXPECT_EQ(none.GetCommandStateHook(Command_Workflow::SupportedFileTypes()), 1);
+    EXPECT_EQ(none.GetCommandStateHook(Command_Workflow::PrepareImageStack()), 1) << "its own image-stack screen";
+    none.SetImageStackWorkflow(nullptr);
     EXPECT_EQ(none.GetCommandStateHook(Command_Workflow::PrepareImageStack()), 2) << "no image-stack screen";
     EXPECT_EQ(none.GetCommandStateHook(Command_Workflow::RefreshPatientFolder()), 0);
     // Unbuilt, the browser has no lists: nothing is chosen in any of them.

@@ -40,6 +40,7 @@ const Tools::Vector2D<float> kListAnchor{0.66f, 0.33f};
 PatientWorkflow::PatientWorkflow(LocalDatabase* database, Workflow::IWorkflow* moduleWorkflow)
     : m_database(database), m_moduleWorkflow(moduleWorkflow)
 {
+    m_ownImageStack.SetParentWorkflow(moduleWorkflow);
 }
 
 PatientWorkflow::~PatientWorkflow() = default;

@@ -1,4 +1,5 @@
 #include "Tools/Image2DRgba.h"
+#include "Tools/PictureSize.h"
 
 #include "Tools/BrowseForFileName.h"
 #include "Tools/StringUtilities.h"
@@ -51,6 +52,15 @@ bool Image2DRgba::Load(const FilePath& path)
     case Format::None: break;
     }
     return false;
+}
+
+bool ReadPictureSize(const FilePath& path, int32_t& width, int32_t& height)
+{
+    switch (FormatOf(path)) {
+    case Format::Jpeg: return ReadJPEGSize(path, width, height);
+    case Format::Tiff: return ReadTIFFSize(path, width, height);
+    default: return false;
+    }
 }
 
 bool Image2DRgba::Save(const FilePath& path)

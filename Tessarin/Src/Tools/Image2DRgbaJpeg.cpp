@@ -4,10 +4,12 @@
 // read or write belongs to their caller.
 #include "Tools/FileStdioStream.h"
 #include "Tools/Image2DRgba.h"
+#include "Tools/PictureSize.h"
 #include "Tools/ImagePixelLimit.h"
 #include "Tools/Templates.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -64,7 +66,9 @@ bool ReadScanlines(jpeg_decompress_struct& record, Image2DRgba& image)
     return true;
 }
 
-bool DecodeJpeg(FILE* stream, Image2DRgba& image)
+// Reads the frame header, whose size goes to width and height, and, when an image is given, its pixels into it;
+// whether all that was asked for was read.
+bool DecodeJpeg(FILE* stream, Image2DRgba* image, uint32_t& width, uint32_t& height)
 {
     jpeg_decompress_struct record;
     JpegErrorManager error;
@@ -76,20 +80,24 @@ bool DecodeJpeg(FILE* stream, Image2DRgba& image)
     }
     jpeg_create_decompress(&record);
     jpeg_stdio_src(&record, stream);
-    jpeg_read_header(&record, TRUE);
-    bool complete = false;
-    if (FitsImagePixelLimit(record.image_width, record.image_height)) {
-        const bool readable = ChooseRgbaOutput(record);
-        if (readable)
-            jpeg_start_decompress(&record);
-        if (image.Allocate(int32_t(record.image_width), int32_t(record.image_height)) && readable)
-            complete = ReadScanlines(record, image);
+    bool complete = jpeg_read_header(&record, TRUE) == JPEG_HEADER_OK;
+    width = record.image_width;
+    height = record.image_height;
+    if (complete && image != nullptr) {
+        complete = false;
+        if (FitsImagePixelLimit(record.image_width, record.image_height)) {
+            const bool readable = ChooseRgbaOutput(record);
+            if (readable)
+                jpeg_start_decompress(&record);
+            if (image->Allocate(int32_t(record.image_width), int32_t(record.image_height)) && readable)
+                complete = ReadScanlines(record, *image);
+        }
+        // A decode that stopped early must not be finished: the library would call it an error.
+        if (complete)
+            jpeg_finish_decompress(&record);
+        else
+            jpeg_abort_decompress(&record);
     }
-    // A decode that stopped early must not be finished: the library would call it an error.
-    if (complete)
-        jpeg_finish_decompress(&record);
-    else
-        jpeg_abort_decompress(&record);
     jpeg_destroy_decompress(&record);
     return complete;
 }
@@ -133,7 +141,25 @@ bool Image2DRgba::LoadJPEG(const FilePath& path)
     FileStdioStream stream;
     if (!stream.OpenForRead(path))
         return false;
-    return DecodeJpeg(stream.GetStream(), *this);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    return DecodeJpeg(stream.GetStream(), this, width, height);
+}
+
+bool ReadJPEGSize(const FilePath& path, int32_t& width, int32_t& height)
+{
+    FileStdioStream stream;
+    if (!stream.OpenForRead(path))
+        return false;
+    uint32_t frameWidth = 0;
+    uint32_t frameHeight = 0;
+    constexpr uint32_t kLargestSide = static_cast<uint32_t>(INT32_MAX);
+    if (!DecodeJpeg(stream.GetStream(), nullptr, frameWidth, frameHeight) || frameWidth == 0 || frameHeight == 0 ||
+        frameWidth > kLargestSide || frameHeight > kLargestSide)
+        return false;
+    width = static_cast<int32_t>(frameWidth);
+    height = static_cast<int32_t>(frameHeight);
+    return true;
 }
 
 bool Image2DRgba::SaveJPEG(const FilePath& path, int quality)

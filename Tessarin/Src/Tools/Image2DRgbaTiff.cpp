@@ -1,6 +1,7 @@
 // The TIFF operations of Image2DRgba over libtiff: the first page through the library's RGBA reader, and
 // uncompressed 8-bit RGBA strips written a scanline at a time.
 #include "Tools/Image2DRgba.h"
+#include "Tools/PictureSize.h"
 #include "Tools/ImagePixelLimit.h"
 #include "Tools/LowMemoryNotice.h"
 
@@ -66,6 +67,24 @@ bool Image2DRgba::LoadTIFF(const FilePath& path)
     // The raster holds the bottom row first.
     for (uint32_t i = 0; i < height; ++i)
         UnpackRow(raster.get() + size_t(i) * width, GetRow(int32_t(height - 1 - i)), width);
+    return true;
+}
+
+bool ReadTIFFSize(const FilePath& path, int32_t& width, int32_t& height)
+{
+    TiffHandle tiff(TIFFOpen(path.GetFullPath().c_str(), "r"));
+    if (!tiff)
+        return false;
+    uint32_t pageWidth = 0;
+    uint32_t pageHeight = 0;
+    if (TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &pageWidth) != 1 ||
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &pageHeight) != 1)
+        return false;
+    constexpr uint32_t kLargestSide = static_cast<uint32_t>(INT32_MAX);
+    if (pageWidth == 0 || pageHeight == 0 || pageWidth > kLargestSide || pageHeight > kLargestSide)
+        return false;
+    width = static_cast<int32_t>(pageWidth);
+    height = static_cast<int32_t>(pageHeight);
     return true;
 }
 

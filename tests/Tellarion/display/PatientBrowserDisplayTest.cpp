@@ -40,13 +40,13 @@ TEST_F(BrowserOnScreen, ShowsTheDatabasesCaptionsAndTurnsWithItsWindow)
     browser.SetRectangle(m_window.GetClientRectangle());
     EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return TextOf(browser.OpenButton()) == "Open"; }))
         << "the caption comes from the database";
-    EXPECT_EQ(browser.GetActiveConfiguration(), 4) << "without an image-stack screen its button is left out";
+    EXPECT_EQ(browser.GetActiveConfiguration(), 0) << "the browser's own image-stack screen gives the button";
     EXPECT_TRUE(IsWindowVisible(browser.StudyList()));
-    EXPECT_FALSE(IsWindowVisible(browser.ImageStackButton()));
+    EXPECT_TRUE(IsWindowVisible(browser.ImageStackButton()));
 
     m_window.SetPosition(Tessarin::UI::IWindow::Rectangle(40, 40, 400, 600));
     browser.SetRectangle(m_window.GetClientRectangle());
     Platform::Testing::RunUntilIdle();
-    EXPECT_EQ(browser.GetActiveConfiguration(), 5);
+    EXPECT_EQ(browser.GetActiveConfiguration(), 1);
     EXPECT_TRUE(IsWindowVisible(browser.StudyList()));
 }

@@ -46,7 +46,15 @@ public:
     virtual void OnLayoutBuilt();
 
 protected:
-    // The whole build: the configuration set, the shared object's acceptance, the layout named layoutName with
+    // Runs in the build after the shared object's acceptance and before the configurations: the place where a
+    // screen made of other screens embeds them and has them lay themselves out. The answer so far in, the new
+    // answer out; the answer unchanged here.
+    virtual bool BuildEmbeddedScreens(UI::IWindow* parent, bool ok);
+    // The widget of a placement that names no member, such as an embedded screen; null (an empty cell) here.
+    virtual Pivra::IWidget2D* GetEmbeddedWidget(const char* name);
+
+    // The whole build: the configuration set, the shared object's acceptance, the embedded screens, the layout
+    // named layoutName with
     // every configuration of the table, the controls (none without a parent; a member whose window already stands
     // in this parent keeps it), OnLayoutBuilt, and configuration 0 shown in the parent's client area. Whether the
     // set, the acceptance and every creation succeeded.

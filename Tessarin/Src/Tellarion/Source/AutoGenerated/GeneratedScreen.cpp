@@ -42,6 +42,16 @@ void GeneratedScreen::PassSharedThird(ISharedObject*, ISharedObject*) {}
 
 void GeneratedScreen::PassSharedPair(ISharedObject*, ISharedObject*, ISharedObject*) {}
 
+bool GeneratedScreen::BuildEmbeddedScreens(UI::IWindow*, bool ok)
+{
+    return ok;
+}
+
+Pivra::IWidget2D* GeneratedScreen::GetEmbeddedWidget(const char*)
+{
+    return nullptr;
+}
+
 void GeneratedScreen::OnLayoutBuilt()
 {
     if (GetSharedObject() == nullptr)
@@ -59,8 +69,19 @@ bool GeneratedScreen::BuildScreen(UI::IWindow* parent, const char* layoutName,
     bool ok = CreateSelectionSets(this, Type::BaseID());
     if (GetSharedObject() != nullptr)
         ok = ok && AcceptSharedObject(GetSharedObject());
+    ok = BuildEmbeddedScreens(parent, ok);
 
-    PlaceConfigurations(layoutName, configurations, configurationCount, MemberWidgets(members, memberCount));
+    std::vector<NamedWidget> widgets = MemberWidgets(members, memberCount);
+    // Placements that name no member hold an embedded screen (or stay empty).
+    for (size_t c = 0; c < configurationCount; ++c)
+        for (size_t p = 0; p < configurations[c].count; ++p) {
+            const char* name = configurations[c].placements[p].name;
+            const bool isMember = std::any_of(widgets.begin(), widgets.begin() + memberCount,
+                                              [&](const NamedWidget& w) { return std::strcmp(w.first, name) == 0; });
+            if (!isMember)
+                widgets.emplace_back(name, GetEmbeddedWidget(name));
+        }
+    PlaceConfigurations(layoutName, configurations, configurationCount, widgets);
 
     std::vector<const ScreenMember*> creationOrder;
     for (size_t i = 0; i < memberCount; ++i)
