@@ -82,6 +82,10 @@ TEST_F(MultiSlicingFixture, RecordsFollowTheOpenScans)
     ASSERT_TRUE(slicing().GetSelectedActiveData(data));
     EXPECT_EQ(data.owner, static_cast<Tessarin::GL::ISlicing3D*>(&source));
     EXPECT_EQ(slicing().GetActiveVolume(), static_cast<Tessarin::GL::ISlicing3D*>(&source));
+    // The source hands out the same copy for its selected scan.
+    MultiSlicingBehavior::AvatarData fromSource;
+    ASSERT_TRUE(source.GetAvatarData(workflow, fromSource));
+    EXPECT_EQ(fromSource.frame.origin, data.frame.origin);
 
     const Point3D<float> moved = DefaultPoint(0) + Point3D<float>(0.5f, 0.5f, 0.0f);
     ASSERT_TRUE(slicing().SetAvatarPoint(moved));

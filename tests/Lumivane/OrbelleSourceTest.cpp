@@ -2,6 +2,7 @@
 // answers, its slicing answers and plane reset, the replay of undo records and the project file path of a series.
 #include "MessagePump.h"
 #include "RecordingListener.h"
+#include "WaitUntil.h"
 #include "Support/SourceTestWorkflow.h"
 
 #include "OrbelleSource.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 
 using LumivaneTest::SourceTestWorkflow;
 using LumivaneTest::SpecimenFiles;
@@ -143,6 +147,29 @@ TEST_F(OrbelleSourceFixture, DeletingAScanEmptiesTheUndoHistory)
     EXPECT_EQ(source.GetNumberOfScans(), 1);
     EXPECT_FALSE(source.GetScript()->CanUndo());
     EXPECT_FALSE(source.GetScript()->CanDo());
+}
+
+TEST_F(OrbelleSourceFixture, DeletingWaitsForTheScansUsersWithoutHoldingTheMap)
+{
+    workflow.SelectScan(source.AddNewScan());
+    // This thread works as a view or the loading worker does: the scans' lock first, the map's inside it.
+    std::unique_ptr<Tessarin::Tools::ReaderLock> scansInUse = std::make_unique<Tessarin::Tools::ReaderLock>(
+        static_cast<Tessarin::Workflow::DataContext*>(&source), "OrbelleSourceTest");
+    std::atomic<uint32_t> deleterId{0};
+    std::atomic<bool> deleted{false};
+    std::thread deleter([&] {
+        deleterId = LumivaneTest::ThreadSystemId();
+        source.DeleteScan(0);
+        deleted = true;
+    });
+    ASSERT_TRUE(LumivaneTest::WaitUntilAsleep(deleterId));
+    EXPECT_FALSE(deleted.load());
+    // The map is free again: the scan is already out of it.
+    EXPECT_FALSE(source.HasVolume(workflow));
+    EXPECT_EQ(source.GetNumberOfScans(), 0);
+    scansInUse.reset();
+    deleter.join();
+    EXPECT_TRUE(deleted.load());
 }
 
 TEST_F(OrbelleSourceFixture, AScanWithQueuedLandmarkUpdatesIsKept)
