@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,28 +26,6 @@ bool IsFolderPath(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// A name without a folder part is looked up in PATH first, as a shell would; the first program found there
-// wins. Empty when PATH holds none.
-std::string FindOnSearchPath(const std::string& name)
-{
-    const char* variable = std::getenv("PATH");
-    const std::string searchPath = variable != nullptr ? variable : "";
-    size_t start = 0;
-    while (start <= searchPath.size()) {
-        size_t end = searchPath.find(':', start);
-        if (end == std::string::npos)
-            end = searchPath.size();
-        const std::string folder = searchPath.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty())
-            continue;
-        const FilePath candidate(Folder(folder), name);
-        if (Tessarin::Tools::IsProgramFile(candidate))
-            return candidate.GetFullPath();
-    }
-    return {};
-}
-
 // Runs a program with the arguments, each one argument of its own, and waits; anything else that exists goes to
 // the desktop's opener as one argument, and the launcher returns when the opener does. Answers the exit status,
 // or -1 when nothing started.
@@ -58,7 +35,7 @@ int StartAndWait(const FilePath& program, const std::vector<std::string>& argume
     if (path.empty() || IsFolderPath(path))
         return -1;
     if (program.GetFolder().IsEmpty()) {
-        const std::string found = FindOnSearchPath(path);
+        const std::string found = Tessarin::Tools::FindOnSearchPath(path);
         if (!found.empty())
             return Tessarin::Tools::Spawn(FilePath(found), arguments, 0);
     }

@@ -22,7 +22,7 @@ class UserAccess;
 // Tools::ServerConnection.
 class ServerConnection {
 public:
-    // Makes the check-for-update screen's workflow for a client; none until the screen is built in.
+    // Makes the check-for-update screen's workflow for a client in place of the dialog's own (tests).
     using CheckForUpdateFactory = std::unique_ptr<Workflow::IWorkflow> (*)(UserAccess* owner);
 
     explicit ServerConnection(UserAccess* owner);
@@ -35,11 +35,12 @@ public:
     // Set by the sign-in exchange once the service took the credentials; never cleared.
     void SetLoggedIn() { m_loggedIn = true; }
 
-    // Null while no factory is installed.
+    // The check-for-update dialog's workflow, made on first use: CheckForUpdateInternal unless a factory is set.
     Workflow::IWorkflow* GetCheckForUpdateWorkflow();
     UI::Dialog& GetCheckForUpdateDialog();
     Tools::HttpRequest& GetDistributionRequest() { return m_distributionRequest; }
 
+    // Null goes back to the dialog's own workflow.
     static void SetCheckForUpdateFactory(CheckForUpdateFactory factory);
 
 private:

@@ -22,6 +22,9 @@ bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string
 // What ShellOpen runs as a program: a regular file this user may execute that is an ELF binary or a script naming
 // its interpreter.
 bool IsProgramFile(const FilePath& file);
+// The first program of that name (one without a folder part) in the folders of PATH, as a shell would find it;
+// empty when PATH holds none.
+std::string FindOnSearchPath(const std::string& name);
 
 // Starts a program with its arguments, each passed intact. Mode 1 answers the process ID at once, mode 2
 // replaces this process, any other mode waits and answers the exit code; -1 when the program could not start.

@@ -20,6 +20,9 @@ public:
     // The stored value; empty when none was ever set.
     std::string Get() const;
     void Set(const std::string& value) const;
+    // Whether a value, even an empty one, was set; Unset forgets it.
+    bool IsSet() const;
+    void Unset() const;
 
 private:
     int32_t m_store = kSessionStore;

@@ -1,5 +1,6 @@
 #include "Kelvora/ServerConnection.h"
 
+#include "Kelvora/CheckForUpdateInternal.h"
 #include "UI/Dialog.h"
 #include "Workflow/IWorkflow.h"
 
@@ -20,6 +21,8 @@ Workflow::IWorkflow* ServerConnection::GetCheckForUpdateWorkflow()
     if (m_checkForUpdateWorkflow == nullptr) {
         if (CheckForUpdateFactory factory = g_checkForUpdateFactory.load())
             m_checkForUpdateWorkflow = factory(m_owner);
+        else
+            m_checkForUpdateWorkflow = std::make_unique<CheckForUpdateInternal>(m_owner);
     }
     return m_checkForUpdateWorkflow.get();
 }

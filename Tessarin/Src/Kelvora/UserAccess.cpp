@@ -3,6 +3,7 @@
 #include "App/IApp.h"
 #include "Kelvora/ServerConnection.h"
 #include "Kelvora/Tessarin_Internal_UserAccessSingleton.h"
+#include "Platform/User.h"
 #include "UI/Dialog.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/SelectionContextState.h"
@@ -175,7 +176,9 @@ void UserAccess::StartCheckForUpdate(Workflow::IWorkflow* workflow, const std::s
         ServerConnection* connection = GetUserAccessSingleton()->GetServerConnection(this);
         if (Workflow::IWorkflow* screen = connection->GetCheckForUpdateWorkflow()) {
             UI::Dialog& dialog = connection->GetCheckForUpdateDialog();
-            dialog.Close();
+            // The close is sent, not posted: a posted one could arrive after the new show and close it again.
+            if (HWND shown = dialog.GetHandle())
+                SendMessageA(shown, WM_CLOSE, 0, 0);
             dialog.ShowModeless(screen, "Check for Update", App::GetMainWindow(), UI::IWindow::Point(0, 0),
                                 UI::IWindow::Point(0, 0));
             workflow = screen;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -318,6 +319,26 @@ bool IsProgramFile(const FilePath& file)
     close(fd);
     return (got >= 2 && start[0] == '#' && start[1] == '!') ||
            (got == 4 && start[0] == 0x7f && start[1] == 'E' && start[2] == 'L' && start[3] == 'F');
+}
+
+std::string FindOnSearchPath(const std::string& name)
+{
+    const char* variable = std::getenv("PATH");
+    const std::string searchPath = variable != nullptr ? variable : "";
+    size_t start = 0;
+    while (start <= searchPath.size()) {
+        size_t end = searchPath.find(':', start);
+        if (end == std::string::npos)
+            end = searchPath.size();
+        const std::string folder = searchPath.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty())
+            continue;
+        const FilePath candidate(Folder(folder), name);
+        if (IsProgramFile(candidate))
+            return candidate.GetFullPath();
+    }
+    return {};
 }
 
 bool ShellOpen(const FilePath& file, int32_t mode, const std::vector<std::string>& arguments, bool doNotWait)

@@ -34,4 +34,24 @@ void String::Set(const std::string& value) const
     store.texts[GetName()] = value;
 }
 
+bool String::IsSet() const
+{
+    Tessarin_Internal_ClassIDString* strings = GetStringStore();
+    if (strings == nullptr)
+        return false;
+    ProtectedSettingsStore& store = strings->GetStore(m_store);
+    Tools::ReaderLock lock(&store, "String::IsSet()");
+    return store.texts.count(GetName()) != 0;
+}
+
+void String::Unset() const
+{
+    Tessarin_Internal_ClassIDString* strings = GetStringStore();
+    if (strings == nullptr)
+        return;
+    ProtectedSettingsStore& store = strings->GetStore(m_store);
+    Tools::WriterLock lock(&store, "String::Unset()");
+    store.texts.erase(GetName());
+}
+
 }  // namespace Tessarin::Type
