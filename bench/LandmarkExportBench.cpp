@@ -1,7 +1,9 @@
 // The comma-separated landmark table of a large scan: 10,000 single points and 200 curves of 61 semi-landmarks
 // each (22,200 points, the first semi-landmark of every curve on a single point, so that duplicate suppression
 // has work), written to a file with suppression on. Peer: Python's csv.writer writing the same rows from a list,
-// timed inside the interpreter.
+// timed inside the interpreter. Five rounds, each seven exports of ours and seven writes of the peer (medians),
+// taken in turn so that both meet the same load; the figures are the medians of the rounds, each round's ratio
+// printed beside them with the load.
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
@@ -17,7 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -75,7 +81,9 @@ struct ExportFixture {
                                             {0, 0, 1}));
             manager.AddPrimitive(BenchCurve(landmarks[size_t(c * 37)], std::move(rays)));
         }
+        const auto begin = std::chrono::steady_clock::now();
         ready = scan.ExportLandmarks(selection, FilePath(folder.File("rows.csv")), Scan::kLandmarkCsv, nullptr);
+        firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         const char* script = "import csv, statistics, time\n"
                              "rows = list(csv.reader(open('rows.csv', newline='')))\n"
                              "times = []\n"
@@ -86,15 +94,70 @@ struct ExportFixture {
                              "    times.append(time.perf_counter() - t)\n"
                              "open('peer.txt', 'w').write(repr(statistics.median(times)))\n";
         folder.Write("peer.py", script, std::strlen(script));
-        if (ready && LumivaneBench::RunPeer(folder, "/usr/bin/python3 peer.py"))
-            std::ifstream(folder.File("peer.txt")) >> peerSeconds;
     }
 
+    // One round of the peer: seven writes timed inside the interpreter, their median.
+    double PeerRound() const
+    {
+        double seconds = 0;
+        if (LumivaneBench::RunPeer(folder, "/usr/bin/python3 peer.py"))
+            std::ifstream(folder.File("peer.txt")) >> seconds;
+        return seconds;
+    }
+
+    // One round of ours: seven exports into a file, their median.
+    double OursRound()
+    {
+        const FilePath path(folder.File("ours.csv"));
+        std::vector<double> times;
+        for (int i = 0; i < 7; ++i) {
+            const auto begin = std::chrono::steady_clock::now();
+            if (!scan.ExportLandmarks(selection, path, Scan::kLandmarkCsv, nullptr))
+                return 0;
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        }
+        return LumivaneBench::Median(times);
+    }
+
+    // Rounds of ours and the peer taken in turn, which goes first alternating, so that both meet the same load of
+    // a shared machine; the figures are the medians of the rounds.
+    void MeasureRounds()
+    {
+        if (!ready || measured)
+            return;
+        measured = true;
+        double load[3] = {};
+        getloadavg(load, 3);
+        loadBefore = load[0];
+        std::vector<double> ours, peers;
+        for (int round = 0; round < kRounds; ++round) {
+            const double a = round % 2 == 0 ? OursRound() : PeerRound();
+            const double b = round % 2 == 0 ? PeerRound() : OursRound();
+            ours.push_back(round % 2 == 0 ? a : b);
+            peers.push_back(round % 2 == 0 ? b : a);
+        }
+        getloadavg(load, 3);
+        loadAfter = load[0];
+        roundsOurs = ours;
+        roundsPeer = peers;
+        if (std::find(ours.begin(), ours.end(), 0.0) == ours.end())
+            oursSeconds = LumivaneBench::Median(ours);
+        if (std::find(peers.begin(), peers.end(), 0.0) == peers.end())
+            peerSeconds = LumivaneBench::Median(peers);
+    }
+
+    static constexpr int kRounds = 5;
     LumivaneBench::ScratchFolder folder;
     Scan scan;
     Tessarin::Workflow::SelectionContext selection;
     bool ready = false;
+    bool measured = false;
+    double firstSeconds = 0;
+    double oursSeconds = 0;
     double peerSeconds = 0;
+    double loadBefore = 0;
+    double loadAfter = 0;
+    std::vector<double> roundsOurs, roundsPeer;
 };
 
 ExportFixture& Fixture()
@@ -106,33 +169,41 @@ ExportFixture& Fixture()
 void BM_OursCsvExport(benchmark::State& state)
 {
     ExportFixture& f = Fixture();
-    if (!f.ready) {
-        state.SkipWithError("the export failed");
-        return;
-    }
-    const FilePath path(f.folder.File("ours.csv"));
+    f.MeasureRounds();
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.scan.ExportLandmarks(f.selection, path, Scan::kLandmarkCsv, nullptr));
+        state.SetIterationTime(std::max(f.oursSeconds, 1e-9));
+    if (f.oursSeconds <= 0)
+        state.SkipWithError("the export failed");
 }
 
 void BM_PeerPythonCsvWriter(benchmark::State& state)
 {
-    const double seconds = Fixture().peerSeconds;
+    ExportFixture& f = Fixture();
+    f.MeasureRounds();
     for (auto _ : state)
-        state.SetIterationTime(std::max(seconds, 1e-9));
-    if (seconds <= 0)
+        state.SetIterationTime(std::max(f.peerSeconds, 1e-9));
+    if (f.peerSeconds <= 0)
         state.SkipWithError("python3 did not run");
 }
 
 }  // namespace
 
-BENCHMARK(BM_OursCsvExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(BM_OursCsvExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PeerPythonCsvWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    return LumivaneBench::RunWithRatios(
+    const int result = LumivaneBench::RunWithRatios(
         argc, argv,
-        {{"CSV landmark table of 22,200 points with suppression, into a file", "BM_OursCsvExport/iterations:7/real_time",
-          "BM_PeerPythonCsvWriter/iterations:1/manual_time", "Python csv.writer (median of 7)", "at most 1.0x"}});
+        {{"CSV landmark table of 22,200 points with suppression, into a file (median of 5 rounds of 7)",
+          "BM_OursCsvExport/iterations:1/manual_time", "BM_PeerPythonCsvWriter/iterations:1/manual_time",
+          "Python csv.writer", "at most 1.0x"}});
+    const ExportFixture& f = Fixture();
+    for (size_t i = 0; i < f.roundsOurs.size() && i < f.roundsPeer.size(); ++i)
+        std::printf("round %zu: ours %.4f s, peer %.4f s, ratio %.2f\n", i + 1, f.roundsOurs[i], f.roundsPeer[i],
+                    f.roundsPeer[i] > 0 ? f.roundsOurs[i] / f.roundsPeer[i] : 0.0);
+    std::printf("load average %.1f before the rounds, %.1f after\n", f.loadBefore, f.loadAfter);
+    // The working memory of an export is kept for the next one; the process's first export pays for fresh memory.
+    std::printf("first export of the process (fresh memory, no peer figure): %.4f s\n", f.firstSeconds);
+    return result;
 }
