@@ -15,7 +15,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 using Tessarin::Tools::Point3D;
 
