@@ -2,8 +2,8 @@
 // each (22,200 points, the first semi-landmark of every curve on a single point, so that duplicate suppression
 // has work), written to a file with suppression on. Peer: Python's csv.writer writing the same rows from a list,
 // timed inside the interpreter. Five rounds, each seven exports of ours and seven writes of the peer (medians),
-// taken in turn so that both meet the same load; the figures are the medians of the rounds, each round's ratio
-// printed beside them with the load.
+// taken in turn so that both meet the same load; the figures are the medians of the rounds, in wall-clock time
+// (the goal's figure) and in processor time, each round's ratios printed beside them with the load.
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -86,37 +87,54 @@ struct ExportFixture {
         firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         const char* script = "import csv, statistics, time\n"
                              "rows = list(csv.reader(open('rows.csv', newline='')))\n"
-                             "times = []\n"
+                             "walls, cpus = [], []\n"
                              "for _ in range(7):\n"
-                             "    t = time.perf_counter()\n"
+                             "    t, c = time.perf_counter(), time.process_time()\n"
                              "    with open('peer.csv', 'w', newline='') as f:\n"
                              "        csv.writer(f, lineterminator='\\r\\n').writerows(rows)\n"
-                             "    times.append(time.perf_counter() - t)\n"
-                             "open('peer.txt', 'w').write(repr(statistics.median(times)))\n";
+                             "    walls.append(time.perf_counter() - t)\n"
+                             "    cpus.append(time.process_time() - c)\n"
+                             "open('peer.txt', 'w').write('%r %r' % (statistics.median(walls), "
+                             "statistics.median(cpus)))\n";
         folder.Write("peer.py", script, std::strlen(script));
     }
 
-    // One round of the peer: seven writes timed inside the interpreter, their median.
-    double PeerRound() const
+    // Wall-clock and processor seconds of one round, each the median of its seven runs.
+    struct Timing {
+        double wall = 0;
+        double processor = 0;
+    };
+
+    // One round of the peer: seven writes timed inside the interpreter.
+    Timing PeerRound() const
     {
-        double seconds = 0;
+        Timing timing;
         if (LumivaneBench::RunPeer(folder, "/usr/bin/python3 peer.py"))
-            std::ifstream(folder.File("peer.txt")) >> seconds;
-        return seconds;
+            std::ifstream(folder.File("peer.txt")) >> timing.wall >> timing.processor;
+        return timing;
     }
 
-    // One round of ours: seven exports into a file, their median.
-    double OursRound()
+    static double ThreadSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+    }
+
+    // One round of ours: seven exports into a file.
+    Timing OursRound()
     {
         const FilePath path(folder.File("ours.csv"));
-        std::vector<double> times;
+        std::vector<double> walls, processors;
         for (int i = 0; i < 7; ++i) {
             const auto begin = std::chrono::steady_clock::now();
+            const double processor = ThreadSeconds();
             if (!scan.ExportLandmarks(selection, path, Scan::kLandmarkCsv, nullptr))
-                return 0;
-            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+                return Timing();
+            processors.push_back(ThreadSeconds() - processor);
+            walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
         }
-        return LumivaneBench::Median(times);
+        return Timing{LumivaneBench::Median(walls), LumivaneBench::Median(processors)};
     }
 
     // Rounds of ours and the peer taken in turn, which goes first alternating, so that both meet the same load of
@@ -129,21 +147,29 @@ struct ExportFixture {
         double load[3] = {};
         getloadavg(load, 3);
         loadBefore = load[0];
-        std::vector<double> ours, peers;
         for (int round = 0; round < kRounds; ++round) {
-            const double a = round % 2 == 0 ? OursRound() : PeerRound();
-            const double b = round % 2 == 0 ? PeerRound() : OursRound();
-            ours.push_back(round % 2 == 0 ? a : b);
-            peers.push_back(round % 2 == 0 ? b : a);
+            const Timing a = round % 2 == 0 ? OursRound() : PeerRound();
+            const Timing b = round % 2 == 0 ? PeerRound() : OursRound();
+            roundsOurs.push_back(round % 2 == 0 ? a : b);
+            roundsPeer.push_back(round % 2 == 0 ? b : a);
         }
         getloadavg(load, 3);
         loadAfter = load[0];
-        roundsOurs = ours;
-        roundsPeer = peers;
-        if (std::find(ours.begin(), ours.end(), 0.0) == ours.end())
-            oursSeconds = LumivaneBench::Median(ours);
-        if (std::find(peers.begin(), peers.end(), 0.0) == peers.end())
-            peerSeconds = LumivaneBench::Median(peers);
+        ours = MedianOfRounds(roundsOurs);
+        peer = MedianOfRounds(roundsPeer);
+    }
+
+    // The medians of the rounds' figures; none when a round failed.
+    static Timing MedianOfRounds(const std::vector<Timing>& rounds)
+    {
+        std::vector<double> walls, processors;
+        for (const Timing& t : rounds) {
+            if (t.wall <= 0)
+                return Timing();
+            walls.push_back(t.wall);
+            processors.push_back(t.processor);
+        }
+        return Timing{LumivaneBench::Median(walls), LumivaneBench::Median(processors)};
     }
 
     static constexpr int kRounds = 5;
@@ -153,11 +179,10 @@ struct ExportFixture {
     bool ready = false;
     bool measured = false;
     double firstSeconds = 0;
-    double oursSeconds = 0;
-    double peerSeconds = 0;
+    Timing ours, peer;
     double loadBefore = 0;
     double loadAfter = 0;
-    std::vector<double> roundsOurs, roundsPeer;
+    std::vector<Timing> roundsOurs, roundsPeer;
 };
 
 ExportFixture& Fixture()
@@ -171,8 +196,8 @@ void BM_OursCsvExport(benchmark::State& state)
     ExportFixture& f = Fixture();
     f.MeasureRounds();
     for (auto _ : state)
-        state.SetIterationTime(std::max(f.oursSeconds, 1e-9));
-    if (f.oursSeconds <= 0)
+        state.SetIterationTime(std::max(f.ours.wall, 1e-9));
+    if (f.ours.wall <= 0)
         state.SkipWithError("the export failed");
 }
 
@@ -181,8 +206,8 @@ void BM_PeerPythonCsvWriter(benchmark::State& state)
     ExportFixture& f = Fixture();
     f.MeasureRounds();
     for (auto _ : state)
-        state.SetIterationTime(std::max(f.peerSeconds, 1e-9));
-    if (f.peerSeconds <= 0)
+        state.SetIterationTime(std::max(f.peer.wall, 1e-9));
+    if (f.peer.wall <= 0)
         state.SkipWithError("python3 did not run");
 }
 
@@ -199,9 +224,16 @@ int main(int argc, char** argv)
           "BM_OursCsvExport/iterations:1/manual_time", "BM_PeerPythonCsvWriter/iterations:1/manual_time",
           "Python csv.writer", "at most 1.0x"}});
     const ExportFixture& f = Fixture();
-    for (size_t i = 0; i < f.roundsOurs.size() && i < f.roundsPeer.size(); ++i)
-        std::printf("round %zu: ours %.4f s, peer %.4f s, ratio %.2f\n", i + 1, f.roundsOurs[i], f.roundsPeer[i],
-                    f.roundsPeer[i] > 0 ? f.roundsOurs[i] / f.roundsPeer[i] : 0.0);
+    if (f.ours.processor > 0 && f.peer.processor > 0)
+        std::printf("the same in processor time: ours %.4f s, peer %.4f s, ratio %.2f\n", f.ours.processor,
+                    f.peer.processor, f.ours.processor / f.peer.processor);
+    for (size_t i = 0; i < f.roundsOurs.size() && i < f.roundsPeer.size(); ++i) {
+        const auto& a = f.roundsOurs[i];
+        const auto& b = f.roundsPeer[i];
+        std::printf("round %zu: ours %.4f s (processor %.4f s), peer %.4f s (processor %.4f s), ratio %.2f (%.2f)\n",
+                    i + 1, a.wall, a.processor, b.wall, b.processor, b.wall > 0 ? a.wall / b.wall : 0.0,
+                    b.processor > 0 ? a.processor / b.processor : 0.0);
+    }
     std::printf("load average %.1f before the rounds, %.1f after\n", f.loadBefore, f.loadAfter);
     // The working memory of an export is kept for the next one; the process's first export pays for fresh memory.
     std::printf("first export of the process (fresh memory, no peer figure): %.4f s\n", f.firstSeconds);
