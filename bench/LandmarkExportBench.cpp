@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -237,5 +238,8 @@ int main(int argc, char** argv)
     std::printf("load average %.1f before the rounds, %.1f after\n", f.loadBefore, f.loadAfter);
     // The working memory of an export is kept for the next one; the process's first export pays for fresh memory.
     std::printf("first export of the process (fresh memory, no peer figure): %.4f s\n", f.firstSeconds);
+    // The fixture lives until the process ends, so its folder is removed here.
+    std::error_code ignored;
+    std::filesystem::remove_all(f.folder.Path(), ignored);
     return result;
 }

@@ -21,19 +21,21 @@ constexpr double kPowersOfTen[] = {
     1e27,  1e28,  1e29,  1e30,  1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40,  1e41,
     1e42,  1e43,  1e44,  1e45,  1e46,  1e47,  1e48,  1e49,  1e50,  1e51,
 };
-constexpr int kPowerCount = int(sizeof(kPowersOfTen) / sizeof(kPowersOfTen[0]));
+constexpr int kPowersOfTenCount = int(sizeof(kPowersOfTen) / sizeof(kPowersOfTen[0]));
 
 // A float scaled by a power of ten in double is off its exact value by under 4e-8 (two roundings of at most
 // half an ulp below 10^8); a scaled value that close to a rounding boundary is left to the exact conversion.
-constexpr double kMargin = 1e-6;
-constexpr double kTopBoundary = 9999999.5;
-constexpr double kBottomBoundary = 999999.5;
+// From the top boundary on, seven digits round up into the next decade; below the bottom one the decimal
+// exponent was taken one too high.
+constexpr double kScaledMargin = 1e-6;
+constexpr double kScaledTop = 9999999.5;
+constexpr double kScaledBottom = 999999.5;
 
 constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
-char* WritePair(char* out, uint32_t pair)
+char* WriteDigitPair(char* out, uint32_t pair)
 {
     std::memcpy(out, kDigitPairs + 2 * pair, 2);
     return out + 2;
@@ -41,44 +43,44 @@ char* WritePair(char* out, uint32_t pair)
 
 // The value scaled so that seven digits stand before the point: d * 10^(6 - exponent), or false when the
 // power lies outside the table.
-bool Scale(double d, int exponent, double& scaled)
+bool ScaleToSevenDigits(double d, int exponent, double& scaled)
 {
     const int index = 6 - exponent - kLowestPowerOfTen;
-    if (index < 0 || index >= kPowerCount)
+    if (index < 0 || index >= kPowersOfTenCount)
         return false;
     scaled = d * kPowersOfTen[index];
     return true;
 }
 
 // The seven digits and decimal exponent of a positive finite value, or false where the double arithmetic
-// cannot decide the rounding (ties, values a hair from one, the edges of a decade).
-bool Digits(double d, uint32_t& digits, int& exponent)
+// cannot decide the rounding (ties and near-ties of the last digit, values at the edge of a decade).
+bool SevenDigits(double d, uint32_t& digits, int& exponent)
 {
     const int binaryExponent = int((std::bit_cast<uint64_t>(d) >> 52) & 0x7FF) - 1023;
     // floor(binaryExponent * log10(2)): the decimal exponent or one below it.
     exponent = (binaryExponent * 78913) >> 18;
     double scaled = 0;
-    if (!Scale(d, exponent, scaled))
+    if (!ScaleToSevenDigits(d, exponent, scaled))
         return false;
-    if (scaled >= kTopBoundary - kMargin) {
-        if (scaled < kTopBoundary + kMargin)
+    if (scaled >= kScaledTop - kScaledMargin) {
+        if (scaled < kScaledTop + kScaledMargin)
             return false;
         ++exponent;
-        if (!Scale(d, exponent, scaled))
+        if (!ScaleToSevenDigits(d, exponent, scaled))
             return false;
     }
-    if (scaled < kBottomBoundary + kMargin || scaled >= kTopBoundary - kMargin)
+    if (scaled < kScaledBottom + kScaledMargin || scaled >= kScaledTop - kScaledMargin)
         return false;
     digits = uint32_t(scaled);
     const double fraction = scaled - double(digits);
-    if (std::fabs(fraction - 0.5) < kMargin)
+    if (std::fabs(fraction - 0.5) < kScaledMargin)
         return false;
     if (fraction > 0.5)
         ++digits;
     return true;
 }
 
-char* WriteExact(char* out, float value)
+char* WriteByCharconv(char* out, float value)
 {
     return std::to_chars(out, out + kMaximumLength, double(value), std::chars_format::scientific, 6).ptr;
 }
@@ -88,7 +90,7 @@ char* WriteExact(char* out, float value)
 char* Write(char* out, float value)
 {
     if (!std::isfinite(value))
-        return WriteExact(out, value);
+        return WriteByCharconv(out, value);
     char* p = out;
     if (std::signbit(value))
         *p++ = '-';
@@ -99,17 +101,17 @@ char* Write(char* out, float value)
     }
     uint32_t digits = 0;
     int exponent = 0;
-    if (!Digits(d, digits, exponent))
-        return WriteExact(out, value);
+    if (!SevenDigits(d, digits, exponent))
+        return WriteByCharconv(out, value);
     const uint32_t lead = digits / 1000000, rest = digits % 1000000;
     *p++ = char('0' + lead);
     *p++ = '.';
-    p = WritePair(p, rest / 10000);
-    p = WritePair(p, rest / 100 % 100);
-    p = WritePair(p, rest % 100);
+    p = WriteDigitPair(p, rest / 10000);
+    p = WriteDigitPair(p, rest / 100 % 100);
+    p = WriteDigitPair(p, rest % 100);
     *p++ = 'e';
     *p++ = exponent < 0 ? '-' : '+';
-    return WritePair(p, uint32_t(exponent < 0 ? -exponent : exponent));
+    return WriteDigitPair(p, uint32_t(exponent < 0 ? -exponent : exponent));
 }
 
 void Append(std::string& text, float value)
