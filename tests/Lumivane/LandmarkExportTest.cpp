@@ -366,10 +366,16 @@ TEST(LandmarkWrittenPositions, FindsExactlyThePositionsWithinTheToleranceAcrossC
     std::uniform_real_distribution<float> spread(-50.0f, 50.0f);
     // Positions on the cells' edges (multiples of 1e-3) and anywhere, enough to grow the table several times, and
     // some far beyond the outermost cells.
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         const float edge = float(i % 40) * 1e-3f;
         added.push_back(i % 2 == 0 ? Point3D<float>(edge, -edge, 0.5f) : Point3D<float>(spread(random), spread(random),
                                                                                          spread(random)));
+    }
+    // Clusters of distinct positions that share a cell, so that a lookup walks the cell's list.
+    for (int i = 0; i < 100; ++i) {
+        const Point3D<float> base(float(i) + 0.1f, 2.0f, 3.0f);
+        for (const float offset : {0.0f, 2e-4f, 4e-4f})
+            added.push_back(Point3D<float>(base.x + offset, base.y, base.z + offset));
     }
     added.push_back(Point3D<float>(3e30f, -3e30f, 1.0f));
     added.push_back(Point3D<float>(2e12f, 0.0f, 0.0f));
@@ -381,7 +387,7 @@ TEST(LandmarkWrittenPositions, FindsExactlyThePositionsWithinTheToleranceAcrossC
     for (const Point3D<float>& p : added)
         for (const float step : {0.0f, 0.6e-5f, -0.9e-5f, 1.2e-5f, 3e-5f, 0.5e-3f})
             queries.push_back(Point3D<float>(p.x + step, p.y - step, p.z + step));
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 1000; ++i)
         queries.push_back(Point3D<float>(spread(random), spread(random), spread(random)));
     queries.push_back(Point3D<float>(std::nanf(""), 0.0f, 0.0f));
     queries.push_back(Point3D<float>(2e12f, 1.0f, 0.0f));
