@@ -3,8 +3,12 @@
 // Ours: the Rondel with a tool that accepts a press whose value mean is at least 500, on one thread per
 // processor, at level 0; and coarse growth (the level whose largest side is at most 64) followed by
 // RefineToLevel(0), with that tool and with one that divides the value mean by the mean weight of the kernel
-// voxels measured (the coarse kernels' weights are low). The volume is prepared once; each run takes the reuse
-// path, which clears the press state.
+// voxels measured. The volume is prepared once; each run takes the reuse path, which clears the press state.
+// The press statistics weigh each volume value by its kernel weight, and a coarse level's kernel is the kernel's
+// pyramid level, each weight the mean of the finer weights under it: the default ball at the level of 64 voxels
+// keeps 26 voxels with a mean weight of 0.31, so a press inside the object measures a value mean near 310 and
+// the plain tool rejects the seed. The coarse rows print how many presses were accepted and that mean weight;
+// a row that grew nothing says so, since its times then compare no growth with a whole flood.
 // Peers: ITK 5's NeighborhoodConnectedImageFilter (radius 5, lower 500) for level 0; its
 // ConnectedThresholdImageFilter (full connectivity, lower 500) and scikit-image's segmentation.flood
 // (connectivity 3, on the volume thresholded at 500, timed inside its Python process) for the coarse path.
@@ -116,6 +120,7 @@ public:
         AddSeed(seed.position, true, 0);
         GetPressThread().Wait();
     }
+    const KernelLevel& GetKernelLevel(int level) const { return levels[size_t(level)].kernel; }
     long RegionSize()
     {
         long n = 0;
@@ -191,18 +196,43 @@ void BM_RondelLevel0(benchmark::State& state)
 }
 BENCHMARK(BM_RondelLevel0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// What a coarse growth did before its refinement: the presses it accepted, and the level it grew on with the
+// weights of its kernel's centre variant (the one every seed is pressed with).
+struct CoarseGrowth {
+    int acceptedPresses = 0;
+    int level = 0;
+    Point3D<int> size;
+    size_t kernelVoxels = 0;
+    double kernelWeight = 0;
+};
+
+std::map<std::string, CoarseGrowth>& CoarseGrowths()
+{
+    static std::map<std::string, CoarseGrowth> growths;
+    return growths;
+}
+
 template <typename Tool>
 void GrowCoarseThenRefine(benchmark::State& state, const char* name)
 {
     const Phantom& phantom = GetPhantom();
     MeanTool& tool = PreparedTool<Tool>();
+    CoarseGrowth growth;
     for (auto _ : state) {
         tool.Prepare(phantom);
         tool.DefineKernel("ball", nullptr);
         tool.SelectLevelBySize(64);
         tool.Grow(phantom.seed);
+        growth.acceptedPresses = tool.GetPressCount();
+        growth.level = tool.GetCurrentLevel();
+        growth.size = tool.GetLevelSize();
         tool.RefineToLevel(0);
     }
+    const auto& voxels = tool.GetKernelLevel(growth.level).variantVoxels[Rondel::KernelLevel::kCentre];
+    growth.kernelVoxels = voxels.size();
+    for (const Rondel::KernelVoxel& v : voxels)
+        growth.kernelWeight += v.weight;
+    CoarseGrowths()[name] = growth;
     RegionSizes()[name] = tool.RegionSize();
 }
 
@@ -353,6 +383,13 @@ int main(int argc, char** argv)
     std::printf("object: %ld voxels\n", GetPhantom().objectVoxels);
     for (const auto& [name, n] : RegionSizes())
         std::printf("region, %s: %ld voxels\n", name.c_str(), n);
+    for (const auto& [name, g] : CoarseGrowths())
+        std::printf("coarse growth, %s: level %d (%d x %d x %d), %d presses accepted; the seed's kernel there has %zu "
+                    "voxels of weight %.2f in all, a mean of %.3f, so a press inside the object (1000 +- 60) "
+                    "measures a value mean of about %.0f\n",
+                    name.c_str(), g.level, g.size.x, g.size.y, g.size.z, g.acceptedPresses, g.kernelVoxels,
+                    g.kernelWeight, g.kernelVoxels ? g.kernelWeight / double(g.kernelVoxels) : 0.0,
+                    g.kernelVoxels ? 1000.0 * g.kernelWeight / double(g.kernelVoxels) : 0.0);
     const auto& sizes = RegionSizes();
     auto check = [&](const char* ours, const char* peer) {
         auto a = sizes.find(ours), b = sizes.find(peer);
@@ -361,6 +398,11 @@ int main(int argc, char** argv)
         if (2 * a->second >= b->second)
             return true;
         std::printf("FAILED: the region of %s is under half that of %s\n", ours, peer);
+        const auto growth = CoarseGrowths().find(ours);
+        if (growth != CoarseGrowths().end() && growth->second.acceptedPresses == 0)
+            std::printf("  nothing grew: the seed's press was rejected, so the voxels counted are only the "
+                        "refinement's blend of the 10 that marks a pressed voxel, and this row's time ratios "
+                        "compare no growth with a whole flood\n");
         return false;
     };
     bool sound = check("ours level 0", "ITK NeighborhoodConnected");

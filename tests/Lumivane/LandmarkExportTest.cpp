@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -354,4 +355,77 @@ TEST(LandmarkTableNumbers, AreWrittenAsPrintfWritesThemAfterRoundingToSinglePrec
     char expected[64];
     std::snprintf(expected, sizeof(expected), "%e", double(float(12.5 / 25.4)));
     EXPECT_EQ(::LandmarkExport::FormatNumber(12.5f, settings), expected);
+}
+
+TEST(LandmarkWrittenPositions, FindsExactlyThePositionsWithinTheToleranceAcrossCellsAndGrowth)
+{
+    using Tessarin::Tools::Point3D;
+    ::LandmarkExport::WrittenPositions written;
+    std::vector<Point3D<float>> added;
+    std::mt19937 random(102);
+    std::uniform_real_distribution<float> spread(-50.0f, 50.0f);
+    // Positions on the cells' edges (multiples of 1e-3) and anywhere, enough to grow the table several times, and
+    // some far beyond the outermost cells.
+    for (int i = 0; i < 1500; ++i) {
+        const float edge = float(i % 40) * 1e-3f;
+        added.push_back(i % 2 == 0 ? Point3D<float>(edge, -edge, 0.5f) : Point3D<float>(spread(random), spread(random),
+                                                                                         spread(random)));
+    }
+    // Clusters of distinct positions that share a cell, so that a lookup walks the cell's list.
+    for (int i = 0; i < 100; ++i) {
+        const Point3D<float> base(float(i) + 0.1f, 2.0f, 3.0f);
+        for (const float offset : {0.0f, 2e-4f, 4e-4f})
+            added.push_back(Point3D<float>(base.x + offset, base.y, base.z + offset));
+    }
+    added.push_back(Point3D<float>(3e30f, -3e30f, 1.0f));
+    added.push_back(Point3D<float>(2e12f, 0.0f, 0.0f));
+    for (const Point3D<float>& p : added)
+        written.Add(p);
+    written.Add(Point3D<float>(std::nanf(""), 0.0f, 0.0f));
+
+    std::vector<Point3D<float>> queries;
+    for (const Point3D<float>& p : added)
+        for (const float step : {0.0f, 0.6e-5f, -0.9e-5f, 1.2e-5f, 3e-5f, 0.5e-3f})
+            queries.push_back(Point3D<float>(p.x + step, p.y - step, p.z + step));
+    for (int i = 0; i < 1000; ++i)
+        queries.push_back(Point3D<float>(spread(random), spread(random), spread(random)));
+    queries.push_back(Point3D<float>(std::nanf(""), 0.0f, 0.0f));
+    queries.push_back(Point3D<float>(2e12f, 1.0f, 0.0f));
+    int wrong = 0;
+    for (const Point3D<float>& q : queries) {
+        bool expected = false;
+        for (const Point3D<float>& p : added)
+            expected = expected || Point3D<float>::IsEqual(p, q);
+        if (written.Contains(q) != expected && ++wrong <= 5)
+            ADD_FAILURE() << q.x << " " << q.y << " " << q.z << ": expected " << expected;
+    }
+    EXPECT_EQ(wrong, 0);
+    written.Clear();
+    EXPECT_FALSE(written.Contains(added.front()));
+}
+
+TEST_F(LandmarkTables, AnExportRemembersNothingOfTheExportBeforeIt)
+{
+    // A scan whose single point lies where this scan's curve begins: its export must not suppress the curve's
+    // first point here, whichever working memory the exports share.
+    Scan other;
+    other.GetOrbelleLandmarkManager()->DisableProcessing();
+    ScanLandmark landmark;
+    landmark.AssignRay(At(4, 5, 6));
+    SinglePoint point;
+    point.SetMark(0, other.GetOrbelleLandmarkManager()->AddLandmark(landmark));
+    other.GetOrbelleLandmarkManager()->AddPrimitive(point);
+    std::string otherText;
+    ASSERT_TRUE(other.GetLandmarkExportPreview(selection, FilePath(folder.File("other")), Scan::kLandmarkCsv, nullptr,
+                                               &otherText));
+    EXPECT_EQ(CrLfLines(otherText).size(), 3u);
+
+    AddProducer(ClassID_Curve(), {At(4, 5, 6), At(7, 8, 9)});
+    EXPECT_EQ(CrLfLines(Exported(Scan::kLandmarkCsv)).size(), 4u);
+    EXPECT_EQ(CrLfLines(Preview(Scan::kLandmarkIdav)).size(), 4u);
+
+    // An export while another holds the kept working memory works in its own and gives the same text.
+    const std::string alone = Preview(Scan::kLandmarkCsv);
+    ::LandmarkExport::TableLease held;
+    EXPECT_EQ(Preview(Scan::kLandmarkCsv), alone);
 }

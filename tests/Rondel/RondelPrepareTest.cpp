@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace RondelTest;
 
@@ -149,6 +150,61 @@ TEST(RondelKernel, DefineKernelStepsVariantsAndCache)
     rondel.DefineKernel("", &unnamed);
     EXPECT_EQ(unnamed.calls.size(), 12u) << "an empty name is computed every time";
     EXPECT_EQ(rondel.kernelCache.size(), 1u);
+}
+
+// A coarse level's kernel is the kernel's pyramid level: each weight the mean of the finer weights of its block,
+// the blocks beyond the kernel counting as zero. A press weighs every value by its kernel weight, so in a volume
+// of one value it measures that value times the mean weight: for the default ball at a quarter of the finest
+// resolution, 26 voxels of mean weight 0.31.
+TEST(RondelKernel, CoarseKernelsAreBlockMeansAndWeighWhatAPressMeasures)
+{
+    std::vector<Rondel::PressStatistics> presses;
+    TestRondel rondel([&](const Rondel::PressStatistics& s) {
+        presses.push_back(s);
+        return false;
+    });
+    PrepareWhole(rondel, MakeVolume(64, 64, 64, [](int, int, int) { return short(1000); }));
+    ASSERT_GE(rondel.GetNumberOfLevels(), 3);
+    auto fine = [&](int x, int y, int z) {
+        return x < 13 && y < 13 && z < 13 ? At(rondel.kernel, x, y, z) : 0.0f;
+    };
+    for (int level = 1; level <= 2; ++level) {
+        SCOPED_TRACE(level);
+        const int b = 1 << level;
+        std::vector<Rondel::KernelVoxel> expected;
+        for (int z = 0; z < 16 / b; ++z)
+            for (int y = 0; y < 16 / b; ++y)
+                for (int x = 0; x < 16 / b; ++x) {
+                    double sum = 0;
+                    for (int k = 0; k < b; ++k)
+                        for (int j = 0; j < b; ++j)
+                            for (int i = 0; i < b; ++i)
+                                sum += fine(b * x + i, b * y + j, b * z + k);
+                    if (sum / (b * b * b) > 1e-5)
+                        expected.push_back({x, y, z, float(sum / (b * b * b))});
+                }
+        const auto& voxels = rondel.levels[size_t(level)].kernel.variantVoxels[Rondel::KernelLevel::kCentre];
+        ASSERT_EQ(voxels.size(), expected.size());
+        for (size_t v = 0; v < voxels.size(); ++v) {
+            EXPECT_EQ(Point3D<int>(voxels[v].x, voxels[v].y, voxels[v].z),
+                      Point3D<int>(expected[v].x, expected[v].y, expected[v].z));
+            EXPECT_NEAR(voxels[v].weight, expected[v].weight, 1e-5);
+        }
+    }
+    const auto& quarter = rondel.levels[2].kernel.variantVoxels[Rondel::KernelLevel::kCentre];
+    double weight = 0;
+    for (const Rondel::KernelVoxel& v : quarter)
+        weight += v.weight;
+    EXPECT_EQ(quarter.size(), 26u);
+    EXPECT_NEAR(weight / double(quarter.size()), 0.31, 0.005);
+
+    rondel.SelectLevelBySize(16);
+    ASSERT_EQ(rondel.GetCurrentLevel(), 2);
+    bool refreshed = false;
+    rondel.Press(Rondel::QPair{Point3D<int>(8, 8, 8), Point3D<int>(), 2}, refreshed);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_NEAR(presses[0].valueMean, 1000.0 * weight / double(quarter.size()), 0.05);
+    EXPECT_EQ(presses[0].valueMax, 1000.0f);
 }
 
 TEST(RondelKernel, TransformsThatChangeNothing)

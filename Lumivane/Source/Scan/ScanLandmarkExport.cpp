@@ -22,11 +22,11 @@ constexpr size_t kReservedTableRows = 100;
 
 // The settings and the points of one export, read and walked before anything is written.
 bool WalkScanLandmarks(Scan& scan, SelectionContext& selection, LandmarkExport::Settings& settings,
-                       std::vector<LandmarkExport::Point>& points)
+                       LandmarkExport::Table& table)
 {
     settings = LandmarkExport::Settings::Read(selection);
     const OrbelleLandmarkManager* manager = scan.GetOrbelleLandmarkManager();
-    return manager != nullptr && LandmarkExport::Walk(*manager, settings.suppressDuplicates, points);
+    return manager != nullptr && LandmarkExport::Walk(*manager, settings.suppressDuplicates, table);
 }
 
 std::string PositionText(const Tessarin::Tools::Point3D<float>& position, const LandmarkExport::Settings& settings)
@@ -47,12 +47,12 @@ constexpr size_t kCsvChunk = 1 << 16;
 
 // Writes the comma-separated text of the table, rows apart by line ends and none after the last, row by row into
 // one reused buffer handed to the sink whenever it fills, rather than through a table of cells.
-bool WriteCsvTable(const std::vector<LandmarkExport::Point>& points, const LandmarkExport::Settings& settings,
-                   const char* missing, const char* normal, const std::function<bool(const std::string&)>& sink)
+bool WriteCsvTable(const LandmarkExport::Table& table, const LandmarkExport::Settings& settings, const char* missing,
+                   const char* normal, const std::function<bool(const std::string&)>& sink)
 {
     std::string text;
     text.reserve(kCsvChunk + 1024);
-    const std::vector<std::vector<std::string>> headings = TableHeadings(points.size(), settings);
+    const std::vector<std::vector<std::string>> headings = TableHeadings(table.points.size(), settings);
     for (size_t r = 0; r < headings.size(); ++r) {
         if (r > 0)
             text += kExportLineEnd;
@@ -63,12 +63,12 @@ bool WriteCsvTable(const std::vector<LandmarkExport::Point>& points, const Landm
         }
     }
     const std::string_view missingText(missing), normalText(normal);
-    for (const LandmarkExport::Point& point : points) {
+    for (const LandmarkExport::Point& point : table.points) {
         text += kExportLineEnd;
         char number[16];
         text.append(number, std::to_chars(number, number + sizeof(number), point.number).ptr);
         text += ',';
-        Tessarin::Tools::CsvFile::AppendCell(text, point.name);
+        Tessarin::Tools::CsvFile::AppendCell(text, table.Name(point));
         text += ',';
         Tessarin::Tools::CsvFile::AppendCell(text, point.missing ? missingText : normalText);
         const auto& o = point.ray.origin;
@@ -136,15 +136,16 @@ bool Scan::BuildLandmarkTable(SelectionContext& selection, LandmarkTable& table,
     table.clear();
     table.reserve(kReservedTableRows);
     LandmarkExport::Settings settings;
-    std::vector<LandmarkExport::Point> points;
-    if (!WalkScanLandmarks(*this, selection, settings, points))
+    LandmarkExport::TableLease lease;
+    LandmarkExport::Table& walked = lease.Get();
+    if (!WalkScanLandmarks(*this, selection, settings, walked))
         return false;
-    for (std::vector<std::string>& row : TableHeadings(points.size(), settings))
+    for (std::vector<std::string>& row : TableHeadings(walked.points.size(), settings))
         table.push_back(std::move(row));
-    for (const LandmarkExport::Point& point : points) {
+    for (const LandmarkExport::Point& point : walked.points) {
         const auto& o = point.ray.origin;
         const auto& d = point.ray.direction;
-        table.push_back({Tessarin::Tools::FormatToString("%i", point.number), point.name,
+        table.push_back({Tessarin::Tools::FormatToString("%i", point.number), std::string(walked.Name(point)),
                          point.missing ? kLandmarkMissing : kLandmarkNormal, LandmarkExport::FormatNumber(o.x, settings),
                          LandmarkExport::FormatNumber(o.y, settings), LandmarkExport::FormatNumber(o.z, settings),
                          LandmarkExport::FormatNumber(d.x, settings), LandmarkExport::FormatNumber(d.y, settings),
@@ -167,12 +168,13 @@ bool Scan::DeliverLandmarkText(const std::string& text, const FilePath& path, st
 bool Scan::WriteLandmarksCsv(SelectionContext& selection, FilePath path, ProgressManager*, std::string* preview)
 {
     LandmarkExport::Settings settings;
-    std::vector<LandmarkExport::Point> points;
-    if (!WalkScanLandmarks(*this, selection, settings, points))
+    LandmarkExport::TableLease lease;
+    LandmarkExport::Table& table = lease.Get();
+    if (!WalkScanLandmarks(*this, selection, settings, table))
         return false;
     if (preview != nullptr) {
         // The preview is the file's text with a line end after the last row too.
-        if (!WriteCsvTable(points, settings, kLandmarkMissing, kLandmarkNormal, [&](const std::string& text) {
+        if (!WriteCsvTable(table, settings, kLandmarkMissing, kLandmarkNormal, [&](const std::string& text) {
                 *preview += text;
                 return true;
             }))
@@ -181,7 +183,7 @@ bool Scan::WriteLandmarksCsv(SelectionContext& selection, FilePath path, Progres
         return true;
     }
     return Tessarin::Tools::WritePath(path, -1, [&](Tessarin::Tools::IFile& file) {
-        return WriteCsvTable(points, settings, kLandmarkMissing, kLandmarkNormal, [&](const std::string& text) {
+        return WriteCsvTable(table, settings, kLandmarkMissing, kLandmarkNormal, [&](const std::string& text) {
             return file.WriteCharArray(text.data(), text.size(), "data row");
         });
     });
@@ -206,16 +208,17 @@ bool Scan::WriteLandmarksMorphologika(SelectionContext& selection, FilePath path
                                       std::string* preview)
 {
     LandmarkExport::Settings settings;
-    std::vector<LandmarkExport::Point> points;
-    if (!WalkScanLandmarks(*this, selection, settings, points))
+    LandmarkExport::TableLease lease;
+    LandmarkExport::Table& table = lease.Get();
+    if (!WalkScanLandmarks(*this, selection, settings, table))
         return false;
     std::string text;
     for (const std::string& line : {std::string("[individuals]"), std::string("1"), std::string("[dimensions]"),
                                     std::string("3"), std::string("[landmarks]"),
-                                    Tessarin::Tools::FormatToString("%i", int(points.size())),
+                                    Tessarin::Tools::FormatToString("%i", int(table.points.size())),
                                     std::string("[rawpoints]"), std::string("'#1")})
         text += line + kExportLineEnd;
-    for (const LandmarkExport::Point& point : points)
+    for (const LandmarkExport::Point& point : table.points)
         text += PositionText(point.ray.origin, settings) + kExportLineEnd;
     return DeliverLandmarkText(text, path, preview);
 }
@@ -223,13 +226,14 @@ bool Scan::WriteLandmarksMorphologika(SelectionContext& selection, FilePath path
 bool Scan::WriteLandmarksNtsys(SelectionContext& selection, FilePath path, ProgressManager*, std::string* preview)
 {
     LandmarkExport::Settings settings;
-    std::vector<LandmarkExport::Point> points;
-    if (!WalkScanLandmarks(*this, selection, settings, points))
+    LandmarkExport::TableLease lease;
+    LandmarkExport::Table& table = lease.Get();
+    if (!WalkScanLandmarks(*this, selection, settings, table))
         return false;
     std::string text = "\" Raw Points [" + LandmarkExport::TargetAbbreviation(settings) + "]" + kExportLineEnd;
-    text += Tessarin::Tools::FormatToString("1 1 %i 1 %s Dim=3", int(3 * points.size()), kNtsysMissingValue);
+    text += Tessarin::Tools::FormatToString("1 1 %i 1 %s Dim=3", int(3 * table.points.size()), kNtsysMissingValue);
     text += kExportLineEnd;
-    for (const LandmarkExport::Point& point : points) {
+    for (const LandmarkExport::Point& point : table.points) {
         if (point.missing)
             text += std::string(kNtsysMissingValue) + " " + kNtsysMissingValue + " " + kNtsysMissingValue;
         else
