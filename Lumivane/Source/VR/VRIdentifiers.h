@@ -22,8 +22,10 @@ TESSARIN_SELECTION_SET(IScan, CaptureMode)
 TESSARIN_SELECTION_SET(IScan, ScanDevice)
 
 TESSARIN_CLASS_ID(Tessarin_Internal_IScanSingleton)
+TESSARIN_CLASS_ID(SensorServerSingleton)
 
 TESSARIN_COMMAND(AcquisitionWorkflowInternal, InstallScanDeviceDrivers, "", "")
+TESSARIN_COMMAND(AcquisitionWorkflowInternal, Reset3DView, "Reset 3D View", "Reset 3D View")
 
 // String_KinectSensor::Recording: an OpenNI recording (.oni) that the sensor plays in place of the camera when set.
 // A session setting, never saved, for demonstrations and tests without a camera.
