@@ -36,4 +36,13 @@ inline Type::String Recording()
 }
 }  // namespace String_KinectSensor
 
+// String_AcquisitionWorkflowInternal::SupportEmail: the address a user asks to add a scan format; the one support
+// address of the application's settings, which the sign-in screen's tip names too.
+namespace String_AcquisitionWorkflowInternal {
+inline Type::String SupportEmail()
+{
+    return Type::String("String_Kelvora::SupportEmail", __FILE__, __LINE__, Type::String::kApplicationStore);
+}
+}  // namespace String_AcquisitionWorkflowInternal
+
 }  // namespace Tessarin::VR
