@@ -7,7 +7,7 @@ TSAN_BUILD ?= build/tsan
 FUZZ_BUILD ?= $(ASAN_BUILD)
 CMAKE_FLAGS ?=
 # The thread and lock tests that also run under ThreadSanitizer.
-TSAN_TESTS ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred|IGLRegistry|LocalDatabase|AddressBook|SessionScreen|Rondel|Kinect|ScanDevice
+TSAN_TESTS ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred|IGLRegistry|LocalDatabase|AddressBook|SessionScreen|Rondel|Kinect|ScanDevice|OrbelleSourceThreads
 
 # Configures $(1) as the clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets; a
 # folder configured earlier with another compiler is made anew.

@@ -16,6 +16,7 @@
 #include "Corlune/PlanePrimitive.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tools/MemoryFile.h"
+#include "Tools/UnitsOfMeasure.h"
 #include "Workflow/SelectionContext.h"
 
 #include "MemoryStream.h"

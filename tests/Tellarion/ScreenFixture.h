@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordingControlFactory.h"
 #include "WindowFixture.h"
 
 #include "Pivra/Attributes.h"
@@ -23,38 +24,8 @@ using Tessarin::Tools::Box2D;
 using Tessarin::Tools::Vector2D;
 using Tessarin::UI::IWindow;
 
-// One creation call as the factory was asked for it.
-struct Creation {
-    std::string member;
-    ControlKind kind;
-    std::string label;
-    uint32_t flags;
-    IWindow* parent;
-};
-
-// Writes down every creation call and answers true, or false at the member it is told to fail at. With
-// makeControls it also makes the real control (before failing, nothing).
-class RecordingFactory : public Tessarin::Tellarion::ControlFactory {
-public:
-    bool Create(const ScreenMember& member, Tessarin::Workflow::IWorkflow* owner, IWindow* parent) override
-    {
-        calls.push_back({member.GetName(), member.GetKind(), member.GetLabel(), member.GetFlags(), parent});
-        if (failAt == member.GetName())
-            return false;
-        return !makeControls || ControlFactory::Create(member, owner, parent);
-    }
-    std::vector<std::string> Members() const
-    {
-        std::vector<std::string> names;
-        for (const Creation& call : calls)
-            names.push_back(call.member);
-        return names;
-    }
-
-    std::vector<Creation> calls;
-    std::string failAt;
-    bool makeControls = false;
-};
+using Creation = LumivaneTest::Creation;
+using RecordingFactory = LumivaneTest::RecordingControlFactory;
 
 // A placement as the screen's table gives it.
 struct Row {

@@ -91,7 +91,7 @@ Scan::ScanWorkerThread::ScanWorkerThread() : WorkerThread("Scan::ScanWorkerThrea
 Scan::Scan() : Timer(kSharedTimerThread)
 {
     Color_Scan::BoneNormal().Set(ColorRgba<float>(0.92156863f, 0.8352941f, 0.60784316f, 1.0f));
-    CreateConnectionPoints();
+    CreateConnectionPoints(*this);
     LinkLandmarkManager(this);
     m_worker.SetScan(this);
     m_worker.Start(nullptr).IsTrue();
@@ -156,10 +156,10 @@ Tessarin::Type::ClassID Scan::GetClassID() const
     return ClassID_Scan();
 }
 
-void Scan::CreateConnectionPoints()
+void Scan::CreateConnectionPoints(Tessarin::Workflow::DataContext& context)
 {
-    CreateConnectionPoint(Datum_Scan::IsoSurfaceIntersection()).IsTrue();
-    CreateConnectionPoint(Datum_Scan::LengthUnits()).IsTrue();
+    context.CreateConnectionPoint(Datum_Scan::IsoSurfaceIntersection()).IsTrue();
+    context.CreateConnectionPoint(Datum_Scan::LengthUnits()).IsTrue();
 }
 
 void Scan::CreateSelectionSets(Tessarin::Workflow::SelectionContext& selection, const Tessarin::Type::CallerID& caller)

@@ -263,8 +263,9 @@ public:
     bool IsHoveringOverNewIsoSurface() const { return m_isoHoverValid.load(std::memory_order_relaxed); }
     bool IsHoveringOverDeleteIsoSurface() const { return m_deleteHover.load(std::memory_order_relaxed); }
 
-    // The creation of the scan's connection points, for the data items it announces.
-    void CreateConnectionPoints();
+    // The connection points of the data items a scan announces, on the scan or on a context that forwards them
+    // (the data source, whose listeners hear its scans).
+    static void CreateConnectionPoints(Tessarin::Workflow::DataContext& context);
     // The scan's single-selection sets in the workflow's selection context, each with its default item.
     static void CreateSelectionSets(Tessarin::Workflow::SelectionContext& selection,
                                     const Tessarin::Type::CallerID& caller);

@@ -2,9 +2,11 @@
 
 #include "Tools/Box2D.h"
 #include "Type/BaseID.h"
+#include "UI/LayoutMember.h"
 #include "Workflow/IWorkflow.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,28 @@ public:
         const Placement* placements;
         size_t count;
     };
+
+    // A child workflow shown as one widget of the layout: the name of its member and the fetch that fills the
+    // member from its getter and answers it (null: no child).
+    struct ChildMember {
+        const char* name;
+        std::function<Workflow::IWorkflow*()> fetch;
+    };
+
+    // A whole generated layout: its name, its configurations in index order, its control members in creation
+    // order and its child workflows in declaration order.
+    struct LayoutTables {
+        const char* name;
+        const ConfigurationTable* configurations;
+        size_t configurationCount;
+        const LayoutMember* members;
+        size_t memberCount;
+        const ChildMember* children = nullptr;
+        size_t childCount = 0;
+    };
+
+    // A widget of the layout under the name its placements give.
+    using NamedWidget = std::pair<const char*, Pivra::IWidget2D*>;
 
     // The configuration set selects among numberOfConfigurations configurations until the builder adds its own.
     explicit GeneratedLayout(const Type::SelectionSet& configurationSet, int numberOfConfigurations = 1);
@@ -70,7 +94,29 @@ public:
     // The configurations the set may select: those the builder added.
     int GetNumberOfGeneratedConfigurations() const { return m_generatedConfigurations; }
 
+    // The factory that makes the members' controls; null for the plain one. The factory is the caller's.
+    void SetControlFactory(LayoutControlFactory* factory) { m_factory = factory; }
+
 protected:
+    // The whole build from the tables: the opening steps, the children embedded and laid out in the parent, the
+    // layout with every configuration, the controls made in order until one fails, ConnectControls, and
+    // configuration 0 shown in the parent's client area. Whether the set, the acceptance, every embedding and child
+    // layout and every creation succeeded.
+    bool BuildFromTables(IWindow* parent, const LayoutTables& tables);
+    // Each child fetched; one that is there is embedded at position 0 and lays itself out in the parent, both only
+    // while ok holds. The answer so far; the children fetched, null ones included, in order.
+    bool EmbedChildren(IWindow* parent, const ChildMember* children, size_t count, bool ok,
+                       std::vector<Workflow::IWorkflow*>& fetched);
+    // The members' widgets under their names.
+    static std::vector<NamedWidget> MemberWidgets(const LayoutMember* members, size_t count);
+    // AddConfigurations with each placement holding the widget of its name (none when no widget has that name).
+    void PlaceConfigurations(const char* name, const ConfigurationTable* tables, size_t tableCount,
+                             const std::vector<NamedWidget>& widgets);
+    // Makes the members' windows in the order given while each succeeds; false at once without a parent, since
+    // controls made without one would become top-level windows. A member whose window already stands in this
+    // parent keeps it: a dialog lays its workflow out again in the same window after emptying the layout.
+    bool CreateMembers(IWindow* parent, const std::vector<const LayoutMember*>& order);
+
     // The builder's opening steps: the configuration set, then the first linked workflow's acceptance.
     bool BeginSelectionSets();
     // Gives the layout its attributes and adds the configurations in order, each region of 1 x 1 cells with its
@@ -97,6 +143,7 @@ protected:
 private:
     Type::SelectionSet m_configurationSet;
     int m_generatedConfigurations;
+    LayoutControlFactory* m_factory = nullptr;
 };
 
 }  // namespace Tessarin::UI

@@ -7,6 +7,7 @@
 
 #include "../LandmarkSelectionSupport.h"
 #include "../SemiLandmarkFixtures.h"
+#include "../Support/SampleBundle.h"
 #include "GLFeedback.h"
 #include "GLTestContext.h"
 #include "TempFolder.h"
@@ -48,16 +49,8 @@ inline GLTest::TestContext& DrawingContext()
 inline OrbelleDirectionArrowsSingleton* LoadedArrows()
 {
     static OrbelleDirectionArrowsSingleton* arrows = [] {
-        LumivaneTest::TempFolder folder;
-        const std::string bundle = folder.File("Lumivane.bundle");
-        EXPECT_EQ(Tessarin::Tools::Spawn(Tessarin::Tools::FilePath(LUMIVANE_BUNDLE_PACKER),
-                                         {"pack", std::string(LUMIVANE_SAMPLE_BUNDLE) + "/", bundle}, 0),
-                  0);
-        struct BundleApplication : Tessarin::App::IApp {
-            BundleApplication() { SetApplication(this); }
-            ~BundleApplication() override { SetApplication(nullptr); }
-        } application;
-        EXPECT_TRUE(application.GetResources().Open(Tessarin::Tools::FilePath(bundle)));
+        LumivaneTest::SampleBundleApplication application;
+        EXPECT_TRUE(application.opened);
         return OrbelleDirectionArrowsSingleton::Get();
     }();
     return arrows;

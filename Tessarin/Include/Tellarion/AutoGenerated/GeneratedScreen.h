@@ -4,18 +4,6 @@
 #include "UI/GeneratedLayout.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <variant>
-
-namespace Tessarin::UI {
-class Button;
-class CheckBox;
-class ComboBox;
-class Edit;
-class ListBox;
-class PivraResize;
-class Static;
-}  // namespace Tessarin::UI
 
 namespace Tessarin::Tellarion {
 
@@ -25,48 +13,10 @@ public:
     virtual ~ISharedObject() = default;
 };
 
-// What a member's creation call makes.
-enum class ControlKind { Button, Static, Edit, ListBox, ComboBox, Resize, CheckBox };
-
-// One control member of a screen: the name of the member (and of its region in every configuration), the control
-// and what its creation call is given: a button's label (never flat), a static text's text, an edit's option bits,
-// whether a list is one scrolled column, a check box's label and window id (its flags).
-class ScreenMember {
-public:
-    ScreenMember(const char* name, UI::Button& button, const char* label);
-    ScreenMember(const char* name, UI::Static& text, const char* label);
-    ScreenMember(const char* name, UI::Edit& edit, uint32_t editOptions);
-    ScreenMember(const char* name, UI::ListBox& list, bool singleColumn);
-    ScreenMember(const char* name, UI::ComboBox& combo);
-    ScreenMember(const char* name, UI::PivraResize& grip);
-    ScreenMember(const char* name, UI::CheckBox& box, const char* label, int32_t windowID);
-
-    const char* GetName() const { return m_name; }
-    ControlKind GetKind() const { return static_cast<ControlKind>(m_control.index()); }
-    const char* GetLabel() const { return m_label; }
-    uint32_t GetFlags() const { return m_flags; }
-    UI::IWindow* GetWindow() const;
-    Pivra::IWidget2D* GetWidget() const;
-    // Makes the member's own control in the parent; whether its window exists.
-    bool CreateControl(Workflow::IWorkflow* owner, UI::IWindow* parent) const;
-
-private:
-    using Control = std::variant<UI::Button*, UI::Static*, UI::Edit*, UI::ListBox*, UI::ComboBox*, UI::PivraResize*,
-                                 UI::CheckBox*>;
-
-    const char* m_name;
-    Control m_control;
-    const char* m_label = "";
-    uint32_t m_flags = 0;
-};
-
-// Makes the controls of a screen's members. The plain factory makes the member's own control; tests put one of
-// their own in its place.
-class ControlFactory {
-public:
-    virtual ~ControlFactory() = default;
-    virtual bool Create(const ScreenMember& member, Workflow::IWorkflow* owner, UI::IWindow* parent);
-};
+// The members of a screen and the factory that makes their controls are the generated layouts' own.
+using ControlKind = UI::LayoutMemberKind;
+using ScreenMember = UI::LayoutMember;
+using ControlFactory = UI::LayoutControlFactory;
 
 // The generated bases of the sharing-service screens: a workflow that owns its screen's controls, builds the
 // screen's configurations from tables of placements, makes the controls in the parent window in the byte order
@@ -95,9 +45,6 @@ public:
     // are any.
     virtual void OnLayoutBuilt();
 
-    // The factory that makes the controls; null for the plain one. The factory is the caller's.
-    void SetControlFactory(ControlFactory* factory) { m_factory = factory; }
-
 protected:
     // The whole build: the configuration set, the shared object's acceptance, the layout named layoutName with
     // every configuration of the table, the controls (none without a parent; a member whose window already stands
@@ -105,11 +52,6 @@ protected:
     // set, the acceptance and every creation succeeded.
     bool BuildScreen(UI::IWindow* parent, const char* layoutName, const ScreenConfiguration* configurations,
                      size_t configurationCount, const ScreenMember* members, size_t memberCount);
-
-private:
-    bool CreateMember(const ScreenMember& member, UI::IWindow* parent);
-
-    ControlFactory* m_factory = nullptr;
 };
 
 }  // namespace Tessarin::Tellarion

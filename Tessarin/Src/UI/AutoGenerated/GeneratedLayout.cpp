@@ -3,7 +3,10 @@
 #include "Pivra/Attributes.h"
 #include "Pivra/Configuration2D.h"
 #include "Pivra/Region2D.h"
+#include "Platform/User.h"
 #include "UI/IWindow.h"
+
+#include <cstring>
 
 namespace Tessarin::UI {
 
@@ -11,6 +14,14 @@ namespace {
 
 const char* const kGeneratedNormalFont = "9";
 const char* const kGeneratedBigFont = "27";
+
+Pivra::IWidget2D* FindNamedWidget(const std::vector<GeneratedLayout::NamedWidget>& widgets, const char* name)
+{
+    for (const GeneratedLayout::NamedWidget& widget : widgets)
+        if (std::strcmp(widget.first, name) == 0)
+            return widget.second;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -98,6 +109,72 @@ Pivra::Configuration2D* GeneratedLayout::AddPlacedConfiguration(const char* name
         region->GetTableDesign().SetDividerThickness(0);
     }
     return configuration;
+}
+
+bool GeneratedLayout::BuildFromTables(IWindow* parent, const LayoutTables& tables)
+{
+    std::vector<Workflow::IWorkflow*> children;
+    bool ok = EmbedChildren(parent, tables.children, tables.childCount, BeginSelectionSets(), children);
+
+    std::vector<NamedWidget> widgets = MemberWidgets(tables.members, tables.memberCount);
+    for (size_t i = 0; i < tables.childCount; ++i)
+        widgets.emplace_back(tables.children[i].name, children[i]);
+    PlaceConfigurations(tables.name, tables.configurations, tables.configurationCount, widgets);
+
+    std::vector<const LayoutMember*> creationOrder;
+    for (size_t i = 0; i < tables.memberCount; ++i)
+        creationOrder.push_back(&tables.members[i]);
+    ok = ok && CreateMembers(parent, creationOrder);
+    return EndLayout(parent, ok);
+}
+
+std::vector<GeneratedLayout::NamedWidget> GeneratedLayout::MemberWidgets(const LayoutMember* members, size_t count)
+{
+    std::vector<NamedWidget> widgets;
+    for (size_t i = 0; i < count; ++i)
+        widgets.emplace_back(members[i].GetName(), members[i].GetWidget());
+    return widgets;
+}
+
+bool GeneratedLayout::EmbedChildren(IWindow* parent, const ChildMember* children, size_t count, bool ok,
+                                    std::vector<Workflow::IWorkflow*>& fetched)
+{
+    fetched.clear();
+    for (size_t i = 0; i < count; ++i) {
+        Workflow::IWorkflow* child = children[i].fetch();
+        fetched.push_back(child);
+        if (child == nullptr)
+            continue;
+        ok = ok && Embed(child, 0).IsTrue();
+        ok = ok && child->UpdateLayout(parent);
+    }
+    return ok;
+}
+
+void GeneratedLayout::PlaceConfigurations(const char* name, const ConfigurationTable* tables, size_t tableCount,
+                                          const std::vector<NamedWidget>& widgets)
+{
+    std::vector<Pivra::IWidget2D*> placed;
+    for (size_t t = 0; t < tableCount; ++t)
+        for (size_t p = 0; p < tables[t].count; ++p)
+            placed.push_back(FindNamedWidget(widgets, tables[t].placements[p].name));
+    AddConfigurations(name, tables, tableCount, placed.data());
+}
+
+bool GeneratedLayout::CreateMembers(IWindow* parent, const std::vector<const LayoutMember*>& order)
+{
+    if (parent == nullptr)
+        return false;
+    LayoutControlFactory plain;
+    LayoutControlFactory& factory = m_factory != nullptr ? *m_factory : plain;
+    for (const LayoutMember* member : order) {
+        if (HWND existing = member->GetWindow()->GetHandle())
+            if (::GetParent(existing) == parent->GetHandle())
+                continue;
+        if (!factory.Create(*member, this, parent))
+            return false;
+    }
+    return true;
 }
 
 bool GeneratedLayout::BeginLayout(const char* name, const Tools::Vector2D<float>& small,

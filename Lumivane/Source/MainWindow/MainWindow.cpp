@@ -1,0 +1,5 @@
+#include "MainWindow/MainWindow.h"
+
+MainWindow::MainWindow() = default;
+
+MainWindow::~MainWindow() = default;

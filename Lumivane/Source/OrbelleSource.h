@@ -1,0 +1,263 @@
+#pragma once
+
+#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "OrbelleSourceIdentifiers.h"
+#include "SlicingBehavior.h"
+
+#include "Corlune/Insight2D.h"
+#include "Corlune/SimpleLandmarkBehavior.h"
+#include "GL/ISlicing3D.h"
+#include "Medical/AnatomicalOrientation.h"
+#include "Tellarion/Database/LocalDatabase.h"
+#include "Tools/Box3D.h"
+#include "Tools/FilePath.h"
+#include "Tools/Matrix4x4.h"
+#include "Tools/Point3D.h"
+#include "Tools/ProtectWithReaderWriter.h"
+#include "Workflow/DataContext.h"
+#include "Workflow/IDataAccess.h"
+#include "Workflow/IDataSelectionAccess.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Tessarin::UI {
+class IWindow;
+}
+namespace Tessarin::Workflow {
+class IWorkflow;
+class SelectionContext;
+class SelectionContextState;
+}
+
+class OrbelleLandmarkManager;
+class Scan;
+
+// The data context behind the main screen: it owns every open specimen as a Scan under a scan id (from 0, never
+// reused while the source lives) and is the one door through which the main workflow, the views and the two
+// embedded behaviours reach a scan. Callers never hand it a scan: they hand it a selection state, and the source
+// works on the scan selected there in SelectionSet_OrbelleSource::SelectedScan.
+//
+// Every operation that reaches a scan holds the scans-map lock, named "OrbelleSource::" and the operation, for
+// its whole run (nested reads on one thread never wait); adding, deleting and freeing scans take it for writing.
+// The busy counter is a gate beside it: while a long job (freeing, loading, extracting, picking, saving) runs,
+// the drawing, picking and query entry points answer nothing.
+class OrbelleSource : public Tessarin::Workflow::DataContext,
+                      public Tessarin::GL::ISlicing3D,
+                      public Tessarin::Workflow::IDataAccess<std::string>,
+                      public Tessarin::Workflow::IDataSelectionAccess<std::string> {
+public:
+    // The mouse behaviour that places landmarks on the selected scan in the 3-D view and the slice views. The
+    // source gives itself at construction and the main workflow when the windows are attached.
+    class MultipleLandmark3DBehavior : public Tessarin::Corlune::SimpleLandmark3DBehavior {
+    public:
+        MultipleLandmark3DBehavior() = default;
+        explicit MultipleLandmark3DBehavior(OrbelleSource* source) : m_source(source) {}
+
+        void SetSource(OrbelleSource* source) { m_source = source; }
+        OrbelleSource* GetSource() const { return m_source; }
+        void SetWorkflow(Tessarin::Workflow::IWorkflow* workflow) { m_workflow = workflow; }
+        Tessarin::Workflow::IWorkflow* GetWorkflow() const { return m_workflow; }
+
+    protected:
+        // Set only while the behaviour uses the manager, which it then holds read-locked under the handle.
+        OrbelleLandmarkManager* m_landmarkManager = nullptr;
+        OrbelleSource* m_source = nullptr;
+        Tessarin::Workflow::IWorkflow* m_workflow = nullptr;
+        int m_landmarkManagerLockHandle = 0;
+    };
+
+    // Holds the busy gate for one scope.
+    class BusyScope {
+    public:
+        explicit BusyScope(OrbelleSource& source) : m_source(source) { m_source.BeginBusy(); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        ~BusyScope() { m_source.EndBusy(); }
+
+    private:
+        OrbelleSource& m_source;
+    };
+
+    using ScanMap = std::map<int, std::unique_ptr<Scan>>;
+    using AvatarPoints = std::vector<std::pair<int, Tessarin::Tools::Point3D<float>>>;
+
+    // The pictures of the resource bundle: the logo on a black background and on any other, and the histogram
+    // panel's delete icon.
+    static constexpr const char* kLogoWhiteImage = "//Resources/Images/QuillomereLogoWhite.png";
+    static constexpr const char* kLogoBlackImage = "//Resources/Images/QuillomereLogoBlack.png";
+    static constexpr const char* kDeleteIsoSurfaceIcon = "//Resources/Icons/DeleteIsoSurfaceIcon.png";
+    // The file names of a multi-file series leave no room for the extension of a longer name.
+    static constexpr size_t kMaximumFileNameBytes = 255;
+
+    // The connection points of the source's and the scans' data items, the default landmark colours, the
+    // slicing behaviour's avatar joined to the source, and the three pictures from the running application's
+    // resources (a missing picture, or no application, leaves its image empty).
+    OrbelleSource();
+    OrbelleSource(const OrbelleSource&) = delete;
+    OrbelleSource& operator=(const OrbelleSource&) = delete;
+    // Frees every scan first.
+    ~OrbelleSource() override;
+
+    // ---- Scans map ----
+
+    // A new empty scan under the next id, with the source as its container; answers the id.
+    int AddNewScan();
+    // Deletes the scan once no other thread holds its lock, and clears the undo and redo history, whose records
+    // may point into it. An unknown id, or a scan whose landmark manager still has queued updates, changes
+    // nothing. The selection is left to the caller.
+    void DeleteScan(int scanId);
+    // False while busy, for -1, for an unknown id and while the scan's landmark manager has queued updates.
+    bool CanDeleteScan(int scanId);
+    // Selects the smallest scan id in the workflow; nothing while busy or without scans.
+    void SelectAvailableScan(Tessarin::Workflow::IWorkflow* workflow);
+    // Frees and deletes every scan in id order, busy meanwhile. The next id, the fusion state and the selections
+    // stay.
+    void FreeMemory();
+
+    // The scans-map lock, which a caller of the lookups holds (at least for reading) while it uses their answer.
+    Tessarin::Tools::IReaderWriter* GetScansLock() const { return &m_scans; }
+    // Lookups: no lock is taken.
+    Scan* GetSelectedScan(Tessarin::Workflow::SelectionContextState& state);
+    const Scan* GetSelectedScan(Tessarin::Workflow::SelectionContextState& state) const;
+    Scan* GetFusionAtlasScan(Tessarin::Workflow::SelectionContextState& state);
+    const Scan* GetFusionAtlasScan(Tessarin::Workflow::SelectionContextState& state) const;
+    Scan* GetFusionFusedScan(Tessarin::Workflow::SelectionContextState& state);
+    const Scan* GetFusionFusedScan(Tessarin::Workflow::SelectionContextState& state) const;
+    // The first item of SelectionSet_OrbelleSource::SelectedScan, -1 when none.
+    static int GetSelectedScanId(Tessarin::Workflow::SelectionContextState& state);
+    // Takes no lock.
+    int GetNumberOfScans() const { return m_numberOfScans.load(); }
+
+    // ---- Busy gate ----
+
+    bool IsBusy() const { return m_busy.load() > 0; }
+    void BeginBusy() { m_busy.fetch_add(1); }
+    void EndBusy() { m_busy.fetch_sub(1); }
+
+    // ---- Behaviours and windows ----
+
+    virtual void RefreshAvatars();
+    virtual void AttachAvatars();
+    virtual void DetachAvatars();
+    // Once, while the main workflow builds its layout: the slicing behaviour joins the workflow and the three
+    // slice views (planes 0 XY, 1 XZ, 2 ZY), the landmark behaviour gets the workflow and joins all four views.
+    // Nothing without a workflow; a missing view is skipped.
+    void AttachWindows(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IWindow* sliceXY,
+                       Tessarin::UI::IWindow* sliceXZ, Tessarin::UI::IWindow* sliceZY,
+                       Tessarin::UI::IWindow* view3D);
+    MultiSlicingBehavior& GetSlicingBehavior() { return m_slicingBehavior; }
+    MultipleLandmark3DBehavior& GetLandmarkBehavior() { return m_landmarkBehavior; }
+
+    // ---- Queries of the selected scan (false, null or nothing without one) ----
+
+    bool HasVolume(Tessarin::Workflow::SelectionContextState& state);
+    bool HasSurface(Tessarin::Workflow::SelectionContextState& state);
+    bool HasNaturalColor(Tessarin::Workflow::SelectionContextState& state);
+    // Whether at least two scans have a volume; busy or not.
+    bool CanFuse();
+    // False at once while busy.
+    bool GetDataBounds(Tessarin::Tools::Box3D<float>& box, Tessarin::Workflow::SelectionContextState& state);
+    // The selected scan's manager, busy or not; used after the lock is released.
+    OrbelleLandmarkManager* GetLandmarkManager(Tessarin::Workflow::SelectionContextState& state);
+    const OrbelleLandmarkManager* GetLandmarkManager(Tessarin::Workflow::SelectionContextState& state) const;
+    // Whether the histogram panel has the mouse over the selected scan's delete icon; busy or not.
+    bool IsHoveringOverDeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow);
+    // The selected scan's anatomical orientation, when it was loaded from DICOM files; false, the value
+    // untouched, otherwise.
+    bool GetOrientation(Tessarin::Workflow::SelectionContextState& state,
+                        Tessarin::Medical::AnatomicalOrientation& orientation);
+
+    // ---- Slicing ----
+
+    // The selected scan's answers; false, 0 or nothing while busy or without a scan. The index and handle
+    // mappings keep the interface's own (each is the other).
+    bool GetDefaultSliceAvatar(Tessarin::Workflow::SelectionContextState& state,
+                               Tessarin::Tools::Point3D<float>& point) override;
+    int32_t GetNumberOfSlicingSections(Tessarin::Workflow::SelectionContextState& state) override;
+    bool GetSectionBoundingBox(Tessarin::Workflow::SelectionContextState& state, int32_t index,
+                               Tessarin::Tools::Box3D<float>& box) override;
+    void GetValidAvatarBounds(Tessarin::Workflow::SelectionContextState& state,
+                              const Tessarin::Tools::Frame3D<float>& frame,
+                              std::vector<Tessarin::Tools::Box3D<float>>& boxes) override;
+    // (scan id, default slice point) of every scan that has one, in id order; the list is emptied first.
+    // Nothing at all while busy.
+    void GetAvatarData(Tessarin::Workflow::SelectionContextState& state, AvatarPoints& points);
+    // A copy of the selected scan's slice record; false without a scan or record.
+    bool GetAvatarData(Tessarin::Workflow::SelectionContextState& state, MultiSlicingBehavior::AvatarData& data);
+    // Turns the slice planes back onto the world axes about their crossing point, with the step that suits the
+    // selected scan (one voxel for a volume, a thousandth of the bounds for a surface). With apply false nothing
+    // changes; true when the avatar changed.
+    bool ResetSliceAvatar(Tessarin::Workflow::IWorkflow* workflow, bool apply);
+    // Asks the selected scan to recompute, on its worker, where its selected surface meets the slicing
+    // behaviour's three planes. Nothing while busy, without a behaviour, a record or a scan.
+    void UpdateIsosurfaceSliceIntersections(Tessarin::Workflow::SelectionContextState& state,
+                                            MultiSlicingBehavior* slicing);
+
+    // ---- Undo and redo ----
+
+    // Hands a replayed operation to the scan that was selected when it was recorded, under the scans-map read
+    // lock; a failed result when there was none.
+    Tessarin::Type::Result OnOperation(Tessarin::Workflow::SelectionContext* selection, int type,
+                                       const Tessarin::Workflow::OperationInformation& operation) override;
+
+    // ---- Project file path ----
+
+    // Beside a single file: the file itself when it is a project file, else its name with ".qlmr" added.
+    // Otherwise the series' name from its records in the folder of its first file.
+    static Tessarin::Tools::FilePath MakeProjectFilePath(const Tessarin::Tellarion::LocalDatabase::Patient& patient,
+                                                         const Tessarin::Tellarion::LocalDatabase::Study& study,
+                                                         const Tessarin::Tellarion::LocalDatabase::Series& series);
+    // "<name>_<sex>_<birth date>_<patient ID>-<study ID>_<date>_<time>-<series number>.qlmr", cleaned, in the
+    // folder of the series' first sorted file.
+    static Tessarin::Tools::FilePath MakeSeriesProjectFileName(
+        const Tessarin::Tellarion::LocalDatabase::Patient& patient,
+        const Tessarin::Tellarion::LocalDatabase::Study& study,
+        const Tessarin::Tellarion::LocalDatabase::Series& series);
+    // Every character but ASCII letters, digits and "$-.=[]_{}" becomes '_', and each run of '_' one '_'.
+    static std::string SanitizeFileName(const std::string& text);
+
+    // ---- Data access of the main screen ----
+
+    // No data item or selection set is served yet: each answers false and leaves the value alone.
+    bool Get(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::BaseID& id,
+             std::string& value) override;
+    bool Set(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::BaseID& id,
+             const std::string& value) override;
+    bool GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::SelectionSet& set,
+                           std::vector<std::pair<int, std::string>>& items) override;
+
+    // ---- Pictures ----
+
+    Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)
+    {
+        return blackBackground ? m_imgLogoWhite : m_imgLogoBlack;
+    }
+    Tessarin::Corlune::Insight2D& GetDeleteIsoSurfaceIcon() { return m_imgDeleteIsoSurface; }
+
+protected:
+    // The scan under the id, null when none; the caller holds the scans-map lock.
+    Scan* FindScan(int scanId) const;
+    // The picture at the bundle path into the renderer; left empty when it cannot be read.
+    static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
+
+    std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
+    MultipleLandmark3DBehavior m_landmarkBehavior;
+    MultiSlicingBehavior m_slicingBehavior;
+    // Locked by the const lookups too.
+    mutable Tessarin::Tools::ProtectWithReaderWriter<ScanMap> m_scans;
+    std::set<int> m_fusedScans;
+    float m_fusionBlend = 0.5f;
+    std::atomic<int> m_busy{0};
+    Tessarin::Corlune::Insight2D m_imgLogoWhite;
+    Tessarin::Corlune::Insight2D m_imgLogoBlack;
+    Tessarin::Corlune::Insight2D m_imgDeleteIsoSurface;
+    int m_nextScanId = 0;
+    // The map's size, kept beside it under the write lock so that it can be read without one.
+    std::atomic<int> m_numberOfScans{0};
+};

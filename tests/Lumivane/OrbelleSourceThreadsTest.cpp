@@ -1,0 +1,77 @@
+// The data source shared by the loading worker and the main thread: scans come and go and the busy gate opens
+// and closes on one thread while others move the slice planes and ask the source for its answers. Run under the
+// thread sanitizer as well.
+#include "Support/SourceTestWorkflow.h"
+
+#include "OrbelleSource.h"
+#include "SlicingBehavior.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using Tessarin::Tools::Point3D;
+
+TEST(OrbelleSourceThreads, ScansBusyGateAndPlaneMovesShareTheSource)
+{
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    source.AttachWindows(&workflow, nullptr, nullptr, nullptr, nullptr);
+    source.AttachAvatars();
+    MultiSlicingBehavior& slicing = source.GetSlicingBehavior();
+    Point3D<float> centre;
+    ASSERT_TRUE(source.GetDefaultSliceAvatar(workflow, centre));
+
+    constexpr int kRounds = 40;
+    std::atomic<bool> stop{false};
+    // The worker's side: extra scans added and deleted, the gate raised around each change, the records
+    // refreshed.
+    std::thread worker([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            int id = -1;
+            {
+                OrbelleSource::BusyScope busy(source);
+                id = source.AddNewScan();
+            }
+            source.RefreshAvatars();
+            source.DeleteScan(id);
+            source.RefreshAvatars();
+        }
+        stop = true;
+    });
+    // Two threads move scan 0's planes at once, each to points of its own, and ask the source meanwhile.
+    auto mover = [&](float offset) {
+        int moves = 0;
+        while (!stop.load() || moves < kRounds) {
+            const float step = float(moves % 4) * 0.25f + offset;
+            slicing.SetAvatarPoint(centre + Point3D<float>(step, step, 0.0f));
+            OrbelleSource::AvatarPoints points;
+            source.GetAvatarData(workflow, points);
+            source.HasVolume(workflow);
+            source.CanDeleteScan(0);
+            source.GetNumberOfScans();
+            MultiSlicingBehavior::AvatarData data;
+            slicing.GetSelectedActiveData(data);
+            ++moves;
+        }
+    };
+    std::thread first(mover, 0.0f);
+    std::thread second(mover, 0.125f);
+    worker.join();
+    first.join();
+    second.join();
+
+    EXPECT_EQ(source.GetNumberOfScans(), 1);
+    EXPECT_FALSE(source.IsBusy());
+    source.RefreshAvatars();
+    MultiSlicingBehavior::AvatarData data;
+    ASSERT_TRUE(slicing.GetActiveData(0, data));
+    // The planes stay where one of the movers left them, over the volume.
+    EXPECT_NEAR(data.frame.origin.z, centre.z, 1e-4f);
+    EXPECT_GE(data.frame.origin.x, centre.x);
+    EXPECT_LE(data.frame.origin.x, centre.x + 1.0f);
+}
