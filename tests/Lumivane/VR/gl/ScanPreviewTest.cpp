@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace Tessarin;
+using namespace Tessarin::VR;
 using VR::ScanPreview;
 using Vector2i = Tools::Vector2D<int>;
 
@@ -107,8 +108,10 @@ public:
     void PopupMenu(UI::IMenu* menu, const Point& position) override
     {
         EXPECT_EQ(menu, &GetPopupMenu());
-        std::lock_guard<std::mutex> lock(m_mutex);
-        popups.push_back(position);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            popups.push_back(position);
+        }
     }
     std::vector<std::string> LastTexts()
     {
@@ -391,4 +394,19 @@ TEST_F(ScanPreviewWindow, AKinectOnARecordingIsDrawnAndFramedByItsBounds)
         }
     EXPECT_GT(coloured, 1000) << "the pattern's colours";
     preview.SetScanner(nullptr);
+}
+
+// A real right click on the window reaches the handlers, and the menu opens at the click once the frame is done.
+TEST_F(ScanPreviewWindow, ARealRightClickOpensTheMenuAtTheClick)
+{
+    Attach();
+    Redraw();
+    POINT point{150, 100};
+    ClientToScreen(preview.GetHandle(), &point);
+    Platform::Testing::InjectClick(point, Platform::Testing::MouseButton::Right);
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        preview.Invalidate();
+        return !preview.Popups().empty();
+    }));
+    EXPECT_EQ(preview.Popups(), (std::vector<UI::IWindow::Point>{UI::IWindow::Point(150, 100)}));
 }
