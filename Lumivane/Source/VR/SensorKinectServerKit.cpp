@@ -48,11 +48,9 @@ SensorKinectServerKit::SensorKinectServerKit()
 
 SensorKinectServerKit::SensorKinectServerKit(std::string modulePath) : m_modulePath(std::move(modulePath)) {}
 
-SensorKinectServerKit::~SensorKinectServerKit()
-{
-    if (m_module != nullptr)
-        dlclose(m_module);
-}
+// The module stays loaded for the rest of the process: OpenNI loads it too, and a server thread may still be in
+// its code.
+SensorKinectServerKit::~SensorKinectServerKit() = default;
 
 bool SensorKinectServerKit::Open()
 {

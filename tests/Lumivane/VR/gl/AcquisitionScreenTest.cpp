@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -317,3 +318,4 @@ TEST_F(AcquisitionScreen, RebuildingAndDestroyingWhileLiveLeavesNoDeviceInUse)
         return second->renders.load() >= 3;
     }));
 }
+
