@@ -22,8 +22,16 @@ TESSARIN_SELECTION_SET(IScan, CaptureMode)
 TESSARIN_SELECTION_SET(IScan, ScanDevice)
 
 TESSARIN_CLASS_ID(Tessarin_Internal_IScanSingleton)
+TESSARIN_CLASS_ID(SensorServerSingleton)
 
-TESSARIN_COMMAND(AcquisitionWorkflowInternal, InstallScanDeviceDrivers, "", "")
+// The acquisition screen's commands.
+TESSARIN_COMMAND(AcquisitionWorkflowInternal, RefreshDevices, "", "")
+TESSARIN_COMMAND(AcquisitionWorkflowInternal, CaptureScan, "", "")
+TESSARIN_COMMAND(AcquisitionWorkflowInternal, Reset3DView, "Reset 3D View", "Reset 3D View")
+TESSARIN_COMMAND(AcquisitionWorkflowInternal, InstallScanDeviceDrivers, "Install Scan Device Driver",
+                 "Install Scan Device Driver")
+TESSARIN_COMMAND(AcquisitionWorkflowInternal, UninstallScanDeviceDrivers, "Uninstall Scan Device Driver",
+                 "Uninstall Scan Device Driver")
 
 // String_KinectSensor::Recording: an OpenNI recording (.oni) that the sensor plays in place of the camera when set.
 // A session setting, never saved, for demonstrations and tests without a camera.
@@ -33,5 +41,14 @@ inline Type::String Recording()
     return Type::String("String_KinectSensor::Recording", __FILE__, __LINE__, Type::String::kSessionStore);
 }
 }  // namespace String_KinectSensor
+
+// String_AcquisitionWorkflowInternal::SupportEmail: the address a user asks to add a scan format; the one support
+// address of the application's settings, which the sign-in screen's tip names too.
+namespace String_AcquisitionWorkflowInternal {
+inline Type::String SupportEmail()
+{
+    return Type::String("String_Kelvora::SupportEmail", __FILE__, __LINE__, Type::String::kApplicationStore);
+}
+}  // namespace String_AcquisitionWorkflowInternal
 
 }  // namespace Tessarin::VR
