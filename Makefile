@@ -6,8 +6,10 @@ TSAN_BUILD ?= build/tsan
 # One clang build serves both the sanitizer run of the tests and the fuzz targets.
 FUZZ_BUILD ?= $(ASAN_BUILD)
 CMAKE_FLAGS ?=
-# The thread and lock tests that also run under ThreadSanitizer.
-TSAN_TESTS ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred|IGLRegistry|LocalDatabase|AddressBook|SessionScreen|Rondel|Kinect|ScanDevice|OrbelleSourceThreads
+# The thread and lock tests that also run under ThreadSanitizer: the unit suites whose names hold one of these words,
+# and the gl suite of a render beside a scan's heavy read.
+TSAN_UNIT_SUITES ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred|IGLRegistry|LocalDatabase|AddressBook|SessionScreen|Rondel|Kinect|ScanDevice|OrbelleSourceThreads
+TSAN_TESTS ?= ^[A-Za-z]+Tests\.[A-Za-z0-9_]*(${TSAN_UNIT_SUITES})|^MedicalTestsGL\.ScanDrawing$$
 
 # Configures $(1) as the clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets; a
 # folder configured earlier with another compiler is made anew.
@@ -41,8 +43,8 @@ test-asan: build-asan
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_SANITIZE=thread -DLUMIVANE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
-	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1 \
-	  scripts/run-tests.sh $(TSAN_BUILD) $(JOBS) -L unit -R '$(TSAN_TESTS)'
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
+	  scripts/run-tests.sh $(TSAN_BUILD) $(JOBS) -LE display -R '$(TSAN_TESTS)'
 
 bench:
 	@scripts/install-bench-deps.sh

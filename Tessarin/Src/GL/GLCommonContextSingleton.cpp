@@ -18,6 +18,9 @@ namespace {
 constexpr int32_t kCommonContextDestructionSequence = -200;
 
 std::atomic<Tessarin_Internal_GLCommonContextSingleton*> g_commonContext{nullptr};
+// Set by the first construction and never cleared: until then a peek has nothing to look for in the registry,
+// which every GPU object's deletion would otherwise search under its lock (a process without GL never makes one).
+std::atomic<bool> g_commonContextEverMade{false};
 Tools::SingletonCleanup<Tessarin_Internal_GLCommonContextSingleton> g_commonContextCleanup(g_commonContext);
 
 }  // namespace
@@ -28,7 +31,10 @@ public:
     ~SharedContextWindow() override = default;
 };
 
-Tessarin_Internal_GLCommonContextSingleton::Tessarin_Internal_GLCommonContextSingleton() = default;
+Tessarin_Internal_GLCommonContextSingleton::Tessarin_Internal_GLCommonContextSingleton()
+{
+    g_commonContextEverMade.store(true, std::memory_order_release);
+}
 
 Tessarin_Internal_GLCommonContextSingleton::~Tessarin_Internal_GLCommonContextSingleton()
 {
@@ -121,6 +127,8 @@ Tessarin_Internal_GLCommonContextSingleton* PeekGLCommonContextSingleton()
 {
     if (Tessarin_Internal_GLCommonContextSingleton* cached = g_commonContext.load(std::memory_order_acquire))
         return cached;
+    if (!g_commonContextEverMade.load(std::memory_order_acquire))
+        return nullptr;
     return dynamic_cast<Tessarin_Internal_GLCommonContextSingleton*>(
         Tools::FindSingleton(ClassID_Tessarin_Internal_GLCommonContextSingleton()));
 }
