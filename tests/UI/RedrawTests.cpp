@@ -8,11 +8,41 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The time from start until the window has something to paint, found by watching it from this thread.
-long MillisecondsUntilInvalid(HWND window, Clock::time_point start)
+// A plain window implementation that counts its paints. A redraw tick invalidates the window from the shared timer
+// thread, and the loop that waits paints it valid again at once, so a test that watched the update region could miss
+// it: the paint itself is what is waited for.
+class PaintCountingImp : public WindowImp {
+public:
+    explicit PaintCountingImp(IWindow* owner) : WindowImp(owner) {}
+    int paints = 0;
+
+    LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+            ++paints;
+        return WindowImp::DefWindowProc(window, message, wParam, lParam);
+    }
+};
+
+class PaintCountingWindow : public RecordingWindow {
+public:
+    PaintCountingWindow()
+    {
+        delete GetBridge();
+        SetBridge(m_countingImp = new PaintCountingImp(this), true);
+    }
+    int Paints() const { return m_countingImp->paints; }
+
+private:
+    PaintCountingImp* m_countingImp;
+};
+
+// The time from start until the window's next paint, or -1 when none came.
+long MillisecondsUntilPainted(PaintCountingWindow& window, Clock::time_point start)
 {
-    RECT update{};
-    LumivaneTest::PumpMessagesUntil([&] { return GetUpdateRect(window, &update, FALSE) != FALSE; });
+    const int before = window.Paints();
+    if (!LumivaneTest::PumpMessagesUntil([&] { return window.Paints() > before; }))
+        return -1;
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
@@ -31,29 +61,27 @@ protected:
         Platform::Testing::RunUntilIdle();
         ValidateRect(m_window.GetHandle(), nullptr);
     }
-    RecordingWindow m_window;
+    PaintCountingWindow m_window;
 };
 
 }  // namespace
 
 TEST_F(WindowRedraws, RequestsWithinAnIntervalMergeIntoOneRedraw)
 {
-    HWND handle = m_window.GetHandle();
     const Clock::time_point start = Clock::now();
     m_window.RequestRedraw();
     Tessarin::Tools::SleepMilliseconds(10);
     m_window.RequestRedraw();
-    EXPECT_GE(MillisecondsUntilInvalid(handle, start), 99);
+    EXPECT_GE(MillisecondsUntilPainted(m_window, start), 99);
     EXPECT_EQ(m_window.Imp()->GetSlowRedrawTimer().GetLastStart(), 100u);
-    ValidateRect(handle, nullptr);
     // The second request merged into the first tick: nothing more comes.
+    const int paints = m_window.Paints();
     LumivaneTest::PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(150));
-    RECT update{};
-    EXPECT_FALSE(GetUpdateRect(handle, &update, FALSE));
+    EXPECT_EQ(m_window.Paints(), paints);
 
     const Clock::time_point fast = Clock::now();
     m_window.Invalidate();
-    EXPECT_GE(MillisecondsUntilInvalid(handle, fast), 4);
+    EXPECT_GE(MillisecondsUntilPainted(m_window, fast), 4);
     EXPECT_EQ(m_window.Imp()->GetFastRedrawTimer().GetLastStart(), 5u);
 }
 
@@ -65,9 +93,8 @@ TEST_F(WindowRedraws, TheFocusedWindowIsServedInHalfTheTime)
     ValidateRect(handle, nullptr);
     const Clock::time_point start = Clock::now();
     m_window.RequestRedraw();
-    EXPECT_GE(MillisecondsUntilInvalid(handle, start), 49);
+    EXPECT_GE(MillisecondsUntilPainted(m_window, start), 49);
     EXPECT_EQ(m_window.Imp()->GetSlowRedrawTimer().GetLastStart(), 50u);
-    ValidateRect(handle, nullptr);
     m_window.Invalidate();
     EXPECT_EQ(m_window.Imp()->GetFastRedrawTimer().GetLastStart(), 2u);
 }
@@ -83,7 +110,7 @@ TEST_F(WindowRedraws, SwitchedOffRedrawsRequestNothingUntilSwitchedOn)
     SendMessageA(handle, WM_SETREDRAW, 1, 0);
     m_window.Invalidate();
     EXPECT_TRUE(m_window.Imp()->GetFastRedrawTimer().IsRunning());
-    EXPECT_GE(MillisecondsUntilInvalid(handle, Clock::now()), 0);
+    EXPECT_GE(MillisecondsUntilPainted(m_window, Clock::now()), 0);
 }
 
 TEST_F(WindowRedraws, PaintRatesAreAveragedOverTheLastFivePaints)
