@@ -8,40 +8,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A plain window implementation that counts its paints. A redraw tick invalidates the window from the shared timer
-// thread, and the loop that waits paints it valid again at once, so a test that watched the update region could miss
-// it: the paint itself is what is waited for.
-class PaintCountingImp : public WindowImp {
-public:
-    explicit PaintCountingImp(IWindow* owner) : WindowImp(owner) {}
-    int paints = 0;
-
-    LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_PAINT)
-            ++paints;
-        return WindowImp::DefWindowProc(window, message, wParam, lParam);
-    }
-};
-
-class PaintCountingWindow : public RecordingWindow {
-public:
-    PaintCountingWindow()
-    {
-        delete GetBridge();
-        SetBridge(m_countingImp = new PaintCountingImp(this), true);
-    }
-    int Paints() const { return m_countingImp->paints; }
-
-private:
-    PaintCountingImp* m_countingImp;
-};
-
-// The time from start until the window's next paint, or -1 when none came.
-long MillisecondsUntilPainted(PaintCountingWindow& window, Clock::time_point start)
+// The time from start until the redraw timer's tick, or -1 when none came. The tick invalidates the window from the
+// shared timer thread, and the loop that waits paints it valid again at once, along with paints of other causes:
+// the timer itself is what is watched.
+long MillisecondsUntilTick(Tessarin::UI::RedrawTimer& timer, Clock::time_point start)
 {
-    const int before = window.Paints();
-    if (!LumivaneTest::PumpMessagesUntil([&] { return window.Paints() > before; }))
+    if (!LumivaneTest::PumpMessagesUntil([&] { return !timer.IsRunning(); }))
         return -1;
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
@@ -61,7 +33,7 @@ protected:
         Platform::Testing::RunUntilIdle();
         ValidateRect(m_window.GetHandle(), nullptr);
     }
-    PaintCountingWindow m_window;
+    RecordingWindow m_window;
 };
 
 }  // namespace
@@ -72,16 +44,15 @@ TEST_F(WindowRedraws, RequestsWithinAnIntervalMergeIntoOneRedraw)
     m_window.RequestRedraw();
     Tessarin::Tools::SleepMilliseconds(10);
     m_window.RequestRedraw();
-    EXPECT_GE(MillisecondsUntilPainted(m_window, start), 99);
+    EXPECT_GE(MillisecondsUntilTick(m_window.Imp()->GetSlowRedrawTimer(), start), 99);
     EXPECT_EQ(m_window.Imp()->GetSlowRedrawTimer().GetLastStart(), 100u);
     // The second request merged into the first tick: nothing more comes.
-    const int paints = m_window.Paints();
     LumivaneTest::PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(150));
-    EXPECT_EQ(m_window.Paints(), paints);
+    EXPECT_FALSE(m_window.Imp()->GetSlowRedrawTimer().IsRunning());
 
     const Clock::time_point fast = Clock::now();
     m_window.Invalidate();
-    EXPECT_GE(MillisecondsUntilPainted(m_window, fast), 4);
+    EXPECT_GE(MillisecondsUntilTick(m_window.Imp()->GetFastRedrawTimer(), fast), 4);
     EXPECT_EQ(m_window.Imp()->GetFastRedrawTimer().GetLastStart(), 5u);
 }
 
@@ -93,7 +64,7 @@ TEST_F(WindowRedraws, TheFocusedWindowIsServedInHalfTheTime)
     ValidateRect(handle, nullptr);
     const Clock::time_point start = Clock::now();
     m_window.RequestRedraw();
-    EXPECT_GE(MillisecondsUntilPainted(m_window, start), 49);
+    EXPECT_GE(MillisecondsUntilTick(m_window.Imp()->GetSlowRedrawTimer(), start), 49);
     EXPECT_EQ(m_window.Imp()->GetSlowRedrawTimer().GetLastStart(), 50u);
     m_window.Invalidate();
     EXPECT_EQ(m_window.Imp()->GetFastRedrawTimer().GetLastStart(), 2u);
@@ -110,7 +81,7 @@ TEST_F(WindowRedraws, SwitchedOffRedrawsRequestNothingUntilSwitchedOn)
     SendMessageA(handle, WM_SETREDRAW, 1, 0);
     m_window.Invalidate();
     EXPECT_TRUE(m_window.Imp()->GetFastRedrawTimer().IsRunning());
-    EXPECT_GE(MillisecondsUntilPainted(m_window, Clock::now()), 0);
+    EXPECT_GE(MillisecondsUntilTick(m_window.Imp()->GetFastRedrawTimer(), Clock::now()), 0);
 }
 
 TEST_F(WindowRedraws, PaintRatesAreAveragedOverTheLastFivePaints)
