@@ -40,7 +40,27 @@ function(lumivane_library target)
   if(LUMIVANE_UNITY)
     lumivane_library_units(${target} ${src} "${ARG_ALONE}" ${sources})
   endif()
+  if(TARGET LumivaneLibraryHeaders)
+    target_precompile_headers(${target} REUSE_FROM LumivaneLibraryHeaders)
+  endif()
 endfunction()
+
+# Most of a library unit's compile time is spent reading the standard headers. With LUMIVANE_UNITY they are compiled
+# once, into precompiled headers that every library reuses (a build with -DLUMIVANE_UNITY=OFF does without them, so
+# that it still shows that each source includes what it uses). They belong to LumivaneLibraryHeaders, an empty
+# library, so that they are compiled with the very options of the libraries, which the compiler requires of a
+# precompiled header; whatever a build adds to the libraries' options it adds to this target too. g++ 12 forgets
+# that precompiled standard headers are system headers: a warning it keeps quiet inside them (the false
+# -Warray-bounds of std::string's inlined copies) may then show, and a build with -DLUMIVANE_UNITY=OFF tells.
+if(LUMIVANE_UNITY)
+  set(lumivane_library_headers_source ${CMAKE_BINARY_DIR}/LumivaneLibraryHeaders.cpp)
+  file(CONFIGURE OUTPUT ${lumivane_library_headers_source} CONTENT "// Only the precompiled headers.\n")
+  add_library(LumivaneLibraryHeaders STATIC ${lumivane_library_headers_source})
+  target_precompile_headers(LumivaneLibraryHeaders PRIVATE <algorithm> <array> <atomic> <chrono> <cmath>
+                            <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional>
+                            <limits> <map> <memory> <mutex> <new> <optional> <set> <string> <string_view> <thread>
+                            <utility> <vector>)
+endif()
 
 # A library's compile time is mostly the standard library's headers and the templates every source instantiates
 # again: the sources of one folder are compiled eight at a time as one unit, in under half the time. A folder's
@@ -82,30 +102,21 @@ endfunction()
 
 # The compile options of the test code, shared by the test programs and their precompiled headers.
 # g++ takes a source included by the unit for a header and warns of every fixture in an anonymous namespace that a
-# test derives from, which in a source file is right. The test code itself needs neither full optimisation nor full
-# debug information (GoogleTest's macros make it slow to compile); the libraries under test keep the build's own
-# flags. Under the address sanitizer the test code is not optimised at all, which keeps every check and compiles it
-# in less than half the time.
+# test derives from, which in a source file is right. The test code itself is not optimised (GoogleTest's macros make
+# it slow to compile, and the work a test drives runs in the libraries, which keep the build's own flags) and, in the
+# release build, carries line tables only.
 function(lumivane_test_code_options target)
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>
-                                           "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
-  if(LUMIVANE_SANITIZE STREQUAL "address")
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> -O0
+                                           "$<$<CONFIG:RelWithDebInfo>:-g1>")
 endfunction()
 
 # lumivane_test_headers()
 #   GoogleTest's header and the standard headers the tests use take some five seconds to compile on their own, in
-#   every test unit. In the clang builds (the sanitizer and fuzz build) they are compiled once, into precompiled
-#   headers that every test program reuses, which takes a quarter off a test unit's compile. The headers belong to
-#   LumivaneTestHeaders, a program that does nothing: a program, so that they are compiled with the very options of
-#   the test programs (position-independent executables), which the compiler requires of a precompiled header.
-#   g++ 12 is left without them: from its precompiled headers it warns of code in the standard headers (false
-#   -Warray-bounds warnings inside std::string), and it gained only an eighth.
+#   every test unit. They are compiled once, into precompiled headers that every test program reuses. The headers
+#   belong to LumivaneTestHeaders, a program that does nothing: a program, so that they are compiled with the very
+#   options of the test programs (position-independent executables), which the compiler requires of a precompiled
+#   header.
 function(lumivane_test_headers)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    return()
-  endif()
   set(source ${CMAKE_CURRENT_BINARY_DIR}/LumivaneTestHeaders.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
   add_executable(LumivaneTestHeaders ${source})

@@ -392,6 +392,7 @@ TEST_F(HttpLayer, ASilentServerFailsAfterThreeAttempts)
 {
     LoopbackHttps server(R"({"/silent": [{"never": true}]})");
     ASSERT_TRUE(server.IsRunning());
+    String_HttpSession::LowSpeedTime().Set("2");
     HttpSession session("", 0);
     SessionLog log(session);
     HttpRequest request(Url(server.Url("/silent")), HttpRequest::kGet);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace LumivaneTest {
@@ -20,8 +21,11 @@ struct FeedbackPrimitive {
 // Runs the drawing in feedback mode (GL_3D or GL_3D_COLOR) and parses what it emitted.
 inline std::vector<FeedbackPrimitive> Feedback(const std::function<void()>& draw, GLenum type = GL_3D)
 {
-    std::vector<GLfloat> buffer(1 << 22);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), type, buffer.data());
+    // Only what the drawing emitted is read, so the buffer is left as it comes: clearing its 16 MB cost more than
+    // most of the drawings it records, the sanitizer build most of all.
+    constexpr GLsizei kBufferFloats = 1 << 22;
+    const std::unique_ptr<GLfloat[]> buffer = std::make_unique_for_overwrite<GLfloat[]>(kBufferFloats);
+    glFeedbackBuffer(kBufferFloats, type, buffer.get());
     glRenderMode(GL_FEEDBACK);
     draw();
     const GLint used = glRenderMode(GL_RENDER);

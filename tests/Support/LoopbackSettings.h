@@ -5,12 +5,14 @@
 
 namespace LumivaneTest {
 
-// The HTTP layer trusts the loopback CA and gives up on a silent server after two seconds.
+// The HTTP layer trusts the loopback CA. Its limits stay generous: on a loaded machine the loopback server (a
+// Python process) can go quiet for seconds in the middle of a transfer it will finish. A test of a silent server
+// sets a short limit of its own.
 inline void TrustLoopbackServers()
 {
     String_HttpSession::TrustedCAFile().Set(LoopbackHttps::CAFile());
-    String_HttpSession::LowSpeedTime().Set("2");
-    String_HttpSession::ConnectTimeout().Set("5");
+    String_HttpSession::LowSpeedTime().Set("120");
+    String_HttpSession::ConnectTimeout().Set("120");
 }
 
 // Every HTTP setting a test may have changed goes back to its default.

@@ -8,11 +8,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The time from start until the window has something to paint, found by watching it from this thread.
-long MillisecondsUntilInvalid(HWND window, Clock::time_point start)
+// The time from start until the redraw timer's tick, or -1 when none came. The tick invalidates the window from the
+// shared timer thread, and the loop that waits paints it valid again at once, along with paints of other causes:
+// the timer itself is what is watched.
+long MillisecondsUntilTick(Tessarin::UI::RedrawTimer& timer, Clock::time_point start)
 {
-    RECT update{};
-    LumivaneTest::PumpMessagesUntil([&] { return GetUpdateRect(window, &update, FALSE) != FALSE; });
+    if (!LumivaneTest::PumpMessagesUntil([&] { return !timer.IsRunning(); }))
+        return -1;
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
@@ -38,22 +40,19 @@ protected:
 
 TEST_F(WindowRedraws, RequestsWithinAnIntervalMergeIntoOneRedraw)
 {
-    HWND handle = m_window.GetHandle();
     const Clock::time_point start = Clock::now();
     m_window.RequestRedraw();
     Tessarin::Tools::SleepMilliseconds(10);
     m_window.RequestRedraw();
-    EXPECT_GE(MillisecondsUntilInvalid(handle, start), 99);
+    EXPECT_GE(MillisecondsUntilTick(m_window.Imp()->GetSlowRedrawTimer(), start), 99);
     EXPECT_EQ(m_window.Imp()->GetSlowRedrawTimer().GetLastStart(), 100u);
-    ValidateRect(handle, nullptr);
     // The second request merged into the first tick: nothing more comes.
     LumivaneTest::PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(150));
-    RECT update{};
-    EXPECT_FALSE(GetUpdateRect(handle, &update, FALSE));
+    EXPECT_FALSE(m_window.Imp()->GetSlowRedrawTimer().IsRunning());
 
     const Clock::time_point fast = Clock::now();
     m_window.Invalidate();
-    EXPECT_GE(MillisecondsUntilInvalid(handle, fast), 4);
+    EXPECT_GE(MillisecondsUntilTick(m_window.Imp()->GetFastRedrawTimer(), fast), 4);
     EXPECT_EQ(m_window.Imp()->GetFastRedrawTimer().GetLastStart(), 5u);
 }
 
@@ -65,9 +64,8 @@ TEST_F(WindowRedraws, TheFocusedWindowIsServedInHalfTheTime)
     ValidateRect(handle, nullptr);
     const Clock::time_point start = Clock::now();
     m_window.RequestRedraw();
-    EXPECT_GE(MillisecondsUntilInvalid(handle, start), 49);
+    EXPECT_GE(MillisecondsUntilTick(m_window.Imp()->GetSlowRedrawTimer(), start), 49);
     EXPECT_EQ(m_window.Imp()->GetSlowRedrawTimer().GetLastStart(), 50u);
-    ValidateRect(handle, nullptr);
     m_window.Invalidate();
     EXPECT_EQ(m_window.Imp()->GetFastRedrawTimer().GetLastStart(), 2u);
 }
@@ -83,7 +81,7 @@ TEST_F(WindowRedraws, SwitchedOffRedrawsRequestNothingUntilSwitchedOn)
     SendMessageA(handle, WM_SETREDRAW, 1, 0);
     m_window.Invalidate();
     EXPECT_TRUE(m_window.Imp()->GetFastRedrawTimer().IsRunning());
-    EXPECT_GE(MillisecondsUntilInvalid(handle, Clock::now()), 0);
+    EXPECT_GE(MillisecondsUntilTick(m_window.Imp()->GetFastRedrawTimer(), Clock::now()), 0);
 }
 
 TEST_F(WindowRedraws, PaintRatesAreAveragedOverTheLastFivePaints)

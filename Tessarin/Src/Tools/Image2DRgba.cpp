@@ -29,11 +29,12 @@ Format FormatOf(const FilePath& path)
 
 void Image2DRgba::GetFileFilters(std::vector<FileFilter>& filters)
 {
-    filters.clear();
-    filters.emplace_back("JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg");
-    filters.emplace_back("Portable Network Graphics (*.png)", "*.png");
-    filters.emplace_back("Portable Bitmap (*.pbm)", "*.pbm");
-    filters.emplace_back("Tag Image File Format (*.tif;*.tiff)", "*.tif;*.tiff");
+    // Assigned as one list: g++ 12 takes the moved strings of emplace_back here for writes past their end
+    // (a false -Warray-bounds) when the standard headers come precompiled.
+    filters = {FileFilter("JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg"),
+               FileFilter("Portable Network Graphics (*.png)", "*.png"),
+               FileFilter("Portable Bitmap (*.pbm)", "*.pbm"),
+               FileFilter("Tag Image File Format (*.tif;*.tiff)", "*.tif;*.tiff")};
 }
 
 void Image2DRgba::GetImageFilesFilter(FileFilter& filter)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace RondelTest;
@@ -116,7 +118,15 @@ TEST(RondelRender, DrawsWhileThePressThreadsReplaceThePreview)
     GLTest::TestContext& context = RondelContext();
     ASSERT_TRUE(context.Begin());
     const Point3D<int> centre(12, 12, 12);
-    TestRondel rondel([&](const Rondel::PressStatistics& s) { return (s.position - centre).LengthSquared() <= 16; });
+    // The press threads wait for the first frame, so that a frame is drawn while they work however the machine
+    // schedules them.
+    std::atomic<bool> drawn{false};
+    const std::thread::id drawing = std::this_thread::get_id();
+    TestRondel rondel([&](const Rondel::PressStatistics& s) {
+        if (std::this_thread::get_id() != drawing)
+            LumivaneTest::WaitUntil([&] { return drawn.load(); });
+        return (s.position - centre).LengthSquared() <= 16;
+    });
     const Array3DLarge<short> volume = Uniform();
     PrepareWhole(rondel, volume);
     rondel.SelectFinestLevel();
@@ -130,6 +140,7 @@ TEST(RondelRender, DrawsWhileThePressThreadsReplaceThePreview)
         LookAtTheVolume();
         rondel.Render(&window, companion);
         ++frames;
+        drawn = true;
     }
     EXPECT_GT(frames, 0);
     EXPECT_GT(rondel.GetPressCount(), 200);

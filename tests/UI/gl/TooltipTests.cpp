@@ -211,8 +211,9 @@ TEST_F(TooltipTest, AHideAskedWhileAGLContextIsCurrentWaitsForTheContextsEnd)
     EXPECT_NE(IWindow::GetCaptureWindow(), &tip) << "the capture goes at once";
     tip.EndWindowContext();
     tip.OnAfterGLContextEnd();
-    EXPECT_FALSE(tip.IsVisible());
-    EXPECT_FALSE(tip.IsHidePending());
+    // The frame that the hide asked for may be under way on the rendering thread, with the tip's context current:
+    // then that frame's end hides the tip, through this thread's messages.
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !tip.IsVisible() && !tip.IsHidePending(); }));
 
     // Another window taking the capture hides the tip; its next ShowTip shows it again.
     Show(tip, "Again", Point(300, 120));

@@ -117,9 +117,11 @@ void SplashLogo::RenderVignette(const Tools::Box2D<int>& client)
 
 void SplashLogo::RenderSplash(int cw, int ch)
 {
-    m_drawnSplashScale = 0.0f;
-    if (!m_splashLoaded)
+    // The scale is stored once the splash is drawn, so a frame under way never shows a reader a zero of its own.
+    if (!m_splashLoaded) {
+        m_drawnSplashScale = 0.0f;
         return;
+    }
     glPushMatrix();
     FillRendererOnce(m_insightSplash, m_imgSplash);
     if (m_shadowBuilt)
