@@ -1,3 +1,4 @@
+#include "PlacedRegion.h"
 #include "RecordingControlFactory.h"
 #include "TempFolder.h"
 #include "TestWorkflow.h"
@@ -78,11 +79,6 @@ std::vector<PlacementRow> RowsOf(const std::vector<PlacementRow>& rows, int conf
     return of;
 }
 
-std::string AttributeOf(const Region2D& region, const Tessarin::Type::BaseID& datum)
-{
-    std::string value;
-    return region.GetAttributes().Get(datum, value) ? value : "(none)";
-}
 
 // The configurations' names and reference sizes.
 struct Head {
@@ -369,19 +365,9 @@ TEST_F(MainWorkflowBaseTest, TheVolumeConfigurationsHoldTheTabulatedPlacements)
             const PlacementRow& row = rows[i];
             SCOPED_TRACE(testing::Message() << "configuration " << index << ", #" << row.order << " " << row.member);
             const Region2D& region = *configuration.GetRegionAt(static_cast<int>(i));
-            EXPECT_EQ(region.GetName(), row.member);
-            EXPECT_EQ(region.GetWidget(0, 0), WidgetOf(row.member));
-            EXPECT_EQ(region.GetTableDesign().GetNumberOfColumns(), 1);
-            EXPECT_EQ(region.GetTableDesign().GetNumberOfRows(), 1);
-            EXPECT_EQ(region.GetTableDesign().GetDividerThickness(), 0.0f);
+            LumivaneTest::ExpectPlacedRegion(region, row.member, WidgetOf(row.member), row.tab, row.normalFont,
+                                             row.bigFont, row.designs);
             EXPECT_EQ(region.GetParentID(), 0) << "a top-level region";
-            EXPECT_EQ(AttributeOf(region, Datum_Configuration2D::TabOrder()), row.tab);
-            EXPECT_EQ(AttributeOf(region, Datum_Region2D::NormalFontSize()), row.normalFont);
-            EXPECT_EQ(AttributeOf(region, Datum_Region2D::BigFontSize()), row.bigFont);
-            Box2D<float> designs[3];
-            region.GetCellDesignRectangles(0, 0, designs);
-            for (int design = 0; design < 3; ++design)
-                EXPECT_EQ(designs[design], row.designs[design]) << "design " << design;
         }
     }
     for (int index = 8; index < 22; ++index)

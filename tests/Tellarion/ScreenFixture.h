@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlacedRegion.h"
 #include "RecordingControlFactory.h"
 #include "WindowFixture.h"
 
@@ -36,11 +37,7 @@ struct Row {
     Box2D<float> designs[3];
 };
 
-inline std::string AttributeOf(const Region2D& region, const Tessarin::Type::BaseID& datum)
-{
-    std::string value;
-    return region.GetAttributes().Get(datum, value) ? value : "(none)";
-}
+using LumivaneTest::AttributeOf;
 
 // The configuration holds exactly the rows, in order: a 1 x 1 region named after the member, holding the given
 // widget, without dividers, with the row's attributes and design rectangles.
@@ -51,19 +48,9 @@ void ExpectRegions(Configuration2D& configuration, const std::vector<Row>& rows,
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.member);
-        const Region2D& region = *configuration.GetRegionAt(static_cast<int>(i));
-        EXPECT_EQ(region.GetName(), row.member);
-        EXPECT_EQ(region.GetTableDesign().GetNumberOfColumns(), 1);
-        EXPECT_EQ(region.GetTableDesign().GetNumberOfRows(), 1);
-        EXPECT_EQ(region.GetTableDesign().GetDividerThickness(), 0.0f);
-        EXPECT_EQ(region.GetWidget(0, 0), static_cast<Tessarin::Pivra::IWidget2D*>(widgetOf(row.member)));
-        EXPECT_EQ(AttributeOf(region, Datum_Configuration2D::TabOrder()), row.tabOrder);
-        EXPECT_EQ(AttributeOf(region, Datum_Region2D::NormalFontSize()), row.normalFont);
-        EXPECT_EQ(AttributeOf(region, Datum_Region2D::BigFontSize()), row.bigFont);
-        Box2D<float> designs[3];
-        region.GetCellDesignRectangles(0, 0, designs);
-        for (int design = 0; design < 3; ++design)
-            EXPECT_EQ(designs[design], row.designs[design]) << "design " << design;
+        LumivaneTest::ExpectPlacedRegion(*configuration.GetRegionAt(static_cast<int>(i)), row.member,
+                                         static_cast<Tessarin::Pivra::IWidget2D*>(widgetOf(row.member)),
+                                         row.tabOrder, row.normalFont, row.bigFont, row.designs);
     }
 }
 

@@ -164,14 +164,16 @@ protected:
         preview.SetViewOptions(SelectionSet_PreviewScreen::BlackBackground(), 1,
                                SelectionSet_PreviewScreen::RenderBounds(), 1);
     }
-    // Waits for two frames drawn after the call.
+    // Waits until a frame begun after the call is on the screen. The frame under way at the call may still draw the
+    // old state, and a frame is counted at its overlay, before it is shown: the third count means the second frame,
+    // the first wholly after the call, has been shown.
     void Redraw()
     {
         const int seen = preview.frames.load();
         preview.RequestRedraw();
         ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
             preview.Invalidate();
-            return preview.frames.load() >= seen + 2;
+            return preview.frames.load() >= seen + 3;
         }));
     }
     COLORREF Pixel(int x, int y)
