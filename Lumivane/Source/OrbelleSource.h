@@ -14,6 +14,7 @@
 #include "Tools/Matrix4x4.h"
 #include "Tools/Point3D.h"
 #include "Tools/ProtectWithReaderWriter.h"
+#include "Tools/TriangleMesh.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/IDataAccess.h"
 #include "Workflow/IDataSelectionAccess.h"
@@ -21,13 +22,24 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace Tessarin::Corlune {
+class RenderingCompanion;
+}
+namespace Tessarin::GL {
+class ISliceAvatar3D;
+}
 namespace Tessarin::UI {
+class IGL;
+class IGLWindow;
 class IWindow;
+class PickResults;
+struct PickRecord3D;
 }
 namespace Tessarin::Workflow {
 class IWorkflow;
@@ -232,6 +244,60 @@ public:
     bool GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::SelectionSet& set,
                            std::vector<std::pair<int, std::string>>& items) override;
 
+    // ---- Drawing and picking (OrbelleSourceRendering.cpp) ----
+    // Every entry point draws or picks nothing while the source is busy (the 3-D avatar layer excepted), without
+    // a selected scan, or when the scan lacks what the layer shows. The 3-D layers take the scan from the frame's
+    // selection snapshot in the companion; the slice-view surface layer and the picks from the given state.
+
+    // What the 3-D surface layer hands the scan: the mesh's own vertex colours only with "Use Natural Color"
+    // selected and a scan that has them; the transparent pass for any opacity but "100%".
+    static Tessarin::Tools::TriangleMesh::RenderParams MakeSurfaceRenderParams(
+        Tessarin::Workflow::SelectionContextState& snapshot, bool hasNaturalColor, Tessarin::UI::IGL* window,
+        Tessarin::Corlune::RenderingCompanion* companion);
+    // The selected surface in the 3-D view, all GL attributes kept.
+    void RenderSurface(Tessarin::UI::IGL* window, Tessarin::Corlune::RenderingCompanion* companion);
+    // Where the selected surface meets the slice planes, in the 3-D view.
+    void RenderSurfaceSlice(Tessarin::UI::IGL* window, Tessarin::Corlune::RenderingCompanion* companion);
+    // Where the selected surface meets the plane of a slice view.
+    void RenderSurface(Tessarin::Workflow::SelectionContextState& state, Tessarin::UI::IGL* window, int plane);
+    // The landmarks and primitives in the 3-D view.
+    void Render3D(Tessarin::Corlune::RenderingCompanion* companion);
+    // The slicing frame of a slice view over the view's region.
+    void RenderAvatarsInSlice(Tessarin::UI::IGLWindow* window, int plane);
+    // The slicing frame in the 3-D view over the selected scan's bounds (an all-zero box without them), drawn
+    // while busy too; lighting is off meanwhile and every GL attribute is kept.
+    void RenderAvatarsIn3D(Tessarin::UI::IGLWindow* window, Tessarin::Corlune::RenderingCompanion* companion);
+
+    // The picks add to the results only, and count as busy while the scan picks, so that a frame on another
+    // thread draws nothing meanwhile. In the 3-D view nothing is picked with "Show Landmark Points" off.
+    void Pick_Main(Tessarin::Workflow::SelectionContext& selection, const Tessarin::UI::PickRecord3D& record,
+                   Tessarin::UI::PickResults& results);
+    void Pick_Slice(Tessarin::Workflow::SelectionContext& selection, int plane, Tessarin::GL::ISliceAvatar3D* avatar,
+                    const Tessarin::UI::PickRecord3D& record, Tessarin::UI::PickResults& results);
+
+    // ---- Bottom status line ----
+
+    // The status line of the selected scan: its name (or "Anon <id>" in anonymous display), the volume's voxel
+    // counts and spacing, the selected surface's triangles, then the build, the video memory of every GL object
+    // and the frame rate. Only the build part while busy; "" without a selected scan.
+    std::string GetBottomLineText(Tessarin::Workflow::SelectionContextState& state, float frameRate,
+                                  int64_t vramBytes);
+    // The same with the window's frame rate (0 without a window) and the footprint of every GL object.
+    std::string GetBottomLineText(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IWindow* window);
+    // "Tris: 999 ", "Tris: 2.5K ", "Tris: 1.5M ": thousands up to a million itself.
+    static std::string FormatTriangleCount(int64_t triangles);
+
+    // ---- Fusion transforms ----
+
+    // The stored placement of the fused scan over the atlas scan, an identity for a pair asked for the first
+    // time. An id of -1 (or a null scan) answers an identity kept apart that is never stored. Entries are never
+    // removed, so the reference stays valid; a caller on another thread than the one that changes matrices reads
+    // them through CopyFusionTransform and writes through SetFusionTransform.
+    Tessarin::Math::Matrix4x4<float>& GetFusionTransform(const Scan* atlas, const Scan* fused);
+    Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
+    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId);
+    void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform);
+
     // ---- Pictures ----
 
     Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)
@@ -247,6 +313,8 @@ protected:
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
+    // Guards the map's shape and the matrices that cross threads.
+    std::mutex m_fusionTransformsMutex;
     MultipleLandmark3DBehavior m_landmarkBehavior;
     MultiSlicingBehavior m_slicingBehavior;
     // Locked by the const lookups too.

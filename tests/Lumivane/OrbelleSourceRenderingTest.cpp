@@ -1,0 +1,167 @@
+// What the data source hands the scans' drawing and picking before any GL is touched: the surface layer's
+// options, the gates in front of the picks, and the stored placements of fused scans.
+#include "Support/SourceTestWorkflow.h"
+
+#include "OrbelleSource.h"
+#include "Scan/Scan.h"
+
+#include "UI/PickRecord3D.h"
+#include "UI/PickResults.h"
+#include "Workflow/SelectionContext.h"
+
+#include <gtest/gtest.h>
+
+using LumivaneTest::SourceTestWorkflow;
+using LumivaneTest::SpecimenFiles;
+using Tessarin::Math::Matrix4x4;
+
+namespace {
+
+constexpr int kShowLandmarkPoints = 105;
+constexpr int kUseNaturalColor = 109;
+
+Tessarin::UI::PickRecord3D DownwardPick(float x, float y)
+{
+    Tessarin::UI::PickRecord3D record;
+    record.ray = Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(x, y, 10),
+                                               Tessarin::Tools::Vector3D<float>(0, 0, -1));
+    return record;
+}
+
+}  // namespace
+
+TEST(OrbelleSourceSurfaceOptions, OpacityAndNaturalColourChooseHowTheSurfaceIsDrawn)
+{
+    const struct {
+        int opacity;
+        bool naturalOption;
+        bool hasNaturalColor;
+        bool transparent;
+        int colorMode;
+    } cases[] = {
+        {0, false, false, false, 0}, {1, false, false, true, 0}, {3, false, false, true, 0},
+        {-1, false, false, false, 0}, {0, true, true, false, 1}, {0, true, false, false, 0},
+        {0, false, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SourceTestWorkflow workflow;
+        if (c.opacity != -1) {
+            ASSERT_TRUE(workflow.Select(SelectionSet_ViewOptions::Opacity(), c.opacity, false).IsTrue());
+        }
+        if (c.naturalOption) {
+            ASSERT_TRUE(workflow.Select(SelectionSet_ViewOptions::ViewOptions(), kUseNaturalColor, false).IsTrue());
+        }
+        const auto params = OrbelleSource::MakeSurfaceRenderParams(workflow, c.hasNaturalColor, nullptr, nullptr);
+        SCOPED_TRACE(testing::Message() << "opacity " << c.opacity << " natural " << c.naturalOption << "/"
+                                        << c.hasNaturalColor);
+        EXPECT_EQ(params.transparent, c.transparent);
+        EXPECT_EQ(params.colorMode, c.colorMode);
+        EXPECT_FLOAT_EQ(params.priority, 0.5f);
+        EXPECT_TRUE(params.uploadOnWorker);
+        EXPECT_EQ(params.noCache, 0u);
+    }
+}
+
+TEST(OrbelleSourcePicks, NothingIsPickedWithoutAScanWhileBusyOrWithLandmarkPointsHidden)
+{
+    SourceTestWorkflow workflow;
+    OrbelleSource source;
+    Tessarin::UI::PickResults results;
+    source.Pick_Main(workflow, DownwardPick(0.5f, 1.5f), results);
+    source.Pick_Slice(workflow, 0, nullptr, DownwardPick(0.5f, 1.5f), results);
+    EXPECT_TRUE(results.GetHits().empty()) << "no scan";
+
+    SpecimenFiles files;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("skull.stl", 2, 2, 2)), 0);
+    ASSERT_TRUE(source.HasSurface(workflow));
+    // The ray meets the surface, but the 3-D view picks nothing at all while landmark points are hidden.
+    source.Pick_Main(workflow, DownwardPick(0.5f, 1.5f), results);
+    EXPECT_TRUE(results.GetHits().empty());
+
+    ASSERT_TRUE(workflow.Select(SelectionSet_ViewOptions::ViewOptions(), kShowLandmarkPoints, false).IsTrue());
+    {
+        OrbelleSource::BusyScope busy(source);
+        source.Pick_Main(workflow, DownwardPick(0.5f, 1.5f), results);
+        source.Pick_Slice(workflow, 0, nullptr, DownwardPick(0.5f, 1.5f), results);
+    }
+    EXPECT_TRUE(results.GetHits().empty()) << "busy";
+    EXPECT_FALSE(source.IsBusy());
+}
+
+TEST(OrbelleSourceFusion, PairsKeepOneStoredMatrixAndMissingScansAShapelessIdentity)
+{
+    OrbelleSource source;
+    Matrix4x4<float> identity;
+    identity.SetIdentity();
+
+    Matrix4x4<float>& first = source.GetFusionTransform(0, 1);
+    EXPECT_TRUE(first == identity);
+    first.GetElement(0, 3) = 7.0f;
+    Matrix4x4<float>& again = source.GetFusionTransform(0, 1);
+    EXPECT_EQ(&first, &again);
+    EXPECT_FLOAT_EQ(source.CopyFusionTransform(0, 1).GetElement(0, 3), 7.0f);
+    EXPECT_TRUE(source.GetFusionTransform(1, 0) == identity) << "the pair is ordered";
+    EXPECT_TRUE(source.GetFusionTransform(0, 2) == identity) << "a new fused scan of a known atlas";
+
+    for (const auto& [atlas, fused] : {std::pair{-1, 1}, std::pair{0, -1}}) {
+        source.SetFusionTransform(atlas, fused, first);
+        EXPECT_TRUE(source.GetFusionTransform(atlas, fused) == identity) << atlas << " " << fused;
+        EXPECT_NE(&source.GetFusionTransform(atlas, fused), &first);
+    }
+    EXPECT_TRUE(source.GetFusionTransform(nullptr, nullptr) == identity);
+
+    Matrix4x4<float> moved = identity;
+    moved.GetElement(1, 3) = -2.0f;
+    source.SetFusionTransform(3, 4, moved);
+    EXPECT_TRUE(source.CopyFusionTransform(3, 4) == moved);
+}
+
+TEST(OrbelleSourceFusion, FusionNeedsTwoVolumes)
+{
+    SourceTestWorkflow workflow;
+    OrbelleSource source;
+    SpecimenFiles files;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3, "a")), 0);
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("skull.stl", 2, 2, 2)), 1);
+    EXPECT_FALSE(source.CanFuse()) << "one volume and a surface";
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3, "b")), 2);
+    EXPECT_TRUE(source.CanFuse());
+}
+
+TEST(OrbelleSourceBottomLine, TriangleCountsUseThousandsUpToAMillionItself)
+{
+    const struct {
+        int64_t triangles;
+        const char* text;
+    } cases[] = {{0, "Tris: 0 "},          {999, "Tris: 999 "},         {1000, "Tris: 1000 "},
+                 {2500, "Tris: 2.5K "},    {1000000, "Tris: 1000.0K "}, {1500000, "Tris: 1.5M "},
+                 {3000000000, "Tris: 3000.0M "}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OrbelleSource::FormatTriangleCount(c.triangles), c.text) << c.triangles;
+}
+
+TEST(OrbelleSourceBottomLine, TheLineNamesTheScanOnceAndEndsWithTheBuildMemoryAndFrameRate)
+{
+    SourceTestWorkflow workflow;
+    OrbelleSource source;
+    EXPECT_EQ(source.GetBottomLineText(workflow, 0.0f, 0), "") << "no scan";
+
+    SpecimenFiles files;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("skull.stl", 2, 2, 2)), 0);
+    const std::string tail = "Version: 2012.07.12.1335 x64  VRAM: 1536MB  FPS: 12.5 ";
+    const int64_t vram = int64_t(1536) * 1048576 + 1048575;
+    EXPECT_EQ(source.GetBottomLineText(workflow, 12.5f, vram), " \"skull\" Tris: 1 " + tail);
+
+    ASSERT_TRUE(workflow.Select(SelectionSet_ViewOptions::ViewOptions(), 110, false).IsTrue());
+    EXPECT_EQ(source.GetBottomLineText(workflow, 12.5f, vram), " \"Anon 0 \"Tris: 1 " + tail);
+    {
+        OrbelleSource::BusyScope busy(source);
+        EXPECT_EQ(source.GetBottomLineText(workflow, 12.5f, vram), tail);
+    }
+
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 1);
+    const std::string line = source.GetBottomLineText(workflow, 0.0f, 0);
+    EXPECT_EQ(line.rfind(" \"Anon 1 \" [4 x 4 x 3] [0.50 x 0.50 x 1.00] ", 0), 0u) << line;
+    EXPECT_EQ(line.find("Anon", 4), std::string::npos) << "named once: " << line;
+    EXPECT_NE(line.find("Version: 2012.07.12.1335 x64  VRAM: 0MB  FPS: 0.0 "), std::string::npos) << line;
+}
