@@ -2,6 +2,7 @@
 
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "OrbelleSourceIdentifiers.h"
+#include "Scan/IsoSurfaceSetting.h"
 #include "SlicingBehavior.h"
 
 #include "Corlune/Insight2D.h"
@@ -33,6 +34,9 @@ class RenderingCompanion;
 }
 namespace Tessarin::GL {
 class ISliceAvatar3D;
+}
+namespace Tessarin::Tools {
+class ProgressManager;
 }
 namespace Tessarin::UI {
 class IGL;
@@ -297,6 +301,34 @@ public:
     Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
     Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId);
     void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform);
+    // ---- Loading, isosurfaces, units and saving ----
+
+    // Opens the series chosen in the database's three lists of the workflow as a new, selected scan. True when
+    // it loaded, when it was open already (it is then only selected) or while busy; false when nothing is chosen
+    // or the scan did not load (only the new scan is then dropped and the earlier selection comes back).
+    bool LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tellarion::LocalDatabase& database,
+                   Tessarin::Tools::ProgressManager& progress);
+    // The id of the open scan whose project file path is the path, compared exactly; -1 when none.
+    int IsFileOpen(const Tessarin::Tools::FilePath& path);
+    // A surface of the selected scan at the iso value under the histogram panel's mouse; nothing without one.
+    // The user's extraction is one undo step "Extract Surface"; a replayed one records nothing and gives the
+    // setting to the new surface.
+    void ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress,
+                           bool replay, const IsoSurfaceSetting* setting);
+    // The display units of the selection to every length, curve and patch of the selected scan.
+    void UpdatePreferredLengthUnits(Tessarin::Workflow::SelectionContextState& state);
+    // The specimen units of the selection to the selected scan's landmarks, then the display units again.
+    void UpdateSpecimenLengthUnits(Tessarin::Workflow::SelectionContextState& state);
+    // Whether some open scan has unsaved changes.
+    bool IsDirty(Tessarin::Workflow::SelectionContextState& state);
+    bool IsSelectedScanDirty(Tessarin::Workflow::SelectionContextState& state);
+    // The selected scan's project file; false without a selected scan or when it was not written.
+    virtual bool Save(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress);
+    // Every scan's project file in id order, stopping at the first that is not written (it and the later ones
+    // stay dirty); true without scans.
+    virtual bool SaveAll(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress);
+    // The selected scan, used after the lock is released; null while busy.
+    Scan* GetScan(Tessarin::Workflow::SelectionContextState& state);
 
     // ---- Pictures ----
 

@@ -1,0 +1,236 @@
+#include "OrbelleSource.h"
+
+#include "Landmark/Curve.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/Patch.h"
+#include "Landmark/TypedLandmarkQueries.h"
+#include "Scan/Scan.h"
+#include "ViewOptions/ViewOptionsIdentifiers.h"
+
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/LengthPrimitive.h"
+#include "Tools/ProgressManager.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/WriterLock.h"
+#include "Workflow/IWorkflow.h"
+#include "Zephrin/Script.h"
+
+using Tessarin::Tools::FilePath;
+using Tessarin::Tools::ReaderLock;
+using Tessarin::Tools::WriterLock;
+using Tessarin::Workflow::SelectionContextState;
+
+namespace {
+
+// The announcements after a scan gained or lost data, in the order the views expect them.
+void AnnounceScanData(OrbelleSource& source)
+{
+    for (const Tessarin::Type::BaseID& id :
+         {Datum_OrbelleSource::DataBounds(), Datum_OrbelleSource::Surface(), Datum_OrbelleSource::Volume()})
+        source.UpdateListeners(id).IsTrue();
+}
+
+// Curves and patches keep the display units themselves; their recomputation formats the labels again.
+template <typename Kind>
+void ApplyPreferredUnits(OrbelleLandmarkManager& manager, const Tessarin::Type::ClassID& classId, int32_t units,
+                         SelectionContextState& state)
+{
+    std::vector<Kind*> primitives;
+    TypedLandmarkQueries::GetPrimitives(manager, primitives, classId);
+    for (Kind* primitive : primitives) {
+        primitive->SetPreferredLengthUnits(units);
+        primitive->Update3D(manager, &state);
+    }
+}
+
+}  // namespace
+
+// ---- Loading ----
+
+bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tellarion::LocalDatabase& database,
+                              Tessarin::Tools::ProgressManager& progress)
+{
+    if (IsBusy())
+        return true;
+    if (workflow == nullptr)
+        return false;
+    Tessarin::Tellarion::LocalDatabase::Patient patient;
+    Tessarin::Tellarion::LocalDatabase::Study study;
+    Tessarin::Tellarion::LocalDatabase::Series series;
+    bool patientFlag = false;
+    if (!database.GetPatient(workflow, patient, patientFlag) || !database.GetStudy(workflow, study) ||
+        !database.GetSeries(workflow, series))
+        return false;
+
+    const FilePath path = MakeProjectFilePath(patient, study, series);
+    const int openId = IsFileOpen(path);
+    if (openId != -1) {
+        workflow->Select(SelectionSet_OrbelleSource::SelectedScan(), openId, true).IsTrue();
+        return true;
+    }
+
+    const int previousId = GetSelectedScanId(*workflow);
+    if (Tessarin::Zephrin::Script* script = GetScript())
+        script->FreeMemory();
+    DetachAvatars();
+    bool loaded = false;
+    int newId = -1;
+    {
+        BusyScope busy(*this);
+        BeginUpdateConsolidation();
+        {
+            WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::LoadStudy");
+            newId = AddNewScan();
+            workflow->Select(SelectionSet_OrbelleSource::SelectedScan(), newId, true).IsTrue();
+            progress.Reset(1);
+            progress.SetStatusText("%s", "");
+            Tessarin::Tools::ProgressManager* step = progress.GetSubProgressManager();
+            {
+                ReaderLock scans(&m_scans, "OrbelleSource::LoadStudy");
+                Scan* scan = GetSelectedScan(*workflow);
+                if (scan != nullptr && step != nullptr) {
+                    loaded = scan->Load(path, workflow, patient, study, series, patientFlag, *step);
+                    if (loaded)
+                        scan->ComputeHistogram();
+                }
+            }
+            progress.SetStatusText("Done.");
+            progress.Increment();
+        }
+        // Only the scan that did not load goes: the other open scans keep their unsaved work. It is deleted once
+        // the source's own lock is released, since deleting waits on the scan's lock, which is the source's.
+        if (!loaded) {
+            DeleteScan(newId);
+            if (previousId != -1)
+                workflow->Select(SelectionSet_OrbelleSource::SelectedScan(), previousId, true).IsTrue();
+            else
+                workflow->UnSelectAll(SelectionSet_OrbelleSource::SelectedScan(), true, true).IsTrue();
+        }
+        EndUpdateConsolidation().IsTrue();
+    }
+    AttachAvatars();
+    ResetSliceAvatar(workflow, true);
+    RefreshAvatars();
+    UpdatePreferredLengthUnits(*workflow);
+    AnnounceScanData(*this);
+    return loaded;
+}
+
+int OrbelleSource::IsFileOpen(const FilePath& path)
+{
+    ReaderLock lock(&m_scans, "OrbelleSource::IsFileOpen");
+    const std::string wanted = path.GetFullPath();
+    for (const auto& [id, scan] : m_scans)
+        if (scan->GetProjectPath().GetFullPath() == wanted)
+            return id;
+    return -1;
+}
+
+// ---- Isosurfaces ----
+
+void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
+                                      Tessarin::Tools::ProgressManager& progress, bool replay,
+                                      const IsoSurfaceSetting* setting)
+{
+    if (workflow == nullptr)
+        return;
+    int surface = -1;
+    {
+        ReaderLock scans(&m_scans, "OrbelleSource::ExtractIsosurface");
+        Scan* scan = GetSelectedScan(*workflow);
+        if (scan == nullptr || !scan->IsHoveringOverNewIsoSurface())
+            return;
+        BusyScope busy(*this);
+        WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::ExtractIsosurface");
+        if (!replay)
+            scan->BeginEdit("Extract Surface", workflow);
+        surface = scan->ExtractIsoSurfaces(scan->GetIsoHoverValue(), workflow, progress, replay ? setting : nullptr);
+        if (!replay)
+            scan->EndEdit(workflow);
+    }
+    workflow->Select(SelectionSet_Scan::SelectedSurface(), surface, true).IsTrue();
+    AnnounceScanData(*this);
+}
+
+// ---- Length units ----
+
+void OrbelleSource::UpdatePreferredLengthUnits(SelectionContextState& state)
+{
+    const int32_t units = state.GetSelection(SelectionSet_ViewOptions::PreferredLengthUnits());
+    ReaderLock lock(&m_scans, "OrbelleSource::UpdatePreferredLengthUnits");
+    Scan* scan = GetSelectedScan(state);
+    OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+    if (manager == nullptr)
+        return;
+    std::vector<Tessarin::Corlune::LengthPrimitive*> lengths;
+    TypedLandmarkQueries::GetPrimitives(*manager, lengths, Tessarin::Corlune::ClassID_LengthPrimitive());
+    for (Tessarin::Corlune::LengthPrimitive* length : lengths) {
+        Tessarin::Corlune::LengthTheme theme = length->GetTheme();
+        theme.preferredUnits = units;
+        length->SetTheme(theme);
+        length->Update3D(*manager, &state);
+    }
+    ApplyPreferredUnits<Curve>(*manager, ClassID_Curve(), units, state);
+    ApplyPreferredUnits<Patch>(*manager, ClassID_Patch(), units, state);
+}
+
+void OrbelleSource::UpdateSpecimenLengthUnits(SelectionContextState& state)
+{
+    const int32_t units = state.GetSelection(SelectionSet_Scan::LengthUnits());
+    ReaderLock lock(&m_scans, "OrbelleSource::UpdateSpecimenLengthUnits");
+    Scan* scan = GetSelectedScan(state);
+    OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+    if (manager == nullptr)
+        return;
+    manager->SetLengthUnits(units);
+    UpdatePreferredLengthUnits(state);
+}
+
+// ---- Dirty state and saving ----
+
+bool OrbelleSource::IsDirty(SelectionContextState&)
+{
+    ReaderLock lock(&m_scans, "OrbelleSource::IsDirty");
+    for (const auto& [id, scan] : m_scans)
+        if (scan->IsDirty())
+            return true;
+    return false;
+}
+
+bool OrbelleSource::IsSelectedScanDirty(SelectionContextState& state)
+{
+    ReaderLock lock(&m_scans, "OrbelleSource::IsSelectedScanDirty");
+    const Scan* scan = GetSelectedScan(state);
+    return scan != nullptr && scan->IsDirty();
+}
+
+bool OrbelleSource::Save(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager&)
+{
+    if (workflow == nullptr)
+        return false;
+    BusyScope busy(*this);
+    ReaderLock lock(&m_scans, "OrbelleSource::Save");
+    Scan* scan = GetSelectedScan(*workflow);
+    return scan != nullptr && scan->SaveProjectFile(workflow);
+}
+
+bool OrbelleSource::SaveAll(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager&)
+{
+    if (workflow == nullptr)
+        return false;
+    BusyScope busy(*this);
+    ReaderLock lock(&m_scans, "OrbelleSource::SaveAll");
+    for (const auto& [id, scan] : m_scans)
+        if (!scan->SaveProjectFile(workflow))
+            return false;
+    return true;
+}
+
+Scan* OrbelleSource::GetScan(SelectionContextState& state)
+{
+    if (IsBusy())
+        return nullptr;
+    ReaderLock lock(&m_scans, "OrbelleSource::GetScan");
+    return GetSelectedScan(state);
+}
