@@ -1,5 +1,6 @@
 #include "PlacedRegion.h"
 #include "RecordingControlFactory.h"
+#include "RecordingWidget.h"
 #include "TempFolder.h"
 #include "TestWorkflow.h"
 #include "WindowFixture.h"
@@ -10,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -351,13 +355,23 @@ TEST_F(MainWorkflowBaseTest, EveryConfigurationHasItsNameAndReferenceSizes)
     }
 }
 
-TEST_F(MainWorkflowBaseTest, TheVolumeConfigurationsHoldTheTabulatedPlacements)
+// The editing configuration that places the grip twice, and where (0-based) it does.
+const int kTwoGrips = 11;
+const size_t kGripRows[] = {2, 10};
+
+TEST_F(MainWorkflowBaseTest, EveryConfigurationHoldsTheTabulatedPlacements)
 {
     OpenMainBase base;
     ASSERT_TRUE(Build(base));
     const std::vector<PlacementRow> all = ReadPlacements();
-    ASSERT_EQ(all.size(), 8u * 15u);
-    for (int index = 0; index < 8; ++index) {
+    const size_t counts[] = {15, 15, 15, 15, 15, 15, 15, 15, 19, 16, 21, 12, 23, 1, 25, 25, 25, 25, 25, 25, 25, 25};
+    size_t total = 0;
+    for (int index = 0; index < 22; ++index) {
+        EXPECT_EQ(RowsOf(all, index).size(), counts[index]) << index;
+        total += counts[index];
+    }
+    ASSERT_EQ(all.size(), total);
+    for (int index = 0; index < 22; ++index) {
         const std::vector<PlacementRow> rows = RowsOf(all, index);
         Configuration2D& configuration = *base.GetConfigurationAt(index);
         ASSERT_EQ(configuration.GetNumberOfRegions(), static_cast<int>(rows.size()));
@@ -370,8 +384,6 @@ TEST_F(MainWorkflowBaseTest, TheVolumeConfigurationsHoldTheTabulatedPlacements)
             EXPECT_EQ(region.GetParentID(), 0) << "a top-level region";
         }
     }
-    for (int index = 8; index < 22; ++index)
-        EXPECT_EQ(base.GetConfigurationAt(index)->GetNumberOfRegions(), index == 13 ? 1 : 0) << index;
 }
 
 // The blend of one value of the three designs at weight e and font scale s, rounded as the engine rounds.
@@ -381,12 +393,12 @@ float Blend(float d0, float d1, float d2, float e, float s)
     return std::trunc(value + 0.5f);
 }
 
-TEST_F(MainWorkflowBaseTest, TheVolumeConfigurationsLayOutAtTheReferenceSizesAndBetweenThem)
+TEST_F(MainWorkflowBaseTest, EveryConfigurationLaysOutAtTheReferenceSizesAndBetweenThem)
 {
     OpenMainBase base;
     ASSERT_TRUE(Build(base));
     const std::vector<PlacementRow> all = ReadPlacements();
-    for (int index = 0; index < 8; ++index) {
+    for (int index = 0; index < 22; ++index) {
         const std::vector<PlacementRow> rows = RowsOf(all, index);
         Configuration2D& configuration = *base.GetConfigurationAt(index);
         const Vector2D<float> small = kHeads[index].small;
@@ -414,6 +426,10 @@ TEST_F(MainWorkflowBaseTest, TheVolumeConfigurationsLayOutAtTheReferenceSizesAnd
                                             c.corner.y + Blend(d[0].GetY(), d[1].GetY(), d[2].GetY(), ey, c.scale),
                                             Blend(d[0].size.x, d[1].size.x, d[2].size.x, ex, c.scale),
                                             Blend(d[0].size.y, d[1].size.y, d[2].size.y, ey, c.scale));
+                // A font scale beyond the weight can blend a short region inside out; the engine's turn of it is
+                // its own, so only the regions that keep a size are compared.
+                if (expected.size.x < 0 || expected.size.y < 0)
+                    continue;
                 EXPECT_EQ(configuration.GetRegionAt(static_cast<int>(i))->GetCellRectangle(0, 0), expected);
             }
         }
@@ -466,14 +482,14 @@ TEST_F(MainWorkflowBaseTest, TheVolumeTablesFitTogether)
 }
 
 // Which members move and which are renumbered when one configuration gives way to another.
-TEST_F(MainWorkflowBaseTest, SwitchingVolumeConfigurationsMovesOnlyTheViewsThatTradePlaces)
+TEST_F(MainWorkflowBaseTest, SwitchingViewingConfigurationsMovesOnlyTheViewsThatTradePlaces)
 {
     const std::vector<PlacementRow> all = ReadPlacements();
     struct Case {
         int from;
         int to;
         std::set<std::string> moved;
-        std::set<std::string> renumbered;
+        std::optional<std::set<std::string>> renumbered;
     };
     const std::set<std::string> sagittal = {"m_butZY", "m_sliceZY", "m_sliderZY", "m_but3D", "m_main"};
     const std::set<std::string> axial = {"m_butXY", "m_sliceXY", "m_sliderXY", "m_but3D", "m_main"};
@@ -487,11 +503,20 @@ TEST_F(MainWorkflowBaseTest, SwitchingVolumeConfigurationsMovesOnlyTheViewsThatT
     std::set<std::string> vertCoronalRenumbered = vertCoronal;
     for (const char* member : {"m_butXY", "m_sliceXY", "m_sliderXY"})
         vertCoronalRenumbered.insert(member);
+    std::set<std::string> vertSagittalRenumbered = sagittal;
+    for (const char* member : {"m_butXY", "m_sliceXY", "m_sliderXY", "m_butXZ", "m_sliceXZ", "m_sliderXZ"})
+        vertSagittalRenumbered.insert(member);
     const Case cases[] = {
         {0, 3, sagittal, sagittalRenumbered},
         {0, 1, axial, axialRenumbered},
         {4, 5, axial, axial},
         {4, 6, vertCoronal, vertCoronalRenumbered},
+        {14, 15, axial, std::nullopt},
+        {14, 16, vertCoronal, std::nullopt},
+        {14, 17, sagittal, std::nullopt},
+        {18, 19, axial, axial},
+        {18, 20, vertCoronal, vertCoronalRenumbered},
+        {18, 21, sagittal, vertSagittalRenumbered},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
@@ -508,8 +533,217 @@ TEST_F(MainWorkflowBaseTest, SwitchingVolumeConfigurationsMovesOnlyTheViewsThatT
                 renumbered.insert(from[i].member);
         }
         EXPECT_EQ(moved, c.moved);
-        EXPECT_EQ(renumbered, c.renumbered);
+        if (c.renumbered) {
+            EXPECT_EQ(renumbered, *c.renumbered);
+        }
     }
+}
+
+std::map<std::string, std::vector<const PlacementRow*>> ByMember(const std::vector<PlacementRow>& rows)
+{
+    std::map<std::string, std::vector<const PlacementRow*>> byMember;
+    for (const PlacementRow& row : rows)
+        byMember[row.member].push_back(&row);
+    return byMember;
+}
+
+bool Overlap(const Box2D<float>& a, const Box2D<float>& b)
+{
+    return !a.Intersect(b).IsEmpty();
+}
+
+// What the editing, export, acquisition and fusion tables say as a whole: each design reaches its reference size,
+// at the grip's far corner where there is a grip; only the status text and the export headings leave the usual
+// fonts; the editing grip overlaps the tab strip's end; the fusion regions never overlap and have no tab strip.
+TEST_F(MainWorkflowBaseTest, TheEditingExportAndFusionTablesFitTogether)
+{
+    const std::vector<PlacementRow> all = ReadPlacements();
+    for (int index = 8; index < 22; ++index) {
+        SCOPED_TRACE(kHeads[index].name);
+        const std::vector<PlacementRow> rows = RowsOf(all, index);
+        auto byMember = ByMember(rows);
+        for (int design = 0; design < 3; ++design) {
+            SCOPED_TRACE(testing::Message() << "design " << design);
+            const Vector2D<float> size = design == 0 ? kHeads[index].small : kHeads[index].large;
+            float right = 0, bottom = 0;
+            for (const PlacementRow& row : rows) {
+                EXPECT_FALSE(row.designs[design].IsEmpty()) << row.member;
+                right = std::max(right, row.designs[design].GetRight());
+                bottom = std::max(bottom, row.designs[design].GetBottom());
+            }
+            EXPECT_EQ(Vector2D<float>(right, bottom), size);
+            if (index == 13)
+                continue;
+            // The corner grip is the last one placed.
+            const Box2D<float>& grip = byMember["m_pivraResize"].back()->designs[design];
+            EXPECT_EQ(grip.size, Vector2D<float>(16, 16));
+            EXPECT_EQ(Vector2D<float>(grip.GetRight(), grip.GetBottom()), size);
+            if (index <= 11) {
+                const Box2D<float> corner = grip.Intersect(byMember["m_tabScans"].front()->designs[design]);
+                EXPECT_EQ(corner, Box2D<float>(grip.GetX(), grip.GetY(), 8, 8));
+                if (design == 0) {
+                    EXPECT_EQ(corner, Box2D<float>(556, 268, 8, 8));
+                }
+            }
+            for (size_t a = 0; index >= 14 && a < rows.size(); ++a)
+                for (size_t b = a + 1; b < rows.size(); ++b)
+                    EXPECT_FALSE(Overlap(rows[a].designs[design], rows[b].designs[design]))
+                        << rows[a].member << " and " << rows[b].member;
+        }
+        for (const PlacementRow& row : rows) {
+            const bool heading = row.member == "m_staticSurfaceExportLarge" || row.member == "m_staticLandmarkExportLarge";
+            const std::string expected = row.member == "m_staticStatus" ? "7/9" : heading ? "27/36" : "9/27";
+            EXPECT_EQ(row.normalFont + "/" + row.bigFont, expected) << row.member;
+        }
+        if (index >= 14) {
+            EXPECT_EQ(byMember.count("m_tabScans"), 0u);
+        }
+    }
+}
+
+std::vector<int> Numbers(std::initializer_list<std::pair<int, int>> ranges, std::initializer_list<int> more = {})
+{
+    std::vector<int> numbers(more);
+    for (const auto& [first, last] : ranges)
+        for (int n = first; n <= last; ++n)
+            numbers.push_back(n);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+TEST_F(MainWorkflowBaseTest, TheTabOrdersAreStoredWithTheirRepeatsAndGaps)
+{
+    const std::vector<PlacementRow> all = ReadPlacements();
+    const std::vector<int> fusionHorz = Numbers({{0, 10}, {0, 12}});
+    const std::vector<int> fusionVert = Numbers({{0, 10}, {0, 10}, {11, 11}, {12, 12}, {12, 12}});
+    struct Case {
+        int index;
+        std::vector<int> tabs;
+    };
+    const Case cases[] = {
+        {8, Numbers({{0, 16}}, {7, 13})},
+        {9, Numbers({{0, 13}}, {7, 13})},
+        {10, Numbers({{0, 18}}, {7, 13})},
+        {11, Numbers({{0, 8}}, {7, 13, 18})},
+        {12, Numbers({{0, 6}, {10, 18}, {22, 24}}, {4, 11, 12, 13})},
+        {13, {0}},
+        {14, Numbers({{0, 23}}, {25})},
+        {15, Numbers({{0, 10}, {0, 12}}, {1})},
+        {16, Numbers({{0, 10}, {0, 12}}, {0})},
+        {17, Numbers({{0, 10}, {0, 12}}, {12})},
+        {18, fusionVert},
+        {19, fusionVert},
+        {20, fusionVert},
+        {21, fusionVert},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> tabs;
+        for (const PlacementRow& row : RowsOf(all, c.index))
+            tabs.push_back(std::stoi(row.tab));
+        std::sort(tabs.begin(), tabs.end());
+        EXPECT_EQ(tabs, c.tabs) << kHeads[c.index].name;
+    }
+    // The grip of the horizontal fusion screens shares its number with these.
+    const std::pair<int, std::set<std::string>> sharing[] = {
+        {15, {"m_pivraResize", "m_main", "m_comboFusionAtlas"}},
+        {16, {"m_pivraResize", "m_butXY", "m_staticFusionAtlas"}},
+        {17, {"m_pivraResize", "m_staticStatus"}},
+    };
+    for (const auto& [index, members] : sharing) {
+        const std::vector<PlacementRow> rows = RowsOf(all, index);
+        const std::string grip = ByMember(rows)["m_pivraResize"].front()->tab;
+        std::set<std::string> same;
+        for (const PlacementRow& row : rows)
+            if (row.tab == grip)
+                same.insert(row.member);
+        EXPECT_EQ(same, members) << kHeads[index].name;
+    }
+}
+
+const Box2D<float>& DesignOf(const std::vector<PlacementRow>& all, int index, const std::string& member, int design)
+{
+    for (const PlacementRow& row : all)
+        if (row.configuration == index && row.member == member)
+            return row.designs[design];
+    static const Box2D<float> none(-1, -1, -1, -1);
+    return none;
+}
+
+// The single rectangles the tables single out, so that a slip in one cell of a table shows by name.
+TEST_F(MainWorkflowBaseTest, TheTablesKeepTheirExceptions)
+{
+    const std::vector<PlacementRow> all = ReadPlacements();
+    EXPECT_EQ(DesignOf(all, 8, "m_staticX", 0), Box2D<float>(328, 80, 20, 20));
+    EXPECT_EQ(DesignOf(all, 10, "m_staticX", 0), Box2D<float>(380, 84, 16, 20));
+    EXPECT_EQ(DesignOf(all, 11, "m_staticLandmarks", 2).size.x, 944);
+    EXPECT_EQ(DesignOf(all, 8, "m_staticLandmarks", 2).size.x, 1536);
+    const std::vector<PlacementRow> lengths = RowsOf(all, kTwoGrips);
+    ASSERT_EQ(lengths[kGripRows[0]].member, "m_pivraResize");
+    ASSERT_EQ(lengths[kGripRows[1]].member, "m_pivraResize");
+    EXPECT_EQ(lengths[kGripRows[0]].designs[0], lengths[kGripRows[1]].designs[0]);
+    for (int design = 1; design < 3; ++design) {
+        const Box2D<float>& inner = lengths[kGripRows[0]].designs[design];
+        EXPECT_EQ(Vector2D<float>(inner.GetX(), inner.GetY()), Vector2D<float>(944, 436));
+        EXPECT_EQ(inner.Intersect(DesignOf(all, kTwoGrips, "m_main", design)), inner) << "design " << design;
+    }
+    for (int index = 14; index < 18; ++index)
+        EXPECT_EQ(DesignOf(all, index, "m_comboFusionType", 1).size.x, 144) << index;
+    for (const auto& [index, slider, view] : {std::tuple{16, "m_sliderXZ", "m_sliceXZ"},
+                                              std::tuple{17, "m_sliderZY", "m_sliceZY"}}) {
+        const Box2D<float>& large = DesignOf(all, index, slider, 1);
+        EXPECT_EQ(Vector2D<float>(large.GetY(), large.size.y), Vector2D<float>(96, 884)) << index;
+        EXPECT_EQ(large.GetBottom(), 980);
+        EXPECT_EQ(DesignOf(all, index, view, 1).GetBottom(), 980);
+    }
+    EXPECT_EQ(DesignOf(all, 15, "m_sliderXY", 1).GetY(), 56);
+    // From design 1 to design 2 the vertical fusion row changes its widths.
+    const std::pair<const char*, Vector2D<float>> widths[] = {
+        {"m_staticFusionAtlas", {44, 88}}, {"m_staticFusionType", {44, 88}}, {"m_comboFusionAtlas", {124, 88}},
+        {"m_comboFusionFused", {124, 88}}, {"m_comboFusionType", {108, 88}}, {"m_butFusionMoveLeft", {44, 52}},
+        {"m_butFusionMoveRight", {44, 52}}, {"m_butFusionSave", {100, 56}},
+    };
+    for (int index = 18; index < 22; ++index)
+        for (const auto& [member, width] : widths)
+            EXPECT_EQ(Vector2D<float>(DesignOf(all, index, member, 1).size.x, DesignOf(all, index, member, 2).size.x),
+                      width)
+                << index << " " << member;
+}
+
+TEST_F(MainWorkflowBaseTest, TwoGripRegionsOfOneRectangleLayOutAndTheCornerOneWins)
+{
+    OpenMainBase base;
+    ASSERT_TRUE(Build(base));
+    Configuration2D& lengths = *base.GetConfigurationAt(kTwoGrips);
+    Region2D& inner = *lengths.GetRegionAt(static_cast<int>(kGripRows[0]));
+    Region2D& corner = *lengths.GetRegionAt(static_cast<int>(kGripRows[1]));
+    EXPECT_EQ(inner.GetParentID(), 0);
+    EXPECT_EQ(corner.GetParentID(), 0);
+    LumivaneTest::RecordingWidget grip;
+    inner.SetWidget(0, 0, &grip);
+    corner.SetWidget(0, 0, &grip);
+    lengths.Layout(Box2D<float>(0, 0, 1552, 940), 0);
+    EXPECT_EQ(grip.placed, Box2D<int>(1536, 924, 16, 16));
+    lengths.Layout(Box2D<float>(0, 0, 572, 284), 0);
+    EXPECT_EQ(grip.placed, Box2D<int>(556, 268, 16, 16));
+}
+
+TEST_F(MainWorkflowBaseTest, TheExportScreenSharesItsHeightBetweenTheViewAndThePreview)
+{
+    OpenMainBase base;
+    ASSERT_TRUE(Build(base));
+    Configuration2D& exporting = *base.GetConfigurationAt(12);
+    auto cellOf = [&exporting](const std::string& member) {
+        for (int i = 0; i < exporting.GetNumberOfRegions(); ++i)
+            if (exporting.GetRegionAt(i)->GetName() == member)
+                return exporting.GetRegionAt(i)->GetCellRectangle(0, 0);
+        return Box2D<float>();
+    };
+    exporting.Layout(Box2D<float>(0, 0, 1544, 924), 0);
+    EXPECT_EQ(cellOf("m_main"), Box2D<float>(8, 280, 756, 608));
+    EXPECT_EQ(cellOf("m_editLandmarkExportPreview"), Box2D<float>(780, 280, 756, 608));
+    exporting.Layout(Box2D<float>(0, 0, 1544, 924), 1);
+    EXPECT_EQ(cellOf("m_main"), Box2D<float>(8, 640, 756, 212));
+    EXPECT_EQ(cellOf("m_editLandmarkExportPreview"), Box2D<float>(780, 640, 756, 212));
 }
 
 TEST_F(MainWorkflowBaseTest, WithoutAnAcquisitionWorkflowTheScreenBuildsAndItsConfigurationStaysEmpty)

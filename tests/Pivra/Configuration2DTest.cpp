@@ -186,9 +186,9 @@ TEST(Configuration2D, TheParentIsTheSmallestContainingCellOfAnotherRegion)
     // Across the split's two cells: only the wide region's cell holds it.
     EXPECT_EQ(configuration.FindRegion(straddling)->GetParentID(), wideCell);
     EXPECT_EQ(configuration.FindRegion(touching)->GetParentID(), 0);
-    // Regions of one rectangle: the later one is nested in the earlier, never both in each other.
+    // Regions of one rectangle nest neither way: both stay top-level.
     EXPECT_EQ(configuration.FindRegion(twinA)->GetParentID(), 0);
-    EXPECT_EQ(configuration.FindRegion(twinB)->GetParentID(), configuration.FindRegion(twinA)->GetCellID(0, 0));
+    EXPECT_EQ(configuration.FindRegion(twinB)->GetParentID(), 0);
 
     // Without the split region its child finds the wide region's cell at the next Finalize.
     configuration.RemoveRegion(split);

@@ -340,7 +340,8 @@ Region2D* Configuration2D::GetNextTabRegion(const Region2D& region, bool forward
 // ---- parents and layout ----
 
 // The parent of a region is the smallest cell of design 0, of another region, that holds its whole rectangle.
-// Two regions of one rectangle would hold each other: only the earlier of them can then be the parent.
+// Two regions of one rectangle would hold each other: neither is nested in the other, both keep their own place
+// (a layout that nested the later one would move it into the earlier one's rectangles of the other designs).
 void Configuration2D::ComputeRegionParents()
 {
     const std::vector<Cell> cells = CollectCells(m_regions);
@@ -356,9 +357,7 @@ void Configuration2D::ComputeRegionParents()
             const Tools::Box2D<float> overlap = rectangle.Intersect(cell.rectangle);
             if (overlap.IsEmpty() || overlap != rectangle)
                 continue;
-            const bool sameRectangle = cell.region->GetTableDesign().GetDesign(0).GetTableRectangle() == rectangle;
-            if (sameRectangle && !std::any_of(m_regions.begin(), m_regions.begin() + static_cast<std::ptrdiff_t>(index),
-                                              [&cell](const auto& earlier) { return earlier.get() == cell.region; }))
+            if (cell.region->GetTableDesign().GetDesign(0).GetTableRectangle() == rectangle)
                 continue;
             if (best == -1 || Area(cell.rectangle) < bestArea) {
                 best = cell.id;
