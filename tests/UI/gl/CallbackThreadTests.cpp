@@ -1,4 +1,5 @@
 #include "GLWindowFixture.h"
+#include "WaitUntil.h"
 
 #include "App/IWindow.h"
 #include "GL/ThreadToContextMapping.h"
@@ -265,6 +266,7 @@ TEST(GLCallbackThreadLife, WorkStillQueuedWhenTheThreadStopsIsAnsweredAsNotRun)
     hold.callback = &ThreadGate::Hold;
     thread->AddWork(hold);
     gate.entered.Wait();
+    const auto held = std::chrono::steady_clock::now();
     for (int i = 1; i <= 2; ++i) {
         CallbackWork waiting;
         waiting.context = context.Imp();
@@ -274,8 +276,11 @@ TEST(GLCallbackThreadLife, WorkStillQueuedWhenTheThreadStopsIsAnsweredAsNotRun)
         thread->AddWork(waiting);
     }
     std::thread stopper([&] { thread->Stop(); });
-    // The worker looks at the stop request between works once 50 ms have passed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // The worker looks at the stop request between works once 50 ms have passed since the held work began: the
+    // gate opens only when the stop is asked and that time is over, however late the stopper runs.
+    ASSERT_TRUE(LumivaneTest::WaitUntil([&] {
+        return thread->IsStopRequested() && std::chrono::steady_clock::now() - held > std::chrono::milliseconds(60);
+    }));
     gate.open.Set();
     stopper.join();
     EXPECT_EQ(log.Calls(), (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, true}}));
