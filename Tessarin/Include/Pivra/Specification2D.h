@@ -9,6 +9,7 @@
 #include "Tools/Vector2D.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ public:
     void RemoveConfiguration(int32_t id);
     void RemoveAllConfigurations();
     int32_t GetNumberOfConfigurations() const { return static_cast<int32_t>(m_configurations.size()); }
+    // Each configuration's index and name, safe to ask from a rendering thread while the list changes.
+    std::vector<std::pair<int, std::string>> GetConfigurationNames() const;
     int32_t GetNextConfigurationID() const { return m_nextID; }
     // Null outside the list.
     Configuration2D* GetConfigurationAt(int32_t index);
@@ -127,6 +130,9 @@ private:
     int32_t m_nextID = 1;
     bool m_changed = true;
     std::vector<std::unique_ptr<Configuration2D>> m_configurations;
+    // Guards the list against the rendering threads, which ask for the configurations' items while a layout pass
+    // on the window's thread empties and refills it. Only the list's changes and those threads' reads take it.
+    mutable std::mutex m_configurationsMutex;
 };
 
 }  // namespace Tessarin::Pivra

@@ -25,7 +25,10 @@ Specification2D& Specification2D::operator=(const Specification2D& other)
 {
     if (&other == this)
         return *this;
-    m_configurations.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_configurationsMutex);
+        m_configurations.clear();
+    }
     DataContext::operator=(other);
     Attributes::operator=(other);
     m_nextID = other.m_nextID;
@@ -48,8 +51,10 @@ void Specification2D::SetAttributes(const Attributes& attributes)
 Configuration2D& Specification2D::Adopt(std::unique_ptr<Configuration2D> configuration)
 {
     configuration->SetContainer(this);
+    Configuration2D& adopted = *configuration;
+    std::lock_guard<std::mutex> lock(m_configurationsMutex);
     m_configurations.push_back(std::move(configuration));
-    return *m_configurations.back();
+    return adopted;
 }
 
 int32_t Specification2D::AddConfiguration(const Attributes& attributes)
@@ -89,12 +94,14 @@ void Specification2D::RemoveConfiguration(int32_t id)
     const int index = FindIndex(id);
     if (index < 0)
         return;
+    std::lock_guard<std::mutex> lock(m_configurationsMutex);
     m_configurations.erase(m_configurations.begin() + index);
     m_changed = true;
 }
 
 void Specification2D::RemoveAllConfigurations()
 {
+    std::lock_guard<std::mutex> lock(m_configurationsMutex);
     m_configurations.clear();
     m_changed = true;
 }
@@ -149,10 +156,13 @@ void Specification2D::MoveConfiguration(int32_t id, bool up)
     if (index < 0)
         return;
     const auto at = static_cast<size_t>(index);
-    if (up && at > 0)
-        std::swap(m_configurations[at], m_configurations[at - 1]);
-    else if (!up && at + 1 < m_configurations.size())
-        std::swap(m_configurations[at], m_configurations[at + 1]);
+    {
+        std::lock_guard<std::mutex> lock(m_configurationsMutex);
+        if (up && at > 0)
+            std::swap(m_configurations[at], m_configurations[at - 1]);
+        else if (!up && at + 1 < m_configurations.size())
+            std::swap(m_configurations[at], m_configurations[at + 1]);
+    }
     DataContext::UpdateListeners(Datum_Specification2D::Configuration()).IsTrue();
     m_changed = true;
 }
@@ -358,13 +368,25 @@ bool Specification2D::Set(SelectionContextState& state, const BaseID& id, const 
 bool Specification2D::GetSelectionItems(SelectionContextState& state, const Type::SelectionSet& set,
                                         std::vector<std::pair<int, std::string>>& items)
 {
+    const auto currentID = static_cast<int32_t>(state.GetSelection(SelectionSet_Specification2D::Configuration()));
+    // Asked from rendering threads too: the list, and the configuration in use, stay whole meanwhile.
+    std::lock_guard<std::mutex> lock(m_configurationsMutex);
     if (set == SelectionSet_Specification2D::Configuration()) {
         for (const auto& configuration : m_configurations)
             items.emplace_back(configuration->GetID(), configuration->GetName());
         return true;
     }
-    Configuration2D* current = GetCurrentConfiguration(state);
-    return current != nullptr && current->GetSelectionItems(state, set, items);
+    const int index = FindIndex(currentID);
+    return index >= 0 && m_configurations[static_cast<size_t>(index)]->GetSelectionItems(state, set, items);
+}
+
+std::vector<std::pair<int, std::string>> Specification2D::GetConfigurationNames() const
+{
+    std::lock_guard<std::mutex> lock(m_configurationsMutex);
+    std::vector<std::pair<int, std::string>> names;
+    for (size_t index = 0; index < m_configurations.size(); ++index)
+        names.emplace_back(static_cast<int>(index), m_configurations[index]->GetName());
+    return names;
 }
 
 Type::Result Specification2D::OnOperation(Workflow::SelectionContext* selection, int direction,

@@ -229,9 +229,7 @@ bool GeneratedLayout::GetSelectionItems(Workflow::SelectionContextState& state, 
             return true;
     if (!(set == m_configurationSet))
         return IWorkflow::GetSelectionItems(state, set, items);
-    items.clear();
-    for (int index = 0; index < GetNumberOfConfigurations(); ++index)
-        items.emplace_back(index, GetConfigurationAt(index)->GetName());
+    items = GetConfigurationNames();
     return true;
 }
 
