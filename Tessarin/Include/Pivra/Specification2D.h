@@ -58,7 +58,7 @@ public:
 
     explicit Specification2D(const Attributes& attributes = Attributes());
     Specification2D(const Specification2D& other);
-    // The copies of the configurations keep their ids and are attached to this specification.
+    // The copies of the configurations keep their ids and are attached to this layout.
     Specification2D& operator=(const Specification2D& other);
     ~Specification2D() override;
 

@@ -54,4 +54,16 @@ private:
     bool m_begun = false;
 };
 
+// A size x size viewport looking along -z at [-extent, extent] on x and y, depth [-depth, depth], with an identity
+// model view.
+inline void SetOrthographicView(int size, double extent, double depth)
+{
+    glViewport(0, 0, size, size);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-extent, extent, -extent, extent, -depth, depth);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 }  // namespace GLTest

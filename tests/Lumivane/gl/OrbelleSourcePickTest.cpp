@@ -24,12 +24,7 @@ protected:
         static GLTest::TestContext* context = GLTest::TestContext::OnPBuffer(32, 32).release();
         m_context = context;
         ASSERT_TRUE(m_context->Begin());
-        glViewport(0, 0, 32, 32);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-4, 4, -4, 4, -20, 20);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        GLTest::SetOrthographicView(32, 4, 20);
         // The triangle (0,0,0) (2,2,0) (0,2,2) lies in the plane z = y - x.
         ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("skull.stl", 2, 2, 2)), 0);
         ASSERT_TRUE(source.HasSurface(workflow));

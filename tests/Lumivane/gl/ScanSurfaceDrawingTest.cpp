@@ -41,12 +41,7 @@ protected:
         static GLTest::TestContext* context = GLTest::TestContext::OnPBuffer(32, 32).release();
         m_context = context;
         ASSERT_TRUE(m_context->Begin());
-        glViewport(0, 0, 32, 32);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-1, 1, -1, 1, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        GLTest::SetOrthographicView(32, 1, 10);
         Scan::CreateSelectionSets(selection, Tessarin::Type::CallerID());
         selection.CreateSelectionSet(SelectionSet_ViewOptions::Opacity(), true, 0, true, true).IsTrue();
         Scan::Surface surface(300, 4);
