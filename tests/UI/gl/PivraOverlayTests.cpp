@@ -11,10 +11,11 @@
 #include "UI/Tessarin_Internal_PivraFontSizeSingleton.h"
 #include "UI/Tessarin_Internal_PivraResizeSingleton.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace UIGLTest;
@@ -44,20 +45,35 @@ public:
     std::atomic<int> frames{0};
 };
 
-// Records where and how the menus of right-button releases are asked for, then shows them.
+// Records where and how the menus of right-button releases are asked for, then shows them. The pending menus are
+// shown after a context's end on the window's thread (a mouse event's) or on a GL callback thread (a frame's),
+// whichever comes first; from a callback thread the menu itself is shown on the window's thread, which waits for it.
 class MenuRecordingFontSize : public CountedOverlay<PivraFontSize> {
 public:
     struct Popup {
         Point position;
         bool contextCurrent;
-        std::thread::id thread;
     };
     void PopupMenu(Tessarin::UI::IMenu* menu, const Point& position) override
     {
-        popups.push_back({position, Tessarin::UI::IsGLContextCurrent(), std::this_thread::get_id()});
+        {
+            std::lock_guard<std::mutex> lock(m_popupsMutex);
+            m_popups.push_back({position, Tessarin::UI::IsGLContextCurrent()});
+        }
         CountedOverlay<PivraFontSize>::PopupMenu(menu, position);
+        ++shown;
     }
-    std::vector<Popup> popups;
+    std::vector<Popup> Popups()
+    {
+        std::lock_guard<std::mutex> lock(m_popupsMutex);
+        return m_popups;
+    }
+    // The number of menus shown and closed.
+    std::atomic<size_t> shown{0};
+
+private:
+    std::mutex m_popupsMutex;
+    std::vector<Popup> m_popups;
 };
 
 // The running application with a window, whose active screen the test chooses; commands go to that screen.
@@ -155,6 +171,24 @@ protected:
         EXPECT_TRUE(WaitForFrames(overlay, frames + 1));
         Settle();
         return Platform::Testing::CaptureWindow(overlay.GetHandle());
+    }
+
+    // Moves the pointer onto the client point and pumps until the window has taken the move, which a frame reads.
+    static bool MoveMouse(IWindow& window, int x, int y)
+    {
+        Platform::Testing::InjectMouseMove(OnScreen(window, x, y));
+        return LumivaneTest::PumpMessagesUntil([&] {
+            IWindow::Point last;
+            return window.GetLastMousePosition(last) && last == IWindow::Point(x, y);
+        });
+    }
+
+    // Pumps until the overlay has shown and closed the count of menus, then carries out what was chosen there.
+    bool WaitForMenus(MenuRecordingFontSize& overlay, size_t count)
+    {
+        const bool shown = LumivaneTest::PumpMessagesUntil([&] { return overlay.shown.load() >= count; });
+        Settle();
+        return shown;
     }
 
     static POINT OnScreen(IWindow& window, int x, int y)
@@ -320,13 +354,14 @@ TEST_F(OverlayTest, TheHoveredButtonIsDrawnAtFullAlphaTheOtherAtHalf)
     ASSERT_TRUE(Place(overlay, 20, 20, 80, 40));
     const Capture none = Redrawn(overlay);
 
-    Platform::Testing::InjectMouseMove(OnScreen(overlay, 60, 20));
-    ASSERT_TRUE(WaitForFrames(overlay, overlay.frames.load() + 1)) << "a move asks for a redraw";
+    const int before = overlay.frames.load();
+    ASSERT_TRUE(MoveMouse(overlay, 60, 20));
+    ASSERT_TRUE(WaitForFrames(overlay, before + 1)) << "a move asks for a redraw";
     const Capture overSmaller = Redrawn(overlay);
     EXPECT_NE(OverlayBlock(overSmaller, 40, 0, 40, 40), OverlayBlock(none, 40, 0, 40, 40));
     EXPECT_EQ(OverlayBlock(overSmaller, 0, 0, 40, 40), OverlayBlock(none, 0, 0, 40, 40));
 
-    Platform::Testing::InjectMouseMove(OnScreen(overlay, 10, 20));
+    ASSERT_TRUE(MoveMouse(overlay, 10, 20));
     const Capture overLarger = Redrawn(overlay);
     EXPECT_EQ(OverlayBlock(overLarger, 40, 0, 40, 40), OverlayBlock(none, 40, 0, 40, 40));
     EXPECT_NE(OverlayBlock(overLarger, 0, 0, 40, 40), OverlayBlock(none, 0, 0, 40, 40));
@@ -388,7 +423,7 @@ TEST_F(OverlayTest, ALeftClickStepsTheActiveScreensFontThroughTheApplication)
     Platform::Testing::InjectClick(OnScreen(overlay, 60, 20));
     Platform::Testing::RunUntilIdle();
     EXPECT_NEAR(active.GetFontScale(), 1 * kOverlayStep, 1e-6);
-    EXPECT_TRUE(overlay.popups.empty()) << "left clicks open no menu";
+    EXPECT_TRUE(overlay.Popups().empty()) << "left clicks open no menu";
     EXPECT_TRUE(overlay.AcceptsNavigationKey(6) && overlay.AcceptsNavigationKey(7) && overlay.AcceptsNavigationKey(8));
     EXPECT_TRUE(overlay.AcceptsNavigationKey(0));
 }
@@ -418,11 +453,10 @@ TEST_F(OverlayTest, ARightReleaseOpensTheMenuOnceAtItsPointWithoutAContext)
     Platform::Testing::QueueCancelAnswer();
     Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Right, true, OnScreen(overlay, 60, 20));
     Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Right, false, OnScreen(overlay, 60, 20));
-    Platform::Testing::RunUntilIdle();
-    ASSERT_EQ(overlay.popups.size(), 1u);
-    EXPECT_EQ(overlay.popups[0].position, IWindow::Point(60, 20));
-    EXPECT_FALSE(overlay.popups[0].contextCurrent);
-    EXPECT_EQ(overlay.popups[0].thread, std::this_thread::get_id());
+    ASSERT_TRUE(WaitForMenus(overlay, 1));
+    ASSERT_EQ(overlay.Popups().size(), 1u);
+    EXPECT_EQ(overlay.Popups()[0].position, IWindow::Point(60, 20));
+    EXPECT_FALSE(overlay.Popups()[0].contextCurrent);
     EXPECT_FLOAT_EQ(screen.GetFontScale(), 0.0f);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
 
@@ -435,9 +469,9 @@ TEST_F(OverlayTest, ARightReleaseOpensTheMenuOnceAtItsPointWithoutAContext)
     const UINT about = first + 8 + 3;
     Platform::Testing::QueueMenuAnswer(increase);
     Platform::Testing::InjectClick(OnScreen(overlay, 5, 5), Platform::Testing::MouseButton::Right);
-    Platform::Testing::RunUntilIdle();
-    ASSERT_EQ(overlay.popups.size(), 2u) << "one menu per release";
-    EXPECT_EQ(overlay.popups[1].position, IWindow::Point(5, 5));
+    ASSERT_TRUE(WaitForMenus(overlay, 2));
+    ASSERT_EQ(overlay.Popups().size(), 2u) << "one menu per release";
+    EXPECT_EQ(overlay.Popups()[1].position, IWindow::Point(5, 5));
     ASSERT_EQ(GetMenuItemID(native(), 1), increase);
     EXPECT_FLOAT_EQ(screen.GetFontScale(), kOverlayStep);
 
@@ -445,8 +479,8 @@ TEST_F(OverlayTest, ARightReleaseOpensTheMenuOnceAtItsPointWithoutAContext)
     Platform::Testing::QueueMenuAnswer(about);
     Platform::Testing::QueueButtonAnswer(IDOK);
     Platform::Testing::InjectClick(OnScreen(overlay, 30, 30), Platform::Testing::MouseButton::Right);
-    Platform::Testing::RunUntilIdle();
-    EXPECT_EQ(overlay.popups.size(), 3u);
+    ASSERT_TRUE(WaitForMenus(overlay, 3));
+    EXPECT_EQ(overlay.Popups().size(), 3u);
     ASSERT_EQ(GetMenuItemID(native(), 4), about);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
     const Platform::Testing::MessageBoxRecord box = Platform::Testing::LastMessageBox();
@@ -456,7 +490,7 @@ TEST_F(OverlayTest, ARightReleaseOpensTheMenuOnceAtItsPointWithoutAContext)
 
     // A callback thread's end of work finds nothing waiting.
     overlay.OnAfterGLContextEnd();
-    EXPECT_EQ(overlay.popups.size(), 3u);
+    EXPECT_EQ(overlay.Popups().size(), 3u);
 }
 
 TEST_F(OverlayTest, TheEmbeddedWorkflowCarriesOutTheFontCommandsWhereverTheyAreSubmitted)
