@@ -1,5 +1,6 @@
-// The data source's volume and landmark layers drawn into a pbuffer as the views call them inside a frame, and a
-// frame drawn while another thread picks.
+// The data source's volume, landmark and slicing-frame layers drawn into a pbuffer as the views call them inside a
+// frame, and a frame drawn while another thread picks.
+#include "../../Medical/gl/RecordingPainter.h"
 #include "GLFeedback.h"
 #include "GLTestContext.h"
 #include "Gate.h"
@@ -294,6 +295,10 @@ TEST_F(OrbelleSourceVolumeLayers, TheLandmarkLayerDrawsTheLandmarksAtTheSlicePla
             EXPECT_NEAR(vertex[0], 16.0f, 6.0f);
             EXPECT_NEAR(vertex[1], 16.0f, 6.0f);
         }
+    {
+        OrbelleSource::BusyScope busy(source);
+        EXPECT_TRUE(drawn().empty()) << "busy";
+    }
     ASSERT_TRUE(source.GetSlicingBehavior().SetAvatarPoint(kSpecimenCentre + Point3D<float>(0, 0, 1)));
     EXPECT_TRUE(drawn().empty()) << "a slice 1 mm away";
 }
@@ -325,4 +330,38 @@ TEST_F(OrbelleSourceVolumeLayers, AFrameDrawnWhileAnotherThreadPicksDrawsNothing
     picker.join();
     EXPECT_EQ(covered, 0);
     EXPECT_FALSE(source.IsBusy());
+}
+
+TEST_F(OrbelleSourceVolumeLayers, TheSlicingFrameIn3DIsDrawnEvenWhileBusyOverAnEmptyBox)
+{
+    SelectPlaneIn3D(1);
+    view.SetRegion(Tessarin::Tools::Box3D<float>(-10, -20, 0, -8.5f, -18.5f, 2));
+    MedicalGLTest::RecordingPainter painter;
+    source.GetSlicingBehavior().SetFramePainter(&painter);
+    BeginFrame();
+    source.RenderAvatarsIn3D(&view, Companion());
+    // The XY plane's two lines through the planes' crossing, along x and y, over the specimen's bounds.
+    ASSERT_EQ(painter.lines.size(), 2u);
+    EXPECT_LE(painter.lines[0].a.x, -10.0f);
+    EXPECT_GE(painter.lines[0].b.x, -8.5f);
+    EXPECT_EQ(painter.lines[0].a.y, kSpecimenCentre.y);
+    painter.Clear();
+    source.RenderAvatarsInSlice(&view, 0);
+    EXPECT_FALSE(painter.lines.empty());
+
+    painter.Clear();
+    {
+        OrbelleSource::BusyScope busy(source);
+        BeginFrame();
+        source.RenderAvatarsInSlice(&view, 0);
+        EXPECT_TRUE(painter.lines.empty()) << "the slice views draw no frame while busy";
+        source.RenderAvatarsIn3D(&view, Companion());
+    }
+    source.GetSlicingBehavior().SetFramePainter(nullptr);
+    ASSERT_EQ(painter.lines.size(), 2u);
+    EXPECT_EQ(painter.lines[0].a.x, 0.0f) << "an all-zero box";
+    EXPECT_EQ(painter.lines[0].b.x, 0.0f);
+    GLint depth = -1;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 0);
 }
