@@ -303,7 +303,10 @@ TEST_F(OrbelleSourceVolumeLayers, TheLandmarkLayerDrawsTheLandmarksAtTheSlicePla
     EXPECT_TRUE(drawn().empty()) << "a slice 1 mm away";
 }
 
-TEST_F(OrbelleSourceVolumeLayers, AFrameDrawnWhileAnotherThreadPicksDrawsNothing)
+// A suite of its own, so that the thread sanitizer's run takes this test alone.
+class OrbelleSourceFrameDuringPick : public OrbelleSourceVolumeLayers {};
+
+TEST_F(OrbelleSourceFrameDuringPick, AFrameDrawnWhileAnotherThreadPicksDrawsNothing)
 {
     ASSERT_TRUE(workflow.Select(SelectionSet_ViewOptions::ViewOptions(), 105, false).IsTrue());
     BeginFrame();
