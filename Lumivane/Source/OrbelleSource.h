@@ -8,8 +8,10 @@
 #include "Corlune/Insight2D.h"
 #include "Corlune/SimpleLandmarkBehavior.h"
 #include "GL/ISlicing3D.h"
+#include "Medical/Dicom/DicomSection.h"
 #include "Medical/AnatomicalOrientation.h"
 #include "Tellarion/Database/LocalDatabase.h"
+#include "Tools/Box2D.h"
 #include "Tools/Box3D.h"
 #include "Tools/FilePath.h"
 #include "Tools/Matrix4x4.h"
@@ -48,6 +50,7 @@ struct PickRecord3D;
 namespace Tessarin::Workflow {
 class IWorkflow;
 class SelectionContext;
+class SelectionContextSnapshot;
 class SelectionContextState;
 }
 
@@ -290,6 +293,54 @@ public:
     std::string GetBottomLineText(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IWindow* window);
     // "Tris: 999 ", "Tris: 2.5K ", "Tris: 1.5M ": thousands up to a million itself.
     static std::string FormatTriangleCount(int64_t triangles);
+
+    // ---- Volume layers, overlays and the histogram panel's actions (OrbelleSourceRendering.cpp) ----
+    // The volume layers take the scan from the frame's selection snapshot in the window's (or the given)
+    // companion; the slice-view forms keep every GL attribute and draw with lighting off.
+
+    // The selected scan's slice of the view's plane (0 XY, 1 XZ, 2 ZY) through the slicing behaviour's planes.
+    void RenderVolumeSlice(Tessarin::UI::IGLWindow* window, int plane);
+    // The fusion's atlas scan's slice, with the fused scan's slice over it at the fusion blend, placed by the
+    // pair's fusion transform; nothing without an atlas scan.
+    void RenderVolumeSliceFused(Tessarin::UI::IGLWindow* window, int plane);
+    // The landmarks near the view's slice plane.
+    void RenderLandmarksSlice(Tessarin::UI::IGLWindow* window, int plane);
+    // In the 3-D view the volume texture is shown on the slice plane selected there only: nothing without one.
+    void RenderVolumeSlice(Tessarin::UI::IGL* window, Tessarin::Corlune::RenderingCompanion* companion);
+    void RenderVolumeSliceFused(Tessarin::UI::IGL* window, Tessarin::Corlune::RenderingCompanion* companion);
+    // The selected scan's volume, lit from its gradient with "Use Lighting" selected.
+    void RenderVolume(Tessarin::UI::IGL* window, Tessarin::Corlune::RenderingCompanion* companion);
+    // A fusion shows no volume: the atlas scan draws nothing.
+    void RenderVolumeFused(Tessarin::UI::IGL* window, Tessarin::Corlune::RenderingCompanion* companion);
+    // What the volume layer hands the scan: the view ray and frame of the current GL matrices (the eye on the
+    // near plane under the viewport's centre, looking into the scene), lighting from "Use Lighting", no
+    // landmarks (the landmark layer draws them) and the snapshot's window.
+    static Tessarin::Medical::DicomSection::VolumeRenderParams MakeVolumeRenderParams(
+        Tessarin::Workflow::SelectionContextSnapshot& snapshot, Tessarin::UI::IGL* window,
+        Tessarin::Corlune::RenderingCompanion* companion);
+    float GetFusionBlend() const { return m_fusionBlend; }
+    // A copy of the pair's stored placement, taken under the guard (an identity for a missing scan).
+    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(const Scan* atlas, const Scan* fused);
+
+    // The logo at the rectangle's origin at its own pixel size, white with "Use black background" selected and
+    // black otherwise; drawn with no scan and while busy too.
+    void RenderLogo(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IGLWindow* window,
+                    const Tessarin::Tools::Box2D<float>& box);
+    // GetBottomLineText in 8-point text, its top left 5 pixels right of and 1 below the rectangle's origin,
+    // white with "Use black background" selected and black otherwise; nothing without a selected scan.
+    void RenderBottomLine(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IGLWindow* window,
+                          const Tessarin::Tools::Box2D<float>& box);
+    // The selected scan's histogram panel in the rectangle, with the delete icon; nothing without a volume.
+    void RenderHistogram(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IGLWindow* window,
+                         const Tessarin::Tools::Box2D<float>& box);
+    void ComputeHistogram(Tessarin::Workflow::SelectionContextState& state);
+    // The workflow's window width and level back to the selected scan's defaults; nothing without a volume.
+    void ResetDefaultWidthAndLevel(Tessarin::Workflow::IWorkflow* workflow);
+    // The iso value a new isosurface of the selected scan is extracted at.
+    void SetIsoHoverValue(float value, Tessarin::Workflow::SelectionContextState& state);
+    // Deletes the selected isosurface of the selected volume scan as one undo step "Delete Iso Surface", under
+    // the scan's write lock; the scan asks first when primitives were placed on it.
+    void DeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow);
 
     // ---- Fusion transforms ----
 

@@ -5,10 +5,16 @@
 #include "Scan/Scan.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
+#include "Corlune/FontFormat.h"
+#include "Corlune/FontStyle.h"
 #include "Corlune/RenderingCompanion.h"
+#include "Corlune/TextureFont.h"
 #include "GL/Tessarin_Internal_GLObjectsSingleton.h"
+#include "GL/ViewingState.h"
+#include "Medical/MedicalBehaviors.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
+#include "Tools/WriterLock.h"
 #include "UI/IGLWindow.h"
 #include "UI/PickRecord3D.h"
 #include "UI/PickResults.h"
@@ -18,16 +24,20 @@
 #include <GL/glew.h>
 
 using Tessarin::Corlune::RenderingCompanion;
+using Tessarin::Medical::DicomSection;
 using Tessarin::Math::Matrix4x4;
 using Tessarin::Tools::Box3D;
 using Tessarin::Tools::FormatToString;
 using Tessarin::Tools::ReaderLock;
 using Tessarin::Tools::TriangleMesh;
 using Tessarin::Workflow::SelectionContext;
+using Tessarin::Workflow::SelectionContextSnapshot;
 using Tessarin::Workflow::SelectionContextState;
 
 namespace {
 
+constexpr int kOptionBlackBackground = 3;
+constexpr int kOptionUseLighting = 102;
 constexpr int kOptionShowLandmarkPoints = 105;
 constexpr int kOptionNaturalColor = 109;
 // The first item of the opacity set, "100%": the only one drawn without the transparent pass.
@@ -36,6 +46,10 @@ constexpr float kSurfaceUploadPriority = 0.5f;
 constexpr int kOptionAnonymous = 110;
 constexpr const char* kBuildText = "2012.07.12.1335";
 constexpr int kBuildWordSize = 64;
+constexpr float kLogoUploadPriority = 0.5f;
+constexpr float kBottomLinePointSize = 8.0f;
+constexpr float kBottomLineMargin = 5.0f;
+constexpr float kNoWrapWidth = 8192.0f;
 
 // A name between double quotes with a blank on either side; an empty name only when asked.
 std::string QuotedName(const std::string& name) { return " \"" + name + "\" "; }
@@ -53,6 +67,53 @@ public:
     SavedGLAttributes& operator=(const SavedGLAttributes&) = delete;
     ~SavedGLAttributes() { glPopAttrib(); }
 };
+
+// What every slice layer hands the scan: the view's plane cut by the slicing behaviour's planes, in the
+// snapshot's window.
+DicomSection::SliceRenderParams MakeSliceRenderParams(SelectionContextSnapshot& snapshot, Tessarin::UI::IGL* window,
+                                                      RenderingCompanion* companion, int plane,
+                                                      Tessarin::GL::ISliceAvatar3D* avatar, bool drawLandmarks)
+{
+    DicomSection::SliceRenderParams params;
+    params.selectionSnapshot = &snapshot;
+    params.window = window;
+    params.companion = companion;
+    params.planeKind = plane;
+    params.avatar = avatar;
+    params.drawLandmarks = drawLandmarks;
+    params.ApplyWindowWidthLevel();
+    return params;
+}
+
+// The plane index of the slice plane selected in the 3-D view; -1 when none is or the question fails.
+int SelectedSlicePlane(SelectionContextSnapshot& snapshot)
+{
+    int flag = -1;
+    if (!snapshot.GetSelection(SelectionSet_ISlicingAvatarBehavior::SelectedPlane(), &flag).IsTrue())
+        return -1;
+    return Tessarin::Medical::SlicePlaneIndex(flag);
+}
+
+// The fusion's slice: the atlas scan's, with the fused scan's over it at the source's blend, placed by the pair's
+// transform (an identity without a fused scan). Nothing without an atlas scan.
+void RenderFusedSlice(OrbelleSource& source, Tessarin::UI::IGL* window, RenderingCompanion& companion, int plane)
+{
+    SelectionContextSnapshot& snapshot = companion.GetSelectionSnapshot();
+    ReaderLock lock(source.GetScansLock(), "OrbelleSource::RenderVolumeSliceFused");
+    Scan* atlas = source.GetFusionAtlasScan(snapshot);
+    if (atlas == nullptr)
+        return;
+    Scan* fused = source.GetFusionFusedScan(snapshot);
+    MultiSlicingBehavior& slicing = source.GetSlicingBehavior();
+    atlas->RenderVolumeSliceFused(MakeSliceRenderParams(snapshot, window, &companion, plane, &slicing, false), fused,
+                                  source.CopyFusionTransform(atlas, fused), slicing, source.GetFusionBlend());
+}
+
+bool HasBlackBackground(Tessarin::Workflow::IWorkflow* workflow)
+{
+    return workflow != nullptr &&
+           workflow->IsSelected(SelectionSet_ViewOptions::ViewOptions(), kOptionBlackBackground).IsTrue();
+}
 
 }  // namespace
 
@@ -240,6 +301,202 @@ std::string OrbelleSource::GetBottomLineText(Tessarin::Workflow::IWorkflow* work
     return GetBottomLineText(*workflow, frameRate, Tessarin::GL::GetTotalVRAMFootprint());
 }
 
+// ---- Volume layers ----
+
+DicomSection::VolumeRenderParams OrbelleSource::MakeVolumeRenderParams(SelectionContextSnapshot& snapshot,
+                                                                       Tessarin::UI::IGL* window,
+                                                                       RenderingCompanion* companion)
+{
+    Tessarin::GL::ViewingState viewing;
+    viewing.Update();
+    DicomSection::VolumeRenderParams params;
+    params.selectionSnapshot = &snapshot;
+    params.companion = companion;
+    params.window = window;
+    params.dynamicGradient = snapshot.IsSelected(SelectionSet_ViewOptions::ViewOptions(), kOptionUseLighting).IsTrue();
+    params.viewFrame = viewing.GetViewFrame();
+    params.viewRay = Tessarin::Tools::Ray3D<float>(params.viewFrame.origin, params.viewFrame.zAxis);
+    params.drawLandmarks = false;
+    params.ApplyWindowWidthLevel();
+    return params;
+}
+
+void OrbelleSource::RenderVolumeSlice(Tessarin::UI::IGLWindow* window, int plane)
+{
+    if (window == nullptr || IsBusy())
+        return;
+    RenderingCompanion& companion = window->GetRenderingCompanion();
+    SelectionContextSnapshot& snapshot = companion.GetSelectionSnapshot();
+    if (!HasVolume(snapshot))
+        return;
+    SavedGLAttributes saved(true);
+    ReaderLock lock(&m_scans, "OrbelleSource::RenderVolumeSlice");
+    if (Scan* scan = GetSelectedScan(snapshot))
+        scan->RenderVolumeSlice(MakeSliceRenderParams(snapshot, window, &companion, plane, &m_slicingBehavior, false));
+}
+
+void OrbelleSource::RenderLandmarksSlice(Tessarin::UI::IGLWindow* window, int plane)
+{
+    if (window == nullptr || IsBusy())
+        return;
+    RenderingCompanion& companion = window->GetRenderingCompanion();
+    SelectionContextSnapshot& snapshot = companion.GetSelectionSnapshot();
+    if (!HasVolume(snapshot) && !HasSurface(snapshot))
+        return;
+    SavedGLAttributes saved(true);
+    ReaderLock lock(&m_scans, "OrbelleSource::RenderLandmarksSlice");
+    if (Scan* scan = GetSelectedScan(snapshot))
+        scan->RenderLandmarksSlice(MakeSliceRenderParams(snapshot, window, &companion, plane, &m_slicingBehavior, true));
+}
+
+void OrbelleSource::RenderVolumeSlice(Tessarin::UI::IGL* window, RenderingCompanion* companion)
+{
+    if (companion == nullptr || IsBusy())
+        return;
+    SelectionContextSnapshot& snapshot = companion->GetSelectionSnapshot();
+    if (!HasVolume(snapshot))
+        return;
+    const int plane = SelectedSlicePlane(snapshot);
+    if (plane < 0)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::RenderVolumeSlice");
+    if (Scan* scan = GetSelectedScan(snapshot))
+        scan->RenderVolumeSlice(MakeSliceRenderParams(snapshot, window, companion, plane, &m_slicingBehavior, false));
+}
+
+void OrbelleSource::RenderVolumeSliceFused(Tessarin::UI::IGLWindow* window, int plane)
+{
+    if (window == nullptr || IsBusy())
+        return;
+    RenderingCompanion& companion = window->GetRenderingCompanion();
+    if (!HasVolume(companion.GetSelectionSnapshot()))
+        return;
+    SavedGLAttributes saved(true);
+    RenderFusedSlice(*this, window, companion, plane);
+}
+
+void OrbelleSource::RenderVolumeSliceFused(Tessarin::UI::IGL* window, RenderingCompanion* companion)
+{
+    if (companion == nullptr || IsBusy() || !HasVolume(companion->GetSelectionSnapshot()))
+        return;
+    const int plane = SelectedSlicePlane(companion->GetSelectionSnapshot());
+    if (plane >= 0)
+        RenderFusedSlice(*this, window, *companion, plane);
+}
+
+void OrbelleSource::RenderVolume(Tessarin::UI::IGL* window, RenderingCompanion* companion)
+{
+    if (companion == nullptr || IsBusy())
+        return;
+    SelectionContextSnapshot& snapshot = companion->GetSelectionSnapshot();
+    if (!HasVolume(snapshot))
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::RenderVolume");
+    if (Scan* scan = GetSelectedScan(snapshot))
+        scan->RenderVolume(MakeVolumeRenderParams(snapshot, window, companion));
+}
+
+void OrbelleSource::RenderVolumeFused(Tessarin::UI::IGL* window, RenderingCompanion* companion)
+{
+    if (companion == nullptr || IsBusy())
+        return;
+    SelectionContextSnapshot& snapshot = companion->GetSelectionSnapshot();
+    if (!HasVolume(snapshot))
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::RenderVolumeFused");
+    Scan* atlas = GetFusionAtlasScan(snapshot);
+    if (atlas == nullptr)
+        return;
+    Scan* fused = GetFusionFusedScan(snapshot);
+    atlas->RenderVolumeFused(MakeVolumeRenderParams(snapshot, window, companion), fused,
+                             CopyFusionTransform(atlas, fused));
+}
+
+// ---- Logo, bottom line and histogram panel ----
+
+void OrbelleSource::RenderLogo(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IGLWindow* window,
+                               const Tessarin::Tools::Box2D<float>& box)
+{
+    glPushMatrix();
+    glTranslatef(box.GetX(), box.GetY(), 0.0f);
+    GetLogo(HasBlackBackground(workflow)).Render(window, 1.0f, 0, kLogoUploadPriority, false);
+    glPopMatrix();
+}
+
+void OrbelleSource::RenderBottomLine(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IGLWindow* window,
+                                     const Tessarin::Tools::Box2D<float>& box)
+{
+    if (workflow == nullptr)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::RenderBottomLine");
+    const std::string text = GetBottomLineText(workflow, window);
+    if (text.empty())
+        return;
+    Tessarin::Corlune::FontFormat format;
+    format.pointSize = kBottomLinePointSize;
+    format.alignment = Tessarin::Corlune::FontFormat::kLeft | Tessarin::Corlune::FontFormat::kTop;
+    const float ink = HasBlackBackground(workflow) ? 1.0f : 0.0f;
+    format.textColor = Tessarin::Tools::ColorRgba<float>(ink, ink, ink, 1.0f);
+    format.backgroundColor = Tessarin::Tools::ColorRgba<float>(0.0f, 0.0f, 0.0f, 0.0f);
+    const Tessarin::Corlune::FontFormat formats[2] = {format, format};
+    Tessarin::Corlune::TextureFont font;
+    font.Create(window, Tessarin::Corlune::FontStyle(), 0.0f);
+    glPushMatrix();
+    glTranslatef(box.GetX() + kBottomLineMargin, box.GetY() + 1.0f, 0.0f);
+    font.RenderText(text, 1.0f, formats, 0.0f, kNoWrapWidth);
+    glPopMatrix();
+}
+
+void OrbelleSource::RenderHistogram(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IGLWindow* window,
+                                    const Tessarin::Tools::Box2D<float>& box)
+{
+    if (workflow == nullptr)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::RenderHistogram");
+    Scan* scan = GetSelectedScan(*workflow);
+    if (scan != nullptr && scan->HasVolume())
+        scan->RenderHistogram(*workflow, window, box, &m_imgDeleteIsoSurface);
+}
+
+void OrbelleSource::ComputeHistogram(SelectionContextState& state)
+{
+    ReaderLock lock(&m_scans, "OrbelleSource::ComputeHistogram");
+    if (Scan* scan = GetSelectedScan(state))
+        scan->ComputeHistogram();
+}
+
+void OrbelleSource::ResetDefaultWidthAndLevel(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::ResetDefaultWidthAndLevel");
+    Scan* scan = GetSelectedScan(*workflow);
+    if (scan != nullptr && scan->HasVolume())
+        scan->ResetDefaultWidthAndLevel(workflow);
+}
+
+void OrbelleSource::SetIsoHoverValue(float value, SelectionContextState& state)
+{
+    ReaderLock lock(&m_scans, "OrbelleSource::SetIsoHoverValue");
+    if (Scan* scan = GetSelectedScan(state))
+        scan->SetIsoHoverValue(value);
+}
+
+void OrbelleSource::DeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::DeleteIsoSurface");
+    Scan* scan = GetSelectedScan(*workflow);
+    if (scan == nullptr || !scan->HasVolume())
+        return;
+    Tessarin::Tools::WriterLock scanLock(static_cast<Tessarin::Workflow::DataContext*>(scan),
+                                         "OrbelleSource::DeleteIsoSurface");
+    scan->BeginEdit("Delete Iso Surface", workflow);
+    scan->DeleteIsoSurface(workflow);
+    scan->EndEdit(workflow);
+}
+
 // ---- Fusion transforms ----
 
 Matrix4x4<float>& OrbelleSource::GetFusionTransform(const Scan* atlas, const Scan* fused)
@@ -271,6 +528,13 @@ Matrix4x4<float>& OrbelleSource::GetFusionTransform(int atlasId, int fusedId)
     if (found == pairs.end())
         found = pairs.emplace(fusedId, Tessarin::Math::Identity4x4<float>()).first;
     return found->second;
+}
+
+Matrix4x4<float> OrbelleSource::CopyFusionTransform(const Scan* atlas, const Scan* fused)
+{
+    Matrix4x4<float>& stored = GetFusionTransform(atlas, fused);
+    std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
+    return stored;
 }
 
 Matrix4x4<float> OrbelleSource::CopyFusionTransform(int atlasId, int fusedId)

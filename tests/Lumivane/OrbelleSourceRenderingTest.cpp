@@ -1,13 +1,20 @@
 // What the data source hands the scans' drawing and picking before any GL is touched: the surface layer's
-// options, the gates in front of the picks, and the stored placements of fused scans.
+// options, the gates in front of the picks, the stored placements of fused scans, the status line's text and the
+// histogram panel's actions.
+#include "StandInPrimitives.h"
 #include "Support/SourceTestWorkflow.h"
 
 #include "OrbelleSource.h"
 #include "Scan/Scan.h"
 
+#include "Platform/Testing.h"
+#include "Tools/NullProgressManager.h"
+#include "UI/CommonDialogs.h"
 #include "UI/PickRecord3D.h"
 #include "UI/PickResults.h"
+#include "Workflow/OperationInformation.h"
 #include "Workflow/SelectionContext.h"
+#include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +171,124 @@ TEST(OrbelleSourceBottomLine, TheLineNamesTheScanOnceAndEndsWithTheBuildMemoryAn
     EXPECT_EQ(line.rfind(" \"Anon 1 \" [4 x 4 x 3] [0.50 x 0.50 x 1.00] ", 0), 0u) << line;
     EXPECT_EQ(line.find("Anon", 4), std::string::npos) << "named once: " << line;
     EXPECT_NE(line.find("Version: 2012.07.12.1335 x64  VRAM: 0MB  FPS: 0.0 "), std::string::npos) << line;
+}
+
+// ---- Histogram panel actions ----
+
+namespace {
+
+// A volume scan (id 0, selected) with its default isosurface and a second one at 500, the second selected.
+class PanelActions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::Testing::ClearAnswers();
+        ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+        ASSERT_TRUE(workflow.WithSelectedScan(source, [&](Scan& scan) {
+            ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
+            first = scan.GetSurfaces().begin()->first;
+            second = scan.ExtractIsoSurfaces(500, &workflow, Tessarin::Tools::NullProgressManager::GetInstance(),
+                                             nullptr);
+            ASSERT_NE(second, -1);
+            scan.GetScript()->FreeMemory();
+        }));
+        ASSERT_TRUE(workflow.Select(SelectionSet_Scan::SelectedSurface(), second, false).IsTrue());
+    }
+    void TearDown() override { Platform::Testing::ClearAnswers(); }
+
+    Scan& TheScan()
+    {
+        Tessarin::Tools::ReaderLock lock(source.GetScansLock(), "PanelActions");
+        return *source.GetSelectedScan(workflow);
+    }
+    std::vector<int32_t> SurfaceIds()
+    {
+        std::vector<int32_t> ids;
+        TheScan().GetSurfaceIDs(ids);
+        return ids;
+    }
+
+    SpecimenFiles files;
+    SourceTestWorkflow workflow;
+    OrbelleSource source;
+    int32_t first = -1;
+    int32_t second = -1;
+};
+
+}  // namespace
+
+TEST_F(PanelActions, DeletingTheSelectedIsoSurfaceIsOneUndoStep)
+{
+    source.DeleteIsoSurface(&workflow);
+    EXPECT_EQ(SurfaceIds(), std::vector<int32_t>{first});
+    EXPECT_EQ(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), first);
+
+    Tessarin::Zephrin::Script& script = *TheScan().GetScript();
+    std::vector<std::string> actions;
+    ASSERT_TRUE(script.GetActionList(actions));
+    EXPECT_EQ(actions, std::vector<std::string>{"Delete Iso Surface"});
+    // The step holds the surfaces' settings before and after the deletion.
+    struct Replayed : Tessarin::Workflow::DataContext {
+        Tessarin::Type::Result OnOperation(Tessarin::Workflow::SelectionContext*, int,
+                                           const Tessarin::Workflow::OperationInformation& operation) override
+        {
+            if (operation.GetClassID() == ClassID_Scan())
+                commands.push_back(operation.GetCommandID());
+            return Tessarin::Type::True();
+        }
+        std::vector<int32_t> commands;
+    } replayed;
+    ASSERT_TRUE(script.Undo(&workflow, &replayed).IsTrue());
+    EXPECT_EQ(replayed.commands, (std::vector<int32_t>{2, 1}));
+}
+
+TEST_F(PanelActions, ANoToTheQuestionKeepsTheSurfaceAndItsLandmarks)
+{
+    OrbelleLandmarkManager& manager = *TheScan().GetOrbelleLandmarkManager();
+    const int32_t landmark = StandIns::AddScanLandmark(manager, 1.0f);
+    static_cast<ScanLandmark*>(manager.GetLandmark(landmark))->SetSurfaceID(second);
+    ASSERT_NE(manager.AddPrimitive(StandIns::StandInSinglePoint(landmark)), -1);
+
+    Platform::Testing::QueueButtonAnswer(IDNO);
+    source.DeleteIsoSurface(&workflow);
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u) << "asked";
+    EXPECT_EQ(SurfaceIds(), (std::vector<int32_t>{first, second}));
+    EXPECT_NE(manager.GetLandmark(landmark), nullptr);
+    EXPECT_EQ(manager.GetNumberOfPrimitives(), 1u);
+}
+
+TEST_F(PanelActions, ActionsNeedASelectedScanAndDeletionAndResetAVolume)
+{
+    const auto width = SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth();
+    const auto level = SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel();
+    const int defaultWidth = workflow.GetSelection(width), defaultLevel = workflow.GetSelection(level);
+    ASSERT_TRUE(workflow.Select(width, defaultWidth / 2, false).IsTrue());
+    ASSERT_TRUE(workflow.Select(level, defaultLevel + 10, false).IsTrue());
+    source.ResetDefaultWidthAndLevel(&workflow);
+    EXPECT_EQ(workflow.GetSelection(width), defaultWidth);
+    EXPECT_EQ(workflow.GetSelection(level), defaultLevel);
+
+    source.SetIsoHoverValue(417.5f, workflow);
+    EXPECT_FLOAT_EQ(TheScan().GetIsoHoverValue(), 417.5f);
+
+    // A surface-only scan keeps its surface and the workflow its window.
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("skull.stl", 2, 2, 2)), 1);
+    ASSERT_TRUE(workflow.Select(width, defaultWidth / 2, false).IsTrue());
+    source.ResetDefaultWidthAndLevel(&workflow);
+    EXPECT_EQ(workflow.GetSelection(width), defaultWidth / 2);
+    const std::vector<int32_t> meshIds = SurfaceIds();
+    ASSERT_EQ(meshIds.size(), 1u);
+    ASSERT_EQ(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), meshIds[0]);
+    source.DeleteIsoSurface(&workflow);
+    EXPECT_EQ(SurfaceIds(), meshIds);
+
+    workflow.SelectScan(-1);
+    source.DeleteIsoSurface(&workflow);
+    source.ResetDefaultWidthAndLevel(&workflow);
+    source.SetIsoHoverValue(1.0f, workflow);
+    source.ComputeHistogram(workflow);
+    source.DeleteIsoSurface(nullptr);
+    workflow.SelectScan(0);
+    EXPECT_EQ(SurfaceIds(), (std::vector<int32_t>{first, second}));
+    EXPECT_FLOAT_EQ(TheScan().GetIsoHoverValue(), 417.5f);
 }

@@ -11,6 +11,7 @@
 #include "Tools/ColorRgba.h"
 #include "Tools/FilePath.h"
 #include "Tools/Histogram.h"
+#include "Tools/Matrix4x4.h"
 #include "Tools/Polygon.h"
 #include "Tools/ProtectWithReaderWriter.h"
 #include "Tools/Ray3D.h"
@@ -47,6 +48,7 @@ namespace Tessarin::Workflow {
 class SelectionContext;
 }
 
+class MultiSlicingBehavior;
 class OrbelleLandmarkManager;
 
 // One opened specimen: a volume of DICOM-style sections, any number of triangle-mesh surfaces (isosurfaces of the
@@ -328,6 +330,18 @@ public:
     void RenderLandmarksSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params) override;
     void RenderLandmarks3D(Tessarin::Corlune::RenderingCompanion* companion,
                            const std::vector<Tessarin::Workflow::SelectionRequest>& requests);
+    // The volume, and one slice of it, in the grey palette.
+    void RenderVolume(const Tessarin::Medical::DicomSection::VolumeRenderParams& params);
+    void RenderVolumeSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params);
+    // Draws nothing: a fusion is shown in slices only.
+    void RenderVolumeFused(const Tessarin::Medical::DicomSection::VolumeRenderParams& params, Scan* fused,
+                           const Tessarin::Math::Matrix4x4<float>& transform);
+    // This scan's slice in the atlas palette at full opacity; then, with a fused scan, that scan's slice in the
+    // fused palette at the weight, without depth test, placed by the transform (fused to atlas space), while the
+    // slicing behaviour hands the planes to it in its own space. Every GL attribute and the matrix are kept.
+    void RenderVolumeSliceFused(const Tessarin::Medical::DicomSection::SliceRenderParams& params, Scan* fused,
+                                const Tessarin::Math::Matrix4x4<float>& transform, MultiSlicingBehavior& slicing,
+                                float weight);
 
     // Picks append to the results: the selected surface's hits (mask 29), then the landmark manager's.
     void Pick_Main(Tessarin::Workflow::SelectionContext& selection, const Tessarin::UI::PickRecord3D& record,

@@ -7,14 +7,17 @@
 #include "Scan/QuillomereDicomSection.h"
 #include "Scan/ScanSection.h"
 #include "Scan/VolumeReduction.h"
+#include "SlicingBehavior.h"
 
 #include "Corlune/Palette.h"
 #include "Corlune/TransferFunction1D.h"
 #include "Corlune/LandmarkManager3D.h"
+#include "GL/PushAttribGuard.h"
 #include "Tellarion/Database/PatientRecord.h"
 #include "Tools/GrayScaleTiff.h"
 #include "Tools/ImageStackJPG.h"
 #include "Tools/KestrowSteps.h"
+#include "Tools/Matrix4x4OpenGL.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/WriterLock.h"
@@ -27,6 +30,7 @@ using Tessarin::Type::Result;
 
 namespace {
 
+constexpr int32_t kPaletteGrey = 1;
 constexpr int32_t kPaletteAtlas = 2;
 constexpr int32_t kPaletteFused = 3;
 constexpr int kFusedSliceFragment = 3;
@@ -151,6 +155,47 @@ void Scan::SetPaletteType(int32_t type)
     function.SetPalette(palette);
     function.SetOpacityPoints({{0.0f, 0.0f}, {0.35f, 0.05f}, {0.4f, 0.5f}, {1.0f, 1.0f}});
     SetTransferFunction(function);
+}
+
+// ---- Drawing ----
+
+void Scan::RenderVolume(const Tessarin::Medical::DicomSection::VolumeRenderParams& params)
+{
+    SetPaletteType(kPaletteGrey);
+    Render(params);
+}
+
+void Scan::RenderVolumeSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params)
+{
+    SetPaletteType(kPaletteGrey);
+    Render(params);
+}
+
+void Scan::RenderVolumeFused(const Tessarin::Medical::DicomSection::VolumeRenderParams&, Scan*,
+                             const Tessarin::Math::Matrix4x4<float>&)
+{
+}
+
+void Scan::RenderVolumeSliceFused(const Tessarin::Medical::DicomSection::SliceRenderParams& params, Scan* fused,
+                                  const Tessarin::Math::Matrix4x4<float>& transform, MultiSlicingBehavior& slicing,
+                                  float weight)
+{
+    const Tessarin::GL::PushAttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    Tessarin::Medical::DicomSection::SliceRenderParams slice = params;
+    SetPaletteType(kPaletteAtlas);
+    slice.opacityMultiplier = 1.0f;
+    Render(slice);
+    if (fused == nullptr)
+        return;
+    glPushMatrix();
+    transform.MultiplyOpenGLMatrix();
+    slicing.UseTransform(transform);
+    fused->SetPaletteType(kPaletteFused);
+    glDisable(GL_DEPTH_TEST);
+    slice.opacityMultiplier = weight;
+    fused->Render(slice);
+    slicing.ClearTransform();
+    glPopMatrix();
 }
 
 // ---- Volumes from other sources ----

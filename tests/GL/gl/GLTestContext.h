@@ -66,4 +66,16 @@ inline void SetOrthographicView(int size, double extent, double depth)
     glLoadIdentity();
 }
 
+// A width x height viewport of window pixels, y downwards from the top left, depth [-10, 10], with an identity
+// model view.
+inline void SetWindowPixelView(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 }  // namespace GLTest

@@ -63,12 +63,7 @@ protected:
         static GLTest::TestContext* context = GLTest::TestContext::OnPBuffer(200, 300).release();
         m_context = context;
         ASSERT_TRUE(m_context->Begin());
-        glViewport(0, 0, 200, 300);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 200, 300, 0, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        GLTest::SetWindowPixelView(200, 300);
         selection.CreateSelectionSet(SelectionSet_Scan::SelectedSurface(), true, -1, true, true).IsTrue();
         selection.CreateSelectionSet(SelectionSet_ViewOptions::ViewOptions(), false, -1, true, true).IsTrue();
         selection.Select(SelectionSet_ViewOptions::ViewOptions(), 103, false).IsTrue();
