@@ -3,10 +3,23 @@
 #include "LumivaneBuildSettings.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Version.h"
+#include "UI/Dialog.h"
 
 About::About() = default;
 
 About::~About() = default;
+
+void About::ShowModal(Tessarin::UI::IWindow* owner)
+{
+    Tessarin::UI::Dialog dialog;
+    dialog.DoModal(this, GetTitle(), owner, Tessarin::UI::IWindow::Point(kDialogWidth, kDialogHeight),
+                   Tessarin::UI::IWindow::Point(0, 0));
+}
+
+std::string About::GetTitle()
+{
+    return Tessarin::Tools::FormatToString("About %s", LumivaneBuild::kProductTitle);
+}
 
 std::string About::GetVersionText()
 {

@@ -11,6 +11,9 @@ TESSARIN_COMMAND(About, Close, "Close", "Close")
 // box. The main workflow keeps one for the whole run and shows it in a new modal dialog each time.
 class About : public AboutBase {
 public:
+    static constexpr int kDialogWidth = 400;
+    static constexpr int kDialogHeight = 300;
+
     using AboutBase::Get;
 
     About();
@@ -28,6 +31,11 @@ public:
     // Binds the version and copyright texts and the Close button.
     void OnControlsCreated() override;
 
+    // Shows the box in a new modal dialog of 400 x 300 over the owner (the main window when null), titled "About "
+    // and the product's title; Close closes it.
+    void ShowModal(Tessarin::UI::IWindow* owner);
+
+    static std::string GetTitle();
     static std::string GetVersionText();
     static std::string GetCopyrightText();
 };
