@@ -21,6 +21,7 @@
 #include "Workflow/DataContext.h"
 #include "Workflow/IDataAccess.h"
 #include "Workflow/IDataSelectionAccess.h"
+#include "Workflow/SelectionContext.h"
 
 #include <atomic>
 #include <map>
@@ -122,6 +123,23 @@ public:
     OrbelleSource& operator=(const OrbelleSource&) = delete;
     // Frees every scan first.
     ~OrbelleSource() override;
+
+    // ---- Selection sets ----
+
+    // The sets of the selected scan and of the fusion in the target: the selected scan, the atlas, the open and
+    // the fused scans (both emptied whenever another atlas is chosen) and the fusion type, 0 "Cumulative".
+    // They depend on nothing else, so the dependency is not used.
+    static void CreateSelectionSets(Tessarin::Workflow::SelectionContext* target, const Tessarin::Type::BaseID&)
+    {
+        if (target == nullptr)
+            return;
+        const Tessarin::Type::SelectionSet atlas = SelectionSet_OrbelleSource::FusionAtlas();
+        target->CreateSelectionSet(SelectionSet_OrbelleSource::SelectedScan(), true, -1, true, true).IsTrue();
+        target->CreateSelectionSet(atlas, true, -1, true, true).IsTrue();
+        target->CreateSelectionSet(SelectionSet_OrbelleSource::FusionOpen(), true, atlas, -1, true, true).IsTrue();
+        target->CreateSelectionSet(SelectionSet_OrbelleSource::FusionFused(), true, atlas, -1, true, true).IsTrue();
+        target->CreateSelectionSet(SelectionSet_OrbelleSource::FusionType(), true, 0, true, true).IsTrue();
+    }
 
     // ---- Scans map ----
 

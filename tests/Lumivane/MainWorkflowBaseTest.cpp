@@ -171,13 +171,7 @@ TEST_F(MainWorkflowBaseTest, TheSeventyControlsAreMadeInOrderWithTheirArguments)
     ASSERT_TRUE(Build(base));
     using K = LayoutMemberKind;
     const uint32_t kVertical = LayoutMember::kSliderVertical;
-    struct Expected {
-        const char* member;
-        K kind;
-        const char* label;
-        uint32_t flags;
-    };
-    const Expected expected[] = {
+    const std::vector<LumivaneTest::ExpectedCreation> expected = {
         {"m_but3D", K::Button, "3D", 0},
         {"m_butDelete", K::Button, "Delete", 0},
         {"m_butFlip", K::Button, "Flip", 0},
@@ -249,14 +243,7 @@ TEST_F(MainWorkflowBaseTest, TheSeventyControlsAreMadeInOrderWithTheirArguments)
         {"m_staticZ", K::Static, "Z:", 0},
         {"m_tabScans", K::Tab, "", 0},
     };
-    ASSERT_EQ(m_factory.calls.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(expected[i].member);
-        EXPECT_EQ(m_factory.calls[i].member, expected[i].member);
-        EXPECT_EQ(m_factory.calls[i].kind, expected[i].kind);
-        EXPECT_EQ(m_factory.calls[i].label, expected[i].label);
-        EXPECT_EQ(m_factory.calls[i].flags, expected[i].flags);
-    }
+    LumivaneTest::ExpectCreations(m_factory.calls, expected);
     EXPECT_EQ(m_factory.calls.back().tabSet, "SelectionSet_OrbelleSource::SelectedScan");
     EXPECT_EQ(m_factory.calls.back().closeCommand, "Command_OrbelleSource::CloseSpecimen");
 }

@@ -3,6 +3,8 @@
 #include "UI/IWindow.h"
 #include "UI/LayoutMember.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,5 +62,25 @@ public:
     bool makeControls = false;
     std::vector<std::string>* log = nullptr;
 };
+
+// What a creation call is expected to hand over, in the generated creation order.
+struct ExpectedCreation {
+    const char* member;
+    Tessarin::UI::LayoutMemberKind kind;
+    const char* label;
+    uint32_t flags;
+};
+
+inline void ExpectCreations(const std::vector<Creation>& calls, const std::vector<ExpectedCreation>& expected)
+{
+    ASSERT_EQ(calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].member);
+        EXPECT_EQ(calls[i].member, expected[i].member);
+        EXPECT_EQ(calls[i].kind, expected[i].kind);
+        EXPECT_EQ(calls[i].label, expected[i].label);
+        EXPECT_EQ(calls[i].flags, expected[i].flags);
+    }
+}
 
 }  // namespace LumivaneTest

@@ -3,6 +3,7 @@
 #include "Tools/Mutex.h"
 #include "Tools/ProtectWithMutex.h"
 #include "Tools/WorkerThread.h"
+#include "Type/IDefaultSelectionTarget.h"
 #include "Workflow/Context.h"
 #include "Workflow/SelectionContextSnapshot.h"
 #include "Workflow/SelectionContextState.h"
@@ -26,7 +27,7 @@ class OperationInformation;
 // hear each change with flags 1 (hover), 2 (focus) and 4 (selection). A contained selection context works on the
 // sets of its container. Hooks (OnValidate, OnBeforeChange, OnChange, OnAfterChange) are for derived classes;
 // OnChange and OnAfterChange run once per set at the end of the changing thread's outermost consolidation scope.
-class SelectionContext : public Context, public SelectionContextState {
+class SelectionContext : public Context, public SelectionContextState, public Type::IDefaultSelectionTarget {
 public:
     static constexpr unsigned kHover = 1;
     static constexpr unsigned kFocus = 2;
@@ -179,6 +180,12 @@ public:
     virtual void PersistSelection(const Type::SelectionSet& set, const Type::SelectionSet& companion);
     virtual void UnPersistSelection(const Type::SelectionSet& set, const Type::SelectionSet& companion);
     virtual void ClearPersistedSelection(const Type::SelectionSet& set, int item);
+
+    // The saved default selections of the settings stores land here: a set this context holds, an item selected
+    // with validation as the user's pick would be, a window unselected in all three parts.
+    bool HasDefaultSelectionSet(const Type::SelectionSet& set) override;
+    void SelectDefaultItem(const Type::SelectionSet& set, int32_t item) override;
+    void UnSelectDefaultItems(const Type::SelectionSet& set, int32_t first, int32_t last) override;
 
     // Hooks of derived classes.
     virtual bool OnValidate(const Type::SelectionSet& set, const Type::Selection& current,

@@ -1086,6 +1086,21 @@ void SelectionContext::ClearPersistedSelection(const SelectionSet& set, int item
         found->second.snapshots.erase(item);
 }
 
+bool SelectionContext::HasDefaultSelectionSet(const SelectionSet& set)
+{
+    return HasSelectionSet(set);
+}
+
+void SelectionContext::SelectDefaultItem(const SelectionSet& set, int32_t item)
+{
+    Select(set, item, true).IsTrue();
+}
+
+void SelectionContext::UnSelectDefaultItems(const SelectionSet& set, int32_t first, int32_t last)
+{
+    UnSelect(kSelection | kHover | kFocus, set, first, last).IsTrue();
+}
+
 // Keeps the companions of the set under its current item, before that item may stop being current.
 void SelectionContext::SavePersisted(const SelectionSet& set)
 {

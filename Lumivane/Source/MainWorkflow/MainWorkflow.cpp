@@ -1,0 +1,267 @@
+#include "MainWorkflow/MainWorkflow.h"
+
+#include "Tools/Clock.h"
+#include "Type/Tessarin_Internal_ClassIDString.h"
+#include "VR/AcquisitionWorkflow.h"
+
+#include <algorithm>
+#include <iterator>
+
+using Tessarin::Type::BaseID;
+using Tessarin::Type::CommandID;
+using Tessarin::Type::SelectionSet;
+using Tessarin::Workflow::MenuInformation;
+
+namespace {
+
+// The resolution limits of surface extraction, 32768 standing for full resolution.
+constexpr int kResampleCutoffs[] = {256, 512, 768, 1024, 1280, 1536, 32768};
+// The view options: the bounding box and the black background, then 101 to 111.
+constexpr int kFirstViewOption = 101;
+constexpr int kLastViewOption = 111;
+constexpr int kLastLengthUnit = 13;
+
+bool InRange(int item, int first, int last)
+{
+    return item >= first && item <= last;
+}
+
+// A menu builder that adds nothing: the menu is emptied and nothing was built.
+bool BuildEmptyMenu(Tessarin::UI::Menu& menu)
+{
+    menu.Clear();
+    return false;
+}
+
+}  // namespace
+
+void MainWorkflow::MyWorkerThread::OnWork(void*, Work&)
+{
+}
+
+MainWorkflow::MainWorkflow()
+    : m_progressLink(kProgressDepth, true, kProgressSeparator, kProgressTimeInFront),
+      m_lastIsoRequestTime(Tessarin::Tools::GetClockMilliseconds())
+{
+}
+
+MainWorkflow::~MainWorkflow()
+{
+    SaveViewOptionDefaults();
+    m_acquisitionWorkflow.reset();
+    m_worker.Stop();
+}
+
+void MainWorkflow::SaveViewOptionDefaults()
+{
+    Tessarin::Type::Selection selection;
+    if (GetSelection(SelectionSet_ViewOptions::ViewOptions(), selection).IsTrue())
+        Tessarin::Type::SaveDefaultUserSettings(SelectionSet_ViewOptions::ViewOptions(), selection,
+                                                kRememberedOptionsFirst, kRememberedOptionsLast);
+    for (const SelectionSet& whole :
+         {SelectionSet_ViewOptions::PreferredLengthUnits(), SelectionSet_ViewOptions::ResampleCutoff()}) {
+        if (GetSelection(whole, selection).IsTrue())
+            Tessarin::Type::SaveDefaultUserSettings(whole, selection, -1, -1);
+    }
+}
+
+// ---- the operations of the workflow and of the generated base ----
+
+void MainWorkflow::OnBeforeChange(const SelectionSet& set, unsigned flags)
+{
+    MainWorkflowBase::OnBeforeChange(set, flags);
+}
+
+void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
+{
+    MainWorkflowBase::OnChange(set, flags);
+}
+
+void MainWorkflow::OnAfterChange(const SelectionSet& set, unsigned flags)
+{
+    MainWorkflowBase::OnAfterChange(set, flags);
+}
+
+Tessarin::UI::Menu* MainWorkflow::GetMenu()
+{
+    return MainWorkflowBase::GetMenu();
+}
+
+Tessarin::UI::ToolbarItems* MainWorkflow::GetToolbar()
+{
+    return MainWorkflowBase::GetToolbar();
+}
+
+bool MainWorkflow::BuildLayout(Tessarin::UI::IWindow* parent)
+{
+    return MainWorkflowBase::BuildLayout(parent);
+}
+
+bool MainWorkflow::GetSelectionMenuInformation(const SelectionSet& set, int item, MenuInformation& information)
+{
+    return MainWorkflowBase::GetSelectionMenuInformation(set, item, information);
+}
+
+bool MainWorkflow::GetCommandMenuInformation(const CommandID& id, MenuInformation& information)
+{
+    return MainWorkflowBase::GetCommandMenuInformation(id, information);
+}
+
+int MainWorkflow::GetCommandStateHook(const CommandID& id)
+{
+    return MainWorkflowBase::GetCommandStateHook(id);
+}
+
+void MainWorkflow::OnCommand(const CommandID& id)
+{
+    MainWorkflowBase::OnCommand(id);
+}
+
+void MainWorkflow::OnAfterCommand(const CommandID& id)
+{
+    MainWorkflowBase::OnAfterCommand(id);
+}
+
+int MainWorkflow::GetSelectionStateHook(const SelectionSet& set, int item, bool* flag)
+{
+    return MainWorkflowBase::GetSelectionStateHook(set, item, flag);
+}
+
+void MainWorkflow::ApplySelection(const SelectionSet& set, int item)
+{
+    IWorkflow::ApplySelection(set, item);
+}
+
+bool MainWorkflow::CreateSelectionSets(Tessarin::Workflow::SelectionContext* target, const BaseID& dependency)
+{
+    if (target == nullptr)
+        return true;
+    MainWorkflowBase::CreateSelectionSets(target, dependency);
+    target->CreateSelectionSet(SelectionSet_MainWorkflow::Tab(), true, -1, true, true).IsTrue();
+    target->CreateSelectionSet(SelectionSet_MainWorkflow::WorkflowProgress(), true, -1, true, true).IsTrue();
+    target->CreateSelectionSet(SelectionSet_MainWorkflow::LandmarkEditMode(), true, 1, true, true).IsTrue();
+    OrbelleSource::CreateSelectionSets(target, dependency);
+    ViewOptions::CreateSelectionSets(target, dependency);
+    return true;
+}
+
+void MainWorkflow::OnControlsCreated()
+{
+    MainWorkflowBase::OnControlsCreated();
+}
+
+Tessarin::Workflow::IWorkflow* MainWorkflow::GetAcquisitionWorkflow()
+{
+    return m_acquisitionWorkflow.get();
+}
+
+// ---- its own ----
+
+bool MainWorkflow::ResetSlicePlanes(bool apply)
+{
+    return m_source.ResetSliceAvatar(this, apply);
+}
+
+bool MainWorkflow::BuildMenuBar()
+{
+    return BuildEmptyMenu(m_menu);
+}
+
+bool MainWorkflow::BuildWindowMenu(Tessarin::UI::Menu& menu)
+{
+    return BuildEmptyMenu(menu);
+}
+
+bool MainWorkflow::BuildFileMenu(Tessarin::UI::Menu& menu)
+{
+    return BuildEmptyMenu(menu);
+}
+
+bool MainWorkflow::BuildEditMenu(Tessarin::UI::Menu& menu)
+{
+    return BuildEmptyMenu(menu);
+}
+
+bool MainWorkflow::BuildViewMenu(Tessarin::UI::Menu& menu)
+{
+    return BuildEmptyMenu(menu);
+}
+
+bool MainWorkflow::BuildSpecimenMenu(Tessarin::UI::Menu& menu)
+{
+    return BuildEmptyMenu(menu);
+}
+
+bool MainWorkflow::BuildResetMenu(Tessarin::UI::Menu& menu)
+{
+    return BuildEmptyMenu(menu);
+}
+
+bool MainWorkflow::BuildHelpMenu(Tessarin::UI::Menu& menu)
+{
+    return BuildEmptyMenu(menu);
+}
+
+bool MainWorkflow::BuildToolbar()
+{
+    m_toolbarItems.clear();
+    return false;
+}
+
+void MainWorkflow::Save()
+{
+    m_worker.AddWork(Work(nullptr, Work::kSave, nullptr, false));
+}
+
+void MainWorkflow::SaveAll()
+{
+    m_worker.AddWork(Work(nullptr, Work::kSaveAll, nullptr, false));
+}
+
+// ---- the secondary interfaces ----
+
+void MainWorkflow::OnDataChange(const BaseID& identifier)
+{
+    MainWorkflowBase::OnDataChange(identifier);
+}
+
+void MainWorkflow::OnSetRectangle(const Tessarin::Tools::Box2D<int>& rectangle)
+{
+    MainWorkflowBase::OnSetRectangle(rectangle);
+}
+
+bool MainWorkflow::GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const SelectionSet& set,
+                                     Items& items)
+{
+    if (IWorkflow* parent = GetParentWorkflow())
+        if (parent->GetSelectionItems(state, set, items))
+            return true;
+    return m_source.GetSelectionItems(state, set, items);
+}
+
+void MainWorkflow::SelectDefaultItem(const SelectionSet& set, int32_t item)
+{
+    if (IsKnownItem(set, item))
+        MainWorkflowBase::SelectDefaultItem(set, item);
+}
+
+bool MainWorkflow::IsKnownItem(const SelectionSet& set, int item)
+{
+    if (set == SelectionSet_MainWorkflowBase::ActiveConfiguration())
+        return InRange(item, 0, kNumberOfConfigurations - 1);
+    if (set == SelectionSet_MainWorkflow::Tab())
+        return InRange(item, 0, 6);
+    if (set == SelectionSet_MainWorkflow::LandmarkEditMode())
+        return InRange(item, 1, 4);
+    if (set == SelectionSet_OrbelleSource::FusionType())
+        return InRange(item, 0, 1);
+    if (set == SelectionSet_ViewOptions::ViewOptions())
+        return item == 2 || item == 3 || InRange(item, kFirstViewOption, kLastViewOption);
+    if (set == SelectionSet_ViewOptions::PreferredLengthUnits())
+        return InRange(item, 1, kLastLengthUnit);
+    if (set == SelectionSet_ViewOptions::Opacity())
+        return InRange(item, 0, 3);
+    if (set == SelectionSet_ViewOptions::ResampleCutoff())
+        return std::find(std::begin(kResampleCutoffs), std::end(kResampleCutoffs), item) != std::end(kResampleCutoffs);
+    return true;
+}

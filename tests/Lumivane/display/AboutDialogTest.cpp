@@ -1,0 +1,160 @@
+#include "Support/SampleBundle.h"
+
+#include "About/About.h"
+#include "Platform/Testing.h"
+#include "Platform/User.h"
+#include "UI/DialogImp.h"
+#include "UI/Dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The About box with its controls in reach.
+class ShownAbout : public About {
+public:
+    using About::m_butClose;
+    using About::m_imgOrbelleLogo;
+    using About::m_imgTessarin;
+    using About::m_staticVersion;
+};
+
+// What one showing looked like once its texts and pictures were there.
+struct Showing {
+    bool seen = false;
+    bool gaveUp = false;
+    RECT window{};
+    int configurations = 0;
+    int regions = 0;
+    std::string version;
+    Platform::Testing::Image image;
+    RECT logo{};
+    RECT strip{};
+    RECT versionText{};
+};
+
+ShownAbout* g_shown = nullptr;
+Showing* g_showing = nullptr;
+int g_ticks = 0;
+
+std::string TextOf(HWND window)
+{
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+// The control's rectangle in the dialog's captured picture.
+RECT PlaceIn(HWND dialog, HWND control)
+{
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(dialog, &outer);
+    GetWindowRect(control, &inner);
+    return RECT{inner.left - outer.left, inner.top - outer.top, inner.right - outer.left, inner.bottom - outer.top};
+}
+
+// Waits for the box to show both pictures and the bound version text, keeps what it showed, then presses Close.
+void CALLBACK WatchAbout(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND dialog = FindWindowExA(nullptr, nullptr, Tessarin::UI::DialogImp::kClassName, About::GetTitle().c_str());
+    if (dialog == nullptr || g_showing->seen)
+        return;
+    ShownAbout& about = *g_shown;
+    if (++g_ticks > 600) {
+        g_showing->gaveUp = true;
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        return;
+    }
+    const bool pictures = about.m_imgOrbelleLogo.GetDrawnCopies() > 0 && about.m_imgTessarin.GetDrawnCopies() > 0;
+    if (!pictures || TextOf(about.m_staticVersion.GetHandle()) != About::GetVersionText())
+        return;
+    Showing& showing = *g_showing;
+    showing.seen = true;
+    GetWindowRect(dialog, &showing.window);
+    showing.configurations = about.GetNumberOfConfigurations();
+    showing.regions = showing.configurations > 0 ? about.GetConfigurationAt(0)->GetNumberOfRegions() : 0;
+    showing.version = TextOf(about.m_staticVersion.GetHandle());
+    showing.image = Platform::Testing::CaptureWindow(dialog);
+    showing.logo = PlaceIn(dialog, about.m_imgOrbelleLogo.GetHandle());
+    showing.strip = PlaceIn(dialog, about.m_imgTessarin.GetHandle());
+    showing.versionText = PlaceIn(dialog, about.m_staticVersion.GetHandle());
+    SendMessageA(about.m_butClose.GetHandle(), BM_CLICK, 0, 0);
+}
+
+Showing Show(ShownAbout& about, Tessarin::UI::IWindow* owner)
+{
+    Showing showing;
+    g_shown = &about;
+    g_showing = &showing;
+    g_ticks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchAbout);
+    about.ShowModal(owner);
+    KillTimer(nullptr, timer);
+    g_shown = nullptr;
+    g_showing = nullptr;
+    return showing;
+}
+
+// Pixels of the rectangle, shrunk by a margin, whose colour is the picture's own: neither the button face behind
+// the picture nor grey.
+int ColouredPixels(const Platform::Testing::Image& image, const RECT& box, int margin)
+{
+    int coloured = 0;
+    for (int y = box.top + margin; y < box.bottom - margin; ++y)
+        for (int x = box.left + margin; x < box.right - margin; ++x) {
+            const COLORREF pixel = image.At(x, y);
+            const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 40)
+                ++coloured;
+        }
+    return coloured;
+}
+
+int DarkPixels(const Platform::Testing::Image& image, const RECT& box)
+{
+    int dark = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            const COLORREF pixel = image.At(x, y);
+            if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 300)
+                ++dark;
+        }
+    return dark;
+}
+
+}  // namespace
+
+TEST(AboutDialog, ShowsItsTextsAndPicturesInAModalDialogThatCloseEndsAloneAndShowsAgain)
+{
+    LumivaneTest::SampleBundleApplication application;
+    ASSERT_TRUE(application.opened);
+    // The window the box is shown over, as the main window of the application would be.
+    Tessarin::UI::Dialog owner;
+    ASSERT_TRUE(owner.ShowModeless(nullptr, "Owner", nullptr, Tessarin::UI::IWindow::Point(640, 480),
+                                   Tessarin::UI::IWindow::Point(40, 40)));
+    ShownAbout about;
+
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        const Showing shown = Show(about, &owner);
+        ASSERT_TRUE(shown.seen) << "the box never showed its pictures and version";
+        EXPECT_FALSE(shown.gaveUp);
+        EXPECT_EQ(shown.window.right - shown.window.left, 400);
+        EXPECT_EQ(shown.window.bottom - shown.window.top, 300);
+        EXPECT_EQ(shown.configurations, 1) << "a showing builds anew, on an empty layout";
+        EXPECT_EQ(shown.regions, 7);
+        EXPECT_EQ(shown.version, About::GetVersionText());
+        EXPECT_GT(DarkPixels(shown.image, shown.versionText), 20) << "the version text is drawn";
+        EXPECT_GT(ColouredPixels(shown.image, shown.logo, 4), 200) << "the product's icon is drawn";
+        EXPECT_GT(ColouredPixels(shown.image, shown.strip, 2), 200) << "the library's logo strip is drawn";
+        EXPECT_EQ(FindWindowExA(nullptr, nullptr, Tessarin::UI::DialogImp::kClassName, About::GetTitle().c_str()),
+                  nullptr)
+            << "Close ended the dialog";
+        EXPECT_TRUE(IsWindow(owner.GetHandle())) << "and only the dialog";
+    }
+    owner.Destroy();
+}
