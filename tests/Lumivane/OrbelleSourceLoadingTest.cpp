@@ -469,17 +469,19 @@ public:
     ~LoadingFileManager() override { Stop(); }
 };
 
-TEST_F(OrbelleSourceLoadingFixture, AFailedLoadDropsItsScanAlsoWithLandmarkUpdatesQueued)
+TEST_F(OrbelleSourceLoadingFixture, AFailedMeshLoadDropsItsScanAfterItsProjectWasRead)
 {
     AddSeries(files.DicomSeries(3, "a"), "DOE^JOHN");
     ASSERT_TRUE(Load(0));
-    // A mesh file that cannot be read, whose project file is read first and queues the landmarks' update.
+    // A mesh file that cannot be read, whose project file is read first: its length queues the manager's deferred
+    // update, which may still wait when the scan is deleted.
     files.folder.Write("broken.stl", "not a mesh at all");
     const Scan::Series broken = files.SeriesOf({"broken.stl"});
     {
         LoadingFileManager manager;
-        for (int i = 0; i < 20; ++i)
-            LumivaneTest::AddLandmarkAt(manager, float(i), 0, 0);
+        Tessarin::Corlune::LengthPrimitive length;
+        length.SetMarks(LumivaneTest::AddLandmarkAt(manager, 0, 0, 0), LumivaneTest::AddLandmarkAt(manager, 1, 0, 0));
+        manager.AddPrimitive(length);
         std::string error;
         ASSERT_TRUE(OrbelleFile::Write(nullptr, OrbelleSource::MakeProjectFilePath({}, {}, broken), &manager,
                                        Tessarin::Tellarion::PatientRecord(), error))
