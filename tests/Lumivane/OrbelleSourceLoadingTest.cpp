@@ -173,9 +173,12 @@ TEST_F(OrbelleSourceLoadingFixture, NothingChosenOrABusySourceLoadsNothing)
     EXPECT_EQ(source.GetNumberOfScans(), 0);
     EXPECT_EQ(workflow.SelectedScan(), -1);
 
+    // A busy source answers at once, before asking the database: with nothing chosen as with a series chosen.
     source.BeginBusy();
-    workflow.Choose(0, 0, 0);
-    EXPECT_TRUE(source.LoadStudy(&workflow, database, Tessarin::Tools::NullProgressManager::GetInstance()));
+    for (const int chosen : {-1, 0}) {
+        workflow.Choose(chosen, chosen, chosen);
+        EXPECT_TRUE(source.LoadStudy(&workflow, database, Tessarin::Tools::NullProgressManager::GetInstance()));
+    }
     source.EndBusy();
     EXPECT_EQ(source.GetNumberOfScans(), 0);
 }
