@@ -263,8 +263,9 @@ pid_t StartSaveChild(const std::string& root, int& report)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipes[1], kSaveChildReport);
-    // GoogleTest's own lines of the child would only repeat themselves thirty times; its failures go to stderr.
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // The child's own report goes to a file, shown only when the child ended by itself.
+    const std::string log = root + "child.log";
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addclose(&actions, pipes[0]);
     pid_t child = -1;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
@@ -322,7 +323,8 @@ TEST(SpecimenSaveCrashSafety, AKilledSaveLeavesAProjectThatOpens)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         close(report);
-        ASSERT_TRUE(reported) << "the child ended before its saves: " << status;
+        ASSERT_TRUE(reported) << "the child ended before its saves: " << status << "\n"
+                              << ReadWholeFile(root.File("child.log"));
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
 
         OrbelleLandmarkManager read;
