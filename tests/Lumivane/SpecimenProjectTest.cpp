@@ -262,11 +262,13 @@ pid_t StartSaveChild(const std::string& root, int& report)
         return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // The read end is closed first: when the pipe's read end has the report descriptor's number, closing it after
+    // the dup2 would close the report itself.
+    posix_spawn_file_actions_addclose(&actions, pipes[0]);
     posix_spawn_file_actions_adddup2(&actions, pipes[1], kSaveChildReport);
     // The child's own report goes to a file, shown only when the child ended by itself.
     const std::string log = root + "child.log";
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addclose(&actions, pipes[0]);
     pid_t child = -1;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
         child = -1;
