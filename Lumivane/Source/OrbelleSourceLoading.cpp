@@ -101,6 +101,16 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
         // Only the scan that did not load goes: the other open scans keep their unsaved work. It is deleted once
         // the source's own lock is released, since deleting waits on the scan's lock, which is the source's.
         if (!loaded) {
+            // Landmarks read from its project file before the failure may still have their deferred update
+            // queued; it is of no use now, and a scan with queued updates would not be deleted.
+            OrbelleLandmarkManager* manager = nullptr;
+            {
+                ReaderLock scans(&m_scans, "OrbelleSource::LoadStudy");
+                if (Scan* scan = FindScan(newId))
+                    manager = scan->GetOrbelleLandmarkManager();
+            }
+            if (manager != nullptr)
+                manager->Stop();
             DeleteScan(newId);
             if (previousId != -1)
                 workflow->Select(SelectionSet_OrbelleSource::SelectedScan(), previousId, true).IsTrue();

@@ -2,27 +2,40 @@
 // files: selection, undo history, announcements and progress of a load, reopening, failed loads, and the dirty
 // state around saving one or all scans.
 #include "RecordingListener.h"
+#include "Support/CtSpecimenDatabase.h"
 #include "Support/SourceTestWorkflow.h"
+#include "WaitUntil.h"
 
+#include "Landmark/Curve.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/Patch.h"
+#include "Landmark/ScanLandmark.h"
+#include "Landmark/TypedLandmarkQueries.h"
+#include "OrbelleFile.h"
 #include "OrbelleSource.h"
+#include "Scan/IsoSurfaceSetting.h"
 #include "Scan/Scan.h"
 
+#include "Corlune/LandmarkFormats.h"
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/LengthPrimitive.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ProgressManager.h"
+#include "Tools/WriterLock.h"
 #include "Workflow/OperationInformation.h"
 #include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -33,29 +46,10 @@ using Tessarin::Tools::FilePath;
 
 namespace {
 
-// The main workflow's patient browser lists beside the data source's sets.
-class BrowsingWorkflow : public SourceTestWorkflow {
-public:
-    BrowsingWorkflow()
-    {
-        for (const auto& set : {SelectionSet_LocalDatabase::PatientList(), SelectionSet_LocalDatabase::PatientStudyList(),
-                                SelectionSet_LocalDatabase::PatientSeriesList()})
-            CreateSelectionSet(set, true, -1, false, false).IsTrue();
-    }
+const std::vector<std::string> kScanDataAnnouncements = {
+    "Datum_OrbelleSource::DataBounds", "Datum_OrbelleSource::Surface", "Datum_OrbelleSource::Volume"};
 
-    void Choose(int patient, int study, int series)
-    {
-        ChooseIn(SelectionSet_LocalDatabase::PatientList(), patient);
-        ChooseIn(SelectionSet_LocalDatabase::PatientStudyList(), study);
-        ChooseIn(SelectionSet_LocalDatabase::PatientSeriesList(), series);
-    }
-
-private:
-    void ChooseIn(const Tessarin::Type::SelectionSet& set, int item)
-    {
-        (item < 0 ? UnSelectAll(set) : Select(set, item, false)).IsTrue();
-    }
-};
+using BrowsingWorkflow = LumivaneTest::WithPatientBrowser<SourceTestWorkflow>;
 
 // Keeps every status text the load reports.
 class RecordingProgress : public Tessarin::Tools::ProgressManager {
@@ -132,10 +126,12 @@ TEST_F(OrbelleSourceLoadingFixture, LoadingSelectsTheNewScanAndAnnouncesItsDataA
     EXPECT_EQ(listener.Ids(), (std::vector<std::string>{"Datum_OrbelleSource::DataBounds",
                                                          "Datum_OrbelleSource::Surface",
                                                          "Datum_OrbelleSource::Volume"}));
-    // The one step starts with an empty line and ends with "Done."; the scan's own lines come between.
-    ASSERT_FALSE(progress.texts.empty());
+    // The one step starts with an empty line and ends with "Done."; the scan's own lines come between. The step
+    // after the last clears the source's line, as every finished run does: the status line is empty again.
+    ASSERT_GE(progress.texts.size(), 3u);
     EXPECT_EQ(progress.texts.front(), "");
-    EXPECT_NE(std::find(progress.texts.begin() + 1, progress.texts.end(), "Done."), progress.texts.end());
+    EXPECT_EQ(progress.texts[progress.texts.size() - 2], "Done.");
+    EXPECT_EQ(progress.texts.back(), "");
 }
 
 TEST_F(OrbelleSourceLoadingFixture, ReopeningASpecimenOnlySelectsItsScan)
@@ -177,9 +173,12 @@ TEST_F(OrbelleSourceLoadingFixture, NothingChosenOrABusySourceLoadsNothing)
     EXPECT_EQ(source.GetNumberOfScans(), 0);
     EXPECT_EQ(workflow.SelectedScan(), -1);
 
+    // A busy source answers at once, before asking the database: with nothing chosen as with a series chosen.
     source.BeginBusy();
-    workflow.Choose(0, 0, 0);
-    EXPECT_TRUE(source.LoadStudy(&workflow, database, Tessarin::Tools::NullProgressManager::GetInstance()));
+    for (const int chosen : {-1, 0}) {
+        workflow.Choose(chosen, chosen, chosen);
+        EXPECT_TRUE(source.LoadStudy(&workflow, database, Tessarin::Tools::NullProgressManager::GetInstance()));
+    }
     source.EndBusy();
     EXPECT_EQ(source.GetNumberOfScans(), 0);
 }
@@ -307,6 +306,198 @@ TEST_F(OrbelleSourceLoadingFixture, DisplayUnitsReachTheLengthsAndMarkThemModifi
         ASSERT_EQ(lengths.size(), 1u);
         EXPECT_EQ(static_cast<Tessarin::Corlune::LengthPrimitive*>(lengths.front())->GetTheme().preferredUnits, 1);
     });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrbelleSourceLoadingFixture, AUserExtractionIsOneUndoStepAndAReplayRecordsNone)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    ASSERT_TRUE(Load(0));
+    LumivaneTest::RecordingListener listener;
+    for (const auto& id :
+         {Datum_OrbelleSource::DataBounds(), Datum_OrbelleSource::Surface(), Datum_OrbelleSource::Volume()})
+        ASSERT_TRUE(source.AttachListener(id, &listener, false).IsTrue());
+    Tessarin::Zephrin::Script& script = *source.GetScript();
+
+    OnScan(0, [](Scan& scan) { scan.SetIsoHoverValue(499.7f); });
+    source.ExtractIsosurface(&workflow, Tessarin::Tools::NullProgressManager::GetInstance(), false, nullptr);
+
+    std::vector<std::string> actions;
+    script.GetActionList(actions);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_NE(actions[0].find("Extract Surface"), std::string::npos) << actions[0];
+    const int user = workflow.GetSelection(SelectionSet_Scan::SelectedSurface());
+    OnScan(0, [&](Scan& scan) {
+        ASSERT_EQ(scan.GetSurfaces().count(user), 1u);
+        EXPECT_EQ(scan.GetSurfaces().at(user).GetIsoValue(), 500);
+        EXPECT_GT(scan.GetSurfaces().at(user).GetNumberOfTriangles(), 0);
+    });
+    EXPECT_EQ(listener.Ids(), kScanDataAnnouncements);
+    EXPECT_FALSE(source.IsBusy());
+
+    // A replay, as undo and redo make it: the recorded surface comes back with its settings, and no new step.
+    IsoSurfaceSetting setting;
+    setting.id = 7;
+    setting.isoValue = 300;
+    setting.name = "Bone";
+    setting.red = 10;
+    setting.green = 20;
+    setting.blue = 30;
+    listener.Clear();
+    OnScan(0, [](Scan& scan) { scan.SetIsoHoverValue(300.0f); });
+    source.ExtractIsosurface(&workflow, Tessarin::Tools::NullProgressManager::GetInstance(), true, &setting);
+
+    script.GetActionList(actions);
+    EXPECT_EQ(actions.size(), 1u);
+    EXPECT_EQ(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), 7);
+    OnScan(0, [](Scan& scan) {
+        ASSERT_EQ(scan.GetSurfaces().count(7), 1u);
+        const Scan::Surface& surface = scan.GetSurfaces().at(7);
+        EXPECT_EQ(surface.name, "Bone");
+        EXPECT_EQ(surface.GetIsoValue(), 300);
+        EXPECT_EQ(int(surface.color.red), 10);
+        EXPECT_EQ(int(surface.color.blue), 30);
+    });
+    EXPECT_EQ(listener.Ids(), kScanDataAnnouncements);
+}
+
+TEST_F(OrbelleSourceLoadingFixture, TheScanIsHiddenWhileItIsSaved)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    ASSERT_TRUE(Load(0));
+    Scan* scan = source.GetScan(workflow);
+    ASSERT_NE(scan, nullptr);
+    OnScan(0, [](Scan& s) { s.AddSurface(Scan::Surface(100, -1)); });
+
+    std::atomic<bool> saved{false};
+    std::thread saver;
+    {
+        // The save clears the scan's dirty state under the scan's own lock, so it waits there, busy, meanwhile.
+        Tessarin::Tools::WriterLock hold(static_cast<Tessarin::Workflow::DataContext*>(scan), "test");
+        saver = std::thread([&] {
+            saved = source.Save(&workflow, Tessarin::Tools::NullProgressManager::GetInstance());
+        });
+        EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return source.IsBusy(); }));
+        EXPECT_EQ(source.GetScan(workflow), nullptr);
+    }
+    saver.join();
+    EXPECT_TRUE(saved.load());
+    EXPECT_FALSE(source.IsBusy());
+    EXPECT_EQ(source.GetScan(workflow), scan);
+    EXPECT_FALSE(source.IsDirty(workflow));
+}
+
+TEST_F(OrbelleSourceLoadingFixture, DisplayUnitsReachCurvesAndPatchesAndLabelsFollowTheSpecimenUnits)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    ASSERT_TRUE(Load(0));
+    int32_t specimenUnits = 0;
+    OnScan(0, [&](Scan& scan) {
+        OrbelleLandmarkManager& manager = *scan.GetOrbelleLandmarkManager();
+        std::vector<int32_t> marks;
+        for (int i = 0; i < 9; ++i)
+            marks.push_back(LumivaneTest::AddLandmarkAt(manager, float(i % 3) * 5, float(i / 3) * 5, 1));
+        Curve curve;
+        for (int i = 0; i < 3; ++i)
+            curve.AppendMark(marks[size_t(i)]);
+        EXPECT_EQ(curve.GetPreferredLengthUnits(), 3) << "a new curve shows centimetres";
+        manager.AddPrimitive(curve);
+        Patch patch;
+        ASSERT_TRUE(patch.SetMarkInfo(3, 3, marks, manager));
+        EXPECT_EQ(patch.GetPreferredLengthUnits(), 3);
+        manager.AddPrimitive(patch);
+        specimenUnits = manager.GetLengthUnits();
+        scan.SetDirty(false);
+    });
+
+    workflow.Select(SelectionSet_ViewOptions::PreferredLengthUnits(), 1, false).IsTrue();
+    source.UpdatePreferredLengthUnits(workflow);
+    OnScan(0, [](Scan& scan) {
+        OrbelleLandmarkManager& manager = *scan.GetOrbelleLandmarkManager();
+        std::vector<Curve*> curves;
+        TypedLandmarkQueries::GetPrimitives(manager, curves, ClassID_Curve());
+        std::vector<Patch*> patches;
+        TypedLandmarkQueries::GetPrimitives(manager, patches, ClassID_Patch());
+        ASSERT_EQ(curves.size(), 1u);
+        ASSERT_EQ(patches.size(), 1u);
+        EXPECT_EQ(curves[0]->GetPreferredLengthUnits(), 1);
+        EXPECT_EQ(patches[0]->GetPreferredLengthUnits(), 1);
+    });
+    EXPECT_FALSE(source.IsSelectedScanDirty(workflow)) << "curves and patches are not marked modified";
+
+    // A length of 10 between two landmarks, shown in millimetres.
+    OnScan(0, [](Scan& scan) {
+        OrbelleLandmarkManager& manager = *scan.GetOrbelleLandmarkManager();
+        Tessarin::Corlune::LengthPrimitive length;
+        length.SetMarks(LumivaneTest::AddLandmarkAt(manager, 0, 0, 2), LumivaneTest::AddLandmarkAt(manager, 10, 0, 2));
+        manager.AddPrimitive(length);
+    });
+    const auto lengthOf = [&]() {
+        Tessarin::Corlune::LengthPrimitive* found = nullptr;
+        OnScan(0, [&](Scan& scan) {
+            std::vector<Tessarin::Corlune::LengthPrimitive*> lengths;
+            TypedLandmarkQueries::GetPrimitives(*scan.GetOrbelleLandmarkManager(), lengths,
+                                                Tessarin::Corlune::ClassID_LengthPrimitive());
+            found = lengths.size() == 1 ? lengths.front() : nullptr;
+        });
+        return found;
+    };
+    ASSERT_NE(lengthOf(), nullptr);
+    workflow.Select(SelectionSet_ViewOptions::PreferredLengthUnits(), 2, false).IsTrue();
+
+    // Specimen units equal to the manager's: the manager keeps them, the display units are applied again.
+    workflow.Select(SelectionSet_Scan::LengthUnits(), specimenUnits, false).IsTrue();
+    source.UpdateSpecimenLengthUnits(workflow);
+    OnScan(0, [&](Scan& scan) { EXPECT_EQ(scan.GetOrbelleLandmarkManager()->GetLengthUnits(), specimenUnits); });
+    EXPECT_EQ(lengthOf()->GetTheme().preferredUnits, 2);
+    const int digits = lengthOf()->GetTheme().digits;
+    EXPECT_EQ(lengthOf()->GetAnnotationString(), Tessarin::Corlune::FormatLength(10, specimenUnits, 2, digits));
+
+    // New specimen units: the label is formatted again, converted into the unchanged display units.
+    workflow.Select(SelectionSet_Scan::LengthUnits(), 3, false).IsTrue();
+    source.UpdateSpecimenLengthUnits(workflow);
+    OnScan(0, [](Scan& scan) { EXPECT_EQ(scan.GetOrbelleLandmarkManager()->GetLengthUnits(), 3); });
+    EXPECT_EQ(lengthOf()->GetAnnotationString(), Tessarin::Corlune::FormatLength(10, 3, 2, digits));
+    EXPECT_NE(lengthOf()->GetAnnotationString(), Tessarin::Corlune::FormatLength(10, specimenUnits, 2, digits));
+    EXPECT_TRUE(source.IsSelectedScanDirty(workflow)) << "the length's theme was replaced";
+}
+
+// A manager that writes project files without deferred updates of its own.
+class LoadingFileManager : public OrbelleLandmarkManager {
+public:
+    LoadingFileManager() { DisableProcessing(); }
+    ~LoadingFileManager() override { Stop(); }
+};
+
+TEST_F(OrbelleSourceLoadingFixture, AFailedMeshLoadDropsItsScanAfterItsProjectWasRead)
+{
+    AddSeries(files.DicomSeries(3, "a"), "DOE^JOHN");
+    ASSERT_TRUE(Load(0));
+    // A mesh file that cannot be read, whose project file is read first: its length queues the manager's deferred
+    // update, which may still wait when the scan is deleted.
+    files.folder.Write("broken.stl", "not a mesh at all");
+    const Scan::Series broken = files.SeriesOf({"broken.stl"});
+    {
+        LoadingFileManager manager;
+        Tessarin::Corlune::LengthPrimitive length;
+        length.SetMarks(LumivaneTest::AddLandmarkAt(manager, 0, 0, 0), LumivaneTest::AddLandmarkAt(manager, 1, 0, 0));
+        manager.AddPrimitive(length);
+        std::string error;
+        ASSERT_TRUE(OrbelleFile::Write(nullptr, OrbelleSource::MakeProjectFilePath({}, {}, broken), &manager,
+                                       Tessarin::Tellarion::PatientRecord(), error))
+            << error;
+    }
+    AddSeries(broken, "ROE^JANE");
+
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        workflow.Choose(1, 0, 0);
+        ASSERT_FALSE(source.LoadStudy(&workflow, database, Tessarin::Tools::NullProgressManager::GetInstance()));
+        EXPECT_EQ(source.GetNumberOfScans(), 1) << "attempt " << attempt;
+        EXPECT_EQ(workflow.SelectedScan(), 0);
+    }
 }
 
 }  // namespace

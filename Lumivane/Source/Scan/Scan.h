@@ -386,7 +386,12 @@ public:
     Tessarin::Tools::FilePath GetLandmarkExportPath() const { return m_landmarkExportPath; }
     Tessarin::Tools::FilePath& GetSurfaceExportPath() { return m_surfaceExportPath; }
     Tessarin::Tools::FilePath GetSurfaceExportPath() const { return m_surfaceExportPath; }
-    void SetIsoHoverValue(float value) { m_isoHoverValue.store(value, std::memory_order_relaxed); }
+    // A value set from outside (a replayed extraction) counts as under the mouse until the panel's next drawing.
+    void SetIsoHoverValue(float value)
+    {
+        m_isoHoverValue.store(value, std::memory_order_relaxed);
+        m_isoHoverValid.store(true, std::memory_order_relaxed);
+    }
     float GetIsoHoverValue() const { return m_isoHoverValue.load(std::memory_order_relaxed); }
     bool IsDicom() const { return m_isDicom; }
     const Patient& GetPatient() const { return m_patient; }

@@ -16,6 +16,7 @@
 #include "TempFolder.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/ScanLandmark.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "OrbelleSource.h"
 #include "Scan/Scan.h"
@@ -98,6 +99,15 @@ public:
         return true;
     }
 };
+
+// A landmark at the point, looking along z, as a click on a surface places one; its new identifier.
+inline int32_t AddLandmarkAt(OrbelleLandmarkManager& manager, float x, float y, float z)
+{
+    ScanLandmark landmark;
+    landmark.AssignRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(x, y, z),
+                                                      Tessarin::Tools::Vector3D<float>(0, 0, 1)));
+    return manager.AddLandmark(landmark);
+}
 
 // A view that only records the behaviours given to it and says whether it is shown, for the attachments of the
 // data source's behaviours.
