@@ -1,15 +1,14 @@
 // Reading the 1,045,556-triangle surface of the mesh building benchmark from the files a user brings: a binary
 // STL (52.3 MB) and a binary little-endian PLY (float x y z, uchar list of int indices), both written by VTK.
 // What a user pays comes first: StlFile::LoadFromFile with merging in a fresh process of its own, against a fresh
-// Python process whose vtkSTLReader (merging points, its default) reads the same file, pairs interleaved, medians
-// of five, each with its peak resident memory; beside it the load alone as each fresh process timed it, and the
-// peer's process without the load (the interpreter importing the reader). Beside it, from this process: the warmed whole load, its reading
-// and merging (up to the progress step after the last facet), the closing PerformWork of the load timed on a
-// fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree). A grid-aligned
-// surface (corners 100 um apart, as a micro-CT surface in micrometres lies) loads at 75,076 and 300,304
-// corners: the merge is linear in the corners. PlyFile::LoadFromFile races open3d's read_triangle_mesh, timed
-// inside its Python process. The files are in the page cache for all. Minor page faults of each of our loads are
-// given as a counter.
+// Python process whose vtkSTLReader (merging points, its default) reads the same file, pairs interleaved, medians of
+// five, each with its peak resident memory; beside it the load alone as each fresh process timed it, and the peer's
+// process without the load (the interpreter importing the reader). Beside it, from this process: the warmed whole load,
+// its reading and merging (up to the progress step after the last facet), the closing PerformWork of the load timed on
+// a fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree). A grid-aligned
+// surface (corners 100 um apart, as a micro-CT surface in micrometres lies) loads at 75,076 and 300,304 corners: the
+// merge is linear in the corners. PlyFile::LoadFromFile races open3d's read_triangle_mesh, timed inside its Python
+// process. The files are in the page cache for all. Minor page faults of each of our loads are given as a counter.
 #include "PeerTools.h"
 #include "RatioReporter.h"
 

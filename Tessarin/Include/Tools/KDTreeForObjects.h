@@ -68,8 +68,11 @@ private:
     bool BuildTree(Adapter* adapter);
     // May throw std::bad_alloc; BuildNode then undoes what the split made.
     bool SplitNode(Node* node, std::vector<int>& positions, int depth);
-    template <typename Touches, typename Hits>
-    bool Collect(Touches touches, Hits hits, std::vector<int>& ids) const;
+    // Walks the nodes whose boxes passes answers true for, tests their leaves' spheres with hits, and keeps a sphere
+    // when touches answers true for the box of a leaf that holds it and of every node above; passes must answer
+    // true wherever touches does.
+    template <typename Passes, typename Touches, typename Hits>
+    bool Collect(Passes passes, Touches touches, Hits hits, std::vector<int>& ids) const;
     bool IsRecord(int position) const { return position >= 0 && position < static_cast<int>(objects.size()); }
     // Lays the nodes out for the queries; may throw std::bad_alloc.
     void Flatten();

@@ -102,18 +102,21 @@ public:
         }
         if (!std::isfinite(min.x + min.y + min.z + max.x + max.y + max.z))
             return false;
-        const float span = std::max({max.x - min.x, max.y - min.y, max.z - min.z});
-        const float reach = std::max({m_reachF, std::fabs(min.x), std::fabs(min.y), std::fabs(min.z),
-                                      std::fabs(max.x), std::fabs(max.y), std::fabs(max.z)});
+        // Written as plain comparisons, which become single instructions: every value is finite here.
+        auto larger = [](float a, float b) { return a > b ? a : b; };
+        auto smaller = [](float a, float b) { return a < b ? a : b; };
+        const float span = larger(larger(max.x - min.x, max.y - min.y), max.z - min.z);
+        const float reach = larger(larger(larger(m_reachF, larger(std::fabs(min.x), std::fabs(max.x))),
+                                          larger(std::fabs(min.y), std::fabs(max.y))),
+                                   larger(std::fabs(min.z), std::fabs(max.z)));
         const float grow = 2e-3f * span + 2e-5f * reach;
-        float first = -std::numeric_limits<float>::infinity(), last = std::numeric_limits<float>::infinity();
-        const float low[3] = {min.x - grow, min.y - grow, min.z - grow};
-        const float high[3] = {max.x + grow, max.y + grow, max.z + grow};
-        for (int a = 0; a < 3; ++a) {
-            const float t1 = (low[a] - m_originF[a]) * m_inverseF[a], t2 = (high[a] - m_originF[a]) * m_inverseF[a];
-            first = std::max(first, std::min(t1, t2));
-            last = std::min(last, std::max(t1, t2));
-        }
+        const float* o = m_originF;
+        const float* v = m_inverseF;
+        const float ax = (min.x - grow - o[0]) * v[0], bx = (max.x + grow - o[0]) * v[0];
+        const float ay = (min.y - grow - o[1]) * v[1], by = (max.y + grow - o[1]) * v[1];
+        const float az = (min.z - grow - o[2]) * v[2], bz = (max.z + grow - o[2]) * v[2];
+        const float first = larger(larger(smaller(ax, bx), smaller(ay, by)), smaller(az, bz));
+        const float last = smaller(smaller(larger(ax, bx), larger(ay, by)), larger(az, bz));
         return first > last;
     }
 
@@ -129,23 +132,27 @@ private:
         }
         if (!std::isfinite(low[0] + low[1] + low[2] + high[0] + high[1] + high[2]))
             return kUnsure;
-        const double span = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
-        const double boxReach = std::max({std::fabs(low[0]), std::fabs(low[1]), std::fabs(low[2]),
-                                          std::fabs(high[0]), std::fabs(high[1]), std::fabs(high[2])});
-        const double grow = 2 * (1e-3 * span + 1e-5 * std::max(m_reach, boxReach));
+        // Plain comparisons, which become single instructions: every value is finite here.
+        auto larger = [](double a, double b) { return a > b ? a : b; };
+        auto smaller = [](double a, double b) { return a < b ? a : b; };
+        const double span = larger(larger(high[0] - low[0], high[1] - low[1]), high[2] - low[2]);
+        const double boxReach = larger(larger(larger(std::fabs(low[0]), std::fabs(high[0])),
+                                              larger(std::fabs(low[1]), std::fabs(high[1]))),
+                                       larger(std::fabs(low[2]), std::fabs(high[2])));
+        const double grow = 2 * (1e-3 * span + 1e-5 * larger(m_reach, boxReach));
         if (!m_everyAxisMoves)
             return SortAlongAxes(low, high, grow, boxReach, certify);
         // The parameters where the line enters and leaves each axis's slab.
         double enter[3], leave[3];
         for (int a = 0; a < 3; ++a) {
             const double t1 = (low[a] - m_origin[a]) * m_inverse[a], t2 = (high[a] - m_origin[a]) * m_inverse[a];
-            enter[a] = std::min(t1, t2);
-            leave[a] = std::max(t1, t2);
+            enter[a] = smaller(t1, t2);
+            leave[a] = larger(t1, t2);
         }
-        const double first = std::max({enter[0] - grow * m_step[0], enter[1] - grow * m_step[1],
-                                       enter[2] - grow * m_step[2]});
-        const double last = std::min({leave[0] + grow * m_step[0], leave[1] + grow * m_step[1],
-                                      leave[2] + grow * m_step[2]});
+        const double first = larger(larger(enter[0] - grow * m_step[0], enter[1] - grow * m_step[1]),
+                                    enter[2] - grow * m_step[2]);
+        const double last = smaller(smaller(leave[0] + grow * m_step[0], leave[1] + grow * m_step[1]),
+                                    leave[2] + grow * m_step[2]);
         if (first > last)
             return kMisses;
         if (!certify || !(low[0] <= high[0] && low[1] <= high[1] && low[2] <= high[2]))

@@ -306,30 +306,39 @@ Point3D<float> KDTreeForObjects::ComputeCenter(const std::vector<int>& positions
     return sum / static_cast<float>(n);
 }
 
-template <typename Touches, typename Hits>
-bool KDTreeForObjects::Collect(Touches touches, Hits hits, std::vector<int>& ids) const
+template <typename Passes, typename Touches, typename Hits>
+bool KDTreeForObjects::Collect(Passes passes, Touches touches, Hits hits, std::vector<int>& ids) const
 {
-    std::vector<int> found;
-    // Breadth first: what a step finds to enter is fetched ahead while the steps queued before it run.
+    // Breadth first: what a step finds to enter is fetched ahead while the steps queued before it run. Each step
+    // keeps the step above it, and whether the exact test finds the query in its box and every box above (-1
+    // until asked).
     struct Step {
         int32_t first;
         int32_t count;
+        int32_t parent;
+        int8_t child;
+        int8_t touched;
+    };
+    struct Found {
+        int32_t position;
+        int32_t step;
     };
     std::vector<Step> work;
+    std::vector<Found> found;
     work.reserve(256);
-    work.push_back({0, kInterior});
+    work.push_back({0, kInterior, -1, 0, 1});
     for (size_t next = 0; next < work.size(); ++next) {
         const Step step = work[next];
         if (step.count != kInterior) {
             const FlatItem* item = flatItems.data() + step.first;
             for (const FlatItem* end = item + step.count; item != end; ++item)
                 if (hits(item->center, item->radius))
-                    found.push_back(item->position);
+                    found.push_back({item->position, int32_t(next)});
             continue;
         }
         const FlatNode& node = flatNodes[size_t(step.first)];
         for (int k = 0; k < 2; ++k) {
-            if (node.count[k] == 0 || !touches(node.bounds[k]))
+            if (node.count[k] == 0 || !passes(node.bounds[k]))
                 continue;
             if (node.count[k] == kInterior) {
                 __builtin_prefetch(&flatNodes[size_t(node.first[k])]);
@@ -339,15 +348,36 @@ bool KDTreeForObjects::Collect(Touches touches, Hits hits, std::vector<int>& ids
                 for (size_t at = 0; at < bytes; at += 64)
                     __builtin_prefetch(run + at);
             }
-            work.push_back({node.first[k], node.count[k]});
+            work.push_back({node.first[k], node.count[k], int32_t(next), int8_t(k), -1});
         }
     }
-    // A sphere that straddles a split is listed on both sides: one sorted pass leaves every record once.
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    ids.reserve(found.size());
-    for (int i : found)
-        ids.push_back(objects[size_t(i)].id);
+    // Only the leaves that held a hit have their way down tested exactly, each node once.
+    std::vector<int32_t> chain;
+    auto touchedAll = [&](int32_t s) {
+        chain.clear();
+        for (; work[size_t(s)].touched < 0; s = work[size_t(s)].parent)
+            chain.push_back(s);
+        bool touched = work[size_t(s)].touched == 1;
+        for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+            Step& step = work[size_t(*c)];
+            touched = touched && touches(flatNodes[size_t(work[size_t(step.parent)].first)].bounds[step.child]);
+            step.touched = touched ? 1 : 0;
+        }
+        return touched;
+    };
+    // A sphere that straddles a split is listed on both sides: it counts once, when one of its leaves counts.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.position < b.position || (a.position == b.position && a.step < b.step);
+    });
+    for (size_t i = 0; i < found.size();) {
+        size_t end = i;
+        bool counted = false;
+        for (; end < found.size() && found[end].position == found[i].position; ++end)
+            counted = counted || touchedAll(found[end].step);
+        if (counted)
+            ids.push_back(objects[size_t(found[i].position)].id);
+        i = end;
+    }
     return !ids.empty();
 }
 
@@ -358,7 +388,12 @@ bool KDTreeForObjects::IntersectRay(const Ray3D<float>& ray, std::vector<int>& i
         return false;
     const LineBoxSorter sorter(ray);
     const FarFromLine lines(ray);
+    // The walk drops only boxes that the line passes far from; the exact tests then decide the ways to the hits.
     return Collect(
+        [&](const Box3D<float>& b) {
+            return !b.IsEmpty() &&
+                   !sorter.Misses(b.GetPosition(), Point3D<float>(b.GetMaxX(), b.GetMaxY(), b.GetMaxZ()));
+        },
         [&](const Box3D<float>& b) {
             if (b.IsEmpty())
                 return false;
@@ -385,6 +420,7 @@ bool KDTreeForObjects::IntersectPlane(const Ray3D<float>& plane, const Math::Mat
         return false;
     const Ray3D<float> local(inverse.TransformRay(plane.ToLine3D()));
     return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(local, b); },
+                   [](const Box3D<float>&) { return true; },
                    [&](const Point3D<float>& center, float radius) {
                        const Point3D<float> v = center - local.origin;
                        return Point3D<float>::ProjectOnto(v, local.direction).Length() < radius;

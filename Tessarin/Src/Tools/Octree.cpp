@@ -383,7 +383,8 @@ bool Octree::IntersectRayObjects(const Ray3D<float>& ray, std::vector<int>& posi
 
 bool Octree::IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positions) const
 {
-    return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(plane, b); }, [](const FlatItem&) { return true; }, positions);
+    return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(plane, b); }, [](const FlatItem&) { return true; },
+                   positions);
 }
 
 int64_t Octree::GetMemorySize() const
