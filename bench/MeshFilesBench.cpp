@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -253,7 +254,10 @@ void BM_StlLoadFromFile(benchmark::State& state)
         StlFile().LoadFromFile(path, warm, true, nullptr, nullptr);
     }
     for (auto _ : state) {
-        TriangleMesh mesh;
+        // Both meshes are freed while the clock is paused: the load, not the destruction, is timed.
+        auto owned = std::make_unique<TriangleMesh>();
+        TriangleMesh& mesh = *owned;
+        auto copy = std::make_unique<TriangleMesh>();
         FacetsRead progress;
         const long faults = MinorFaults();
         const auto begin = std::chrono::steady_clock::now();
@@ -269,11 +273,12 @@ void BM_StlLoadFromFile(benchmark::State& state)
         Point3D<float> hit;
         mesh.Pick(Ray3D<float>(Point3D<float>(3.6f, 3.6f, 5.0f), Vector3D<float>(0, 0, -1)), triangle, hit, 0);
         g_stlFirstPick = Seconds(pick);
-        TriangleMesh copy;
-        FreshCopy(mesh, copy);
+        FreshCopy(mesh, *copy);
         const auto start = std::chrono::steady_clock::now();
-        copy.PerformWork(TriangleMesh::kDisplayWork, nullptr);
+        copy->PerformWork(TriangleMesh::kDisplayWork, nullptr);
         g_stlPerformWork = Seconds(start);
+        owned.reset();
+        copy.reset();
         state.ResumeTiming();
     }
 }

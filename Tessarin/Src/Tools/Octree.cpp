@@ -284,6 +284,8 @@ void Octree::Flatten(const std::vector<ObjectBox>& records)
     if (!root)
         return;
     flatNodes.reserve(nodes.size());
+    // The root counts every listed position.
+    flatItems.reserve(size_t(root->count));
     struct Pending {
         const OctNode* node;
         int32_t slot;
