@@ -81,15 +81,18 @@ TEST(LineBoxSorter, NeverContradictsTheExactTests)
         const LineBoxSorter sorter(c.ray);
         const bool exact = ExactlyMeets(c.ray, c.box);
         const LineBoxSorter::Answer answer = sorter.Sort(c.box);
-        if (answer == LineBoxSorter::kMisses)
+        if (answer == LineBoxSorter::kMisses) {
             ASSERT_FALSE(exact) << i;
-        if (answer == LineBoxSorter::kMeets)
+        }
+        if (answer == LineBoxSorter::kMeets) {
             ASSERT_TRUE(exact) << i;
+        }
         decided += answer != LineBoxSorter::kUnsure;
         const Point3D<float> min = c.box.GetPosition();
         const Point3D<float> max(c.box.GetMaxX(), c.box.GetMaxY(), c.box.GetMaxZ());
-        if (sorter.Misses(min, max))
+        if (sorter.Misses(min, max)) {
             ASSERT_TRUE(LinePassesFarFromBox(c.ray, c.box)) << i;
+        }
     }
     // The cases aim at boundaries; still most of them must not need the exact tests.
     EXPECT_GT(decided, int(cases.size()) * 3 / 4);
