@@ -45,10 +45,9 @@ public:
     virtual void FreeMemory();
 
     bool IntersectRay(const Ray3D<float>& ray, std::vector<int>& positions) const;
-    // The same search, answering of its candidates only those whose own boxes the ray's line comes near (within
-    // twice LinePassesFarFromBox's margin): an exact test the owner makes accepts nothing IntersectRay answers
-    // beyond these unless the line passes that far from the object, so the owner's hits stay the same from far
-    // fewer candidates. The boxes are those of the last build.
+    // The same search, dropping each candidate whose own box the ray's line passes by more than
+    // LinePassesFarFromBox's margin: an exact test of such an object finds no hit short of rounding, so the owner's
+    // hits stay the same from far fewer candidates. The boxes are those of the last build.
     bool IntersectRayObjects(const Ray3D<float>& ray, std::vector<int>& positions) const;
     // The plane is a point of it and its normal.
     bool IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positions) const;
