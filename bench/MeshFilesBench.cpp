@@ -1,14 +1,14 @@
 // Reading the 1,045,556-triangle surface of the mesh building benchmark from the files a user brings: a binary
 // STL (52.3 MB) and a binary little-endian PLY (float x y z, uchar list of int indices), both written by VTK.
 // What a user pays comes first: StlFile::LoadFromFile with merging in a fresh process of its own, against a fresh
-// Python process whose vtkSTLReader (merging points, its default) reads the same file, pairs interleaved, medians
-// of five, each with its peak resident memory. Beside it, from this process: the warmed whole load, its reading
-// and merging (up to the progress step after the last facet), the closing PerformWork of the load timed on a
-// fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree). A grid-aligned
-// surface (corners 100 um apart, as a micro-CT surface in micrometres lies) loads at 75,076 and 300,304
-// corners: the merge is linear in the corners. PlyFile::LoadFromFile races open3d's read_triangle_mesh, timed
-// inside its Python process. The files are in the page cache for all. Minor page faults of each of our loads are
-// given as a counter.
+// Python process whose vtkSTLReader (merging points, its default) reads the same file, pairs interleaved, medians of
+// five, each with its peak resident memory; beside it the load alone as each fresh process timed it, and the peer's
+// process without the load (the interpreter importing the reader). Beside it, from this process: the warmed whole load,
+// its reading and merging (up to the progress step after the last facet), the closing PerformWork of the load timed on
+// a fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree). A grid-aligned
+// surface (corners 100 um apart, as a micro-CT surface in micrometres lies) loads at 75,076 and 300,304 corners: the
+// merge is linear in the corners. PlyFile::LoadFromFile races open3d's read_triangle_mesh, timed inside its Python
+// process. The files are in the page cache for all. Minor page faults of each of our loads are given as a counter.
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,12 +145,22 @@ open('open3d.txt', 'w').write('%f %d\n' % (seconds, len(mesh.triangles)))
 )";
         const std::string fresh = R"(
 import sys
+import time
 from vtkmodules.vtkIOGeometry import vtkSTLReader
 reader = vtkSTLReader()
 reader.SetFileName('surface.stl')
+start = time.perf_counter()
 reader.Update()
+seconds = time.perf_counter() - start
+open('fresh_vtk.txt', 'w').write('%f\n' % seconds)
 sys.exit(0 if reader.GetOutput().GetNumberOfCells() > 0 else 1)
 )";
+        // The peer's process without the load: the interpreter and the reader's module, as its fresh figure pays.
+        const std::string startup = R"(
+from vtkmodules.vtkIOGeometry import vtkSTLReader
+reader = vtkSTLReader()
+)";
+        f.folder.Write("startup_vtk.py", startup.data(), startup.size());
         f.folder.Write("peer_vtk.py", vtk.data(), vtk.size());
         f.folder.Write("fresh_vtk.py", fresh.data(), fresh.size());
         WriteGridSoup(f.folder.File("grid.stl"), kGridSide);
@@ -243,7 +254,10 @@ void BM_StlLoadFromFile(benchmark::State& state)
         StlFile().LoadFromFile(path, warm, true, nullptr, nullptr);
     }
     for (auto _ : state) {
-        TriangleMesh mesh;
+        // Both meshes are freed while the clock is paused: the load, not the destruction, is timed.
+        auto owned = std::make_unique<TriangleMesh>();
+        TriangleMesh& mesh = *owned;
+        auto copy = std::make_unique<TriangleMesh>();
         FacetsRead progress;
         const long faults = MinorFaults();
         const auto begin = std::chrono::steady_clock::now();
@@ -259,11 +273,12 @@ void BM_StlLoadFromFile(benchmark::State& state)
         Point3D<float> hit;
         mesh.Pick(Ray3D<float>(Point3D<float>(3.6f, 3.6f, 5.0f), Vector3D<float>(0, 0, -1)), triangle, hit, 0);
         g_stlFirstPick = Seconds(pick);
-        TriangleMesh copy;
-        FreshCopy(mesh, copy);
+        FreshCopy(mesh, *copy);
         const auto start = std::chrono::steady_clock::now();
-        copy.PerformWork(TriangleMesh::kDisplayWork, nullptr);
+        copy->PerformWork(TriangleMesh::kDisplayWork, nullptr);
         g_stlPerformWork = Seconds(start);
+        owned.reset();
+        copy.reset();
         state.ResumeTiming();
     }
 }
@@ -289,9 +304,22 @@ void BM_StlFirstPick(benchmark::State& state)
 struct FreshRuns {
     LumivaneBench::ProcessCost ours;
     LumivaneBench::ProcessCost vtk;
+    // The peer's process that only starts and imports its reader.
+    LumivaneBench::ProcessCost vtkStartup;
+    // The load alone, as each fresh process timed it around its call.
+    double oursInside = 0;
+    double vtkInside = 0;
 };
 
-// Five interleaved pairs of fresh processes, each figure the median of its five.
+double ReadSeconds(const Files& files, const char* name)
+{
+    double seconds = 0;
+    std::ifstream in(files.folder.File(name));
+    in >> seconds;
+    return seconds;
+}
+
+// Five interleaved runs of each fresh process, each figure the median of its five.
 const FreshRuns& GetFreshRuns()
 {
     static const FreshRuns runs = [] {
@@ -300,23 +328,32 @@ const FreshRuns& GetFreshRuns()
         if (!files.ready)
             return r;
         const std::string program = LumivaneBench::OwnProgram();
-        std::vector<double> ours[2], vtk[2];
+        std::vector<double> ours[3], vtk[3], startup[2];
         bool ok = true;
         for (int pair = 0; pair < 5 && ok; ++pair) {
             const LumivaneBench::ProcessCost a =
                 LumivaneBench::RunFreshProcess(files.folder, {program, "--load-stl", "surface.stl"});
+            ours[2].push_back(ReadSeconds(files, "fresh_ours.txt"));
             const LumivaneBench::ProcessCost b =
                 LumivaneBench::RunFreshProcess(files.folder, {"/usr/bin/python3", "fresh_vtk.py"});
-            ok = a.ok && b.ok;
+            vtk[2].push_back(ReadSeconds(files, "fresh_vtk.txt"));
+            const LumivaneBench::ProcessCost c =
+                LumivaneBench::RunFreshProcess(files.folder, {"/usr/bin/python3", "startup_vtk.py"});
+            ok = a.ok && b.ok && c.ok;
             ours[0].push_back(a.seconds);
             ours[1].push_back(a.peakMiB);
             vtk[0].push_back(b.seconds);
             vtk[1].push_back(b.peakMiB);
+            startup[0].push_back(c.seconds);
+            startup[1].push_back(c.peakMiB);
         }
         if (!ok)
             return r;
         r.ours = {true, LumivaneBench::Median(ours[0]), LumivaneBench::Median(ours[1])};
         r.vtk = {true, LumivaneBench::Median(vtk[0]), LumivaneBench::Median(vtk[1])};
+        r.vtkStartup = {true, LumivaneBench::Median(startup[0]), LumivaneBench::Median(startup[1])};
+        r.oursInside = LumivaneBench::Median(ours[2]);
+        r.vtkInside = LumivaneBench::Median(vtk[2]);
         return r;
     }();
     return runs;
@@ -426,9 +463,13 @@ BENCHMARK(BM_PeerOpen3dReadTriangleMesh)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv)
 {
     // The fresh process of our load: one whole StlFile::LoadFromFile with merging into a fresh mesh.
+    // It writes the seconds of the call to fresh_ours.txt beside the file.
     if (argc == 3 && std::strcmp(argv[1], "--load-stl") == 0) {
         TriangleMesh mesh;
+        const auto start = std::chrono::steady_clock::now();
         const bool ok = StlFile().LoadFromFile(FilePath(argv[2]), mesh, true, nullptr, nullptr);
+        const double seconds = Seconds(start);
+        std::ofstream("fresh_ours.txt") << seconds << "\n";
         return ok && mesh.GetNumberOfTriangles() > 0 ? 0 : 1;
     }
     const int result = LumivaneBench::RunWithRatios(
@@ -450,9 +491,16 @@ int main(int argc, char** argv)
          {"PLY read", "BM_PlyLoadFromFile/iterations:1", "BM_PeerOpen3dReadTriangleMesh/iterations:1/manual_time",
           "open3d read_triangle_mesh", "at most 1.0x"}});
     const FreshRuns& runs = GetFreshRuns();
-    if (runs.ours.ok && runs.vtk.ok)
+    if (runs.ours.ok && runs.vtk.ok) {
         std::printf("STL load peak memory, fresh process: ours %.1f MiB, vtkSTLReader in python3 %.1f MiB, ratio "
                     "%.2f (goal at most 1.3x)\n",
                     runs.ours.peakMiB, runs.vtk.peakMiB, runs.ours.peakMiB / runs.vtk.peakMiB);
+        std::printf("STL load alone, timed inside each fresh process, beside: ours %.4f s, vtkSTLReader %.4f s, "
+                    "ratio %.2f (goal at most 0.5x)\n",
+                    runs.oursInside, runs.vtkInside, runs.oursInside / runs.vtkInside);
+        std::printf("  the peer's fresh process without the load (python3 importing vtkSTLReader), beside: %.4f s, "
+                    "%.1f MiB\n",
+                    runs.vtkStartup.seconds, runs.vtkStartup.peakMiB);
+    }
     return result;
 }

@@ -1,8 +1,9 @@
 // The spatial indexes against the libraries a user would pick instead: the KD-tree over 200,000 random spheres
 // (build against nanoflann over the same centres; 10,000 rays collecting every sphere hit against Embree 3's
 // point spheres with a filter that keeps every hit) and the octree over a 1,000,000-triangle surface (build, and
-// 10,000 rays with the candidates tested exactly, against CGAL's AABB tree). Goals: builds at most 2x the peer's
-// time, rays at most 1.5x.
+// 10,000 rays whose candidates, narrowed by their own boxes, are tested exactly, against CGAL's AABB tree; every
+// ray's hits are checked against those of the whole cells' candidates). Goals: builds at most 2x the peer's time,
+// rays at most 1.5x.
 #include "RatioReporter.h"
 
 #include "Tools/KDTreeForObjects.h"
@@ -266,6 +267,16 @@ void BM_PeerCgalBuild(benchmark::State& state)
     }
 }
 
+// The triangles of the candidates that the ray's line meets, in candidate order.
+std::vector<int> ExactHits(const Ray3D<float>& ray, const std::vector<int>& candidates)
+{
+    std::vector<int> hits;
+    for (int c : candidates)
+        if (LineMeetsTriangle(ray, TheScene().triangles[size_t(c)]))
+            hits.push_back(c);
+    return hits;
+}
+
 void BM_OctreeRays(benchmark::State& state)
 {
     TriangleSource source;
@@ -276,12 +287,21 @@ void BM_OctreeRays(benchmark::State& state)
     for (auto _ : state) {
         hits = 0;
         for (const Ray3D<float>& ray : TheScene().rays) {
-            tree.IntersectRay(ray, candidates);
+            tree.IntersectRayObjects(ray, candidates);
             for (int c : candidates)
                 hits += LineMeetsTriangle(ray, TheScene().triangles[c]);
         }
     }
     state.counters["hits"] = double(hits);
+    // Untimed: every ray's hits are those of the whole cells' candidates.
+    size_t differing = 0;
+    std::vector<int> all;
+    for (const Ray3D<float>& ray : TheScene().rays) {
+        tree.IntersectRay(ray, all);
+        tree.IntersectRayObjects(ray, candidates);
+        differing += ExactHits(ray, all) != ExactHits(ray, candidates);
+    }
+    state.counters["rays_with_other_hits"] = double(differing);
 }
 
 void BM_PeerCgalRays(benchmark::State& state)

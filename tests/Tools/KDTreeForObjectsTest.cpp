@@ -1,12 +1,15 @@
 #include "Tools/KDTreeForObjects.h"
 #include "Tools/LowMemoryNotice.h"
+#include "Tools/RayBoxCull.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -216,4 +219,77 @@ TEST(KDTreeForObjects, RunningOutOfMemoryInASplitKeepsEverySphere)
             ASSERT_EQ(Hits(tree, AlongZ(float(i), 0)), (std::vector<int>{i})) << failAt << " " << i;
     }
     SetLowMemoryNoticeSink(previous);
+}
+
+namespace {
+
+// What a ray finds by the definition: every sphere within its radius of the line, in a leaf whose box and all of
+// whose ancestors' boxes the exact box tests find the line in, by record position.
+std::vector<int> ExactHits(const KDTreeForObjects& tree, const Ray3D<float>& ray)
+{
+    std::vector<int> found;
+    std::vector<const KDTreeForObjects::Node*> work = {tree.GetNodes().front()};
+    while (!work.empty()) {
+        const KDTreeForObjects::Node* node = work.back();
+        work.pop_back();
+        float t = 0;
+        if (node->bounds.IsEmpty() || LinePassesFarFromBox(ray, node->bounds) || !ray.IntersectBox(node->bounds, t))
+            continue;
+        for (int i : node->indices) {
+            const ObjectSphere& s = tree.GetObjects()[size_t(i)];
+            const Point3D<float> v = s.center - ray.origin;
+            if ((v - Point3D<float>::ProjectOnto(v, ray.direction)).Length() < s.radius)
+                found.push_back(i);
+        }
+        for (const KDTreeForObjects::Node* child : {node->upper, node->lower})
+            if (child)
+                work.push_back(child);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<int> ids;
+    for (int i : found)
+        ids.push_back(tree.GetObjects()[size_t(i)].id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(KDTreeForObjects, RaysFindWhatTheExactTestsOfEveryNodeAndSphereFind)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Spheres s;
+    // Centres on a coarse grid too, so that lines along an axis pass exactly through some and exactly a radius from
+    // others, and split planes fall on centres.
+    for (int i = 0; i < 3000; ++i) {
+        const bool grid = i % 3 == 0;
+        const Point3D<float> c = grid ? Point3D<float>(float(i % 10), float(i / 10 % 10), float(i / 100 % 10))
+                                      : Point3D<float>(unit(random), unit(random), unit(random)) * 10.0f;
+        s.Add(5000 - i, c.x, c.y, c.z, grid ? 1.0f : 0.05f + unit(random) * 0.4f);
+    }
+    KDTreeForObjects tree;
+    ASSERT_TRUE(tree.Build(&s, nullptr));
+    ASSERT_GT(tree.GetNodes().size(), 100u);
+    std::vector<Ray3D<float>> rays;
+    for (int i = 0; i < 400; ++i) {
+        const Point3D<float> from(unit(random) * 30 - 10, unit(random) * 30 - 10, unit(random) * 30 - 10);
+        const Point3D<float> to(unit(random) * 10, unit(random) * 10, unit(random) * 10);
+        rays.emplace_back(from, to - from);
+        const float a = float(i % 10), b = float(i / 10 % 10);
+        const Vector3D<float> axis = i % 3 == 0 ? Vector3D<float>(1, 0, 0)
+                                                : (i % 3 == 1 ? Vector3D<float>(0, 1, 0) : Vector3D<float>(0, 0, -1));
+        const Point3D<float> on = i % 3 == 0 ? Point3D<float>(-20, a, b)
+                                             : (i % 3 == 1 ? Point3D<float>(a, -20, b) : Point3D<float>(a, b, 20));
+        rays.emplace_back(on, axis);
+        rays.emplace_back(on + Point3D<float>(0.5f, 0.5f, 0.5f), axis * 3.0f);
+        rays.emplace_back(Point3D<float>(a, b, 0), Vector3D<float>(1, 1, 0));
+    }
+    size_t hits = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const std::vector<int> expected = ExactHits(tree, rays[i]);
+        ASSERT_EQ(Hits(tree, rays[i]), expected) << i;
+        hits += expected.size();
+    }
+    EXPECT_GT(hits, rays.size());
 }

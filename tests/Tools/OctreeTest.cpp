@@ -1,5 +1,6 @@
 #include "Tools/Octree.h"
 #include "Tools/ProgressManager.h"
+#include "Tools/RayBoxCull.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,77 @@ TEST(Octree, RecordsInOnePlaneAreReachedThroughFlatCells)
     EXPECT_EQ(positions.front(), 0);
     ASSERT_TRUE(tree.IntersectPlane(Ray3D<float>(Point3D<float>(0, 0.5f, 0), Vector3D<float>(0, 1, 0)), positions));
     EXPECT_EQ(positions.front(), 0);
+}
+
+namespace {
+
+// The candidates by the definition: every position listed in a leaf whose box and all of whose ancestors' boxes
+// the exact box tests find the line in, once each, ascending.
+std::vector<int> ExactCandidates(const Octree& tree, const Ray3D<float>& ray)
+{
+    std::vector<int> found;
+    std::vector<const Octree::OctNode*> work = {tree.GetRoot()};
+    while (!work.empty()) {
+        const Octree::OctNode* node = work.back();
+        work.pop_back();
+        float t = 0;
+        if (LinePassesFarFromBox(ray, node->bounds) || !ray.IntersectBox(node->bounds, t))
+            continue;
+        if (node->list)
+            found.insert(found.end(), node->list->begin(), node->list->end());
+        for (int k = 0; k < 8; ++k)
+            if (const Octree::OctNode* child = node->children[k / 4][(k / 2) % 2][k % 2])
+                work.push_back(child);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+}  // namespace
+
+TEST(Octree, RaysFindWhatTheExactTestsOfEveryNodeFindAndTheNarrowedSearchDropsOnlyFarBoxes)
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    // Small boxes, some flat and some on a grid that lines along an axis run through.
+    Boxes b;
+    for (int i = 0; i < 6000; ++i) {
+        const Point3D<float> p = i % 2 ? Point3D<float>(float(i % 16), float(i / 16 % 16), float(i / 256 % 16))
+                                       : Point3D<float>(unit(random), unit(random), unit(random)) * 16.0f;
+        const Point3D<float> size(unit(random) * 0.8f, unit(random) * 0.8f, i % 5 == 0 ? 0.0f : unit(random) * 0.8f);
+        b.Add(p, p + size);
+    }
+    Octree tree;
+    tree.Build(&b, nullptr);
+    ASSERT_GT(tree.GetGridSize(), 2);
+    std::vector<Ray3D<float>> rays;
+    for (int i = 0; i < 300; ++i) {
+        const Point3D<float> from(unit(random) * 48 - 16, unit(random) * 48 - 16, unit(random) * 48 - 16);
+        const Point3D<float> to(unit(random) * 16, unit(random) * 16, unit(random) * 16);
+        rays.emplace_back(from, to - from);
+        const float x = float(i % 16), y = float(i / 16 % 16);
+        rays.push_back(AlongZ(x, y));
+        rays.push_back(AlongZ(x + 0.4f, y + 0.8f));
+        rays.emplace_back(Point3D<float>(-3, x, y), Vector3D<float>(2, 0, 0));
+        rays.emplace_back(Point3D<float>(x, y, 0), Vector3D<float>(0, 1, 1));
+    }
+    size_t dropped = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const Ray3D<float>& ray = rays[i];
+        std::vector<int> all, narrowed;
+        tree.IntersectRay(ray, all);
+        ASSERT_EQ(all, ExactCandidates(tree, ray)) << i;
+        tree.IntersectRayObjects(ray, narrowed);
+        ASSERT_TRUE(std::includes(all.begin(), all.end(), narrowed.begin(), narrowed.end())) << i;
+        for (int p : all) {
+            const ObjectBox& r = b.records[size_t(p)];
+            const Box3D<float> box(r.min, r.max - r.min);
+            if (!std::binary_search(narrowed.begin(), narrowed.end(), p)) {
+                ASSERT_TRUE(LinePassesFarFromBox(ray, box)) << i << " " << p;
+                ++dropped;
+            }
+        }
+    }
+    EXPECT_GT(dropped, rays.size());
 }

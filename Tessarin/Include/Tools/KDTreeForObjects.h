@@ -68,25 +68,30 @@ private:
     bool BuildTree(Adapter* adapter);
     // May throw std::bad_alloc; BuildNode then undoes what the split made.
     bool SplitNode(Node* node, std::vector<int>& positions, int depth);
-    template <typename Touches, typename Hits>
-    bool Collect(Touches touches, Hits hits, std::vector<int>& ids) const;
+    // Walks the nodes whose boxes passes answers true for, tests their leaves' spheres with hits, and keeps a sphere
+    // when touches answers true for the box of a leaf that holds it and of every node above; passes must answer
+    // true wherever touches does.
+    template <typename Passes, typename Touches, typename Hits>
+    bool Collect(Passes passes, Touches touches, Hits hits, std::vector<int>& ids) const;
     bool IsRecord(int position) const { return position >= 0 && position < static_cast<int>(objects.size()); }
     // Lays the nodes out for the queries; may throw std::bad_alloc.
     void Flatten();
 
-    // The nodes as the queries walk them: one array, children by index, and every leaf's spheres copied in
-    // order into one block beside their record positions, so a search reads memory in runs.
+    // The nodes as the queries walk them: one array of the interior nodes, each holding its two children's boxes,
+    // so that a search decides both children from one cache line and fetches only the nodes it enters; and every
+    // leaf's spheres copied in order into one block beside their record positions, so a search reads memory in
+    // runs. Entry 0 stands above the root, which is its only child.
     struct FlatNode {
-        Box3D<float> bounds;
-        // A leaf's run in items; an interior node has count 0.
-        int32_t first = 0;
-        int32_t count = 0;
-        // -1 where there is no child.
-        int32_t upper = -1;
-        int32_t lower = -1;
+        Box3D<float> bounds[2];
+        // A leaf child's run in items, or an interior child's entry with count kInterior; count 0 where there is
+        // no child or it lists nothing.
+        int32_t first[2] = {0, 0};
+        int32_t count[2] = {0, 0};
     };
+    static constexpr int32_t kInterior = -1;
     struct FlatItem {
-        ObjectSphere sphere;
+        Point3D<float> center;
+        float radius = 0.0f;
         int32_t position = 0;
     };
 

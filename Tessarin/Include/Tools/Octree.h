@@ -45,6 +45,10 @@ public:
     virtual void FreeMemory();
 
     bool IntersectRay(const Ray3D<float>& ray, std::vector<int>& positions) const;
+    // The same search, dropping each candidate whose own box the ray's line passes by more than
+    // LinePassesFarFromBox's margin: an exact test of such an object finds no hit short of rounding, so the owner's
+    // hits stay the same from far fewer candidates. The boxes are those of the last build.
+    bool IntersectRayObjects(const Ray3D<float>& ray, std::vector<int>& positions) const;
     // The plane is a point of it and its normal.
     bool IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positions) const;
     // 8 bytes per cell, 4 per listed position and 112 per node.
@@ -77,16 +81,21 @@ private:
                 for (int32_t x = 0; x < cells.GetWidth(); ++x)
                     visit(cells.GetSlice(z).GetRow(y)[x]);
     }
-    template <typename Touches>
-    bool Collect(Touches touches, std::vector<int>& positions) const;
+    // Every listed position of the leaves reached, each once in ascending order, whose item keep answers true for.
+    template <typename Touches, typename Keep>
+    bool Collect(Touches touches, Keep keep, std::vector<int>& positions) const;
+    // The ray's search, keeping what keep answers true for.
+    template <typename Keep>
+    bool Search(const Ray3D<float>& ray, Keep keep, std::vector<int>& positions) const;
 
-    // Lays the nodes out for the queries; may throw std::bad_alloc.
-    void Flatten();
+    // Lays the nodes out for the queries, each listed position beside its record's box; may throw std::bad_alloc.
+    void Flatten(const std::vector<ObjectBox>& records);
 
-    // The nodes as the queries walk them: one array, children by index, and the leaves' positions in one block.
+    // The nodes as the queries walk them: one array, children by index, and the leaves' positions in one block, each
+    // with its record's box, so that a search reads the boxes of a leaf in one run.
     struct FlatNode {
         Box3D<float> bounds;
-        // A leaf's run in flatPositions; an interior node has leaf false.
+        // A leaf's run in flatItems; an interior node has leaf false.
         int32_t first = 0;
         int32_t count = 0;
         bool leaf = false;
@@ -99,7 +108,12 @@ private:
     Box3D<float> bounds;
     std::vector<OctNode*> nodes;
     std::vector<FlatNode> flatNodes;
-    std::vector<int> flatPositions;
+    struct FlatItem {
+        Point3D<float> min;
+        Point3D<float> max;
+        int32_t position = 0;
+    };
+    std::vector<FlatItem> flatItems;
 };
 
 }  // namespace Tessarin::Tools

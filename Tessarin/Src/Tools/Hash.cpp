@@ -72,7 +72,8 @@ uint32_t Hash::SpreadPosition(float x, float y, float z, uint32_t buckets)
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93ull;
     h ^= h >> 32;
-    return static_cast<uint32_t>(h % buckets);
+    // The high half of the mixed value scaled to the table: a multiplication where a remainder would divide.
+    return static_cast<uint32_t>(((h >> 32) * buckets) >> 32);
 }
 
 bool Hash::AllocateTable(int32_t& count)

@@ -37,6 +37,38 @@ float DistanceFromLine(const Point3D<float>& v, const Point3D<float>& d)
     return (v - Point3D<float>::ProjectOnto(v, d)).Length();
 }
 
+// Tells cheaply, in double precision and without a division or a root, of most spheres that DistanceFromLine
+// does not find them within their radius: those whose centres lie beyond the radius by far more than the float
+// rounding of that distance, which is a few float steps of the centre's distance from the origin. A direction whose
+// squared length is far from the float range's middle leaves every sphere to the exact test.
+class FarFromLine {
+public:
+    explicit FarFromLine(const Ray3D<float>& ray) : m_origin(ray.origin), m_direction(ray.direction)
+    {
+        const float squared = ray.direction.LengthSquared();
+        m_usable = squared >= 1e-30f && squared <= 1e30f;
+        m_inverseLength = m_usable ? 1.0 / m_direction.LengthSquared() : 0.0;
+    }
+
+    bool Passes(const Point3D<float>& center, float radius) const
+    {
+        if (!m_usable)
+            return false;
+        const Point3D<double> v = Point3D<double>(center) - m_origin;
+        const double along = v.Dot(m_direction), length = v.LengthSquared();
+        const double distance = length - along * along * m_inverseLength;
+        const double r = radius;
+        // (r + 1e-5 |v|)^2 is at most r^2 (1 + 1e-5) + |v|^2 (1e-5 + 1e-10).
+        return distance > r * r * (1 + 1e-5) + length * 1.0001e-5;
+    }
+
+private:
+    Point3D<double> m_origin;
+    Point3D<double> m_direction;
+    bool m_usable = false;
+    double m_inverseLength = 0;
+};
+
 // The axis with the largest extent; ties between the two largest fall to the later axis.
 Vector3D<float> SplitAxis(const Box3D<float>& b)
 {
@@ -224,27 +256,35 @@ void KDTreeForObjects::Flatten()
     flatItems.clear();
     if (nodes.empty() || nodes.front() == nullptr)
         return;
-    flatNodes.reserve(nodes.size());
-    // Depth first, each node's slot taken before its children's; the depth is bounded by the build's.
-    auto lay = [&](auto& self, const Node* node) -> int32_t {
-        const int32_t slot = static_cast<int32_t>(flatNodes.size());
-        flatNodes.emplace_back();
-        FlatNode flat;
-        flat.bounds = node->bounds;
+    flatNodes.reserve(nodes.size() / 2 + 1);
+    // Fills one child's place in entry slot: a leaf's run of items, or a new entry laid out depth first after it.
+    // The depth is bounded by the build's.
+    auto lay = [&](auto& self, int32_t slot, int k, const Node* node) -> void {
+        flatNodes[size_t(slot)].bounds[k] = node->bounds;
         if (!node->indices.empty()) {
-            flat.first = static_cast<int32_t>(flatItems.size());
+            const int32_t first = static_cast<int32_t>(flatItems.size());
             for (int i : node->indices)
-                if (IsRecord(i))
-                    flatItems.push_back({objects[size_t(i)], i});
-            flat.count = static_cast<int32_t>(flatItems.size()) - flat.first;
-        } else {
-            flat.upper = node->upper ? self(self, node->upper) : -1;
-            flat.lower = node->lower ? self(self, node->lower) : -1;
+                if (IsRecord(i)) {
+                    const ObjectSphere& s = objects[size_t(i)];
+                    flatItems.push_back({s.center, s.radius, i});
+                }
+            flatNodes[size_t(slot)].first[k] = first;
+            flatNodes[size_t(slot)].count[k] = static_cast<int32_t>(flatItems.size()) - first;
+            return;
         }
-        flatNodes[size_t(slot)] = flat;
-        return slot;
+        if (!node->upper && !node->lower)
+            return;
+        const int32_t entry = static_cast<int32_t>(flatNodes.size());
+        flatNodes.emplace_back();
+        flatNodes[size_t(slot)].first[k] = entry;
+        flatNodes[size_t(slot)].count[k] = kInterior;
+        if (node->upper)
+            self(self, entry, 0, node->upper);
+        if (node->lower)
+            self(self, entry, 1, node->lower);
     };
-    lay(lay, nodes.front());
+    flatNodes.emplace_back();
+    lay(lay, 0, 0, nodes.front());
 }
 
 Point3D<float> KDTreeForObjects::ComputeCenter(const std::vector<int>& positions)
@@ -266,34 +306,78 @@ Point3D<float> KDTreeForObjects::ComputeCenter(const std::vector<int>& positions
     return sum / static_cast<float>(n);
 }
 
-template <typename Touches, typename Hits>
-bool KDTreeForObjects::Collect(Touches touches, Hits hits, std::vector<int>& ids) const
+template <typename Passes, typename Touches, typename Hits>
+bool KDTreeForObjects::Collect(Passes passes, Touches touches, Hits hits, std::vector<int>& ids) const
 {
-    std::vector<int> found;
-    std::vector<int32_t> work = {0};
-    while (!work.empty()) {
-        const FlatNode& node = flatNodes[size_t(work.back())];
-        work.pop_back();
-        if (!touches(node.bounds))
-            continue;
-        if (node.count == 0) {
-            if (node.upper >= 0)
-                work.push_back(node.upper);
-            if (node.lower >= 0)
-                work.push_back(node.lower);
+    // Breadth first: what a step finds to enter is fetched ahead while the steps queued before it run. Each step
+    // keeps the step above it, and whether the exact test finds the query in its box and every box above (-1
+    // until asked).
+    struct Step {
+        int32_t first;
+        int32_t count;
+        int32_t parent;
+        int8_t child;
+        int8_t touched;
+    };
+    struct Found {
+        int32_t position;
+        int32_t step;
+    };
+    std::vector<Step> work;
+    std::vector<Found> found;
+    work.reserve(256);
+    work.push_back({0, kInterior, -1, 0, 1});
+    for (size_t next = 0; next < work.size(); ++next) {
+        const Step step = work[next];
+        if (step.count != kInterior) {
+            const FlatItem* item = flatItems.data() + step.first;
+            for (const FlatItem* end = item + step.count; item != end; ++item)
+                if (hits(item->center, item->radius))
+                    found.push_back({item->position, int32_t(next)});
             continue;
         }
-        const FlatItem* item = flatItems.data() + node.first;
-        for (const FlatItem* end = item + node.count; item != end; ++item)
-            if (hits(item->sphere))
-                found.push_back(item->position);
+        const FlatNode& node = flatNodes[size_t(step.first)];
+        for (int k = 0; k < 2; ++k) {
+            if (node.count[k] == 0 || !passes(node.bounds[k]))
+                continue;
+            if (node.count[k] == kInterior) {
+                __builtin_prefetch(&flatNodes[size_t(node.first[k])]);
+            } else {
+                const char* run = reinterpret_cast<const char*>(flatItems.data() + node.first[k]);
+                const size_t bytes = size_t(node.count[k]) * sizeof(FlatItem);
+                for (size_t at = 0; at < bytes; at += 64)
+                    __builtin_prefetch(run + at);
+            }
+            work.push_back({node.first[k], node.count[k], int32_t(next), int8_t(k), -1});
+        }
     }
-    // A sphere that straddles a split is listed on both sides: one sorted pass leaves every record once.
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    ids.reserve(found.size());
-    for (int i : found)
-        ids.push_back(objects[size_t(i)].id);
+    // Only the leaves that held a hit have their way down tested exactly, each node once.
+    std::vector<int32_t> chain;
+    auto touchedAll = [&](int32_t s) {
+        chain.clear();
+        for (; work[size_t(s)].touched < 0; s = work[size_t(s)].parent)
+            chain.push_back(s);
+        bool touched = work[size_t(s)].touched == 1;
+        for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+            Step& step = work[size_t(*c)];
+            touched = touched && touches(flatNodes[size_t(work[size_t(step.parent)].first)].bounds[step.child]);
+            step.touched = touched ? 1 : 0;
+        }
+        return touched;
+    };
+    // A sphere that straddles a split is listed on both sides: it counts once, when one of its leaves counts.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.position < b.position || (a.position == b.position && a.step < b.step);
+    });
+    for (size_t i = 0; i < found.size();) {
+        size_t end = i;
+        bool counted = false;
+        for (; end < found.size() && found[end].position == found[i].position; ++end)
+            counted = counted || touchedAll(found[end].step);
+        if (counted)
+            ids.push_back(objects[size_t(found[i].position)].id);
+        i = end;
+    }
     return !ids.empty();
 }
 
@@ -302,12 +386,26 @@ bool KDTreeForObjects::IntersectRay(const Ray3D<float>& ray, std::vector<int>& i
     ids.clear();
     if (flatNodes.empty())
         return false;
+    const LineBoxSorter sorter(ray);
+    const FarFromLine lines(ray);
+    // The walk drops only boxes that the line passes far from; the exact tests then decide the ways to the hits.
     return Collect(
         [&](const Box3D<float>& b) {
-            float t = 0;
-            return !b.IsEmpty() && !LinePassesFarFromBox(ray, b) && ray.IntersectBox(b, t);
+            return !b.IsEmpty() &&
+                   !sorter.Misses(b.GetPosition(), Point3D<float>(b.GetMaxX(), b.GetMaxY(), b.GetMaxZ()));
         },
-        [&](const ObjectSphere& s) { return DistanceFromLine(s.center - ray.origin, ray.direction) < s.radius; },
+        [&](const Box3D<float>& b) {
+            if (b.IsEmpty())
+                return false;
+            const LineBoxSorter::Answer answer = sorter.Sort(b);
+            if (answer != LineBoxSorter::kUnsure)
+                return answer == LineBoxSorter::kMeets;
+            float t = 0;
+            return !LinePassesFarFromBox(ray, b) && ray.IntersectBox(b, t);
+        },
+        [&](const Point3D<float>& center, float radius) {
+            return !lines.Passes(center, radius) && DistanceFromLine(center - ray.origin, ray.direction) < radius;
+        },
         ids);
 }
 
@@ -322,9 +420,10 @@ bool KDTreeForObjects::IntersectPlane(const Ray3D<float>& plane, const Math::Mat
         return false;
     const Ray3D<float> local(inverse.TransformRay(plane.ToLine3D()));
     return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(local, b); },
-                   [&](const ObjectSphere& s) {
-                       const Point3D<float> v = s.center - local.origin;
-                       return Point3D<float>::ProjectOnto(v, local.direction).Length() < s.radius;
+                   [](const Box3D<float>&) { return true; },
+                   [&](const Point3D<float>& center, float radius) {
+                       const Point3D<float> v = center - local.origin;
+                       return Point3D<float>::ProjectOnto(v, local.direction).Length() < radius;
                    },
                    ids);
 }

@@ -86,7 +86,7 @@ void Octree::FreeMemory()
         delete node;
     nodes.clear();
     flatNodes.clear();
-    flatPositions.clear();
+    flatItems.clear();
     bounds = Box3D<float>();
 }
 
@@ -168,7 +168,7 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
         BuildNodes(slabs);
         bounds = common;
         try {
-            Flatten();
+            Flatten(records);
         } catch (const std::bad_alloc&) {
             FreeMemory();
             throw;
@@ -277,13 +277,15 @@ Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32
     return node;
 }
 
-void Octree::Flatten()
+void Octree::Flatten(const std::vector<ObjectBox>& records)
 {
     flatNodes.clear();
-    flatPositions.clear();
+    flatItems.clear();
     if (!root)
         return;
     flatNodes.reserve(nodes.size());
+    // The root counts every listed position.
+    flatItems.reserve(size_t(root->count));
     struct Pending {
         const OctNode* node;
         int32_t slot;
@@ -297,8 +299,11 @@ void Octree::Flatten()
         flat.bounds = p.node->bounds;
         if (p.node->list) {
             flat.leaf = true;
-            flat.first = static_cast<int32_t>(flatPositions.size());
-            flatPositions.insert(flatPositions.end(), p.node->list->begin(), p.node->list->end());
+            flat.first = static_cast<int32_t>(flatItems.size());
+            for (int position : *p.node->list) {
+                const ObjectBox& r = records[size_t(position)];
+                flatItems.push_back({r.min, r.max, position});
+            }
             flat.count = static_cast<int32_t>(p.node->list->size());
         } else {
             for (int k = 0; k < 8; ++k) {
@@ -314,32 +319,34 @@ void Octree::Flatten()
     }
 }
 
-template <typename Touches>
-bool Octree::Collect(Touches touches, std::vector<int>& positions) const
+template <typename Touches, typename Keep>
+bool Octree::Collect(Touches touches, Keep keep, std::vector<int>& positions) const
 {
     positions.clear();
     if (flatNodes.empty())
         return false;
-    bool any = false;
+    // Breadth first: the nodes queued are fetched ahead while the ones before them are decided.
     std::vector<int32_t> work;
-    work.reserve(128);
+    work.reserve(256);
     work.push_back(0);
-    while (!work.empty()) {
-        const FlatNode& node = flatNodes[size_t(work.back())];
-        work.pop_back();
+    for (size_t next = 0; next < work.size(); ++next) {
+        const FlatNode& node = flatNodes[size_t(work[next])];
         if (!touches(node.bounds))
             continue;
         if (node.leaf) {
-            const int* first = flatPositions.data() + node.first;
-            positions.insert(positions.end(), first, first + node.count);
-            any = any || node.count > 0;
+            const FlatItem* first = flatItems.data() + node.first;
+            for (const FlatItem* item = first; item != first + node.count; ++item)
+                if (keep(*item))
+                    positions.push_back(item->position);
             continue;
         }
         for (int32_t child : node.children)
-            if (child >= 0)
+            if (child >= 0) {
+                __builtin_prefetch(&flatNodes[size_t(child)]);
                 work.push_back(child);
+            }
     }
-    if (!any)
+    if (positions.empty())
         return false;
     // Neighbouring cells list the objects that straddle them each: one sorted pass leaves every position once.
     std::sort(positions.begin(), positions.end());
@@ -347,19 +354,39 @@ bool Octree::Collect(Touches touches, std::vector<int>& positions) const
     return !positions.empty();
 }
 
-bool Octree::IntersectRay(const Ray3D<float>& ray, std::vector<int>& positions) const
+template <typename Keep>
+bool Octree::Search(const Ray3D<float>& ray, Keep keep, std::vector<int>& positions) const
 {
+    const LineBoxSorter sorter(ray);
     return Collect(
         [&](const Box3D<float>& b) {
+            const LineBoxSorter::Answer answer = sorter.Sort(b);
+            if (answer != LineBoxSorter::kUnsure)
+                return answer == LineBoxSorter::kMeets;
             float t = 0;
             return !LinePassesFarFromBox(ray, b) && ray.IntersectBox(b, t);
         },
+        keep, positions);
+}
+
+bool Octree::IntersectRay(const Ray3D<float>& ray, std::vector<int>& positions) const
+{
+    return Search(ray, [](const FlatItem&) { return true; }, positions);
+}
+
+bool Octree::IntersectRayObjects(const Ray3D<float>& ray, std::vector<int>& positions) const
+{
+    const LineBoxSorter sorter(ray);
+    return Search(
+        ray,
+        [&](const FlatItem& item) { return !sorter.Misses(item.min, item.max); },
         positions);
 }
 
 bool Octree::IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positions) const
 {
-    return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(plane, b); }, positions);
+    return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(plane, b); }, [](const FlatItem&) { return true; },
+                   positions);
 }
 
 int64_t Octree::GetMemorySize() const
