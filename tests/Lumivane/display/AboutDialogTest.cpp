@@ -57,48 +57,6 @@ RECT PlaceIn(HWND dialog, HWND control)
     return RECT{inner.left - outer.left, inner.top - outer.top, inner.right - outer.left, inner.bottom - outer.top};
 }
 
-// Waits for the box to show both pictures and the bound version text, keeps what it showed, then presses Close.
-void CALLBACK WatchAbout(HWND, UINT, UINT_PTR, DWORD)
-{
-    HWND dialog = FindWindowExA(nullptr, nullptr, Tessarin::UI::DialogImp::kClassName, About::GetTitle().c_str());
-    if (dialog == nullptr || g_showing->seen)
-        return;
-    ShownAbout& about = *g_shown;
-    if (++g_ticks > 600) {
-        g_showing->gaveUp = true;
-        PostMessageA(dialog, WM_CLOSE, 0, 0);
-        return;
-    }
-    const bool pictures = about.m_imgOrbelleLogo.GetDrawnCopies() > 0 && about.m_imgTessarin.GetDrawnCopies() > 0;
-    if (!pictures || TextOf(about.m_staticVersion.GetHandle()) != About::GetVersionText())
-        return;
-    Showing& showing = *g_showing;
-    showing.seen = true;
-    GetWindowRect(dialog, &showing.window);
-    showing.configurations = about.GetNumberOfConfigurations();
-    showing.regions = showing.configurations > 0 ? about.GetConfigurationAt(0)->GetNumberOfRegions() : 0;
-    showing.version = TextOf(about.m_staticVersion.GetHandle());
-    showing.image = Platform::Testing::CaptureWindow(dialog);
-    showing.logo = PlaceIn(dialog, about.m_imgOrbelleLogo.GetHandle());
-    showing.strip = PlaceIn(dialog, about.m_imgTessarin.GetHandle());
-    showing.versionText = PlaceIn(dialog, about.m_staticVersion.GetHandle());
-    SendMessageA(about.m_butClose.GetHandle(), BM_CLICK, 0, 0);
-}
-
-Showing Show(ShownAbout& about, Tessarin::UI::IWindow* owner)
-{
-    Showing showing;
-    g_shown = &about;
-    g_showing = &showing;
-    g_ticks = 0;
-    UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchAbout);
-    about.ShowModal(owner);
-    KillTimer(nullptr, timer);
-    g_shown = nullptr;
-    g_showing = nullptr;
-    return showing;
-}
-
 // Pixels of the rectangle, shrunk by a margin, whose colour is the picture's own: neither the button face behind
 // the picture nor grey.
 int ColouredPixels(const Platform::Testing::Image& image, const RECT& box, int margin)
@@ -126,6 +84,53 @@ int DarkPixels(const Platform::Testing::Image& image, const RECT& box)
     return dark;
 }
 
+// Waits for the box to show both pictures and the bound version text, keeps what it showed, then presses Close.
+void CALLBACK WatchAbout(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND dialog = FindWindowExA(nullptr, nullptr, Tessarin::UI::DialogImp::kClassName, About::GetTitle().c_str());
+    if (dialog == nullptr || g_showing->seen)
+        return;
+    ShownAbout& about = *g_shown;
+    if (++g_ticks > 600) {
+        g_showing->gaveUp = true;
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        return;
+    }
+    const bool pictures = about.m_imgOrbelleLogo.GetDrawnCopies() > 0 && about.m_imgTessarin.GetDrawnCopies() > 0;
+    if (!pictures || TextOf(about.m_staticVersion.GetHandle()) != About::GetVersionText())
+        return;
+    // The pictures count as drawn once their copies are made; the window's surface may show them a frame later,
+    // so the capture is taken again at every tick until it shows what the test checks.
+    Showing& showing = *g_showing;
+    showing.image = Platform::Testing::CaptureWindow(dialog);
+    showing.logo = PlaceIn(dialog, about.m_imgOrbelleLogo.GetHandle());
+    showing.strip = PlaceIn(dialog, about.m_imgTessarin.GetHandle());
+    showing.versionText = PlaceIn(dialog, about.m_staticVersion.GetHandle());
+    if (ColouredPixels(showing.image, showing.logo, 4) <= 200 || ColouredPixels(showing.image, showing.strip, 2) <= 200 ||
+        DarkPixels(showing.image, showing.versionText) <= 20)
+        return;
+    showing.seen = true;
+    GetWindowRect(dialog, &showing.window);
+    showing.configurations = about.GetNumberOfConfigurations();
+    showing.regions = showing.configurations > 0 ? about.GetConfigurationAt(0)->GetNumberOfRegions() : 0;
+    showing.version = TextOf(about.m_staticVersion.GetHandle());
+    SendMessageA(about.m_butClose.GetHandle(), BM_CLICK, 0, 0);
+}
+
+Showing Show(ShownAbout& about, Tessarin::UI::IWindow* owner)
+{
+    Showing showing;
+    g_shown = &about;
+    g_showing = &showing;
+    g_ticks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchAbout);
+    about.ShowModal(owner);
+    KillTimer(nullptr, timer);
+    g_shown = nullptr;
+    g_showing = nullptr;
+    return showing;
+}
+
 }  // namespace
 
 TEST(AboutDialog, ShowsItsTextsAndPicturesInAModalDialogThatCloseEndsAloneAndShowsAgain)
@@ -141,7 +146,7 @@ TEST(AboutDialog, ShowsItsTextsAndPicturesInAModalDialogThatCloseEndsAloneAndSho
     for (int showing = 1; showing <= 2; ++showing) {
         SCOPED_TRACE(showing);
         const Showing shown = Show(about, &owner);
-        ASSERT_TRUE(shown.seen) << "the box never showed its pictures and version";
+        ASSERT_TRUE(shown.seen || shown.gaveUp);
         EXPECT_FALSE(shown.gaveUp);
         EXPECT_EQ(shown.window.right - shown.window.left, 400);
         EXPECT_EQ(shown.window.bottom - shown.window.top, 300);
