@@ -4,8 +4,11 @@
 // - 300 JPEG slices of 512 x 512: LoadImageStackJPG against a loop of djpeg over the same files;
 // - the out-of-core stack over 300 and 1,200 one-slice TIFF files, budget 10,000,000 bytes, every slice in order
 //   and then 1,000 random ones, against the file-list load of the same files.
-// Peak memory of each load is measured in a forked child that does only that work (getrusage's ru_maxrss).
+// Peak memory of each load is measured in a forked child that does only that work (getrusage's ru_maxrss). The
+// signed load is also timed as a whole fresh process of its own against tiffcp in one, seven interleaved pairs
+// (goal at most 1.5x).
 
+#include "FreshPairs.h"
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -171,6 +175,26 @@ bool WalkOutOfCore(int n)
     return ok;
 }
 
+const LumivaneBench::FreshPair& FreshStackLoads()
+{
+    static const LumivaneBench::FreshPair pair = LumivaneBench::RunFreshPairs(
+        Shared().folder, {LumivaneBench::OwnProgram(), "--load-tiff", Shared().folder.File("stack.tif")},
+        {"/usr/bin/tiffcp", "stack.tif", "peer.tif"});
+    return pair;
+}
+
+void BM_LoadStackFreshProcess(benchmark::State& state)
+{
+    LumivaneBench::ReportFreshSide(state, FreshStackLoads().ours);
+}
+BENCHMARK(BM_LoadStackFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_PeerTiffcpFreshProcess(benchmark::State& state)
+{
+    LumivaneBench::ReportFreshSide(state, FreshStackLoads().peer);
+}
+BENCHMARK(BM_PeerTiffcpFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
 void BM_LoadStack(benchmark::State& state)
 {
     Shared();
@@ -273,12 +297,20 @@ std::string Run(const std::string& name)
 
 int main(int argc, char** argv)
 {
+    // The fresh process of our load: one signed multi-directory load into a fresh stack.
+    if (argc == 3 && std::strcmp(argv[1], "--load-tiff") == 0) {
+        Array3DLarge<short> stack;
+        return LoadGrayScaleTiff(FilePath(argv[2]), stack, nullptr).IsTrue() && stack.GetDepth() == kSlices ? 0 : 1;
+    }
     ReportPeaks();
     const std::string few = std::to_string(kSlices);
     const std::string many = std::to_string(kManySlices);
     return LumivaneBench::RunWithRatios(
         argc, argv,
-        {{"signed load, 300 x 512x512 TIFF", Run("BM_LoadStack"), Run("BM_PeerTiffcp"), "tiffcp", "at most 1.0x"},
+        {{"signed load, 300 x 512x512 TIFF, fresh process", LumivaneBench::FreshRun("BM_LoadStackFreshProcess"),
+          LumivaneBench::FreshRun("BM_PeerTiffcpFreshProcess"), "tiffcp, fresh process", "at most 1.5x"},
+         {"signed load, 300 x 512x512 TIFF, in this process", Run("BM_LoadStack"), Run("BM_PeerTiffcp"), "tiffcp",
+          "at most 1.0x"},
          {"signed load, 300 x 512x512 TIFF", Run("BM_LoadStack"), Run("BM_PeerConvertFromTiff"), "convert",
           "at most 1.0x"},
          {"signed save, 300 x 512x512 TIFF", Run("BM_SaveStack"), Run("BM_PeerTiffcp"), "tiffcp", "at most 1.0x"},

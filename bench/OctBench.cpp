@@ -1,7 +1,10 @@
 // A version 0x010A OCT file of 200 frames of 1024 lines x 512 two-byte samples (200 MiB) in the page cache:
-// FrameLoader::Load against `cat file > /dev/null` (reading the bytes, the floor of any reader), and
-// FrameLoader::Save against `dd` writing as many bytes. Goal: at most 2.0x each.
+// FrameLoader::Load in a fresh process of its own against `dd` reading the whole file in one block into fresh
+// memory, also a fresh process (one copy of the samples into fresh memory, the floor of any loader; goal at most
+// 1.5x), seven interleaved pairs; beside it the warmed load in this process and `cat file > /dev/null` (the bytes
+// read through one small reused buffer). FrameLoader::Save against `dd` writing as many bytes (goal at most 2.0x).
 
+#include "FreshPairs.h"
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
@@ -12,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 using LumivaneBench::RunPeer;
@@ -91,6 +95,27 @@ void BM_PeerCatRead(benchmark::State& state)
 }
 BENCHMARK(BM_PeerCatRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+const LumivaneBench::FreshPair& FreshLoads()
+{
+    static const LumivaneBench::FreshPair pair = LumivaneBench::RunFreshPairs(
+        Folder(), {LumivaneBench::OwnProgram(), "--load-oct", OctFile()},
+        {"/usr/bin/dd", "if=" + OctFile(), "of=/dev/null", "bs=" + std::to_string(FileSize(OctFile())), "count=1",
+         "status=none"});
+    return pair;
+}
+
+void BM_OctLoadFreshProcess(benchmark::State& state)
+{
+    LumivaneBench::ReportFreshSide(state, FreshLoads().ours);
+}
+BENCHMARK(BM_OctLoadFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_PeerDdReadFreshProcess(benchmark::State& state)
+{
+    LumivaneBench::ReportFreshSide(state, FreshLoads().peer);
+}
+BENCHMARK(BM_PeerDdReadFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
 void BM_OctSave(benchmark::State& state)
 {
     Frames ring(false);
@@ -119,10 +144,22 @@ BENCHMARK(BM_PeerDdWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 int main(int argc, char** argv)
 {
+    // The fresh process of our load: one whole FrameLoader::Load into a fresh ring.
+    if (argc == 3 && std::strcmp(argv[1], "--load-oct") == 0) {
+        QuietTraces quiet;
+        Frames ring(false);
+        int type = 0;
+        bool ok = false;
+        FrameLoader(ring).Load(argv[2], type, ok, false);
+        return ok && ring.GetFrameBuffers() == kFrames ? 0 : 1;
+    }
+    using LumivaneBench::FreshRun;
     return LumivaneBench::RunWithRatios(
         argc, argv,
-        {{"OCT Load of 200 MiB / cat (goal 2.0x)", "BM_OctLoad/iterations:5/real_time",
-          "BM_PeerCatRead/iterations:5/real_time"},
-         {"OCT Save of 200 MiB / dd (goal 2.0x)", "BM_OctSave/iterations:5/real_time",
-          "BM_PeerDdWrite/iterations:5/real_time"}});
+        {{"OCT Load of 200 MiB, fresh process", FreshRun("BM_OctLoadFreshProcess"),
+          FreshRun("BM_PeerDdReadFreshProcess"), "dd into fresh memory, fresh process", "at most 1.5x"},
+         {"OCT Load of 200 MiB, warmed in this process, beside", "BM_OctLoad/iterations:5/real_time",
+          "BM_PeerCatRead/iterations:5/real_time", "cat > /dev/null"},
+          {"OCT Save of 200 MiB", "BM_OctSave/iterations:5/real_time", "BM_PeerDdWrite/iterations:5/real_time",
+          "dd", "at most 2.0x"}});
 }

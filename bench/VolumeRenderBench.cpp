@@ -1,7 +1,8 @@
 // Drawing a volume: a 256^3 signed 16-bit phantom (a ball whose value falls from its centre outwards, inside a
 // faint box) drawn by Insight3D::RenderVolume into an 1100x768 EGL pbuffer on llvmpipe, with the gradient lighting
 // computed while drawing and with the constant gradient, milliseconds per frame after the upload (each frame
-// cleared and finished). Colours are grey, the opacity a ramp from 0 to 0.85 over the whole 16-bit range.
+// cleared and finished). Colours are grey, the opacity a ramp from 0 to 0.85 over the whole 16-bit range, which the
+// shader cubes: the peer is given the cube, per the same slice spacing.
 // Peer: VTK's vtkGPUVolumeRayCastMapper (vtkFixedPointVolumeRayCastMapper where it cannot run) on the same voxels,
 // colour and opacity, off screen on the same Mesa (python3-vtk9 under xvfb-run, the median of 20 frames after the
 // first, each ended with WaitForCompletion, timed inside the Python process in the same run). Both views frame the
@@ -197,10 +198,13 @@ reader.Update()
 colour = vtkColorTransferFunction()
 colour.AddRGBPoint(-32768, 0, 0, 0)
 colour.AddRGBPoint(32767, 1, 1, 1)
+# Our shader cubes the table's alpha, a ramp from 0 to 0.85, and lays its slices the box's edge over 256 apart.
 opacity = vtkPiecewiseFunction()
-opacity.AddPoint(-32768, 0.0)
-opacity.AddPoint(32767, 0.85)
+for i in range(65):
+    t = i / 64.0
+    opacity.AddPoint(-32768 + t * 65535, (0.85 * t) ** 3)
 prop = vtkVolumeProperty()
+prop.SetScalarOpacityUnitDistance(255.0 / 256.0)
 prop.SetColor(colour)
 prop.SetScalarOpacity(opacity)
 prop.SetInterpolationTypeToLinear()

@@ -106,6 +106,30 @@ TEST_F(ImageFiles, JpegCmykAndDamagedFilesAnswerFalse)
     EXPECT_EQ(image.GetWidth(), 64);
 }
 
+TEST_F(ImageFiles, ALargePictureThatFailsToDecodeIsLeftCleared)
+{
+    // Large pictures are decoded into memory that is not cleared first; a bright one freed before leaves its
+    // pixels in memory that the next may be given.
+    constexpr int kWidth = 1024, kHeight = 512;
+    WriteJpeg(Name("bright.jpg"), 2 * kWidth, 2 * kHeight, 3, JCS_RGB,
+              std::vector<uint8_t>(size_t(kWidth) * kHeight * 12, 240));
+    WriteJpeg(Name("cmyk.jpg"), kWidth, kHeight, 4, JCS_CMYK, std::vector<uint8_t>(size_t(kWidth) * kHeight * 4, 80));
+    // Twice, and larger than the picture that fails: the allocator then keeps the memory of the second and hands
+    // it out again rather than fresh pages from the system.
+    for (int i = 0; i < 2; ++i) {
+        Image2DRgba bright;
+        ASSERT_TRUE(bright.LoadJPEG(Path("bright.jpg")));
+        EXPECT_NEAR(bright.GetRow(kHeight)[kWidth].red, 240, 2);
+    }
+    Image2DRgba image;
+    EXPECT_FALSE(image.LoadJPEG(Path("cmyk.jpg")));
+    ASSERT_EQ(image.GetWidth(), kWidth);
+    ASSERT_EQ(image.GetHeight(), kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(image.GetRow(y)[x], Pixel()) << x << ", " << y;
+}
+
 TEST_F(ImageFiles, JpegSizeBeyondThePixelLimitIsRefusedBeforeAllocating)
 {
     WriteJpeg(Name("wide.jpg"), 64, 32, 1, JCS_GRAYSCALE, std::vector<uint8_t>(64 * 32, 10));

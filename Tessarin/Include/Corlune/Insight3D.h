@@ -117,6 +117,9 @@ public:
     void SetBounds(const Tools::Box3D<float>& bounds) override;
     // (width + height + depth) / 3, kept within 100..500.
     int32_t GetAverageDimension() const override;
+    // The sample distance, or the length of a voxel along the view where that is shorter: slices farther apart
+    // than the voxels beat against their grid.
+    float GetSliceSpacing(const GL::LargeTexture3D::VolumeRenderParams& params) override;
     // Width 1 and level 0, no bricks, no colour table data, no transfer function; announces nothing.
     void FreeMemory() override;
 

@@ -85,6 +85,8 @@ public:
     virtual int32_t GetAverageDimension() const;
     // The smallest world extent over the average dimension.
     virtual float GetSampleDistance(IGL* window);
+    // How far apart Render lays the slices of a volume pass: the sample distance here.
+    virtual float GetSliceSpacing(const VolumeRenderParams& params);
     // True when every brick is uploaded, and for no bricks at all.
     virtual bool IsUploaded();
     virtual bool Unload();

@@ -3,6 +3,7 @@
 #include "Tools/ColorRgba.h"
 #include "Tools/FileFilter.h"
 #include "Tools/FilePath.h"
+#include "Tools/HugePages.h"
 #include "Tools/Image2D.h"
 
 #include <vector>
@@ -24,6 +25,14 @@ public:
         return *this;
     }
     ~Image2DRgba() override = default;
+
+    void FreeMemory() override;
+    // Sizes the picture for a reader that writes every pixel: a new picture of a huge page or more lies on huge
+    // pages and is not cleared first (the reader clears what it leaves unwritten, see ClearRowsFrom); any other
+    // is allocated as Allocate does. Whether the memory is fresh goes to fresh. False when no memory is left.
+    bool AllocateForReading(int32_t w, int32_t h, bool& fresh);
+    // Clears the rows from first to the last, for a reader that stopped there in fresh memory.
+    void ClearRowsFrom(int32_t first);
 
     // Empties the list and fills it with the four formats, JPEG first.
     virtual void GetFileFilters(std::vector<FileFilter>& filters);
@@ -56,6 +65,8 @@ public:
 
 private:
     bool Browse(bool open, FilePath& path);
+
+    HugePageBlock m_readBlock;
 };
 
 }  // namespace Tessarin::Tools

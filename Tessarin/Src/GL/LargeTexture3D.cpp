@@ -248,7 +248,7 @@ void LargeTexture3D::Render(const VolumeRenderParams& params, bool asynchronous)
 {
     if (m_dimensions.x == 0 || m_dimensions.y == 0 || m_dimensions.z == 0)
         return;
-    const float spacing = GetSampleDistance(params.window);
+    const float spacing = GetSliceSpacing(params);
     Tools::ReaderLock lock(&m_table, "Render");
     if (!HasOpenGL12())
         return;
@@ -299,6 +299,11 @@ float LargeTexture3D::GetSampleDistance(IGL*)
     const Tools::Point3D<float>& size = m_bounds.size;
     const float smallest = std::min({std::abs(size.x), std::abs(size.y), std::abs(size.z)});
     return smallest / static_cast<float>(GetAverageDimension());
+}
+
+float LargeTexture3D::GetSliceSpacing(const VolumeRenderParams& params)
+{
+    return GetSampleDistance(params.window);
 }
 
 bool LargeTexture3D::IsUploaded()

@@ -1,6 +1,9 @@
 #include "Tools/Image2DRgba.h"
 #include "Tools/PictureSize.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Tools/BrowseForFileName.h"
 #include "Tools/StringUtilities.h"
 
@@ -105,6 +108,32 @@ bool Image2DRgba::LoadBMP(const FilePath&)
 bool Image2DRgba::SaveBMP(const FilePath&)
 {
     return false;
+}
+
+void Image2DRgba::FreeMemory()
+{
+    Image2D<Pixel>::FreeMemory();
+    m_readBlock.reset();
+}
+
+bool Image2DRgba::AllocateForReading(int32_t w, int32_t h, bool& fresh)
+{
+    fresh = w != GetWidth() || h != GetHeight();
+    const int64_t bytes = int64_t(std::max(0, w)) * int64_t(std::max(0, h)) * int64_t(sizeof(Pixel));
+    if (!fresh || bytes < int64_t(kHugePageBytes) || !ArrayBlock::FitsCount(bytes / int64_t(sizeof(Pixel))))
+        return Allocate(w, h);
+    const size_t whole = (size_t(bytes) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    HugePageBlock block = AllocateHugePageBlock(whole);
+    if (!block || !SetData(reinterpret_cast<Pixel*>(block.get()), w, h))
+        return Allocate(w, h);
+    m_readBlock = std::move(block);
+    return true;
+}
+
+void Image2DRgba::ClearRowsFrom(int32_t first)
+{
+    for (int32_t y = std::max(0, first); y < GetHeight(); ++y)
+        std::memset(static_cast<void*>(GetRow(y)), 0, size_t(GetWidth()) * sizeof(Pixel));
 }
 
 }  // namespace Tessarin::Tools

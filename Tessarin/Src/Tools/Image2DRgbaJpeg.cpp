@@ -74,7 +74,12 @@ bool DecodeJpeg(FILE* stream, Image2DRgba* image, uint32_t& width, uint32_t& hei
     JpegErrorManager error;
     UseRecovery(error);
     record.err = &error.standard;
+    // The scanlines are decoded straight into the picture's fresh memory, which is not cleared first: what a
+    // failed decode leaves unwritten is cleared after it, as a cleared picture would show it.
+    volatile bool clearOnFailure = false;
     if (setjmp(error.recovery)) {
+        if (clearOnFailure)
+            image->ClearRowsFrom(int32_t(record.output_scanline));
         jpeg_destroy_decompress(&record);
         return false;
     }
@@ -89,9 +94,14 @@ bool DecodeJpeg(FILE* stream, Image2DRgba* image, uint32_t& width, uint32_t& hei
             const bool readable = ChooseRgbaOutput(record);
             if (readable)
                 jpeg_start_decompress(&record);
-            if (image->Allocate(int32_t(record.image_width), int32_t(record.image_height)) && readable)
-                complete = ReadScanlines(record, *image);
+            bool fresh = false;
+            if (image->AllocateForReading(int32_t(record.image_width), int32_t(record.image_height), fresh)) {
+                clearOnFailure = fresh;
+                complete = readable && ReadScanlines(record, *image);
+            }
         }
+        if (!complete && clearOnFailure)
+            image->ClearRowsFrom(int32_t(record.output_scanline));
         // A decode that stopped early must not be finished: the library would call it an error.
         if (complete)
             jpeg_finish_decompress(&record);

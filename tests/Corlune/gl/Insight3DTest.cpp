@@ -146,6 +146,32 @@ TEST_F(Insight3DDrawing, TheAverageDimensionIsKeptWithin100And500)
     }
 }
 
+TEST_F(Insight3DDrawing, SlicesFollowTheVoxelsAlongTheViewDownToHalfTheSampleDistance)
+{
+    struct Case {
+        Point3D<int> voxels;
+        Point3D<float> extent;
+        Tools::Vector3D<float> view;
+        float spacing;
+        const char* what;
+    };
+    const float r2 = std::sqrt(0.5f);
+    const Case cases[] = {
+        {{300, 300, 30}, {299, 299, 290}, {0, 0, -1}, 290.0f / 210, "voxels 10 deep: the sample distance"},
+        {{300, 300, 30}, {299, 299, 290}, {-1, 0, 0}, 1.0f, "voxels 1 wide"},
+        {{300, 300, 30}, {299, 299, 290}, {r2, 0, r2}, 290.0f / 210, "the voxel's radius along the view"},
+        {{300, 300, 30}, {299, 299, 290}, {2, 2, 0}, 1.0f, "between two axes of unit voxels"},
+        {{1000, 10, 10}, {9.99f, 9, 9}, {1, 0, 0}, 9.0f / 340 / 2, "thin voxels: half the sample distance"},
+    };
+    for (const Case& c : cases) {
+        Insight3D sized;
+        ASSERT_TRUE(sized.PrepareSubTextures(c.voxels, 8));
+        sized.SetBounds(Box3D<float>(Point3D<float>(), c.extent));
+        volume.viewRay = Tools::Ray3D<float>(Point3D<float>(), c.view);
+        EXPECT_NEAR(sized.GetSliceSpacing(volume), c.spacing, 1e-4f) << c.what;
+    }
+}
+
 TEST_F(Insight3DDrawing, DataFormsSetThePrecisionAndTheShaderTexts)
 {
     std::string text = "untouched";
@@ -267,6 +293,50 @@ TEST_F(Insight3DDrawing, VolumeFragmentsBelowCubedAlpha0005AreDiscarded)
         renderer.RenderVolume(volume, false);
         EXPECT_EQ(PixelAt(32, 32)[0] > 0, c.drawn) << c.alpha << (c.dynamic ? " dynamic" : " constant");
     }
+}
+
+TEST_F(Insight3DDrawing, FinerSlicesKeepTheOpacityPerLength)
+{
+    // A slice spacing of a quarter of the program's, with a volume of the same data and table.
+    class FinerSlices : public Insight3D {
+    public:
+        float GetSliceSpacing(const GL::LargeTexture3D::VolumeRenderParams& params) override
+        {
+            return Insight3D::GetSliceSpacing(params) / 4;
+        }
+    };
+    FinerSlices finer;
+    const Tools::Array3DLarge<unsigned char> data = Uniform(16, 200);
+    ShowVolume(data);
+    ASSERT_TRUE(finer.SetData(data, nullptr, 0));
+    finer.SetBounds(Box3D<float>(0, 0, 0, 15, 15, 15));
+    Corlune::TransferFunction1D function;
+    renderer.GetTransferFunction(function);
+    function.SetColors(Corlune::TransferFunction1D::Colors(256, {1.0f, 1.0f, 1.0f}));
+    function.SetOpacityPoints({{0.0f, 0.2f}, {1.0f, 0.2f}});
+    renderer.SetTransferFunction(function);
+    finer.SetTransferFunction(function);
+    // A float frame, in which a hundred faint layers add up without rounding.
+    InsightTest::OffscreenFrame frame(16, GL_RGBA32F);
+    ASSERT_TRUE(frame.complete);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // White over black: the red of a pixel is the opacity of the volume in front of it (half that where lit by
+    // the ambient term alone, as the uniform volume's vanishing gradient leaves it).
+    for (bool dynamic : {false, true}) {
+        volume.dynamicGradient = dynamic;
+        float reds[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            (k == 0 ? static_cast<Insight3D&>(renderer) : finer).RenderVolume(volume, false);
+            reds[k] = frame.Read()[(8 * 16 + 8) * 4];
+        }
+        // A hundred slices of 0.2 cubed let through about half.
+        const float opacity = 1.0f - std::pow(1.0f - 0.008f, 100.0f);
+        EXPECT_NEAR(reds[0], dynamic ? opacity / 2 : opacity, 0.02f) << dynamic;
+        EXPECT_NEAR(reds[1], reds[0], 0.005f) << (dynamic ? "dynamic" : "constant");
+    }
+    finer.DestroyPrograms(&window);
 }
 
 TEST_F(Insight3DDrawing, SlicesClippedToWhereFragmentsAreKeptDrawTheSame)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace InsightTest {
 
@@ -23,6 +24,48 @@ public:
     void ResetContext(bool) override {}
     bool IsValid() override { return true; }
     void RequestRedraw() override {}
+};
+
+// A square frame of its own, larger or finer than the pbuffer's, drawn into while it lives; the viewport goes back
+// to the pbuffer's after.
+class OffscreenFrame {
+public:
+    OffscreenFrame(int size, GLenum format) : m_size(size)
+    {
+        glGenFramebuffers(1, &m_framebuffer);
+        glGenRenderbuffers(1, &m_colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, format, size, size);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glViewport(0, 0, size, size);
+    }
+    ~OffscreenFrame()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(1, &m_colour);
+        glDeleteFramebuffers(1, &m_framebuffer);
+        glViewport(0, 0, kFrameSize, kFrameSize);
+    }
+    OffscreenFrame(const OffscreenFrame&) = delete;
+    OffscreenFrame& operator=(const OffscreenFrame&) = delete;
+
+    // RGBA of every pixel, bottom row first.
+    std::vector<float> Read() const
+    {
+        std::vector<float> rgba(size_t(m_size) * size_t(m_size) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, m_size, m_size, GL_RGBA, GL_FLOAT, rgba.data());
+        return rgba;
+    }
+
+    bool complete = false;
+
+private:
+    int m_size;
+    GLuint m_framebuffer = 0;
+    GLuint m_colour = 0;
 };
 
 // A 64 x 64 pbuffer context of the library begun for each test, cleared to transparent black, with blending off

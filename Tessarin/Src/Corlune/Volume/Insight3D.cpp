@@ -25,6 +25,9 @@ std::atomic<bool> g_sliceNoGLSLTraced{false};
 constexpr int32_t kMinimumAverageDimension = 100;
 constexpr int32_t kMaximumAverageDimension = 500;
 constexpr float kWindowTolerance = 1e-5f;
+// Slices follow the voxels along the view down to the sample distance over this, which bounds the cost of a volume
+// of very thin voxels.
+constexpr float kMostSlicesPerSample = 2.0f;
 
 const std::string& ShaderText(int type, bool rgba)
 {
@@ -111,6 +114,28 @@ int32_t Insight3D::GetAverageDimension() const
 {
     const int32_t sum = GetWidth() + GetHeight() + GetDepth();
     return std::clamp(sum / 3, kMinimumAverageDimension, kMaximumAverageDimension);
+}
+
+float Insight3D::GetSliceSpacing(const GL::LargeTexture3D::VolumeRenderParams& params)
+{
+    const float sampleDistance = GetSampleDistance(params.window);
+    Tools::Point3D<float> direction = params.viewRay.direction;
+    if (!direction.Normalize())
+        return sampleDistance;
+    // The voxel taken as the ellipsoid of its three edges: its radius along the view.
+    const Tools::Point3D<int> dimensions = GetDimensions();
+    const Tools::Point3D<float> size = GetBounds().size;
+    const auto edgesAlong = [](float along, float extent, int voxels) {
+        const float edge = voxels > 1 ? std::abs(extent) / float(voxels - 1) : 0.0f;
+        return edge > 0.0f ? along / edge : 0.0f;
+    };
+    const Tools::Point3D<float> perEdge(edgesAlong(direction.x, size.x, dimensions.x),
+                                        edgesAlong(direction.y, size.y, dimensions.y),
+                                        edgesAlong(direction.z, size.z, dimensions.z));
+    const float inverse = perEdge.Length();
+    if (!(inverse > 0.0f))
+        return sampleDistance;
+    return std::clamp(1.0f / inverse, sampleDistance / kMostSlicesPerSample, sampleDistance);
 }
 
 void Insight3D::FreeMemory()
@@ -265,6 +290,11 @@ void Insight3D::RenderVolumePass(const VolumeRenderParams& params, bool asynchro
     SetFixedUniforms(program, params.window, params.volumeTextureUnit, params.colorTableTextureUnit, nullptr);
     if (gradientOffset != nullptr)
         program.SetUniform1fByName(params.window, "fGradientOffset", *gradientOffset);
+    // Slices closer than the sample distance each let through more, so that the volume keeps its opacity per
+    // length.
+    const float sampleDistance = GetSampleDistance(params.window);
+    program.SetUniform1fByName(params.window, "fSliceOpacityExponent",
+                               sampleDistance > 0.0f ? GetSliceSpacing(params) / sampleDistance : 1.0f);
     SetExtraUniforms(program, params.window, params.floatUniforms, params.vectorUniforms);
     RestrictSliceStacks(params, true);
     GL::LargeTexture3D::Render(params, asynchronous);

@@ -14,27 +14,32 @@ namespace {
     "uniform sampler3D tex;\n"                                                                                     \
     "uniform sampler1D texCol;\n"                                                                                  \
     "uniform float fWindowWidth;\n"                                                                                \
-    "uniform float fWindowLevel;\n"
+    "uniform float fWindowLevel;\n"                                                                                \
+    "uniform float fSliceOpacityExponent;\n"
 
 #define INSIGHT3D_CUBED_ALPHA                                                                                      \
     "    float a = pow(col.a, 3.0);\n"                                                                             \
-    "    if(a < 0.005)discard;\n"
+    "    if(a < 0.005)discard;\n"                                                                                  \
+    "    if(fSliceOpacityExponent != 1.0)a = 1.0 - pow(1.0 - a, fSliceOpacityExponent);\n"
 
-// Lighting from the central differences of the raw samples around the texture coordinate. Where the gradient
+// Lighting from the central differences of the raw samples around the texture coordinate, taken a whole voxel
+// (twice the offset) either side and halved back to the offset's step: probes half a voxel apart differentiate the
+// trilinear interpolation itself, whose kinks at every voxel plane show the grid in the light. Where the gradient
 // vanishes the normal is taken as zero, which leaves the ambient term alone.
 #define INSIGHT3D_GRADIENT_LIGHTING                                                                                \
     "    const float fAmbient = 0.5;\n"                                                                            \
     "    const float fSpecAmount = 0.5;\n"                                                                         \
     "    const float fDiffuseAmount = 1.0 - 0.5;\n"                                                                \
+    "    float fProbe = 2.0 * fGradientOffset;\n"                                                                  \
     "    vec3 sample1;\n"                                                                                          \
     "    vec3 sample2;\n"                                                                                          \
-    "    sample1.x = texture3D(tex, gl_TexCoord[0].xyz+vec3(fGradientOffset,0.0,0.0)).x;\n"                        \
-    "    sample2.x = texture3D(tex, gl_TexCoord[0].xyz-vec3(fGradientOffset,0.0,0.0)).x;\n"                        \
-    "    sample1.y = texture3D(tex, gl_TexCoord[0].xyz+vec3(0.0,fGradientOffset,0.0)).x;\n"                        \
-    "    sample2.y = texture3D(tex, gl_TexCoord[0].xyz-vec3(0.0,fGradientOffset,0.0)).x;\n"                        \
-    "    sample1.z = texture3D(tex, gl_TexCoord[0].xyz+vec3(0.0,0.0,fGradientOffset)).x;\n"                        \
-    "    sample2.z = texture3D(tex, gl_TexCoord[0].xyz-vec3(0.0,0.0,fGradientOffset)).x;\n"                        \
-    "    vec3 vNormal = sample1 - sample2;\n"                                                                      \
+    "    sample1.x = texture3D(tex, gl_TexCoord[0].xyz+vec3(fProbe,0.0,0.0)).x;\n"                                 \
+    "    sample2.x = texture3D(tex, gl_TexCoord[0].xyz-vec3(fProbe,0.0,0.0)).x;\n"                                 \
+    "    sample1.y = texture3D(tex, gl_TexCoord[0].xyz+vec3(0.0,fProbe,0.0)).x;\n"                                 \
+    "    sample2.y = texture3D(tex, gl_TexCoord[0].xyz-vec3(0.0,fProbe,0.0)).x;\n"                                 \
+    "    sample1.z = texture3D(tex, gl_TexCoord[0].xyz+vec3(0.0,0.0,fProbe)).x;\n"                                 \
+    "    sample2.z = texture3D(tex, gl_TexCoord[0].xyz-vec3(0.0,0.0,fProbe)).x;\n"                                 \
+    "    vec3 vNormal = 0.5 * (sample1 - sample2);\n"                                                              \
     "    float fInf = clamp(length(vNormal), 0.0, 1.0);\n"                                                         \
     "    vec3 vNormalN = fInf > 0.0 ? normalize(vNormal) : vec3(0.0);\n"                                           \
     "    vec3 vLightN = normalize(vLight);\n"                                                                      \
@@ -98,6 +103,7 @@ const std::string Insight3DVolumeSource =
 const std::string Insight3DVolumeSourceRgba =
     "#version 110\n"
     "uniform sampler3D tex;\n"
+    "uniform float fSliceOpacityExponent;\n"
     "void main()\n"
     "{\n"
     "    vec4 col = texture3D(tex, gl_TexCoord[0].stp);\n"
@@ -121,6 +127,7 @@ const std::string Insight3DGradientSource =
 const std::string Insight3DGradientSourceRgba =
     "#version 110\n"
     "uniform sampler3D tex;\n"
+    "uniform float fSliceOpacityExponent;\n"
     "uniform float fGradientOffset;\n"
     "varying vec3 vLight;\n"
     "varying vec3 vViewLocal;\n"

@@ -23,7 +23,8 @@ constexpr const char* kSectionProgramStart =
     "uniform sampler3D tex;\n"
     "uniform sampler1D texCol;\n"
     "uniform float fWindowWidth;\n"
-    "uniform float fWindowLevel;\n";
+    "uniform float fWindowLevel;\n"
+    "uniform float fSliceOpacityExponent;\n";
 
 constexpr const char* kSectionWindowedColor =
     "    float s = texture3D(tex, gl_TexCoord[0].stp).x;\n"
@@ -33,7 +34,8 @@ constexpr const char* kSectionWindowedColor =
 
 constexpr const char* kSectionOpaqueOnly =
     "    float a = colour.a * colour.a * colour.a;\n"
-    "    if (a < 0.005) discard;\n";
+    "    if (a < 0.005) discard;\n"
+    "    if (fSliceOpacityExponent != 1.0) a = 1.0 - pow(1.0 - a, fSliceOpacityExponent);\n";
 
 const std::string& SectionSliceProgram()
 {
@@ -60,7 +62,8 @@ const std::string& SectionVolumeProgram()
     return text;
 }
 
-// Lit from the central differences of the stored values; the highlight is not weighted by the gradient's length.
+// Lit from the central differences of the stored values a whole voxel (twice the offset) either side, as the
+// renderer's own lit program; the highlight is not weighted by the gradient's length.
 // Where the differences vanish (inside a uniform region) the normal is zero rather than undefined, which leaves
 // the ambient term alone.
 const std::string& SectionLitVolumeProgram()
@@ -81,9 +84,10 @@ const std::string& SectionLitVolumeProgram()
         "    const float fSpecAmount = 0.5;\n"
         "    const float fDiffuseAmount = 1.0 - fSpecAmount;\n"
         "    const float fInfluence = 1.0;\n"
-        "    vec3 dx = vec3(fGradientOffset, 0.0, 0.0);\n"
-        "    vec3 dy = vec3(0.0, fGradientOffset, 0.0);\n"
-        "    vec3 dz = vec3(0.0, 0.0, fGradientOffset);\n"
+        "    float probe = 2.0 * fGradientOffset;\n"
+        "    vec3 dx = vec3(probe, 0.0, 0.0);\n"
+        "    vec3 dy = vec3(0.0, probe, 0.0);\n"
+        "    vec3 dz = vec3(0.0, 0.0, probe);\n"
         "    vec3 g = vec3(Stored(dx) - Stored(-dx), Stored(dy) - Stored(-dy), Stored(dz) - Stored(-dz));\n"
         "    vec3 n = length(g) > 0.0 ? normalize(g) : vec3(0.0);\n"
         "    vec3 l = normalize(vLight);\n"
