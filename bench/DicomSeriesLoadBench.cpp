@@ -1,6 +1,7 @@
 // Loading a DICOM series into one volume: a 512x512x300 int16 CT phantom (explicit LE, RLE by dcmcrle, JPEG
-// lossless SV1 by dcmcjpeg +e1). Ours: DicomSeries::Load, then every slice by DicomSliceIO::ReadSlice (one Clone
-// per thread, 8 threads) into its slice of one 157.3 MB volume, rescale applied. Peers: GDCM's gdcm::ImageReader
+// lossless SV1 by dcmcjpeg +e1). Ours: DicomSeries::Load, then every slice by DicomSliceIO::ReadSlice from the
+// grouping's headers, so no file is parsed twice (one Clone per thread, 8 threads), into its slice of one
+// 157.3 MB volume, rescale applied. Peers: GDCM's gdcm::ImageReader
 // (and DCMTK's DcmFileFormat where libdcmtk-dev is installed) reading the same files on 8 threads into one
 // buffer on huge pages, rescale applied. Goal: at most 0.7x the faster peer per syntax (0.6x for RLE) for the
 // first load in a fresh process of its own (the peers' with malloc tuned), the warmed repetition and the
@@ -31,6 +32,8 @@ bool OurLoad(const Syntax& syntax, Volume& volume)
         return false;
     const Medical::DicomContiguousGroup& group = series[0];
     Medical::DicomSliceIO reader;
+    // Each slice is decoded from where the grouping's parse of its file found the pixel data.
+    reader.SetSliceHeaders(&group);
     std::vector<std::unique_ptr<Medical::DicomSliceIO>> clones;
     for (int t = 0; t < kThreads; ++t)
         clones.emplace_back(reader.Clone());
