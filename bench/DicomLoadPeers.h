@@ -253,57 +253,25 @@ inline double PeakMemoryRatio(const std::function<bool()>& load)
 }
 
 // What a user pays: the first load in a process of its own (forked before this one has loaded anything), and a
-// second, warmed load in the same process beside it.
-struct FreshLoad {
-    double first = 0;
-    double warmed = 0;
-    long firstFaults = 0;
-};
-
-// A peer's process gets malloc tuned so its per-file buffers are served again from memory it already touched
-// (no trimming, nothing mapped apart), as a peer's best setup would have it; ours runs as it comes.
-inline FreshLoad RunFresh(const std::function<bool()>& load, bool tuneMalloc)
+// second, warmed load in the same process beside it. A peer's process gets malloc tuned so its per-file buffers
+// are served again from memory it already touched (no trimming, nothing mapped apart), as a peer's best setup
+// would have it; ours runs as it comes.
+inline FreshRun RunFresh(const std::function<bool()>& load, bool tuneMalloc)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
+    return RunForked([&] {
         if (tuneMalloc) {
             mallopt(M_MMAP_THRESHOLD, 64 << 20);
             mallopt(M_TRIM_THRESHOLD, 1 << 30);
             mallopt(M_TOP_PAD, 64 << 20);
         }
-        FreshLoad result;
-        const long faults = MinorFaults();
-        auto start = std::chrono::steady_clock::now();
-        bool ok = load();
-        result.first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        result.firstFaults = MinorFaults() - faults;
-        start = std::chrono::steady_clock::now();
-        ok = load() && ok;
-        result.warmed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!ok)
-            result = FreshLoad{};
-        const bool sent = write(channel[1], &result, sizeof result) == ssize_t(sizeof result);
-        _exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    FreshLoad result;
-    if (child < 0 || read(channel[0], &result, sizeof result) != ssize_t(sizeof result))
-        result = FreshLoad{};
-    close(channel[0]);
-    int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    return result;
+        return TimeTwice(load);
+    });
 }
 
 // The fresh-process figures by "who/syntax", medians of a few processes each, taken before the in-process runs.
-inline std::map<std::string, FreshLoad>& FreshLoads()
+inline std::map<std::string, FreshRun>& FreshLoads()
 {
-    static std::map<std::string, FreshLoad> loads;
+    static std::map<std::string, FreshRun> loads;
     return loads;
 }
 
@@ -313,7 +281,7 @@ inline void MeasureFresh(const std::function<bool(const DicomSyntax&)>& ours, in
     if (!PrepareSeries())
         return;
     for (const DicomSyntax& syntax : kDicomSyntaxes) {
-        std::map<std::string, std::vector<FreshLoad>> runs;
+        std::map<std::string, std::vector<FreshRun>> runs;
         for (int round = 0; round < rounds; ++round) {
             runs["ours"].push_back(RunFresh([&] { return ours(syntax); }, false));
             for (const Peer& peer : Peers())
@@ -324,15 +292,8 @@ inline void MeasureFresh(const std::function<bool(const DicomSyntax&)>& ours, in
                     },
                     true));
         }
-        for (auto& [who, loads] : runs) {
-            std::vector<double> first, warmed, faults;
-            for (const FreshLoad& load : loads) {
-                first.push_back(load.first);
-                warmed.push_back(load.warmed);
-                faults.push_back(double(load.firstFaults));
-            }
-            FreshLoads()[who + "/" + syntax.name] = {Median(first), Median(warmed), long(Median(faults))};
-        }
+        for (auto& [who, loads] : runs)
+            FreshLoads()[who + "/" + syntax.name] = MedianRun(loads);
     }
 }
 
@@ -341,10 +302,10 @@ inline void MeasureFresh(const std::function<bool(const DicomSyntax&)>& ours, in
 inline void PrintFreshRatios(const char* title, const std::map<std::string, double>& goals)
 {
     for (const DicomSyntax& syntax : kDicomSyntaxes) {
-        const FreshLoad ours = FreshLoads()["ours/" + std::string(syntax.name)];
+        const FreshRun ours = FreshLoads()["ours/" + std::string(syntax.name)];
         const auto goal = goals.find(syntax.name);
         for (const Peer& peer : Peers()) {
-            const FreshLoad theirs = FreshLoads()[peer.name + std::string("/") + syntax.name];
+            const FreshRun theirs = FreshLoads()[peer.name + std::string("/") + syntax.name];
             if (ours.first > 0 && theirs.first > 0)
                 std::printf("%s, %s, fresh process, first load: ours %.3f s (%ld faults; warmed %.3f s), %s %.3f s "
                             "(malloc tuned, %ld faults; warmed %.3f s), ratio %.2f (goal: at most %.1f against the "

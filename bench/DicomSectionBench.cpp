@@ -10,8 +10,11 @@
 // - The whole save of a scan of that one section (handles, then the light and the heavy pass) and its whole load
 //   (the light pass, then the heavy pass with the filling of the texture's bricks), against the same plain write
 //   and read.
-// Each is the median of three runs; the minor page faults of the median run are printed beside it, and the first
-// run's time and faults (first_ms, first_faults: what the first save or load in a process pays) beside those.
+// The saves and loads are measured first as a user pays them: each in a fresh process of its own (forked before
+// this one has made anything of them), five interleaved with the plain write or read, each in its own process;
+// the medians of the first runs give the ratio beside the goal, the warmed second run of each process is printed
+// beside it. Then, in this process, each is the median of three runs; the minor page faults of the median run are
+// printed beside it, and the first run's time and faults (first_ms, first_faults) beside those.
 #include "MarchingCubesPhantom.h"
 #include "PeerTools.h"
 #include "RatioReporter.h"
@@ -132,11 +135,19 @@ void BM_PeerVtkFlyingEdges3D(benchmark::State& state)
         state.SkipWithError("python3-vtk9 is not installed");
 }
 
-// One uncompressed store in the scratch folder with one item, for the section or the scan.
+// The folder of the stores and the plain file, shared with the fresh processes.
+LumivaneBench::ScratchFolder& Scratch()
+{
+    static LumivaneBench::ScratchFolder folder;
+    return folder;
+}
+
+// An uncompressed store in the scratch folder: made anew with one item (for the section or the scan), or an
+// existing one opened again with the item it already holds.
 struct StoreOnDisk {
     explicit StoreOnDisk(const char* label) : store(kIdentification)
     {
-        const Tools::FilePath path(folder.File(std::string(label) + ".kes"));
+        const Tools::FilePath path(Scratch().File(std::string(label) + ".kes"));
         Tools::File fresh;
         fresh.OpenForWrite(path);
         Tools::Kestrow::InitializeFile(fresh, "bench", 0, kIdentification);
@@ -147,9 +158,13 @@ struct StoreOnDisk {
         empty.OpenForReadWrite("empty");
         store.WriteNewFileData(0, label, empty, item, &NullProgressManager::GetInstance());
     }
+    StoreOnDisk(const char* label, Tools::Kestrow::Handle existing) : store(kIdentification), item(existing)
+    {
+        file.OpenForReadWrite(Tools::FilePath(Scratch().File(std::string(label) + ".kes")));
+        store.Connect(&file, &NullProgressManager::GetInstance(), 0);
+    }
     ~StoreOnDisk() { store.Disconnect(); }
 
-    LumivaneBench::ScratchFolder folder;
     Tools::File file;
     Tools::Kestrow store;
     Tools::Kestrow::Handle item = 0;
@@ -180,14 +195,79 @@ public:
     }
 };
 
+// The operations timed, each answering whether it did its work; the in-process benchmarks and the fresh
+// processes run the same ones.
+bool SaveSection(DicomSection& section, Tools::Kestrow& store)
+{
+    section.SetHeavyDirty();
+    return section.SaveHeavy(store, &NullProgressManager::GetInstance());
+}
+
+bool LoadSection(DicomSection& loaded, Tools::Kestrow& store)
+{
+    return loaded.LoadHeavy(store, &NullProgressManager::GetInstance()) && loaded.GetVoxels().GetDepth() == kCtSlices;
+}
+
+bool SaveWholeScan(DicomScan& scan, Tools::Kestrow& store)
+{
+    NullProgressManager& progress = NullProgressManager::GetInstance();
+    scan.SetDirty();
+    scan.GetSection(0)->SetDirty();
+    return scan.AssignHandles(store) && scan.SaveLight(store, &progress) && scan.SaveHeavy(store, &progress);
+}
+
+bool LoadWholeScan(DicomScan& loaded, Tools::Kestrow& store)
+{
+    NullProgressManager& progress = NullProgressManager::GetInstance();
+    return loaded.LoadLight(store, &progress) && loaded.LoadHeavy(store, &progress) &&
+           loaded.GetSectionDepth(0) == kCtSlices && loaded.GetSection(0)->IsTextureAllocated();
+}
+
+void PrepareSavedSection(DicomSection& section, Tools::Kestrow::Handle item)
+{
+    section.SetID(item);
+    section.SetHeavyLoaded(true);
+}
+
+void PrepareSavedScan(DicomScan& scan, Tools::Kestrow::Handle item)
+{
+    scan.SetID(item);
+    scan.SetHeavyLoaded(true);
+    scan.GetSection(0)->SetHeavyLoaded(true);
+}
+
+std::vector<int16_t>& PlainBytes();
+const char* const kPlainFile = "plain.raw";
+
+// The bytes written over a file that already holds as many, as the store writes over its item's block in place.
+bool WritePlain(const std::vector<int16_t>& bytes)
+{
+    Tools::File file;
+    const bool written = file.OpenForReadWrite(Tools::FilePath(Scratch().File(kPlainFile))) &&
+                         file.WriteRaw(bytes.data(), bytes.size() * 2);
+    return file.Close() && written;
+}
+
+// The bytes read into fresh memory on huge pages each time, as a load reads into a section's fresh voxels.
+bool ReadPlain(size_t length)
+{
+    void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    madvise(block, length, MADV_HUGEPAGE);
+    Tools::File file;
+    const bool read = file.OpenForRead(Tools::FilePath(Scratch().File(kPlainFile))) && file.ReadRaw(block, length);
+    file.Close();
+    munmap(block, length);
+    return read;
+}
+
 void BM_SaveHeavy(benchmark::State& state)
 {
     DicomSection& section = CtSection();
-    section.SetID(Store().item);
-    section.SetHeavyLoaded(true);
+    PrepareSavedSection(section, Store().item);
     MedianOfThree(state, [&] {
-        section.SetHeavyDirty();
-        if (!section.SaveHeavy(Store().store, &NullProgressManager::GetInstance()))
+        if (!SaveSection(section, Store().store))
             state.SkipWithError("SaveHeavy failed");
     });
 }
@@ -197,25 +277,17 @@ void BM_LoadHeavy(benchmark::State& state)
     DicomSection loaded;
     loaded.SetID(Store().item);
     MedianOfThree(state, [&] {
-        if (!loaded.LoadHeavy(Store().store, &NullProgressManager::GetInstance()))
+        if (!LoadSection(loaded, Store().store))
             state.SkipWithError("LoadHeavy failed");
     });
-    if (loaded.GetVoxels().GetDepth() != kCtSlices)
-        state.SkipWithError("LoadHeavy read no voxels");
 }
 
 void BM_SaveScan(benchmark::State& state)
 {
     CtScan scan;
-    scan.SetID(ScanStore().item);
-    scan.SetHeavyLoaded(true);
-    scan.GetSection(0)->SetHeavyLoaded(true);
-    Tools::Kestrow& store = ScanStore().store;
-    NullProgressManager& progress = NullProgressManager::GetInstance();
+    PrepareSavedScan(scan, ScanStore().item);
     MedianOfThree(state, [&] {
-        scan.SetDirty();
-        scan.GetSection(0)->SetDirty();
-        if (!scan.AssignHandles(store) || !scan.SaveLight(store, &progress) || !scan.SaveHeavy(store, &progress))
+        if (!SaveWholeScan(scan, ScanStore().store))
             state.SkipWithError("saving the scan failed");
     });
 }
@@ -224,14 +296,10 @@ void BM_LoadScan(benchmark::State& state)
 {
     DicomScan loaded;
     loaded.SetID(ScanStore().item);
-    Tools::Kestrow& store = ScanStore().store;
-    NullProgressManager& progress = NullProgressManager::GetInstance();
     MedianOfThree(state, [&] {
-        if (!loaded.LoadLight(store, &progress) || !loaded.LoadHeavy(store, &progress))
-            state.SkipWithError("loading the scan failed");
+        if (!LoadWholeScan(loaded, ScanStore().store))
+            state.SkipWithError("loading the scan failed or filled no texture");
     });
-    if (loaded.GetSectionDepth(0) != kCtSlices || !loaded.GetSection(0)->IsTextureAllocated())
-        state.SkipWithError("the scan's load read no voxels or filled no texture");
 }
 
 std::vector<int16_t>& PlainBytes()
@@ -246,42 +314,132 @@ std::vector<int16_t>& PlainBytes()
     return bytes;
 }
 
-// The bytes written over a file that already holds as many, as the store writes over its item's block in place.
 void BM_PlainWrite(benchmark::State& state)
 {
     std::vector<int16_t>& bytes = PlainBytes();
-    const Tools::FilePath path(Store().folder.File("plain.raw"));
     {
         Tools::File file;
-        file.OpenForWrite(path);
+        file.OpenForWrite(Tools::FilePath(Scratch().File(kPlainFile)));
         file.WriteRaw(bytes.data(), bytes.size() * 2);
         file.Close();
     }
     MedianOfThree(state, [&] {
-        Tools::File file;
-        if (!file.OpenForReadWrite(path) || !file.WriteRaw(bytes.data(), bytes.size() * 2))
+        if (!WritePlain(bytes))
             state.SkipWithError("the plain write failed");
-        file.Close();
     });
 }
 
-// The bytes read into fresh memory on huge pages each time, as a load reads into a section's fresh voxels.
 void BM_PlainRead(benchmark::State& state)
 {
-    const size_t length = PlainBytes().size() * 2;
     MedianOfThree(state, [&] {
-        void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) {
-            state.SkipWithError("no memory for the plain read");
-            return;
-        }
-        madvise(block, length, MADV_HUGEPAGE);
-        Tools::File file;
-        if (!file.OpenForRead(Tools::FilePath(Store().folder.File("plain.raw"))) || !file.ReadRaw(block, length))
+        if (!ReadPlain(PlainBytes().size() * 2))
             state.SkipWithError("the plain read failed");
-        file.Close();
-        munmap(block, length);
     });
+}
+
+// What a user pays in a process of their own, measured before this process has made any of it: a child first
+// writes the two stores and the plain file, then every row runs in fresh children, ours and the plain side taking
+// turns, five of each; the medians are printed beside the goals.
+struct FreshRow {
+    const char* title;
+    const char* plainName;
+    double goal;
+    std::function<LumivaneBench::FreshRun()> ours;
+    std::function<LumivaneBench::FreshRun()> plain;
+};
+
+// An operation on an object in a fresh process: the store opened again and the object prepared outside the
+// clock, then the operation timed twice.
+template <typename Object, typename Prepare, typename Operation>
+std::function<LumivaneBench::FreshRun()> FreshOperation(const char* label, Tools::Kestrow::Handle item,
+                                                         Prepare prepare, Operation operation)
+{
+    return [=] {
+        StoreOnDisk store(label, item);
+        Object object;
+        prepare(object, item);
+        return LumivaneBench::TimeTwice([&] { return operation(object, store.store); });
+    };
+}
+
+std::vector<std::string>& FreshLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void MeasureFreshRows()
+{
+    // The folder is made here, so that every child uses the same one.
+    if (Scratch().Path().empty())
+        return;
+    struct Stored {
+        Tools::Kestrow::Handle section = 0;
+        Tools::Kestrow::Handle scan = 0;
+    };
+    const Stored stored = LumivaneBench::RunForked([] {
+        PrepareSavedSection(CtSection(), Store().item);
+        CtScan scan;
+        PrepareSavedScan(scan, ScanStore().item);
+        Tools::File file;
+        const bool ok = SaveSection(CtSection(), Store().store) && SaveWholeScan(scan, ScanStore().store) &&
+                        file.OpenForWrite(Tools::FilePath(Scratch().File(kPlainFile))) &&
+                        file.WriteRaw(PlainBytes().data(), PlainBytes().size() * 2) && file.Close();
+        return ok ? Stored{Store().item, ScanStore().item} : Stored{};
+    });
+    if (stored.section == 0 || stored.scan == 0) {
+        std::printf("The fresh-process runs were left out: the stores could not be written\n");
+        return;
+    }
+    using LumivaneBench::TimeTwice;
+    const size_t length = size_t(kCtSize) * kCtSize * kCtSlices * 2;
+    auto plainWrite = [] {
+        std::vector<int16_t>& bytes = PlainBytes();
+        return TimeTwice([&] { return WritePlain(bytes); });
+    };
+    auto plainRead = [length] { return TimeTwice([&] { return ReadPlain(length); }); };
+    using Handle = Tools::Kestrow::Handle;
+    const std::vector<FreshRow> rows = {
+        {"SaveHeavy of 157.3 MB", "plain write in place", 1.2,
+         FreshOperation<DicomSection>(
+             "section", stored.section,
+             [](DicomSection& section, Handle item) {
+                 section = CtSection();
+                 PrepareSavedSection(section, item);
+             },
+             SaveSection),
+         plainWrite},
+        {"LoadHeavy of 157.3 MB", "plain read into fresh pages", 1.5,
+         FreshOperation<DicomSection>(
+             "section", stored.section, [](DicomSection& loaded, Handle item) { loaded.SetID(item); }, LoadSection),
+         plainRead},
+        {"scan of one 512x512x300 section, whole save (both passes)", "plain write in place", 1.5,
+         FreshOperation<CtScan>("scan", stored.scan, PrepareSavedScan, SaveWholeScan), plainWrite},
+        {"scan of one 512x512x300 section, whole load (both passes, texture bricks filled)",
+         "plain read into fresh pages", 1.5,
+         FreshOperation<DicomScan>(
+             "scan", stored.scan, [](DicomScan& loaded, Handle item) { loaded.SetID(item); }, LoadWholeScan),
+         plainRead},
+    };
+    for (const FreshRow& row : rows) {
+        std::vector<LumivaneBench::FreshRun> ours, plain;
+        for (int round = 0; round < 5; ++round) {
+            ours.push_back(LumivaneBench::RunForked(row.ours));
+            plain.push_back(LumivaneBench::RunForked(row.plain));
+        }
+        const LumivaneBench::FreshRun a = LumivaneBench::MedianRun(ours), b = LumivaneBench::MedianRun(plain);
+        if (a.first <= 0 || b.first <= 0) {
+            std::printf("%s, fresh process: a run failed\n", row.title);
+            continue;
+        }
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "%s, fresh process, first run: ours %.4f s (%ld faults; warmed %.4f s), %s %.4f s (%ld faults; "
+                      "warmed %.4f s), ratio %.2f (goal at most %.1fx; warmed ratio %.2f)",
+                      row.title, a.first, a.firstFaults, a.warmed, row.plainName, b.first, b.firstFaults, b.warmed,
+                      a.first / b.first, row.goal, a.warmed / b.warmed);
+        FreshLines().push_back(line);
+    }
 }
 
 }  // namespace
@@ -298,9 +456,11 @@ BENCHMARK(BM_LoadScan)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualT
 
 int main(int argc, char** argv)
 {
+    // The fresh processes first, while this one has made nothing of what they measure.
+    MeasureFreshRows();
     const char* suffix = "/iterations:1/manual_time";
     auto name = [&](const char* benchmark) { return std::string(benchmark) + suffix; };
-    return LumivaneBench::RunWithRatios(
+    LumivaneBench::RunWithRatios(
         argc, argv,
         {{"section isosurface, 256^3 phantom at 300, limit 256", name("BM_SectionIsosurface"),
           name("BM_PeerVtkFlyingEdges3D"), "vtkFlyingEdges3D", "at most 1.0x"},
@@ -314,4 +474,7 @@ int main(int argc, char** argv)
           "plain write in place", "at most 1.5x"},
          {"scan of one 512x512x300 section, whole load (both passes, texture bricks filled)", name("BM_LoadScan"),
           name("BM_PlainRead"), "plain read into fresh pages", "at most 1.5x"}});
+    for (const std::string& line : FreshLines())
+        std::printf("%s\n", line.c_str());
+    return 0;
 }

@@ -1,9 +1,11 @@
 // Loading a DICOM series into one volume: a 512x512x300 int16 CT phantom (explicit LE, RLE by dcmcrle, JPEG
-// lossless SV1 by dcmcjpeg +e1). Ours: DicomSeries::Load, then every slice by DicomSliceIO::ReadSlice (one Clone
-// per thread, 8 threads) into its slice of one 157.3 MB volume, rescale applied. Peers: GDCM's gdcm::ImageReader
+// lossless SV1 by dcmcjpeg +e1). Ours: DicomSeries::Load, then every slice by DicomSliceIO::ReadSlice from the
+// grouping's headers, so no file is parsed twice (one Clone per thread, 8 threads), into its slice of one
+// 157.3 MB volume, rescale applied. Peers: GDCM's gdcm::ImageReader
 // (and DCMTK's DcmFileFormat where libdcmtk-dev is installed) reading the same files on 8 threads into one
-// buffer, rescale applied. Goal: at most 0.7x the faster peer per syntax; our peak memory (a child process's
-// ru_maxrss) at most 1.3x the volume.
+// buffer on huge pages, rescale applied. Goal: at most 0.7x the faster peer per syntax (0.6x for RLE) for the
+// first load in a fresh process of its own (the peers' with malloc tuned), the warmed repetition and the
+// in-process medians printed beside it; our peak memory (a child process's ru_maxrss) at most 1.3x the volume.
 #include "DicomLoadPeers.h"
 
 #include "Medical/Dicom/DicomSeries.h"
@@ -30,6 +32,8 @@ bool OurLoad(const Syntax& syntax, Volume& volume)
         return false;
     const Medical::DicomContiguousGroup& group = series[0];
     Medical::DicomSliceIO reader;
+    // Each slice is decoded from where the grouping's parse of its file found the pixel data.
+    reader.SetSliceHeaders(&group);
     std::vector<std::unique_ptr<Medical::DicomSliceIO>> clones;
     for (int t = 0; t < kThreads; ++t)
         clones.emplace_back(reader.Clone());
@@ -52,11 +56,17 @@ int main(int argc, char** argv)
 #ifdef LUMIVANE_WITH_DCMTK
     DcmtkCodecs codecs;
 #endif
+    // The first loads in fresh processes, before this one has loaded anything.
+    MeasureFresh([](const Syntax& syntax) {
+        Volume volume;
+        return volume.data != nullptr && OurLoad(syntax, volume);
+    });
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintRatios("Series load");
+    PrintRatios("Series load (in-process, warmed)");
+    PrintFreshRatios("Series load", {{"explicit LE", 0.7}, {"RLE", 0.6}, {"JPEG lossless SV1", 0.7}});
     for (const Syntax& syntax : kDicomSyntaxes)
         if (PrepareSeries())
             std::printf("Series load, %s: our peak memory %.2fx the volume's 157.3 MB (goal: at most 1.3)\n",

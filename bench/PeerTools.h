@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace LumivaneBench {
@@ -235,6 +236,71 @@ inline double Median(std::vector<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// What a user pays in a process of their own: the first run of a piece of work there, its minor page faults, and
+// a second, warmed run beside it. All zero when the work failed.
+struct FreshRun {
+    double first = 0;
+    double warmed = 0;
+    long firstFaults = 0;
+};
+
+// Runs work twice in this process, the first run with its faults and then the warmed one.
+inline FreshRun TimeTwice(const std::function<bool()>& work)
+{
+    FreshRun run;
+    const long faults = MinorFaults();
+    auto start = std::chrono::steady_clock::now();
+    bool ok = work();
+    run.first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.firstFaults = MinorFaults() - faults;
+    start = std::chrono::steady_clock::now();
+    ok = work() && ok;
+    run.warmed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ok ? run : FreshRun{};
+}
+
+// Runs inChild in a forked child and answers what it answered there (a FreshRun of TimeTwice after setting up
+// its work outside the clock, or any other plain value); a value-initialised result when the child failed. Fork
+// before this process has done any of the work, so that the child starts with nothing of it in memory.
+template <typename InChild>
+auto RunForked(InChild inChild) -> decltype(inChild())
+{
+    using Result = decltype(inChild());
+    static_assert(std::is_trivially_copyable_v<Result>, "the result crosses a pipe");
+    int channel[2];
+    if (pipe(channel) != 0)
+        return Result{};
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const Result result = inChild();
+        const bool sent = write(channel[1], &result, sizeof result) == ssize_t(sizeof result);
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    Result result{};
+    if (child < 0 || read(channel[0], &result, sizeof result) != ssize_t(sizeof result))
+        result = Result{};
+    close(channel[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return result;
+}
+
+// The medians of several fresh runs, each figure on its own.
+inline FreshRun MedianRun(const std::vector<FreshRun>& runs)
+{
+    std::vector<double> first, warmed, faults;
+    for (const FreshRun& run : runs) {
+        first.push_back(run.first);
+        warmed.push_back(run.warmed);
+        faults.push_back(double(run.firstFaults));
+    }
+    return {Median(first), Median(warmed), long(Median(faults))};
 }
 
 // The transfer syntaxes the DICOM benchmarks race in: the same slices in one folder each.

@@ -288,6 +288,32 @@ TEST(LargeTexture3DUpload, EveryBrickGetsItsRegionWithProgressPerBrickAndOneLast
     }
 }
 
+TEST(LargeTexture3DUpload, AVolumeOfTheSameDimensionsRefillsTheBricksWithTheirBuffers)
+{
+    ProbeTexture texture;
+    auto fill = [&](int width, short base) {
+        const auto volume = MakeVolume<short>(width, 3, 2, [&](int x, int, int) { return short(base + x); });
+        return texture.SetData(volume, GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 0, -1,
+                               &Tools::NullProgressManager::GetInstance());
+    };
+    ASSERT_TRUE(fill(600, 0));
+    const void* level = texture.Brick(1, 0, 0)->GetMipMap().GetLevelBuffer(0);
+    ASSERT_TRUE(fill(600, 3000));
+    EXPECT_EQ(texture.created, 3);
+    EXPECT_EQ(texture.Brick(1, 0, 0)->GetMipMap().GetLevelBuffer(0), level);
+    for (int x = 0; x < 3; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(texture.Brick(x, 0, 0)->GetSubRegion(), texture.Region(x, 0, 0));
+        EXPECT_EQ(LevelVoxel<short>(*texture.Brick(x, 0, 0), 0), short(3000 + 255 * x));
+    }
+
+    // Other dimensions cut the volume again.
+    ASSERT_TRUE(fill(300, 7));
+    EXPECT_EQ(texture.created, 5);
+    EXPECT_EQ(texture.GetTable().GetWidth(), 2);
+    EXPECT_EQ(LevelVoxel<short>(*texture.Brick(1, 0, 0), 0), short(7 + 255));
+}
+
 TEST(LargeTexture3DUpload, TheReductionsOfTheMipMapBuildTheCoarserLevels)
 {
     using Rgba = Tools::ColorRgba<unsigned char>;

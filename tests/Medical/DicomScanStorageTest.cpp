@@ -212,6 +212,36 @@ int32_t AddLandmark(DicomScan& scan, const Point3D<float>& at)
     return scan.GetLandmarkManager()->AddLandmark(landmark);
 }
 
+// The texels of a section's one brick, slice by slice, as its level 0 holds them; and the voxels they come from.
+std::vector<short> Texels(DicomSection& section)
+{
+    std::vector<short> texels;
+    GL::LargeTexture3D::Table& table = section.GetTexture()->GetTable();
+    if (table.GetWidth() != 1 || table.GetHeight() != 1 || table.GetDepth() != 1)
+        return texels;
+    Tools::MipMap3D& map = table[0][0][0].texture->GetMipMap();
+    if (map.GetNumberOfLevels() == 0)
+        return texels;
+    const Point3D<int> size = map.GetSize(0), data = map.GetDataSize(0);
+    for (int z = 0; z < data.z; ++z) {
+        const auto* slice = reinterpret_cast<const short*>(map.GetLevelBuffer(0)->GetRow(z).GetData());
+        for (int y = 0; y < data.y; ++y)
+            texels.insert(texels.end(), slice + y * size.x, slice + y * size.x + data.x);
+    }
+    return texels;
+}
+
+std::vector<short> Voxels(DicomSection& section)
+{
+    std::vector<short> voxels;
+    const Tools::Array3DLarge<short>& volume = section.GetVoxels();
+    for (int z = 0; z < volume.GetDepth(); ++z)
+        for (int y = 0; y < volume.GetHeight(); ++y)
+            for (int x = 0; x < volume.GetWidth(); ++x)
+                voxels.push_back(volume.GetSlice(z)[y][x]);
+    return voxels;
+}
+
 // Sections that count the fills of their textures and fail the one numbered failAt (counted over the scan).
 class TextureCountingSection : public DicomSection {
 public:
@@ -621,6 +651,38 @@ TEST_F(DicomScanStorageTest, TheHeavyReadFillsTheTexturesOfTheSectionsItReadAndF
     EXPECT_FALSE(failing.IsBusy());
     failing.FreeMemory();
     EXPECT_EQ(failing.GetNumberOfSections(), 0);
+
+    // Other voxels of the same shapes read into the same sections: the bricks are filled again where they lie.
+    DicomScan other;
+    LoadThree(other);
+    other.SetID(m_store.scanItem);
+    ASSERT_TRUE(SaveAll(other, m_store.store));
+    auto brickOf = [&](int32_t i) { return loaded.GetSection(i)->GetTexture()->GetTable()[0][0][0].texture.get(); };
+    GL::Texture3D* brick = brickOf(1);
+    const void* level = brick->GetMipMap().GetLevelBuffer(0);
+    ASSERT_TRUE(LoadBoth(loaded));
+    EXPECT_EQ(Digest(loaded), Digest(other));
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Texels(*loaded.GetSection(i)), Voxels(*loaded.GetSection(i)));
+        EXPECT_NE(Texels(*loaded.GetSection(i)), Voxels(*scan.GetSection(i)));
+    }
+    EXPECT_EQ(brickOf(1), brick);
+    EXPECT_EQ(brickOf(1)->GetMipMap().GetLevelBuffer(0), level);
+
+    // A refill that fails at the second section leaves the third, which still held the old voxels' texture,
+    // without one.
+    TextureCountingScan refilling(5);
+    ASSERT_TRUE(LoadBoth(refilling));
+    DicomScan third;
+    LoadThree(third);
+    third.SetID(m_store.scanItem);
+    ASSERT_TRUE(SaveAll(third, m_store.store));
+    EXPECT_FALSE(LoadBoth(refilling));
+    EXPECT_EQ(refilling.fills.size(), 5u);
+    EXPECT_EQ(Texels(*refilling.GetSection(0)), Voxels(*refilling.GetSection(0)));
+    EXPECT_FALSE(refilling.GetSection(2)->IsTextureAllocated());
+    EXPECT_EQ(Digest(refilling), Digest(third));
 }
 
 TEST_F(DicomScanStorageTest, AHeavySaveCancelledInsideASectionKeepsThatSectionsStoredVoxels)

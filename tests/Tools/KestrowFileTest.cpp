@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
+#include <cstring>
 
 using namespace KestrowTest;
 using Tessarin::Tools::IKestrowTwoPass;
@@ -82,6 +84,39 @@ TEST(KestrowFile, ALargeItemReadsAlikeInPlaceAndWhole)
         EXPECT_FALSE(file.Seek(-1, Tessarin::Tools::IFile::kFromBeginning));
         ASSERT_TRUE(file.Close());
         EXPECT_EQ(store.Read(item), bytes);
+    }
+}
+
+// Arrays that follow one another are read on several threads where the item lies in place, and as one by one
+// otherwise: both give the same shorts, end at the same position, and fail alike for arrays past the end.
+TEST(KestrowFile, ArraysOfShortsReadAlikeOnSeveralThreadsAndInTurn)
+{
+    constexpr size_t kArrays = 37, kShorts = 3001;
+    std::string bytes(size_t(Kestrow::kLargeBufferThreshold) + kArrays * kShorts * 2 + 6, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 13 + i / 977) & 0xFF);
+    for (uint32_t flags : {0u, uint32_t(Kestrow::FlagCompress)}) {
+        SCOPED_TRACE(flags);
+        StoreFile store(flags);
+        Handle item = store.Add("big", bytes);
+        KestrowFile file(&store.store, item);
+        ASSERT_TRUE(file.OpenForRead(NoProgress()));
+        // The arrays end where the item ends.
+        const size_t start = bytes.size() - kArrays * kShorts * 2;
+        ASSERT_TRUE(file.SeekTo(int64_t(start)));
+        std::vector<std::vector<int16_t>> arrays(kArrays, std::vector<int16_t>(kShorts));
+        std::vector<int16_t*> targets;
+        for (auto& array : arrays)
+            targets.push_back(array.data());
+        ASSERT_TRUE(file.ReadShortArrays(targets.data(), kArrays, kShorts));
+        EXPECT_EQ(file.Tell(), int64_t(bytes.size()));
+        for (size_t a = 0; a < kArrays; ++a)
+            ASSERT_EQ(std::memcmp(arrays[a].data(), bytes.data() + start + a * kShorts * 2, kShorts * 2), 0) << a;
+
+        // One short further on, the last array passes the end: the read fails.
+        ASSERT_TRUE(file.SeekTo(int64_t(start + 2)));
+        EXPECT_FALSE(file.ReadShortArrays(targets.data(), kArrays, kShorts));
+        ASSERT_TRUE(file.Close());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -214,6 +215,49 @@ TEST_F(MipMap3DTest, ACopyOwnsEqualLevels)
     EXPECT_NE(copy.GetLevelBuffer(0), map.GetLevelBuffer(0));
     EXPECT_EQ(Voxel<float>(copy, 0, 2, 2, 2), 6.0f);
     EXPECT_EQ(Voxel<float>(copy, 1, 1, 1, 1), Voxel<float>(map, 1, 1, 1, 1));
+}
+
+// A map that keeps its buffers refills levels of the same sizes where they lie, with the new voxels, and one of
+// another size from fresh buffers, exactly as a fresh map fills them.
+TEST_F(MipMap3DTest, AMapThatKeepsItsBuffersRefillsThemWithTheNewVoxels)
+{
+    Array3DLarge<short> first, second, larger;
+    MakeVolume<short>(first, 5, 6, 3, [](int x, int y, int z) { return short(x + 10 * y + 100 * z); });
+    MakeVolume<short>(second, 5, 6, 3, [](int x, int y, int z) { return short(-x - 7 * y * z); });
+    MakeVolume<short>(larger, 9, 6, 3, [](int x, int y, int z) { return short(3 * x - y + z); });
+    auto sameAsFresh = [](const MipMap3D& map, const Array3DLarge<short>& volume) {
+        MipMap3D fresh;
+        EXPECT_TRUE(fresh.SetData(volume, 1, -1, Quiet(), true).IsTrue());
+        ASSERT_EQ(Shapes(map), Shapes(fresh));
+        for (int level = 0; level < fresh.GetNumberOfLevels(); ++level) {
+            const Point3D<int>& size = fresh.GetSize(level);
+            for (int z = 0; z < size.z; ++z)
+                ASSERT_EQ(std::memcmp(map.GetLevelBuffer(level)->GetRow(z).GetData(),
+                                      fresh.GetLevelBuffer(level)->GetRow(z).GetData(),
+                                      size_t(size.x) * size.y * sizeof(short)),
+                          0)
+                    << "level " << level << ", slice " << z;
+        }
+    };
+    MipMap3D map;
+    map.KeepBuffersForRefill(true);
+    ASSERT_TRUE(map.SetData(first, 1, -1, Quiet(), true).IsTrue());
+    std::vector<const unsigned char*> rows;
+    for (int level = 0; level < map.GetNumberOfLevels(); ++level)
+        rows.push_back(map.GetLevelBuffer(level)->GetRow(0).GetData());
+
+    ASSERT_TRUE(map.SetData(second, 1, -1, Quiet(), true).IsTrue());
+    sameAsFresh(map, second);
+    for (int level = 0; level < map.GetNumberOfLevels(); ++level)
+        EXPECT_EQ(map.GetLevelBuffer(level)->GetRow(0).GetData(), rows[size_t(level)]) << level;
+
+    // Level 0 alone after the pyramid, then a larger volume.
+    ASSERT_TRUE(map.SetData(first, 0, -1, Quiet(), true).IsTrue());
+    ASSERT_EQ(map.GetNumberOfLevels(), 1);
+    EXPECT_EQ(map.GetLevelBuffer(0)->GetRow(0).GetData(), rows[0]);
+    EXPECT_EQ(Voxel<short>(map, 0, 4, 5, 2), short(4 + 50 + 200));
+    ASSERT_TRUE(map.SetData(larger, 1, -1, Quiet(), true).IsTrue());
+    sameAsFresh(map, larger);
 }
 
 // Levels past two huge pages are carved from blocks of 32 MiB: level 0 here (256 x 512 x 512 bytes) spans two.

@@ -113,8 +113,9 @@ public:
     GLenum GetDataType();
 
     // Rebuilds the bricks for the volume and fills each with its region (the mip map of mode, levelCount levels,
-    // a negative count for all). The progress counts the bricks and one last step. False when the bricks cannot be
-    // made, nothing shown then, or at the first brick that refuses its region (the later bricks are not filled).
+    // a negative count for all); the bricks of a volume of the same dimensions are refilled in place, with their
+    // buffers. The progress counts the bricks and one last step. False when the bricks cannot be made, nothing
+    // shown then, or at the first brick that refuses its region (the later bricks are left empty).
     bool SetData(const Tools::Array3DLarge<unsigned char>& volume, GLenum internalFormat, GLenum format, GLenum type,
                  int mode, int levelCount, Tools::ProgressManager* progress);
     bool SetData(const Tools::Array3DLarge<short>& volume, GLenum internalFormat, GLenum format, GLenum type,
@@ -131,6 +132,9 @@ private:
     template <typename T>
     bool FillBricks(const Tools::Array3DLarge<T>& volume, GLenum internalFormat, GLenum format, GLenum type, int mode,
                     int levelCount, Tools::ProgressManager* progress);
+    // Whether the table holds every brick of a volume of these dimensions as PrepareSubTextures would cut it;
+    // their regions are then set again.
+    bool ReuseBricksFor(const Tools::Point3D<int>& dimensions);
     // The format query of brick (0, 0, 0) under the reader lock of its name.
     GLenum QueryFirstBrick(const char* lock, GLenum fallback, GLenum (Texture3D::*query)() const);
     // Visits the bricks that hold a texture, z outermost, then y, then x, while the visit answers true.

@@ -28,6 +28,8 @@ public:
     bool Sync();
     bool IsMemoryFile() const override { return false; }
     bool ReadRaw(void* buffer, uint64_t n) override;
+    bool CanReadAt() const override { return m_handle >= 0; }
+    bool ReadRawAt(uint64_t offset, void* buffer, uint64_t n) override;
     bool WriteRaw(const void* data, uint64_t n) override;
     void Flush() override {}
     bool LockBytes(uint64_t offset, uint64_t length, uint32_t handle) override;

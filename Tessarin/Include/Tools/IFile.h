@@ -130,6 +130,11 @@ public:
 
     // The transport. Each raw transfer succeeds only when all n bytes moved.
     virtual bool ReadRaw(void* buffer, uint64_t n) = 0;
+    // Whether ReadRawAt reads here.
+    virtual bool CanReadAt() const { return false; }
+    // Reads n bytes at offset of the medium without moving the position, and may be called from several threads
+    // at once; false (the buffer's bytes undefined) when not all n bytes are there or where CanReadAt is false.
+    virtual bool ReadRawAt(uint64_t offset, void* buffer, uint64_t n);
     virtual bool WriteRaw(const void* data, uint64_t n) = 0;
     virtual void Flush() = 0;
     // Lock or unlock a byte range of the medium without waiting; the handle is informative.
@@ -185,6 +190,10 @@ public:
     bool ReadUCharArray(uint8_t* values, uint64_t n);
     bool ReadBoolArray(bool* values, uint64_t n);
     bool ReadShortArray(int16_t* values, uint64_t n);
+    // Reads count arrays of n shorts each that follow one another in the stream, into targets[0] to
+    // targets[count - 1]: as that many ReadShortArray calls. A stream that reads its bytes at given places on
+    // several threads at once (a store's item read where it lies) reads them so.
+    virtual bool ReadShortArrays(int16_t* const* targets, size_t count, uint64_t n);
     bool ReadUShortArray(uint16_t* values, uint64_t n);
     bool ReadIntArray(int32_t* values, uint64_t n);
     bool ReadUIntArray(uint32_t* values, uint64_t n);

@@ -154,6 +154,9 @@ public:
     virtual ErrorCode OpenDataInPlace(Handle handle, LockHolder& holder, uint64_t& offset, uint64_t& size);
     // Reads n bytes at offset of the store's stream, as given by OpenDataInPlace.
     virtual ErrorCode ReadDataInPlace(uint64_t offset, void* out, uint64_t n);
+    // The same for several threads at once: a stream that reads at given places (a file) is read outside the
+    // store's lock, while the holder of OpenDataInPlace keeps the item where it is; any other in turn.
+    ErrorCode ReadDataInPlaceAt(uint64_t offset, void* out, uint64_t n);
     virtual ErrorCode WriteNewFileData(Handle parent, const std::string& label, IMemoryFile& source, Handle& handle,
                                        ProgressManager* progress);
     virtual ErrorCode CreateGroup(Handle parent, const std::string& label, Handle& handle, ProgressManager* progress);

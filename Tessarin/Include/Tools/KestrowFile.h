@@ -30,6 +30,8 @@ public:
     bool SetLength(uint64_t length) override;
     bool IsMemoryFile() const override;
     bool ReadRaw(void* buffer, uint64_t n) override;
+    // Read in place, the arrays are read on several threads at once, straight from the store's file.
+    bool ReadShortArrays(int16_t* const* targets, size_t count, uint64_t n) override;
     bool WriteRaw(const void* data, uint64_t n) override;
     void Flush() override {}
     bool LockBytes(uint64_t, uint64_t, uint32_t) override { return true; }

@@ -33,6 +33,9 @@ public:
     ~MipMap();
 
     void FreeMemory();
+    // A map that keeps its buffers for refills (a texture's, filled again with data of the same sizes) lets the
+    // levels of a new fill take the buffers of the old levels of their sizes instead of fresh memory.
+    void KeepBuffersForRefill(bool keep) { m_keepBuffersForRefill = keep; }
 
     int GetNumberOfLevels() const { return int(m_levels.size()); }
     const Point3D<int>& GetSize(int level) const { return m_levels[size_t(level)].size; }
@@ -163,6 +166,30 @@ protected:
     // fails also shows the low-memory notice).
     static Type::Result NewLevelBuffer(const char* className, const char* function, int64_t rowBytes, int32_t rows,
                                        Array2DLarge<unsigned char>*& buffer);
+    // Empties the map for a fill whose level 0 has this size. A map that keeps its buffers for refills and held a
+    // level 0 of that size sets its levels aside instead of freeing them: each new level then takes a set-aside
+    // buffer of its own row size and count before a new one is made, and whatever is left over is freed when the
+    // outermost fill ends (see ReuseScope).
+    void ClearLevels(const Point3D<int>& levelZero);
+    // A set-aside buffer of rows x rowBytes whose every row is whole, else NewLevelBuffer's.
+    Type::Result TakeLevelBuffer(const char* className, const char* function, int64_t rowBytes, int32_t rows,
+                                 Array2DLarge<unsigned char>*& buffer);
+    void FreeSetAside();
+    // Marks a fill; the set-aside buffers are freed when the outermost one ends.
+    class ReuseScope {
+    public:
+        explicit ReuseScope(MipMap& map) : m_map(map) { ++m_map.m_fillDepth; }
+        ~ReuseScope()
+        {
+            if (--m_map.m_fillDepth == 0)
+                m_map.FreeSetAside();
+        }
+        ReuseScope(const ReuseScope&) = delete;
+        ReuseScope& operator=(const ReuseScope&) = delete;
+
+    private:
+        MipMap& m_map;
+    };
     // Takes the buffer; when the list cannot grow the buffer is deleted and the result is the refusal.
     Type::Result AppendLevel(const char* className, const char* function, const Point3D<int>& size,
                              const Point3D<int>& dataSize, Array2DLarge<unsigned char>* buffer);
@@ -172,6 +199,10 @@ protected:
 
 private:
     std::vector<SubRegion> m_levels;
+    // Buffers of an earlier fill, only while a fill runs; never copied.
+    std::vector<Array2DLarge<unsigned char>*> m_setAside;
+    int m_fillDepth = 0;
+    bool m_keepBuffersForRefill = false;
 };
 
 template <typename T>

@@ -47,6 +47,7 @@ public:
                          ProgressManager* progress, bool replicateEdges)
     {
         const ReductionCallback<T> reductions[3] = {&Average8<T>, &AverageWithMinimum8<T>, &AverageWithMaximum8<T>};
+        const ReuseScope reuse(*this);
         return FillByMode(
             "MipMap3D", levels, IsInsideSource(source, region), mode, reductions,
             [&](ReductionCallback<T> reduction) {
@@ -61,6 +62,7 @@ public:
                          ReductionCallback<std::type_identity_t<T>> reduction, int levels, ProgressManager* progress,
                          bool replicateEdges)
     {
+        const ReuseScope reuse(*this);
         return FillPyramid(
             "MipMap3D", levels, IsInsideSource(source, region), progress,
             [&](ProgressManager* sub) { return SetData(source, region, sub, replicateEdges); },
@@ -72,18 +74,24 @@ public:
             });
     }
 
-    // Level 0 alone. The map is emptied first, so every refusal here leaves it without levels.
+    // Level 0 alone. The map is emptied first, so every refusal here leaves it without levels; a map that keeps
+    // its buffers for refills fills the old ones again when the sizes are the same.
     template <typename T>
     Type::Result SetData(const Array3DLarge<T>& source, const Box3D<int>& region, ProgressManager* progress,
                          bool replicateEdges)
     {
-        FreeMemory();
-        if (source.GetWidth() < 1 || source.GetHeight() < 1 || source.GetDepth() < 1)
+        const ReuseScope reuse(*this);
+        if (source.GetWidth() < 1 || source.GetHeight() < 1 || source.GetDepth() < 1) {
+            FreeMemory();
             return Type::False();
-        if (!IsValidSubRegion(region, source.GetSize()) || !IsWithinLimits<T>(region.size, 2))
+        }
+        if (!IsValidSubRegion(region, source.GetSize()) || !IsWithinLimits<T>(region.size, 2)) {
+            FreeMemory();
             return Refuse("SetData", "Invalid sub region");
+        }
         const Point3D<int>& data = region.size;
         const Point3D<int> padded(PaddedSide(data.x), PaddedSide(data.y), PaddedSide(data.z));
+        ClearLevels(padded);
         Array3D<T> level;
         Type::Result made = AddLevel(padded, data, level, "SetData");
         if (!made.IsTrue())
@@ -256,7 +264,7 @@ private:
     {
         Array2DLarge<unsigned char>* buffer = nullptr;
         const int64_t sliceBytes = int64_t(size.x) * int64_t(size.y) * int64_t(sizeof(T));
-        Type::Result made = NewLevelBuffer("MipMap3D", function, sliceBytes, size.z, buffer);
+        Type::Result made = TakeLevelBuffer("MipMap3D", function, sliceBytes, size.z, buffer);
         if (!made.IsTrue())
             return made;
         if (!view.AttachSlices(*buffer, size)) {

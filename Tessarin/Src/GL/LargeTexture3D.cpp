@@ -447,12 +447,40 @@ GLenum LargeTexture3D::GetDataType()
     return QueryFirstBrick("GetDataType", GL_UNSIGNED_BYTE, &Texture3D::GetType);
 }
 
+bool LargeTexture3D::ReuseBricksFor(const Tools::Point3D<int>& dimensions)
+{
+    const int32_t limit = std::min(kMaximumBrickEdge, GetMaxTextureSize3D());
+    const BrickAxis axes[3] = {BrickAxis::Of(dimensions.x, limit), BrickAxis::Of(dimensions.y, limit),
+                               BrickAxis::Of(dimensions.z, limit)};
+    Tools::WriterLock lock(&m_table, "ReuseBricksFor");
+    if (!(m_dimensions == dimensions) ||
+        !(m_brickEdges == Tools::Point3D<int>(axes[0].edge, axes[1].edge, axes[2].edge)) || axes[0].count == 0 ||
+        axes[1].count == 0 || axes[2].count == 0 || m_table.GetWidth() != axes[0].count ||
+        m_table.GetHeight() != axes[1].count || m_table.GetDepth() != axes[2].count)
+        return false;
+    for (int32_t z = 0; z < axes[2].count; ++z)
+        for (int32_t y = 0; y < axes[1].count; ++y)
+            for (int32_t x = 0; x < axes[0].count; ++x)
+                if (!m_table[z][y][x].texture)
+                    return false;
+    // The regions are cut again, so that every brick takes its region as a fresh one would.
+    for (int32_t z = 0; z < axes[2].count; ++z)
+        for (int32_t y = 0; y < axes[1].count; ++y)
+            for (int32_t x = 0; x < axes[0].count; ++x)
+                m_table[z][y][x].region =
+                    Tools::Box3D<int>(axes[0].GetStart(x), axes[1].GetStart(y), axes[2].GetStart(z),
+                                      axes[0].GetSize(x), axes[1].GetSize(y), axes[2].GetSize(z));
+    return true;
+}
+
 template <typename T>
 bool LargeTexture3D::FillBricks(const Tools::Array3DLarge<T>& volume, GLenum internalFormat, GLenum format,
                                 GLenum type, int mode, int levelCount, Tools::ProgressManager* progress)
 {
     const Tools::Point3D<int> dimensions(volume.GetWidth(), volume.GetHeight(), volume.GetDepth());
-    if (!PrepareSubTextures(dimensions, kBrickReaders))
+    // Bricks of the same cut keep their textures and buffers: a reread volume refills them without fresh memory.
+    // (A count of no levels is refused by every brick before it changes, so it gets empty bricks as before.)
+    if ((levelCount == 0 || !ReuseBricksFor(dimensions)) && !PrepareSubTextures(dimensions, kBrickReaders))
         return false;
     Tools::ReaderLock lock(&m_table, "SetData");
     progress->Reset(m_table.GetWidth() * m_table.GetHeight() * m_table.GetDepth());
@@ -481,9 +509,10 @@ bool LargeTexture3D::FillBricks(const Tools::Array3DLarge<T>& volume, GLenum int
         progress->Increment();
         return true;
     }
-    // As if the bricks had been filled one by one up to the refused one: the later ones keep what they held.
+    // As if the bricks had been filled one by one up to the refused one: the later ones are left empty, also
+    // those that a refill found holding the volume before.
     for (size_t i = failed + 1; i < bricks.size(); ++i)
-        if (fill.WasFilled(i)) {
+        if (fill.WasFilled(i) || bricks[i]->HasData()) {
             const Tools::Box3D<float> box = bricks[i]->GetBounds();
             bricks[i]->FreeMemory();
             bricks[i]->SetBounds(box);

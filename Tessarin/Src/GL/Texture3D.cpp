@@ -41,10 +41,16 @@ int32_t NearestVoxel(float p, float origin, float extent, int32_t size)
 
 }  // namespace
 
-Texture3D::Texture3D(int numberOfReaders) : IGLObject(numberOfReaders) {}
+// A texture is filled again and again with data of one size (a volume read anew, another window of it): its
+// pyramid keeps its buffers for that.
+Texture3D::Texture3D(int numberOfReaders) : IGLObject(numberOfReaders)
+{
+    m_mipMap.KeepBuffersForRefill(true);
+}
 
 Texture3D::Texture3D(const Texture3D& other) : IGLObject(other), ISlicing3D(other)
 {
+    m_mipMap.KeepBuffersForRefill(true);
     *this = other;
 }
 

@@ -158,6 +158,16 @@ bool File::ReadRaw(void* buffer, uint64_t n)
                  TransferAll(n, [&](uint64_t done, uint64_t piece) { return ::read(m_handle, bytes + done, piece); }));
 }
 
+bool File::ReadRawAt(uint64_t offset, void* buffer, uint64_t n)
+{
+    if (m_handle < 0 || offset > uint64_t(INT64_MAX) || n > uint64_t(INT64_MAX) - offset)
+        return false;
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    return TransferAll(n, [&](uint64_t done, uint64_t piece) {
+        return ::pread(m_handle, bytes + done, piece, off_t(offset + done));
+    });
+}
+
 // As the general read: at or past the end it sets the end flag, and a read the file cannot satisfy leaves the
 // caller's bytes and the position as they were; the bytes are only known to be there once they have come.
 bool File::ReadSmall(void* buffer, uint64_t n)

@@ -524,6 +524,19 @@ bool IFile::WriteUInt64(uint64_t value, std::string_view label, int32_t* outId)
 bool IFile::ReadCharArray(char* values, uint64_t n) { return ReadArray(values, n); }
 bool IFile::ReadUCharArray(uint8_t* values, uint64_t n) { return ReadArray(values, n); }
 bool IFile::ReadShortArray(int16_t* values, uint64_t n) { return ReadArray(values, n); }
+
+bool IFile::ReadShortArrays(int16_t* const* targets, size_t count, uint64_t n)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!ReadShortArray(targets[i], n))
+            return false;
+    return true;
+}
+
+bool IFile::ReadRawAt(uint64_t, void*, uint64_t)
+{
+    return false;
+}
 bool IFile::ReadUShortArray(uint16_t* values, uint64_t n) { return ReadArray(values, n); }
 bool IFile::ReadIntArray(int32_t* values, uint64_t n) { return ReadArray(values, n); }
 bool IFile::ReadUIntArray(uint32_t* values, uint64_t n) { return ReadArray(values, n); }

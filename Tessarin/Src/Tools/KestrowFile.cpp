@@ -1,11 +1,16 @@
 #include "Tools/KestrowFile.h"
 
 #include "Tools/FilePath.h"
+#include "Tools/MachineInfo.h"
 #include "Tools/MemoryFileLarge.h"
 #include "Tools/NullProgressManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace Tessarin::Tools {
 
@@ -196,6 +201,48 @@ bool KestrowFile::ReadInPlace(void* buffer, uint64_t n)
         }
     }
     m_position = position;
+    return true;
+}
+
+bool KestrowFile::ReadShortArrays(int16_t* const* targets, size_t count, uint64_t n)
+{
+    constexpr size_t kMostReaders = 8;
+    const uint64_t each = n * sizeof(int16_t);
+    const size_t readers = std::min<size_t>({count, kMostReaders, size_t(std::max(1, GetProcessorCount()))});
+    if (!m_inPlace || readers < 2 || !IsReadable() || GetByteOrder() != GetMachineByteOrder() ||
+        n > UINT64_MAX / sizeof(int16_t) / count)
+        return IFile::ReadShortArrays(targets, count, n);
+    if (m_position > m_size || (m_size - m_position) / count < each) {
+        m_atEnd = true;
+        return false;
+    }
+    const uint64_t start = m_offset + m_position;
+    std::atomic<bool> failed{false};
+    // Each reader takes a run of neighbouring arrays, so that fresh memory behind them (a huge page holds a few
+    // slices) is first touched by one thread alone.
+    auto read = [&](size_t first, size_t end) {
+        for (size_t i = first; i < end && !failed; ++i)
+            if (m_store->ReadDataInPlaceAt(start + i * each, targets[i], each) != Kestrow::Success)
+                failed = true;
+    };
+    std::vector<std::thread> helpers;
+    size_t taken = count / readers;
+    try {
+        for (size_t t = 1; t < readers; ++t) {
+            const size_t first = count * t / readers, end = count * (t + 1) / readers;
+            helpers.emplace_back(read, first, end);
+            taken = end;
+        }
+    } catch (const std::system_error&) {
+        // The threads that could be started share the work with this one.
+    }
+    read(0, count / readers);
+    read(taken, count);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed)
+        return false;
+    m_position += each * count;
     return true;
 }
 

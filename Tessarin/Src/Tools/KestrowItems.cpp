@@ -194,6 +194,22 @@ Kestrow::ErrorCode Kestrow::ReadDataInPlace(uint64_t offset, void* out, uint64_t
     return m_stream->SeekTo(static_cast<int64_t>(offset)) && m_stream->ReadRaw(out, n) ? Success : ReadFailed;
 }
 
+Kestrow::ErrorCode Kestrow::ReadDataInPlaceAt(uint64_t offset, void* out, uint64_t n)
+{
+    IFile* stream = nullptr;
+    {
+        MutexLock lock(&m_storeMutex, "Kestrow::ReadDataInPlaceAt()");
+        if (!m_stream) {
+            Trace(kItemsDisconnected);
+            return NotConnected;
+        }
+        stream = m_stream;
+    }
+    if (!stream->CanReadAt())
+        return ReadDataInPlace(offset, out, n);
+    return stream->ReadRawAt(offset, out, n) ? Success : ReadFailed;
+}
+
 Kestrow::ErrorCode Kestrow::WriteFileData(Handle handle, IMemoryFile& source, ProgressManager* progress)
 {
     if (handle == 0)

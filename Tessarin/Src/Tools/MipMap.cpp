@@ -94,6 +94,54 @@ void MipMap::FreeMemory()
     for (SubRegion& level : m_levels)
         SafeDelete(level.buffer);
     m_levels.clear();
+    FreeSetAside();
+}
+
+void MipMap::ClearLevels(const Point3D<int>& levelZero)
+{
+    if (!m_keepBuffersForRefill || m_levels.empty() || !(m_levels.front().size == levelZero)) {
+        FreeMemory();
+        return;
+    }
+    for (SubRegion& level : m_levels) {
+        if (level.buffer == nullptr)
+            continue;
+        try {
+            m_setAside.push_back(level.buffer);
+        } catch (const std::bad_alloc&) {
+            delete level.buffer;
+        }
+        level.buffer = nullptr;
+    }
+    m_levels.clear();
+}
+
+Type::Result MipMap::TakeLevelBuffer(const char* className, const char* function, int64_t rowBytes, int32_t rows,
+                                     Array2DLarge<unsigned char>*& buffer)
+{
+    for (auto it = m_setAside.begin(); it != m_setAside.end(); ++it) {
+        Array2DLarge<unsigned char>* candidate = *it;
+        if (int64_t(candidate->GetWidth()) != rowBytes || candidate->GetHeight() != rows)
+            continue;
+        bool whole = true;
+        for (int32_t y = 0; y < rows && whole; ++y) {
+            const Array1D<unsigned char>& row = candidate->GetRow(y);
+            whole = row.GetData() != nullptr && int64_t(row.GetSize()) == rowBytes;
+        }
+        if (!whole)
+            continue;
+        m_setAside.erase(it);
+        buffer = candidate;
+        return Type::True();
+    }
+    return NewLevelBuffer(className, function, rowBytes, rows, buffer);
+}
+
+void MipMap::FreeSetAside()
+{
+    for (Array2DLarge<unsigned char>*& buffer : m_setAside)
+        SafeDelete(buffer);
+    m_setAside.clear();
 }
 
 int64_t MipMap::GetMemorySize(int lastLevel) const

@@ -226,8 +226,14 @@ protected:
     // Gives a section of the list the scan's number of bits and its renderer and makes the scan its container;
     // the caller holds the writer lock.
     void AdoptSection(DicomSection* section);
-    // The upload loop of AllocateTextures, busy or not; the caller holds the lock.
-    bool AllocateTexturesUnlocked(Tools::ProgressManager& progress, bool freeVoxels);
+    // The upload loop of AllocateTextures, busy or not; the caller holds the lock. The sections marked in refill
+    // (by list index) are filled again even when they hold a texture, from their bricks' own buffers; one that the
+    // loop does not reach after a failure is left without a texture.
+    bool AllocateTexturesUnlocked(Tools::ProgressManager& progress, bool freeVoxels,
+                                  const std::vector<bool>& refill = {});
+    // Frees the textures of the sections marked stale (by list index) from index from on: they show voxels that
+    // were read again. The caller holds the lock.
+    void FreeStaleTextures(const std::vector<bool>& stale, size_t from);
 
 private:
     // Fills one section per file list under the writer lock; groups for files on disk, shapes for an archive.

@@ -591,19 +591,28 @@ bool DicomScan::AllocateTextures(Tools::ProgressManager* progress, bool freeVoxe
     return AllocateTexturesUnlocked(ScanProgress(progress), freeVoxels);
 }
 
-bool DicomScan::AllocateTexturesUnlocked(Tools::ProgressManager& progress, bool freeVoxels)
+bool DicomScan::AllocateTexturesUnlocked(Tools::ProgressManager& progress, bool freeVoxels,
+                                         const std::vector<bool>& refill)
 {
     short low = 0;
     short high = 0;
     GetTextureRange(low, high);
     Tools::KestrowSteps steps(&progress, int32_t(m_sections.size()));
     bool allocated = true;
-    for (DicomSection* section : m_sections) {
-        if (!steps.Begin(std::string()))
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        DicomSection* section = m_sections[i];
+        if (!steps.Begin(std::string())) {
+            FreeStaleTextures(refill, i);
             break;
+        }
         if (section == nullptr)
             continue;
-        if (allocated && !section->IsTextureAllocated())
+        // A stale texture not filled again goes, as does that of a section left without voxels (which then
+        // counts as holding its texture).
+        const bool stale = i < refill.size() && refill[i];
+        if (stale && (!allocated || section->GetVoxels().GetWidth() == 0))
+            section->FreeTexture();
+        else if (allocated && (stale || !section->IsTextureAllocated()))
             allocated = section->AllocateTexture(low, high, steps.Sub());
         // Only voxels that the texture holds are dropped: a section whose upload failed or never came keeps them.
         if (freeVoxels && section->IsTextureAllocated())
@@ -611,6 +620,13 @@ bool DicomScan::AllocateTexturesUnlocked(Tools::ProgressManager& progress, bool 
     }
     steps.Done();
     return allocated;
+}
+
+void DicomScan::FreeStaleTextures(const std::vector<bool>& stale, size_t from)
+{
+    for (size_t i = from; i < m_sections.size() && i < stale.size(); ++i)
+        if (stale[i] && m_sections[i] != nullptr)
+            m_sections[i]->FreeTexture();
 }
 
 int32_t DicomScan::GetNumberOfSections()
@@ -1025,6 +1041,8 @@ bool DicomScan::ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* prog
     const int32_t count = int32_t(m_sections.size());
     Tools::KestrowSteps steps(&ScanProgress(progress), count + 1);
     bool ok = true;
+    // The sections whose voxels were read again; their textures are filled again below.
+    std::vector<bool> reread(size_t(count), false);
     for (int32_t i = 0; i < count; ++i) {
         if (!steps.Begin(Tools::FormatToString("Section %d of %d", i + 1, count)))
             break;
@@ -1036,12 +1054,15 @@ bool DicomScan::ReadHeavy(Tools::KestrowFile& file, Tools::ProgressManager* prog
             continue;
         // A section without a stored child has no voxels to read: the scan is not whole.
         ok = store != nullptr && section->GetID() != 0 && section->LoadHeavy(*store, steps.Sub());
-        // A texture made before the voxels were read again would show the old ones.
-        section->FreeTexture();
+        // A texture made before the voxels were read again would show the old ones: it is filled again.
+        reread[size_t(i)] = true;
     }
     // The bricks are filled in memory here, on the reading thread; a GL context uploads them when it draws.
-    if (steps.Begin("Allocating textures"))
-        ok = AllocateTexturesUnlocked(*steps.Sub(), false) && ok;
+    if (steps.Begin("Allocating textures")) {
+        ok = AllocateTexturesUnlocked(*steps.Sub(), false, reread) && ok;
+    } else {
+        FreeStaleTextures(reread, 0);
+    }
     steps.Done();
     ClearHeavyDirty();
     return ok && !steps.WasCancelled();

@@ -546,11 +546,13 @@ bool DicomSection::ReadHeavyData(Tools::IFile& file, Tools::ProgressManager* pro
     if (ok && steps.Begin("Reading slices.")) {
         Tools::ProgressManager* sub = steps.Sub();
         sub->Reset(depth);
-        const uint64_t count = uint64_t(width) * uint64_t(height);
-        for (int32_t z = 0; ok && z < depth; ++z) {
-            ok = file.ReadShortArray(m_voxels.GetSlice(z).GetData(), count);
+        // The slices lie one after the other: a store's item read in place reads them on several threads.
+        std::vector<int16_t*> slices(static_cast<size_t>(depth));
+        for (int32_t z = 0; z < depth; ++z)
+            slices[size_t(z)] = m_voxels.GetSlice(z).GetData();
+        ok = file.ReadShortArrays(slices.data(), slices.size(), uint64_t(width) * uint64_t(height));
+        for (int32_t z = 0; z < depth; ++z)
             sub->Increment();
-        }
     }
     steps.Done();
     return ok && !steps.WasCancelled();
