@@ -7,3 +7,6 @@
 // Landmarks".
 TESSARIN_SELECTION_SET(MainWorkflow, Tab)
 TESSARIN_SELECTION_SET(MainWorkflow, LandmarkEditMode)
+
+// The 3-D view's command: its GL view back to its defaults.
+TESSARIN_COMMAND(MainWorkflow, Reset3DView, "Reset 3D View", "Reset the 3D view to its default state")
