@@ -342,7 +342,9 @@ public:
     void RenderOverlayPrimitives3D(Tessarin::UI::IGLWindow* window, Tessarin::Corlune::RenderingCompanion& companion);
     void RenderOverlayPrimitivesSlice(Tessarin::UI::IGLWindow* window,
                                       Tessarin::Corlune::RenderingCompanion& companion);
-    // The label size of a primitive's box: smaller for longer ids.
+    // The type size of the list in a view whose boxes have the given side, and the label size of a primitive's
+    // box: smaller for longer ids.
+    static float GetOverlayBasePointSize(float boxSize);
     static float GetOverlayLabelPointSize(int32_t identifier, float basePointSize);
 
     // The workflow's window width and level back to the selected scan's defaults; nothing without a volume.

@@ -78,6 +78,11 @@ void AddPrimitiveHoverLines(const Tessarin::Corlune::LandmarkPrimitive& primitiv
 
 }  // namespace
 
+float OrbelleSource::GetOverlayBasePointSize(float boxSize)
+{
+    return std::clamp(boxSize * 2.0f / 3.0f, 8.0f, 18.0f);
+}
+
 float OrbelleSource::GetOverlayLabelPointSize(int32_t identifier, float basePointSize)
 {
     if (identifier > 999)
@@ -122,7 +127,7 @@ void OrbelleSource::RenderOverlayPrimitivesCommon(Tessarin::UI::IGLWindow* windo
     style.SetTypeface(Tessarin::Corlune::Typeface::kDefault);
     Tessarin::Corlune::TextureFont font;
     font.Create(window, style, 0.0f);
-    const float basePointSize = std::clamp(size * 2.0f / 3.0f, 8.0f, 18.0f);
+    const float basePointSize = GetOverlayBasePointSize(size);
     Tessarin::Corlune::FontFormat format;
     const bool black = snapshot.IsSelected(SelectionSet_ViewOptions::ViewOptions(), kListOptionBlackBackground).IsTrue();
     format.textColor = black ? Tessarin::Tools::ColorRgba<float>(1, 1, 1, 1) : Tessarin::Tools::ColorRgba<float>(0, 0, 0, 1);
