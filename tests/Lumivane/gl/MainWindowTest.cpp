@@ -461,3 +461,27 @@ TEST_F(MainWindowShown, AfterTheSourceIsDroppedAndDestroyedTheViewDrawsOnlyItsBa
     view.FitToData();
     view.OnShow();
 }
+
+TEST_F(MainWindowShown, TheLogoAndTheStatusLineStandInTheirLayoutAreas)
+{
+    SetOption(MainWindow::kOptionShowBoundingBox, false);
+    view.OnSetRectangle(Tessarin::UI::IWindow::Rectangle(0, 0, kWidth, kHeight));
+    Redraw();
+    const Platform::Testing::Image image = Capture();
+    const int edge = (image.width - view.GetClientRectangle().size.x) / 2;
+    // The dark pixels of the text and the logo on the white background, inside an area.
+    auto darkIn = [&](const Box2D<float>& area) {
+        int n = 0;
+        for (int y = int(area.GetY()); y < int(area.GetY() + area.GetHeight()); ++y)
+            for (int x = int(area.GetX()); x < int(area.GetX() + area.GetWidth()); ++x) {
+                const COLORREF p = image.At(edge + x, edge + y);
+                n += GetRValue(p) < 100 && GetGValue(p) < 100 && GetBValue(p) < 100 ? 1 : 0;
+            }
+        return n;
+    };
+    const Box2D<float> logo = view.GetLogoArea(), line = view.GetBottomLineArea();
+    ASSERT_GT(logo.GetWidth(), 0);
+    EXPECT_GT(darkIn(logo), 100) << "the logo";
+    EXPECT_GT(darkIn(line), 50) << "the status line";
+    EXPECT_EQ(darkIn(Box2D<float>(0, logo.GetY(), logo.GetX() - 1, logo.GetHeight())), 0) << "nothing beside the logo";
+}
