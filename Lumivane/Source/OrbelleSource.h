@@ -352,6 +352,19 @@ public:
     void RenderHistogram(Tessarin::Workflow::IWorkflow* workflow, Tessarin::UI::IGLWindow* window,
                          const Tessarin::Tools::Box2D<float>& box);
     void ComputeHistogram(Tessarin::Workflow::SelectionContextState& state);
+    // ---- The primitive overlay list (OrbelleSourceOverlayList.cpp) ----
+    // A numbered box per single point, curve and patch of the selected scan, in columns from the view's top
+    // left, each a pick region of what it stands for; the hovered one gets its name and "Missing Data" beside
+    // it. Nothing while busy, without a scan that has a volume or a surface, or in a view too small for a box.
+    void RenderOverlayPrimitivesCommon(Tessarin::UI::IGLWindow* window, Tessarin::Corlune::RenderingCompanion& companion);
+    void RenderOverlayPrimitives3D(Tessarin::UI::IGLWindow* window, Tessarin::Corlune::RenderingCompanion& companion);
+    void RenderOverlayPrimitivesSlice(Tessarin::UI::IGLWindow* window,
+                                      Tessarin::Corlune::RenderingCompanion& companion);
+    // The type size of the list in a view whose boxes have the given side, and the label size of a primitive's
+    // box: smaller for longer ids.
+    static float GetOverlayBasePointSize(float boxSize);
+    static float GetOverlayLabelPointSize(int32_t identifier, float basePointSize);
+
     // The workflow's window width and level back to the selected scan's defaults; nothing without a volume.
     void ResetDefaultWidthAndLevel(Tessarin::Workflow::IWorkflow* workflow);
     // The iso value a new isosurface of the selected scan is extracted at.

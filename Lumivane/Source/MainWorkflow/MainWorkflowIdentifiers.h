@@ -49,3 +49,5 @@ TESSARIN_COMMAND(OrbelleSource, FusionExport, "Export", "Export")
 // The caller of the changes that the landmark panel's missing-data check box and density lists make, so that the
 // reactions to a change can tell a user's edit from the data source's own update.
 TESSARIN_CALLER_ID(MainWorkflow, FromEditUI)
+// The 3-D view's own command: its GL view back to its defaults.
+TESSARIN_COMMAND(MainWorkflow, Reset3DView, "Reset 3D View", "Reset the 3D view to its default state")
