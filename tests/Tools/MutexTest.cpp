@@ -4,6 +4,7 @@
 #include "Tools/ThreadEvent.h"
 #include "Tools/ThreadIdentity.h"
 
+#include "LockDiagnosticsScope.h"
 #include "TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using Tessarin::Type::Result;
 
 TEST(Mutex, RecursiveHoldsKeepOneTextEachAndTheLastHolderIsRemembered)
 {
+    LumivaneTest::LockDiagnosticsScope diagnostics;
     Mutex mutex;
     ASSERT_TRUE(mutex.Lock("First()").IsTrue());
     ASSERT_TRUE(mutex.Lock("Second()").IsTrue());
@@ -33,6 +35,22 @@ TEST(Mutex, RecursiveHoldsKeepOneTextEachAndTheLastHolderIsRemembered)
     EXPECT_FALSE(mutex.IsHeld());
     EXPECT_TRUE(mutex.GetLockInfo().empty());
     EXPECT_EQ(mutex.GetLockingThreadID(), GetCurrentThreadID());
+}
+
+TEST(Mutex, HoldsKeepNoTextWithoutLockDiagnosticsAndAHoldTakenBeforeThemPopsNone)
+{
+    Mutex mutex;
+    ASSERT_TRUE(mutex.Lock("Quiet()").IsTrue());
+    EXPECT_TRUE(mutex.GetLockInfo().empty());
+    {
+        LumivaneTest::LockDiagnosticsScope diagnostics;
+        ASSERT_TRUE(mutex.Lock("Watched()").IsTrue());
+        ASSERT_EQ(mutex.GetLockInfo().size(), 1u);
+        EXPECT_TRUE(mutex.Unlock().IsTrue());
+        EXPECT_TRUE(mutex.GetLockInfo().empty());
+        EXPECT_TRUE(mutex.Unlock().IsTrue());
+    }
+    EXPECT_FALSE(mutex.IsHeld());
 }
 
 TEST(Mutex, UnlockingAnUnlockedMutexWarns)
@@ -116,6 +134,7 @@ TEST(Mutex, ForwardersWithoutImplementationFail)
 
 TEST(Mutex, GuardsLockForTheirScopeAndIgnoreANullTarget)
 {
+    LumivaneTest::LockDiagnosticsScope diagnostics;
     Mutex mutex;
     {
         MutexLock lock(&mutex, "Scope");

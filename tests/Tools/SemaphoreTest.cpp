@@ -1,6 +1,7 @@
 #include "Tools/CircularHistory.h"
 #include "Tools/Semaphore.h"
 
+#include "LockDiagnosticsScope.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,7 @@ TEST(Semaphore, HoldRecordsBelongToOneSemaphoreOnly)
 
 TEST(Semaphore, RepeatedHolderTextsEnterTheHistoryOnce)
 {
+    LumivaneTest::LockDiagnosticsScope diagnostics;
     Semaphore semaphore(2);
     for (const char* who : {"Same", "Same", "Other"}) {
         int handle = 0;
@@ -131,6 +133,16 @@ TEST(Semaphore, RepeatedHolderTextsEnterTheHistoryOnce)
     }
     EXPECT_EQ(semaphore.GetHistory().GetCount(), 2);
     EXPECT_NE(semaphore.GetHistory().GetNewest(0).find("] Other"), std::string::npos);
+}
+
+TEST(Semaphore, HolderHistoryIsKeptOnlyWithLockDiagnostics)
+{
+    Semaphore semaphore(1);
+    int handle = 0;
+    ASSERT_TRUE(semaphore.Acquire(1, "Unwatched", &handle, false).IsTrue());
+    semaphore.Release(handle);
+    EXPECT_EQ(semaphore.GetHistory().GetCount(), 0);
+    EXPECT_EQ(semaphore.GetHistory().GetCapacity(), 20);
 }
 
 TEST(CircularHistory, KeepsTheNewestEntriesUpToItsCapacity)

@@ -6,11 +6,12 @@
 namespace Tessarin::Tools {
 
 // A ring of the most recent values. An empty ring grows to 5 entries on first use; reading does not look at
-// the count, so asking for more entries than were pushed answers default or old values.
+// the count, so asking for more entries than were pushed answers default or old values. The entries are made on
+// first use, so a ring that is never written costs no allocation.
 template <typename T>
 class CircularHistory {
 public:
-    explicit CircularHistory(int capacity = 0) : m_storage(capacity > 0 ? static_cast<std::size_t>(capacity) : 0) {}
+    explicit CircularHistory(int capacity = 0) : m_capacity(capacity > 0 ? capacity : 0) {}
 
     void Push(const T& value)
     {
@@ -41,18 +42,19 @@ public:
     const T& Get(int i) { return GetNewest(i); }
 
     int GetCount() const { return m_count; }
-    int GetCapacity() const { return Size(); }
+    int GetCapacity() const { return m_storage.empty() ? m_capacity : Size(); }
 
 private:
     int Size() const { return static_cast<int>(m_storage.size()); }
     void EnsureStorage()
     {
         if (m_storage.empty())
-            m_storage.resize(5);
+            m_storage.resize(static_cast<std::size_t>(m_capacity > 0 ? m_capacity : 5));
     }
 
     int m_count = 0;
     int m_head = 0;
+    int m_capacity;
     std::vector<T> m_storage;
 };
 

@@ -2,8 +2,6 @@
 
 #include "Tools/IMutex.h"
 
-#include <string>
-
 namespace Tessarin::Tools {
 
 // Holds a mutex for one scope under the caller's name (by convention the calling function's). A lock that
@@ -24,7 +22,6 @@ public:
 private:
     IMutex* m_target = nullptr;
     bool m_locked = false;
-    std::string m_who;
 };
 
 }  // namespace Tessarin::Tools

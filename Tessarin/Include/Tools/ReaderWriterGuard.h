@@ -2,8 +2,6 @@
 
 #include "Tools/IReaderWriter.h"
 
-#include <string>
-
 namespace Tessarin::Tools {
 
 // The common body of ReaderLock and WriterLock: locks at construction under the caller's name, unlocks at
@@ -28,7 +26,6 @@ private:
     IReaderWriter* m_target = nullptr;
     bool m_locked = false;
     int m_handle = 0;
-    std::string m_who;
     bool m_writer;
 };
 

@@ -51,4 +51,13 @@ Interface* GetCheckedBridgeAs(const IBridge* object, const char* interfaceName, 
     return dynamic_cast<Interface*>(CheckBridge(object, interfaceName, sourceFile, line));
 }
 
+// The same for an interface whose other side is always of that interface: an implementation that only the
+// interface's own factory makes, or the owner an implementation was built around. No run-time type test is made,
+// which every forwarded call would pay.
+template <typename Interface>
+Interface* GetCheckedBridgeOf(const IBridge* object, const char* interfaceName, const char* sourceFile, int32_t line)
+{
+    return static_cast<Interface*>(CheckBridge(object, interfaceName, sourceFile, line));
+}
+
 }  // namespace Tessarin::Type

@@ -38,7 +38,7 @@ public:
     // The code of the last entry, 0 when there is none.
     int32_t GetLastCode() const;
     bool HasReportDuty() const { return m_report; }
-    const std::string& GetSourceFile() const { return m_sourceFile; }
+    std::string GetSourceFile() const { return m_sourceFile; }
     int32_t GetSourceLine() const { return m_sourceLine; }
 
 protected:
@@ -51,11 +51,15 @@ private:
     // m_report is changed by the assignment of a const source: the duty moves with the copy.
     mutable bool m_report = false;
     bool m_handledWhenChecked = false;
-    std::string m_sourceFile;
+    // The place's file name is kept as given, never copied: every result is made with a name of static storage
+    // (__FILE__ or std::source_location), and results are made on every lock and call, so a copy would cost an
+    // allocation each time.
+    const char* m_sourceFile = "";
     int32_t m_sourceLine = -1;
 };
 
-// The five kinds differ only in how they start. Each takes the place where it was made, by default the caller's.
+// The five kinds differ only in how they start. Each takes the place where it was made, by default the caller's;
+// a file name given by hand must outlive the result (a literal, as __FILE__ is).
 class True : public Result {
 public:
     explicit True(std::source_location where = std::source_location::current());

@@ -27,7 +27,7 @@ IMutex::IMutex(const IMutex& other) : Type::IBridge(other), m_runningNumber(g_mu
 IMutex* IMutex::CheckedImplementation(int line) const
 {
     // Only the factory makes the implementation, always of this interface: no run-time type test on every call.
-    return static_cast<IMutex*>(Type::CheckBridge(this, "IMutex", __FILE__, line));
+    return Type::GetCheckedBridgeOf<IMutex>(this, "IMutex", __FILE__, line);
 }
 
 Type::Result IMutex::Lock(const char* who)

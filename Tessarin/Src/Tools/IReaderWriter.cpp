@@ -1,5 +1,6 @@
 #include "Tools/IReaderWriter.h"
 
+#include "Tools/LockDiagnostics.h"
 #include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/ThreadIdentity.h"
@@ -8,14 +9,32 @@ namespace Tessarin::Tools {
 
 namespace {
 
-std::string ParentText(const char* who)
-{
-    return FormatToString("[%d] ParentLock: %s", static_cast<int>(GetCurrentThreadID()), who != nullptr ? who : "");
-}
-
 const char* Text(const char* who)
 {
     return who != nullptr ? who : "";
+}
+
+// The holder texts handed to the parent and to the parts, which keep them only for lock diagnostics: without
+// those they are left empty and cost nothing.
+std::string ParentText(const char* who)
+{
+    if (!LockDiagnosticsOn())
+        return std::string();
+    return FormatToString("[%d] ParentLock: %s", static_cast<int>(GetCurrentThreadID()), Text(who));
+}
+
+std::string ReaderText(const char* who)
+{
+    if (!LockDiagnosticsOn())
+        return std::string();
+    return FormatToString("[%d] ReaderWriter::LockReader() --> %s", static_cast<int>(GetCurrentThreadID()), Text(who));
+}
+
+std::string WriterText(const char* step, const char* who)
+{
+    if (!LockDiagnosticsOn())
+        return std::string();
+    return FormatToString("ReaderWriter::LockWriter() %s --> %s", step, Text(who));
 }
 
 }  // namespace
@@ -63,8 +82,7 @@ bool IReaderWriter::LockReader(const char* who, int* handle)
     CreateParts();
     if (m_semaphore == nullptr)
         return false;
-    std::string text = FormatToString("[%d] ReaderWriter::LockReader() --> %s", static_cast<int>(GetCurrentThreadID()),
-                                      Text(who));
+    const std::string text = ReaderText(who);
     return m_semaphore.load()->Acquire(1, text.c_str(), handle, true).IsTrue();
 }
 
@@ -125,14 +143,14 @@ bool IReaderWriter::LockWriter(const char* who, int* handle)
         ++m_writerCount;
         return true;
     }
-    std::string first = FormatToString("ReaderWriter::LockWriter() 1 --> %s", Text(who));
+    const std::string first = WriterText("1", who);
     // Whoever holds the writer mutex is collecting every count, ours included: a reader that waited for it
     // would wait forever, so an upgrade that finds it taken fails instead.
     IMutex* writerMutex = m_writerMutex.load();
     bool entered = held > 0 ? writerMutex->TryLock(first.c_str()).IsTrue() : writerMutex->Lock(first.c_str()).IsTrue();
     if (!entered)
         return false;
-    std::string second = FormatToString("ReaderWriter::LockWriter() 2 --> %s", Text(who));
+    const std::string second = WriterText("2", who);
     bool acquired = m_semaphore.load()->Acquire(m_semaphore.load()->GetMaximumCount(), second.c_str(), handle, false).IsTrue();
     writerMutex->Unlock();
     if (acquired)

@@ -19,7 +19,7 @@ ISemaphore::ISemaphore(const ISemaphore& other) : Type::IBridge(other), m_runnin
 ISemaphore* ISemaphore::CheckedImplementation(int line) const
 {
     // Only the factory makes the implementation, always of this interface: no run-time type test on every call.
-    return static_cast<ISemaphore*>(Type::CheckBridge(this, "ISemaphore", __FILE__, line));
+    return Type::GetCheckedBridgeOf<ISemaphore>(this, "ISemaphore", __FILE__, line);
 }
 
 Type::Result ISemaphore::Acquire(int count, const char* who, int* handle, bool reentry)

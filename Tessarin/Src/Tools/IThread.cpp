@@ -10,7 +10,7 @@ namespace Tessarin::Tools {
 
 IThread* IThread::CheckedImplementation(int line) const
 {
-    return Type::GetCheckedBridgeAs<IThread>(this, "IThread", __FILE__, line);
+    return Type::GetCheckedBridgeOf<IThread>(this, "IThread", __FILE__, line);
 }
 
 Type::Result IThread::Start(void* data)

@@ -27,7 +27,7 @@ IThreadEvent::IThreadEvent(const IThreadEvent& other)
 IThreadEvent* IThreadEvent::CheckedImplementation(int line) const
 {
     // Only the factory makes the implementation, always of this interface: no run-time type test on every call.
-    return static_cast<IThreadEvent*>(Type::CheckBridge(this, "IThreadEvent", __FILE__, line));
+    return Type::GetCheckedBridgeOf<IThreadEvent>(this, "IThreadEvent", __FILE__, line);
 }
 
 bool IThreadEvent::Wait()

@@ -4,7 +4,7 @@ namespace Tessarin::Tools {
 
 ITimer* ITimer::CheckedImplementation(int line) const
 {
-    return Type::GetCheckedBridgeAs<ITimer>(this, "ITimer", __FILE__, line);
+    return Type::GetCheckedBridgeOf<ITimer>(this, "ITimer", __FILE__, line);
 }
 
 void ITimer::Start(uint32_t milliseconds, bool repeat)

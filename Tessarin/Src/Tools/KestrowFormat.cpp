@@ -176,13 +176,19 @@ bool Kestrow::BlockHeader::ComputeMD5(IFile& stream, MD5& headerDigest) const
 
 bool Kestrow::BlockHeader::Write(IFile& stream)
 {
-    MD5 headerDigest;
-    if (!ComputeMD5(stream, headerDigest))
-        return false;
+    // The digest covers the fields as they are serialised, which are the scratch's bytes after the version: they
+    // are digested where they lie rather than serialised a second time (every header rewrite comes here).
     MemoryFile scratch;
-    bool built = OpenScratch(scratch, "Kestrow::BlockHeader::Write", stream) &&
-                 scratch.WriteInt(kVersion, "Version Number", nullptr, 0) && WriteFields(scratch) &&
-                 scratch.WriteString(headerDigest.ToString(), "MD5 hash for block", nullptr) &&
+    if (!OpenScratch(scratch, "Kestrow::BlockHeader::Write", stream) ||
+        !scratch.WriteInt(kVersion, "Version Number", nullptr, 0))
+        return false;
+    const int64_t fieldsStart = scratch.Tell();
+    if (!WriteFields(scratch))
+        return false;
+    MD5 headerDigest;
+    if (!headerDigest.Compute(scratch.GetData() + fieldsStart, static_cast<uint64_t>(scratch.Tell() - fieldsStart)))
+        return false;
+    bool built = scratch.WriteString(headerDigest.ToString(), "MD5 hash for block", nullptr) &&
                  WritePadding(scratch, scratch.Tell());
     if (!built)
         return false;

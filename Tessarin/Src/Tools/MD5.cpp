@@ -5,6 +5,7 @@
 #include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <new>
@@ -26,6 +27,11 @@ struct ContextTable {
     Mutex mutex;
     std::map<const MD5*, MD5::Internal*> contexts;
 };
+
+// The number of computations in the table, changed under its mutex. A digest has a computation in progress only
+// after a call on that same digest entered it, so where the count is 0 the digest has none: destroying it and a
+// whole computation in one call then need neither the table nor its mutex (every block header makes both).
+std::atomic<size_t> g_md5ContextCount{0};
 
 ContextTable& Table()
 {
@@ -160,6 +166,22 @@ int HexValue(char c)
     return 0;
 }
 
+// The padding and bit count that end a computation, then its state as the digest's bytes.
+void FinishInto(MD5::Internal& context, uint8_t digest[16])
+{
+    uint8_t count[8];
+    for (int i = 0; i < 8; ++i)
+        count[i] = static_cast<uint8_t>(context.bitCount >> (8 * i));
+    size_t used = static_cast<size_t>((context.bitCount >> 3) & 63);
+    size_t padding = used < 56 ? 56 - used : 120 - used;
+    static const uint8_t kPadding[64] = {0x80};
+    Absorb(context, kPadding, padding);
+    Absorb(context, count, 8);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            digest[i * 4 + j] = static_cast<uint8_t>(context.state[i] >> (8 * j));
+}
+
 }  // namespace
 
 MD5::MD5()
@@ -195,6 +217,7 @@ MD5::Internal* MD5::GetInternal()
         return nullptr;
     try {
         table.contexts.emplace(this, context);
+        ++g_md5ContextCount;
     } catch (...) {
         delete context;
         return nullptr;
@@ -204,6 +227,8 @@ MD5::Internal* MD5::GetInternal()
 
 void MD5::FreeInternal()
 {
+    if (g_md5ContextCount.load() == 0)
+        return;
     ContextTable& table = Table();
     MutexLock lock(&table.mutex, "FreeInternal()");
     auto found = table.contexts.find(this);
@@ -211,10 +236,18 @@ void MD5::FreeInternal()
         return;
     delete found->second;
     table.contexts.erase(found);
+    --g_md5ContextCount;
 }
 
 bool MD5::Compute(const void* data, uint64_t n)
 {
+    if (g_md5ContextCount.load() == 0) {
+        Internal context;
+        if (n > 0)
+            Absorb(context, static_cast<const uint8_t*>(data), n);
+        FinishInto(context, m_digest);
+        return true;
+    }
     bool ok = Update(data, n) && Finalize();
     FreeInternal();
     return ok;
@@ -235,17 +268,7 @@ bool MD5::Finalize()
     Internal* context = GetInternal();
     if (context == nullptr)
         return false;
-    uint8_t count[8];
-    for (int i = 0; i < 8; ++i)
-        count[i] = static_cast<uint8_t>(context->bitCount >> (8 * i));
-    size_t used = static_cast<size_t>((context->bitCount >> 3) & 63);
-    size_t padding = used < 56 ? 56 - used : 120 - used;
-    static const uint8_t kPadding[64] = {0x80};
-    Absorb(*context, kPadding, padding);
-    Absorb(*context, count, 8);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            m_digest[i * 4 + j] = static_cast<uint8_t>(context->state[i] >> (8 * j));
+    FinishInto(*context, m_digest);
     *context = Internal{};
     FreeInternal();
     return true;
@@ -262,9 +285,13 @@ bool MD5::FromString(const std::string& text)
 
 std::string MD5::ToString() const
 {
-    std::string text;
-    for (uint8_t byte : m_digest)
-        text += FormatToString("%02X", static_cast<unsigned>(byte));
+    // Every block header of a store writes one: no formatting pass per byte.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(2 * sizeof m_digest, '0');
+    for (size_t i = 0; i < sizeof m_digest; ++i) {
+        text[2 * i] = kDigits[m_digest[i] >> 4];
+        text[2 * i + 1] = kDigits[m_digest[i] & 0x0F];
+    }
     return text;
 }
 

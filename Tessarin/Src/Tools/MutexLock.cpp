@@ -16,8 +16,8 @@ void MutexLock::Attach(IMutex* target, const char* who)
 {
     m_target = target;
     m_locked = false;
-    m_who = who != nullptr ? who : "";
-    Lock(m_who.c_str());
+    // The name is handed to the lock and not kept: only lock diagnostics read it, and they copy it.
+    Lock(who != nullptr ? who : "");
 }
 
 void MutexLock::Lock(const char* who)

@@ -12,7 +12,7 @@ Type::Result MutexBaseImp::IsLocked()
 void MutexBaseImp::PushLockInfo(const std::string& text)
 {
     // The owner was handed over as the interface itself.
-    auto* owner = static_cast<IMutex*>(Type::CheckBridge(this, "IMutex", __FILE__, __LINE__));
+    auto* owner = Type::GetCheckedBridgeOf<IMutex>(this, "IMutex", __FILE__, __LINE__);
     if (owner != nullptr)
         owner->PushLockInfo(text);
 }
@@ -20,7 +20,7 @@ void MutexBaseImp::PushLockInfo(const std::string& text)
 void MutexBaseImp::PopLockInfo()
 {
     // The owner was handed over as the interface itself.
-    auto* owner = static_cast<IMutex*>(Type::CheckBridge(this, "IMutex", __FILE__, __LINE__));
+    auto* owner = Type::GetCheckedBridgeOf<IMutex>(this, "IMutex", __FILE__, __LINE__);
     if (owner != nullptr)
         owner->PopLockInfo();
 }

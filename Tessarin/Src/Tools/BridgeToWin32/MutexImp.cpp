@@ -1,5 +1,6 @@
 #include "MutexImp.h"
 
+#include "Tools/LockDiagnostics.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/ThreadIdentity.h"
 
@@ -38,7 +39,10 @@ void MutexImp::RecordHold(const char* who)
     uint32_t me = GetCurrentThreadID();
     m_locked = true;
     // The running number stands for the handle value: it is unique in the process.
-    PushLockInfo(LockInfoText(me, static_cast<unsigned>(GetRunningNumber()), who));
+    if (LockDiagnosticsOn()) {
+        PushLockInfo(LockInfoText(me, static_cast<unsigned>(GetRunningNumber()), who));
+        ++m_holdTexts;
+    }
     if (m_holdCount.load() == 0)
         m_lockingThread = me;
     ++m_holdCount;
@@ -79,7 +83,10 @@ Type::Result MutexImp::Unlock()
     }
     if (--m_holdCount == 0)
         m_locked = false;
-    PopLockInfo();
+    if (m_holdTexts > 0) {
+        --m_holdTexts;
+        PopLockInfo();
+    }
     m_native.unlock();
     return Type::True();
 }

@@ -20,6 +20,8 @@ private:
     void RecordHold(const char* who);
 
     std::recursive_mutex m_native;
+    // The holds that pushed a text (diagnostics were on when they were taken); only the holder changes it.
+    int m_holdTexts = 0;
 };
 
 }  // namespace Tessarin::Tools

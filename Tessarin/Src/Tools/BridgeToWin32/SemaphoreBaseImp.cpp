@@ -2,8 +2,10 @@
 
 #include "Tools/Templates.h"
 
+#include <algorithm>
 #include <atomic>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Tessarin::Tools {
 
@@ -11,7 +13,15 @@ namespace {
 
 std::atomic<uint64_t> g_nextUniqueID{1};
 
-using HeldCountTable = std::unordered_map<uint64_t, int>;
+// A thread holds counts of few semaphores at once (one per nested lock), so the table is a short list searched
+// from its end, where the newest holds are; a removed record frees nothing, so a lock taken again allocates nothing.
+using HeldCountTable = std::vector<std::pair<uint64_t, int>>;
+
+HeldCountTable::iterator FindHeldCount(HeldCountTable& counts, uint64_t id)
+{
+    auto found = std::find_if(counts.rbegin(), counts.rend(), [id](const auto& entry) { return entry.first == id; });
+    return found == counts.rend() ? counts.end() : std::prev(found.base());
+}
 
 // One table per thread, deleted when the thread ends. The main thread's table goes before the static objects
 // at exit, whose locks may still be taken afterwards: they then get a fresh table.
@@ -46,7 +56,7 @@ SemaphoreBaseImp::SemaphoreBaseImp(ISemaphore* owner, int maximumCount)
 int SemaphoreBaseImp::GetCountHeldByThisThread()
 {
     auto& counts = HeldCounts();
-    auto found = counts.find(m_uniqueID);
+    auto found = FindHeldCount(counts, m_uniqueID);
     return found != counts.end() ? found->second : 0;
 }
 
@@ -55,16 +65,22 @@ void SemaphoreBaseImp::AddToHeldCount(int delta)
     if (delta == 0)
         return;
     auto& counts = HeldCounts();
-    int& held = counts[m_uniqueID];
-    held += delta;
-    if (held <= 0)
-        counts.erase(m_uniqueID);
+    auto found = FindHeldCount(counts, m_uniqueID);
+    if (found == counts.end()) {
+        if (delta <= 0)
+            return;
+        counts.emplace_back(m_uniqueID, delta);
+        return;
+    }
+    found->second += delta;
+    if (found->second <= 0)
+        counts.erase(found);
 }
 
 void SemaphoreBaseImp::AddToHistory(const std::string& text)
 {
     // The owner was handed over as the interface itself.
-    auto* owner = static_cast<ISemaphore*>(Type::CheckBridge(this, "ISemaphore", __FILE__, __LINE__));
+    auto* owner = Type::GetCheckedBridgeOf<ISemaphore>(this, "ISemaphore", __FILE__, __LINE__);
     if (owner != nullptr)
         owner->AddToHistory(text);
 }

@@ -1,5 +1,6 @@
 #include "SemaphoreImp.h"
 
+#include "Tools/LockDiagnostics.h"
 #include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Templates.h"
@@ -39,7 +40,9 @@ Type::Result SemaphoreImp::Acquire(int count, const char* who, int* handle, bool
         MutexLock lock(&m_acquireMutex, "SemaphoreImp::Acquire");
         for (int i = 0; i < wanted; ++i)
             WaitForOneCount();
-        AddToHistory(FormatToString("[%d] %s", static_cast<int>(GetCurrentThreadID()), who != nullptr ? who : ""));
+        if (LockDiagnosticsOn())
+            AddToHistory(
+                FormatToString("[%d] %s", static_cast<int>(GetCurrentThreadID()), who != nullptr ? who : ""));
         if (handle != nullptr)
             *handle = wanted;
     }

@@ -47,7 +47,7 @@ ThreadImp::~ThreadImp()
 
 IThread* ThreadImp::Owner(int line) const
 {
-    return Type::GetCheckedBridgeAs<IThread>(this, "IThread", __FILE__, line);
+    return Type::GetCheckedBridgeOf<IThread>(this, "IThread", __FILE__, line);
 }
 
 void ThreadImp::SetName(const std::string& name)

@@ -123,7 +123,7 @@ void TimerImp::OnTimer()
     if (!m_repeat.load())
         Disarm();
     try {
-        if (ITimer* owner = Type::GetCheckedBridgeAs<ITimer>(this, "ITimer", __FILE__, __LINE__))
+        if (ITimer* owner = Type::GetCheckedBridgeOf<ITimer>(this, "ITimer", __FILE__, __LINE__))
             owner->OnTimer();
     } catch (const std::bad_alloc&) {
         ShowLowMemoryNotice();

@@ -6,7 +6,7 @@ namespace Tessarin::UI {
 
 IGLPBuffer* IGLPBuffer::GetCheckedBridge(const IGLPBuffer* object, const char* sourceFile, int line)
 {
-    return Type::GetCheckedBridgeAs<IGLPBuffer>(object, "IGLPBuffer", sourceFile, line);
+    return Type::GetCheckedBridgeOf<IGLPBuffer>(object, "IGLPBuffer", sourceFile, line);
 }
 
 void IGLPBuffer::SetRegion(const Tools::Box3D<float>& region)
