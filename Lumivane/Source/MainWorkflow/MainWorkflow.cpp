@@ -1,6 +1,13 @@
 #include "MainWorkflow/MainWorkflow.h"
 
+#include "App/IApp.h"
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "Tellarion/Database/LocalDatabase.h"
+#include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/Box3D.h"
 #include "Tools/Clock.h"
+#include "Tools/ProgressManager.h"
+#include "UI/CommonDialogs.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
 
@@ -33,15 +40,94 @@ bool BuildEmptyMenu(Tessarin::UI::Menu& menu)
     return false;
 }
 
+// A throttled isosurface request is taken only this long after the last one taken.
+constexpr uint32_t kIsoRequestIntervalMilliseconds = 2000;
+
+MainWorkflow::ClockFunction g_clock = &Tessarin::Tools::GetClockMilliseconds;
+
 }  // namespace
 
-void MainWorkflow::MyWorkerThread::OnWork(void*, Work&)
+MainWorkflow::ClockFunction MainWorkflow::SetClock(ClockFunction clock)
 {
+    const ClockFunction previous = g_clock;
+    g_clock = clock != nullptr ? clock : &Tessarin::Tools::GetClockMilliseconds;
+    return previous;
+}
+
+// ---- the loading worker ----
+
+void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
+{
+    if (m_source == nullptr || m_workflow == nullptr || data == nullptr)
+        return;
+    auto& progress = *static_cast<Tessarin::Tools::ProgressManager*>(data);
+    switch (job.m_kind) {
+    case Work::kLoad:
+        if (job.m_localDatabase == nullptr)
+            return;
+        if (!m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress)) {
+            // Asked for here, shown by the main thread while this thread waits.
+            Tessarin::UI::ShowMessageBox("Unable to load data.", nullptr, 1);
+            m_workflow->Select(SelectionSet_MainWorkflow::Tab(), 0, true).IsTrue();
+            return;
+        }
+        FrameLoadedScan(progress);
+        return;
+    case Work::kExtractIsosurface:
+        m_source->ExtractIsosurface(m_workflow, progress, job.m_fromSetting,
+                                    job.m_fromSetting ? &job.m_setting : nullptr);
+        return;
+    case Work::kSave:
+        m_source->Save(m_workflow, progress);
+        return;
+    case Work::kSaveAll:
+        m_source->SaveAll(m_workflow, progress);
+        return;
+    case Work::kFusionExport:
+        // The specimen browser looks at its folder again, so that an exported stack is listed.
+        m_workflow->SubmitCommand(Command_Workflow::RefreshPatientFolder());
+        return;
+    default:
+        return;
+    }
+}
+
+void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressManager&)
+{
+    MainWorkflow& workflow = *m_workflow;
+    Tessarin::Tools::Box3D<float> bounds(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    m_source->GetDataBounds(bounds, workflow);
+    m_source->UpdateIsosurfaceSliceIntersections(workflow, workflow.GetSlicingBehavior());
+    if (OrbelleLandmarkManager* manager = m_source->GetLandmarkManager(workflow))
+        manager->UpdateAllPrimitives(&workflow);
+
+    Tessarin::UI::IGL* views[] = {&workflow.m_sliceXY, &workflow.m_sliceXZ, &workflow.m_sliceZY, &workflow.m_main};
+    for (Tessarin::UI::IGL* view : views)
+        view->SetRegion(bounds);
+
+    const SelectionSet planes[] = {SelectionSet_ISlicingAvatarBehavior::XYSlicePlane(),
+                                   SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(),
+                                   SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane()};
+    int maxima[3] = {-1, -1, -1};
+    for (int i = 0; i < 3; ++i) {
+        int minimum = -1;
+        if (!workflow.GetSelectionSetRange(planes[i], minimum, maxima[i]).IsTrue())
+            maxima[i] = -1;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (maxima[i] != -1)
+            workflow.Select(planes[i], maxima[i] / 2, true).IsTrue();
+
+    for (Tessarin::UI::IGL* view : views)
+        view->ResetContext(false);
+
+    // Automation is the application's own; an application without any ignores the call.
+    if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
+        application->ContinueAutomation(0);
 }
 
 MainWorkflow::MainWorkflow()
-    : m_progressLink(kProgressDepth, true, kProgressSeparator, kProgressTimeInFront),
-      m_lastIsoRequestTime(Tessarin::Tools::GetClockMilliseconds())
+    : m_progressLink(kProgressDepth, true, kProgressSeparator, kProgressTimeInFront), m_lastIsoRequestTime(g_clock())
 {
 }
 
@@ -216,6 +302,26 @@ void MainWorkflow::Save()
 void MainWorkflow::SaveAll()
 {
     m_worker.AddWork(Work(nullptr, Work::kSaveAll, nullptr, false));
+}
+
+void MainWorkflow::QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting)
+{
+    const int32_t now = g_clock();
+    if (!m_source.HasVolume(*this))
+        return;
+    if (throttled &&
+        static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastIsoRequestTime) <= kIsoRequestIntervalMilliseconds)
+        return;
+    m_lastIsoRequestTime = now;
+    Work job(this, Work::kExtractIsosurface, m_localDatabase, true);
+    job.m_setting = setting;
+    m_source.SetIsoHoverValue(isoValue, *this);
+    m_worker.AddWork(job);
+}
+
+MultiSlicingBehavior* MainWorkflow::GetSlicingBehavior()
+{
+    return dynamic_cast<MultiSlicingBehavior*>(GetBehavior(ClassID_MultiSlicingBehavior()));
 }
 
 // ---- the secondary interfaces ----

@@ -39,7 +39,7 @@ class AcquisitionWorkflow;
 // Its state lives in selection sets of its own selection context, created by CreateSelectionSets when the layout is
 // built. At teardown the chosen length unit, resample cutoff and the bounding-box and background options are kept
 // as the user's defaults for the next run.
-class MainWorkflow : public MainWorkflowBase {
+class MainWorkflow : public MainWorkflowBase, public IIsoSurfaceExtractionQueue {
 public:
     using Items = std::vector<std::pair<int, std::string>>;
     using MainWorkflowBase::GetSelectionItems;
@@ -67,8 +67,13 @@ public:
 
         // Kinds: 1 load the specimen, 2 extract an isosurface, 3 save, 4 save all, 5 export landmarks, 6 export a
         // surface, 7 the fusion export; any other does nothing.
+        static constexpr int32_t kLoad = 1;
+        static constexpr int32_t kExtractIsosurface = 2;
         static constexpr int32_t kSave = 3;
         static constexpr int32_t kSaveAll = 4;
+        static constexpr int32_t kExportLandmarks = 5;
+        static constexpr int32_t kExportSurface = 6;
+        static constexpr int32_t kFusionExport = 7;
 
         MainWorkflow* m_target = nullptr;
         Tessarin::Tellarion::LocalDatabase* m_localDatabase = nullptr;
@@ -90,11 +95,15 @@ public:
             m_workflow = workflow;
             m_source = source;
         }
-        // A job that reaches an untargeted worker is dropped; so, for now, is every other, since none of the kinds
-        // is carried out yet.
+        // Runs one job with the progress manager the thread was started with (the workflow's progress link). A job
+        // that reaches an untargeted worker is dropped, and so is a load without a database.
         void OnWork(void* progress, Work& job) override;
 
     private:
+        // After a load: the views framed on the new scan's bounds, the slice planes in the middle of its volume and
+        // the views' cameras reset.
+        void FrameLoadedScan(Tessarin::Tools::ProgressManager& progress);
+
         MainWorkflow* m_workflow = nullptr;
         OrbelleSource* m_source = nullptr;
     };
@@ -148,6 +157,16 @@ public:
     virtual void Save();
     virtual void SaveAll();
 
+    // Queues the re-creation of a stored isosurface and makes the iso value the scan's current one. Nothing without
+    // a volume; a throttled request within 2000 ms of the last accepted one is dropped, not postponed.
+    void QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting) override;
+    // The workflow's slice-plane behaviour, looked up on every use; null before the layout build attached it.
+    MultiSlicingBehavior* GetSlicingBehavior();
+
+    // The millisecond clock the isosurface throttle reads; tests put their own in before the workflow is made.
+    using ClockFunction = int32_t (*)();
+    static ClockFunction SetClock(ClockFunction clock);
+
     // ---- the secondary interfaces ----
     void OnDataChange(const Tessarin::Type::BaseID& identifier) override;
     void OnSetRectangle(const Tessarin::Tools::Box2D<int>& rectangle) override;
@@ -174,6 +193,8 @@ public:
     Tessarin::Tools::SafeThreadDestroy<MyWorkerThread>& GetWorker() { return m_worker; }
     Tessarin::Workflow::ProgressLink& GetProgressLink() { return m_progressLink; }
     About& GetAbout() { return m_about; }
+    // The four views: the 3-D view, then the XY, XZ and ZY slice views.
+    std::array<Tessarin::UI::IGL*, 4> GetViews() { return {&m_main, &m_sliceXY, &m_sliceXZ, &m_sliceZY}; }
     int32_t GetLastIsoRequestTime() const { return m_lastIsoRequestTime; }
 
 protected:
