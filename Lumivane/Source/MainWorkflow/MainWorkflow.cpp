@@ -7,11 +7,13 @@
 #include "Tools/Box3D.h"
 #include "Tools/Clock.h"
 #include "Tools/ProgressManager.h"
+#include "Tools/StringUtilities.h"
 #include "UI/CommonDialogs.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 using Tessarin::Type::BaseID;
@@ -234,6 +236,81 @@ bool MainWorkflow::CreateSelectionSets(Tessarin::Workflow::SelectionContext* tar
 void MainWorkflow::OnControlsCreated()
 {
     MainWorkflowBase::OnControlsCreated();
+    Tessarin::Workflow::DataContextListener::SetContext(&m_source);
+    std::string vendor, renderer, version;
+    m_main.GetOpenGLInfo(vendor, renderer, version);
+    RegisterStartupTips(vendor, renderer, version);
+}
+
+// ---- start-up checks and tips ----
+
+bool MainWorkflow::NeedsVideoCardWarning(const std::string& vendor, const std::string& version)
+{
+    bool warn = !(Tessarin::Tools::EqualsIgnoreCase(vendor, "NVIDIA Corporation") ||
+                  Tessarin::Tools::EqualsIgnoreCase(vendor, "ATI Technologies Inc."));
+    std::vector<std::string> parts;
+    Tessarin::Tools::Split(version, parts, '.', ' ', ' ');
+    // Read as atoi reads it, leading digits only, but without its overflow: a huge number is simply large.
+    if (!parts.empty() && std::strtol(parts.front().c_str(), nullptr, 10) < 3)
+        warn = true;
+    return warn;
+}
+
+std::string MainWorkflow::MakeVideoCardWarning(const std::string& vendor, const std::string& renderer,
+                                               const std::string& version)
+{
+    std::string address = StringUser_MainWorkflow::SupportAddress().Get();
+    if (address.empty())
+        address = kDefaultSupportAddress;
+    return std::string("The video card on your computer system does not meet our minimum requirements.") +
+           "\r\nWe recommend a higher performance nVidia or ATI video card for optimal performance." +
+           "\r\nYou may experience slower rendering performance and possibly rendering errors with your current "
+           "hardware:" +
+           Tessarin::Tools::FormatToString("\r\nOpenGL Vendor: %s\r\nOpenGL Renderer: %s\r\nOpenGL Version: %s",
+                                           vendor.c_str(), renderer.c_str(), version.c_str()) +
+           "\r\nContact customer support for more information: " + address;
+}
+
+void MainWorkflow::RegisterStartupTips(const std::string& vendor, const std::string& renderer,
+                                       const std::string& version)
+{
+    using Tip = Tessarin::Workflow::IWorkflow::TutorialTip;
+    enum class Idle { kAny, kOnlyWhile, kHiddenWhile };
+    auto add = [this](Tessarin::UI::IWindow* target, float x, float y, int delay, int limit, Idle idle,
+                      std::string text) {
+        Tip tip;
+        tip.m_window = target;
+        tip.m_anchor = Tessarin::Tools::Vector2D<float>(x, y);
+        tip.m_idleSeconds = delay;
+        tip.m_maxShowCount = limit;
+        tip.m_text = std::move(text);
+        if (idle == Idle::kOnlyWhile) {
+            tip.m_selectionInSet = SelectionSet_MainWorkflow::WorkflowProgress();
+            tip.m_selectionInItems = {-1, 0};
+        } else if (idle == Idle::kHiddenWhile) {
+            tip.m_selectionNotInSet = SelectionSet_MainWorkflow::WorkflowProgress();
+            tip.m_selectionNotInItems = {-1, 0};
+        }
+        return AddTutorialTip(tip);
+    };
+    if (NeedsVideoCardWarning(vendor, version))
+        m_startupTipIds.push_back(
+            add(&m_main, 0.05f, 0.05f, 1, 3, Idle::kAny, MakeVideoCardWarning(vendor, renderer, version)));
+    add(&m_progress, 0.33f, 0.66f, 5, 10, Idle::kHiddenWhile, "Please wait while your data loads.");
+    add(&m_main, 0.33f, 0.33f, 1, 3, Idle::kOnlyWhile,
+        "Left-drag to rotate this view.\r\nRight-drag to translate this view.\r\nMiddle-drag (left to right) to "
+        "rotate in screen plane.\r\nMouse wheel (or Ctrl-left-drag) to zoom.");
+    add(&m_butXY, 0.66f, 0.33f, 1, 2, Idle::kOnlyWhile,
+        "Pressing the 'Axial' button will enlarge the axial slice window.");
+    add(&m_sliceXY, 0.33f, 0.33f, 1, 3, Idle::kOnlyWhile,
+        "Left-drag changes brightness/contrast for volume data.\r\nRight-drag to translate the slice view."
+        "\r\nCtrl-left-drag to zoom.\r\nMouse wheel to advance slice.");
+    add(&m_sliceXY, 0.33f, 0.33f, 1, 3, Idle::kOnlyWhile,
+        "Left-drag the cross hairs to change slice position.\r\nRotate the cross hairs by grabbing the small "
+        "boxes.");
+    add(&m_sliceXZ, 0.33f, 0.33f, 1, 3, Idle::kOnlyWhile,
+        "Place landmarks on the slice or 3D views by shift-left-click.");
+    add(&m_but3D, 0.66f, 0.33f, 1, 2, Idle::kOnlyWhile, "Pressing the '3D' button will enlarge the 3D window.");
 }
 
 Tessarin::Workflow::IWorkflow* MainWorkflow::GetAcquisitionWorkflow()

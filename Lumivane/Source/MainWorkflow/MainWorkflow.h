@@ -135,6 +135,8 @@ public:
     // the configuration and the view-option sets depend on the given set. True, whatever each creation gave.
     bool CreateSelectionSets(Tessarin::Workflow::SelectionContext* target,
                              const Tessarin::Type::BaseID& dependency) override;
+    // Once the controls exist, each time the layout is built: the workflow listens to its data source, checks the
+    // 3-D view's graphics adapter and registers the main screen's tips.
     void OnControlsCreated() override;
     // Null until the layout build has made it.
     Tessarin::Workflow::IWorkflow* GetAcquisitionWorkflow() override;
@@ -162,6 +164,18 @@ public:
     void QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting) override;
     // The workflow's slice-plane behaviour, looked up on every use; null before the layout build attached it.
     MultiSlicingBehavior* GetSlicingBehavior();
+
+    // ---- start-up checks and tips ----
+    static constexpr const char* kDefaultSupportAddress = "support@quorvalen.com";
+    // Whether the adapter of these OpenGL strings gets the video-card warning: any vendor but the two named ones,
+    // and those two below OpenGL 3. An empty version leaves the vendor's decision.
+    static bool NeedsVideoCardWarning(const std::string& vendor, const std::string& version);
+    static std::string MakeVideoCardWarning(const std::string& vendor, const std::string& renderer,
+                                            const std::string& version);
+    // The warning when the adapter needs it (its id kept in the start-up ids), then the seven tips of the views,
+    // the progress bar and the enlarge buttons.
+    void RegisterStartupTips(const std::string& vendor, const std::string& renderer, const std::string& version);
+    const std::vector<int>& GetStartupTipIds() const { return m_startupTipIds; }
 
     // The millisecond clock the isosurface throttle reads; tests put their own in before the workflow is made.
     using ClockFunction = int32_t (*)();
