@@ -1,7 +1,13 @@
 #include "MainWorkflow/MainWorkflow.h"
 
 #include "App/IApp.h"
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Platform/Wgl.h"
+#include "Landmark/LandmarkSelectionCache.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
+#include "Scan/Scan.h"
+#include "Scan/ScanIdentifiers.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/Box3D.h"
@@ -11,6 +17,8 @@
 #include "UI/CommonDialogs.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
+
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +37,20 @@ constexpr int kResampleCutoffs[] = {256, 512, 768, 1024, 1280, 1536, 32768};
 constexpr int kFirstViewOption = 101;
 constexpr int kLastViewOption = 111;
 constexpr int kLastLengthUnit = 13;
+
+constexpr unsigned kHoverChange = 1;
+constexpr unsigned kSelectionChange = 4;
+
+// The layout configurations of the landmark panel.
+constexpr int kEditLandmark = 8;
+constexpr int kEditCurve = 9;
+constexpr int kEditPatch = 10;
+constexpr int kEditLengthOrAngle = 11;
+constexpr int kLandmarksTab = 4;
+constexpr int kFusionTab = 6;
+constexpr int kAddCurveMode = 2;
+constexpr int kEditLandmarksMode = 4;
+constexpr int kShowLandmarkPoints = 105;
 
 bool InRange(int item, int first, int last)
 {
@@ -155,19 +177,232 @@ void MainWorkflow::SaveViewOptionDefaults()
 
 // ---- the operations of the workflow and of the generated base ----
 
+// Before the selected scan changes (and before the change is validated): the scan that is still selected keeps
+// its slice planes and the four cameras for its next selection.
 void MainWorkflow::OnBeforeChange(const SelectionSet& set, unsigned flags)
 {
     MainWorkflowBase::OnBeforeChange(set, flags);
+    if (!(set == SelectionSet_OrbelleSource::SelectedScan()) || (flags & kSelectionChange) == 0)
+        return;
+    const int key = GetSelection(SelectionSet_OrbelleSource::SelectedScan());
+    MultiSlicingBehavior* slicing = GetSlicingBehavior();
+    MultiSlicingBehavior::AvatarData data;
+    if (slicing == nullptr || key == -1 || !slicing->GetSelectedActiveData(data))
+        return;
+    ScanViewState& entry = m_scanViewStates[key];
+    entry.frame = data.frame;
+    entry.point = Tessarin::Tools::Point3D<float>(data.step.x, data.step.y, data.step.z);
+    TransferViewingStates(entry, kCaptureViewingState);
 }
 
 void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
 {
+    const bool selectionChange = (flags & kSelectionChange) != 0;
+    const bool hoverChange = (flags & kHoverChange) != 0;
+    auto landmarkScanExists = [this] {
+        return m_source.GetScan(*this) != nullptr && m_source.GetLandmarkManager(*this) != nullptr;
+    };
+    auto selectAtlasScan = [this] {
+        const int atlas = GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
+        if (atlas != -1)
+            Select(SelectionSet_OrbelleSource::SelectedScan(), atlas, true).IsTrue();
+    };
+    namespace LM = SelectionSet_OrbelleLandmarkManager;
+
+    if (set == SelectionSet_OrbelleSource::FusionAtlas())
+        selectAtlasScan();
+    if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kFusionTab).IsTrue())
+        selectAtlasScan();
+    if (set == LM::PrimitiveClass()) {
+        Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), GetEditConfiguration(), true).IsTrue();
+        UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
+    }
+    if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kLandmarksTab).IsTrue())
+        Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), GetEditConfiguration(), true).IsTrue();
+
+    if (set == SelectionSet_LandmarkManager::Landmark()) {
+        if (selectionChange) {
+            const int landmark = GetSelection(SelectionSet_LandmarkManager::Landmark());
+            if (IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode).IsTrue())
+                QueueLandmarkPick(landmark);
+            if (landmarkScanExists())
+                UpdateLandmarkSelectionCache();
+            return;
+        }
+        if (hoverChange) {
+            if (landmarkScanExists())
+                UpdateLandmarkSelectionCache();
+            return;
+        }
+    }
+    if (selectionChange && (set == LM::LandmarkRed() || set == LM::LandmarkWhite() || set == LM::LandmarkBlue() ||
+                            set == LM::LandmarkGreen())) {
+        if (!landmarkScanExists())
+            return;
+        UpdateLandmarkSelectionCache();
+    }
+    if (set == SelectionSet_LandmarkManager::LandmarkPrimitive() && (selectionChange || hoverChange)) {
+        if (landmarkScanExists())
+            UpdatePrimitiveSelectionCache();
+        return;
+    }
+    if (set == SelectionSet_MainWorkflow::LandmarkEditMode() && selectionChange) {
+        for (const SelectionSet& pick : {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen()})
+            UnSelectAll(pick, true, true).IsTrue();
+        Select(SelectionSet_ViewOptions::ViewOptions(), kShowLandmarkPoints, true).IsTrue();
+    }
+    // The landmark panel's own edits: values the source writes into these sets from the primitive carry no such
+    // caller and stay out of the primitive.
+    if (selectionChange && (set == LM::MissingData() || set == LM::DensityX() || set == LM::DensityY()) &&
+        set.GetCaller() == CallerID_MainWorkflow::FromEditUI())
+        return;
+    if (set == SelectionSet_Scan::SelectedSurface() && selectionChange)
+        m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
+    if (set == SelectionSet_ViewOptions::PreferredLengthUnits()) {
+        m_source.UpdatePreferredLengthUnits(*this);
+        return;
+    }
+    if (set == SelectionSet_Scan::LengthUnits()) {
+        m_source.UpdateSpecimenLengthUnits(*this);
+        return;
+    }
+    if (set == SelectionSet_OrbelleSource::SelectedScan() && selectionChange) {
+        ShowSelectedScan();
+        return;
+    }
     MainWorkflowBase::OnChange(set, flags);
 }
 
+// The landmark joins the four coloured picks: the first empty one takes it; with all four taken it becomes the
+// green one and the others move up, red giving its landmark up.
+void MainWorkflow::QueueLandmarkPick(int landmark)
+{
+    namespace LM = SelectionSet_OrbelleLandmarkManager;
+    const SelectionSet red = LM::LandmarkRed(), white = LM::LandmarkWhite(), blue = LM::LandmarkBlue(),
+                       green = LM::LandmarkGreen();
+    for (const SelectionSet& pick : {red, white, blue})
+        if (GetSelection(pick) == -1) {
+            if (landmark != -1)
+                Select(pick, landmark, true).IsTrue();
+            return;
+        }
+    if (landmark == -1)
+        return;
+    if (GetNumberOfSelectedItems(green) > 0) {
+        Select(red, GetSelection(white), true).IsTrue();
+        Select(white, GetSelection(blue), true).IsTrue();
+        Select(blue, GetSelection(green), true).IsTrue();
+    }
+    Select(green, landmark, true).IsTrue();
+}
+
+// Another scan is shown: the first surface, the views framed on its bounds from their default cameras, and its
+// slice planes back on the axes. Without scans the application goes back to its specimen browser.
+void MainWorkflow::ShowSelectedScan()
+{
+    if (m_source.GetNumberOfScans() == 0) {
+        // Keys of closed scans keep nothing for a later specimen.
+        m_scanViewStates.clear();
+        Select(SelectionSet_Workflow::ApplicationTabs(), 0, true).IsTrue();
+        return;
+    }
+    Scan* scan = m_source.GetScan(*this);
+    if (scan == nullptr)
+        return;
+    UnSelectAll(SelectionSet_Scan::SelectedSurface(), true, true).IsTrue();
+    scan->SelectFirstSurface(*this);
+    Tessarin::Tools::Box3D<float> bounds(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    scan->GetDataBounds(bounds);
+    m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
+    Tessarin::UI::IGL* views[] = {&m_sliceXY, &m_sliceXZ, &m_sliceZY, &m_main};
+    for (Tessarin::UI::IGL* view : views)
+        view->SetRegion(bounds);
+    for (Tessarin::UI::IGL* view : views)
+        view->ResetContext(false);
+    m_source.ResetSliceAvatar(this, true);
+    m_source.RefreshAvatars();
+    for (const BaseID& id :
+         {Datum_OrbelleSource::DataBounds(), Datum_OrbelleSource::Surface(), Datum_OrbelleSource::Volume()})
+        m_source.UpdateListeners(id).IsTrue();
+}
+
+// After the views were reset for the newly selected scan: what was kept for it replaces the defaults.
 void MainWorkflow::OnAfterChange(const SelectionSet& set, unsigned flags)
 {
     MainWorkflowBase::OnAfterChange(set, flags);
+    if (!(set == SelectionSet_OrbelleSource::SelectedScan()) || (flags & kSelectionChange) == 0)
+        return;
+    MultiSlicingBehavior* slicing = GetSlicingBehavior();
+    MultiSlicingBehavior::AvatarData data;
+    if (slicing == nullptr || !slicing->GetSelectedActiveData(data))
+        return;
+    auto found = m_scanViewStates.find(GetSelection(SelectionSet_OrbelleSource::SelectedScan()));
+    if (found == m_scanViewStates.end())
+        return;
+    slicing->SetAvatarFrame(found->second.frame, found->second.point);
+    if (m_source.GetScan(*this) == nullptr)
+        return;
+    // The calling thread's own GL work, if it is inside any, finds its matrix mode as it left it. A thread without
+    // a current context has no matrix mode to read or restore.
+    const bool contextCurrent = wglGetCurrentContext() != nullptr;
+    GLint matrixMode = GL_MODELVIEW;
+    if (contextCurrent)
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    TransferViewingStates(found->second, kApplyViewingState);
+    if (contextCurrent)
+        glMatrixMode(static_cast<GLenum>(matrixMode));
+}
+
+void MainWorkflow::TransferViewingStates(ScanViewState& entry, int32_t mode)
+{
+    Tessarin::UI::IGLWindow* views[] = {&m_main, &m_sliceXY, &m_sliceXZ, &m_sliceZY};
+    for (size_t i = 0; i < 4; ++i) {
+        ViewStateRequest request;
+        request.state = &entry.views[i];
+        views[i]->RunInContext(&request, mode, &MainWorkflow::TransferViewingState, false,
+                               mode == kCaptureViewingState);
+        request.done.Wait();
+        if (mode == kApplyViewingState)
+            views[i]->ResetContext(true);
+    }
+}
+
+void MainWorkflow::TransferViewingState(void* record, int32_t mode, bool skipped)
+{
+    auto* request = static_cast<ViewStateRequest*>(record);
+    if (!skipped && request->state != nullptr) {
+        if (mode == kApplyViewingState)
+            request->state->Apply();
+        else if (mode == kCaptureViewingState)
+            request->state->Update();
+    }
+    request->done.Set();
+}
+
+int MainWorkflow::GetEditConfiguration()
+{
+    switch (GetSelection(SelectionSet_OrbelleLandmarkManager::PrimitiveClass())) {
+    case 2:
+        return kEditCurve;
+    case 3:
+        return kEditPatch;
+    case 4:
+    case 5:
+    case 6:
+        return kEditLengthOrAngle;
+    default:
+        return kEditLandmark;
+    }
+}
+
+void MainWorkflow::UpdateLandmarkSelectionCache()
+{
+    LandmarkSelectionCache::Instance().Update(*this);
+}
+
+void MainWorkflow::UpdatePrimitiveSelectionCache()
+{
+    LandmarkSelectionCache::Instance().UpdatePrimitives(*this);
 }
 
 Tessarin::UI::Menu* MainWorkflow::GetMenu()
@@ -405,6 +640,8 @@ MultiSlicingBehavior* MainWorkflow::GetSlicingBehavior()
 
 void MainWorkflow::OnDataChange(const BaseID& identifier)
 {
+    if (identifier == Datum_ISliceAvatar3D::AvatarPoint() || identifier == Datum_ISliceAvatar3D::AvatarFrame())
+        m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
     MainWorkflowBase::OnDataChange(identifier);
 }
 

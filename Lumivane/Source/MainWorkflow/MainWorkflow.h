@@ -8,7 +8,11 @@
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
 #include "Medical/MedicalBehaviors.h"
+#include "GL/ViewingState.h"
+#include "Tools/Frame3D.h"
 #include "Tools/Image2DRgba.h"
+#include "Tools/Point3D.h"
+#include "Tools/ThreadEvent.h"
 #include "Tools/WorkerThread.h"
 #include "UI/Menu.h"
 #include "UI/PivraFontSize.h"
@@ -53,8 +57,21 @@ public:
     static constexpr int32_t kRememberedOptionsFirst = 1;
     static constexpr int32_t kRememberedOptionsLast = 4;
 
-    // The remembered view of one scan, kept while another scan is shown.
-    struct ScanViewState {};
+    // The remembered view of one scan, kept while another scan is shown: its slice planes (frame and step) and the
+    // camera of each view, in the order 3-D, XY, XZ, ZY.
+    struct ScanViewState {
+        Tessarin::Tools::Frame3D<float> frame;
+        Tessarin::Tools::Point3D<float> point{0.0f, 0.0f, 0.0f};
+        std::array<Tessarin::GL::ViewingState, 4> views;
+    };
+    // One capture (mode 0) or application (mode 1) of a viewing state in a view's GL context; the event is set when
+    // the callback has run or was skipped, and the request lives until the caller's wait returned.
+    struct ViewStateRequest {
+        Tessarin::GL::ViewingState* state = nullptr;
+        Tessarin::Tools::ThreadEvent done{false};
+    };
+    static constexpr int32_t kCaptureViewingState = 0;
+    static constexpr int32_t kApplyViewingState = 1;
 
     // One job of the loading worker, copied into its queue. The target and the database are set for loads and
     // isosurface extractions; the setting is read only when the job re-creates a stored isosurface.
@@ -177,6 +194,18 @@ public:
     void RegisterStartupTips(const std::string& vendor, const std::string& renderer, const std::string& version);
     const std::vector<int>& GetStartupTipIds() const { return m_startupTipIds; }
 
+    // ---- reactions to selection changes ----
+    // The landmark panel's configuration for the selected primitive class: 9 curves, 10 patches, 11 lengths,
+    // angles and planes, 8 for single points and when none is selected.
+    int GetEditConfiguration();
+    // The program's landmark highlight cache from this workflow's selections.
+    void UpdateLandmarkSelectionCache();
+    void UpdatePrimitiveSelectionCache();
+    // The callback of a view's GL context: captures or applies the request's viewing state unless skipped, and
+    // always wakes the waiting caller.
+    static void TransferViewingState(void* request, int32_t mode, bool skipped);
+    const std::map<int, ScanViewState>& GetScanViewStates() const { return m_scanViewStates; }
+
     // The millisecond clock the isosurface throttle reads; tests put their own in before the workflow is made.
     using ClockFunction = int32_t (*)();
     static ClockFunction SetClock(ClockFunction clock);
@@ -188,6 +217,12 @@ public:
     // base are not listed here.
     bool GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::SelectionSet& set,
                            Items& items) override;
+
+    // Runs the transfer in each view's context in turn, waiting for each; mode 1 also rebuilds each view's camera
+    // with the applied transform on top.
+    void TransferViewingStates(ScanViewState& entry, int32_t mode);
+    void QueueLandmarkPick(int landmark);
+    void ShowSelectedScan();
 
     // A saved default item that the main screen's sets do not hold (a tab, tool, option, unit, opacity, cutoff,
     // configuration or fusion type of no such number) is skipped; the rest is selected as the user would.

@@ -6,9 +6,11 @@
 #include "MessagePump.h"
 
 #include "MainWorkflow/MainWorkflow.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Scan/Scan.h"
 
 #include "App/IWindow.h"
+#include "Corlune/LandmarkIdentifiers.h"
 #include "Platform/Testing.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
@@ -329,3 +331,175 @@ TEST_F(MainWorkflowJobs, IsosurfaceRequestsAreThrottledFromConstructionOnAndCarr
 }
 
 }  // namespace
+
+// ---- reactions to selection changes ----
+
+namespace {
+
+namespace LM = SelectionSet_OrbelleLandmarkManager;
+
+// The landmark panel's sets and the application's tabs beside the screen's, as the landmark managers and the
+// sharing-service workflow create them.
+class MainWorkflowReactions : public MainWorkflowJobs {
+protected:
+    void SetUp() override
+    {
+        MainWorkflowJobs::SetUp();
+        for (const auto& set : {SelectionSet_LandmarkManager::Landmark(), SelectionSet_LandmarkManager::LandmarkPrimitive(),
+                                LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen(),
+                                LM::LandmarkToBeAdded(), LM::PrimitiveClass(), SelectionSet_Workflow::ApplicationTabs()})
+            host->CreateSelectionSet(set, true, -1, true, true).IsTrue();
+    }
+
+    std::vector<int> Picks()
+    {
+        std::vector<int> picks;
+        for (const auto& set : {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen()})
+            picks.push_back(Main().GetSelection(set));
+        return picks;
+    }
+    void SelectLandmark(int landmark)
+    {
+        if (landmark == -1)
+            Main().UnSelectAll(SelectionSet_LandmarkManager::Landmark(), true, true).IsTrue();
+        else
+            Main().Select(SelectionSet_LandmarkManager::Landmark(), landmark, true).IsTrue();
+    }
+    int Configuration() { return Main().GetSelection(SelectionSet_MainWorkflowBase::ActiveConfiguration()); }
+    void LoadTwoScans()
+    {
+        AddSeries(files.DicomSeries(3, "a"), "DOE^JOHN");
+        AddSeries(files.DicomSeries(6, "b"), "ROE^JANE");
+        Choose(0);
+        Run(Work::kLoad, &database);
+        Choose(1);
+        Run(Work::kLoad, &database);
+        ASSERT_EQ(Source().GetNumberOfScans(), 2);
+    }
+    bool SelectScan(int id) { return Main().Select(SelectionSet_OrbelleSource::SelectedScan(), id, true).IsTrue(); }
+    MultiSlicingBehavior::AvatarData Planes()
+    {
+        MultiSlicingBehavior::AvatarData data;
+        EXPECT_NE(Main().GetSlicingBehavior(), nullptr);
+        if (Main().GetSlicingBehavior() != nullptr)
+            EXPECT_TRUE(Main().GetSlicingBehavior()->GetSelectedActiveData(data));
+        return data;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWorkflowReactions, EditLandmarksQueuesPicksInColourOrderAndOtherModesLeaveThem)
+{
+    Main().Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 4, true).IsTrue();
+    struct Step {
+        int landmark;
+        std::vector<int> picks;
+    };
+    const Step steps[] = {
+        {10, {10, -1, -1, -1}}, {11, {10, 11, -1, -1}}, {12, {10, 11, 12, -1}}, {13, {10, 11, 12, 13}},
+        {14, {11, 12, 13, 14}}, {-1, {11, 12, 13, 14}}, {15, {12, 13, 14, 15}},
+    };
+    for (const Step& step : steps) {
+        SelectLandmark(step.landmark);
+        EXPECT_EQ(Picks(), step.picks) << step.landmark;
+    }
+    // An emptied selection fills no empty pick either.
+    Main().UnSelectAll(LM::LandmarkWhite(), true, true).IsTrue();
+    SelectLandmark(-1);
+    EXPECT_EQ(Picks(), (std::vector<int>{12, -1, 14, 15}));
+
+    // Another mode empties the picks and shows the landmark points; in "Add Curve" a landmark takes no pick.
+    Main().UnSelect(SelectionSet_ViewOptions::ViewOptions(), 105, true).IsTrue();
+    Main().Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2, true).IsTrue();
+    EXPECT_EQ(Picks(), (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_TRUE(Main().IsSelected(SelectionSet_ViewOptions::ViewOptions(), 105).IsTrue());
+    Main().Select(LM::LandmarkToBeAdded(), 1, true).IsTrue();
+    SelectLandmark(20);
+    EXPECT_EQ(Picks(), (std::vector<int>{-1, -1, -1, -1}));
+}
+
+TEST_F(MainWorkflowReactions, ThePrimitiveClassAndTheLandmarksTabShowTheLandmarkPanelsConfiguration)
+{
+    const std::pair<int, int> classes[] = {{2, 9}, {3, 10}, {4, 11}, {5, 11}, {6, 11}, {1, 8}, {-1, 8}};
+    for (const auto& [primitiveClass, configuration] : classes) {
+        Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), 0, true).IsTrue();
+        Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), 7, true).IsTrue();
+        if (primitiveClass == -1)
+            Main().UnSelectAll(LM::PrimitiveClass(), true, true).IsTrue();
+        else
+            Main().Select(LM::PrimitiveClass(), primitiveClass, true).IsTrue();
+        EXPECT_EQ(Configuration(), configuration) << primitiveClass;
+        EXPECT_EQ(Main().GetEditConfiguration(), configuration) << primitiveClass;
+        EXPECT_EQ(Main().GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1) << primitiveClass;
+    }
+
+    Main().Select(LM::PrimitiveClass(), 3, true).IsTrue();
+    Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), 0, true).IsTrue();
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
+    EXPECT_EQ(Configuration(), 0) << "another tab leaves the configuration";
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 4, true).IsTrue();
+    EXPECT_EQ(Configuration(), 10);
+}
+
+TEST_F(MainWorkflowReactions, TheFusionTabAndANewAtlasSelectTheAtlasScan)
+{
+    LoadTwoScans();
+    SelectScan(0);
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 6, true).IsTrue();
+    EXPECT_EQ(SelectedScan(), 0) << "no atlas, no change";
+
+    Main().Select(SelectionSet_OrbelleSource::FusionAtlas(), 1, true).IsTrue();
+    EXPECT_EQ(SelectedScan(), 1);
+    SelectScan(0);
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 2, true).IsTrue();
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 6, true).IsTrue();
+    EXPECT_EQ(SelectedScan(), 1);
+}
+
+TEST_F(MainWorkflowReactions, EachScanComesBackWithItsOwnSlicePlanesAndAFirstSelectionWithTheDefaults)
+{
+    LoadTwoScans();
+    MultiSlicingBehavior* slicing = Main().GetSlicingBehavior();
+    ASSERT_NE(slicing, nullptr);
+    ASSERT_TRUE(SelectScan(0));
+    const Box3D<float> boundsA = Bounds();
+    ExpectViewsFramedOn(boundsA);
+
+    // Scan A's planes turned and moved, then B is shown: B's defaults for its own bounds.
+    Tessarin::Tools::Frame3D<float> turned({1.0f, 0.5f, 0.25f}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(slicing->SetAvatarFrame(turned, Tessarin::Tools::Point3D<float>(0.5f, 0.5f, 1.0f)));
+    ASSERT_TRUE(SelectScan(1));
+    const Box3D<float> boundsB = Bounds();
+    ExpectViewsFramedOn(boundsB);
+    EXPECT_EQ(Planes().frame.xAxis, (Tessarin::Tools::Point3D<float>(1, 0, 0))) << "B starts on the axes";
+    EXPECT_EQ(Main().GetScanViewStates().count(0), 1u);
+
+    // A again: its turned planes come back over the defaults of its bounds.
+    ASSERT_TRUE(SelectScan(0));
+    ExpectViewsFramedOn(boundsA);
+    const auto planes = Planes();
+    EXPECT_EQ(planes.frame.origin, turned.origin);
+    EXPECT_EQ(planes.frame.xAxis, turned.xAxis);
+    EXPECT_EQ(planes.frame.yAxis, turned.yAxis);
+
+    // A change that validation refuses keeps the selection; the departing scan's view was kept, harmlessly.
+    host->approve = false;
+    EXPECT_FALSE(SelectScan(1));
+    host->approve = true;
+    EXPECT_EQ(SelectedScan(), 0);
+    EXPECT_EQ(Main().GetScanViewStates().size(), 2u);
+}
+
+TEST_F(MainWorkflowReactions, WithNoScanLeftTheApplicationGoesBackToItsSpecimenBrowser)
+{
+    LoadTwoScans();
+    Main().Select(SelectionSet_Workflow::ApplicationTabs(), 3, true).IsTrue();
+    for (Tessarin::UI::IGL* view : Main().GetViews())
+        view->SetRegion(Box3D<float>(1, 2, 3, 4, 5, 6));
+    Source().FreeMemory();
+    Main().UnSelectAll(SelectionSet_OrbelleSource::SelectedScan(), true, true).IsTrue();
+    EXPECT_EQ(Main().GetSelection(SelectionSet_Workflow::ApplicationTabs()), 0);
+    ExpectViewsFramedOn(Box3D<float>(1, 2, 3, 4, 5, 6));
+    EXPECT_TRUE(Main().GetScanViewStates().empty()) << "the closed scans' views are forgotten";
+}
