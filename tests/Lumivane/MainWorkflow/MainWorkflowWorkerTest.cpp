@@ -46,7 +46,7 @@ const Tessarin::Type::SelectionSet kPlaneSets[3] = {SelectionSet_ISlicingAvatarB
                                                     SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(),
                                                     SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane()};
 
-class MainWorkflowJobs : public LumivaneTest::MainWorkflowSettings {
+class MainWorkflowWorkerJobs : public LumivaneTest::MainWorkflowSettings {
 protected:
     void SetUp() override
     {
@@ -161,7 +161,7 @@ private:
     MainWorkflow::ClockFunction m_previousClock = nullptr;
 };
 
-TEST_F(MainWorkflowJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePlanesAgainOnASecondLoad)
+TEST_F(MainWorkflowWorkerJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePlanesAgainOnASecondLoad)
 {
     AddSeries(files.DicomSeries(5), "DOE^JOHN");
     Choose(0);
@@ -185,7 +185,7 @@ TEST_F(MainWorkflowJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePlanesAga
     ExpectPlanesInTheMiddle();
 }
 
-TEST_F(MainWorkflowJobs, AScanWithoutVolumeLeavesThePlaneSetsUnselected)
+TEST_F(MainWorkflowWorkerJobs, AScanWithoutVolumeLeavesThePlaneSetsUnselected)
 {
     AddSeries(files.MeshFile("t.stl", 4, 5, 6), "MESH^ONLY");
     Choose(0);
@@ -195,7 +195,7 @@ TEST_F(MainWorkflowJobs, AScanWithoutVolumeLeavesThePlaneSetsUnselected)
         EXPECT_EQ(Main().GetSelection(set), -1) << set.GetName();
 }
 
-TEST_F(MainWorkflowJobs, UntargetedJobsLoadsWithoutDatabaseAndExportsDoNothing)
+TEST_F(MainWorkflowWorkerJobs, UntargetedJobsLoadsWithoutDatabaseAndExportsDoNothing)
 {
     AddSeries(files.DicomSeries(3), "DOE^JOHN");
     Choose(0);
@@ -217,7 +217,7 @@ TEST_F(MainWorkflowJobs, UntargetedJobsLoadsWithoutDatabaseAndExportsDoNothing)
     EXPECT_EQ(refreshes.load(), 1) << "the fusion export asks the browser to look at its folder once";
 }
 
-TEST_F(MainWorkflowJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirstTab)
+TEST_F(MainWorkflowWorkerJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirstTab)
 {
     const Scan::Series series = files.DicomSeries(3);
     AddSeries(series, "DOE^JOHN");
@@ -239,7 +239,7 @@ TEST_F(MainWorkflowJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirstTab)
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
 }
 
-TEST_F(MainWorkflowJobs, JobsQueuedDuringALoadRunAfterItInTheirOrder)
+TEST_F(MainWorkflowWorkerJobs, JobsQueuedDuringALoadRunAfterItInTheirOrder)
 {
     AddSeries(files.DicomSeries(3, "a"), "DOE^JOHN");
     AddSeries(files.DicomSeries(4, "b"), "ROE^JANE");
@@ -269,7 +269,27 @@ TEST_F(MainWorkflowJobs, JobsQueuedDuringALoadRunAfterItInTheirOrder)
     ExpectViewsFramedOn(Bounds());
 }
 
-TEST_F(MainWorkflowJobs, IsosurfaceRequestsAreThrottledFromConstructionOnAndCarryTheirSetting)
+TEST_F(MainWorkflowWorkerJobs, LoadsOnTheWorkerRunBesideSelectionChangesOnTheMainThread)
+{
+    AddSeries(files.DicomSeries(4, "a"), "DOE^JOHN");
+    AddSeries(files.DicomSeries(5, "b"), "ROE^JANE");
+    Start();
+    for (int patient : {0, 1, 0}) {
+        Choose(patient);
+        Queue(Work::kLoad);
+        for (int i = 0; i < 20; ++i) {
+            Main().Select(SelectionSet_MainWorkflow::Tab(), i % 4, true).IsTrue();
+            Main().Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 1 + i % 4, true).IsTrue();
+            Main().Select(SelectionSet_ViewOptions::PreferredLengthUnits(), 1 + i % 13, true).IsTrue();
+        }
+        ASSERT_TRUE(Drain());
+    }
+    EXPECT_EQ(Source().GetNumberOfScans(), 2);
+    EXPECT_EQ(SelectedScan(), 0) << "the first specimen, open already, is selected again";
+    ExpectViewsFramedOn(Bounds());
+}
+
+TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnAndCarryTheirSetting)
 {
     const int32_t made = g_now.load();
     IsoSurfaceSetting setting;
@@ -340,11 +360,11 @@ namespace LM = SelectionSet_OrbelleLandmarkManager;
 
 // The landmark panel's sets and the application's tabs beside the screen's, as the landmark managers and the
 // sharing-service workflow create them.
-class MainWorkflowReactions : public MainWorkflowJobs {
+class MainWorkflowReactions : public MainWorkflowWorkerJobs {
 protected:
     void SetUp() override
     {
-        MainWorkflowJobs::SetUp();
+        MainWorkflowWorkerJobs::SetUp();
         for (const auto& set : {SelectionSet_LandmarkManager::Landmark(), SelectionSet_LandmarkManager::LandmarkPrimitive(),
                                 LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen(),
                                 LM::LandmarkToBeAdded(), LM::PrimitiveClass(), SelectionSet_Workflow::ApplicationTabs()})
@@ -502,4 +522,17 @@ TEST_F(MainWorkflowReactions, WithNoScanLeftTheApplicationGoesBackToItsSpecimenB
     EXPECT_EQ(Main().GetSelection(SelectionSet_Workflow::ApplicationTabs()), 0);
     ExpectViewsFramedOn(Box3D<float>(1, 2, 3, 4, 5, 6));
     EXPECT_TRUE(Main().GetScanViewStates().empty()) << "the closed scans' views are forgotten";
+}
+
+TEST(MainWorkflowViewingState, ASkippedTransferOnlyWakesTheCallerAndLeavesTheStateAlone)
+{
+    for (int32_t mode : {MainWorkflow::kCaptureViewingState, MainWorkflow::kApplyViewingState}) {
+        Tessarin::GL::ViewingState state;
+        const Tessarin::GL::ViewingState before = state;
+        MainWorkflow::ViewStateRequest request;
+        request.state = &state;
+        MainWorkflow::TransferViewingState(&request, mode, true);
+        EXPECT_TRUE(request.done.IsSet()) << mode;
+        EXPECT_TRUE(state == before) << mode;
+    }
 }
