@@ -189,10 +189,24 @@ void MainWorkflow::OnBeforeChange(const SelectionSet& set, unsigned flags)
     MultiSlicingBehavior::AvatarData data;
     if (slicing == nullptr || key == -1 || !slicing->GetSelectedActiveData(data))
         return;
-    ScanViewState& entry = m_scanViewStates[key];
+    ScanViewState entry;
+    {
+        std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+        auto found = m_scanViewStates.find(key);
+        if (found != m_scanViewStates.end())
+            entry = found->second;
+    }
     entry.frame = data.frame;
     entry.point = Tessarin::Tools::Point3D<float>(data.step.x, data.step.y, data.step.z);
     TransferViewingStates(entry, kCaptureViewingState);
+    std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+    m_scanViewStates[key] = entry;
+}
+
+std::map<int, MainWorkflow::ScanViewState> MainWorkflow::GetScanViewStates()
+{
+    std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+    return m_scanViewStates;
 }
 
 void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
@@ -302,7 +316,10 @@ void MainWorkflow::ShowSelectedScan()
 {
     if (m_source.GetNumberOfScans() == 0) {
         // Keys of closed scans keep nothing for a later specimen.
-        m_scanViewStates.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+            m_scanViewStates.clear();
+        }
         Select(SelectionSet_Workflow::ApplicationTabs(), 0, true).IsTrue();
         return;
     }
@@ -336,10 +353,15 @@ void MainWorkflow::OnAfterChange(const SelectionSet& set, unsigned flags)
     MultiSlicingBehavior::AvatarData data;
     if (slicing == nullptr || !slicing->GetSelectedActiveData(data))
         return;
-    auto found = m_scanViewStates.find(GetSelection(SelectionSet_OrbelleSource::SelectedScan()));
-    if (found == m_scanViewStates.end())
-        return;
-    slicing->SetAvatarFrame(found->second.frame, found->second.point);
+    ScanViewState entry;
+    {
+        std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+        auto found = m_scanViewStates.find(GetSelection(SelectionSet_OrbelleSource::SelectedScan()));
+        if (found == m_scanViewStates.end())
+            return;
+        entry = found->second;
+    }
+    slicing->SetAvatarFrame(entry.frame, entry.point);
     if (m_source.GetScan(*this) == nullptr)
         return;
     // The calling thread's own GL work, if it is inside any, finds its matrix mode as it left it. A thread without
@@ -348,7 +370,7 @@ void MainWorkflow::OnAfterChange(const SelectionSet& set, unsigned flags)
     GLint matrixMode = GL_MODELVIEW;
     if (contextCurrent)
         glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    TransferViewingStates(found->second, kApplyViewingState);
+    TransferViewingStates(entry, kApplyViewingState);
     if (contextCurrent)
         glMatrixMode(static_cast<GLenum>(matrixMode));
 }

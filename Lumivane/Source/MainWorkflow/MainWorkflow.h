@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,7 +205,8 @@ public:
     // The callback of a view's GL context: captures or applies the request's viewing state unless skipped, and
     // always wakes the waiting caller.
     static void TransferViewingState(void* request, int32_t mode, bool skipped);
-    const std::map<int, ScanViewState>& GetScanViewStates() const { return m_scanViewStates; }
+    // A copy taken under the map's guard: the hooks run on the main thread and on the worker.
+    std::map<int, ScanViewState> GetScanViewStates();
 
     // The millisecond clock the isosurface throttle reads; tests put their own in before the workflow is made.
     using ClockFunction = int32_t (*)();
@@ -248,6 +250,8 @@ public:
 
 protected:
     std::map<int, ScanViewState> m_scanViewStates;
+    // Held only while an entry is copied in or out, never across a wait on a view.
+    std::mutex m_scanViewStatesMutex;
     Tessarin::UI::Menu m_menu;
     Tessarin::Workflow::ProgressLink m_progressLink;
     Tessarin::Tools::SafeThreadDestroy<MyWorkerThread> m_worker;
