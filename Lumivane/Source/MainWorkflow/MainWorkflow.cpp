@@ -1,10 +1,27 @@
 #include "MainWorkflow/MainWorkflow.h"
 
+#include "App/IApp.h"
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Platform/Wgl.h"
+#include "Landmark/LandmarkSelectionCache.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "Scan/Scan.h"
+#include "Scan/ScanIdentifiers.h"
+#include "Tellarion/Database/LocalDatabase.h"
+#include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/Box3D.h"
 #include "Tools/Clock.h"
+#include "Tools/ProgressManager.h"
+#include "Tools/StringUtilities.h"
+#include "UI/CommonDialogs.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 using Tessarin::Type::BaseID;
@@ -21,6 +38,20 @@ constexpr int kFirstViewOption = 101;
 constexpr int kLastViewOption = 111;
 constexpr int kLastLengthUnit = 13;
 
+constexpr unsigned kHoverChange = 1;
+constexpr unsigned kSelectionChange = 4;
+
+// The layout configurations of the landmark panel.
+constexpr int kEditLandmark = 8;
+constexpr int kEditCurve = 9;
+constexpr int kEditPatch = 10;
+constexpr int kEditLengthOrAngle = 11;
+constexpr int kLandmarksTab = 4;
+constexpr int kFusionTab = 6;
+constexpr int kAddCurveMode = 2;
+constexpr int kEditLandmarksMode = 4;
+constexpr int kShowLandmarkPoints = 105;
+
 bool InRange(int item, int first, int last)
 {
     return item >= first && item <= last;
@@ -33,15 +64,94 @@ bool BuildEmptyMenu(Tessarin::UI::Menu& menu)
     return false;
 }
 
+// A throttled isosurface request is taken only this long after the last one taken.
+constexpr uint32_t kIsoRequestIntervalMilliseconds = 2000;
+
+MainWorkflow::ClockFunction g_clock = &Tessarin::Tools::GetClockMilliseconds;
+
 }  // namespace
 
-void MainWorkflow::MyWorkerThread::OnWork(void*, Work&)
+MainWorkflow::ClockFunction MainWorkflow::SetClock(ClockFunction clock)
 {
+    const ClockFunction previous = g_clock;
+    g_clock = clock != nullptr ? clock : &Tessarin::Tools::GetClockMilliseconds;
+    return previous;
+}
+
+// ---- the loading worker ----
+
+void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
+{
+    if (m_source == nullptr || m_workflow == nullptr || data == nullptr)
+        return;
+    auto& progress = *static_cast<Tessarin::Tools::ProgressManager*>(data);
+    switch (job.m_kind) {
+    case Work::kLoad:
+        if (job.m_localDatabase == nullptr)
+            return;
+        if (!m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress)) {
+            // Asked for here, shown by the main thread while this thread waits.
+            Tessarin::UI::ShowMessageBox("Unable to load data.", nullptr, 1);
+            m_workflow->Select(SelectionSet_MainWorkflow::Tab(), 0, true).IsTrue();
+            return;
+        }
+        FrameLoadedScan(progress);
+        return;
+    case Work::kExtractIsosurface:
+        m_source->ExtractIsosurface(m_workflow, progress, job.m_fromSetting,
+                                    job.m_fromSetting ? &job.m_setting : nullptr);
+        return;
+    case Work::kSave:
+        m_source->Save(m_workflow, progress);
+        return;
+    case Work::kSaveAll:
+        m_source->SaveAll(m_workflow, progress);
+        return;
+    case Work::kFusionExport:
+        // The specimen browser looks at its folder again, so that an exported stack is listed.
+        m_workflow->SubmitCommand(Command_Workflow::RefreshPatientFolder());
+        return;
+    default:
+        return;
+    }
+}
+
+void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressManager&)
+{
+    MainWorkflow& workflow = *m_workflow;
+    Tessarin::Tools::Box3D<float> bounds(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    m_source->GetDataBounds(bounds, workflow);
+    m_source->UpdateIsosurfaceSliceIntersections(workflow, workflow.GetSlicingBehavior());
+    if (OrbelleLandmarkManager* manager = m_source->GetLandmarkManager(workflow))
+        manager->UpdateAllPrimitives(&workflow);
+
+    Tessarin::UI::IGL* views[] = {&workflow.m_sliceXY, &workflow.m_sliceXZ, &workflow.m_sliceZY, &workflow.m_main};
+    for (Tessarin::UI::IGL* view : views)
+        view->SetRegion(bounds);
+
+    const SelectionSet planes[] = {SelectionSet_ISlicingAvatarBehavior::XYSlicePlane(),
+                                   SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(),
+                                   SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane()};
+    int maxima[3] = {-1, -1, -1};
+    for (int i = 0; i < 3; ++i) {
+        int minimum = -1;
+        if (!workflow.GetSelectionSetRange(planes[i], minimum, maxima[i]).IsTrue())
+            maxima[i] = -1;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (maxima[i] != -1)
+            workflow.Select(planes[i], maxima[i] / 2, true).IsTrue();
+
+    for (Tessarin::UI::IGL* view : views)
+        view->ResetContext(false);
+
+    // Automation is the application's own; an application without any ignores the call.
+    if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
+        application->ContinueAutomation(0);
 }
 
 MainWorkflow::MainWorkflow()
-    : m_progressLink(kProgressDepth, true, kProgressSeparator, kProgressTimeInFront),
-      m_lastIsoRequestTime(Tessarin::Tools::GetClockMilliseconds())
+    : m_progressLink(kProgressDepth, true, kProgressSeparator, kProgressTimeInFront), m_lastIsoRequestTime(g_clock())
 {
 }
 
@@ -67,19 +177,254 @@ void MainWorkflow::SaveViewOptionDefaults()
 
 // ---- the operations of the workflow and of the generated base ----
 
+// Before the selected scan changes (and before the change is validated): the scan that is still selected keeps
+// its slice planes and the four cameras for its next selection.
 void MainWorkflow::OnBeforeChange(const SelectionSet& set, unsigned flags)
 {
     MainWorkflowBase::OnBeforeChange(set, flags);
+    if (!(set == SelectionSet_OrbelleSource::SelectedScan()) || (flags & kSelectionChange) == 0)
+        return;
+    const int key = GetSelection(SelectionSet_OrbelleSource::SelectedScan());
+    MultiSlicingBehavior* slicing = GetSlicingBehavior();
+    MultiSlicingBehavior::AvatarData data;
+    if (slicing == nullptr || key == -1 || !slicing->GetSelectedActiveData(data))
+        return;
+    ScanViewState entry;
+    {
+        std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+        auto found = m_scanViewStates.find(key);
+        if (found != m_scanViewStates.end())
+            entry = found->second;
+    }
+    entry.frame = data.frame;
+    entry.point = Tessarin::Tools::Point3D<float>(data.step.x, data.step.y, data.step.z);
+    TransferViewingStates(entry, kCaptureViewingState);
+    std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+    m_scanViewStates[key] = entry;
+}
+
+std::map<int, MainWorkflow::ScanViewState> MainWorkflow::GetScanViewStates()
+{
+    std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+    return m_scanViewStates;
 }
 
 void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
 {
+    const bool selectionChange = (flags & kSelectionChange) != 0;
+    const bool hoverChange = (flags & kHoverChange) != 0;
+    auto landmarkScanExists = [this] {
+        return m_source.GetScan(*this) != nullptr && m_source.GetLandmarkManager(*this) != nullptr;
+    };
+    auto selectAtlasScan = [this] {
+        const int atlas = GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
+        if (atlas != -1)
+            Select(SelectionSet_OrbelleSource::SelectedScan(), atlas, true).IsTrue();
+    };
+    namespace LM = SelectionSet_OrbelleLandmarkManager;
+
+    if (set == SelectionSet_OrbelleSource::FusionAtlas())
+        selectAtlasScan();
+    if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kFusionTab).IsTrue())
+        selectAtlasScan();
+    if (set == LM::PrimitiveClass()) {
+        Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), GetEditConfiguration(), true).IsTrue();
+        UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
+    }
+    if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kLandmarksTab).IsTrue())
+        Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), GetEditConfiguration(), true).IsTrue();
+
+    if (set == SelectionSet_LandmarkManager::Landmark()) {
+        if (selectionChange) {
+            const int landmark = GetSelection(SelectionSet_LandmarkManager::Landmark());
+            if (IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode).IsTrue())
+                QueueLandmarkPick(landmark);
+            if (landmarkScanExists())
+                UpdateLandmarkSelectionCache();
+            return;
+        }
+        if (hoverChange) {
+            if (landmarkScanExists())
+                UpdateLandmarkSelectionCache();
+            return;
+        }
+    }
+    if (selectionChange && (set == LM::LandmarkRed() || set == LM::LandmarkWhite() || set == LM::LandmarkBlue() ||
+                            set == LM::LandmarkGreen())) {
+        if (!landmarkScanExists())
+            return;
+        UpdateLandmarkSelectionCache();
+    }
+    if (set == SelectionSet_LandmarkManager::LandmarkPrimitive() && (selectionChange || hoverChange)) {
+        if (landmarkScanExists())
+            UpdatePrimitiveSelectionCache();
+        return;
+    }
+    if (set == SelectionSet_MainWorkflow::LandmarkEditMode() && selectionChange) {
+        for (const SelectionSet& pick : {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen()})
+            UnSelectAll(pick, true, true).IsTrue();
+        Select(SelectionSet_ViewOptions::ViewOptions(), kShowLandmarkPoints, true).IsTrue();
+    }
+    // The landmark panel's own edits: values the source writes into these sets from the primitive carry no such
+    // caller and stay out of the primitive.
+    if (selectionChange && (set == LM::MissingData() || set == LM::DensityX() || set == LM::DensityY()) &&
+        set.GetCaller() == CallerID_MainWorkflow::FromEditUI())
+        return;
+    if (set == SelectionSet_Scan::SelectedSurface() && selectionChange)
+        m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
+    if (set == SelectionSet_ViewOptions::PreferredLengthUnits()) {
+        m_source.UpdatePreferredLengthUnits(*this);
+        return;
+    }
+    if (set == SelectionSet_Scan::LengthUnits()) {
+        m_source.UpdateSpecimenLengthUnits(*this);
+        return;
+    }
+    if (set == SelectionSet_OrbelleSource::SelectedScan() && selectionChange) {
+        ShowSelectedScan();
+        return;
+    }
     MainWorkflowBase::OnChange(set, flags);
 }
 
+// The landmark joins the four coloured picks: the first empty one takes it; with all four taken it becomes the
+// green one and the others move up, red giving its landmark up.
+void MainWorkflow::QueueLandmarkPick(int landmark)
+{
+    namespace LM = SelectionSet_OrbelleLandmarkManager;
+    const SelectionSet red = LM::LandmarkRed(), white = LM::LandmarkWhite(), blue = LM::LandmarkBlue(),
+                       green = LM::LandmarkGreen();
+    for (const SelectionSet& pick : {red, white, blue})
+        if (GetSelection(pick) == -1) {
+            if (landmark != -1)
+                Select(pick, landmark, true).IsTrue();
+            return;
+        }
+    if (landmark == -1)
+        return;
+    if (GetNumberOfSelectedItems(green) > 0) {
+        Select(red, GetSelection(white), true).IsTrue();
+        Select(white, GetSelection(blue), true).IsTrue();
+        Select(blue, GetSelection(green), true).IsTrue();
+    }
+    Select(green, landmark, true).IsTrue();
+}
+
+// Another scan is shown: the first surface, the views framed on its bounds from their default cameras, and its
+// slice planes back on the axes. Without scans the application goes back to its specimen browser.
+void MainWorkflow::ShowSelectedScan()
+{
+    if (m_source.GetNumberOfScans() == 0) {
+        // Keys of closed scans keep nothing for a later specimen.
+        {
+            std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+            m_scanViewStates.clear();
+        }
+        Select(SelectionSet_Workflow::ApplicationTabs(), 0, true).IsTrue();
+        return;
+    }
+    Scan* scan = m_source.GetScan(*this);
+    if (scan == nullptr)
+        return;
+    UnSelectAll(SelectionSet_Scan::SelectedSurface(), true, true).IsTrue();
+    scan->SelectFirstSurface(*this);
+    Tessarin::Tools::Box3D<float> bounds(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    scan->GetDataBounds(bounds);
+    m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
+    Tessarin::UI::IGL* views[] = {&m_sliceXY, &m_sliceXZ, &m_sliceZY, &m_main};
+    for (Tessarin::UI::IGL* view : views)
+        view->SetRegion(bounds);
+    for (Tessarin::UI::IGL* view : views)
+        view->ResetContext(false);
+    m_source.ResetSliceAvatar(this, true);
+    m_source.RefreshAvatars();
+    for (const BaseID& id :
+         {Datum_OrbelleSource::DataBounds(), Datum_OrbelleSource::Surface(), Datum_OrbelleSource::Volume()})
+        m_source.UpdateListeners(id).IsTrue();
+}
+
+// After the views were reset for the newly selected scan: what was kept for it replaces the defaults.
 void MainWorkflow::OnAfterChange(const SelectionSet& set, unsigned flags)
 {
     MainWorkflowBase::OnAfterChange(set, flags);
+    if (!(set == SelectionSet_OrbelleSource::SelectedScan()) || (flags & kSelectionChange) == 0)
+        return;
+    MultiSlicingBehavior* slicing = GetSlicingBehavior();
+    MultiSlicingBehavior::AvatarData data;
+    if (slicing == nullptr || !slicing->GetSelectedActiveData(data))
+        return;
+    ScanViewState entry;
+    {
+        std::lock_guard<std::mutex> lock(m_scanViewStatesMutex);
+        auto found = m_scanViewStates.find(GetSelection(SelectionSet_OrbelleSource::SelectedScan()));
+        if (found == m_scanViewStates.end())
+            return;
+        entry = found->second;
+    }
+    slicing->SetAvatarFrame(entry.frame, entry.point);
+    if (m_source.GetScan(*this) == nullptr)
+        return;
+    // The calling thread's own GL work, if it is inside any, finds its matrix mode as it left it. A thread without
+    // a current context has no matrix mode to read or restore.
+    const bool contextCurrent = wglGetCurrentContext() != nullptr;
+    GLint matrixMode = GL_MODELVIEW;
+    if (contextCurrent)
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    TransferViewingStates(entry, kApplyViewingState);
+    if (contextCurrent)
+        glMatrixMode(static_cast<GLenum>(matrixMode));
+}
+
+void MainWorkflow::TransferViewingStates(ScanViewState& entry, int32_t mode)
+{
+    Tessarin::UI::IGLWindow* views[] = {&m_main, &m_sliceXY, &m_sliceXZ, &m_sliceZY};
+    for (size_t i = 0; i < 4; ++i) {
+        ViewStateRequest request;
+        request.state = &entry.views[i];
+        views[i]->RunInContext(&request, mode, &MainWorkflow::TransferViewingState, false,
+                               mode == kCaptureViewingState);
+        request.done.Wait();
+        if (mode == kApplyViewingState)
+            views[i]->ResetContext(true);
+    }
+}
+
+void MainWorkflow::TransferViewingState(void* record, int32_t mode, bool skipped)
+{
+    auto* request = static_cast<ViewStateRequest*>(record);
+    if (!skipped && request->state != nullptr) {
+        if (mode == kApplyViewingState)
+            request->state->Apply();
+        else if (mode == kCaptureViewingState)
+            request->state->Update();
+    }
+    request->done.Set();
+}
+
+int MainWorkflow::GetEditConfiguration()
+{
+    switch (GetSelection(SelectionSet_OrbelleLandmarkManager::PrimitiveClass())) {
+    case 2:
+        return kEditCurve;
+    case 3:
+        return kEditPatch;
+    case 4:
+    case 5:
+    case 6:
+        return kEditLengthOrAngle;
+    default:
+        return kEditLandmark;
+    }
+}
+
+void MainWorkflow::UpdateLandmarkSelectionCache()
+{
+    LandmarkSelectionCache::Instance().Update(*this);
+}
+
+void MainWorkflow::UpdatePrimitiveSelectionCache()
+{
+    LandmarkSelectionCache::Instance().UpdatePrimitives(*this);
 }
 
 Tessarin::UI::Menu* MainWorkflow::GetMenu()
@@ -148,6 +493,81 @@ bool MainWorkflow::CreateSelectionSets(Tessarin::Workflow::SelectionContext* tar
 void MainWorkflow::OnControlsCreated()
 {
     MainWorkflowBase::OnControlsCreated();
+    Tessarin::Workflow::DataContextListener::SetContext(&m_source);
+    std::string vendor, renderer, version;
+    m_main.GetOpenGLInfo(vendor, renderer, version);
+    RegisterStartupTips(vendor, renderer, version);
+}
+
+// ---- start-up checks and tips ----
+
+bool MainWorkflow::NeedsVideoCardWarning(const std::string& vendor, const std::string& version)
+{
+    bool warn = !(Tessarin::Tools::EqualsIgnoreCase(vendor, "NVIDIA Corporation") ||
+                  Tessarin::Tools::EqualsIgnoreCase(vendor, "ATI Technologies Inc."));
+    std::vector<std::string> parts;
+    Tessarin::Tools::Split(version, parts, '.', ' ', ' ');
+    // Read as atoi reads it, leading digits only, but without its overflow: a huge number is simply large.
+    if (!parts.empty() && std::strtol(parts.front().c_str(), nullptr, 10) < 3)
+        warn = true;
+    return warn;
+}
+
+std::string MainWorkflow::MakeVideoCardWarning(const std::string& vendor, const std::string& renderer,
+                                               const std::string& version)
+{
+    std::string address = StringUser_MainWorkflow::SupportAddress().Get();
+    if (address.empty())
+        address = kDefaultSupportAddress;
+    return std::string("The video card on your computer system does not meet our minimum requirements.") +
+           "\r\nWe recommend a higher performance nVidia or ATI video card for optimal performance." +
+           "\r\nYou may experience slower rendering performance and possibly rendering errors with your current "
+           "hardware:" +
+           Tessarin::Tools::FormatToString("\r\nOpenGL Vendor: %s\r\nOpenGL Renderer: %s\r\nOpenGL Version: %s",
+                                           vendor.c_str(), renderer.c_str(), version.c_str()) +
+           "\r\nContact customer support for more information: " + address;
+}
+
+void MainWorkflow::RegisterStartupTips(const std::string& vendor, const std::string& renderer,
+                                       const std::string& version)
+{
+    using Tip = Tessarin::Workflow::IWorkflow::TutorialTip;
+    enum class Idle { kAny, kOnlyWhile, kHiddenWhile };
+    auto add = [this](Tessarin::UI::IWindow* target, float x, float y, int delay, int limit, Idle idle,
+                      std::string text) {
+        Tip tip;
+        tip.m_window = target;
+        tip.m_anchor = Tessarin::Tools::Vector2D<float>(x, y);
+        tip.m_idleSeconds = delay;
+        tip.m_maxShowCount = limit;
+        tip.m_text = std::move(text);
+        if (idle == Idle::kOnlyWhile) {
+            tip.m_selectionInSet = SelectionSet_MainWorkflow::WorkflowProgress();
+            tip.m_selectionInItems = {-1, 0};
+        } else if (idle == Idle::kHiddenWhile) {
+            tip.m_selectionNotInSet = SelectionSet_MainWorkflow::WorkflowProgress();
+            tip.m_selectionNotInItems = {-1, 0};
+        }
+        return AddTutorialTip(tip);
+    };
+    if (NeedsVideoCardWarning(vendor, version))
+        m_startupTipIds.push_back(
+            add(&m_main, 0.05f, 0.05f, 1, 3, Idle::kAny, MakeVideoCardWarning(vendor, renderer, version)));
+    add(&m_progress, 0.33f, 0.66f, 5, 10, Idle::kHiddenWhile, "Please wait while your data loads.");
+    add(&m_main, 0.33f, 0.33f, 1, 3, Idle::kOnlyWhile,
+        "Left-drag to rotate this view.\r\nRight-drag to translate this view.\r\nMiddle-drag (left to right) to "
+        "rotate in screen plane.\r\nMouse wheel (or Ctrl-left-drag) to zoom.");
+    add(&m_butXY, 0.66f, 0.33f, 1, 2, Idle::kOnlyWhile,
+        "Pressing the 'Axial' button will enlarge the axial slice window.");
+    add(&m_sliceXY, 0.33f, 0.33f, 1, 3, Idle::kOnlyWhile,
+        "Left-drag changes brightness/contrast for volume data.\r\nRight-drag to translate the slice view."
+        "\r\nCtrl-left-drag to zoom.\r\nMouse wheel to advance slice.");
+    add(&m_sliceXY, 0.33f, 0.33f, 1, 3, Idle::kOnlyWhile,
+        "Left-drag the cross hairs to change slice position.\r\nRotate the cross hairs by grabbing the small "
+        "boxes.");
+    add(&m_sliceXZ, 0.33f, 0.33f, 1, 3, Idle::kOnlyWhile,
+        "Place landmarks on the slice or 3D views by shift-left-click.");
+    add(&m_but3D, 0.66f, 0.33f, 1, 2, Idle::kOnlyWhile, "Pressing the '3D' button will enlarge the 3D window.");
 }
 
 Tessarin::Workflow::IWorkflow* MainWorkflow::GetAcquisitionWorkflow()
@@ -218,10 +638,32 @@ void MainWorkflow::SaveAll()
     m_worker.AddWork(Work(nullptr, Work::kSaveAll, nullptr, false));
 }
 
+void MainWorkflow::QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting)
+{
+    const int32_t now = g_clock();
+    if (!m_source.HasVolume(*this))
+        return;
+    if (throttled &&
+        static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastIsoRequestTime) <= kIsoRequestIntervalMilliseconds)
+        return;
+    m_lastIsoRequestTime = now;
+    Work job(this, Work::kExtractIsosurface, m_localDatabase, true);
+    job.m_setting = setting;
+    m_source.SetIsoHoverValue(isoValue, *this);
+    m_worker.AddWork(job);
+}
+
+MultiSlicingBehavior* MainWorkflow::GetSlicingBehavior()
+{
+    return dynamic_cast<MultiSlicingBehavior*>(GetBehavior(ClassID_MultiSlicingBehavior()));
+}
+
 // ---- the secondary interfaces ----
 
 void MainWorkflow::OnDataChange(const BaseID& identifier)
 {
+    if (identifier == Datum_ISliceAvatar3D::AvatarPoint() || identifier == Datum_ISliceAvatar3D::AvatarFrame())
+        m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
     MainWorkflowBase::OnDataChange(identifier);
 }
 

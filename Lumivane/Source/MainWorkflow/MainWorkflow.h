@@ -8,7 +8,11 @@
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
 #include "Medical/MedicalBehaviors.h"
+#include "GL/ViewingState.h"
+#include "Tools/Frame3D.h"
 #include "Tools/Image2DRgba.h"
+#include "Tools/Point3D.h"
+#include "Tools/ThreadEvent.h"
 #include "Tools/WorkerThread.h"
 #include "UI/Menu.h"
 #include "UI/PivraFontSize.h"
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +44,7 @@ class AcquisitionWorkflow;
 // Its state lives in selection sets of its own selection context, created by CreateSelectionSets when the layout is
 // built. At teardown the chosen length unit, resample cutoff and the bounding-box and background options are kept
 // as the user's defaults for the next run.
-class MainWorkflow : public MainWorkflowBase {
+class MainWorkflow : public MainWorkflowBase, public IIsoSurfaceExtractionQueue {
 public:
     using Items = std::vector<std::pair<int, std::string>>;
     using MainWorkflowBase::GetSelectionItems;
@@ -53,8 +58,21 @@ public:
     static constexpr int32_t kRememberedOptionsFirst = 1;
     static constexpr int32_t kRememberedOptionsLast = 4;
 
-    // The remembered view of one scan, kept while another scan is shown.
-    struct ScanViewState {};
+    // The remembered view of one scan, kept while another scan is shown: its slice planes (frame and step) and the
+    // camera of each view, in the order 3-D, XY, XZ, ZY.
+    struct ScanViewState {
+        Tessarin::Tools::Frame3D<float> frame;
+        Tessarin::Tools::Point3D<float> point{0.0f, 0.0f, 0.0f};
+        std::array<Tessarin::GL::ViewingState, 4> views;
+    };
+    // One capture (mode 0) or application (mode 1) of a viewing state in a view's GL context; the event is set when
+    // the callback has run or was skipped, and the request lives until the caller's wait returned.
+    struct ViewStateRequest {
+        Tessarin::GL::ViewingState* state = nullptr;
+        Tessarin::Tools::ThreadEvent done{false};
+    };
+    static constexpr int32_t kCaptureViewingState = 0;
+    static constexpr int32_t kApplyViewingState = 1;
 
     // One job of the loading worker, copied into its queue. The target and the database are set for loads and
     // isosurface extractions; the setting is read only when the job re-creates a stored isosurface.
@@ -67,8 +85,13 @@ public:
 
         // Kinds: 1 load the specimen, 2 extract an isosurface, 3 save, 4 save all, 5 export landmarks, 6 export a
         // surface, 7 the fusion export; any other does nothing.
+        static constexpr int32_t kLoad = 1;
+        static constexpr int32_t kExtractIsosurface = 2;
         static constexpr int32_t kSave = 3;
         static constexpr int32_t kSaveAll = 4;
+        static constexpr int32_t kExportLandmarks = 5;
+        static constexpr int32_t kExportSurface = 6;
+        static constexpr int32_t kFusionExport = 7;
 
         MainWorkflow* m_target = nullptr;
         Tessarin::Tellarion::LocalDatabase* m_localDatabase = nullptr;
@@ -90,11 +113,15 @@ public:
             m_workflow = workflow;
             m_source = source;
         }
-        // A job that reaches an untargeted worker is dropped; so, for now, is every other, since none of the kinds
-        // is carried out yet.
+        // Runs one job with the progress manager the thread was started with (the workflow's progress link). A job
+        // that reaches an untargeted worker is dropped, and so is a load without a database.
         void OnWork(void* progress, Work& job) override;
 
     private:
+        // After a load: the views framed on the new scan's bounds, the slice planes in the middle of its volume and
+        // the views' cameras reset.
+        void FrameLoadedScan(Tessarin::Tools::ProgressManager& progress);
+
         MainWorkflow* m_workflow = nullptr;
         OrbelleSource* m_source = nullptr;
     };
@@ -126,6 +153,8 @@ public:
     // the configuration and the view-option sets depend on the given set. True, whatever each creation gave.
     bool CreateSelectionSets(Tessarin::Workflow::SelectionContext* target,
                              const Tessarin::Type::BaseID& dependency) override;
+    // Once the controls exist, each time the layout is built: the workflow listens to its data source, checks the
+    // 3-D view's graphics adapter and registers the main screen's tips.
     void OnControlsCreated() override;
     // Null until the layout build has made it.
     Tessarin::Workflow::IWorkflow* GetAcquisitionWorkflow() override;
@@ -148,6 +177,41 @@ public:
     virtual void Save();
     virtual void SaveAll();
 
+    // Queues the re-creation of a stored isosurface and makes the iso value the scan's current one. Nothing without
+    // a volume; a throttled request within 2000 ms of the last accepted one is dropped, not postponed.
+    void QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting) override;
+    // The workflow's slice-plane behaviour, looked up on every use; null before the layout build attached it.
+    MultiSlicingBehavior* GetSlicingBehavior();
+
+    // ---- start-up checks and tips ----
+    static constexpr const char* kDefaultSupportAddress = "support@quorvalen.com";
+    // Whether the adapter of these OpenGL strings gets the video-card warning: any vendor but the two named ones,
+    // and those two below OpenGL 3. An empty version leaves the vendor's decision.
+    static bool NeedsVideoCardWarning(const std::string& vendor, const std::string& version);
+    static std::string MakeVideoCardWarning(const std::string& vendor, const std::string& renderer,
+                                            const std::string& version);
+    // The warning when the adapter needs it (its id kept in the start-up ids), then the seven tips of the views,
+    // the progress bar and the enlarge buttons.
+    void RegisterStartupTips(const std::string& vendor, const std::string& renderer, const std::string& version);
+    const std::vector<int>& GetStartupTipIds() const { return m_startupTipIds; }
+
+    // ---- reactions to selection changes ----
+    // The landmark panel's configuration for the selected primitive class: 9 curves, 10 patches, 11 lengths,
+    // angles and planes, 8 for single points and when none is selected.
+    int GetEditConfiguration();
+    // The program's landmark highlight cache from this workflow's selections.
+    void UpdateLandmarkSelectionCache();
+    void UpdatePrimitiveSelectionCache();
+    // The callback of a view's GL context: captures or applies the request's viewing state unless skipped, and
+    // always wakes the waiting caller.
+    static void TransferViewingState(void* request, int32_t mode, bool skipped);
+    // A copy taken under the map's guard: the hooks run on the main thread and on the worker.
+    std::map<int, ScanViewState> GetScanViewStates();
+
+    // The millisecond clock the isosurface throttle reads; tests put their own in before the workflow is made.
+    using ClockFunction = int32_t (*)();
+    static ClockFunction SetClock(ClockFunction clock);
+
     // ---- the secondary interfaces ----
     void OnDataChange(const Tessarin::Type::BaseID& identifier) override;
     void OnSetRectangle(const Tessarin::Tools::Box2D<int>& rectangle) override;
@@ -155,6 +219,12 @@ public:
     // base are not listed here.
     bool GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::SelectionSet& set,
                            Items& items) override;
+
+    // Runs the transfer in each view's context in turn, waiting for each; mode 1 also rebuilds each view's camera
+    // with the applied transform on top.
+    void TransferViewingStates(ScanViewState& entry, int32_t mode);
+    void QueueLandmarkPick(int landmark);
+    void ShowSelectedScan();
 
     // A saved default item that the main screen's sets do not hold (a tab, tool, option, unit, opacity, cutoff,
     // configuration or fusion type of no such number) is skipped; the rest is selected as the user would.
@@ -174,10 +244,14 @@ public:
     Tessarin::Tools::SafeThreadDestroy<MyWorkerThread>& GetWorker() { return m_worker; }
     Tessarin::Workflow::ProgressLink& GetProgressLink() { return m_progressLink; }
     About& GetAbout() { return m_about; }
+    // The four views: the 3-D view, then the XY, XZ and ZY slice views.
+    std::array<Tessarin::UI::IGL*, 4> GetViews() { return {&m_main, &m_sliceXY, &m_sliceXZ, &m_sliceZY}; }
     int32_t GetLastIsoRequestTime() const { return m_lastIsoRequestTime; }
 
 protected:
     std::map<int, ScanViewState> m_scanViewStates;
+    // Held only while an entry is copied in or out, never across a wait on a view.
+    std::mutex m_scanViewStatesMutex;
     Tessarin::UI::Menu m_menu;
     Tessarin::Workflow::ProgressLink m_progressLink;
     Tessarin::Tools::SafeThreadDestroy<MyWorkerThread> m_worker;

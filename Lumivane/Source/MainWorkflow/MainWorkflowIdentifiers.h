@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Type/BaseID.h"
+#include "Type/String.h"
 
 // The selection sets of the main workflow. Tab: 0 "Specimen", 1 "Kinect Scan", 2 "Volume", 3 "Surface", 4
 // "Landmarks", 5 "Export", 6 "Fusion". WorkflowProgress: the loading worker's progress, 0 up to the progress
@@ -9,6 +10,9 @@
 TESSARIN_SELECTION_SET(MainWorkflow, Tab)
 TESSARIN_SELECTION_SET(MainWorkflow, WorkflowProgress)
 TESSARIN_SELECTION_SET(MainWorkflow, LandmarkEditMode)
+
+// The address the video-card warning sends the user to; the maker's support address while it is not set.
+TESSARIN_STRING_USER(MainWorkflow, SupportAddress)
 
 // The commands of the main screen's buttons, menus and toolbar. Their labels are the texts entries are made with.
 TESSARIN_COMMAND(MainWorkflow, AddLength, "Add length", "Add a length primitive between the two selected points")

@@ -227,12 +227,13 @@ TEST_F(MainWorkflowSelectionSets, AnotherAtlasEmptiesTheOpenAndFusedScans)
 
 TEST_F(MainWorkflowSelectionSets, OnlyTheGivenSetResetsTheConfigurationAndTheViewOptions)
 {
-    // With the empty dependency of the layout builder, no change elsewhere touches them.
+    // With the empty dependency of the layout builder, no change elsewhere touches them (the "Landmarks" tab,
+    // which shows the landmark panel's configuration, is left out).
     MainWorkflowHost host;
     host.main.CreateSelectionSets(&host.main, Tessarin::Type::BaseID());
     ChangeScreenSets(host.main);
     const std::vector<std::pair<SelectionSet, int>> others = {
-        {SelectionSet_MainWorkflow::Tab(), 4},          {SelectionSet_MainWorkflow::WorkflowProgress(), 500},
+        {SelectionSet_MainWorkflow::Tab(), 3},          {SelectionSet_MainWorkflow::WorkflowProgress(), 500},
         {SelectionSet_MainWorkflow::LandmarkEditMode(), 3}, {SelectionSet_OrbelleSource::SelectedScan(), 0},
         {SelectionSet_OrbelleSource::FusionAtlas(), 1}, {SelectionSet_OrbelleSource::FusionOpen(), 2},
         {SelectionSet_OrbelleSource::FusionFused(), 3}, {SelectionSet_OrbelleSource::FusionType(), 1},

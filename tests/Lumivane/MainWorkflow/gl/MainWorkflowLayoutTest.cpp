@@ -2,10 +2,13 @@
 
 #include "Platform/Testing.h"
 #include "UI/Dialog.h"
+#include "UI/IGLWindow.h"
 #include "Workflow/SelectionContextState.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -64,4 +67,25 @@ TEST_F(MainWorkflowLaidOut, TheLayoutBuildCreatesTheSetsFirstAndTheConfiguration
     LayingOutHost next;
     next.CreateScreenSets();
     EXPECT_EQ(Selected(next.main, SelectionSet_ViewOptions::PreferredLengthUnits()), 5);
+}
+
+TEST_F(MainWorkflowLaidOut, ThePlacedControlsListenToTheSourceAndWarnAboutAnAdapterOfAThirdVendor)
+{
+    auto host = std::make_unique<LayingOutHost>();
+    MainWorkflow& main = host->main;
+    ASSERT_TRUE(m_window.ShowModeless(host.get(), "Main screen", nullptr, Tessarin::UI::IWindow::Point(1280, 800),
+                                      Tessarin::UI::IWindow::Point(0, 0)));
+    EXPECT_EQ(main.Tessarin::Workflow::DataContextListener::GetContext(), &main.GetSource());
+
+    // The test contexts are Mesa's: the warning is registered and kept, naming the 3-D view's adapter.
+    std::string vendor, renderer, version;
+    auto* view = dynamic_cast<Tessarin::UI::IGLWindow*>(main.GetViews()[0]);
+    ASSERT_NE(view, nullptr);
+    view->GetOpenGLInfo(vendor, renderer, version);
+    ASSERT_EQ(MainWorkflow::NeedsVideoCardWarning(vendor, version), true) << vendor << " " << version;
+    ASSERT_EQ(main.GetStartupTipIds().size(), 1u);
+    Tessarin::Workflow::IWorkflow::TutorialTip warning;
+    ASSERT_TRUE(main.GetTutorialTip(main.GetStartupTipIds().front(), warning));
+    EXPECT_EQ(warning.m_text, MainWorkflow::MakeVideoCardWarning(vendor, renderer, version));
+    EXPECT_EQ(main.GetTutorialTipCount(), 8);
 }

@@ -1,0 +1,540 @@
+// The main workflow's loading worker: loads of the specimen chosen in the patient browser, their framing of the
+// views and slice planes, failed loads, the order of queued jobs, dropped jobs, and the throttle of isosurface
+// requests.
+#include "../Support/SourceTestWorkflow.h"
+#include "MainWorkflowHost.h"
+#include "MessagePump.h"
+
+#include "MainWorkflow/MainWorkflow.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Scan/Scan.h"
+
+#include "App/IWindow.h"
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Platform/Testing.h"
+#include "Tellarion/Database/LocalDatabase.h"
+#include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/MutexLock.h"
+#include "Tools/ThreadIdentity.h"
+#include "Tools/WriterLock.h"
+#include "UI/CommonDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <queue>
+#include <string>
+#include <vector>
+
+namespace {
+
+using LumivaneTest::MainWorkflowHost;
+using LumivaneTest::PumpMessagesUntil;
+using Tessarin::Tellarion::LocalDatabase;
+using Tessarin::Tools::Box3D;
+using Work = MainWorkflow::Work;
+
+std::atomic<int32_t> g_now{100000};
+int32_t FakeClock()
+{
+    return g_now.load();
+}
+
+const Tessarin::Type::SelectionSet kPlaneSets[3] = {SelectionSet_ISlicingAvatarBehavior::XYSlicePlane(),
+                                                    SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(),
+                                                    SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane()};
+
+class MainWorkflowWorkerJobs : public LumivaneTest::MainWorkflowSettings {
+protected:
+    void SetUp() override
+    {
+        MainWorkflowSettings::SetUp();
+        Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
+        Platform::Testing::ClearAnswers();
+        m_previousClock = MainWorkflow::SetClock(&FakeClock);
+        host = std::make_unique<MainWorkflowHost>();
+        host->CreateScreenSets();
+        for (const auto& set : {SelectionSet_LocalDatabase::PatientList(), SelectionSet_LocalDatabase::PatientStudyList(),
+                                SelectionSet_LocalDatabase::PatientSeriesList()})
+            host->CreateSelectionSet(set, true, -1, false, false).IsTrue();
+        host->onCommand = [this](const Tessarin::Type::CommandID& id) {
+            if (id == Command_Workflow::RefreshPatientFolder())
+                ++refreshes;
+        };
+        Main().SetLocalDatabase(&database);
+        // The slice-plane behaviour joins the workflow as the layout build attaches it, without views.
+        Main().GetSource().AttachWindows(&Main(), nullptr, nullptr, nullptr, nullptr);
+        Main().GetWorker().SetTarget(&Main(), &Main().GetSource());
+    }
+    void TearDown() override
+    {
+        host.reset();
+        MainWorkflow::SetClock(m_previousClock);
+        Tessarin::App::IWindow::SetMainThread(0);
+        Platform::Testing::ClearAnswers();
+        MainWorkflowSettings::TearDown();
+    }
+
+    MainWorkflow& Main() { return host->main; }
+    OrbelleSource& Source() { return Main().GetSource(); }
+
+    // Files the series as the only study of a patient of its own, listed after the patients filed before.
+    void AddSeries(const Scan::Series& series, const std::string& name)
+    {
+        LocalDatabase::FileEntry entry;
+        Tessarin::Tellarion::PersonName person;
+        person.Parse(name);
+        entry.patient.Set(person, "ID" + name, "19700101", "M");
+        entry.study.Set("", "", "20100101", "101500", "HEAD", Tessarin::Tellarion::PersonName(),
+                        Tessarin::Tellarion::PersonName());
+        entry.series = series;
+        entry.series.SetFolder(series.GetSortedFiles().front().GetFolder());
+        entry.isDicom = true;
+        database.AddPatient(entry);
+    }
+    void Choose(int patient)
+    {
+        host->Select(SelectionSet_LocalDatabase::PatientList(), patient, false).IsTrue();
+        host->Select(SelectionSet_LocalDatabase::PatientStudyList(), 0, false).IsTrue();
+        host->Select(SelectionSet_LocalDatabase::PatientSeriesList(), 0, false).IsTrue();
+    }
+
+    // A job run on the calling thread, as the worker runs it.
+    void Run(int32_t kind, LocalDatabase* db)
+    {
+        Work job(&Main(), kind, db, false);
+        Main().GetWorker().OnWork(&Main().GetProgressLink(), job);
+    }
+    void Start() { ASSERT_TRUE(Main().GetWorker().Start(&Main().GetProgressLink()).IsTrue()); }
+    void Queue(int32_t kind) { Main().GetWorker().AddWork(Work(&Main(), kind, &database, false)); }
+    // Every job queued so far has run once the fusion export queued behind them has asked for the refresh.
+    bool Drain()
+    {
+        const int before = refreshes.load();
+        Queue(Work::kFusionExport);
+        return PumpMessagesUntil([&] { return refreshes.load() > before; });
+    }
+    std::vector<int32_t> QueuedKinds()
+    {
+        auto& queue = Main().GetWorker().GetWorkQueue();
+        Tessarin::Tools::MutexLock lock(&queue, "test");
+        std::vector<int32_t> kinds;
+        for (auto copy = static_cast<std::queue<Work>&>(queue); !copy.empty(); copy.pop())
+            kinds.push_back(copy.front().m_kind);
+        return kinds;
+    }
+    Box3D<float> Bounds()
+    {
+        Box3D<float> box;
+        EXPECT_TRUE(Source().GetDataBounds(box, Main()));
+        return box;
+    }
+    // The slice planes must sit in the middle of the ranges their sets now have.
+    void ExpectPlanesInTheMiddle()
+    {
+        for (const auto& set : kPlaneSets) {
+            int minimum = 0, maximum = 0;
+            ASSERT_TRUE(Main().GetSelectionSetRange(set, minimum, maximum).IsTrue());
+            ASSERT_GT(maximum, 0) << set.GetName();
+            EXPECT_EQ(Main().GetSelection(set), maximum / 2) << set.GetName();
+        }
+    }
+    void ExpectViewsFramedOn(const Box3D<float>& box)
+    {
+        for (Tessarin::UI::IGL* view : Main().GetViews()) {
+            Box3D<float> region;
+            view->GetRegion(region);
+            EXPECT_EQ(region.position, box.position);
+            EXPECT_EQ(region.size, box.size);
+        }
+    }
+    int SelectedScan() { return Main().GetSelection(SelectionSet_OrbelleSource::SelectedScan()); }
+
+    std::unique_ptr<MainWorkflowHost> host;
+    LumivaneTest::SpecimenFiles files;
+    LocalDatabase database;
+    std::atomic<int> refreshes{0};
+
+private:
+    MainWorkflow::ClockFunction m_previousClock = nullptr;
+};
+
+TEST_F(MainWorkflowWorkerJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePlanesAgainOnASecondLoad)
+{
+    AddSeries(files.DicomSeries(5), "DOE^JOHN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_EQ(Source().GetNumberOfScans(), 1);
+    EXPECT_EQ(SelectedScan(), 0);
+    const Box3D<float> bounds = Bounds();
+    EXPECT_GT(bounds.size.z, 0.0f);
+    ExpectViewsFramedOn(bounds);
+    ExpectPlanesInTheMiddle();
+
+    // The same series again: the open scan is selected and still framed and centred.
+    for (const auto& set : kPlaneSets)
+        Main().Select(set, 0, true).IsTrue();
+    for (Tessarin::UI::IGL* view : Main().GetViews())
+        view->SetRegion(Box3D<float>(1, 2, 3, 4, 5, 6));
+    Run(Work::kLoad, &database);
+    EXPECT_EQ(Source().GetNumberOfScans(), 1);
+    EXPECT_EQ(SelectedScan(), 0);
+    ExpectViewsFramedOn(bounds);
+    ExpectPlanesInTheMiddle();
+}
+
+TEST_F(MainWorkflowWorkerJobs, AScanWithoutVolumeLeavesThePlaneSetsUnselected)
+{
+    AddSeries(files.MeshFile("t.stl", 4, 5, 6), "MESH^ONLY");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_EQ(Source().GetNumberOfScans(), 1);
+    for (const auto& set : kPlaneSets)
+        EXPECT_EQ(Main().GetSelection(set), -1) << set.GetName();
+}
+
+TEST_F(MainWorkflowWorkerJobs, UntargetedJobsLoadsWithoutDatabaseAndExportsDoNothing)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    Choose(0);
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
+    Run(Work::kLoad, nullptr);
+    Run(Work::kExportLandmarks, &database);
+    Run(Work::kExportSurface, &database);
+    Run(99, &database);
+    MainWorkflow::MyWorkerThread untargeted;
+    for (int32_t kind = Work::kLoad; kind <= Work::kFusionExport; ++kind) {
+        Work job(&Main(), kind, &database, false);
+        untargeted.OnWork(&Main().GetProgressLink(), job);
+    }
+    EXPECT_EQ(Source().GetNumberOfScans(), 0);
+    EXPECT_EQ(refreshes.load(), 0);
+    EXPECT_EQ(Main().GetSelection(SelectionSet_MainWorkflow::Tab()), 3);
+
+    Run(Work::kFusionExport, nullptr);
+    EXPECT_EQ(refreshes.load(), 1) << "the fusion export asks the browser to look at its folder once";
+}
+
+TEST_F(MainWorkflowWorkerJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirstTab)
+{
+    const Scan::Series series = files.DicomSeries(3);
+    AddSeries(series, "DOE^JOHN");
+    for (const auto& file : series.GetSortedFiles())
+        std::filesystem::remove(file.GetFullPath());
+    Choose(0);
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
+    Platform::Testing::QueueButtonAnswer(IDOK);
+    Start();
+    Queue(Work::kLoad);
+    ASSERT_TRUE(Drain());
+
+    EXPECT_EQ(Source().GetNumberOfScans(), 0);
+    EXPECT_EQ(Main().GetSelection(SelectionSet_MainWorkflow::Tab()), 0);
+    const auto box = Platform::Testing::LastMessageBox();
+    EXPECT_EQ(box.text, "Unable to load data.");
+    EXPECT_EQ(box.owner, nullptr);
+    EXPECT_EQ(box.type & 0xF, Tessarin::UI::MessageBoxStyleOf(1) & 0xF);
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
+}
+
+TEST_F(MainWorkflowWorkerJobs, JobsQueuedDuringALoadRunAfterItInTheirOrder)
+{
+    AddSeries(files.DicomSeries(3, "a"), "DOE^JOHN");
+    AddSeries(files.DicomSeries(4, "b"), "ROE^JANE");
+    Choose(0);
+    Start();
+    {
+        // The load waits for the data source's lock, busy, until the test lets it go.
+        Tessarin::Tools::WriterLock gate(static_cast<Tessarin::Workflow::DataContext*>(&Source()), "test");
+        Queue(Work::kLoad);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return Source().IsBusy() && Main().GetWorker().IsBusy(); }));
+        Choose(1);
+        Queue(Work::kLoad);
+        Main().Save();
+        Main().SaveAll();
+        EXPECT_EQ(QueuedKinds(), (std::vector<int32_t>{Work::kLoad, Work::kSave, Work::kSaveAll}));
+    }
+    ASSERT_TRUE(Drain());
+
+    // The second load read the browser's choice when it ran: both specimens are open, the second selected, and
+    // the saves found both.
+    ASSERT_EQ(Source().GetNumberOfScans(), 2);
+    EXPECT_EQ(SelectedScan(), 1);
+    EXPECT_FALSE(Source().IsDirty(Main()));
+    Scan* scan = Source().GetScan(Main());
+    ASSERT_NE(scan, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(scan->GetProjectPath().GetFullPath()));
+    ExpectViewsFramedOn(Bounds());
+}
+
+TEST_F(MainWorkflowWorkerJobs, LoadsOnTheWorkerRunBesideSelectionChangesOnTheMainThread)
+{
+    AddSeries(files.DicomSeries(4, "a"), "DOE^JOHN");
+    AddSeries(files.DicomSeries(5, "b"), "ROE^JANE");
+    Start();
+    for (int patient : {0, 1, 0}) {
+        Choose(patient);
+        Queue(Work::kLoad);
+        // Changes whose reactions stay out of the data source: the landmark and unit reactions read the selected
+        // scan's landmark manager, which the source does not yet guard against a load replacing it.
+        for (int i = 0; i < 20; ++i) {
+            Main().Select(SelectionSet_MainWorkflow::Tab(), i % 4, true).IsTrue();
+            Main().Select(SelectionSet_ViewOptions::Opacity(), i % 4, true).IsTrue();
+            Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), i % 8, true).IsTrue();
+        }
+        ASSERT_TRUE(Drain());
+    }
+    EXPECT_EQ(Source().GetNumberOfScans(), 2);
+    EXPECT_EQ(SelectedScan(), 0) << "the first specimen, open already, is selected again";
+    ExpectViewsFramedOn(Bounds());
+}
+
+TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnAndCarryTheirSetting)
+{
+    const int32_t made = g_now.load();
+    IsoSurfaceSetting setting;
+    setting.id = 7;
+    setting.isoValue = 500;
+    setting.name = "bone";
+    setting.red = 200;
+
+    // Without a volume nothing is queued and the time stays.
+    g_now = made + 5000;
+    Main().QueueIsosurfaceExtraction(400.0f, false, setting);
+    EXPECT_TRUE(QueuedKinds().empty());
+    EXPECT_EQ(Main().GetLastIsoRequestTime(), made);
+
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_TRUE(Source().HasVolume(Main()));
+
+    struct Step {
+        int32_t after;
+        bool taken;
+    };
+    // Milliseconds after construction: the first taken request starts the next 2000 ms.
+    const Step steps[] = {{1000, false}, {2000, false}, {2001, true}, {3001, false}, {4001, false}, {4501, true}};
+    size_t expected = 0;
+    for (const Step& step : steps) {
+        g_now = made + step.after;
+        Main().QueueIsosurfaceExtraction(300.0f, true, setting);
+        expected += step.taken ? 1 : 0;
+        EXPECT_EQ(QueuedKinds().size(), expected) << step.after;
+    }
+    EXPECT_EQ(Main().GetLastIsoRequestTime(), made + 4501);
+
+    // Unthrottled: always queued, straight after the last.
+    Main().QueueIsosurfaceExtraction(650.0f, false, setting);
+    EXPECT_EQ(QueuedKinds().size(), expected + 1);
+    Work last;
+    {
+        auto& queue = Main().GetWorker().GetWorkQueue();
+        Tessarin::Tools::MutexLock lock(&queue, "test");
+        last = queue.back();
+    }
+    EXPECT_EQ(last.m_kind, Work::kExtractIsosurface);
+    EXPECT_EQ(last.m_target, &Main());
+    EXPECT_EQ(last.m_localDatabase, &database);
+    EXPECT_TRUE(last.m_fromSetting);
+    EXPECT_EQ(last.m_setting.id, 7);
+    EXPECT_EQ(last.m_setting.name, "bone");
+    EXPECT_EQ(last.m_setting.red, 200);
+    Scan* scan = Source().GetScan(Main());
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->GetIsoHoverValue(), 650.0f);
+
+    // The queued extractions run on the worker and make surfaces.
+    Start();
+    ASSERT_TRUE(Drain());
+    EXPECT_TRUE(Source().HasSurface(Main()));
+}
+
+}  // namespace
+
+// ---- reactions to selection changes ----
+
+namespace {
+
+namespace LM = SelectionSet_OrbelleLandmarkManager;
+
+// The landmark panel's sets and the application's tabs beside the screen's, as the landmark managers and the
+// sharing-service workflow create them.
+class MainWorkflowReactions : public MainWorkflowWorkerJobs {
+protected:
+    void SetUp() override
+    {
+        MainWorkflowWorkerJobs::SetUp();
+        for (const auto& set : {SelectionSet_LandmarkManager::Landmark(), SelectionSet_LandmarkManager::LandmarkPrimitive(),
+                                LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen(),
+                                LM::LandmarkToBeAdded(), LM::PrimitiveClass(), SelectionSet_Workflow::ApplicationTabs()})
+            host->CreateSelectionSet(set, true, -1, true, true).IsTrue();
+    }
+
+    std::vector<int> Picks()
+    {
+        std::vector<int> picks;
+        for (const auto& set : {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen()})
+            picks.push_back(Main().GetSelection(set));
+        return picks;
+    }
+    void SelectLandmark(int landmark)
+    {
+        if (landmark == -1)
+            Main().UnSelectAll(SelectionSet_LandmarkManager::Landmark(), true, true).IsTrue();
+        else
+            Main().Select(SelectionSet_LandmarkManager::Landmark(), landmark, true).IsTrue();
+    }
+    int Configuration() { return Main().GetSelection(SelectionSet_MainWorkflowBase::ActiveConfiguration()); }
+    void LoadTwoScans()
+    {
+        AddSeries(files.DicomSeries(3, "a"), "DOE^JOHN");
+        AddSeries(files.DicomSeries(6, "b"), "ROE^JANE");
+        Choose(0);
+        Run(Work::kLoad, &database);
+        Choose(1);
+        Run(Work::kLoad, &database);
+        ASSERT_EQ(Source().GetNumberOfScans(), 2);
+    }
+    bool SelectScan(int id) { return Main().Select(SelectionSet_OrbelleSource::SelectedScan(), id, true).IsTrue(); }
+    MultiSlicingBehavior::AvatarData Planes()
+    {
+        MultiSlicingBehavior::AvatarData data;
+        EXPECT_NE(Main().GetSlicingBehavior(), nullptr);
+        if (Main().GetSlicingBehavior() != nullptr)
+            EXPECT_TRUE(Main().GetSlicingBehavior()->GetSelectedActiveData(data));
+        return data;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWorkflowReactions, EditLandmarksQueuesPicksInColourOrderAndOtherModesLeaveThem)
+{
+    Main().Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 4, true).IsTrue();
+    struct Step {
+        int landmark;
+        std::vector<int> picks;
+    };
+    const Step steps[] = {
+        {10, {10, -1, -1, -1}}, {11, {10, 11, -1, -1}}, {12, {10, 11, 12, -1}}, {13, {10, 11, 12, 13}},
+        {14, {11, 12, 13, 14}}, {-1, {11, 12, 13, 14}}, {15, {12, 13, 14, 15}},
+    };
+    for (const Step& step : steps) {
+        SelectLandmark(step.landmark);
+        EXPECT_EQ(Picks(), step.picks) << step.landmark;
+    }
+    // An emptied selection fills no empty pick either.
+    Main().UnSelectAll(LM::LandmarkWhite(), true, true).IsTrue();
+    SelectLandmark(-1);
+    EXPECT_EQ(Picks(), (std::vector<int>{12, -1, 14, 15}));
+
+    // Another mode empties the picks and shows the landmark points; in "Add Curve" a landmark takes no pick.
+    Main().UnSelect(SelectionSet_ViewOptions::ViewOptions(), 105, true).IsTrue();
+    Main().Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2, true).IsTrue();
+    EXPECT_EQ(Picks(), (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_TRUE(Main().IsSelected(SelectionSet_ViewOptions::ViewOptions(), 105).IsTrue());
+    Main().Select(LM::LandmarkToBeAdded(), 1, true).IsTrue();
+    SelectLandmark(20);
+    EXPECT_EQ(Picks(), (std::vector<int>{-1, -1, -1, -1}));
+}
+
+TEST_F(MainWorkflowReactions, ThePrimitiveClassAndTheLandmarksTabShowTheLandmarkPanelsConfiguration)
+{
+    const std::pair<int, int> classes[] = {{2, 9}, {3, 10}, {4, 11}, {5, 11}, {6, 11}, {1, 8}, {-1, 8}};
+    for (const auto& [primitiveClass, configuration] : classes) {
+        Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), 0, true).IsTrue();
+        Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), 7, true).IsTrue();
+        if (primitiveClass == -1)
+            Main().UnSelectAll(LM::PrimitiveClass(), true, true).IsTrue();
+        else
+            Main().Select(LM::PrimitiveClass(), primitiveClass, true).IsTrue();
+        EXPECT_EQ(Configuration(), configuration) << primitiveClass;
+        EXPECT_EQ(Main().GetEditConfiguration(), configuration) << primitiveClass;
+        EXPECT_EQ(Main().GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1) << primitiveClass;
+    }
+
+    Main().Select(LM::PrimitiveClass(), 3, true).IsTrue();
+    Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), 0, true).IsTrue();
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
+    EXPECT_EQ(Configuration(), 0) << "another tab leaves the configuration";
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 4, true).IsTrue();
+    EXPECT_EQ(Configuration(), 10);
+}
+
+TEST_F(MainWorkflowReactions, TheFusionTabAndANewAtlasSelectTheAtlasScan)
+{
+    LoadTwoScans();
+    SelectScan(0);
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 6, true).IsTrue();
+    EXPECT_EQ(SelectedScan(), 0) << "no atlas, no change";
+
+    Main().Select(SelectionSet_OrbelleSource::FusionAtlas(), 1, true).IsTrue();
+    EXPECT_EQ(SelectedScan(), 1);
+    SelectScan(0);
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 2, true).IsTrue();
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 6, true).IsTrue();
+    EXPECT_EQ(SelectedScan(), 1);
+}
+
+TEST_F(MainWorkflowReactions, EachScanComesBackWithItsOwnSlicePlanesAndAFirstSelectionWithTheDefaults)
+{
+    LoadTwoScans();
+    MultiSlicingBehavior* slicing = Main().GetSlicingBehavior();
+    ASSERT_NE(slicing, nullptr);
+    ASSERT_TRUE(SelectScan(0));
+    const Box3D<float> boundsA = Bounds();
+    ExpectViewsFramedOn(boundsA);
+
+    // Scan A's planes turned and moved, then B is shown: B's defaults for its own bounds.
+    Tessarin::Tools::Frame3D<float> turned({1.0f, 0.5f, 0.25f}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(slicing->SetAvatarFrame(turned, Tessarin::Tools::Point3D<float>(0.5f, 0.5f, 1.0f)));
+    ASSERT_TRUE(SelectScan(1));
+    const Box3D<float> boundsB = Bounds();
+    ExpectViewsFramedOn(boundsB);
+    EXPECT_EQ(Planes().frame.xAxis, (Tessarin::Tools::Point3D<float>(1, 0, 0))) << "B starts on the axes";
+    EXPECT_EQ(Main().GetScanViewStates().count(0), 1u);
+
+    // A again: its turned planes come back over the defaults of its bounds.
+    ASSERT_TRUE(SelectScan(0));
+    ExpectViewsFramedOn(boundsA);
+    const auto planes = Planes();
+    EXPECT_EQ(planes.frame.origin, turned.origin);
+    EXPECT_EQ(planes.frame.xAxis, turned.xAxis);
+    EXPECT_EQ(planes.frame.yAxis, turned.yAxis);
+
+    // A change that validation refuses keeps the selection; the departing scan's view was kept, harmlessly.
+    host->approve = false;
+    EXPECT_FALSE(SelectScan(1));
+    host->approve = true;
+    EXPECT_EQ(SelectedScan(), 0);
+    EXPECT_EQ(Main().GetScanViewStates().size(), 2u);
+}
+
+TEST_F(MainWorkflowReactions, WithNoScanLeftTheApplicationGoesBackToItsSpecimenBrowser)
+{
+    LoadTwoScans();
+    Main().Select(SelectionSet_Workflow::ApplicationTabs(), 3, true).IsTrue();
+    for (Tessarin::UI::IGL* view : Main().GetViews())
+        view->SetRegion(Box3D<float>(1, 2, 3, 4, 5, 6));
+    Source().FreeMemory();
+    Main().UnSelectAll(SelectionSet_OrbelleSource::SelectedScan(), true, true).IsTrue();
+    EXPECT_EQ(Main().GetSelection(SelectionSet_Workflow::ApplicationTabs()), 0);
+    ExpectViewsFramedOn(Box3D<float>(1, 2, 3, 4, 5, 6));
+    EXPECT_TRUE(Main().GetScanViewStates().empty()) << "the closed scans' views are forgotten";
+}
+
+TEST(MainWorkflowViewingState, ASkippedTransferOnlyWakesTheCallerAndLeavesTheStateAlone)
+{
+    for (int32_t mode : {MainWorkflow::kCaptureViewingState, MainWorkflow::kApplyViewingState}) {
+        Tessarin::GL::ViewingState state;
+        const Tessarin::GL::ViewingState before = state;
+        MainWorkflow::ViewStateRequest request;
+        request.state = &state;
+        MainWorkflow::TransferViewingState(&request, mode, true);
+        EXPECT_TRUE(request.done.IsSet()) << mode;
+        EXPECT_TRUE(state == before) << mode;
+    }
+}
