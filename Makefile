@@ -1,5 +1,8 @@
 # Thin wrapper: the real work is in CMake and scripts/.
 JOBS ?= $(shell nproc)
+# The test runs wait much of their time (timers, child programs, the X server, the loopback server): two suites
+# more than processors keep them busy.
+TEST_JOBS ?= $(shell echo $$(($(JOBS) + 2)))
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 TSAN_BUILD ?= build/tsan
@@ -30,7 +33,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@scripts/run-tests.sh $(BUILD) $(JOBS)
+	@scripts/run-tests.sh $(BUILD) $(TEST_JOBS)
 
 build-asan: deps
 	@$(call SANITIZE_CONFIGURE,$(ASAN_BUILD))
@@ -38,13 +41,13 @@ build-asan: deps
 
 test-asan: build-asan
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  scripts/run-tests.sh $(ASAN_BUILD) $(JOBS) -LE display
+	  scripts/run-tests.sh $(ASAN_BUILD) $(TEST_JOBS) -LE display
 
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_SANITIZE=thread -DLUMIVANE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
-	  scripts/run-tests.sh $(TSAN_BUILD) $(JOBS) -LE display -R '$(TSAN_TESTS)'
+	  scripts/run-tests.sh $(TSAN_BUILD) $(TEST_JOBS) -LE display -R '$(TSAN_TESTS)'
 
 bench:
 	@scripts/install-bench-deps.sh

@@ -158,9 +158,9 @@ function(lumivane_tests name)
     add_executable(${exe} ${on_demand} ${sources})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} LumivaneTestSupport GTest::gmock)
     # A test source is mostly GoogleTest's header, the standard library and the templates they instantiate: the
-    # sources of a program are compiled eight at a time as one unit (a third of the time of eight units), so the
+    # sources of a program are compiled sixteen at a time as one unit (a third of the time of single units), so the
     # helpers in their anonymous namespaces must have names of their own within the program's folder.
-    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMIVANE_TEST_UNITY_BATCH})
     lumivane_test_code_options(${exe})
     if(TARGET LumivaneTestHeaders)
       target_precompile_headers(${exe} REUSE_FROM LumivaneTestHeaders)

@@ -22,16 +22,16 @@ trap stop_xvfb EXIT
 cd "$build"
 failed_log=Testing/Temporary/LastTestsFailed.log
 results=Testing/Temporary/results.xml
-checker_log=Testing/Temporary/LeakCheckerCrashed.log
-rm -f "$failed_log" "$results" "$checker_log"
+rm -f "$failed_log" "$results"
 if ctest --output-on-failure --timeout 600 -j "$jobs" --output-junit "$PWD/$results" "$@"; then
   exit 0
 fi
 # Without a list of failed suites ctest itself failed (no tests found, a bad option): nothing to retry.
 [[ -s "$failed_log" ]] || exit 1
 
-# The failed suites that may run once more, one regular expression matching their names exactly; none when any
-# other suite failed, since the run fails anyway.
+# The failed suites that may run once more, as two regular expressions matching their names exactly: those that
+# failed (display, child), then those whose leak checker crashed; no line at all when any other suite failed, since
+# the run fails anyway.
 retry=$(ctest --show-only=json-v1 | python3 -c '
 import json, re, sys
 import xml.etree.ElementTree as ElementTree
@@ -48,22 +48,26 @@ except (OSError, ElementTree.ParseError):
     crashed = set()
 for name in sorted(crashed & set(failed)):
     print("run-tests: the leak checker crashed after every test of", name, "passed", file=sys.stderr)
-if crashed & set(failed):
-    open(sys.argv[3], "w").write("crashed")
 others = [name for name in failed
           if not {"display", "child"} & set(labels.get(name, [])) and name not in crashed]
 if others:
     print("run-tests: failed, and not retried:", " ".join(others), file=sys.stderr)
     sys.exit(0)
-print("^(" + "|".join(re.escape(name) for name in failed) + ")$")
-' "$failed_log" "$results" "$checker_log")
+def pattern(names):
+    return "^(" + "|".join(re.escape(name) for name in names) + ")$" if names else "-"
+print(pattern([name for name in failed if name not in crashed]))
+print(pattern([name for name in failed if name in crashed]))
+' "$failed_log" "$results")
 [[ -n "$retry" ]] || exit 1
 echo "run-tests: retrying once the suites that may fail for reasons outside their tests: $(cut -d: -f2- "$failed_log" | tr '\n' ' ')"
-# A leak checker that crashed once may crash again on the same suite: the second run then shows only that its tests
-# pass, without the leak check.
-if [[ -s "$checker_log" ]]; then
-  echo "run-tests: the second run goes without the leak check, which could not run"
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+{ read -r failed_again; read -r checker_crashed; } <<< "$retry"
+if [[ "$failed_again" != "-" ]]; then
+  ctest --output-on-failure --timeout 600 -j "$jobs" -R "$failed_again"
 fi
-ctest --output-on-failure --timeout 600 -j "$jobs" -R "$retry"
+# A leak checker that crashed once may crash again on the same suite: its second run shows only that its tests pass,
+# without the leak check; every other suite keeps it.
+if [[ "$checker_crashed" != "-" ]]; then
+  echo "run-tests: the second run of the suites whose leak checker crashed goes without the leak check"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" ctest --output-on-failure --timeout 600 -j "$jobs" -R "$checker_crashed"
+fi
 echo "run-tests: every retried suite passed at its second run"

@@ -16,11 +16,11 @@ using Tessarin::Tools::MemoryBuffer;
 
 namespace {
 
-struct Bytes {
+struct CodecBytes {
     MemoryBuffer buffer;
     uint64_t length = 0;
 
-    explicit Bytes(const std::string& text)
+    explicit CodecBytes(const std::string& text)
     {
         length = text.size();
         buffer.Allocate(std::max<uint64_t>(length, 1));
@@ -82,12 +82,12 @@ TEST(DicomPixelCodecs, SelectionByTransferSyntax)
     // MPEG2, MIME and XML pass their bytes through; so do VRs other than OB and OW.
     for (const char* uid : {"1.2.840.10008.1.2.4.100", "1.2.840.10008.1.2.6.1", "1.2.840.10008.1.2.6.2"}) {
         EXPECT_FALSE(SelectPixelCodecs(uid, codecs)) << uid;
-        Bytes bytes("abcd");
+        CodecBytes bytes("abcd");
         EXPECT_TRUE(DecodePixelData(codecs, "OB", Describe(2, 1, 1, 16), bytes.buffer, bytes.length, Machine()));
         EXPECT_EQ(bytes.Text(), "abcd");
     }
     SelectPixelCodecs("1.2.840.10008.1.2.5", codecs);
-    Bytes other("abcd");
+    CodecBytes other("abcd");
     EXPECT_TRUE(DecodePixelData(codecs, "UN", Describe(2, 1, 1, 16), other.buffer, other.length, Machine()));
     EXPECT_EQ(other.Text(), "abcd");
 }
@@ -108,17 +108,17 @@ TEST(DicomPixelCodecs, JpegPrecisionProbe)
 TEST(DicomPixelCodecs, RleLayouts)
 {
     // 8-bit grey: one segment, a literal run and a repeat run.
-    Bytes grey(Rle({std::string("\x01\x0A\x0B\xFE\x0C", 5)}));
+    CodecBytes grey(Rle({std::string("\x01\x0A\x0B\xFE\x0C", 5)}));
     ASSERT_TRUE(DecodeRle(Describe(5, 1, 1, 8), grey.buffer, grey.length, Machine()));
     EXPECT_EQ(grey.Text(), "\x0A\x0B\x0C\x0C\x0C");
 
     // 16-bit: the most significant bytes first; samples come out little-endian.
-    Bytes wide(Rle({std::string("\x01\x12\x56", 3), std::string("\x01\x34\x78", 3)}));
+    CodecBytes wide(Rle({std::string("\x01\x12\x56", 3), std::string("\x01\x34\x78", 3)}));
     ASSERT_TRUE(DecodeRle(Describe(2, 1, 1, 16), wide.buffer, wide.length, Machine()));
     EXPECT_EQ(wide.Text(), "\x34\x12\x78\x56");
 
     // RGB: the planes one after another; a -128 control byte does nothing.
-    Bytes rgb(Rle({std::string("\x80\x01\x01\x02", 4), std::string("\xFF\x03", 2), std::string("\x01\x05\x06", 3)}));
+    CodecBytes rgb(Rle({std::string("\x80\x01\x01\x02", 4), std::string("\xFF\x03", 2), std::string("\x01\x05\x06", 3)}));
     ASSERT_TRUE(DecodeRle(Describe(2, 1, 3, 8), rgb.buffer, rgb.length, Machine()));
     EXPECT_EQ(rgb.Text(), std::string("\x01\x02\x03\x03\x05\x06", 6));
 
@@ -126,22 +126,22 @@ TEST(DicomPixelCodecs, RleLayouts)
     std::string cut = Rle({std::string("\x01\x01\x02", 3), std::string("\x03\x07\x08", 3)});
     uint32_t outside = 100000;
     std::memcpy(cut.data() + 4, &outside, 4);
-    Bytes damaged(cut);
+    CodecBytes damaged(cut);
     ASSERT_TRUE(DecodeRle(Describe(2, 2, 2, 8), damaged.buffer, damaged.length, Machine()));
     EXPECT_EQ(damaged.Text(), std::string("\0\0\0\0\x07\x08\0\0", 8));
 }
 
 TEST(DicomPixelCodecs, RleHeadersThatDoNotFitFail)
 {
-    Bytes two(Rle({"\x00\x01", "\x00\x02"}));
+    CodecBytes two(Rle({"\x00\x01", "\x00\x02"}));
     std::string before = two.Text();
     EXPECT_FALSE(DecodeRle(Describe(1, 1, 1, 8), two.buffer, two.length, Machine()));
     EXPECT_EQ(two.Text(), before) << "left as it was";
-    Bytes sixteen(std::string(64, '\x10'));
+    CodecBytes sixteen(std::string(64, '\x10'));
     EXPECT_FALSE(DecodeRle(Describe(1, 1, 16, 8), sixteen.buffer, sixteen.length, Machine()));
-    Bytes shortHeader(std::string(10, '\0'));
+    CodecBytes shortHeader(std::string(10, '\0'));
     EXPECT_FALSE(DecodeRle(Describe(1, 1, 1, 8), shortHeader.buffer, shortHeader.length, Machine()));
-    Bytes huge(Rle({"\x00\x01"}));
+    CodecBytes huge(Rle({"\x00\x01"}));
     EXPECT_FALSE(DecodeRle(Describe(65535, 65535, 1, 8), huge.buffer, huge.length, Machine()) &&
                  huge.length > kMaximumDecodedBytes);
 }
@@ -152,7 +152,7 @@ TEST(DicomPixelCodecs, Jpeg2000ClampsToTheSampleSize)
     std::string stream = LumivaneTest::EncodeJ2k(2, 2, 17, true, values);
     ASSERT_FALSE(stream.empty());
 
-    Bytes wide(stream);
+    CodecBytes wide(stream);
     ASSERT_TRUE(DecodeJpeg2000(Describe(2, 2, 1, 16, true), wide.buffer, wide.length, Machine()));
     ASSERT_EQ(wide.length, 8u);
     int16_t samples[4];
@@ -162,12 +162,12 @@ TEST(DicomPixelCodecs, Jpeg2000ClampsToTheSampleSize)
     EXPECT_EQ(samples[2], 300);
     EXPECT_EQ(samples[3], 32767);
 
-    Bytes narrow(stream);
+    CodecBytes narrow(stream);
     ASSERT_TRUE(DecodeJpeg2000(Describe(2, 2, 1, 8, true), narrow.buffer, narrow.length, Machine()));
     EXPECT_EQ(narrow.Text(), std::string("\x80\x80\x7F\x7F", 4));
 
     LumivaneTest::TraceRecorder trace;
-    Bytes garbage(std::string("\xFF\x4F\xFF\x51garbage", 11));
+    CodecBytes garbage(std::string("\xFF\x4F\xFF\x51garbage", 11));
     EXPECT_FALSE(DecodeJpeg2000(Describe(2, 2, 1, 16), garbage.buffer, garbage.length, Machine()));
     EXPECT_EQ(garbage.length, 11u);
     ASSERT_GT(trace.Count(), 0u);
@@ -180,14 +180,14 @@ TEST(DicomPixelCodecs, BaselineJpeg)
     std::string rgb;
     for (int i = 0; i < 8; ++i)
         rgb += std::string{static_cast<char>(40), static_cast<char>(150), static_cast<char>(220)};
-    Bytes small(LumivaneTest::EncodeJpeg8(4, 2, 3, rgb));
+    CodecBytes small(LumivaneTest::EncodeJpeg8(4, 2, 3, rgb));
     ASSERT_TRUE(DecodeJpeg8(Describe(4, 2, 3, 8), small.buffer, small.length, Machine()));
     ASSERT_EQ(small.length, 24u);
     for (int i = 0; i < 24; ++i)
         EXPECT_NEAR(static_cast<uint8_t>(small.Text()[i]), static_cast<uint8_t>(rgb[i]), 3) << i;
 
     LumivaneTest::TraceRecorder trace;
-    Bytes two(LumivaneTest::EncodeJpeg8(4, 2, 2, std::string(16, '\x40')));
+    CodecBytes two(LumivaneTest::EncodeJpeg8(4, 2, 2, std::string(16, '\x40')));
     std::string before = two.Text();
     EXPECT_FALSE(DecodeJpeg8(Describe(4, 2, 2, 8), two.buffer, two.length, Machine()));
     EXPECT_EQ(two.Text(), before);
@@ -198,20 +198,20 @@ TEST(DicomPixelCodecs, BaselineJpeg)
     for (int i = 0; i < 64 * 64; ++i)
         grey += static_cast<char>((i * 13) ^ (i >> 6));
     std::string whole = LumivaneTest::EncodeJpeg8(64, 64, 1, grey);
-    Bytes full(whole);
+    CodecBytes full(whole);
     ASSERT_TRUE(DecodeJpeg8(Describe(64, 64, 1, 8), full.buffer, full.length, Machine()));
     ASSERT_EQ(full.length, 64u * 64u);
-    Bytes cut(whole.substr(0, whole.size() * 2 / 3));
+    CodecBytes cut(whole.substr(0, whole.size() * 2 / 3));
     ASSERT_TRUE(DecodeJpeg8(Describe(64, 64, 1, 8), cut.buffer, cut.length, Machine()));
     EXPECT_GT(cut.length, 0u);
     EXPECT_LT(cut.length, 64u * 64u);
     EXPECT_EQ(cut.length % 64, 0u) << "whole rows";
     EXPECT_EQ(cut.Text().substr(0, cut.length), full.Text().substr(0, cut.length));
 
-    Bytes larger(whole);
+    CodecBytes larger(whole);
     EXPECT_FALSE(DecodeJpeg8(Describe(32, 32, 1, 8), larger.buffer, larger.length, Machine()))
         << "a frame larger than the image";
-    Bytes garbage(std::string("not a jpeg at all"));
+    CodecBytes garbage(std::string("not a jpeg at all"));
     EXPECT_FALSE(DecodeJpeg12(Describe(4, 4, 1, 16), garbage.buffer, garbage.length, Machine()));
     EXPECT_FALSE(DecodeJpeg16(Describe(4, 4, 1, 16), garbage.buffer, garbage.length, Machine()));
     bool traced = false;
@@ -223,7 +223,7 @@ TEST(DicomPixelCodecs, BaselineJpeg)
 TEST(DicomPixelCodecs, TwelveBitUnpacking)
 {
     // Stored high in 16 bits: shifted right by 4, keeping the sign of signed samples.
-    Bytes high(std::string("\x10\x00\xF0\xFF", 4));
+    CodecBytes high(std::string("\x10\x00\xF0\xFF", 4));
     DicomPixelDescription description = Describe(2, 1, 1, 16, true);
     description.bitsStored = 12;
     ASSERT_TRUE(UnpackPixelBits(high.buffer, high.length, description));
@@ -231,13 +231,13 @@ TEST(DicomPixelCodecs, TwelveBitUnpacking)
     EXPECT_EQ(description.highBit, 11);
 
     // Packed: three bytes hold two samples.
-    Bytes packed(std::string("\x23\xF1\x45", 3));
+    CodecBytes packed(std::string("\x23\xF1\x45", 3));
     DicomPixelDescription packing = Describe(2, 1, 1, 12);
     ASSERT_TRUE(UnpackPixelBits(packed.buffer, packed.length, packing));
     EXPECT_EQ(packed.Text(), std::string("\x23\x01\x5F\x04", 4));
     EXPECT_EQ(packing.bitsAllocated, 16);
 
-    Bytes other(std::string("\x10\x00", 2));
+    CodecBytes other(std::string("\x10\x00", 2));
     DicomPixelDescription plain = Describe(1, 1, 1, 16);
     ASSERT_TRUE(UnpackPixelBits(other.buffer, other.length, plain));
     EXPECT_EQ(other.Text(), std::string("\x10\x00", 2));

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string TextOf(DWORD code)
+std::string ErrorTextOf(DWORD code)
 {
     char* text = nullptr;
     DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -46,14 +46,14 @@ TEST(ErrorTexts, EveryCodeTheLayerSetsHasAText)
                            ERROR_INVALID_PIXEL_FORMAT,
                            ERROR_INVALID_OPERATION};
     for (DWORD code : codes)
-        EXPECT_FALSE(TextOf(code).empty()) << code;
-    EXPECT_EQ(TextOf(ERROR_INVALID_WINDOW_HANDLE), "The window handle is not valid.");
-    EXPECT_EQ(TextOf(ERROR_CLASS_ALREADY_EXISTS), "A window class of that name already exists.");
+        EXPECT_FALSE(ErrorTextOf(code).empty()) << code;
+    EXPECT_EQ(ErrorTextOf(ERROR_INVALID_WINDOW_HANDLE), "The window handle is not valid.");
+    EXPECT_EQ(ErrorTextOf(ERROR_CLASS_ALREADY_EXISTS), "A window class of that name already exists.");
 }
 
 TEST(ErrorTexts, UnknownCodesOtherSourcesAndSmallBuffersFail)
 {
-    EXPECT_EQ(TextOf(999999), "");
+    EXPECT_EQ(ErrorTextOf(999999), "");
     EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
 
     char buffer[8];

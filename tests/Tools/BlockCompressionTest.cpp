@@ -11,7 +11,7 @@ using namespace Tessarin::Tools;
 
 namespace {
 
-constexpr uint64_t kMiB = 1024 * 1024;
+constexpr uint64_t kBlockMiB = 1024 * 1024;
 
 // Counts the steps of a long operation; answers false from the given step on.
 class CountingProgress : public ProgressManager {
@@ -55,7 +55,7 @@ uint64_t ReadUInt64At(MemoryFile& file, uint64_t offset)
 TEST(BlockCompression, StoredFormOfSeventyMebibytes)
 {
     MemoryFile source, packed, restored;
-    FillVolume(source, 70 * kMiB);
+    FillVolume(source, 70 * kBlockMiB);
     ASSERT_TRUE(source.SeekTo(12345));
     CountingProgress progress;
     ASSERT_TRUE(source.CompressByBlock(packed, &progress, IMemoryFile::kDefaultBlockSize));
@@ -64,10 +64,10 @@ TEST(BlockCompression, StoredFormOfSeventyMebibytes)
     EXPECT_EQ(source.Tell(), 12345);
 
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.GetData()), 4), std::string("\x01\x02\x03\x04", 4));
-    EXPECT_EQ(ReadUInt64At(packed, 8), 70 * kMiB);
+    EXPECT_EQ(ReadUInt64At(packed, 8), 70 * kBlockMiB);
     EXPECT_EQ(ReadUInt64At(packed, 16), 3u);
     uint64_t offset = 24;
-    for (uint64_t expected : {32 * kMiB, 32 * kMiB, 6 * kMiB}) {
+    for (uint64_t expected : {32 * kBlockMiB, 32 * kBlockMiB, 6 * kBlockMiB}) {
         EXPECT_EQ(ReadUInt64At(packed, offset), expected);
         offset += 16 + ReadUInt64At(packed, offset + 8);
     }

@@ -46,7 +46,7 @@ std::vector<int> Hits(const KDTreeForObjects& tree, const Ray3D<float>& ray)
     return ids;
 }
 
-Ray3D<float> AlongZ(float x, float y)
+Ray3D<float> KdAlongZ(float x, float y)
 {
     return Ray3D<float>(Point3D<float>(x, y, 5), Vector3D<float>(0, 0, -1));
 }
@@ -88,7 +88,7 @@ TEST(KDTreeForObjects, EmptyTreeAndFailingAdapters)
 {
     KDTreeForObjects tree;
     std::vector<int> ids = {7};
-    EXPECT_FALSE(tree.IntersectRay(AlongZ(0, 0), ids));
+    EXPECT_FALSE(tree.IntersectRay(KdAlongZ(0, 0), ids));
     EXPECT_TRUE(ids.empty());
     ids = {7};
     EXPECT_FALSE(tree.IntersectPlane(Ray3D<float>(Point3D<float>(), Vector3D<float>(1, 0, 0)), ids));
@@ -117,8 +117,8 @@ TEST(KDTreeForObjects, SphereOnASplitPlaneIsStoredOnBothSidesAndReturnedOnce)
             leaves += i == 40;
     ASSERT_GT(leaves, 1);
     EXPECT_EQ(Hits(tree, Ray3D<float>(Point3D<float>(-5, 0, 0), Vector3D<float>(1, 0, 0))).size(), 41u);
-    EXPECT_EQ(Hits(tree, AlongZ(19.5f, 0)), (std::vector<int>{40}));
-    EXPECT_EQ(Hits(tree, AlongZ(19.9f, 0)), (std::vector<int>{20, 40}));
+    EXPECT_EQ(Hits(tree, KdAlongZ(19.5f, 0)), (std::vector<int>{40}));
+    EXPECT_EQ(Hits(tree, KdAlongZ(19.9f, 0)), (std::vector<int>{20, 40}));
 }
 
 TEST(KDTreeForObjects, RayLinesCountBehindTheOriginAndTheRadiusIsExclusive)
@@ -130,8 +130,8 @@ TEST(KDTreeForObjects, RayLinesCountBehindTheOriginAndTheRadiusIsExclusive)
     // The origin lies beyond every sphere and the ray points away from them.
     EXPECT_EQ(Hits(tree, Ray3D<float>(Point3D<float>(50, 0, 0), Vector3D<float>(1, 0, 0))).size(), 12u);
     // Sphere 12 is exactly its radius from the line y = 0.
-    EXPECT_EQ(Hits(tree, AlongZ(3, 0)), (std::vector<int>{3}));
-    EXPECT_EQ(Hits(tree, AlongZ(3, 0.2f)), (std::vector<int>{3, 12}));
+    EXPECT_EQ(Hits(tree, KdAlongZ(3, 0)), (std::vector<int>{3}));
+    EXPECT_EQ(Hits(tree, KdAlongZ(3, 0.2f)), (std::vector<int>{3, 12}));
 }
 
 TEST(KDTreeForObjects, RecordsThatAreNotFiniteTakeNoPart)
@@ -195,9 +195,9 @@ TEST(KDTreeForObjects, CopiesAreDeep)
     KDTreeForObjects copy(*tree);
     EXPECT_EQ(copy.GetMemorySize(), tree->GetMemorySize());
     tree.reset();
-    EXPECT_EQ(Hits(copy, AlongZ(33, 0)), (std::vector<int>{33}));
+    EXPECT_EQ(Hits(copy, KdAlongZ(33, 0)), (std::vector<int>{33}));
     copy = copy;
-    EXPECT_EQ(Hits(copy, AlongZ(34, 0)), (std::vector<int>{34}));
+    EXPECT_EQ(Hits(copy, KdAlongZ(34, 0)), (std::vector<int>{34}));
 }
 
 TEST(KDTreeForObjects, RunningOutOfMemoryInASplitKeepsEverySphere)
@@ -216,7 +216,7 @@ TEST(KDTreeForObjects, RunningOutOfMemoryInASplitKeepsEverySphere)
             EXPECT_TRUE(!node->upper || (listed.count(node->upper) && listed.count(node->lower)));
         }
         for (int i = 0; i < 300; ++i)
-            ASSERT_EQ(Hits(tree, AlongZ(float(i), 0)), (std::vector<int>{i})) << failAt << " " << i;
+            ASSERT_EQ(Hits(tree, KdAlongZ(float(i), 0)), (std::vector<int>{i})) << failAt << " " << i;
     }
     SetLowMemoryNoticeSink(previous);
 }

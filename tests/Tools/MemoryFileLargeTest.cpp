@@ -29,14 +29,14 @@ std::vector<uint8_t> Volume(uint64_t n)
 }
 
 template <typename F>
-void Fill(F& file, const std::vector<uint8_t>& bytes)
+void FillLarge(F& file, const std::vector<uint8_t>& bytes)
 {
     ASSERT_TRUE(file.OpenForReadWrite("volume"));
     ASSERT_TRUE(file.WriteRaw(bytes.data(), bytes.size()));
     ASSERT_TRUE(file.Rewind());
 }
 
-std::string Bytes(MemoryFile& file)
+std::string MemoryFileBytes(MemoryFile& file)
 {
     return std::string(reinterpret_cast<const char*>(file.GetData()), file.GetLength());
 }
@@ -80,7 +80,7 @@ TEST(MemoryFileLarge, BlocksGrowAndShrinkWithTheLength)
     MemoryFileLarge file;
     EXPECT_FALSE(file.IsEOF());
     std::vector<uint8_t> bytes = Volume(70 * kMiB);
-    Fill(file, bytes);
+    FillLarge(file, bytes);
     EXPECT_EQ(file.GetBlockCount(), 3u);
     EXPECT_EQ(file.GetCapacity(), 96 * kMiB);
     ASSERT_TRUE(file.SeekTo(50 * kMiB));
@@ -146,7 +146,7 @@ TEST(MemoryFileLarge, AReusedBlockShowsNoneOfItsOldBytes)
 TEST(MemoryFileLarge, WriteIntoAndReadFromGoBlockByBlock)
 {
     MemoryFileLarge file;
-    Fill(file, Volume(70 * kMiB));
+    FillLarge(file, Volume(70 * kMiB));
     PieceRecorder target;
     ASSERT_TRUE(target.OpenForReadWrite("target"));
     ASSERT_TRUE(file.WriteInto(target));
@@ -171,13 +171,13 @@ TEST(BlockPartition, LargeAndContiguousFilesWriteTheSameStoredForm)
         std::vector<uint8_t> bytes = Volume(c.size);
         MemoryFileLarge large(c.blockSize);
         MemoryFile flat;
-        Fill(large, bytes);
-        Fill(flat, bytes);
+        FillLarge(large, bytes);
+        FillLarge(flat, bytes);
         MemoryFile fromLarge, fromFlat;
         StoppingProgress progress(1 << 30);
         ASSERT_TRUE(CompressOnWorker(large, fromLarge, &progress)) << c.size;
         ASSERT_TRUE(flat.CompressByBlock(fromFlat, nullptr, c.blockSize));
-        EXPECT_TRUE(Bytes(fromLarge) == Bytes(fromFlat)) << c.size;
+        EXPECT_TRUE(MemoryFileBytes(fromLarge) == MemoryFileBytes(fromFlat)) << c.size;
         if (c.size == 0)
             EXPECT_EQ(fromLarge.GetLength(), 24u);
         else
@@ -200,7 +200,7 @@ TEST(BlockPartition, AFailedBlockFailsTheWholeCall)
 {
     std::vector<uint8_t> bytes = Volume(40 * 64 * 1024);
     MemoryFile flat, packed;
-    Fill(flat, bytes);
+    FillLarge(flat, bytes);
     ASSERT_TRUE(flat.CompressByBlock(packed, nullptr, 64 * 1024));
     // Damage the data of a block in the middle; the records around it stay readable.
     uint64_t offset = 24;
@@ -228,7 +228,7 @@ TEST(BlockPartition, CancellationEndsEveryWorker)
 {
     std::vector<uint8_t> bytes = Volume(64 * 64 * 1024);
     MemoryFileLarge large(64 * 1024);
-    Fill(large, bytes);
+    FillLarge(large, bytes);
     for (int stopAt : {1, 2, 10, 40}) {
         MemoryFile out;
         StoppingProgress progress(stopAt);

@@ -18,7 +18,7 @@ std::string Content(MemoryFile& file)
     return std::string(reinterpret_cast<const char*>(file.GetData()), file.GetLength());
 }
 
-void Fill(MemoryFile& file, const std::string& bytes)
+void MemoryFill(MemoryFile& file, const std::string& bytes)
 {
     ASSERT_TRUE(file.OpenForReadWrite("fixture"));
     ASSERT_TRUE(file.WriteRaw(bytes.data(), bytes.size()));
@@ -34,7 +34,7 @@ std::string Compressible(size_t n)
     return text;
 }
 
-std::string Random(size_t n, unsigned seed)
+std::string MemoryRandom(size_t n, unsigned seed)
 {
     return LumivaneTest::RandomBytes(n, seed);
 }
@@ -77,7 +77,7 @@ TEST(MemoryFile, NewFileAndReservation)
 TEST(MemoryFile, SeeksPastTheEnd)
 {
     MemoryFile file;
-    Fill(file, "0123456789");
+    MemoryFill(file, "0123456789");
     ASSERT_TRUE(file.SeekTo(50));
     EXPECT_EQ(file.GetLength(), 10u);
     EXPECT_EQ(file.Tell(), 50);
@@ -104,7 +104,7 @@ TEST(MemoryFile, SeeksPastTheEnd)
 TEST(MemoryFile, CopiesAreIndependent)
 {
     MemoryFile file;
-    Fill(file, "abcdef");
+    MemoryFill(file, "abcdef");
     ASSERT_TRUE(file.SeekTo(2));
     file.SetByteOrder(IFile::kBigEndian);
     MemoryFile copy(file);
@@ -123,10 +123,10 @@ TEST(MemoryFile, CopiesAreIndependent)
 
 TEST(MemoryFile, CompressionRoundTrips)
 {
-    const std::string inputs[] = {"", "a", Compressible(300000), Random(70000, 1)};
+    const std::string inputs[] = {"", "a", Compressible(300000), MemoryRandom(70000, 1)};
     for (const std::string& input : inputs) {
         MemoryFile source, packed, unpacked;
-        Fill(source, input);
+        MemoryFill(source, input);
         ASSERT_TRUE(source.Compress(packed));
         ASSERT_TRUE(packed.Uncompress(unpacked, -1));
         EXPECT_EQ(Content(unpacked), input);
@@ -150,7 +150,7 @@ TEST(MemoryFile, UncompressReadsZlibStreamsOfEveryLevel)
         ASSERT_EQ(compress2(packed.data(), &length, reinterpret_cast<const Bytef*>(input.data()), input.size(), level),
                   Z_OK);
         MemoryFile source, out;
-        Fill(source, std::string(reinterpret_cast<const char*>(packed.data()), length));
+        MemoryFill(source, std::string(reinterpret_cast<const char*>(packed.data()), length));
         ASSERT_TRUE(source.Uncompress(out, -1)) << level;
         EXPECT_EQ(Content(out), input);
     }
@@ -160,18 +160,18 @@ TEST(MemoryFile, DamagedStreamsFailAndLeaveTheOutputEmpty)
 {
     std::string input = Compressible(100000);
     MemoryFile source, packed, out;
-    Fill(source, input);
+    MemoryFill(source, input);
     ASSERT_TRUE(source.Compress(packed));
     std::string bytes = Content(packed);
 
     MemoryFile cut;
-    Fill(cut, bytes.substr(0, bytes.size() / 2));
+    MemoryFill(cut, bytes.substr(0, bytes.size() / 2));
     EXPECT_FALSE(cut.Uncompress(out, -1));
     EXPECT_EQ(out.GetLength(), 0u);
     EXPECT_TRUE(out.IsWritable());
 
     MemoryFile garbage;
-    Fill(garbage, Random(1000, 2));
+    MemoryFill(garbage, MemoryRandom(1000, 2));
     EXPECT_FALSE(garbage.Uncompress(out, -1));
     EXPECT_EQ(out.GetLength(), 0u);
 
@@ -184,8 +184,8 @@ TEST(MemoryFile, DamagedStreamsFailAndLeaveTheOutputEmpty)
 TEST(MemoryFile, CompareKeepsBothPositions)
 {
     MemoryFile five, six;
-    Fill(five, "abcde");
-    Fill(six, "abcdef");
+    MemoryFill(five, "abcde");
+    MemoryFill(six, "abcdef");
     EXPECT_EQ(five.Compare(six), -1);
     EXPECT_EQ(six.Compare(five), 1);
     MemoryFile empty1, empty2;
@@ -193,9 +193,9 @@ TEST(MemoryFile, CompareKeepsBothPositions)
 
     std::string big(40u * 1024 * 1024, 'q');
     MemoryFile a, b;
-    Fill(a, big);
+    MemoryFill(a, big);
     big.back() = 'r';
-    Fill(b, big);
+    MemoryFill(b, big);
     ASSERT_TRUE(a.SeekTo(7));
     ASSERT_TRUE(b.SeekTo(9));
     EXPECT_EQ(a.Compare(b), -1);
@@ -213,7 +213,7 @@ TEST(MemoryFile, DigestsAndChecksums)
     uint32_t crc = 1;
     ASSERT_TRUE(file.ComputeChecksum(crc));
     EXPECT_EQ(crc, 0u);
-    Fill(file, "123456789");
+    MemoryFill(file, "123456789");
     ASSERT_TRUE(file.ComputeChecksum(crc));
     EXPECT_EQ(crc, 0xCBF43926u);
     MD5 digest, direct;
@@ -225,7 +225,7 @@ TEST(MemoryFile, DigestsAndChecksums)
 TEST(MemoryFile, CopiesBetweenStreams)
 {
     MemoryFile source, target;
-    Fill(source, "0123456789");
+    MemoryFill(source, "0123456789");
     ASSERT_TRUE(source.SeekTo(3));
     ASSERT_TRUE(target.OpenForReadWrite("t"));
     ASSERT_TRUE(source.WriteInto(target));

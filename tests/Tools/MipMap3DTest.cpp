@@ -35,7 +35,7 @@ const T& Voxel(const MipMap3D& map, int level, int x, int y, int z)
 
 // The value the second level takes from a 2 x 2 x 2 volume of the eight voxels in x-fastest order.
 template <typename T>
-T Reduced(const std::vector<T>& eight, int mode)
+T Reduced3D(const std::vector<T>& eight, int mode)
 {
     Array3DLarge<T> volume;
     MakeVolume<T>(volume, 2, 2, 2, [&](int x, int y, int z) { return eight[size_t(x + 2 * y + 4 * z)]; });
@@ -106,19 +106,19 @@ TEST_F(MipMap3DTest, OneVoxelPadsToTwoCubed)
 
 TEST_F(MipMap3DTest, ReductionsFollowTheirVoxelType)
 {
-    EXPECT_EQ(Reduced<short>({1, 0, 1, 2, 1, 0, 1, 2}, 1), 0) << "pairwise truncation, not the mean of the eight";
-    EXPECT_EQ(Reduced<short>({-3, 0, -3, 0, -3, 0, -3, 0}, 1), -1);
-    EXPECT_EQ(Reduced<unsigned char>({10, 20, 30, 40, 50, 60, 70, 80}, 2), 27);
-    EXPECT_EQ(Reduced<unsigned char>({10, 20, 30, 40, 50, 60, 70, 80}, 3), 62);
-    EXPECT_EQ(Reduced<Rgba>({Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(4)}, 1).red, 1);
-    EXPECT_EQ(Reduced<Rgba>({Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(3)}, 1).red, 0);
-    EXPECT_EQ(Reduced<Rgba>({Red(8), Red(8), Red(8), Red(8), Red(8), Red(8), Red(8), Red(1)}, 2).red, 4);
+    EXPECT_EQ(Reduced3D<short>({1, 0, 1, 2, 1, 0, 1, 2}, 1), 0) << "pairwise truncation, not the mean of the eight";
+    EXPECT_EQ(Reduced3D<short>({-3, 0, -3, 0, -3, 0, -3, 0}, 1), -1);
+    EXPECT_EQ(Reduced3D<unsigned char>({10, 20, 30, 40, 50, 60, 70, 80}, 2), 27);
+    EXPECT_EQ(Reduced3D<unsigned char>({10, 20, 30, 40, 50, 60, 70, 80}, 3), 62);
+    EXPECT_EQ(Reduced3D<Rgba>({Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(4)}, 1).red, 1);
+    EXPECT_EQ(Reduced3D<Rgba>({Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(0), Red(3)}, 1).red, 0);
+    EXPECT_EQ(Reduced3D<Rgba>({Red(8), Red(8), Red(8), Red(8), Red(8), Red(8), Red(8), Red(1)}, 2).red, 4);
 
     const std::vector<float> eight{0.5f, 1, 2, 4, 8, 16, 32, -1};
     const float mean = (1.875f + 13.75f) * 0.5f;  // the pairwise means of the first four and of the last four
-    EXPECT_FLOAT_EQ(Reduced<float>(eight, 1), mean);
-    EXPECT_FLOAT_EQ(Reduced<float>(eight, 2), mean * 0.5f + -1.0f * 0.5f);
-    EXPECT_FLOAT_EQ(Reduced<float>(eight, 3), mean * 0.5f + 32.0f * 0.5f);
+    EXPECT_FLOAT_EQ(Reduced3D<float>(eight, 1), mean);
+    EXPECT_FLOAT_EQ(Reduced3D<float>(eight, 2), mean * 0.5f + -1.0f * 0.5f);
+    EXPECT_FLOAT_EQ(Reduced3D<float>(eight, 3), mean * 0.5f + 32.0f * 0.5f);
 }
 
 // Every voxel of level 0: the region at the corner, padding the nearest edge voxel or zero.

@@ -1,4 +1,5 @@
 #include "RecordingListener.h"
+#include "WaitUntil.h"
 #include "Tools/Clock.h"
 #include "Workflow/Context.h"
 #include "Workflow/ContextSingleton.h"
@@ -6,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace Tessarin::Workflow;
 using Tessarin::Type::BaseID;
@@ -133,6 +137,34 @@ TEST(ContextConsolidation, ScopesBelongToOneThreadAndToTheWholeChain)
     child.EndUpdateConsolidation();
     EXPECT_EQ(f.listener.Count(), 4u);
     EXPECT_FALSE(f.context.IsConsolidating());
+}
+
+// A listener's update thread delivers inside a scope on the listener's context, and the scope's end reads the
+// context's records: the context's destruction on another thread waits for that end.
+TEST(ContextConsolidation, AContextGoesOnlyOnceAScopeAnotherThreadOpenedOnItHasEnded)
+{
+    auto* context = new Context;
+    std::promise<void> opened;
+    std::promise<void> close;
+    std::thread holder([&] {
+        UpdateConsolidationManager scope(context);
+        opened.set_value();
+        close.get_future().wait();
+    });
+    opened.get_future().wait();
+    std::atomic<uint32_t> remover{0};
+    std::atomic<bool> deleted{false};
+    std::thread deleting([&] {
+        remover = LumivaneTest::ThreadSystemId();
+        delete context;
+        deleted = true;
+    });
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(remover));
+    EXPECT_FALSE(deleted.load()) << "the context went while the other thread's scope was open";
+    close.set_value();
+    holder.join();
+    deleting.join();
+    EXPECT_TRUE(deleted.load());
 }
 
 TEST(ContextConsolidation, EveryIdentifierAnnouncementSkipsNobodyAndCarriesTheEmptyIdentifier)

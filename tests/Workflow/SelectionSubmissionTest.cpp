@@ -43,8 +43,8 @@ public:
 };
 
 // Root R with children A (which has the child A1) and B; R holds two multiple-selection sets.
-struct Tree {
-    Tree() : root("R", &log), a("A", &log), a1("A1", &log), b("B", &log)
+struct SelectionTree {
+    SelectionTree() : root("R", &log), a("A", &log), a1("A1", &log), b("B", &log)
     {
         root.CreateSelectionSet(kItems, false, -1, true, true).IsTrue();
         root.CreateSelectionSet(kOthers, false, -1, true, true).IsTrue();
@@ -66,7 +66,7 @@ struct Tree {
 
 TEST(SelectionSubmission, WithoutBehavioursOrHooksNothingHappens)
 {
-    Tree tree;
+    SelectionTree tree;
     bool flag = false;
     EXPECT_EQ(tree.a1.GetSelectionState(kItems, 3, &flag), 0);
     tree.a1.SubmitSelection(kItems, 3);
@@ -76,7 +76,7 @@ TEST(SelectionSubmission, WithoutBehavioursOrHooksNothingHappens)
 
 TEST(SelectionSubmission, AnAllowedPickIsAppliedAtTheRootThenToldParentBeforeChildren)
 {
-    Tree tree;
+    SelectionTree tree;
     tree.a1.selectionVote = 1;
     tree.b.SubmitSelection(kItems, 3);
     EXPECT_TRUE(tree.Selected(3));
@@ -95,7 +95,7 @@ TEST(SelectionSubmission, AnAllowedPickIsAppliedAtTheRootThenToldParentBeforeChi
 
 TEST(SelectionSubmission, ABehaviourThatCanDoThePickAllowsIt)
 {
-    Tree tree;
+    SelectionTree tree;
     PickingBehavior picking;
     tree.root.AddBehavior(static_cast<Tessarin::Workflow::SelectionContext*>(&tree.root), &picking).IsTrue();
     bool flag = false;
@@ -110,7 +110,7 @@ TEST(SelectionSubmission, ABehaviourThatCanDoThePickAllowsIt)
 
 TEST(SelectionSubmission, RequestModesToggleUnselectOrSelect)
 {
-    Tree tree;
+    SelectionTree tree;
     tree.root.Select(kItems, std::set<int>{2, 3}, false).IsTrue();
     tree.a1.ApplySelectionRequests({SelectionRequest(kItems, 1, 3), SelectionRequest(kItems, 2, 3),
                                     SelectionRequest(kItems, 3, 2), SelectionRequest(kItems, 5, 1),
@@ -123,7 +123,7 @@ TEST(SelectionSubmission, RequestModesToggleUnselectOrSelect)
 
 TEST(SelectionSubmission, AListIsRefusedOnlyForARefusedPickThatIsNoUnselect)
 {
-    Tree tree;
+    SelectionTree tree;
     bool flag = false;
     EXPECT_EQ(tree.a.GetSelectionListState({}, &flag), 1);
     tree.root.DisableSelections(kItems);
@@ -136,7 +136,7 @@ TEST(SelectionSubmission, AListIsRefusedOnlyForARefusedPickThatIsNoUnselect)
 
 TEST(SelectionSubmission, DisableSetsActOnTheStateNotOnTheSubmission)
 {
-    Tree tree;
+    SelectionTree tree;
     tree.b.selectionVote = 1;
     bool flag = false;
     const int handle = tree.a1.DisableSelections(kItems);
@@ -163,7 +163,7 @@ TEST(SelectionSubmission, DisableSetsActOnTheStateNotOnTheSubmission)
 
 TEST(SelectionSubmission, ValidationAsksEveryChildAfterARefusal)
 {
-    Tree tree;
+    SelectionTree tree;
     tree.a.approve = false;
     EXPECT_FALSE(tree.root.OnValidateNotify(kItems, Tessarin::Type::Selection(), {1}));
     EXPECT_EQ(tree.log, (std::vector<std::string>{"R validate", "A validate", "A1 validate", "B validate"}));
@@ -171,7 +171,7 @@ TEST(SelectionSubmission, ValidationAsksEveryChildAfterARefusal)
 
 TEST(SelectionSubmission, ParentSetsAreValidOnlyWhenEveryChildAgrees)
 {
-    Tree tree;
+    SelectionTree tree;
     EXPECT_TRUE(tree.root.IsAnyParentSelectionStateValid({}));
     EXPECT_FALSE(tree.root.IsAnyParentSelectionStateValid({kItems}));
     tree.root.Select(kItems, 1, false).IsTrue();
@@ -180,7 +180,7 @@ TEST(SelectionSubmission, ParentSetsAreValidOnlyWhenEveryChildAgrees)
 
 TEST(SelectionSubmission, BehavioursAreLookedUpByKind)
 {
-    Tree tree;
+    SelectionTree tree;
     OtherBehavior other;
     tree.root.AddBehavior(static_cast<Tessarin::Workflow::SelectionContext*>(&tree.root), &other).IsTrue();
     PickingBehavior* picking = reinterpret_cast<PickingBehavior*>(&tree);

@@ -2,7 +2,7 @@
 
 #include "Tools/Matrix4x4.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 namespace Tessarin::Math {
 

@@ -17,13 +17,13 @@ const ColorRgba<float> kPlyGrey(0.75f, 0.75f, 0.75f, 1.0f);
 constexpr int kStages = 3;
 constexpr int kSubSteps = 100;
 
-enum class Type { Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64 };
+enum class PlyType { Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64 };
 
 struct Property {
     int code = PlyFile::kOther;
-    Type type = Type::Float32;
+    PlyType type = PlyType::Float32;
     bool list = false;
-    Type countType = Type::UInt8;
+    PlyType countType = PlyType::UInt8;
     bool indices = false;
 };
 
@@ -36,36 +36,36 @@ struct Header {
     std::vector<Property> face;
 };
 
-int TypeSize(Type type)
+int TypeSize(PlyType type)
 {
     switch (type) {
-    case Type::Int8:
-    case Type::UInt8: return 1;
-    case Type::Int16:
-    case Type::UInt16: return 2;
-    case Type::Float64: return 8;
+    case PlyType::Int8:
+    case PlyType::UInt8: return 1;
+    case PlyType::Int16:
+    case PlyType::UInt16: return 2;
+    case PlyType::Float64: return 8;
     default: return 4;
     }
 }
 
 // Type words as PLY writers spell them; an unknown word counts as a 4-byte value.
-Type TypeFromWord(const std::string& word)
+PlyType TypeFromWord(const std::string& word)
 {
     struct Entry {
         const char* word;
-        Type type;
+        PlyType type;
     };
     static const Entry kTypes[] = {
-        {"char", Type::Int8},       {"int8", Type::Int8},         {"uchar", Type::UInt8},     {"uint8", Type::UInt8},
-        {"short", Type::Int16},     {"int16", Type::Int16},       {"ushort", Type::UInt16},   {"uint16", Type::UInt16},
-        {"int", Type::Int32},       {"int32", Type::Int32},       {"uint", Type::UInt32},     {"uint32", Type::UInt32},
-        {"float", Type::Float32},   {"float32", Type::Float32},   {"double", Type::Float64},  {"float64", Type::Float64},
-        {"unsigned char", Type::UInt8}, {"unsigned short", Type::UInt16}, {"unsigned int", Type::UInt32},
+        {"char", PlyType::Int8},       {"int8", PlyType::Int8},         {"uchar", PlyType::UInt8},     {"uint8", PlyType::UInt8},
+        {"short", PlyType::Int16},     {"int16", PlyType::Int16},       {"ushort", PlyType::UInt16},   {"uint16", PlyType::UInt16},
+        {"int", PlyType::Int32},       {"int32", PlyType::Int32},       {"uint", PlyType::UInt32},     {"uint32", PlyType::UInt32},
+        {"float", PlyType::Float32},   {"float32", PlyType::Float32},   {"double", PlyType::Float64},  {"float64", PlyType::Float64},
+        {"unsigned char", PlyType::UInt8}, {"unsigned short", PlyType::UInt16}, {"unsigned int", PlyType::UInt32},
     };
     for (const Entry& entry : kTypes)
         if (EqualsIgnoreCase(word, entry.word))
             return entry.type;
-    return Type::Float32;
+    return PlyType::Float32;
 }
 
 int CodeFromName(const std::string& name)
@@ -88,13 +88,13 @@ int CodeFromName(const std::string& name)
 }
 
 // The words of a type that may be spelled in two ("unsigned char").
-Type TakeType(const std::vector<std::string>& words, size_t& i)
+PlyType TakeType(const std::vector<std::string>& words, size_t& i)
 {
     if (i + 1 < words.size() && EqualsIgnoreCase(words[i], "unsigned")) {
         i += 2;
         return TypeFromWord("unsigned " + words[i - 1]);
     }
-    return i < words.size() ? TypeFromWord(words[i++]) : Type::Float32;
+    return i < words.size() ? TypeFromWord(words[i++]) : PlyType::Float32;
 }
 
 // A "property" line; false for any other line.
@@ -192,34 +192,34 @@ bool ReadHeader(ByteCursor& cursor, Header& header)
     return !cursor.Failed();
 }
 
-double Decode(const uint8_t* p, Type type, bool swap)
+double Decode(const uint8_t* p, PlyType type, bool swap)
 {
     uint8_t b[8];
     const int n = TypeSize(type);
     for (int i = 0; i < n; ++i)
         b[i] = swap ? p[n - 1 - i] : p[i];
     switch (type) {
-    case Type::Int8: return static_cast<int8_t>(b[0]);
-    case Type::UInt8: return b[0];
-    case Type::Int16: { int16_t v; std::memcpy(&v, b, 2); return v; }
-    case Type::UInt16: { uint16_t v; std::memcpy(&v, b, 2); return v; }
-    case Type::Int32: { int32_t v; std::memcpy(&v, b, 4); return v; }
-    case Type::UInt32: { uint32_t v; std::memcpy(&v, b, 4); return v; }
-    case Type::Float32: { float v; std::memcpy(&v, b, 4); return v; }
-    case Type::Float64: { double v; std::memcpy(&v, b, 8); return v; }
+    case PlyType::Int8: return static_cast<int8_t>(b[0]);
+    case PlyType::UInt8: return b[0];
+    case PlyType::Int16: { int16_t v; std::memcpy(&v, b, 2); return v; }
+    case PlyType::UInt16: { uint16_t v; std::memcpy(&v, b, 2); return v; }
+    case PlyType::Int32: { int32_t v; std::memcpy(&v, b, 4); return v; }
+    case PlyType::UInt32: { uint32_t v; std::memcpy(&v, b, 4); return v; }
+    case PlyType::Float32: { float v; std::memcpy(&v, b, 4); return v; }
+    case PlyType::Float64: { double v; std::memcpy(&v, b, 8); return v; }
     }
     return 0;
 }
 
 // A colour channel on 0..1 from a value of its declared type: bytes and integers run to 255, 16-bit values to
 // 65535, floating-point values are taken as they stand.
-float Channel(double value, Type type)
+float Channel(double value, PlyType type)
 {
     switch (type) {
-    case Type::Float32:
-    case Type::Float64: return static_cast<float>(value);
-    case Type::Int16:
-    case Type::UInt16: return static_cast<float>(value / 65535.0);
+    case PlyType::Float32:
+    case PlyType::Float64: return static_cast<float>(value);
+    case PlyType::Int16:
+    case PlyType::UInt16: return static_cast<float>(value / 65535.0);
     default: return static_cast<float>(value / 255.0);
     }
 }

@@ -5,7 +5,7 @@
 #include "Tools/Polygon.h"
 #include "Tools/UnionFind.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,6 @@
 #include "Workflow/Context.h"
 
+#include "App/IWindow.h"
 #include "Tools/Clock.h"
 #include "Tools/MutexLock.h"
 #include "Tools/ThreadIdentity.h"
@@ -10,6 +11,8 @@
 #include "Workflow/ListenerUpdateTimer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace Tessarin::Workflow {
 
@@ -248,6 +251,18 @@ Context::~Context()
             child->SetContainer(nullptr);
     }
     SetContainer(nullptr);
+    // A scope's end reads this context's consolidation records: one that another thread opened (a listener's update
+    // thread delivering) ends before they go, the threads that wait for this one being served meanwhile.
+    const uint32_t self = Tools::GetCurrentThreadID();
+    auto othersOpen = [&] {
+        Tools::MutexLock lock(&m_consolidationMutex, "Context::~Context() 2");
+        return std::any_of(m_consolidation.begin(), m_consolidation.end(),
+                           [self](const auto& entry) { return entry.first != self; });
+    };
+    while (othersOpen()) {
+        App::IWindow::ServeWaitingThreads();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (singleton != nullptr)
         singleton->Release(this);
 }

@@ -248,3 +248,5 @@ TEST(GLTextureLimits, AllThreadsShareOneSingleton)
     EXPECT_NE(seen[0], nullptr);
     EXPECT_EQ(seen[0], seen[1]);
 }
+
+#undef EXPECT_IN_FRESH_PROCESS

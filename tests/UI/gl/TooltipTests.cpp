@@ -66,6 +66,12 @@ protected:
         Platform::Testing::RunUntilIdle();
     }
     static bool Shown(Tooltip& tip) { return tip.GetHandle() != nullptr && tip.IsVisible(); }
+    // A hide asked while the tip's context is current here may be carried out by the end of a frame on the
+    // rendering thread, through this thread's messages: pumps until the tip is hidden.
+    static bool Hidden(Tooltip& tip)
+    {
+        return LumivaneTest::PumpMessagesUntil([&] { return !Shown(tip); });
+    }
     void Move(int x, int y)
     {
         Platform::Testing::InjectMouseMove(POINT{x, y});
@@ -172,7 +178,7 @@ TEST_F(TooltipTest, TheThirdMoveOutsideTheTipAndItsHotRectangleHidesIt)
     Move(210, 220);
     EXPECT_TRUE(Shown(tip)) << "moves inside reset nothing";
     Move(101, 100);
-    EXPECT_FALSE(Shown(tip));
+    EXPECT_TRUE(Hidden(tip));
     EXPECT_NE(IWindow::GetCaptureWindow(), &tip) << "the capture went with the tip";
     EXPECT_FALSE(tip.IsHidePending());
 }
@@ -184,7 +190,7 @@ TEST_F(TooltipTest, AClickElsewhereHidesTheTipAndReachesTheWindowThereAndKeysGoT
     ASSERT_TRUE(Shown(tip));
     Platform::Testing::InjectClick(POINT{540, 330});
     Platform::Testing::RunUntilIdle();
-    EXPECT_FALSE(Shown(tip));
+    EXPECT_TRUE(Hidden(tip));
     ASSERT_EQ(other.leftDowns.size(), 1u);
     const Point expected = other.ScreenToClientPoint(Point(540, 330));
     EXPECT_EQ(other.leftDowns[0].x, expected.x);
@@ -194,7 +200,7 @@ TEST_F(TooltipTest, AClickElsewhereHidesTheTipAndReachesTheWindowThereAndKeysGoT
     ASSERT_TRUE(Shown(tip));
     tip.OnKeyDown(VK_ESCAPE);
     Platform::Testing::RunUntilIdle();
-    EXPECT_FALSE(Shown(tip));
+    EXPECT_TRUE(Hidden(tip));
     ASSERT_EQ(owner.keys.size(), 1u);
     EXPECT_EQ(owner.keys[0], VK_ESCAPE);
 }
@@ -220,7 +226,7 @@ TEST_F(TooltipTest, AHideAskedWhileAGLContextIsCurrentWaitsForTheContextsEnd)
     ASSERT_TRUE(Shown(tip));
     other.SetCapture();
     Platform::Testing::RunUntilIdle();
-    EXPECT_FALSE(Shown(tip));
+    EXPECT_TRUE(Hidden(tip));
     EXPECT_EQ(IWindow::GetCaptureWindow(), &other) << "the tip's hide leaves the new holder its capture";
     other.ReleaseCapture();
     Show(tip, "Once more", Point(300, 120));
@@ -246,13 +252,15 @@ TEST_F(TooltipTest, TheEndsOfFramesCarryOutAHideAskedWhileAContextWasCurrent)
     EXPECT_FALSE(tip.IsHidePending());
     EXPECT_NE(IWindow::GetCaptureWindow(), &tip);
 
-    // The capture taken while the tip's own context is current here: the tip's next frame ends the hide, with no
-    // call from outside.
+    // The capture taken while the tip's own context is current here: the hide waits while the context is held (no
+    // frame of the tip can end meanwhile), and the tip's next frame ends it, with no call from outside.
     Show(tip, "Deferred until a frame ends", Point(300, 120));
-    ASSERT_TRUE(Shown(tip) && tip.BeginWindowContext());
+    ASSERT_TRUE(Shown(tip));
+    Settle();
+    ASSERT_TRUE(tip.BeginWindowContext());
     other.SetCapture();
-    tip.EndWindowContext();
     EXPECT_TRUE(tip.IsHidePending());
+    tip.EndWindowContext();
     EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !tip.IsVisible() && !tip.IsHidePending(); }));
     EXPECT_EQ(IWindow::GetCaptureWindow(), &other);
 }

@@ -7,7 +7,7 @@
 #include "Tools/NullProgressManager.h"
 #include "Tools/Templates.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include "Kelvora/LogoDrawing.h"
 #include "Tools/Templates.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 namespace Tessarin::Kelvora {
 

@@ -3,7 +3,7 @@
 #include "App/IApp.h"
 #include "Kelvora/LogoDrawing.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 namespace Tessarin::Kelvora {
 
