@@ -1,5 +1,6 @@
 #include "Tools/ProgressManager.h"
 #include "Tools/WorkerThreadPartitioning.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,33 @@ TEST(MultiQueue, FirstThreadOnlyKeepsTheWorkOnPartitionZero)
     pool.Start(nullptr);
     for (int i = 0; i < 10; ++i)
         pool.AddWork(i, i == 9);
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    EXPECT_EQ(pool.partitions, std::vector<int>(10, 0));
+    EXPECT_EQ(pool.items, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST(MultiQueue, FirstThreadOnlySwitchedOnWhileThreadsWaitForWorkStillKeepsItOnPartitionZero)
+{
+    // Each thread publishes its id as it asks for work, so the test knows when all wait at the closed gate.
+    class GatedQueue : public RecordingMultiQueue {
+    public:
+        bool GetWork(std::vector<int>& batch, int maximum, int partition) override
+        {
+            if (partition >= 0 && partition < 3 && waiting[partition].load() == 0)
+                waiting[partition] = LumivaneTest::ThreadSystemId();
+            return RecordingMultiQueue::GetWork(batch, maximum, partition);
+        }
+        std::atomic<uint32_t> waiting[3] = {0, 0, 0};
+    } pool;
+    pool.Pause();
+    ASSERT_TRUE(pool.Start(nullptr).IsTrue());
+    for (const std::atomic<uint32_t>& id : pool.waiting)
+        ASSERT_TRUE(LumivaneTest::WaitUntilAsleep(id));
+    pool.SetFirstThreadOnly();
+    for (int i = 0; i < 9; ++i)
+        pool.AddWork(i, false);
+    pool.Resume();
+    pool.AddWork(9, true);
     std::lock_guard<std::mutex> lock(pool.mutex);
     EXPECT_EQ(pool.partitions, std::vector<int>(10, 0));
     EXPECT_EQ(pool.items, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));

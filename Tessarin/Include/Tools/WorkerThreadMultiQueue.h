@@ -192,6 +192,10 @@ public:
                 continue;
             if (IsPartitionStopRequested(partition))
                 return false;
+            // Looked at again under the lock: the mode may have been switched on while this thread waited at the
+            // gate or was simply slow to get here, and work queued after that belongs to the first thread alone.
+            if (m_firstThreadOnly.load() && partition != 0)
+                return false;
             return TakeQueuedWork(batch, maximum);
         }
     }
