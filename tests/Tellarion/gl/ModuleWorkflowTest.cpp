@@ -404,6 +404,18 @@ TEST_F(SharingScreen, EmbedsItsThreeScreensInOrderAndPointsTheTopStripAtTheAppli
     EXPECT_EQ(tab.GetContext(), &m_application.data);
     Tessarin::Workflow::DataContextListener& other = screen.GetTellarionTab();
     EXPECT_NE(other.GetContext(), &m_application.data);
+    // The strip is attached for immediate delivery to the performed operations of that context, and to nothing
+    // else there.
+    auto attached = [&](const Tessarin::Type::BaseID& id) {
+        std::vector<Tessarin::Workflow::Context::ListenerChannel> channels;
+        m_application.data.GetListenerChannels(id, channels);
+        return std::count_if(channels.begin(), channels.end(), [&](const auto& entry) {
+            return entry.listener == static_cast<Tessarin::Workflow::ContextListener*>(&tab) &&
+                   entry.channel != Tessarin::Workflow::Context::kRegistrationChannel && !entry.delayed;
+        });
+    };
+    EXPECT_EQ(attached(Tessarin::Workflow::Datum_Script::PerformedOperation()), 1);
+    EXPECT_EQ(attached(Tessarin::Workflow::Datum_Script::Changed()), 0);
 }
 
 TEST_F(SharingScreen, WithoutAnApplicationTheScreenShowsThePatientListAndListensToNothing)
