@@ -1,6 +1,7 @@
 #include "Tellarion/ImageStackInfo.h"
 
 #include "Tools/File.h"
+#include "Tools/FileBuffering.h"
 #include "Tools/StringUtilities.h"
 
 #include <algorithm>
@@ -45,21 +46,25 @@ bool ImageStackInfo::Write(Tools::FilePath& path) const
     if (m_files.empty())
         return false;
     path.SetExtension(".isi");
-    Tools::File file;
-    if (!file.OpenForWrite(path))
-        return false;
-    file.BeginObject("Image Stack Info", nullptr);
-    bool ok = file.WriteLine(Tools::FormatToString("%i", kVersion), "Version", nullptr, true);
-    ok = ok && file.WriteLine(Tools::FormatToString("%f %f %f", static_cast<double>(m_spacing.x),
-                                                    static_cast<double>(m_spacing.y), static_cast<double>(m_spacing.z)),
-                              "Spacing", nullptr, true);
-    ok = ok && file.WriteLine(m_units, "Units", nullptr, true);
-    ok = ok && file.WriteLine(Tools::FormatToString("%i", static_cast<int>(m_files.size())), "Number of files", nullptr,
-                              true);
-    for (const Tools::FilePath& image : m_files)
-        ok = ok && file.WriteLine(image.GetNameAndExtension(), "File Name", nullptr, true);
-    file.EndObject(0);
-    return file.Close() && ok;
+    // Through a temporary file that replaces the old one only once complete and on the disk.
+    return Tools::WritePath(
+        path, -1,
+        [&](Tools::IFile& file) {
+            file.BeginObject("Image Stack Info", nullptr);
+            bool ok = file.WriteLine(Tools::FormatToString("%i", kVersion), "Version", nullptr, true);
+            ok = ok && file.WriteLine(Tools::FormatToString("%f %f %f", static_cast<double>(m_spacing.x),
+                                                            static_cast<double>(m_spacing.y),
+                                                            static_cast<double>(m_spacing.z)),
+                                      "Spacing", nullptr, true);
+            ok = ok && file.WriteLine(m_units, "Units", nullptr, true);
+            ok = ok && file.WriteLine(Tools::FormatToString("%i", static_cast<int>(m_files.size())),
+                                      "Number of files", nullptr, true);
+            for (const Tools::FilePath& image : m_files)
+                ok = ok && file.WriteLine(image.GetNameAndExtension(), "File Name", nullptr, true);
+            file.EndObject(0);
+            return ok;
+        },
+        true);
 }
 
 bool ImageStackInfo::Read(const Tools::FilePath& path)
