@@ -1,5 +1,6 @@
 #include "VR/AcquisitionWorkflowInternal.h"
 
+#include "App/IWindow.h"
 #include "VR/KinectSensor.h"
 #include "VR/ScanCapture.h"
 #include "VR/VRIdentifiers.h"
@@ -25,6 +26,14 @@ AcquisitionWorkflowInternal::DeviceMaker& AcquisitionMaker()
     return maker;
 }
 
+// No announcement reaches the control any more, and one under way on a listener's thread is finished; the
+// messages such an update sends to this thread are served meanwhile.
+void CloseUpdates(UI::IWindow& control)
+{
+    static_cast<Workflow::DataContextListener&>(control).CloseDeliveries(&App::IWindow::ServeWaitingThreads);
+    static_cast<Workflow::SelectionContextListener&>(control).CloseDeliveries(&App::IWindow::ServeWaitingThreads);
+}
+
 }  // namespace
 
 AcquisitionWorkflowInternal::AcquisitionWorkflowInternal()
@@ -37,6 +46,12 @@ AcquisitionWorkflowInternal::AcquisitionWorkflowInternal()
 
 AcquisitionWorkflowInternal::~AcquisitionWorkflowInternal()
 {
+    // The controls outlive this part of the screen, and their updates run on their listeners' threads: one of them
+    // may still be refreshing Capture through the device list, or asking this screen for its state. None may
+    // run once the device list, the devices and their lock start to go.
+    for (UI::IWindow* control : std::initializer_list<UI::IWindow*>{&m_butCapture, &m_butRefresh, &m_comboDevices,
+                                                                    &m_glPreviewScan, &m_staticDevices})
+        CloseUpdates(*control);
     // The preview's timer and passes let go of the device before any device goes.
     m_glPreviewScan.SetScanner(nullptr);
     std::map<int32_t, std::unique_ptr<IScan>> devices;
