@@ -47,10 +47,13 @@ void FontBuffer::RenderString(const std::string& text)
     Bind(nullptr, &handle, 0, kAtlasBindPriority, false);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    // Later characters are pulled a little nearer, so that overlapping borders never fight in depth.
+    // The glyphs lie in one plane, pulled a little nearer than the rest; a later glyph wins where its border
+    // meets an earlier one at the same depth. One offset for the whole string: software rasterisers compile
+    // their triangle setup for each offset, and a step per character made every long line compile anew.
+    glPolygonOffset(-1.0f, -2.0f);
+    glDepthFunc(GL_LEQUAL);
     Corner pen;
     for (size_t i = 0; i < text.size(); ++i) {
-        glPolygonOffset(-1.0f - 0.05f * float(i), -2.0f);
         GL::PushMatrixGuard matrix;
         glTranslated(pen.x, pen.y, 0);
         const Corner advance = RenderGlyph(static_cast<unsigned char>(text[i]));
