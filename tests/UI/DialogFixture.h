@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 
 #include "App/IApp.h"
+#include "App/IWindow.h"
 #include "Pivra/Configuration2D.h"
 #include "UI/Dialog.h"
 #include "UI/DialogImp.h"
@@ -69,6 +70,25 @@ private:
     std::vector<Control> m_controls;
     Vector2D<float> m_small;
     Vector2D<float> m_large;
+};
+
+// An application with windows whose main window the test names.
+class MainWindowApplicationImp : public Tessarin::App::IWindow {
+public:
+    explicit MainWindowApplicationImp(Tessarin::App::IWindow* owner) : Tessarin::App::IWindow(owner) {}
+    Tessarin::UI::IWindow* GetMainWindow() override { return main; }
+    Tessarin::UI::IWindow* main = nullptr;
+};
+
+class MainWindowApplication : public Tessarin::App::IWindow {
+public:
+    MainWindowApplication()
+    {
+        SetBridge(imp = new MainWindowApplicationImp(this), true);
+        Tessarin::App::IApp::SetApplication(this);
+    }
+    ~MainWindowApplication() override { Tessarin::App::IApp::SetApplication(nullptr); }
+    MainWindowApplicationImp* imp;
 };
 
 // Steps run one per tick of a thread timer while a modal loop runs; the last one ends the script.

@@ -35,25 +35,6 @@ public:
     LumivaneTest::TestWorkflow linked{"linked"};
 };
 
-// An application with windows whose main window the test names.
-class EditorApplicationImp : public Tessarin::App::IWindow {
-public:
-    explicit EditorApplicationImp(Tessarin::App::IWindow* owner) : Tessarin::App::IWindow(owner) {}
-    Tessarin::UI::IWindow* GetMainWindow() override { return main; }
-    Tessarin::UI::IWindow* main = nullptr;
-};
-
-class EditorApplication : public Tessarin::App::IWindow {
-public:
-    EditorApplication()
-    {
-        SetBridge(imp = new EditorApplicationImp(this), true);
-        Tessarin::App::IApp::SetApplication(this);
-    }
-    ~EditorApplication() override { Tessarin::App::IApp::SetApplication(nullptr); }
-    EditorApplicationImp* imp;
-};
-
 std::string WindowTextOf(HWND window)
 {
     std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
@@ -166,7 +147,7 @@ protected:
         Platform::Testing::InjectText(text);
     }
 
-    EditorApplication m_application;
+    MainWindowApplication m_application;
     ColourWindow m_main;
 };
 

@@ -54,6 +54,9 @@ public:
     static bool IsDialogCommand(const Type::CommandID& id);
     // The button bit of a dialog command (Ok 1, Cancel 2, Yes 4, ... NoToAll 256), by name; 0 for any other.
     static int AnswerBitOf(const Type::CommandID& id);
+    // The key commands of a dialog with OK and Cancel: Enter (kind 0) submits Command_Dialog::Ok and Escape (kind
+    // 1) Command_Dialog::Cancel through the workflow, answering 1; every other kind is not handled (0).
+    static int SubmitOkOrCancel(Workflow::IWorkflow& workflow, int kind);
 
 private:
     IModalDialog* m_dialog;

@@ -51,15 +51,7 @@ int EditStringWorkflow::OnKeyboardShortcut(int, int)
 
 int EditStringWorkflow::OnFontSizeCommand(int kind)
 {
-    if (kind == Workflow::kKeyEnter) {
-        SubmitCommand(Command_Dialog::Ok());
-        return 1;
-    }
-    if (kind == Workflow::kKeyEscape) {
-        SubmitCommand(Command_Dialog::Cancel());
-        return 1;
-    }
-    return 0;
+    return ModalWorkflow::SubmitOkOrCancel(*this, kind);
 }
 
 void EditStringWorkflow::ConnectControls()

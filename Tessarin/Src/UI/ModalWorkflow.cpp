@@ -40,6 +40,19 @@ int ModalWorkflow::AnswerBitOf(const Type::CommandID& id)
     return 0;
 }
 
+int ModalWorkflow::SubmitOkOrCancel(Workflow::IWorkflow& workflow, int kind)
+{
+    if (kind == Workflow::kKeyEnter) {
+        workflow.SubmitCommand(Command_Dialog::Ok());
+        return 1;
+    }
+    if (kind == Workflow::kKeyEscape) {
+        workflow.SubmitCommand(Command_Dialog::Cancel());
+        return 1;
+    }
+    return 0;
+}
+
 bool ModalWorkflow::BuildLayout(IWindow* host)
 {
     if (m_workflow == nullptr)
