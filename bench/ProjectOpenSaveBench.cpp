@@ -9,7 +9,7 @@
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
-#include "../tests/Lumivane/Support/CtSpecimenDatabase.h"
+#include "../tests/Lumivane/Support/CtSeriesDatabase.h"
 #include "../tests/Lumivane/Support/SourceTestWorkflow.h"
 
 #include "Landmark/Curve.h"
@@ -55,7 +55,7 @@ struct OpenSaveFixture {
             const std::string bytes = LumivaneBench::MakeCtSliceFile(z, kSlices, noise);
             folder.Write("ct/" + LumivaneBench::DicomSliceName(z), bytes.data(), bytes.size());
         }
-        specimens = std::make_unique<LumivaneTest::CtSpecimenDatabase>(folder.Path().string() + "/");
+        specimens = std::make_unique<LumivaneTest::CtSeriesDatabase>(folder.Path().string() + "/");
         if (!specimens->Scanned())
             return;
         BenchWorkflow workflow;
@@ -90,7 +90,7 @@ struct OpenSaveFixture {
     }
 
     LumivaneBench::ScratchFolder folder;
-    std::unique_ptr<LumivaneTest::CtSpecimenDatabase> specimens;
+    std::unique_ptr<LumivaneTest::CtSeriesDatabase> specimens;
     Tessarin::Tools::FilePath projectPath;
     bool ready = false;
 };

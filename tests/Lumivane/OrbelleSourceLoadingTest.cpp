@@ -2,7 +2,7 @@
 // files: selection, undo history, announcements and progress of a load, reopening, failed loads, and the dirty
 // state around saving one or all scans.
 #include "RecordingListener.h"
-#include "Support/CtSpecimenDatabase.h"
+#include "Support/CtSeriesDatabase.h"
 #include "Support/SourceTestWorkflow.h"
 #include "WaitUntil.h"
 

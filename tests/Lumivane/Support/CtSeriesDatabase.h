@@ -5,7 +5,7 @@
 //
 //     LumivaneTest::TempFolder root;
 //     LumivaneTest::WriteCtSeries(root.File("ct"), "DOE^JOHN", "7");
-//     LumivaneTest::CtSpecimenDatabase database(root.Text());
+//     LumivaneTest::CtSeriesDatabase database(root.Text());
 //     ASSERT_TRUE(database.Scanned());
 //     workflow.Choose(0, 0, 0);
 //     source.LoadStudy(&workflow, database.database, progress);
@@ -95,9 +95,9 @@ inline void WriteCtSeries(const std::string& folder, const std::string& patientN
 }
 
 // The DICOM database over the root folder; Scanned waits for its scan of the folder to end.
-class CtSpecimenDatabase {
+class CtSeriesDatabase {
 public:
-    explicit CtSpecimenDatabase(const std::string& root)
+    explicit CtSeriesDatabase(const std::string& root)
     {
         Tessarin::Workflow::SelectionContext screen;
         database.Set(screen, Datum_LocalDatabase::PatientFolder(), root);
