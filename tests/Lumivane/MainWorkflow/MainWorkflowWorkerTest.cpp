@@ -80,19 +80,9 @@ protected:
     MainWorkflow& Main() { return host->main; }
     OrbelleSource& Source() { return Main().GetSource(); }
 
-    // Files the series as the only study of a patient of its own, listed after the patients filed before.
     void AddSeries(const Scan::Series& series, const std::string& name)
     {
-        LocalDatabase::FileEntry entry;
-        Tessarin::Tellarion::PersonName person;
-        person.Parse(name);
-        entry.patient.Set(person, "ID" + name, "19700101", "M");
-        entry.study.Set("", "", "20100101", "101500", "HEAD", Tessarin::Tellarion::PersonName(),
-                        Tessarin::Tellarion::PersonName());
-        entry.series = series;
-        entry.series.SetFolder(series.GetSortedFiles().front().GetFolder());
-        entry.isDicom = true;
-        database.AddPatient(entry);
+        LumivaneTest::FileSeriesAsPatient(database, series, name);
     }
     void Choose(int patient)
     {

@@ -170,4 +170,20 @@ public:
     TempFolder folder;
 };
 
+// Files the series as the only study of a patient of that name, listed after the patients filed before.
+inline void FileSeriesAsPatient(Tessarin::Tellarion::LocalDatabase& database, const Scan::Series& series,
+                                const std::string& name)
+{
+    Tessarin::Tellarion::LocalDatabase::FileEntry entry;
+    Tessarin::Tellarion::PersonName person;
+    person.Parse(name);
+    entry.patient.Set(person, "ID" + name, "19700101", "M");
+    entry.study.Set("", "", "20100101", "101500", "HEAD", Tessarin::Tellarion::PersonName(),
+                    Tessarin::Tellarion::PersonName());
+    entry.series = series;
+    entry.series.SetFolder(series.GetSortedFiles().front().GetFolder());
+    entry.isDicom = true;
+    database.AddPatient(entry);
+}
+
 }  // namespace LumivaneTest
