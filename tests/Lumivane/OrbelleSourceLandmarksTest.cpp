@@ -1,6 +1,7 @@
 // The data source's landmark editing beside the views: the queries on the selected primitive, the missing-data
 // box, pinning of patch control points, the new lengths, angles and planes, what follows a change of the landmark
 // selection, and the placing behaviour with curve entry.
+#include "RecordingListener.h"
 #include "Support/SourceTestWorkflow.h"
 
 #include "Landmark/Curve.h"
@@ -15,14 +16,20 @@
 #include "Corlune/AnglePrimitive.h"
 #include "Corlune/LengthPrimitive.h"
 #include "Corlune/PlanePrimitive.h"
+#include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using LumivaneTest::SourceTestWorkflow;
+using Tessarin::Tools::Point3D;
+using Tessarin::Tools::Ray3D;
+using Tessarin::Tools::Vector3D;
 using Tessarin::Type::SelectionSet;
+namespace LM = SelectionSet_OrbelleLandmarkManager;
 
 namespace {
 
@@ -71,9 +78,52 @@ protected:
     void SelectPrimitive(int32_t primitive) { Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), primitive); }
     void SelectLandmark(int32_t landmark) { Select(SelectionSet_LandmarkManager::Landmark(), landmark); }
     int Selected(const SelectionSet& set) { return workflow.GetSelection(set); }
+    void SelectSlots(const std::vector<int32_t>& landmarks)
+    {
+        const SelectionSet slots[] = {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen()};
+        for (size_t i = 0; i < landmarks.size(); ++i)
+            Select(slots[i], landmarks[i]);
+    }
+    bool SlotsAndLandmarkEmpty()
+    {
+        for (const SelectionSet& set : {SelectionSet_LandmarkManager::Landmark(), LM::LandmarkRed(),
+                                        LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen()})
+            if (Selected(set) != -1)
+                return false;
+        return true;
+    }
+    const Curve* CurveOf(int32_t primitive) { return dynamic_cast<const Curve*>(manager->GetPrimitive(primitive)); }
+    std::vector<int32_t> PrimitivesOf(const Tessarin::Type::ClassID& kind)
+    {
+        std::vector<int32_t> ids;
+        manager->GetPrimitiveIDsOfClass(ids, kind);
+        return ids;
+    }
+    size_t NumberOfLandmarks()
+    {
+        std::vector<Tessarin::Corlune::Landmark*> landmarks;
+        manager->GetLandmarks(landmarks, 0);
+        return landmarks.size();
+    }
+    // The ids the source announced on the test's own thread (the manager's deferred updates come from its timer).
+    std::vector<std::string> Announced()
+    {
+        std::vector<std::string> ids;
+        for (const auto& call : listener.Calls())
+            if (call.thread == std::this_thread::get_id())
+                ids.push_back(call.id);
+        return ids;
+    }
+    void ListenToTheSource()
+    {
+        for (const Tessarin::Type::BaseID& id :
+             {Datum_LandmarkManager::Landmark(), Datum_LandmarkManager::LandmarkPrimitive()})
+            ASSERT_TRUE(source.AttachListener(id, &listener, false).IsTrue()) << id.GetName();
+    }
     ScanLandmark& Mark(int32_t id) { return *dynamic_cast<ScanLandmark*>(manager->GetLandmark(id)); }
 
     SourceTestWorkflow workflow;
+    LumivaneTest::RecordingListener listener;
     OrbelleSource source;
     OrbelleLandmarkManager* manager = nullptr;
 };
@@ -200,4 +250,180 @@ TEST_F(SourceLandmarks, OnlyAFreeSidePointOfThePatchThatNoOtherPrimitiveUsesCanB
     SelectLandmark(side);
     OrbelleSource::BusyScope busy(source);
     EXPECT_FALSE(source.CanUnpin(workflow)) << "busy";
+}
+
+TEST_F(SourceLandmarks, UnpinningMakesTheLandmarkAutomaticWithAnEmptyRayAndAnnouncesLandmarkThenPrimitive)
+{
+    std::vector<int32_t> points;
+    SelectPrimitive(AddPatch(points));
+    const int32_t side = points[1];
+    Mark(side).SetCharacteristics(ScanLandmark::Pinned);
+    SelectLandmark(side);
+    ListenToTheSource();
+    {
+        OrbelleSource::BusyScope busy(source);
+        EXPECT_FALSE(source.Unpin(workflow));
+    }
+    EXPECT_TRUE(Mark(side).IsPinned());
+
+    ASSERT_TRUE(source.Unpin(workflow));
+    EXPECT_FALSE(Mark(side).IsPinned());
+    EXPECT_TRUE(Mark(side).IsUnpinned());
+    EXPECT_EQ(Mark(side).origin, Point3D<float>(0, 0, 0));
+    EXPECT_EQ(Mark(side).direction, Vector3D<float>(0, 0, 0));
+    EXPECT_EQ(Announced(), (std::vector<std::string>{"Datum_LandmarkManager::Landmark",
+                                                     "Datum_LandmarkManager::LandmarkPrimitive"}));
+    SelectLandmark(-1);
+    EXPECT_FALSE(source.Unpin(workflow)) << "no landmark";
+}
+
+TEST_F(SourceLandmarks, TogglingMissingDataFlipsEveryLandmarkOfThePrimitiveAndTheBox)
+{
+    const int32_t a = Landmark(0), b = Landmark(1), c = Landmark(2);
+    SelectPrimitive(AddCurve({a, b, c}));
+    Mark(b).SetMissing(true);
+    ListenToTheSource();
+
+    source.ToggleLandmarkMissing(&workflow);
+    for (int32_t id : {a, b, c})
+        EXPECT_FALSE(Mark(id).IsMissing()) << id;
+    EXPECT_EQ(Selected(LM::MissingData()), -1);
+    source.ToggleLandmarkMissing(&workflow);
+    for (int32_t id : {a, b, c})
+        EXPECT_TRUE(Mark(id).IsMissing()) << id;
+    EXPECT_EQ(Selected(LM::MissingData()), 1);
+    EXPECT_EQ(Announced(), std::vector<std::string>(2, "Datum_LandmarkManager::LandmarkPrimitive"));
+}
+
+TEST_F(SourceLandmarks, TheTickedBoxMarksEveryLandmarkOfThePrimitiveMissing)
+{
+    const int32_t a = Landmark(0), b = Landmark(1);
+    SelectPrimitive(AddCurve({a, b}));
+    ListenToTheSource();
+    Select(LM::MissingData(), 1);
+    source.UpdateLandmarkMissingFromUI(&workflow);
+    EXPECT_TRUE(Mark(a).IsMissing());
+    EXPECT_TRUE(Mark(b).IsMissing());
+    EXPECT_EQ(Announced(), std::vector<std::string>{"Datum_LandmarkManager::LandmarkPrimitive"});
+    Select(LM::MissingData(), -1);
+    source.UpdateLandmarkMissingFromUI(&workflow);
+    EXPECT_FALSE(Mark(a).IsMissing());
+}
+
+// ---- New lengths, angles and planes ----
+
+TEST_F(SourceLandmarks, ALengthNeedsRedAndWhiteAndComesInThePreferredUnits)
+{
+    const int32_t a = Landmark(0), b = Landmark(3, 4, 0), other = Landmark(9);
+    Select(SelectionSet_ViewOptions::PreferredLengthUnits(), 1);
+    SelectSlots({a});
+    SelectLandmark(other);
+    const int32_t before = AddCurve({a, other});
+    SelectPrimitive(before);
+    EXPECT_FALSE(source.AddLengthPrimitive(&workflow));
+    EXPECT_EQ(Selected(LM::LandmarkRed()), a);
+    EXPECT_EQ(Selected(SelectionSet_LandmarkManager::Landmark()), other);
+    EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), before);
+    EXPECT_TRUE(PrimitivesOf(Tessarin::Corlune::ClassID_LengthPrimitive()).empty());
+
+    SelectSlots({a, b});
+    ASSERT_TRUE(source.AddLengthPrimitive(&workflow));
+    const auto lengths = PrimitivesOf(Tessarin::Corlune::ClassID_LengthPrimitive());
+    ASSERT_EQ(lengths.size(), 1u);
+    const auto* length = dynamic_cast<const Tessarin::Corlune::LengthPrimitive*>(manager->GetPrimitive(lengths[0]));
+    EXPECT_EQ(length->GetMarkA(), a);
+    EXPECT_EQ(length->GetMarkB(), b);
+    EXPECT_EQ(length->GetTheme().preferredUnits, 1);
+    EXPECT_TRUE(SlotsAndLandmarkEmpty());
+    EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), lengths[0]);
+}
+
+TEST_F(SourceLandmarks, AnglesAndPlanesTakeTheirMarksFromTheSlotsInOrder)
+{
+    const int32_t a = Landmark(0), b = Landmark(1), c = Landmark(2), d = Landmark(3);
+    struct Case {
+        bool angle;
+        std::vector<int32_t> slots;
+        std::vector<int32_t> marks;
+    };
+    const Case cases[] = {
+        {true, {a, b, c}, {a, b, b, c}},
+        {true, {a, b, c, d}, {a, b, c, d}},
+        {false, {a, b, c}, {a, b, c}},
+        {false, {a, b, c, d}, {a, b, c, d}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << (test.angle ? "angle of " : "plane of ") << test.slots.size());
+        SelectSlots({a, b});
+        EXPECT_FALSE(test.angle ? source.AddAnglePrimitive(&workflow) : source.AddPlanePrimitive(&workflow))
+            << "blue is needed";
+        SelectSlots(test.slots);
+        ASSERT_TRUE(test.angle ? source.AddAnglePrimitive(&workflow) : source.AddPlanePrimitive(&workflow));
+        EXPECT_TRUE(SlotsAndLandmarkEmpty());
+        const LandmarkPrimitive* made = manager->GetPrimitive(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()));
+        ASSERT_NE(made, nullptr);
+        std::vector<int32_t> marks;
+        if (const auto* angle = dynamic_cast<const Tessarin::Corlune::AnglePrimitive*>(made))
+            marks = {angle->GetMarkA(), angle->GetMarkB(), angle->GetMarkC(), angle->GetMarkD()};
+        else if (const auto* plane = dynamic_cast<const Tessarin::Corlune::PlanePrimitive*>(made))
+            marks = plane->GetMarks();
+        EXPECT_EQ(marks, test.marks);
+        manager->RemovePrimitive(made->GetIdentifier(), false);
+    }
+}
+
+TEST_F(SourceLandmarks, NothingIsAddedWhileBusy)
+{
+    SelectSlots({Landmark(0), Landmark(1), Landmark(2)});
+    OrbelleSource::BusyScope busy(source);
+    EXPECT_FALSE(source.AddLengthPrimitive(&workflow));
+    EXPECT_FALSE(source.AddAnglePrimitive(&workflow));
+    EXPECT_FALSE(source.AddPlanePrimitive(&workflow));
+    EXPECT_EQ(manager->GetNumberOfPrimitives(), 0u);
+    EXPECT_NE(Selected(LM::LandmarkRed()), -1);
+}
+
+// ---- Following the landmark selection ----
+
+TEST_F(SourceLandmarks, SelectingALandmarkSelectsTheSmallestPrimitiveUsingItOrClearsTheSelection)
+{
+    const int32_t shared = Landmark(0), a = Landmark(1), b = Landmark(2), lone = Landmark(3);
+    const int32_t first = AddLength(shared, a);
+    const int32_t second = AddLength(shared, b);
+    ASSERT_LT(first, second);
+    SelectPrimitive(second);
+    SelectLandmark(shared);
+    source.OnChangeLandmark(&workflow, nullptr);
+    EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), first);
+
+    ASSERT_TRUE(workflow.SelectFocus(SelectionSet_LandmarkManager::LandmarkPrimitive(), first).IsTrue());
+    ASSERT_TRUE(workflow.SelectHover(SelectionSet_LandmarkManager::LandmarkPrimitive(), first).IsTrue());
+    SelectLandmark(lone);
+    Select(LM::LandmarkToBeAdded(), a);
+    source.OnChangeLandmark(&workflow, nullptr);
+    EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), first) << "while a landmark is collected";
+
+    Select(LM::LandmarkToBeAdded(), -1);
+    source.OnChangeLandmark(&workflow, nullptr);
+    EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1);
+    EXPECT_EQ(workflow.GetFocusSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1);
+    EXPECT_EQ(workflow.GetHoverSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1);
+}
+
+TEST_F(SourceLandmarks, ThePanelShowsTheClassOfTheSelectedPrimitive)
+{
+    const int32_t a = Landmark(0), b = Landmark(1);
+    const struct {
+        int32_t primitive;
+        int item;
+    } cases[] = {{AddCurve({a, b}), 2}, {AddLength(a, b), 4}};
+    for (const auto& c : cases) {
+        Select(LM::PrimitiveClass(), 6);
+        SelectPrimitive(c.primitive);
+        source.OnPrimitiveChanged(&workflow);
+        EXPECT_EQ(Selected(LM::PrimitiveClass()), c.item);
+    }
+    SelectPrimitive(-1);
+    source.OnPrimitiveChanged(&workflow);
+    EXPECT_EQ(Selected(LM::PrimitiveClass()), 4) << "no primitive changes nothing";
 }
