@@ -427,3 +427,309 @@ TEST_F(SourceLandmarks, ThePanelShowsTheClassOfTheSelectedPrimitive)
     source.OnPrimitiveChanged(&workflow);
     EXPECT_EQ(Selected(LM::PrimitiveClass()), 4) << "no primitive changes nothing";
 }
+
+// ---- The placing behaviour and curve entry ----
+
+namespace {
+
+constexpr int kControl = 0x01;
+constexpr int kShift = 0x02;
+constexpr int kLeft = 0x10;
+
+// A flat mesh specimen, 10 by 10 in the plane z = 0, in a view of the test workflow, the behaviour given to the
+// workflow as the main workflow's layout gives it.
+class LandmarkPlacing : public SourceLandmarks {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("flat.stl", 10, 10, 0)), 0);
+        manager = source.GetLandmarkManager(workflow);
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(workflow.WithSelectedScan(source, [&](Scan& scan) {
+            std::vector<int32_t> surfaces;
+            scan.GetSurfaceIDs(surfaces);
+            ASSERT_EQ(surfaces.size(), 1u);
+            surface = surfaces[0];
+        }));
+        Select(SelectionSet_Scan::SelectedSurface(), surface);
+        view.SetWorkflow(&workflow);
+        behavior().SetWorkflow(&workflow);
+    }
+    void TearDown() override { view.SetWorkflow(nullptr); }
+
+    OrbelleSource::MultipleLandmark3DBehavior& behavior() { return source.GetLandmarkBehavior(); }
+    // Where a ray down onto (x, y) meets the surface, with the surface's normal, as the view's pick finds it.
+    Ray3D<float> SurfaceRay(float x, float y)
+    {
+        Ray3D<float> hit;
+        const Ray3D<float> down(Point3D<float>(x, y, 10), Vector3D<float>(0, 0, -1));
+        EXPECT_TRUE(workflow.WithSelectedScan(
+            source, [&](Scan& scan) { EXPECT_TRUE(scan.ProjectToSurface(surface, down, hit, false)); }));
+        return hit;
+    }
+    Tessarin::UI::MouseEvent Event(int flags)
+    {
+        Tessarin::UI::MouseEvent event;
+        event.window = &view;
+        event.flags = flags;
+        return event;
+    }
+    // A press on the empty surface and its release, offered as the view offers it: a pick of bare surface
+    // leaves no landmark selected. Answers whether the behaviour took the press.
+    bool Press(float x, float y, int flags = kShift | kLeft)
+    {
+        Select(SelectionSet_LandmarkManager::Landmark(), -1);
+        return PressOn(SurfaceRay(x, y), flags);
+    }
+    bool PressOn(const Ray3D<float>& ray, int flags)
+    {
+        bool redraw = false;
+        if (!behavior().WantsDrag(&workflow, flags) || !behavior().OnStartDrag(Event(flags), ray, redraw))
+            return false;
+        behavior().OnEndDrag(Event(0), redraw);
+        return true;
+    }
+    void Hover(float x, float y)
+    {
+        bool redraw = false;
+        ASSERT_TRUE(behavior().WantsHover(&workflow, kShift));
+        behavior().OnHover(Event(kShift), SurfaceRay(x, y), redraw);
+    }
+    std::vector<std::string> UndoSteps()
+    {
+        std::vector<std::string> steps;
+        source.GetScript()->GetActionList(steps);
+        return steps;
+    }
+    std::vector<int32_t> MarksOfSelectedCurve()
+    {
+        const Curve* curve = CurveOf(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()));
+        return curve == nullptr ? std::vector<int32_t>{} : curve->GetMarks();
+    }
+    int32_t LandmarkAt(const Point3D<float>& point)
+    {
+        std::vector<Tessarin::Corlune::Landmark*> landmarks;
+        manager->GetLandmarks(landmarks, 0);
+        for (Tessarin::Corlune::Landmark* landmark : landmarks)
+            if (auto* mark = dynamic_cast<ScanLandmark*>(landmark); mark != nullptr && mark->origin == point)
+                return mark->GetIdentifier();
+        return -1;
+    }
+
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::StubView view;
+    int32_t surface = -1;
+};
+
+}  // namespace
+
+TEST_F(LandmarkPlacing, EachShiftClickInSinglePointModeAddsALandmarkAndAnOrangeSinglePoint)
+{
+    ASSERT_TRUE(Press(2, 6));
+    ASSERT_TRUE(Press(1, 8));
+    EXPECT_FALSE(Press(3, 7, kLeft)) << "no Shift";
+    EXPECT_FALSE(Press(3, 7, kControl | kLeft));
+    const auto points = PrimitivesOf(ClassID_SinglePoint());
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(NumberOfLandmarks(), 2u);
+    for (int32_t id : points) {
+        const auto* point = dynamic_cast<const SinglePoint*>(manager->GetPrimitive(id));
+        const ScanLandmark& landmark = Mark(point->GetLandmarkIdentifier());
+        EXPECT_EQ(landmark.GetSurfaceID(), surface);
+        EXPECT_FLOAT_EQ(landmark.origin.z, 0.0f) << "on the surface";
+        const auto orange = Color_OrbelleLandmarkManager::LandmarkOrange().Get();
+        const auto normal = point->GetTheme().colors[0];
+        EXPECT_EQ(std::vector<float>({normal.red, normal.green, normal.blue}),
+                  std::vector<float>({orange.red, orange.green, orange.blue}));
+    }
+    EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1) << "the single point is not selected";
+    EXPECT_EQ(UndoSteps(), std::vector<std::string>(2, "Add/Drag point"));
+}
+
+TEST_F(LandmarkPlacing, ShiftClicksEnterACurveThatKeepsTheClickedPointsWhenShiftIsReleased)
+{
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    source.ShiftKeyDownForAddPrimitive(&workflow);
+    ASSERT_TRUE(Press(1, 5));
+    const int32_t moving = Selected(LM::LandmarkToBeAdded());
+    ASSERT_NE(moving, -1);
+    Hover(2, 6);
+    EXPECT_EQ(Mark(moving).origin, Point3D<float>(2, 6, 0)) << "the to-be-added landmark follows the mouse";
+    ASSERT_TRUE(Press(2, 6));
+    ASSERT_TRUE(Press(3, 8));
+    const int32_t a = LandmarkAt({1, 5, 0}), c = LandmarkAt({3, 8, 0});
+    ASSERT_EQ(MarksOfSelectedCurve().size(), 4u);
+    const int32_t b = MarksOfSelectedCurve()[1];
+    EXPECT_EQ(MarksOfSelectedCurve(), (std::vector<int32_t>{a, b, c, moving}));
+    Select(LM::LandmarkRed(), a);
+
+    source.ShiftKeyUpForAddPrimitive(&workflow);
+    EXPECT_FALSE(source.IsShiftKeyDown());
+    const auto curves = PrimitivesOf(ClassID_Curve());
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(CurveOf(curves[0])->GetMarks(), (std::vector<int32_t>{a, b, c}));
+    EXPECT_EQ(manager->GetLandmark(moving), nullptr);
+    EXPECT_EQ(NumberOfLandmarks(), 3u);
+    EXPECT_EQ(Selected(LM::LandmarkToBeAdded()), -1);
+    EXPECT_TRUE(SlotsAndLandmarkEmpty());
+}
+
+TEST_F(LandmarkPlacing, ACurveOfOneClickGoesWithItsPointWhenShiftIsReleased)
+{
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    source.ShiftKeyDownForAddPrimitive(&workflow);
+    ASSERT_TRUE(Press(1, 5));
+    EXPECT_EQ(NumberOfLandmarks(), 2u);
+    source.ShiftKeyUpForAddPrimitive(&workflow);
+    EXPECT_EQ(manager->GetNumberOfPrimitives(), 0u);
+    EXPECT_EQ(NumberOfLandmarks(), 0u);
+}
+
+TEST_F(LandmarkPlacing, ShiftWithACurveEndSelectedGoesOnAtThatEnd)
+{
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    for (const bool atLast : {true, false}) {
+        SCOPED_TRACE(atLast ? "last" : "first");
+        const int32_t a = Landmark(1, 1), b = Landmark(2, 2);
+        const int32_t curve = AddCurve({a, b});
+        SelectPrimitive(curve);
+        SelectLandmark(atLast ? b : a);
+        const size_t landmarks = NumberOfLandmarks();
+        source.ShiftKeyDownForAddPrimitive(&workflow);
+        source.ShiftKeyDownForAddPrimitive(&workflow);
+        EXPECT_EQ(NumberOfLandmarks(), landmarks + 1) << "a repeated key-down makes one to-be-added landmark";
+        ASSERT_TRUE(Press(4, 7));
+        const int32_t d = LandmarkAt({4, 7, 0});
+        source.ShiftKeyUpForAddPrimitive(&workflow);
+        EXPECT_EQ(CurveOf(curve)->GetMarks(), atLast ? (std::vector<int32_t>{a, b, d}) : (std::vector<int32_t>{d, a, b}));
+        manager->RemovePrimitive(curve, true);
+    }
+}
+
+TEST_F(LandmarkPlacing, AnExistingLandmarkPickedDuringCurveEntryGoesNextToTheMovingEndOnce)
+{
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    const int32_t x = Landmark(9, 9);
+    source.ShiftKeyDownForAddPrimitive(&workflow);
+    ASSERT_TRUE(Press(1, 5));
+    const int32_t a = LandmarkAt({1, 5, 0}), moving = Selected(LM::LandmarkToBeAdded());
+    EXPECT_TRUE(source.AddToCurve(&workflow, x));
+    EXPECT_EQ(MarksOfSelectedCurve(), (std::vector<int32_t>{a, x, moving}));
+    EXPECT_FALSE(source.AddToCurve(&workflow, x)) << "already a mark";
+    EXPECT_EQ(MarksOfSelectedCurve(), (std::vector<int32_t>{a, x, moving}));
+    source.ShiftKeyUpForAddPrimitive(&workflow);
+    EXPECT_EQ(CurveOf(PrimitivesOf(ClassID_Curve()).at(0))->GetMarks(), (std::vector<int32_t>{a, x}));
+}
+
+TEST_F(LandmarkPlacing, APatchIsBuiltAroundTheFirstClickAndThenThePointsAreEdited)
+{
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 3);
+    ASSERT_TRUE(Press(5, 5));
+    const auto patches = PrimitivesOf(ClassID_Patch());
+    ASSERT_EQ(patches.size(), 1u);
+    std::vector<int32_t> points;
+    int perSide = 0, perCentreLine = 0;
+    dynamic_cast<const Patch*>(manager->GetPrimitive(patches[0]))->GetMarkInfo(perSide, perCentreLine, points);
+    EXPECT_EQ(points.size(), 17u);
+    EXPECT_EQ(Selected(SelectionSet_MainWorkflow::LandmarkEditMode()), 4);
+    const size_t landmarks = NumberOfLandmarks();
+    EXPECT_FALSE(Press(2, 7));
+    EXPECT_EQ(NumberOfLandmarks(), landmarks);
+    EXPECT_EQ(manager->GetNumberOfPrimitives(), 1u);
+}
+
+TEST_F(LandmarkPlacing, EditingLandmarksDragsAndPinsButAddsNothingAndTheLandmarksTabDoesNeither)
+{
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 4);
+    EXPECT_FALSE(Press(2, 6));
+    EXPECT_EQ(NumberOfLandmarks(), 0u);
+
+    const int32_t x = Landmark(1, 1);
+    SelectLandmark(x);
+    bool redraw = false;
+    ASSERT_TRUE(behavior().WantsDrag(&workflow, kLeft));
+    ASSERT_TRUE(behavior().OnStartDrag(Event(kLeft), SurfaceRay(1, 1), redraw));
+    behavior().OnDrag(Event(kLeft), SurfaceRay(3, 7), redraw);
+    behavior().OnEndDrag(Event(0), redraw);
+    EXPECT_EQ(Mark(x).origin, Point3D<float>(3, 7, 0));
+    EXPECT_TRUE(Mark(x).IsPinned());
+    EXPECT_EQ(UndoSteps(), std::vector<std::string>{"Drag point"});
+
+    Select(SelectionSet_MainWorkflow::Tab(), 4);
+    for (int flags : {kLeft, kShift | kLeft})
+        EXPECT_FALSE(behavior().WantsDrag(&workflow, flags)) << flags;
+    Select(SelectionSet_MainWorkflow::Tab(), 2);
+    EXPECT_TRUE(behavior().WantsDrag(&workflow, kLeft));
+    EXPECT_FALSE(behavior().WantsHover(&workflow, kLeft)) << "only with Shift";
+}
+
+TEST(SourceSlicePlanes, TheyCrossAtTheSelectedLandmarkAndFollowItsMoves)
+{
+    LumivaneTest::SpecimenFiles files;
+    SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    source.AttachWindows(&workflow, nullptr, nullptr, nullptr, nullptr);
+    source.AttachAvatars();
+    auto crossing = [&] {
+        MultiSlicingBehavior::AvatarData data;
+        EXPECT_TRUE(source.GetAvatarData(workflow, data));
+        return data.frame.origin;
+    };
+    OrbelleLandmarkManager* manager = source.GetLandmarkManager(workflow);
+    ASSERT_NE(manager, nullptr);
+    // Inside the volume, which spans (-10, -20, 0) to (-8.5, -18.5, 2).
+    const Point3D<float> first(-9.5f, -19.0f, 1.0f), moved(-8.5f, -18.5f, 2.0f);
+    const int32_t x = LumivaneTest::AddLandmarkAt(*manager, first.x, first.y, first.z);
+    workflow.Select(SelectionSet_LandmarkManager::Landmark(), x, false).IsTrue();
+    source.OnChangeLandmark(&workflow, nullptr);
+    EXPECT_NE(crossing(), first) << "without the behaviour the planes stay";
+    source.OnChangeLandmark(&workflow, &source.GetSlicingBehavior());
+    EXPECT_EQ(crossing(), first);
+    manager->GetLandmark3D(x)->SetRay(Ray3D<float>(moved, Vector3D<float>(0, 0, 1)));
+    source.UpdateLandmarkDatum(&workflow, &source.GetSlicingBehavior());
+    EXPECT_EQ(crossing(), moved);
+}
+
+namespace {
+
+// Hands the missing-data box to the source as the main workflow does: only a change the editing panel made.
+class PanelWorkflow : public SourceTestWorkflow {
+public:
+    void OnChange(const SelectionSet& set, unsigned flags) override
+    {
+        if (set == LM::MissingData() && (flags & 4) != 0 && set.GetCaller() == CallerID_MainWorkflow::FromEditUI())
+            source.UpdateLandmarkMissingFromUI(this);
+        SourceTestWorkflow::OnChange(set, flags);
+    }
+
+    OrbelleSource source;
+};
+
+}  // namespace
+
+TEST(SourceMissingData, OnlyTheEditingPanelsTickReachesTheLandmarksAndTheSourcesOwnTickNeverComesBack)
+{
+    PanelWorkflow workflow;
+    workflow.SelectScan(workflow.source.AddNewScan());
+    OrbelleLandmarkManager* manager = workflow.source.GetLandmarkManager(workflow);
+    ASSERT_NE(manager, nullptr);
+    const int32_t a = LumivaneTest::AddLandmarkAt(*manager, 0, 0, 0), b = LumivaneTest::AddLandmarkAt(*manager, 1, 0, 0);
+    Curve curve;
+    curve.AppendMark(a);
+    curve.AppendMark(b);
+    workflow.Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), manager->AddPrimitive(curve), false).IsTrue();
+    auto missing = [&](int32_t id) { return manager->GetLandmark(id)->IsMissing(); };
+
+    workflow.Select(LM::MissingData(), 1, false).IsTrue();
+    EXPECT_FALSE(missing(a)) << "no caller";
+    workflow.UnSelectAll(LM::MissingData(), true, true).IsTrue();
+    workflow.Select(LM::MissingData(CallerID_MainWorkflow::FromEditUI()), 1, false).IsTrue();
+    EXPECT_TRUE(missing(a));
+    EXPECT_TRUE(missing(b));
+
+    // The toggle writes the box back without a caller: the landmarks keep the toggled state.
+    workflow.source.ToggleLandmarkMissing(&workflow);
+    EXPECT_FALSE(missing(a));
+    EXPECT_EQ(workflow.GetSelection(LM::MissingData()), -1);
+}
