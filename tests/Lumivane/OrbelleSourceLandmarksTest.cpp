@@ -523,6 +523,27 @@ protected:
 
 }  // namespace
 
+TEST_F(LandmarkPlacing, TheManagerIsHeldReadLockedOnlyWithinAUseBracket)
+{
+    Tessarin::Tools::IReaderWriter* lock = manager;
+    EXPECT_EQ(behavior().GetLandmarkManager(&workflow), nullptr);
+    behavior().OnBeginUseOfLandmarkManagerPointer(&workflow);
+    EXPECT_EQ(behavior().GetLandmarkManager(&workflow), manager);
+    EXPECT_TRUE(lock->IsReaderLocked());
+    behavior().OnEndUseOfLandmarkManagerPointer(&workflow);
+    EXPECT_EQ(behavior().GetLandmarkManager(&workflow), nullptr);
+    EXPECT_FALSE(lock->IsReaderLocked());
+
+    // After a whole press nothing stays cached or locked.
+    ASSERT_TRUE(Press(2, 6));
+    EXPECT_EQ(behavior().GetLandmarkManager(&workflow), nullptr);
+    EXPECT_FALSE(lock->IsReaderLocked());
+    workflow.SelectScan(-1);
+    behavior().OnBeginUseOfLandmarkManagerPointer(&workflow);
+    EXPECT_EQ(behavior().GetLandmarkManager(&workflow), nullptr) << "no scan";
+    behavior().OnEndUseOfLandmarkManagerPointer(&workflow);
+}
+
 TEST_F(LandmarkPlacing, EachShiftClickInSinglePointModeAddsALandmarkAndAnOrangeSinglePoint)
 {
     ASSERT_TRUE(Press(2, 6));
