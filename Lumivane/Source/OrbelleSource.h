@@ -96,7 +96,8 @@ public:
         void OnHover(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
                      bool& redraw) override;
         // The manager cached by the use bracket; null outside one.
-        Tessarin::Corlune::LandmarkManager* GetLandmarkManager(Tessarin::Workflow::SelectionContextState* state) override;
+        Tessarin::Corlune::LandmarkManager* GetLandmarkManager(
+            Tessarin::Workflow::SelectionContextState* state) override;
         // Nothing is added in edit mode 4, "Edit Landmarks".
         bool CanAddLandmark(Tessarin::Workflow::SelectionContext* selection, int32_t flags) override;
         // Caches the selected scan's manager and holds it read-locked until the end of the use.

@@ -15,6 +15,7 @@
 
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Tools/ReaderLock.h"
+#include "UI/IWindow.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/SelectionContextListener.h"
 
@@ -301,7 +302,8 @@ bool OrbelleSource::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int land
     const int moving = ToBeAdded(*workflow);
     ReaderLock lock(&m_scans, "OrbelleSource::AddToCurve");
     OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
-    auto* curve = manager == nullptr || primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
+    auto* curve =
+        manager == nullptr || primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
     if (curve == nullptr || curve->GetMarkIndex(landmark) != -1)
         return false;
     const int position = InsertionBesideMovingEnd(*curve, moving);

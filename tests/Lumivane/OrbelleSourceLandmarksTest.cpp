@@ -14,6 +14,7 @@
 #include "Scan/Scan.h"
 
 #include "Corlune/AnglePrimitive.h"
+#include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/LengthPrimitive.h"
 #include "Corlune/PlanePrimitive.h"
 #include "Zephrin/Script.h"
@@ -360,7 +361,8 @@ TEST_F(SourceLandmarks, AnglesAndPlanesTakeTheirMarksFromTheSlotsInOrder)
         SelectSlots(test.slots);
         ASSERT_TRUE(test.angle ? source.AddAnglePrimitive(&workflow) : source.AddPlanePrimitive(&workflow));
         EXPECT_TRUE(SlotsAndLandmarkEmpty());
-        const LandmarkPrimitive* made = manager->GetPrimitive(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()));
+        const Tessarin::Corlune::LandmarkPrimitive* made =
+            manager->GetPrimitive(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()));
         ASSERT_NE(made, nullptr);
         std::vector<int32_t> marks;
         if (const auto* angle = dynamic_cast<const Tessarin::Corlune::AnglePrimitive*>(made))
@@ -622,7 +624,8 @@ TEST_F(LandmarkPlacing, ShiftWithACurveEndSelectedGoesOnAtThatEnd)
         ASSERT_TRUE(Press(4, 7));
         const int32_t d = LandmarkAt({4, 7, 0});
         source.ShiftKeyUpForAddPrimitive(&workflow);
-        EXPECT_EQ(CurveOf(curve)->GetMarks(), atLast ? (std::vector<int32_t>{a, b, d}) : (std::vector<int32_t>{d, a, b}));
+        const std::vector<int32_t> expected = atLast ? std::vector<int32_t>{a, b, d} : std::vector<int32_t>{d, a, b};
+        EXPECT_EQ(CurveOf(curve)->GetMarks(), expected);
         manager->RemovePrimitive(curve, true);
     }
 }
@@ -735,7 +738,8 @@ TEST(SourceMissingData, OnlyTheEditingPanelsTickReachesTheLandmarksAndTheSources
     workflow.SelectScan(workflow.source.AddNewScan());
     OrbelleLandmarkManager* manager = workflow.source.GetLandmarkManager(workflow);
     ASSERT_NE(manager, nullptr);
-    const int32_t a = LumivaneTest::AddLandmarkAt(*manager, 0, 0, 0), b = LumivaneTest::AddLandmarkAt(*manager, 1, 0, 0);
+    const int32_t a = LumivaneTest::AddLandmarkAt(*manager, 0, 0, 0);
+    const int32_t b = LumivaneTest::AddLandmarkAt(*manager, 1, 0, 0);
     Curve curve;
     curve.AppendMark(a);
     curve.AppendMark(b);
