@@ -412,6 +412,19 @@ public:
     // The selected scan, used after the lock is released; null while busy.
     Scan* GetScan(Tessarin::Workflow::SelectionContextState& state);
 
+    // ---- Primitive names, editing fields, sorted lists and landmark structure (OrbelleSourcePrimitives.cpp) ----
+    // Each works on the selected scan under the scans-map read lock named after it; none reports anything.
+
+    // The display name of a primitive of the selected scan: the long form ("Point 3; N (missing)", "Curve 5: "
+    // and the length text, ...) replaces the text; the short form of single points, curves and patches appends
+    // the landmark's name or the annotation to it. False, the text as it was, for -1 (no lock is taken), an
+    // unknown id, no scan or manager, a single point without a ScanLandmark and other kinds of primitive.
+    bool GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm,
+                          Tessarin::Workflow::SelectionContextState& state);
+    // A single point's landmark takes the name (modified, nobody told); any other primitive puts it through
+    // its annotation. False for an unknown id, no scan or manager, or a single point without a ScanLandmark.
+    bool SetPrimitiveName(const std::string& text, int32_t identifier, Tessarin::Workflow::SelectionContextState& state);
+
     // ---- Pictures ----
 
     Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)
