@@ -286,7 +286,8 @@ public:
 
     // ---- Interim (access114): stand-ins for the primitive names and the chosen primitive class, whose own
     // issues build them; this block and Lumivane/Source/Interimaccess114.cpp go when those land ----
-    bool GetPrimitiveName(std::string& text, int32_t id, bool shortForm, Tessarin::Workflow::SelectionContextState& state);
+    bool GetPrimitiveName(std::string& text, int32_t id, bool shortForm,
+                          Tessarin::Workflow::SelectionContextState& state);
     bool SetPrimitiveName(const std::string& text, int32_t id, Tessarin::Workflow::SelectionContextState& state);
     static Tessarin::Type::ClassID GetSelectedPrimitiveClass(Tessarin::Workflow::SelectionContextState& state);
 

@@ -74,10 +74,11 @@ LengthUnit DisplayUnits(SelectionContextState& state)
 template <typename Kind, typename Manager>
 Kind* FindEditedLandmark(Manager& manager, SelectionContextState& state)
 {
-    if (auto* landmark = dynamic_cast<Kind*>(manager.GetLandmark(state.GetSelection(SelectionSet_LandmarkManager::Landmark()))))
+    const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::Landmark());
+    if (auto* landmark = dynamic_cast<Kind*>(manager.GetLandmark(selected)))
         return landmark;
-    const auto* point =
-        dynamic_cast<const SinglePoint*>(manager.GetPrimitive(state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive())));
+    const int32_t primitive = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
+    const auto* point = dynamic_cast<const SinglePoint*>(manager.GetPrimitive(primitive));
     if (point == nullptr)
         return nullptr;
     return dynamic_cast<Kind*>(manager.GetLandmark(point->GetLandmarkIdentifier()));
@@ -172,9 +173,9 @@ bool OrbelleSource::Get(SelectionContextState& state, const BaseID& id, std::str
         if (landmark == nullptr)
             return false;
         Tessarin::Tools::Point3D<float> origin = landmark->origin;
-        const float shown =
-            float(Tessarin::Tools::ConvertLength(double(Axis(origin, *axis)), SpecimenUnits(state), DisplayUnits(state)));
-        value = FormatCoordinate(shown);
+        const double specimen = Axis(origin, *axis);
+        value = FormatCoordinate(
+            float(Tessarin::Tools::ConvertLength(specimen, SpecimenUnits(state), DisplayUnits(state))));
         return true;
     }
     if (id == Datum_Scan::LengthUnits()) {
@@ -196,8 +197,9 @@ bool OrbelleSource::GetLandmarkExportPreviewText(SelectionContextState& state, s
     Tessarin::Workflow::UpdateConsolidationManager consolidation(scan);
     ReaderLock scanLock(static_cast<Tessarin::Workflow::DataContext*>(scan), "OrbelleSource::Get");
     const Tessarin::Tools::FilePath path = scan->GetLandmarkExportPath();
-    return scan->GetLandmarkExportPreview(*selection, path, state.GetSelection(SelectionSet_Scan::LandmarkExportFormat()),
-                                          &Tessarin::Tools::NullProgressManager::GetInstance(), &text);
+    const int format = state.GetSelection(SelectionSet_Scan::LandmarkExportFormat());
+    Tessarin::Tools::ProgressManager& progress = Tessarin::Tools::NullProgressManager::GetInstance();
+    return scan->GetLandmarkExportPreview(*selection, path, format, &progress, &text);
 }
 
 bool OrbelleSource::Set(SelectionContextState& state, const BaseID& id, const std::string& value)

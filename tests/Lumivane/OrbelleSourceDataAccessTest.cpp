@@ -210,7 +210,8 @@ TEST_F(DataAccessFixture, WithoutUnitsCoordinatesPassUnconverted)
     const int32_t landmark = LumivaneTest::AddLandmarkAt(Manager(), 1500, 2, 3);
     // A screen without either unit set: nothing is selected in them.
     Tessarin::Workflow::SelectionContext screen;
-    for (const SelectionSet& set : {SelectionSet_OrbelleSource::SelectedScan(), SelectionSet_LandmarkManager::Landmark()})
+    for (const SelectionSet& set :
+         {SelectionSet_OrbelleSource::SelectedScan(), SelectionSet_LandmarkManager::Landmark()})
         ASSERT_TRUE(screen.CreateSelectionSet(set, true, -1, true, true).IsTrue());
     ASSERT_TRUE(screen.Select(SelectionSet_OrbelleSource::SelectedScan(), 0, false).IsTrue());
     ASSERT_TRUE(screen.Select(SelectionSet_LandmarkManager::Landmark(), landmark, false).IsTrue());
@@ -278,13 +279,14 @@ TEST_F(DataAccessFixture, WhileBusyEveryFieldAndTheScanBoundListsAreRefused)
         EXPECT_FALSE(source.Set(workflow, id, "4")) << id.GetName();
     }
     EXPECT_EQ(Position(landmark), Point3D<float>(1, 2, 3));
-    for (const SelectionSet& set : {SelectionSet_OrbelleSource::SelectedScan(), SelectionSet_OrbelleSource::FusionAtlas(),
-                                    SelectionSet_OrbelleSource::FusionOpen(), SelectionSet_OrbelleSource::FusionFused(),
-                                    SelectionSet_OrbelleSource::FusionType()})
+    for (const SelectionSet& set :
+         {SelectionSet_OrbelleSource::SelectedScan(), SelectionSet_OrbelleSource::FusionAtlas(),
+          SelectionSet_OrbelleSource::FusionOpen(), SelectionSet_OrbelleSource::FusionFused(),
+          SelectionSet_OrbelleSource::FusionType()})
         EXPECT_NE(List(set), std::nullopt) << set.GetName();
-    for (const SelectionSet& set : {SelectionSet_LandmarkManager::LandmarkPrimitive(),
-                                    SelectionSet_OrbelleLandmarkManager::PrimitiveClass(),
-                                    SelectionSet_Scan::SelectedSurface(), SelectionSet_ViewOptions::PreferredLengthUnits()})
+    for (const SelectionSet& set :
+         {SelectionSet_LandmarkManager::LandmarkPrimitive(), SelectionSet_OrbelleLandmarkManager::PrimitiveClass(),
+          SelectionSet_Scan::SelectedSurface(), SelectionSet_ViewOptions::PreferredLengthUnits()})
         EXPECT_EQ(List(set), std::nullopt) << set.GetName();
 }
 
@@ -322,7 +324,8 @@ TEST_F(DataAccessFixture, ThePreviewIsWhatTheChosenFormatWrites)
     ASSERT_EQ(OpenCt(), 0);
     AddSinglePoint(LumivaneTest::AddLandmarkAt(Manager(), 1, 2, 3));
     AddSinglePoint(LumivaneTest::AddLandmarkAt(Manager(), -4, 5.5f, 6));
-    for (const int format : {Scan::kLandmarkCsv, Scan::kLandmarkMorphologika, Scan::kLandmarkNtsys, Scan::kLandmarkIdav}) {
+    for (const int format :
+         {Scan::kLandmarkCsv, Scan::kLandmarkMorphologika, Scan::kLandmarkNtsys, Scan::kLandmarkIdav}) {
         SCOPED_TRACE("format " + std::to_string(format));
         Choose(SelectionSet_Scan::LandmarkExportFormat(), format);
         const std::string name = "export" + std::to_string(format) + ".txt";
