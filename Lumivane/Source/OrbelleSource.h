@@ -284,12 +284,11 @@ public:
     // The longest scan label a list shows whole is one character shorter.
     static constexpr int kScanLabelLength = 21;
 
-    // ---- Interim (access114): stand-ins for the primitive names and the chosen primitive class, whose own
-    // issues build them; this block and Lumivane/Source/Interimaccess114.cpp go when those land ----
+    // ---- Interim (access114): stand-ins for the primitive display names, whose own issue builds them; this
+    // block and Lumivane/Source/Interimaccess114.cpp go when those land ----
     bool GetPrimitiveName(std::string& text, int32_t id, bool shortForm,
                           Tessarin::Workflow::SelectionContextState& state);
     bool SetPrimitiveName(const std::string& text, int32_t id, Tessarin::Workflow::SelectionContextState& state);
-    static Tessarin::Type::ClassID GetSelectedPrimitiveClass(Tessarin::Workflow::SelectionContextState& state);
 
     // ---- Drawing and picking (OrbelleSourceRendering.cpp) ----
     // Every entry point draws or picks nothing while the source is busy (the 3-D avatar layer excepted), without
