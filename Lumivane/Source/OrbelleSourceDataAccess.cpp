@@ -33,7 +33,6 @@ namespace {
 
 using Items = std::vector<std::pair<int, std::string>>;
 
-constexpr const char* kCoordinateFormat = "%1.3f";
 constexpr int kCoordinateDecimals = 3;
 
 // The length units a list offers, by code; decimetres, decametres, hectometres, yards and pixels are not.
@@ -53,7 +52,8 @@ std::optional<int> CoordinateAxis(const BaseID& id)
     return std::nullopt;
 }
 
-float& Axis(Tessarin::Tools::Point3D<float>& point, int axis)
+template <typename Point>
+auto& Axis(Point& point, int axis)
 {
     return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
 }
@@ -84,14 +84,13 @@ Kind* FindEditedLandmark(Manager& manager, SelectionContextState& state)
     return dynamic_cast<Kind*>(manager.GetLandmark(point->GetLandmarkIdentifier()));
 }
 
-// "%1.3f" of the value with '.' as the decimal point, whatever the process locale is.
+// The text "%1.3f" makes of the value in the C locale, whatever the process locale is. The longest float takes 39
+// digits before the point.
 std::string FormatCoordinate(float value)
 {
     char text[64];
     const std::to_chars_result written =
         std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, kCoordinateDecimals);
-    if (written.ec != std::errc())
-        return Tessarin::Tools::FormatToString(kCoordinateFormat, double(value));
     return std::string(text, written.ptr);
 }
 
@@ -116,14 +115,16 @@ std::optional<double> ReadLeadingNumber(std::string_view text)
             ++digits;
     if (digits == 0)
         return std::nullopt;
+    // An exponent counts only with its digits: "4e" reads as 4.
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t exponent = i + 1;
-        if (exponent < text.size() && (text[exponent] == '-' || text[exponent] == '+'))
-            ++exponent;
-        if (isDigit(exponent)) {
-            for (i = exponent; isDigit(i); ++i) {
-            }
-        }
+        size_t end = i + 1;
+        if (end < text.size() && (text[end] == '-' || text[end] == '+'))
+            ++end;
+        const size_t exponentDigits = end;
+        while (isDigit(end))
+            ++end;
+        if (end > exponentDigits)
+            i = end;
     }
     double value = 0;
     const std::from_chars_result read = std::from_chars(text.data() + start, text.data() + i, value);
@@ -172,8 +173,7 @@ bool OrbelleSource::Get(SelectionContextState& state, const BaseID& id, std::str
             FindEditedLandmark<const Tessarin::Corlune::Landmark3D>(*manager, state);
         if (landmark == nullptr)
             return false;
-        Tessarin::Tools::Point3D<float> origin = landmark->origin;
-        const double specimen = Axis(origin, *axis);
+        const double specimen = Axis(landmark->origin, *axis);
         value = FormatCoordinate(
             float(Tessarin::Tools::ConvertLength(specimen, SpecimenUnits(state), DisplayUnits(state))));
         return true;
