@@ -142,7 +142,9 @@ TEST_F(DataAccessFixture, CoordinatesAreShownAndTypedInTheDisplayUnits)
 
     LumivaneTest::RecordingListener listener;
     ASSERT_TRUE(source.AttachListener(Datum_OrbelleSource::LandmarkY(), &listener, false).IsTrue());
+    Manager().SetModified(false);
     ASSERT_TRUE(source.Set(workflow, Datum_OrbelleSource::LandmarkY(), "2.5"));
+    EXPECT_TRUE(Manager().IsModified()) << "the move is saved";
     EXPECT_EQ(Position(landmark), Point3D<float>(10, 25, 30));
     const auto* moved = dynamic_cast<const ScanLandmark*>(Manager().GetLandmark(landmark));
     ASSERT_NE(moved, nullptr);
