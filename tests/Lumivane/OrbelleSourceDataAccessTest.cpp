@@ -307,14 +307,20 @@ TEST_F(DataAccessFixture, ReadOnlyAndForeignIdsAreRefused)
     EXPECT_EQ(Field(Datum_Scan::LengthUnits()), "cm");
 }
 
-TEST_F(DataAccessFixture, ARefusedRenameIsStillAnnounced)
+TEST_F(DataAccessFixture, TheNameFieldRenamesTheSelectedPrimitiveAndAlwaysAnnounces)
 {
     ASSERT_EQ(OpenCt(), 0);
-    SelectPrimitive(-1);
+    const int32_t point = AddSinglePoint(LumivaneTest::AddLandmarkAt(Manager(), 1, 2, 3));
     LumivaneTest::RecordingListener listener;
     ASSERT_TRUE(source.AttachListener(Datum_OrbelleSource::LandmarkName(), &listener, false).IsTrue());
-    EXPECT_FALSE(source.Set(workflow, Datum_OrbelleSource::LandmarkName(), "Nasion"));
-    EXPECT_EQ(listener.Ids(), std::vector<std::string>{"Datum_OrbelleSource::LandmarkName"});
+    SelectPrimitive(point);
+    EXPECT_TRUE(source.Set(workflow, Datum_OrbelleSource::LandmarkName(), "Nasion"));
+    EXPECT_EQ(Field(Datum_OrbelleSource::LandmarkName()), "Nasion") << "the short form";
+    SelectPrimitive(-1);
+    EXPECT_FALSE(source.Set(workflow, Datum_OrbelleSource::LandmarkName(), "Inion"));
+    EXPECT_EQ(listener.Ids(), (std::vector<std::string>{"Datum_OrbelleSource::LandmarkName",
+                                                        "Datum_OrbelleSource::LandmarkName"}))
+        << "a refused rename is announced too, so that the field reads the name back";
     EXPECT_EQ(Field(Datum_OrbelleSource::LandmarkName()), std::nullopt);
     source.DetachListener(Datum_OrbelleSource::LandmarkName(), &listener).IsTrue();
 }
@@ -456,9 +462,15 @@ TEST_F(DataAccessFixture, ThePrimitiveListFollowsTheChosenClassOrder)
     length.SetMarks(landmarks[4], landmarks[5]);
     const int32_t secondLength = manager.AddPrimitive(length);
     ASSERT_TRUE(manager.SwapSortedPrimitives(first, third, ClassID_SinglePoint()));
+    // A kind without a display name is left out of every list.
+    const Tessarin::Type::ClassID unnamed("ClassID_Unnamed", __FILE__, __LINE__);
+    ASSERT_NE(manager.AddPrimitive(StandIns::StandInMarks(unnamed, {landmarks[0], landmarks[5]})), -1);
+    auto* named = dynamic_cast<ScanLandmark*>(manager.GetLandmark(landmarks[3]));
+    ASSERT_NE(named, nullptr);
+    named->SetName("Nasion");
 
     // Each under the long display name.
-    const auto named = [&](const std::vector<int32_t>& ids) {
+    const auto longNames = [&](const std::vector<int32_t>& ids) {
         Items items;
         for (const int32_t id : ids) {
             std::string name;
@@ -475,8 +487,14 @@ TEST_F(DataAccessFixture, ThePrimitiveListFollowsTheChosenClassOrder)
     };
     for (const auto& [primitiveClass, ids] : cases) {
         Choose(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), primitiveClass);
-        EXPECT_EQ(List(SelectionSet_LandmarkManager::LandmarkPrimitive()), named(ids)) << "class " << primitiveClass;
+        EXPECT_EQ(List(SelectionSet_LandmarkManager::LandmarkPrimitive()), longNames(ids))
+            << "class " << primitiveClass;
     }
+    Choose(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), 1);
+    const std::optional<Items> points = List(SelectionSet_LandmarkManager::LandmarkPrimitive());
+    ASSERT_TRUE(points.has_value());
+    ASSERT_EQ(points->size(), 3u);
+    EXPECT_EQ((*points)[1], (std::pair<int, std::string>(second, "Point " + std::to_string(second) + "; Nasion")));
 }
 
 TEST_F(DataAccessFixture, SurfacesAreNumberedByTheirPlace)
