@@ -160,6 +160,7 @@ MainWorkflow::~MainWorkflow()
     SaveViewOptionDefaults();
     m_acquisitionWorkflow.reset();
     m_worker.Stop();
+    DetachViews();
 }
 
 void MainWorkflow::SaveViewOptionDefaults()
@@ -437,11 +438,6 @@ Tessarin::UI::ToolbarItems* MainWorkflow::GetToolbar()
     return MainWorkflowBase::GetToolbar();
 }
 
-bool MainWorkflow::BuildLayout(Tessarin::UI::IWindow* parent)
-{
-    return MainWorkflowBase::BuildLayout(parent);
-}
-
 bool MainWorkflow::GetSelectionMenuInformation(const SelectionSet& set, int item, MenuInformation& information)
 {
     return MainWorkflowBase::GetSelectionMenuInformation(set, item, information);
@@ -455,16 +451,6 @@ bool MainWorkflow::GetCommandMenuInformation(const CommandID& id, MenuInformatio
 int MainWorkflow::GetCommandStateHook(const CommandID& id)
 {
     return MainWorkflowBase::GetCommandStateHook(id);
-}
-
-void MainWorkflow::OnCommand(const CommandID& id)
-{
-    MainWorkflowBase::OnCommand(id);
-}
-
-void MainWorkflow::OnAfterCommand(const CommandID& id)
-{
-    MainWorkflowBase::OnAfterCommand(id);
 }
 
 int MainWorkflow::GetSelectionStateHook(const SelectionSet& set, int item, bool* flag)
@@ -638,15 +624,22 @@ void MainWorkflow::SaveAll()
     m_worker.AddWork(Work(nullptr, Work::kSaveAll, nullptr, false));
 }
 
-void MainWorkflow::QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting)
+bool MainWorkflow::AcceptIsosurfaceRequest(bool throttled)
 {
     const int32_t now = g_clock();
     if (!m_source.HasVolume(*this))
-        return;
+        return false;
     if (throttled &&
         static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastIsoRequestTime) <= kIsoRequestIntervalMilliseconds)
-        return;
+        return false;
     m_lastIsoRequestTime = now;
+    return true;
+}
+
+void MainWorkflow::QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting)
+{
+    if (!AcceptIsosurfaceRequest(throttled))
+        return;
     Work job(this, Work::kExtractIsosurface, m_localDatabase, true);
     job.m_setting = setting;
     m_source.SetIsoHoverValue(isoValue, *this);
@@ -665,11 +658,6 @@ void MainWorkflow::OnDataChange(const BaseID& identifier)
     if (identifier == Datum_ISliceAvatar3D::AvatarPoint() || identifier == Datum_ISliceAvatar3D::AvatarFrame())
         m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
     MainWorkflowBase::OnDataChange(identifier);
-}
-
-void MainWorkflow::OnSetRectangle(const Tessarin::Tools::Box2D<int>& rectangle)
-{
-    MainWorkflowBase::OnSetRectangle(rectangle);
 }
 
 bool MainWorkflow::GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const SelectionSet& set,

@@ -1,0 +1,5 @@
+#include "SliceWindow/SliceWindow.h"
+
+void SliceWindow::SetSource(OrbelleSource*) {}
+
+void SliceWindow::AttachWorkflow(Tessarin::Workflow::IWorkflow*, OrbelleSource*) {}
