@@ -465,7 +465,7 @@ protected:
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
-    // Guards the map's shape and the matrices that cross threads.
+    // Guards the map's shape, the matrices that cross threads and the fused list.
     std::mutex m_fusionTransformsMutex;
     MultipleLandmark3DBehavior m_landmarkBehavior;
     MultiSlicingBehavior m_slicingBehavior;
