@@ -41,7 +41,7 @@ public:
     void SetBlend(float blend) { m_fusionBlend = blend; }
 };
 
-// Keeps every line of every status text.
+// Keeps every line of every status text; with stop set, every report asks the export to stop.
 class FusionProgress : public Tessarin::Tools::ProgressManager {
 public:
     FusionProgress() : ProgressManager(2, false, 1000) {}
@@ -52,9 +52,10 @@ public:
             text += (text.empty() ? "" : " / ") + line;
         texts.push_back(text);
     }
-    bool SetPosition(int32_t) override { return true; }
+    bool SetPosition(int32_t) override { return !stop; }
 
     std::vector<std::string> texts;
+    bool stop = false;
 };
 
 class Fusion : public ::testing::Test {
@@ -343,6 +344,13 @@ TEST_F(Fusion, ACancelWritesNothingAndAFailedWriteLeavesNoProjectFile)
 {
     OpenCopies(2);
     std::string told = Export("");
+    EXPECT_EQ(told.find("Message box"), std::string::npos) << told;
+    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+
+    // Cancelled at its first step, the export still allocates but samples and writes nothing.
+    progress.stop = true;
+    told = Export(out.File("cancelled.tif"));
+    progress.stop = false;
     EXPECT_EQ(told.find("Message box"), std::string::npos) << told;
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 
