@@ -24,6 +24,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Tessarin::Math::Matrix4x4;
@@ -314,23 +315,26 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
         return;
 
     // The list and the matrices are read once, together, under the guard the main thread changes them under.
-    // Scans that were closed, and any without a volume, are left out.
-    std::vector<FusionEntry> entries{{atlas, Tessarin::Math::Identity4x4<float>()}};
+    std::vector<std::pair<int, Matrix4x4<float>>> fusedPlacements;
     {
         std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
         const auto pairs = m_fusionTransforms.find(atlasId);
         for (int fusedId : m_fusedScans) {
-            Scan* fused = FindScan(fusedId);
-            if (fusedId == atlasId || fused == nullptr || fused->GetSection(0) == nullptr)
-                continue;
-            FusionEntry entry{fused, Tessarin::Math::Identity4x4<float>()};
+            Matrix4x4<float> toAtlas = Tessarin::Math::Identity4x4<float>();
             if (pairs != m_fusionTransforms.end()) {
                 const auto stored = pairs->second.find(fusedId);
                 if (stored != pairs->second.end())
-                    entry.toAtlas = stored->second;
+                    toAtlas = stored->second;
             }
-            entries.push_back(entry);
+            fusedPlacements.emplace_back(fusedId, toAtlas);
         }
+    }
+    // Scans that were closed, and any without a volume, are left out.
+    std::vector<FusionEntry> entries{{atlas, Tessarin::Math::Identity4x4<float>()}};
+    for (const auto& [fusedId, toAtlas] : fusedPlacements) {
+        Scan* fused = FindScan(fusedId);
+        if (fusedId != atlasId && fused != nullptr && fused->GetSection(0) != nullptr)
+            entries.push_back({fused, toAtlas});
     }
     if (entries.size() < 2)
         return;
@@ -365,11 +369,11 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
                 scans[e].sections.push_back(&section->GetSampler());
     }
 
+    // A step whose report asks to stop still runs; the steps after it do not.
     progress.Reset(3);
-    bool failed = false;
-    FusionVolume volume;
     bool proceed = progress.SetStatusText("Allocating memory");
-    failed = !AllocateFusionVolume(volume, grid.size);
+    FusionVolume volume;
+    bool failed = !AllocateFusionVolume(volume, grid.size);
     if (!failed && proceed) {
         proceed = progress.SetStatusText("Super Sampling");
         SuperSampleFusion(scans, grid, radius, volume, *progress.GetSubProgressManager());
