@@ -103,6 +103,16 @@ protected:
         ASSERT_TRUE(workflow.Select(set, item, false).IsTrue());
     }
     int Selected(const Tessarin::Type::SelectionSet& set) { return workflow.GetSelection(set); }
+    // The scan ids the list offers.
+    std::vector<int> ListedScans(const Tessarin::Type::SelectionSet& set)
+    {
+        std::vector<std::pair<int, std::string>> items;
+        source.GetSelectionItems(workflow, set, items);
+        std::vector<int> ids;
+        for (const auto& item : items)
+            ids.push_back(item.first);
+        return ids;
+    }
 
     // The export with the dialog's answer queued (a cancel for no path); what the message boxes told standard
     // error.
@@ -169,6 +179,8 @@ TEST_F(Fusion, ScansMoveBetweenTheListsWithAnAnnouncementEachTime)
     EXPECT_EQ(Selected(SelectionSet_OrbelleSource::FusionFused()), 2);
     EXPECT_EQ(listener.Ids(), (std::vector<std::string>{"Datum_OrbelleSource::FusionState"}));
     EXPECT_TRUE(source.CanFusionExport(&workflow));
+    EXPECT_EQ(ListedScans(SelectionSet_OrbelleSource::FusionOpen()), (std::vector<int>{1}));
+    EXPECT_EQ(ListedScans(SelectionSet_OrbelleSource::FusionFused()), (std::vector<int>{2}));
     Select(SelectionSet_OrbelleSource::FusionOpen(), 1);
     source.FusionMoveRight(&workflow);
     EXPECT_EQ(source.CopyFusedScans(), (std::set<int>{1, 2}));
