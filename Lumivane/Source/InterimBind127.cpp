@@ -36,11 +36,3 @@ void OrbelleSource::OnKeyDown(Tessarin::Workflow::IWorkflow* workflow, int key, 
         workflow->UnSelectAll(set, true, true).IsTrue();
     ClearLandmarkSelection(workflow);
 }
-
-void OrbelleSource::BrowseLandmarkExportFilename(Tessarin::Workflow::IWorkflow*) {}
-
-void OrbelleSource::BrowseSurfaceExportFilename(Tessarin::Workflow::IWorkflow*) {}
-
-void OrbelleSource::FusionMoveLeft(Tessarin::Workflow::IWorkflow*) {}
-
-void OrbelleSource::FusionMoveRight(Tessarin::Workflow::IWorkflow*) {}

@@ -592,7 +592,7 @@ public:
     // Turns the selected patch's corners one step, left (true) or right; announces nothing.
     void RotatePrimitive(bool left, Tessarin::Workflow::SelectionContextState& state);
 
-    // ---- Interim for the main screen's commands: deleting, renaming, keys, export file names, fusion moves ----
+    // ---- Interim for the main screen's commands: deleting, renaming and keys ----
     void DeleteLandmark(int landmark, Tessarin::Workflow::IWorkflow* workflow);
     void DeletePrimitive(int primitive, Tessarin::Workflow::IWorkflow* workflow);
     void SetNameLandmark(int landmark, const std::string& name, Tessarin::Workflow::SelectionContextState& state);
@@ -600,10 +600,6 @@ public:
     void SetNamePrimitive(Tessarin::Workflow::SelectionContextState& state, const std::string& name);
     void GetNamePrimitive(std::string& text, int primitive, Tessarin::Workflow::SelectionContextState& state);
     void OnKeyDown(Tessarin::Workflow::IWorkflow* workflow, int key, int modifiers);
-    void BrowseLandmarkExportFilename(Tessarin::Workflow::IWorkflow* workflow);
-    void BrowseSurfaceExportFilename(Tessarin::Workflow::IWorkflow* workflow);
-    void FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow);
-    void FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow);
 
     // ---- Pictures ----
 
