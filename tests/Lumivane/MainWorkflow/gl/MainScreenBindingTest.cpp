@@ -10,6 +10,8 @@
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/ScanLandmark.h"
+#include "Landmark/SinglePoint.h"
 #include "MainWorkflow/InterimBind127.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Platform/Testing.h"
@@ -17,7 +19,10 @@
 #include "Scan/ScanIdentifiers.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "App/IWindow.h"
 #include "Tools/MachineInfo.h"
+#include "Tools/MutexLock.h"
+#include "Tools/StringUtilities.h"
 #include "Tools/Process.h"
 #include "UI/BaseImp.h"
 #include "UI/Dialog.h"
@@ -31,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <queue>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,9 +138,16 @@ protected:
         const int before = Source().GetNumberOfScans();
         Main().SetLocalDatabase(&database);
         Submit(Command_Workflow::OpenPatient());
+        // Loaded once the new scan is selected and the worker has nothing left to do.
         EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
-            return Source().GetNumberOfScans() == before + 1 && Selected(SelectionSet_MainWorkflow::WorkflowProgress()) <= 0;
-        }));
+            auto& queue = Main().GetWorker().GetWorkQueue();
+            Tessarin::Tools::MutexLock lock(&queue, "test");
+            return Source().GetNumberOfScans() == before + 1 && !Source().IsBusy() &&
+                   Selected(SelectionSet_OrbelleSource::SelectedScan()) != -1 &&
+                   static_cast<std::queue<MainWorkflow::Work>&>(queue).empty();
+        })) << Source().GetNumberOfScans() << " " << Source().IsBusy() << " "
+            << Selected(SelectionSet_OrbelleSource::SelectedScan()) << " "
+            << Selected(SelectionSet_MainWorkflow::WorkflowProgress()) << " " << Platform::Testing::LastMessageBox().text;
         return Selected(SelectionSet_OrbelleSource::SelectedScan());
     }
     // Marks the selected scan as changed, as an edit does.
@@ -297,6 +311,263 @@ TEST_F(MainScreen, TheKinectPreviewsMenuTogglesTheBlackBackgroundAndRenderBounds
     }
     const std::vector<std::pair<std::string, int>> expected = {{"Black Background", 3}, {"Render Bounds", 2}};
     EXPECT_EQ(toggles, expected);
+}
+
+
+// A modal step run from the message loop of the dialog that is open when it fires.
+class WhileModal {
+public:
+    explicit WhileModal(std::function<bool()> step) : m_step(std::move(step))
+    {
+        s_running = this;
+        m_timer = SetTimer(nullptr, 0, 20, &WhileModal::Tick);
+    }
+    ~WhileModal()
+    {
+        KillTimer(nullptr, m_timer);
+        s_running = nullptr;
+    }
+    bool done = false;
+
+private:
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (s_running != nullptr && !s_running->done)
+            s_running->done = s_running->m_step();
+    }
+    static inline WhileModal* s_running = nullptr;
+    std::function<bool()> m_step;
+    UINT_PTR m_timer = 0;
+};
+
+TEST_F(MainScreen, ACommandNoRowNamesChangesNothing)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    const int configuration = Selected(SelectionSet_MainWorkflowBase::ActiveConfiguration());
+    const int size = Selected(SelectionSet_LandmarkManager::LandmarkSize());
+    const std::string lastBox = Platform::Testing::LastMessageBox().text;
+    Submit(Command_MainWorkflow::HelpCheckForUpdates());
+    EXPECT_EQ(Selected(SelectionSet_MainWorkflowBase::ActiveConfiguration()), configuration);
+    EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkSize()), size);
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text, lastBox);
+    EXPECT_EQ(MainWorkflow::GetCaptureNaming().counter, 1);
+}
+
+TEST_F(MainScreen, TheLandmarkSizeStepsStayWithinZeroAndTen)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    struct Case {
+        int before;
+        CommandID command;
+        int after;
+    };
+    // The size set falls back to its default step when emptied, so "no size" cannot be shown here.
+    const Case cases[] = {
+        {0, Command_MainWorkflow::DecreaseLandmarkSize(), 0}, {10, Command_MainWorkflow::IncreaseLandmarkSize(), 10},
+        {4, Command_MainWorkflow::IncreaseLandmarkSize(), 5}, {4, Command_MainWorkflow::DecreaseLandmarkSize(), 3},
+        {1, Command_MainWorkflow::DecreaseLandmarkSize(), 0}, {9, Command_MainWorkflow::IncreaseLandmarkSize(), 10},
+    };
+    const SelectionSet sizes = SelectionSet_LandmarkManager::LandmarkSize();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.before) + " " + test.command.GetName());
+        Main().Select(sizes, test.before, true).IsTrue();
+        Submit(test.command);
+        EXPECT_EQ(Selected(sizes), test.after);
+    }
+}
+
+TEST_F(MainScreen, TheEnlargeButtonsKeepTheFamilyAndArrangementAndFocusTheirView)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    const SelectionSet configurations = SelectionSet_MainWorkflowBase::ActiveConfiguration();
+    struct Case {
+        int shown;
+        CommandID command;
+        int selected;
+    };
+    const Case cases[] = {{12, Command_MainWorkflow::ButtonXY(), 12}, {6, Command_MainWorkflow::ButtonXY(), 5},
+                          {19, Command_MainWorkflow::ButtonXY(), 19}, {1, Command_MainWorkflow::ButtonMain(), 0},
+                          {16, Command_MainWorkflow::ButtonZY(), 17}, {0, Command_MainWorkflow::ButtonXZ(), 2}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.shown);
+        Main().Select(configurations, test.shown, true).IsTrue();
+        Platform::Testing::RunUntilIdle();
+        Submit(test.command);
+        Platform::Testing::RunUntilIdle();
+        EXPECT_EQ(Selected(configurations), test.selected);
+        EXPECT_EQ(Main().GetActiveConfiguration(), test.selected);
+    }
+    Main().Select(configurations, 6, true).IsTrue();
+    Platform::Testing::RunUntilIdle();
+    Submit(Command_MainWorkflow::ButtonXY());
+    Platform::Testing::RunUntilIdle();
+    EXPECT_EQ(GetFocus(), Main().m_sliceXY.GetHandle());
+}
+
+TEST_F(MainScreen, APortraitAreaStacksTheViewsALandscapeOneSetsThemSideBySide)
+{
+    EXPECT_EQ(MainWorkflow::GetOrientedConfiguration(2, 600, 1000), 6);
+    EXPECT_EQ(MainWorkflow::GetOrientedConfiguration(6, 1000, 600), 2);
+    EXPECT_EQ(MainWorkflow::GetOrientedConfiguration(2, 1000, 600), 2);
+    EXPECT_EQ(MainWorkflow::GetOrientedConfiguration(6, 800, 800), 6) << "a square keeps it";
+    EXPECT_EQ(MainWorkflow::GetOrientedConfiguration(9, 600, 1000), 9);
+    EXPECT_EQ(MainWorkflow::GetOrientedConfiguration(15, 600, 1000), 19);
+    EXPECT_EQ(MainWorkflow::GetOrientedConfiguration(19, 1000, 600), 15);
+
+    Show();
+    ASSERT_TRUE(shown);
+    Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), 2, true).IsTrue();
+    Main().OnSetRectangle(Tessarin::Tools::Box2D<int>(0, 0, 600, 1000));
+    EXPECT_EQ(Main().GetActiveConfiguration(), 6);
+    EXPECT_EQ(Selected(SelectionSet_MainWorkflowBase::ActiveConfiguration()), 2) << "the set is not touched";
+    Main().OnSetRectangle(Tessarin::Tools::Box2D<int>(0, 0, 1000, 600));
+    EXPECT_EQ(Main().GetActiveConfiguration(), 2);
+}
+
+TEST_F(MainScreen, CapturesProposeTheCounterAfterTheStemOfTheImageSavedLast)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    LumivaneTest::TempFolder elsewhere;
+    auto proposal = [] { return Platform::Testing::LastFileDialog().name; };
+    Platform::Testing::QueueCancelAnswer();
+    Submit(Command_MainWorkflow::CaptureImage3D());
+    EXPECT_EQ(proposal(), "image01");
+    Platform::Testing::QueueFileAnswer({elsewhere.File("femur07.png")});
+    Submit(Command_MainWorkflow::CaptureImageXY());
+    EXPECT_EQ(proposal(), "image02") << "a cancel uses a number";
+    EXPECT_TRUE(std::filesystem::exists(elsewhere.File("femur07.png")));
+    Platform::Testing::QueueFileAnswer({elsewhere.File("2012.png")});
+    Submit(Command_MainWorkflow::CaptureImageXZ());
+    EXPECT_EQ(proposal(), "femur03");
+    EXPECT_EQ(Tessarin::Tools::Folder(Platform::Testing::LastFileDialog().initialDir), Tessarin::Tools::Folder(elsewhere.Text()));
+    Platform::Testing::QueueCancelAnswer();
+    Submit(Command_MainWorkflow::CaptureImageZY());
+    EXPECT_EQ(proposal(), "04") << "after 2012.png the counter alone";
+
+    // A folder that went away since: the dialog starts where it starts by itself.
+    MainWorkflow::GetCaptureNaming().folder = Tessarin::Tools::Folder(elsewhere.Text() + "gone/");
+    Platform::Testing::QueueCancelAnswer();
+    Submit(Command_MainWorkflow::CaptureImage3D());
+    EXPECT_EQ(proposal(), "05");
+    EXPECT_TRUE(Platform::Testing::LastFileDialog().initialDir.empty()) << Platform::Testing::LastFileDialog().initialDir;
+
+    // An image without pixels asks nothing and keeps the counter.
+    Tessarin::UI::IWindow none;
+    const size_t queued = Platform::Testing::QueuedAnswerCount();
+    EXPECT_FALSE(Main().CaptureView(none));
+    EXPECT_EQ(MainWorkflow::GetCaptureNaming().counter, 6);
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), queued);
+}
+
+TEST_F(MainScreen, SystemResourcesShowsTheProcessorsAndTheOpenGLStringsOfTheThreeDView)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    Platform::Testing::QueueButtonAnswer(IDOK);
+    Submit(Command_MainWorkflow::SystemResources());
+    std::string vendor, renderer, version;
+    Main().m_main.GetOpenGLInfo(vendor, renderer, version);
+    ASSERT_FALSE(vendor.empty());
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text,
+              Tessarin::Tools::FormatToString(
+                  "Number of processors: %d\r\n\r\nOpenGL Vendor:\t%s\r\nOpenGL Renderer:\t%s\r\nOpenGL Version:\t%s",
+                  Tessarin::Tools::GetProcessorCount(), vendor.c_str(), renderer.c_str(), version.c_str()));
+}
+
+TEST_F(MainScreen, HelpAboutShowsTheAboutBoxInAFourHundredByThreeHundredDialog)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    RECT window{};
+    WhileModal close([&] {
+        HWND dialog = FindWindowExA(nullptr, nullptr, Tessarin::UI::DialogImp::kClassName, About::GetTitle().c_str());
+        if (dialog == nullptr)
+            return false;
+        GetWindowRect(dialog, &window);
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        return true;
+    });
+    Submit(Command_Workflow::AppWorkflow::HelpAbout());
+    ASSERT_TRUE(close.done);
+    EXPECT_EQ(window.right - window.left, 400);
+    EXPECT_EQ(window.bottom - window.top, 300);
+}
+
+TEST_F(MainScreen, RenamingAsksForTheNameAndRenamesOnlyOnOk)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    ASSERT_NE(LoadSpecimen("DOE^JOHN"), -1);
+    OrbelleLandmarkManager* manager = Source().GetLandmarkManager(Main());
+    ASSERT_NE(manager, nullptr);
+    const int32_t landmark = LumivaneTest::AddLandmarkAt(*manager, 1, 1, 1);
+    SinglePoint point;
+    point.SetMark(0, landmark);
+    const int32_t primitive = manager->AddPrimitive(point);
+    ASSERT_NE(landmark, -1);
+    ASSERT_NE(primitive, -1);
+    ASSERT_NE(dynamic_cast<ScanLandmark*>(manager->GetLandmark3D(landmark)), nullptr);
+    Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), primitive, true).IsTrue();
+    auto name = [&] {
+        auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark3D(landmark));
+        return mark != nullptr ? mark->GetName() : std::string("<none>");
+    };
+
+    struct Case {
+        int key;
+        const char* typed;
+        std::string after;
+    };
+    // Any bytes, and a long name, are stored as typed.
+    const std::string longName(300, 'q');
+    const Case cases[] = {{VK_ESCAPE, "dropped", ""}, {VK_RETURN, "Femur \xc3\xa9 L!", "Femur \xc3\xa9 L!"},
+                          {VK_RETURN, longName.c_str(), longName}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.key);
+        const std::string before = name();
+        WhileModal answer([&] {
+            HWND edit = GetFocus();
+            char className[16] = {};
+            if (edit == nullptr || GetClassNameA(edit, className, sizeof className) == 0 ||
+                std::string(className) != "EDIT")
+                return false;
+            SendMessageA(edit, EM_SETSEL, 0, -1);
+            Platform::Testing::InjectText(test.typed);
+            Platform::Testing::InjectKeyPress(test.key);
+            return true;
+        });
+        Submit(Command_OrbelleSource::SetNamePrimitive());
+        ASSERT_TRUE(answer.done);
+        EXPECT_EQ(name(), test.key == VK_RETURN ? test.after : before);
+    }
+}
+
+TEST_F(MainScreen, OpenSpecimenBeforeTheDatabaseIsHandedOverDoesNothing)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    LumivaneTest::FileSeriesAsPatient(database, files.DicomSeries(3), "DOE^JOHN");
+    host->Choose(0, 0, 0);
+    // The worker stopped, so that a queued job would stay in its queue.
+    Main().GetWorker().Stop();
+    Submit(Command_Workflow::OpenPatient());
+    auto& queue = Main().GetWorker().GetWorkQueue();
+    Tessarin::Tools::MutexLock lock(&queue, "test");
+    EXPECT_TRUE(static_cast<std::queue<MainWorkflow::Work>&>(queue).empty());
+}
+
+TEST_F(MainScreen, ExitFreesEveryScan)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    ASSERT_NE(LoadSpecimen("DOE^JOHN"), -1);
+    ASSERT_NE(LoadSpecimen("ROE^JANE"), -1);
+    Submit(Command_IWindow::OnExit());
+    EXPECT_EQ(Source().GetNumberOfScans(), 0);
 }
 
 }  // namespace
