@@ -19,6 +19,7 @@
 #include "Scan/ScanIdentifiers.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "App/IApp.h"
 #include "App/IWindow.h"
 #include "Tools/MachineInfo.h"
 #include "Tools/MutexLock.h"
@@ -101,6 +102,7 @@ protected:
     {
         MainWorkflowSettings::SetUp();
         Platform::Testing::ClearAnswers();
+        Platform::Testing::ResetInput();
         MainWorkflow::GetCaptureNaming() = MainWorkflow::CaptureNaming();
     }
     void TearDown() override
@@ -175,6 +177,92 @@ bool HasBehavior(Tessarin::UI::IWindow& view, Tessarin::UI::IWindowBehavior* beh
     Tessarin::Tools::MutexLock lock(&list, "test");
     const std::vector<Tessarin::UI::IWindowBehavior*>& behaviors = list;
     return std::find(behaviors.begin(), behaviors.end(), behavior) != behaviors.end();
+}
+
+// A modal step run from the message loop of the dialog that is open when it fires.
+class WhileModal {
+public:
+    explicit WhileModal(std::function<bool()> step) : m_step(std::move(step))
+    {
+        s_running = this;
+        m_timer = SetTimer(nullptr, 0, 20, &WhileModal::Tick);
+    }
+    ~WhileModal()
+    {
+        KillTimer(nullptr, m_timer);
+        s_running = nullptr;
+    }
+    bool done = false;
+
+private:
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (s_running != nullptr && !s_running->done)
+            s_running->done = s_running->m_step();
+    }
+    static inline WhileModal* s_running = nullptr;
+    std::function<bool()> m_step;
+    UINT_PTR m_timer = 0;
+};
+
+TEST_F(MainScreen, RenamingAsksForTheNameAndRenamesOnlyOnOk)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    ASSERT_NE(LoadSpecimen("DOE^JOHN"), -1);
+    OrbelleLandmarkManager* manager = Source().GetLandmarkManager(Main());
+    ASSERT_NE(manager, nullptr);
+    const int32_t landmark = LumivaneTest::AddLandmarkAt(*manager, 1, 1, 1);
+    SinglePoint point;
+    point.SetMark(0, landmark);
+    const int32_t primitive = manager->AddPrimitive(point);
+    ASSERT_NE(landmark, -1);
+    ASSERT_NE(primitive, -1);
+    ASSERT_NE(dynamic_cast<ScanLandmark*>(manager->GetLandmark3D(landmark)), nullptr);
+    Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), primitive, true).IsTrue();
+    auto name = [&] {
+        auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark3D(landmark));
+        return mark != nullptr ? mark->GetName() : std::string("<none>");
+    };
+
+    struct Case {
+        int key;
+        const char* typed;
+        std::string after;
+    };
+    // Any bytes, and a long name, are stored as typed.
+    const std::string longName(300, 'q');
+    const Case cases[] = {{VK_ESCAPE, "dropped", ""}, {VK_RETURN, "Femur \xc3\xa9 L!", "Femur \xc3\xa9 L!"},
+                          {VK_RETURN, longName.c_str(), longName}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.key);
+        const std::string before = name();
+        HWND dialog = nullptr;
+        // The text is typed in one tick and the dialog closed with its button in the next.
+        WhileModal answer([&] {
+            if (dialog != nullptr) {
+                const char* button = test.key == VK_RETURN ? "OK" : "Cancel";
+                SendMessageA(FindWindowExA(dialog, nullptr, "BUTTON", button), BM_CLICK, 0, 0);
+                return true;
+            }
+            HWND edit = GetFocus();
+            char className[16] = {};
+            // The name dialog's edit, titled with the application's name.
+            char title[256] = {};
+            if (edit == nullptr || GetWindowTextA(GetAncestor(edit, GA_ROOT), title, sizeof title) == 0 ||
+                std::string(title) != Tessarin::App::GetApplicationName() ||
+                GetClassNameA(edit, className, sizeof className) == 0 || std::string(className) != "EDIT")
+                return false;
+            SendMessageA(edit, EM_SETSEL, 0, -1);
+            for (const char* c = test.typed; *c != '\0'; ++c)
+                SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 1);
+            dialog = GetAncestor(edit, GA_ROOT);
+            return false;
+        });
+        Submit(Command_OrbelleSource::SetNamePrimitive());
+        ASSERT_TRUE(answer.done);
+        EXPECT_EQ(name(), test.key == VK_RETURN ? test.after : before);
+    }
 }
 
 TEST_F(MainScreen, TheBuildStartsWithPresetOneAndTheFullProgressRangeAndMakesTheAcquisitionScreenOnce)
@@ -314,32 +402,6 @@ TEST_F(MainScreen, TheKinectPreviewsMenuTogglesTheBlackBackgroundAndRenderBounds
 }
 
 
-// A modal step run from the message loop of the dialog that is open when it fires.
-class WhileModal {
-public:
-    explicit WhileModal(std::function<bool()> step) : m_step(std::move(step))
-    {
-        s_running = this;
-        m_timer = SetTimer(nullptr, 0, 20, &WhileModal::Tick);
-    }
-    ~WhileModal()
-    {
-        KillTimer(nullptr, m_timer);
-        s_running = nullptr;
-    }
-    bool done = false;
-
-private:
-    static void Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        if (s_running != nullptr && !s_running->done)
-            s_running->done = s_running->m_step();
-    }
-    static inline WhileModal* s_running = nullptr;
-    std::function<bool()> m_step;
-    UINT_PTR m_timer = 0;
-};
-
 TEST_F(MainScreen, ACommandNoRowNamesChangesNothing)
 {
     Show();
@@ -478,74 +540,6 @@ TEST_F(MainScreen, SystemResourcesShowsTheProcessorsAndTheOpenGLStringsOfTheThre
                   Tessarin::Tools::GetProcessorCount(), vendor.c_str(), renderer.c_str(), version.c_str()));
 }
 
-TEST_F(MainScreen, HelpAboutShowsTheAboutBoxInAFourHundredByThreeHundredDialog)
-{
-    Show();
-    ASSERT_TRUE(shown);
-    RECT window{};
-    WhileModal close([&] {
-        HWND dialog = FindWindowExA(nullptr, nullptr, Tessarin::UI::DialogImp::kClassName, About::GetTitle().c_str());
-        if (dialog == nullptr)
-            return false;
-        GetWindowRect(dialog, &window);
-        PostMessageA(dialog, WM_CLOSE, 0, 0);
-        return true;
-    });
-    Submit(Command_Workflow::AppWorkflow::HelpAbout());
-    ASSERT_TRUE(close.done);
-    EXPECT_EQ(window.right - window.left, 400);
-    EXPECT_EQ(window.bottom - window.top, 300);
-}
-
-TEST_F(MainScreen, RenamingAsksForTheNameAndRenamesOnlyOnOk)
-{
-    Show();
-    ASSERT_TRUE(shown);
-    ASSERT_NE(LoadSpecimen("DOE^JOHN"), -1);
-    OrbelleLandmarkManager* manager = Source().GetLandmarkManager(Main());
-    ASSERT_NE(manager, nullptr);
-    const int32_t landmark = LumivaneTest::AddLandmarkAt(*manager, 1, 1, 1);
-    SinglePoint point;
-    point.SetMark(0, landmark);
-    const int32_t primitive = manager->AddPrimitive(point);
-    ASSERT_NE(landmark, -1);
-    ASSERT_NE(primitive, -1);
-    ASSERT_NE(dynamic_cast<ScanLandmark*>(manager->GetLandmark3D(landmark)), nullptr);
-    Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), primitive, true).IsTrue();
-    auto name = [&] {
-        auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark3D(landmark));
-        return mark != nullptr ? mark->GetName() : std::string("<none>");
-    };
-
-    struct Case {
-        int key;
-        const char* typed;
-        std::string after;
-    };
-    // Any bytes, and a long name, are stored as typed.
-    const std::string longName(300, 'q');
-    const Case cases[] = {{VK_ESCAPE, "dropped", ""}, {VK_RETURN, "Femur \xc3\xa9 L!", "Femur \xc3\xa9 L!"},
-                          {VK_RETURN, longName.c_str(), longName}};
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.key);
-        const std::string before = name();
-        WhileModal answer([&] {
-            HWND edit = GetFocus();
-            char className[16] = {};
-            if (edit == nullptr || GetClassNameA(edit, className, sizeof className) == 0 ||
-                std::string(className) != "EDIT")
-                return false;
-            SendMessageA(edit, EM_SETSEL, 0, -1);
-            Platform::Testing::InjectText(test.typed);
-            Platform::Testing::InjectKeyPress(test.key);
-            return true;
-        });
-        Submit(Command_OrbelleSource::SetNamePrimitive());
-        ASSERT_TRUE(answer.done);
-        EXPECT_EQ(name(), test.key == VK_RETURN ? test.after : before);
-    }
-}
-
 TEST_F(MainScreen, OpenSpecimenBeforeTheDatabaseIsHandedOverDoesNothing)
 {
     Show();
@@ -568,6 +562,25 @@ TEST_F(MainScreen, ExitFreesEveryScan)
     ASSERT_NE(LoadSpecimen("ROE^JANE"), -1);
     Submit(Command_IWindow::OnExit());
     EXPECT_EQ(Source().GetNumberOfScans(), 0);
+}
+
+TEST_F(MainScreen, HelpAboutShowsTheAboutBoxInAFourHundredByThreeHundredDialog)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    RECT window{};
+    WhileModal close([&] {
+        HWND dialog = FindWindowExA(nullptr, nullptr, Tessarin::UI::DialogImp::kClassName, About::GetTitle().c_str());
+        if (dialog == nullptr)
+            return false;
+        GetWindowRect(dialog, &window);
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        return true;
+    });
+    Submit(Command_Workflow::AppWorkflow::HelpAbout());
+    ASSERT_TRUE(close.done);
+    EXPECT_EQ(window.right - window.left, 400);
+    EXPECT_EQ(window.bottom - window.top, 300);
 }
 
 }  // namespace
