@@ -412,6 +412,13 @@ public:
     // The selected scan, used after the lock is released; null while busy.
     Scan* GetScan(Tessarin::Workflow::SelectionContextState& state);
 
+    // ---- Keys of the views ----
+    // The slice views' and the 3-D view's key handling: Shift down and up bracket the entry of a curve, and
+    // every key of a slice view is offered with the window's key mask and the view's plane kind.
+    void ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    void ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    void OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t keyMask, int32_t plane);
+
     // ---- Pictures ----
 
     Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)
