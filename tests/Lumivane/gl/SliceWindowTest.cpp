@@ -480,6 +480,19 @@ TEST_F(SliceViewAttached, SelectionChangesRedrawOnlyAShownView)
     EXPECT_EQ(view.redraws.load(), redraws) << "the 3-D view's set alone";
 }
 
+TEST_F(SliceViewAttached, TheLogoAndStatusLineAreasComeFromTheBundlesMain3DLayout)
+{
+    view.OnSetRectangle(Tessarin::UI::IWindow::Rectangle(0, 0, 800, 600));
+    const Box2D<float> line = view.GetBottomLineArea(), logo = view.GetLogoArea();
+    EXPECT_NEAR(line.GetY() + line.GetHeight(), 600, 0.5f) << "along the bottom";
+    EXPECT_NEAR(line.GetWidth(), 800, 0.5f);
+    EXPECT_GT(logo.GetWidth(), 0);
+    EXPECT_LT(logo.GetY(), 20) << "a top corner";
+
+    SliceWindow bare(2);
+    EXPECT_EQ(bare.GetLogoArea().GetWidth(), 0) << "nothing laid out yet";
+}
+
 // ---- Picking ----
 
 TEST_F(SliceViewAttached, APickInAHiddenViewOrWhileBusyReturnsAtOnceWithoutResults)
@@ -655,10 +668,8 @@ TEST_F(SliceViewShown, TheOverlaysAppearOnlyWhileTheLayoutEnlargesTheView)
         }
 }
 
-TEST_F(SliceViewShown, BeforeASpecimenIsOpenTheViewIsWhiteOrBlackWithoutOverlay)
+TEST_F(SliceViewShown, BeforeASpecimenIsOpenAndOnTheLandmarksAndExportTabsOnlyTheBackgroundIsShown)
 {
-    // The start-up screen: no scan, the normal layout, the Specimen tab.
-    workflow.SelectScan(-1);
     auto others = [&](COLORREF colour) {
         const Platform::Testing::Image image = Capture();
         const int width = view.GetClientRectangle().size.x, height = view.GetClientRectangle().size.y;
@@ -669,15 +680,22 @@ TEST_F(SliceViewShown, BeforeASpecimenIsOpenTheViewIsWhiteOrBlackWithoutOverlay)
                 n += image.At(x, y) != colour ? 1 : 0;
         return n;
     };
-    for (int tab : {0, 2}) {
-        SelectTab(tab);
+    // The start-up screen (no scan, the Specimen tab), the Volume tab without a scan, then the scan's Landmarks
+    // and Export tabs; all in the normal layout.
+    const struct {
+        int scan, tab;
+    } cases[] = {{-1, 0}, {-1, 2}, {0, 4}, {0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("scan " + std::to_string(c.scan) + ", tab " + std::to_string(c.tab));
+        workflow.SelectScan(c.scan);
+        SelectTab(c.tab);
         SetOption(SliceWindow::kOptionBlackBackground, false);
         Redraw();
-        EXPECT_EQ(others(RGB(255, 255, 255)), 0) << "white, tab " << tab;
+        EXPECT_EQ(others(RGB(255, 255, 255)), 0) << "white";
         EXPECT_TRUE(view.Overlays().empty());
         SetOption(SliceWindow::kOptionBlackBackground, true);
         Redraw();
-        EXPECT_EQ(others(RGB(0, 0, 0)), 0) << "black, tab " << tab;
+        EXPECT_EQ(others(RGB(0, 0, 0)), 0) << "black";
     }
 }
 
