@@ -208,7 +208,8 @@ protected:
         ASSERT_TRUE(application.opened);
         workflow.CreateSelectionSet(SelectionSet_MainWorkflowBase::ActiveConfiguration(), true, 0, true, true).IsTrue();
         source = std::make_unique<OrbelleSource>();
-        source->AttachWindows(&workflow, &view, nullptr, nullptr, nullptr);
+        if (attachBehaviors)
+            source->AttachWindows(&workflow, &view, nullptr, nullptr, nullptr);
         view.SetSource(source.get());
         view.AttachWorkflow(&workflow, source.get());
         ASSERT_EQ(workflow.OpenSpecimen(*source, files.DicomSeries(3), true), 0);
@@ -235,6 +236,9 @@ protected:
         ASSERT_EQ(workflow.IsSelected(SelectionSet_ViewOptions::ViewOptions(), option).IsTrue(), on);
     }
     MultiSlicingBehavior& Slicing() { return source->GetSlicingBehavior(); }
+
+    // The source's slicing and landmark behaviours join the workflow and the view, as the main workflow has it.
+    bool attachBehaviors = true;
 
     LumivaneTest::SampleBundleApplication application;
     LumivaneTest::SpecimenFiles files;
@@ -792,7 +796,17 @@ TEST_F(SliceViewShown, ANewSliceFrameRebuildsTheCameraAndKeepsThePanAndZoom)
     EXPECT_NEAR(keptView[13], 2.0 * rebuilt[13] - 0.1, 1e-5);
 }
 
-TEST_F(SliceViewShown, AfterTheSourceIsDroppedTheViewDrawsOnlyItsBackgroundAndIgnoresInput)
+// The view alone with the source, whose behaviours stay out of the window: the window lives on after the source.
+class SliceViewOutlivingSource : public SliceViewShown {
+protected:
+    void SetUp() override
+    {
+        attachBehaviors = false;
+        SliceViewShown::SetUp();
+    }
+};
+
+TEST_F(SliceViewOutlivingSource, AfterTheSourceIsDroppedTheViewDrawsOnlyItsBackgroundAndIgnoresInput)
 {
     SelectTab(2);
     Choose(SelectionSet_MainWorkflowBase::ActiveConfiguration(), 1);
