@@ -739,6 +739,39 @@ TEST_F(SliceViewShown, TheEnlargedViewFillsItsGreyBandsAndDrawsItsLetters)
     EXPECT_FALSE(near(Capture().At(edge + 2, edge + 2), grey)) << "no band while the view is small";
 }
 
+TEST_F(SliceViewShown, ARightClickOnTheWindowShowsTheViewMenuUnlessTheMouseWasDragged)
+{
+    SelectTab(2);
+    Redraw();
+    POINT centre{kWidth / 2, kHeight / 2};
+    ASSERT_TRUE(ClientToScreen(view.GetHandle(), &centre));
+    for (int heldMoves : {2, 3}) {
+        SCOPED_TRACE(heldMoves);
+        // Each round is a click of its own, not the second half of a double click.
+        Platform::Testing::ResetInput();
+        Platform::Testing::InjectMouseMove(centre);
+        Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Right, true, centre);
+        for (int i = 1; i <= heldMoves; ++i)
+            Platform::Testing::InjectMouseMove(POINT{centre.x + i, centre.y});
+        Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Right, false,
+                                             POINT{centre.x + heldMoves, centre.y});
+        if (heldMoves < SliceWindow::kDragMoves) {
+            std::vector<Tessarin::UI::IMenu*> shown;
+            ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+                for (Tessarin::UI::IMenu* menu : view.TakePopups())
+                    shown.push_back(menu);
+                return !shown.empty();
+            }));
+            EXPECT_EQ(shown, std::vector<Tessarin::UI::IMenu*>{&view.GetViewMenu()});
+        } else {
+            Platform::Testing::RunUntilIdle();
+            EXPECT_EQ(view.GetMoveCount(), heldMoves);
+            EXPECT_TRUE(view.TakePopups().empty()) << "a drag";
+        }
+    }
+    Platform::Testing::ResetInput();
+}
+
 TEST(SliceViewLetters, TheDefaultOrientationNamesEachBandAndTheSizeFollowsTheShorterSide)
 {
     const Tessarin::Medical::AnatomicalOrientation orientation;
