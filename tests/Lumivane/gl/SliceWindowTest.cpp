@@ -497,6 +497,25 @@ TEST_F(SliceViewAttached, TheLogoAndStatusLineAreasComeFromTheBundlesMain3DLayou
     EXPECT_EQ(bare.GetLogoArea().GetWidth(), 0) << "nothing laid out yet";
 }
 
+TEST_F(SliceViewAttached, ShiftInTheViewBracketsTheEntryOfACurveAndOtherKeysDoNot)
+{
+    Choose(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    view.OnKeyDown('A');
+    EXPECT_FALSE(source->IsShiftKeyDown());
+    view.OnKeyDown(SliceWindow::kShiftKey);
+    EXPECT_TRUE(source->IsShiftKeyDown()) << "curve entry started";
+    view.OnKeyUp('A');
+    EXPECT_TRUE(source->IsShiftKeyDown());
+    view.OnKeyUp(SliceWindow::kShiftKey);
+    EXPECT_FALSE(source->IsShiftKeyDown()) << "curve entry ended";
+
+    RecordingSliceWindow unattached(1);
+    unattached.SetSource(source.get());
+    unattached.OnKeyDown(SliceWindow::kShiftKey);
+    EXPECT_FALSE(source->IsShiftKeyDown()) << "no workflow";
+    unattached.SetSource(nullptr);
+}
+
 // ---- Picking ----
 
 TEST_F(SliceViewAttached, APickInAHiddenViewOrWhileBusyReturnsAtOnceWithoutResults)
