@@ -23,7 +23,6 @@
 #include "Medical/Trackballs.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tools/Frame3D.h"
-#include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/UnitsOfMeasure.h"
 #include "Workflow/IWorkflow.h"

@@ -7,7 +7,6 @@
 #include "Tools/Box3D.h"
 #include "Tools/ColorRgba.h"
 #include "Tools/Point3D.h"
-#include "Tools/ProtectWithMutex.h"
 #include "Tools/Vector2D.h"
 #include "UI/IGL3D.h"
 #include "UI/Menu.h"

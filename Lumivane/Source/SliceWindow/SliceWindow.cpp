@@ -22,7 +22,6 @@
 #include "Medical/MedicalBehaviors.h"
 #include "Medical/Trackballs.h"
 #include "Medical/WindowWidthLevel.h"
-#include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/IWorkflow.h"
 

@@ -6,8 +6,6 @@
 #include "Tools/Box2D.h"
 #include "Tools/ColorRgba.h"
 #include "Tools/Frame3D.h"
-#include "Tools/ProtectWithMutex.h"
-#include "Tools/Vector2D.h"
 #include "UI/IGL3D.h"
 #include "UI/Menu.h"
 
