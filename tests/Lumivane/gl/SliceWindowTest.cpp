@@ -791,6 +791,89 @@ TEST_F(SliceViewShown, ARightClickOnTheWindowShowsTheViewMenuUnlessTheMouseWasDr
     Platform::Testing::ResetInput();
 }
 
+// The three views of the loaded CT side by side in one window, as the main screen holds them.
+class ThreeSliceViews : public ::testing::Test {
+protected:
+    static constexpr int kSide = 200;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(application.opened);
+        workflow.CreateSelectionSet(SelectionSet_MainWorkflowBase::ActiveConfiguration(), true, 0, true, true).IsTrue();
+        source.AttachWindows(&workflow, &views[0], &views[1], &views[2], nullptr);
+        ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3), true), 0);
+        source.AttachAvatars();
+        ASSERT_TRUE(parent.ShowModeless(nullptr, "Slices", nullptr,
+                                        Tessarin::UI::IWindow::Point(3 * (kSide + 10) + 40, kSide + 80),
+                                        Tessarin::UI::IWindow::Point(20, 20)));
+        for (int kind = 0; kind < 3; ++kind) {
+            RecordingSliceWindow& view = views[kind];
+            view.SetSource(&source);
+            view.AttachWorkflow(&workflow, &source);
+            ASSERT_TRUE(view.CreateWindowImp(&workflow, &parent, Tessarin::UI::IGLWindow::kClientEdge));
+            view.SetPosition(Tessarin::UI::IWindow::Rectangle(kind * (kSide + 10), 0, kSide, kSide));
+            view.Show(true);
+            view.FitToData();
+        }
+        workflow.Select(SelectionSet_MainWorkflow::Tab(), 2, false).IsTrue();
+    }
+    void TearDown() override
+    {
+        parent.Destroy();
+        for (RecordingSliceWindow& view : views)
+            view.SetSource(nullptr);
+        Platform::Testing::RunUntilIdle();
+    }
+    void RedrawAll()
+    {
+        int seen[3];
+        for (int kind = 0; kind < 3; ++kind) {
+            seen[kind] = views[kind].frames.load();
+            views[kind].RequestRedraw(nullptr);
+        }
+        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+            bool done = true;
+            for (int kind = 0; kind < 3; ++kind) {
+                views[kind].Invalidate();
+                done = done && views[kind].frames.load() >= seen[kind] + 3;
+            }
+            return done;
+        }));
+    }
+
+    LumivaneTest::SampleBundleApplication application;
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    Tessarin::UI::Dialog parent;
+    RecordingSliceWindow views[3] = {RecordingSliceWindow(0), RecordingSliceWindow(1), RecordingSliceWindow(2)};
+};
+
+TEST_F(ThreeSliceViews, EachViewShowsItsSliceAndOnlyTheEnlargedOneItsOverlay)
+{
+    for (int configuration : {0, 1, 2, 3, 5, 6, 7}) {
+        workflow.Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), configuration, false).IsTrue();
+        RedrawAll();
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE("configuration " + std::to_string(configuration) + ", kind " + std::to_string(kind));
+            EXPECT_EQ(views[kind].Scene(), (std::vector<Layer>{Layer::Slice, Layer::Landmarks, Layer::Avatars}));
+            const bool enlarged = configuration == kind + 1 || configuration == kind + 5;
+            EXPECT_EQ(views[kind].Overlays().empty(), !enlarged);
+        }
+    }
+    // Every view shows a grey picture of its own slice on the white background.
+    for (int kind = 0; kind < 3; ++kind) {
+        const Platform::Testing::Image image = Platform::Testing::CaptureWindow(views[kind].GetHandle());
+        int grey = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const COLORREF p = image.At(x, y);
+                grey += GetRValue(p) > 40 && GetRValue(p) < 215 && GetRValue(p) == GetGValue(p) ? 1 : 0;
+            }
+        EXPECT_GT(grey, kSide * kSide / 10) << kind;
+    }
+}
+
 TEST(SliceViewLetters, TheDefaultOrientationNamesEachBandAndTheSizeFollowsTheShorterSide)
 {
     const Tessarin::Medical::AnatomicalOrientation orientation;
