@@ -601,6 +601,10 @@ public:
     void GetNamePrimitive(std::string& text, int primitive, Tessarin::Workflow::SelectionContextState& state);
     void OnKeyDown(Tessarin::Workflow::IWorkflow* workflow, int key, int modifiers);
 
+    // ---- Keys of the slice views ----
+    // Every key of a slice view, with the window's key mask and the view's plane kind.
+    void OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t keyMask, int32_t plane);
+
     // ---- Pictures ----
 
     Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)

@@ -2,10 +2,7 @@
 
 #include "Type/BaseID.h"
 
-// Interim for the main screen's commands: the views' reset, capture and isosurface commands.
-TESSARIN_COMMAND(MainWorkflow, ResetXYView, "Reset Axial View", "Reset the Axial view to its default state")
-TESSARIN_COMMAND(MainWorkflow, ResetXZView, "Reset Coronal View", "Reset the Coronal view to its default state")
-TESSARIN_COMMAND(MainWorkflow, ResetZYView, "Reset Sagittal View", "Reset the Sagittal view to its default state")
+// Interim for the main screen's commands: the views' capture and isosurface commands.
 TESSARIN_COMMAND(MainWorkflow, CaptureImage3D, "Capture Image (3D)", "Capture an image of the 3D window")
 TESSARIN_COMMAND(MainWorkflow, CaptureImageXY, "Capture Image (Axial)", "Capture an image of the Axial window")
 TESSARIN_COMMAND(MainWorkflow, CaptureImageXZ, "Capture Image (Coronal)", "Capture an image of the Coronal window")

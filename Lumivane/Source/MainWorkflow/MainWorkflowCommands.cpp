@@ -130,9 +130,6 @@ void MainWorkflow::OnCommand(const CommandID& id)
                                    {Command_MainWorkflow::ButtonXZ(), &m_sliceXZ, 2},
                                    {Command_MainWorkflow::ButtonZY(), &m_sliceZY, 3},
                                    {Command_MainWorkflow::ButtonMain(), &m_main, 0}};
-    const ViewCommand resets[] = {{Command_MainWorkflow::ResetXYView(), &m_sliceXY, 0},
-                                  {Command_MainWorkflow::ResetXZView(), &m_sliceXZ, 0},
-                                  {Command_MainWorkflow::ResetZYView(), &m_sliceZY, 0}};
     const ViewCommand captures[] = {{Command_MainWorkflow::CaptureImage3D(), &m_main, 0},
                                     {Command_MainWorkflow::CaptureImageXY(), &m_sliceXY, 0},
                                     {Command_MainWorkflow::CaptureImageXZ(), &m_sliceXZ, 0},
@@ -207,13 +204,8 @@ void MainWorkflow::OnCommand(const CommandID& id)
         m_main.ResetContext(false);
         return;
     }
-    for (const ViewCommand& reset : resets)
-        if (id == reset.command) {
-            ResetSlicePlanes(true);
-            reset.view->ResetContext(false);
-            m_source.ResetDefaultWidthAndLevel(this);
-            return;
-        }
+    if (ResetSliceView(id))
+        return;
     if (id == Command_OrbelleSource::FusionMoveLeft()) {
         m_source.FusionMoveLeft(this);
         return;

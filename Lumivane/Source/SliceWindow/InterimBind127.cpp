@@ -1,5 +1,0 @@
-#include "SliceWindow/SliceWindow.h"
-
-void SliceWindow::SetSource(OrbelleSource*) {}
-
-void SliceWindow::AttachWorkflow(Tessarin::Workflow::IWorkflow*, OrbelleSource*) {}
