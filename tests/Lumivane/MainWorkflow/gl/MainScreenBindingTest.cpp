@@ -564,6 +564,93 @@ TEST_F(MainScreen, ExitFreesEveryScan)
     EXPECT_EQ(Source().GetNumberOfScans(), 0);
 }
 
+
+TEST_F(MainScreen, ClosingTheSpecimenAsksFirstAndSavesOrDropsItsChangesAsAnswered)
+{
+    struct Case {
+        const char* name;
+        bool changed;
+        int answer;
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"changed, Cancel", true, IDCANCEL, false, false}, {"changed, No", true, IDNO, true, false},
+        {"changed, Yes", true, IDYES, true, true},         {"unchanged, No", false, IDNO, false, false},
+        {"unchanged, Cancel", false, IDCANCEL, false, false}, {"unchanged, Yes", false, IDYES, true, false},
+    };
+    Show();
+    ASSERT_TRUE(shown);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const int scan = LoadSpecimen(std::string("P^") + std::to_string(patients));
+        ASSERT_NE(scan, -1);
+        const std::string project = Source().GetScan(Main())->GetProjectPath().GetFullPath();
+        std::filesystem::remove(project);
+        if (test.changed)
+            Change();
+        Main().Select(SelectionSet_LandmarkManager::Landmark(), 0, false).IsTrue();
+        Platform::Testing::QueueButtonAnswer(test.answer);
+        Submit(Command_OrbelleSource::CloseSpecimen());
+        EXPECT_EQ(Platform::Testing::LastMessageBox().text,
+                  test.changed ? "Save current changes?" : "Close the current scan?");
+        EXPECT_EQ(Selected(SelectionSet_LandmarkManager::Landmark()), -1) << "the selections are cleared first";
+        EXPECT_EQ(Source().GetNumberOfScans(), test.closed ? 0 : 1);
+        EXPECT_EQ(std::filesystem::exists(project), test.saved);
+        if (!test.closed)
+            Source().FreeMemory();
+    }
+
+    // Without a scan the question still comes, and nothing is deleted.
+    Platform::Testing::QueueButtonAnswer(IDYES);
+    Submit(Command_OrbelleSource::CloseSpecimen());
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text, "Close the current scan?");
+    EXPECT_EQ(Source().GetNumberOfScans(), 0);
+}
+
+TEST_F(MainScreen, AScanWhoseSaveFailsIsNotClosedNorIsTheApplicationLeft)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    // A scan with no project file to write.
+    const int scan = Source().AddNewScan();
+    Main().Select(SelectionSet_OrbelleSource::SelectedScan(), scan, true).IsTrue();
+    Change();
+    Platform::Testing::QueueButtonAnswer(IDYES);
+    Submit(Command_OrbelleSource::CloseSpecimen());
+    EXPECT_EQ(Source().GetNumberOfScans(), 1);
+    Platform::Testing::QueueButtonAnswer(IDYES);
+    EXPECT_FALSE(Main().QuerySaveBeforeExit()) << "the changes of a failed save are not given up";
+    EXPECT_EQ(Source().GetNumberOfScans(), 1);
+}
+
+TEST_F(MainScreen, TheQuestionBeforeExitKeepsRunningOnCancelAndSavesEveryScanOnYes)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(Main().QuerySaveBeforeExit()) << "nothing to save, nothing asked";
+    ASSERT_NE(LoadSpecimen("DOE^JOHN"), -1);
+    const std::string first = Source().GetScan(Main())->GetProjectPath().GetFullPath();
+    Change();
+    ASSERT_NE(LoadSpecimen("ROE^JANE"), -1);
+    const std::string second = Source().GetScan(Main())->GetProjectPath().GetFullPath();
+    Change();
+    for (const std::string& project : {first, second})
+        std::filesystem::remove(project);
+
+    Platform::Testing::QueueButtonAnswer(IDCANCEL);
+    EXPECT_FALSE(Main().QuerySaveBeforeExit());
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text, "Save current changes?");
+    Platform::Testing::QueueButtonAnswer(IDNO);
+    EXPECT_TRUE(Main().QuerySaveBeforeExit());
+    EXPECT_FALSE(std::filesystem::exists(first));
+    Platform::Testing::QueueButtonAnswer(IDYES);
+    EXPECT_TRUE(Main().QuerySaveBeforeExit());
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_FALSE(Source().IsDirty(Main()));
+}
+
 TEST_F(MainScreen, HelpAboutShowsTheAboutBoxInAFourHundredByThreeHundredDialog)
 {
     Show();
