@@ -412,6 +412,19 @@ public:
     // The selected scan, used after the lock is released; null while busy.
     Scan* GetScan(Tessarin::Workflow::SelectionContextState& state);
 
+    // ---- What the main screen's commands may do (OrbelleSourceCommandState.cpp) ----
+
+    // Whether the selected primitive class keeps a sorted list that the move commands reorder: 1 single points,
+    // 2 curves, 3 patches. Busy or not; takes no lock.
+    bool CanMoveSortedPrimitive(Tessarin::Workflow::SelectionContextState& state) const;
+
+    // ---- Interim (InterimState128.cpp): the editing and fusion queries the main screen votes with ----
+    bool CanUnpin(Tessarin::Workflow::SelectionContextState& state);
+    bool IsMissing(Tessarin::Workflow::IWorkflow* workflow);
+    bool IsCurveSelected(Tessarin::Workflow::SelectionContextState& state);
+    bool IsPatchSelected(Tessarin::Workflow::SelectionContextState& state);
+    bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow);
+
     // ---- Pictures ----
 
     Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)

@@ -26,3 +26,8 @@ TESSARIN_SELECTION_SET(OrbelleSource, FusionType)
 
 // The commands of the data source. A scan tab's close button submits CloseSpecimen.
 TESSARIN_COMMAND(OrbelleSource, CloseSpecimen, "Close Specimen", "Close Specimen")
+
+// ---- The commands of the views' menu over a primitive ----
+TESSARIN_COMMAND(OrbelleSource, SetNamePrimitive, "Rename Primitive", "Rename Primitive")
+TESSARIN_COMMAND(OrbelleSource, ToggleMissing, "Toggle missing data", "Toggle missing data")
+TESSARIN_COMMAND(OrbelleSource, DeletePrimitive, "Delete Primitive", "Delete Primitive")

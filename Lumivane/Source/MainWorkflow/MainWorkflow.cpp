@@ -27,7 +27,6 @@
 using Tessarin::Type::BaseID;
 using Tessarin::Type::CommandID;
 using Tessarin::Type::SelectionSet;
-using Tessarin::Workflow::MenuInformation;
 
 namespace {
 
@@ -442,21 +441,6 @@ bool MainWorkflow::BuildLayout(Tessarin::UI::IWindow* parent)
     return MainWorkflowBase::BuildLayout(parent);
 }
 
-bool MainWorkflow::GetSelectionMenuInformation(const SelectionSet& set, int item, MenuInformation& information)
-{
-    return MainWorkflowBase::GetSelectionMenuInformation(set, item, information);
-}
-
-bool MainWorkflow::GetCommandMenuInformation(const CommandID& id, MenuInformation& information)
-{
-    return MainWorkflowBase::GetCommandMenuInformation(id, information);
-}
-
-int MainWorkflow::GetCommandStateHook(const CommandID& id)
-{
-    return MainWorkflowBase::GetCommandStateHook(id);
-}
-
 void MainWorkflow::OnCommand(const CommandID& id)
 {
     MainWorkflowBase::OnCommand(id);
@@ -465,11 +449,6 @@ void MainWorkflow::OnCommand(const CommandID& id)
 void MainWorkflow::OnAfterCommand(const CommandID& id)
 {
     MainWorkflowBase::OnAfterCommand(id);
-}
-
-int MainWorkflow::GetSelectionStateHook(const SelectionSet& set, int item, bool* flag)
-{
-    return MainWorkflowBase::GetSelectionStateHook(set, item, flag);
 }
 
 void MainWorkflow::ApplySelection(const SelectionSet& set, int item)

@@ -212,6 +212,12 @@ public:
     using ClockFunction = int32_t (*)();
     static ClockFunction SetClock(ClockFunction clock);
 
+    // ---- command state, selection state and menu texts (MainWorkflowCommandState.cpp, MainWorkflowMenuTexts.cpp) ----
+    // Whether the scan selected in the state has a surface or, asked only when not, a volume: false while the
+    // source is busy and without a selected scan. The votes on commands and selection items, and the specimen's
+    // length-unit texts, are decided with it.
+    static bool HasVolumeOrSurface(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state);
+
     // ---- the secondary interfaces ----
     void OnDataChange(const Tessarin::Type::BaseID& identifier) override;
     void OnSetRectangle(const Tessarin::Tools::Box2D<int>& rectangle) override;
