@@ -412,17 +412,36 @@ public:
     // The selected scan, used after the lock is released; null while busy.
     Scan* GetScan(Tessarin::Workflow::SelectionContextState& state);
 
+    // ---- Landmark placing, new primitives, missing data and pinning (OrbelleSourceLandmarks.cpp) ----
+    // Each works on the selected scan's landmark manager under the scans-map read lock named after it; without
+    // a scan, a manager or the selection it needs it does nothing or answers false.
+
+    // Whether the selected primitive is a curve, respectively a patch; busy or not.
+    bool IsCurveSelected(Tessarin::Workflow::SelectionContextState& state);
+    bool IsPatchSelected(Tessarin::Workflow::SelectionContextState& state);
+    // Clears the landmark selection, then the red, white, blue and green slots (selection, focus and hover).
+    static void ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow);
+    // The class of the editing panel's chosen primitive class, 1 single points to 6 planes; an empty id for any
+    // other item. Takes no lock.
+    static Tessarin::Type::ClassID GetSelectedPrimitiveClass(Tessarin::Workflow::SelectionContextState& state);
+    // The missing-data box for the current selection: on the "Landmarks" tab the selected single point's own
+    // landmark, curve or patch as the chosen class says; otherwise (and for the other classes) the selected
+    // landmark.
+    bool IsMissing(Tessarin::Workflow::SelectionContextState& state);
+    // Ticks the missing-data box (item 1) when a landmark of the selected primitive is missing, clears it (-1)
+    // otherwise, with no caller so that the change does not come back as an edit.
+    void UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow);
+    // Whether the selected landmark is a free control point of the selected patch that no other primitive
+    // uses; false while busy.
+    bool CanUnpin(Tessarin::Workflow::SelectionContextState& state);
+
     // ---- What the main screen's commands may do (OrbelleSourceCommandState.cpp) ----
 
     // Whether the selected primitive class keeps a sorted list that the move commands reorder: 1 single points,
     // 2 curves, 3 patches. Busy or not; takes no lock.
     bool CanMoveSortedPrimitive(Tessarin::Workflow::SelectionContextState& state) const;
 
-    // ---- Interim (InterimState128.cpp): the editing and fusion queries the main screen votes with ----
-    bool CanUnpin(Tessarin::Workflow::SelectionContextState& state);
-    bool IsMissing(Tessarin::Workflow::IWorkflow* workflow);
-    bool IsCurveSelected(Tessarin::Workflow::SelectionContextState& state);
-    bool IsPatchSelected(Tessarin::Workflow::SelectionContextState& state);
+    // ---- Interim (InterimState128.cpp): the fusion query the main screen votes with ----
     bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow);
 
     // ---- Pictures ----

@@ -363,7 +363,7 @@ int SelectionMissingData(MainWorkflow& workflow, const SelectionSet&, int, bool*
     if (!AnySelected(workflow, SelectionSet_LandmarkManager::LandmarkPrimitive()))
         return kDisabled;
     if (flag != nullptr)
-        *flag = workflow.GetSource().IsMissing(&workflow);
+        *flag = workflow.GetSource().IsMissing(workflow);
     return kEnabled;
 }
 
