@@ -56,13 +56,6 @@ bool InRange(int item, int first, int last)
     return item >= first && item <= last;
 }
 
-// A menu builder that adds nothing: the menu is emptied and nothing was built.
-bool BuildEmptyMenu(Tessarin::UI::Menu& menu)
-{
-    menu.Clear();
-    return false;
-}
-
 // A throttled isosurface request is taken only this long after the last one taken.
 constexpr uint32_t kIsoRequestIntervalMilliseconds = 2000;
 
@@ -426,16 +419,6 @@ void MainWorkflow::UpdatePrimitiveSelectionCache()
     LandmarkSelectionCache::Instance().UpdatePrimitives(*this);
 }
 
-Tessarin::UI::Menu* MainWorkflow::GetMenu()
-{
-    return MainWorkflowBase::GetMenu();
-}
-
-Tessarin::UI::ToolbarItems* MainWorkflow::GetToolbar()
-{
-    return MainWorkflowBase::GetToolbar();
-}
-
 bool MainWorkflow::BuildLayout(Tessarin::UI::IWindow* parent)
 {
     return MainWorkflowBase::BuildLayout(parent);
@@ -559,52 +542,6 @@ Tessarin::Workflow::IWorkflow* MainWorkflow::GetAcquisitionWorkflow()
 bool MainWorkflow::ResetSlicePlanes(bool apply)
 {
     return m_source.ResetSliceAvatar(this, apply);
-}
-
-bool MainWorkflow::BuildMenuBar()
-{
-    return BuildEmptyMenu(m_menu);
-}
-
-bool MainWorkflow::BuildWindowMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildFileMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildEditMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildViewMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildSpecimenMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildResetMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildHelpMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildToolbar()
-{
-    m_toolbarItems.clear();
-    return false;
 }
 
 void MainWorkflow::Save()

@@ -22,6 +22,7 @@
 using Tessarin::Type::CommandID;
 using Tessarin::Type::SelectionSet;
 using Tessarin::Workflow::SelectionContextState;
+namespace LM = SelectionSet_OrbelleLandmarkManager;
 
 namespace {
 
@@ -34,11 +35,6 @@ constexpr int kEditLandmarksTool = 4;
 // Landmark size steps: the smallest and largest that can still shrink, respectively grow.
 constexpr int kSmallestShrinkableSize = 2;
 constexpr int kLargestGrowableSize = 8;
-// Of the view options: "Show Volume", "Use Lighting", "Show Surface", "Use Natural Color".
-constexpr int kShowVolume = 101;
-constexpr int kUseLighting = 102;
-constexpr int kShowSurface = 103;
-constexpr int kUseNaturalColor = 109;
 // Tabs: 0 "Specimen", 1 "Kinect Scan", 2 "Volume", 3 "Surface", 6 "Fusion".
 constexpr int kSpecimenTab = 0;
 constexpr int kKinectTab = 1;
@@ -144,15 +140,12 @@ int VoteWithPicks(MainWorkflow& workflow, std::initializer_list<SelectionSet> co
 
 int VoteWithRedAndWhite(MainWorkflow& workflow)
 {
-    return VoteWithPicks(workflow,
-                     {SelectionSet_OrbelleLandmarkManager::LandmarkRed(), SelectionSet_OrbelleLandmarkManager::LandmarkWhite()});
+    return VoteWithPicks(workflow, {LM::LandmarkRed(), LM::LandmarkWhite()});
 }
 
 int VoteWithRedWhiteAndBlue(MainWorkflow& workflow)
 {
-    return VoteWithPicks(workflow,
-                     {SelectionSet_OrbelleLandmarkManager::LandmarkRed(), SelectionSet_OrbelleLandmarkManager::LandmarkWhite(),
-                      SelectionSet_OrbelleLandmarkManager::LandmarkBlue()});
+    return VoteWithPicks(workflow, {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue()});
 }
 
 int VoteSplitPrimitives(MainWorkflow& workflow)
@@ -305,23 +298,23 @@ int ViewOptionVote(MainWorkflow& workflow, int item)
 {
     OrbelleSource& source = workflow.GetSource();
     switch (item) {
-    case kShowVolume:
+    case MainWorkflow::kShowVolumeOption:
         return EnabledWhen(source.HasVolume(workflow));
-    case kShowSurface:
+    case MainWorkflow::kShowSurfaceOption:
         return EnabledWhen(MainWorkflow::HasVolumeOrSurface(source, workflow));
-    case kUseLighting:
-        return EnabledWhen(IsItemSelected(workflow, SelectionSet_ViewOptions::ViewOptions(), kShowVolume));
-    case kUseNaturalColor:
+    case MainWorkflow::kUseLightingOption:
+        return EnabledWhen(
+            IsItemSelected(workflow, SelectionSet_ViewOptions::ViewOptions(), MainWorkflow::kShowVolumeOption));
+    case MainWorkflow::kNaturalColorOption:
         return EnabledWhen(source.HasNaturalColor(workflow));
-    // The bounding box, the black background and the landmark, label, arrow, anonymity and other-surface options.
-    case 2:
-    case 3:
-    case 105:
-    case 106:
-    case 107:
-    case 108:
-    case 110:
-    case 111:
+    case MainWorkflow::kBoundingBoxOption:
+    case MainWorkflow::kBlackBackgroundOption:
+    case MainWorkflow::kLandmarkPointsOption:
+    case MainWorkflow::kSemiLandmarkPointsOption:
+    case MainWorkflow::kSemiLandmarkLabelsOption:
+    case MainWorkflow::kDirectionArrowsOption:
+    case MainWorkflow::kAnonymousOption:
+    case MainWorkflow::kOtherSurfacesOption:
         return EnabledWhen(MainWorkflow::HasVolumeOrSurface(source, workflow));
     default:
         return kEnabled;
@@ -381,8 +374,9 @@ int SelectionAllowDuplicates(MainWorkflow& workflow, const SelectionSet& set, in
 
 int SelectionOpacity(MainWorkflow& workflow, const SelectionSet&, int, bool*)
 {
-    return EnabledWhen(workflow.GetSource().HasSurface(workflow) &&
-                       IsItemSelected(workflow, SelectionSet_ViewOptions::ViewOptions(), kShowSurface));
+    const bool surfaceShown =
+        IsItemSelected(workflow, SelectionSet_ViewOptions::ViewOptions(), MainWorkflow::kShowSurfaceOption);
+    return EnabledWhen(workflow.GetSource().HasSurface(workflow) && surfaceShown);
 }
 
 // The specimen's own length unit can be chosen only for a specimen that has a surface and no volume.

@@ -68,8 +68,9 @@ protected:
         Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
         host = std::make_unique<MainWorkflowHost>();
         Main().CreateSelectionSets(&Main(), Tessarin::Type::BaseID());
-        for (const auto& set : {SelectionSet_LocalDatabase::PatientList(), SelectionSet_LocalDatabase::PatientStudyList(),
-                                SelectionSet_LocalDatabase::PatientSeriesList()})
+        for (const auto& set :
+             {SelectionSet_LocalDatabase::PatientList(), SelectionSet_LocalDatabase::PatientStudyList(),
+              SelectionSet_LocalDatabase::PatientSeriesList()})
             host->CreateSelectionSet(set, true, -1, false, false).IsTrue();
         // The landmark panel's and the scan's sets, as the landmark managers and scans create them.
         OrbelleLandmarkManager::CreateSelectionSets(*host, Tessarin::Type::CallerID());
@@ -637,14 +638,17 @@ TEST_F(MainScreenState, CommandTextsReplaceTheIdentifiersOwn)
 {
     const std::pair<CommandID, TextRow> rows[] = {
         {MW::AddLength(), {0, "Add length", "Add a length primitive between the two selected points"}},
-        {MW::AddAngle(), {0, "Add angle", "Add an angle primitive between the three selected points (or two selected planes)"}},
+        {MW::AddAngle(),
+         {0, "Add angle", "Add an angle primitive between the three selected points (or two selected planes)"}},
         {MW::AddPlane(), {0, "Add plane", "Add a plane primitive defined by the three (or four) selected points"}},
-        {MW::CombineLandmarks(), {0, "Combine Landmarks", "Combine Red and White landmarks to the Red mark's position"}},
+        {MW::CombineLandmarks(),
+         {0, "Combine Landmarks", "Combine Red and White landmarks to the Red mark's position"}},
         {MW::SplitPrimitives(), {0, "Split Primitives", "Split primitives sharing a landmark"}},
         {MW::DecreaseLandmarkSize(), {0, "Decrease Landmark Size", "Decrease Landmark Size"}},
         {MW::IncreaseLandmarkSize(), {0, "Increase Landmark Size", "Increase Landmark Size"}},
         {MW::UnPinLandmark(),
-         {0, "Unpin Patch Control Point", "Unpin the selected patch control point so it can be determined automatically"}},
+         {0, "Unpin Patch Control Point",
+          "Unpin the selected patch control point so it can be determined automatically"}},
     };
     for (const auto& [id, texts] : rows) {
         MenuInformation information = Prepared();
