@@ -435,10 +435,49 @@ public:
     // uses; false while busy.
     bool CanUnpin(Tessarin::Workflow::SelectionContextState& state);
 
+    // ---- Primitive names, editing fields, sorted lists and landmark structure (OrbelleSourcePrimitives.cpp) ----
+    // Each works on the selected scan under the scans-map read lock named after it; none reports anything.
+
+    // The display name of a primitive of the selected scan: the long form ("Point 3; N (missing)", "Curve 5: "
+    // and the length text, ...) replaces the text; the short form of single points, curves and patches appends
+    // the landmark's name or the annotation to it. False, the text as it was, for -1 (no lock is taken), an
+    // unknown id, no scan or manager, a single point without a ScanLandmark and other kinds of primitive.
+    bool GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm,
+                          Tessarin::Workflow::SelectionContextState& state);
+    // A single point's landmark takes the name (modified, nobody told); any other primitive puts it through
+    // its annotation. False for an unknown id, no scan or manager, or a single point without a ScanLandmark.
+    bool SetPrimitiveName(const std::string& text, int32_t identifier, Tessarin::Workflow::SelectionContextState& state);
+
+    // The missing-data box, then the selected curve's density into DensityX, or the selected patch's two into
+    // DensityX and DensityY; other kinds leave both sets as they are.
+    void UpdatePrimitiveToUI(Tessarin::Workflow::IWorkflow* workflow);
+    // DensityX (and DensityY for a patch) to the selected curve or patch; then every primitive is recomputed,
+    // whatever the kind of the selected one. A set without a density (below 1) leaves that density as it is.
+    void UpdateUIToPrimitive(Tessarin::Workflow::SelectionContextState& state);
+    // One place in the list of the class shown (PrimitiveClass 1 to 3). A move marks the landmark manager
+    // modified, so that the new order is saved; the primitives keep their flags. False when nothing moved.
+    bool MoveSortedPrimitiveUp(Tessarin::Workflow::IWorkflow* workflow);
+    bool MoveSortedPrimitiveDown(Tessarin::Workflow::IWorkflow* workflow);
+    // Whether the class shown in the lists (1 single points, 2 curves, 3 patches) keeps a sorted list.
+    static bool IsSortedPrimitiveClassSelected(Tessarin::Workflow::SelectionContextState& state);
+    // Every single point, curve and patch on the white landmark moves onto the red one, which is pinned; the
+    // white landmark goes, with the lengths, angles and planes on it. The colour slots are emptied. Busy
+    // meanwhile; false, nothing changed, while busy, with an empty slot, red equal to white or nothing on white.
+    bool CombineLandmarks(Tessarin::Workflow::IWorkflow* workflow);
+    // Of the single points, curves and patches on the selected landmark the first keeps it; each later one gets
+    // a pinned copy with its surface id, moved a further 5 landmark sizes along its ray. Lengths, angles and
+    // planes keep it. The landmark is pinned and the colour slots are emptied. Busy meanwhile; false while busy,
+    // without a landmark or when nothing uses it.
+    bool SplitPrimitives(Tessarin::Workflow::IWorkflow* workflow);
+    // Reverses the selected curve or patch; the primitive channel is announced whatever was selected.
+    void Flip(Tessarin::Workflow::SelectionContextState& state);
+    // Turns the selected patch's corners one step, left (true) or right; announces nothing.
+    void RotatePrimitive(bool left, Tessarin::Workflow::SelectionContextState& state);
+
     // ---- What the main screen's commands may do (OrbelleSourceCommandState.cpp) ----
 
-    // Whether the selected primitive class keeps a sorted list that the move commands reorder: 1 single points,
-    // 2 curves, 3 patches. Busy or not; takes no lock.
+    // Whether the move commands can reorder a sorted list: the class shown keeps one (1 single points, 2 curves,
+    // 3 patches). Busy or not; takes no lock.
     bool CanMoveSortedPrimitive(Tessarin::Workflow::SelectionContextState& state) const;
 
     // ---- Interim (InterimState128.cpp): the fusion query the main screen votes with ----
