@@ -610,3 +610,28 @@ TEST_F(MainScreenState, TheSpecimensOwnUnitCarriesItsSizeOnlyWhileItCanBeShown)
     OrbelleSource::BusyScope busy(Source());
     EXPECT_EQ(texts(2), shortMillimetres) << "busy";
 }
+
+TEST(MainScreenWithoutItsSets, EveryQueryGivesItsUnavailableAnswer)
+{
+    MainWorkflow workflow;
+    const std::pair<CommandID, int> commands[] = {
+        {OS::ToggleMissing(), 2},        {OS::DeleteLandmark(), 2},    {OS::FusionExport(), 2},
+        {OS::MoveUpSortedPrimitive(), 0}, {MW::CombineLandmarks(), 2}, {MW::SplitPrimitives(), 2},
+        {MW::UnPinLandmark(), 2},        {MW::FlipPrimitive(), 2},     {MW::DecreaseLandmarkSize(), 2},
+        {OS::CloseSpecimen(), 2},        {App::FileSave(), 2},         {Command_Workflow::OpenPatient(), 1},
+    };
+    for (const auto& [id, vote] : commands)
+        EXPECT_EQ(workflow.GetCommandState(id), vote) << id.GetName();
+
+    bool flag = true;
+    EXPECT_EQ(workflow.GetSelectionState(LM::MissingData(), 1, &flag), 2);
+    EXPECT_TRUE(flag) << "left alone";
+    EXPECT_EQ(workflow.GetSelectionState(SelectionSet_ViewOptions::ViewOptions(), 102, &flag), 2);
+    EXPECT_FALSE(flag) << "a set that does not exist holds nothing";
+    EXPECT_EQ(workflow.GetSelectionState(SelectionSet_MainWorkflow::Tab(), 0, &flag), 1);
+    EXPECT_EQ(workflow.GetSelectionState(SelectionSet_MainWorkflow::Tab(), 99, &flag), 2);
+
+    MenuInformation information;
+    EXPECT_TRUE(workflow.GetSelectionMenuInformation(SelectionSet_Scan::LengthUnits(), 2, information));
+    EXPECT_EQ(information.label, "Millimeters (mm)");
+}
