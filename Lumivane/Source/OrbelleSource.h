@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace Tessarin::Corlune {
+class LandmarkPrimitive;
 class RenderingCompanion;
 }
 namespace Tessarin::GL {
@@ -83,6 +84,31 @@ public:
         OrbelleSource* GetSource() const { return m_source; }
         void SetWorkflow(Tessarin::Workflow::IWorkflow* workflow) { m_workflow = workflow; }
         Tessarin::Workflow::IWorkflow* GetWorkflow() const { return m_workflow; }
+
+        // Nothing is dragged on the "Landmarks" tab.
+        bool WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
+        // Every move while Shift is down, so that the to-be-added landmark follows the mouse.
+        bool WantsHover(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
+        // The dragged landmark is pinned: the user placed it.
+        void OnDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
+                    bool& redraw) override;
+        // The to-be-added landmark takes the ray and its curve follows.
+        void OnHover(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
+                     bool& redraw) override;
+        // The manager cached by the use bracket; null outside one.
+        Tessarin::Corlune::LandmarkManager* GetLandmarkManager(
+            Tessarin::Workflow::SelectionContextState* state) override;
+        // Nothing is added in edit mode 4, "Edit Landmarks".
+        bool CanAddLandmark(Tessarin::Workflow::SelectionContext* selection, int32_t flags) override;
+        // Caches the selected scan's manager and holds it read-locked until the end of the use.
+        void OnBeginUseOfLandmarkManagerPointer(Tessarin::Workflow::SelectionContextState* state) override;
+        void OnEndUseOfLandmarkManagerPointer(Tessarin::Workflow::SelectionContextState* state) override;
+        // The new landmark lies on the selected surface and becomes what the edit mode makes: a single point
+        // (1), a point of the curve being entered or a new curve (2), a patch around it, after which the mode
+        // is 4 (3).
+        void OnLandmarkAdded(Tessarin::Workflow::SelectionContext* selection,
+                             Tessarin::Corlune::RenderingCompanion* companion, int32_t landmark,
+                             int32_t flags) override;
 
     protected:
         // Set only while the behaviour uses the manager, which it then holds read-locked under the handle.
@@ -434,6 +460,45 @@ public:
     // Whether the selected landmark is a free control point of the selected patch that no other primitive
     // uses; false while busy.
     bool CanUnpin(Tessarin::Workflow::SelectionContextState& state);
+    // Makes the selected landmark a free point again: automatic, not pinned, with an all-zero ray that its patch
+    // replaces at the next update; announces the landmark, then the primitive. False while busy, or without a
+    // selected ScanLandmark. It does not ask CanUnpin.
+    bool Unpin(Tessarin::Workflow::SelectionContextState& state);
+
+    // New primitives from the colour slots, handed to the manager; then the landmark selection and the slots
+    // are emptied and the new primitive is selected. False, with nothing changed, while busy, when a slot the
+    // kind needs is empty or when the manager refuses the primitive. A length between red and white in the
+    // preferred display units; an angle at white between red and blue, or with green between the lines
+    // red-white and blue-green; a plane through red, white, blue and green when set.
+    bool AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    bool AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    bool AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow);
+
+    // After the landmark selection changed: the slice planes cross at the selected landmark (with a slicing
+    // behaviour), and unless a landmark is being collected the smallest primitive using it is selected, or the
+    // primitive selection cleared when none uses it.
+    void OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing);
+    // After a landmark moved, the slice planes follow the selected landmark; nothing is announced.
+    void UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing);
+    // Chooses the panel's primitive class (1 to 6) after the selected primitive's kind; any other kind, or no
+    // selected primitive, changes nothing.
+    void OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow);
+    // Flips the missing flag of every landmark of the selected primitive and shows the new state in the box.
+    void ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow);
+    // The box's state to every landmark of the selected primitive; the main workflow calls it only for a change
+    // made by the panel.
+    void UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow);
+
+    // Curve entry in edit mode 2, "Add Curve". With Shift down a landmark follows the mouse (the to-be-added
+    // landmark, the only item of SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded) at the moving end of
+    // the curve; the clicks add points just before it; releasing Shift removes it again. Pressing Shift with a
+    // curve and one of its end landmarks selected goes on at that end. A repeated key-down changes nothing.
+    void ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    void ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    bool IsShiftKeyDown() const { return m_shiftKeyDown; }
+    // An existing landmark picked during curve entry goes in next to the moving end; false when the selected
+    // primitive is no curve, already holds it, or the to-be-added landmark is at neither end.
+    bool AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark);
 
     // ---- Primitive names, editing fields, sorted lists and landmark structure (OrbelleSourcePrimitives.cpp) ----
     // Each works on the selected scan under the scans-map read lock named after it; none reports anything.
@@ -496,6 +561,10 @@ protected:
     Scan* FindScan(int scanId) const;
     // The picture at the bundle path into the renderer; left empty when it cannot be read.
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
+    // Files the primitive with the selected scan's manager under the scans-map lock named who, then empties the
+    // landmark selection and the colour slots and selects it; false, with nothing changed, when it is not filed.
+    bool AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow,
+                               const Tessarin::Corlune::LandmarkPrimitive& primitive, const char* who);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
     // Guards the map's shape and the matrices that cross threads.
@@ -513,4 +582,6 @@ protected:
     int m_nextScanId = 0;
     // The map's size, kept beside it under the write lock so that it can be read without one.
     std::atomic<int> m_numberOfScans{0};
+    // True while Shift is held for curve entry; the key handlers run on the main thread only.
+    bool m_shiftKeyDown = false;
 };

@@ -12,6 +12,7 @@
 #include "Landmark/SinglePoint.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "Scan/Scan.h"
+#include "ViewOptions/ViewOptionsIdentifiers.h"
 
 #include "Corlune/AnglePrimitive.h"
 #include "Corlune/LandmarkIdentifiers.h"
@@ -169,4 +170,199 @@ bool OrbelleSource::CanUnpin(SelectionContextState& state)
         return false;
     const Patch* patch = PrimitiveAs<Patch>(manager, primitive);
     return patch != nullptr && patch->IsFreeControlPoint(landmark);
+}
+
+bool OrbelleSource::Unpin(SelectionContextState& state)
+{
+    if (IsBusy())
+        return false;
+    const int landmark = SelectedLandmark(state);
+    ReaderLock lock(&m_scans, "OrbelleSource::Unpin");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    ScanLandmark* point = manager == nullptr ? nullptr : ScanLandmarkOf(*manager, landmark);
+    if (point == nullptr)
+        return false;
+    point->ClearCharacteristic(ScanLandmark::Pinned);
+    point->SetCharacteristic(ScanLandmark::Unpinned);
+    point->SetRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(0, 0, 0),
+                                                Tessarin::Tools::Vector3D<float>(0, 0, 0)));
+    UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
+    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    return true;
+}
+
+// ---- New primitives from the colour slots ----
+
+namespace {
+
+struct ColourSlots {
+    // False without a workflow, or when red, white or (with needsBlue) blue holds nothing.
+    bool Read(Tessarin::Workflow::IWorkflow* workflow, bool needsBlue)
+    {
+        if (workflow == nullptr)
+            return false;
+        red = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkRed());
+        white = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkWhite());
+        blue = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkBlue());
+        green = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkGreen());
+        return red != -1 && white != -1 && (!needsBlue || blue != -1);
+    }
+
+    int red = -1;
+    int white = -1;
+    int blue = -1;
+    int green = -1;
+};
+
+}  // namespace
+
+bool OrbelleSource::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow, const LandmarkPrimitive& primitive,
+                                          const char* who)
+{
+    ReaderLock lock(&m_scans, who);
+    OrbelleLandmarkManager* manager = GetLandmarkManager(workflow);
+    if (manager == nullptr)
+        return false;
+    const int32_t added = manager->AddPrimitive(primitive);
+    if (added == -1)
+        return false;
+    ClearLandmarkSelection(&workflow);
+    workflow.Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), added, true).IsTrue();
+    return true;
+}
+
+bool OrbelleSource::AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+{
+    ColourSlots slots;
+    if (IsBusy() || !slots.Read(workflow, false))
+        return false;
+    Tessarin::Corlune::LengthPrimitive length;
+    length.SetMarks(slots.red, slots.white);
+    Tessarin::Corlune::LengthTheme theme;
+    const int units = workflow->GetSelection(SelectionSet_ViewOptions::PreferredLengthUnits());
+    if (units != -1)
+        theme.preferredUnits = units;
+    length.SetTheme(theme);
+    return AddPrimitiveFromSlots(*workflow, length, "OrbelleSource::AddLengthPrimitive");
+}
+
+bool OrbelleSource::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
+{
+    ColourSlots slots;
+    if (IsBusy() || !slots.Read(workflow, true))
+        return false;
+    Tessarin::Corlune::AnglePrimitive angle;
+    // Three landmarks measure the angle at the white one.
+    if (slots.green == -1)
+        angle.SetMarks(slots.red, slots.white, slots.white, slots.blue);
+    else
+        angle.SetMarks(slots.red, slots.white, slots.blue, slots.green);
+    return AddPrimitiveFromSlots(*workflow, angle, "OrbelleSource::AddAnglePrimitive");
+}
+
+bool OrbelleSource::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
+{
+    ColourSlots slots;
+    if (IsBusy() || !slots.Read(workflow, true))
+        return false;
+    Tessarin::Corlune::PlanePrimitive plane;
+    for (int mark : {slots.red, slots.white, slots.blue, slots.green})
+        if (mark != -1)
+            plane.AppendMark(mark);
+    return AddPrimitiveFromSlots(*workflow, plane, "OrbelleSource::AddPlanePrimitive");
+}
+
+// ---- Following the landmark selection ----
+
+void OrbelleSource::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+{
+    if (workflow == nullptr)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::OnChangeLandmark");
+    Scan* scan = GetSelectedScan(*workflow);
+    if (scan == nullptr)
+        return;
+    if (slicing != nullptr)
+        scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
+    OrbelleLandmarkManager* manager = scan->GetOrbelleLandmarkManager();
+    // While landmarks are collected for a new primitive, that primitive stays selected.
+    if (manager == nullptr ||
+        workflow->GetNumberOfSelectedItems(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded()) > 0)
+        return;
+    std::set<int32_t> users;
+    manager->GetPrimitivesUsingLandmark(SelectedLandmark(*workflow), users);
+    if (users.empty())
+        workflow->UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
+    else
+        workflow->Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), *users.begin(), true).IsTrue();
+}
+
+void OrbelleSource::UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+{
+    if (workflow == nullptr || slicing == nullptr)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkDatum");
+    if (Scan* scan = GetSelectedScan(*workflow))
+        scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
+}
+
+void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    const int primitive = SelectedPrimitive(*workflow);
+    if (primitive == -1)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::OnPrimitiveChanged");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkPrimitive* found = manager == nullptr ? nullptr : manager->GetPrimitive(primitive);
+    if (found == nullptr)
+        return;
+    // In the order of the panel's class items, from 1.
+    const std::array<ClassID, 6> classes = {ClassID_SinglePoint(),
+                                            ClassID_Curve(),
+                                            ClassID_Patch(),
+                                            Tessarin::Corlune::ClassID_LengthPrimitive(),
+                                            Tessarin::Corlune::ClassID_AnglePrimitive(),
+                                            Tessarin::Corlune::ClassID_PlanePrimitive()};
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (found->GetClassID() == classes[i]) {
+            workflow->Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), int(i) + 1, true).IsTrue();
+            return;
+        }
+}
+
+// ---- Missing data ----
+
+void OrbelleSource::ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    const int primitive = SelectedPrimitive(*workflow);
+    ReaderLock lock(&m_scans, "OrbelleSource::ToggleLandmarkMissing");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    if (manager == nullptr)
+        return;
+    bool missing = false;
+    if (LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive)) {
+        found->SetLandmarksMissing(!found->IsAnyLandmarkMissing(*manager), *manager);
+        missing = found->IsAnyLandmarkMissing(*manager);
+        UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    }
+    ShowMissing(*workflow, missing);
+}
+
+void OrbelleSource::UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    const bool missing = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::MissingData()) == kMissingTicked;
+    const int primitive = SelectedPrimitive(*workflow);
+    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkMissingFromUI");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    LandmarkPrimitive* found = manager == nullptr || primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
+    if (found == nullptr)
+        return;
+    found->SetLandmarksMissing(missing, *manager);
+    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
 }

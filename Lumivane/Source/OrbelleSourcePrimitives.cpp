@@ -98,25 +98,13 @@ void ReplaceLandmark(LandmarkPrimitive& primitive, int32_t old, int32_t replacem
     }
 }
 
-// The class whose list the screen shows, when it keeps one; an empty id otherwise.
-ClassID SortedClassShown(SelectionContextState& state)
-{
-    const Tessarin::Type::SelectionSet shown = SelectionSet_OrbelleLandmarkManager::PrimitiveClass();
-    if (state.IsSelected(shown, 1).IsTrue())
-        return ClassID_SinglePoint();
-    if (state.IsSelected(shown, 2).IsTrue())
-        return ClassID_Curve();
-    if (state.IsSelected(shown, 3).IsTrue())
-        return ClassID_Patch();
-    return ClassID();
-}
-
 bool MoveSortedPrimitive(OrbelleSource& source, IWorkflow* workflow, const char* lockName,
                          bool (Scan::*move)(int32_t, const ClassID&))
 {
     if (workflow == nullptr)
         return false;
-    const ClassID classId = SortedClassShown(*workflow);
+    // Lengths, angles and planes have no list, so a move of theirs fails in the manager.
+    const ClassID classId = OrbelleSource::GetSelectedPrimitiveClass(*workflow);
     ReaderLock lock(source.GetScansLock(), lockName);
     Scan* scan = source.GetSelectedScan(*workflow);
     if (scan == nullptr)

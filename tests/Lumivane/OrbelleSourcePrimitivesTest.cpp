@@ -523,14 +523,19 @@ TEST_F(OrbelleSourcePrimitives, AMovedOrderComesBackFromTheProjectFile)
 
 TEST_F(OrbelleSourcePrimitives, CombiningMovesEveryUserOfWhiteOntoRed)
 {
-    int32_t red = -1, white = -1, blue = -1;
+    // White is the end of the second curve, a corner of a patch and a single point's landmark.
+    int32_t red = -1, white = -1, blue = -1, point = -1;
     const int32_t first = AddCurve({0, 1});
     const int32_t second = AddCurve({5, 6});
+    const int32_t patch = AddPatch(20);
     OnManager([&](OrbelleLandmarkManager& manager) {
         red = AddLandmarkAt(manager, 2, 1, 0);
         PrimitiveOf<Curve>(manager, first).AppendMark(red);
-        white = AddLandmarkAt(manager, 7, 1, 0);
+        white = CornersOf(PrimitiveOf<Patch>(manager, patch)).front();
         PrimitiveOf<Curve>(manager, second).AppendMark(white);
+        SinglePoint single;
+        single.SetMark(0, white);
+        point = manager.AddPrimitive(single);
         blue = AddLandmarkAt(manager, 9, 9, 0);
     });
     Select(SelectionSet_OrbelleLandmarkManager::LandmarkRed(), red);
@@ -545,6 +550,8 @@ TEST_F(OrbelleSourcePrimitives, CombiningMovesEveryUserOfWhiteOntoRed)
         EXPECT_EQ(PrimitiveOf<Curve>(manager, first).GetMarks().back(), red);
         EXPECT_EQ(PrimitiveOf<Curve>(manager, second).GetMarks().back(), red);
         EXPECT_EQ(PrimitiveOf<Curve>(manager, second).GetNumberOfMarks(), 3);
+        EXPECT_EQ(PrimitiveOf<SinglePoint>(manager, point).GetLandmarkIdentifier(), red);
+        EXPECT_EQ(CornersOf(PrimitiveOf<Patch>(manager, patch)).front(), red);
         EXPECT_EQ(manager.GetLandmark(white), nullptr);
         auto* kept = dynamic_cast<ScanLandmark*>(manager.GetLandmark3D(red));
         ASSERT_NE(kept, nullptr);
