@@ -8,13 +8,13 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Scan/ScanIdentifiers.h"
 
-#include "App/IWindow.h"
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/StandardCommands.h"
 #include "Zephrin/Script.h"
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <unordered_map>

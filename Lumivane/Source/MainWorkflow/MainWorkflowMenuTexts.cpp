@@ -7,6 +7,8 @@
 #include "Tools/StringUtilities.h"
 #include "Tools/UnitsOfMeasure.h"
 
+#include <string>
+
 
 using Tessarin::Type::CommandID;
 using Tessarin::Type::SelectionSet;

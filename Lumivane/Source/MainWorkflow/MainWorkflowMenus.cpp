@@ -8,6 +8,9 @@
 
 #include "App/IApp.h"
 #include "App/IMultipleDocuments.h"
+#include "UI/Menu.h"
+#include "UI/PivraFontSize.h"
+#include "UI/ToolbarItems.h"
 #include "Workflow/StandardCommands.h"
 
 #include <cstdint>
