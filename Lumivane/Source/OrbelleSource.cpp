@@ -462,21 +462,3 @@ std::string OrbelleSource::SanitizeFileName(const std::string& text)
     }
     return cleaned;
 }
-
-// ---- Data access of the main screen ----
-
-bool OrbelleSource::Get(SelectionContextState&, const Tessarin::Type::BaseID&, std::string&)
-{
-    return false;
-}
-
-bool OrbelleSource::Set(SelectionContextState&, const Tessarin::Type::BaseID&, const std::string&)
-{
-    return false;
-}
-
-bool OrbelleSource::GetSelectionItems(SelectionContextState&, const Tessarin::Type::SelectionSet&,
-                                      std::vector<std::pair<int, std::string>>&)
-{
-    return false;
-}
