@@ -1,5 +1,5 @@
-// The main screen's menu bar and toolbar on a window of the library's own class, refreshed as the window refreshes
-// them when the bar opens and the toolbar is told to: greyed, enabled, checked, pressed and relabelled by the
+// The main screen's menu bar and toolbar on a window of the library's own class on the X server, refreshed as the
+// window refreshes them when the bar opens and the toolbar is told to: greyed, enabled, checked, pressed and relabelled by the
 // workflow tree that holds the main workflow, and a chosen tool entry applying its toggle.
 #include "CommandFixture.h"
 #include "MainScreenFixture.h"
