@@ -286,10 +286,28 @@ TEST(MainWorkflowMenus, MenusBuiltBeforeTheFirstToolbarCarryEmptyIconsAndLaterOn
     workflow.BuildToolbar();
     workflow.BuildMenuBar();
     const auto& toolbar = *workflow.GetToolbar();
-    EXPECT_TRUE(SamePicture(EntryAt(menu, 3, edit).icon, toolbar[4].icon)) << "the single-point tool's picture";
-    EXPECT_TRUE(SamePicture(EntryAt(menu, 8, edit).icon, toolbar[9].icon)) << "the length's";
+    // Edit entries and the toolbar entries of the same pictures: the four tools, length, angle, plane, combine
+    // and split.
+    const std::pair<size_t, size_t> edits[] = {{3, 4}, {4, 5}, {5, 6}, {6, 7}, {8, 9}, {9, 10}, {10, 11}, {12, 13},
+                                                {13, 14}};
+    for (const auto& [entry, button] : edits) {
+        EXPECT_TRUE(HasPicture(toolbar[button].icon)) << "button " << button + 1;
+        EXPECT_TRUE(SamePicture(EntryAt(menu, entry, edit).icon, toolbar[button].icon)) << "Edit entry " << entry;
+    }
     EXPECT_FALSE(HasPicture(EntryAt(menu, 14, edit).icon)) << "unpinning has none in the menu";
     EXPECT_TRUE(HasPicture(toolbar[15].icon)) << "but on the toolbar";
+
+    // The view options of the View menu: all but 111 and 110 carry their toolbar pictures.
+    const int32_t view = Submenu(menu, "&View");
+    const std::pair<size_t, int> options[] = {{2, 27}, {3, 28}, {4, -1}, {5, 30}, {6, 31}, {7, 32}, {8, -1}};
+    for (const auto& [entry, button] : options) {
+        const Image2DRgba icon = EntryAt(menu, entry, view).icon;
+        if (button == -1) {
+            EXPECT_FALSE(HasPicture(icon)) << "View entry " << entry;
+        } else {
+            EXPECT_TRUE(SamePicture(icon, toolbar[button].icon)) << "View entry " << entry;
+        }
+    }
 }
 
 // ---- the toolbar ----
