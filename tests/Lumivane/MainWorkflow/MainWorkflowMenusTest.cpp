@@ -3,6 +3,7 @@
 #include "../Support/SampleBundle.h"
 #include "TestBundle.h"
 
+#include "MainWindow/MainWorkflowMenus.h"
 #include "MainWorkflow/InterimState128.h"
 #include "MainWorkflow/MainWorkflow.h"
 #include "Scan/ScanIdentifiers.h"
@@ -308,6 +309,32 @@ TEST(MainWorkflowMenus, MenusBuiltBeforeTheFirstToolbarCarryEmptyIconsAndLaterOn
             EXPECT_TRUE(SamePicture(icon, toolbar[button].icon)) << "View entry " << entry;
         }
     }
+}
+
+TEST(MainWorkflowMenus, TheViewsCaptureSubmenuAndPrimitiveMenu)
+{
+    const std::pair<int, std::string> views[] = {{-1, "Command_MainWorkflow::CaptureImage3D"},
+                                                  {0, "Command_MainWorkflow::CaptureImageXY"},
+                                                  {1, "Command_MainWorkflow::CaptureImageXZ"},
+                                                  {2, "Command_MainWorkflow::CaptureImageZY"},
+                                                  {3, "Command_MainWorkflow::CaptureImage3D"}};
+    for (const auto& [view, command] : views) {
+        Menu menu;
+        menu.AddCommand(0, Command_MainWorkflow::Reset3DView());
+        EXPECT_TRUE(MainWorkflowMenus::AddCaptureSubmenu(menu, view));
+        EXPECT_EQ(Entries(menu), (Lines{"Command_MainWorkflow::Reset3DView", "&Capture>"})) << view;
+        EXPECT_EQ(Entries(menu, Submenu(menu, "&Capture")), Lines{command}) << view;
+    }
+    Menu capture;
+    MainWorkflowMenus::AddCaptureSubmenu(capture, 1);
+    EXPECT_EQ(EntryAt(capture, 0, Submenu(capture, "&Capture")).text, "Capture Image (Coronal)");
+
+    Menu primitive;
+    EXPECT_TRUE(MainWorkflowMenus::AddPrimitiveMenuItems(primitive));
+    EXPECT_EQ(Entries(primitive),
+              (Lines{"Command_OrbelleSource::SetNamePrimitive", "Command_OrbelleSource::ToggleMissing",
+                     "Command_OrbelleSource::DeletePrimitive"}));
+    EXPECT_EQ(EntryAt(primitive, 1).text, "Toggle missing data");
 }
 
 // ---- the toolbar ----
