@@ -424,6 +424,44 @@ public:
     Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
     Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId);
     void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform);
+
+    // ---- Landmark and surface exports (OrbelleSourceExport.cpp), fusion lists and export (OrbelleSourceFusion.cpp) ----
+
+    // What an export tells the user, in a message box with OK.
+    static constexpr const char* kExportCompletedText = "Export completed successfully";
+    static constexpr const char* kExportFailedText = "An error occured while exporting";
+    // Let the user choose the selected scan's landmark (or surface) export file, starting from the last one, and
+    // select the format its extension names. Nothing without a scan or when the dialog is cancelled.
+    void BrowseLandmarkExportFilename(Tessarin::Workflow::IWorkflow* workflow);
+    void BrowseSurfaceExportFilename(Tessarin::Workflow::IWorkflow* workflow);
+    // Ask for a file and let the selected scan write its landmarks (or its selected surface) there in the format
+    // the extension names, else in the selected one; the user is told how it went. False without a scan (no
+    // dialog), when cancelled (nothing shown) or when nothing was written. The format selection is not changed.
+    bool ExportLandmarks(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
+    bool ExportSurface(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
+
+    // One scan's value at a point of the fused grid and its distance to that scan's nearest voxel centre.
+    struct FusionSample {
+        float value;
+        float distance;
+    };
+    // The selected open scan into the fused list, and the selected fused scan back; FusionState is announced.
+    void FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow);
+    void FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow);
+    // Another atlas: the fused list and both lists' selections are emptied and the blend is 0.5 again.
+    void OnFusionAtlasChanged(Tessarin::Workflow::IWorkflow* workflow);
+    // An atlas is chosen and the fused list is not empty.
+    bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow);
+    // Resamples the atlas and every open fused scan onto one grid over the region they share, writes it as a
+    // 16-bit TIFF stack the user names and a project file beside it. Failures are told to the user and leave no
+    // file of theirs behind.
+    void FusionExport(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress);
+    // The samples' mean weighted by closeness to their voxel centres within the radius, truncated toward zero; a
+    // single sample is its own value, none and weights that sum to 0 give 0.
+    static int FusionWeightedMean(const FusionSample* samples, int count, float radius);
+    // The fused list's scan ids, in ascending order, read under the fusion guard.
+    std::set<int> CopyFusedScans();
+
     // ---- Loading, isosurfaces, units and saving ----
 
     // Opens the series chosen in the database's three lists of the workflow as a new, selected scan. True when
@@ -582,7 +620,7 @@ protected:
                                const Tessarin::Corlune::LandmarkPrimitive& primitive, const char* who);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
-    // Guards the map's shape and the matrices that cross threads.
+    // Guards the map's shape, the matrices that cross threads and the fused list.
     std::mutex m_fusionTransformsMutex;
 
     // Data access of the main screen (OrbelleSourceDataAccess.cpp): the preview of the selected export format
