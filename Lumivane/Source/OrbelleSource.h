@@ -598,9 +598,6 @@ public:
     // 3 patches). Busy or not; takes no lock.
     bool CanMoveSortedPrimitive(Tessarin::Workflow::SelectionContextState& state) const;
 
-    // ---- Interim (InterimState128.cpp): the fusion query the main screen votes with ----
-    bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow);
-
     // ---- Pictures ----
 
     Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)

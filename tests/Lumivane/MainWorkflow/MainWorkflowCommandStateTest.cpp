@@ -294,6 +294,19 @@ TEST_F(MainScreenState, SelectionsOfLandmarksPrimitivesAndFusionListsEnableTheir
     EXPECT_EQ(Vote(OS::FusionMoveLeft()), 1);
 }
 
+TEST_F(MainScreenState, TheFusionExportsOnceAScanIsFusedOntoTheAtlas)
+{
+    LoadVolume();
+    Load(files.DicomSeries(4, "second"));
+    Select(SelectionSet_OrbelleSource::FusionAtlas(), 0);
+    EXPECT_EQ(Vote(OS::FusionExport()), 2);
+    Select(SelectionSet_OrbelleSource::FusionOpen(), 1);
+    Source().FusionMoveRight(&Main());
+    EXPECT_EQ(Vote(OS::FusionExport()), 1);
+    OrbelleSource::BusyScope busy(Source());
+    EXPECT_EQ(Vote(OS::FusionExport()), 1) << "no busy test";
+}
+
 TEST_F(MainScreenState, TheSortedListMovesOnlyForClassesThatKeepAList)
 {
     for (int primitiveClass : {1, 2, 3, 4, 5, 6}) {
