@@ -217,6 +217,12 @@ public:
     using ClockFunction = int32_t (*)();
     static ClockFunction SetClock(ClockFunction clock);
 
+    // ---- the slice views' reset commands ----
+    // The steps of Command_MainWorkflow::ResetXYView, ResetXZView and ResetZYView, for the command handler: the
+    // slice planes back on the world axes, the named view's camera rebuilt without the user's pan and zoom, then
+    // the window width and level back to the selected scan's defaults. False, and nothing done, for any other id.
+    bool ResetSliceView(const Tessarin::Type::CommandID& id);
+
     // ---- command state, selection state, menu texts, menus and toolbar (MainWorkflowCommandState.cpp,
     // MainWorkflowMenuTexts.cpp, MainWorkflowMenus.cpp) ----
     // The items of SelectionSet_ViewOptions::ViewOptions; an option is on while its item is selected.

@@ -1,7 +1,6 @@
 // What the main screen enables and checks: the main workflow's votes on commands and on selection items. Both
 // hooks only read, keep no state and take no lock of their own; each query of the data source or the selection
 // context locks for itself.
-#include "MainWorkflow/InterimState128.h"
 #include "MainWorkflow/MainWorkflow.h"
 
 #include "Landmark/OrbelleLandmarkIdentifiers.h"

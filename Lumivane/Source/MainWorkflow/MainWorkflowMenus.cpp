@@ -1,7 +1,6 @@
 // The main screen's menu bar and toolbar, and the toolbar's pictures from the resource bundle. Entries are built
 // with the texts of their commands, or with the texts given here; what they show, whether they are enabled and
 // checked is decided each time the window refreshes them (the command and selection hooks and the menu texts).
-#include "MainWorkflow/InterimState128.h"
 #include "MainWorkflow/MainWorkflow.h"
 
 #include "Scan/ScanIdentifiers.h"

@@ -4,7 +4,6 @@
 #include "MainScreenFixture.h"
 
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
-#include "MainWorkflow/InterimState128.h"
 #include "MainWorkflow/MainWorkflow.h"
 #include "Scan/ScanIdentifiers.h"
 

@@ -4,7 +4,6 @@
 #include "TestBundle.h"
 
 #include "MainWindow/MainWorkflowMenus.h"
-#include "MainWorkflow/InterimState128.h"
 #include "MainWorkflow/MainWorkflow.h"
 #include "Scan/ScanIdentifiers.h"
 
