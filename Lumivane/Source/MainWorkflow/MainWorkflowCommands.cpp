@@ -1,5 +1,4 @@
 // What the main screen does when a command reaches it, when it gets a new area, and before the application exits.
-#include "MainWorkflow/InterimBind127.h"
 #include "MainWorkflow/MainWorkflow.h"
 
 #include "App/IApp.h"

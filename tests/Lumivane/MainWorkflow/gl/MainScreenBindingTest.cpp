@@ -12,7 +12,6 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
-#include "MainWorkflow/InterimBind127.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Platform/Testing.h"
 #include "Scan/Scan.h"
