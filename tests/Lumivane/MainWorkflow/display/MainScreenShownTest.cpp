@@ -126,6 +126,8 @@ TEST_F(MainScreenShown, TheSampleSpecimenFillsTheThreeDViewAndTheSliceViewsInGre
                static_cast<std::queue<MainWorkflow::Work>&>(queue).empty();
     };
     ASSERT_TRUE(LumivaneTest::PumpMessagesUntil(idle));
+    // The "Volume" tab, which the specimen browser's host shows once a specimen is open.
+    main.Select(SelectionSet_MainWorkflow::Tab(), 2, true).IsTrue();
 
     const HWND dialog = m_window.GetHandle();
     const bool black = main.IsSelected(SelectionSet_ViewOptions::ViewOptions(), MainWindow::kOptionBlackBackground).IsTrue();
