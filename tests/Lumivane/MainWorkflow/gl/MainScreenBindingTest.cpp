@@ -553,6 +553,28 @@ TEST_F(MainScreen, OpenSpecimenBeforeTheDatabaseIsHandedOverDoesNothing)
     EXPECT_TRUE(static_cast<std::queue<MainWorkflow::Work>&>(queue).empty());
 }
 
+TEST_F(MainScreen, UndoAndRedoReachTheDataSourcesHistory)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    ASSERT_NE(LoadSpecimen("DOE^JOHN"), -1);
+    OrbelleLandmarkManager* manager = Source().GetLandmarkManager(Main());
+    ASSERT_NE(manager, nullptr);
+    Tessarin::Zephrin::Script* script = Source().GetScript();
+    ASSERT_NE(script, nullptr);
+    manager->BeginEdit("Add Landmark", &Main());
+    const int32_t landmark = LumivaneTest::AddLandmarkAt(*manager, 1, 1, 1);
+    manager->EndEdit(&Main());
+    ASSERT_TRUE(script->CanUndo()) << "the edit is in the source's history";
+
+    Submit(Command_Workflow::AppWorkflow::EditUndo());
+    EXPECT_EQ(manager->GetLandmark3D(landmark), nullptr);
+    EXPECT_TRUE(script->CanDo());
+    Submit(Command_Workflow::AppWorkflow::EditRedo());
+    EXPECT_NE(manager->GetLandmark3D(landmark), nullptr);
+    EXPECT_FALSE(script->CanDo());
+}
+
 TEST_F(MainScreen, ExitFreesEveryScan)
 {
     Show();
