@@ -236,8 +236,11 @@ TEST_F(MainScreen, RenamingAsksForTheNameAndRenamesOnlyOnOk)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.key);
         const std::string before = name();
+        std::string prefill;
+        Source().GetNamePrimitive(prefill, primitive, Main());
         HWND dialog = nullptr;
-        // The text is typed in one tick and the dialog closed with its button in the next.
+        // Once the edit shows the current name, the text is typed in one tick and the dialog closed with its button
+        // in the next.
         WhileModal answer([&] {
             if (dialog != nullptr) {
                 const char* button = test.key == VK_RETURN ? "OK" : "Cancel";
@@ -251,6 +254,10 @@ TEST_F(MainScreen, RenamingAsksForTheNameAndRenamesOnlyOnOk)
             if (edit == nullptr || GetWindowTextA(GetAncestor(edit, GA_ROOT), title, sizeof title) == 0 ||
                 std::string(title) != Tessarin::App::GetApplicationName() ||
                 GetClassNameA(edit, className, sizeof className) == 0 || std::string(className) != "EDIT")
+                return false;
+            char shown[512] = {};
+            GetWindowTextA(edit, shown, sizeof shown);
+            if (prefill != shown)
                 return false;
             SendMessageA(edit, EM_SETSEL, 0, -1);
             for (const char* c = test.typed; *c != '\0'; ++c)
