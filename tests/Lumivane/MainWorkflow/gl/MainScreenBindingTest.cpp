@@ -243,8 +243,11 @@ TEST_F(MainScreen, RenamingAsksForTheNameAndRenamesOnlyOnOk)
         // in the next.
         WhileModal answer([&] {
             if (dialog != nullptr) {
-                const char* button = test.key == VK_RETURN ? "OK" : "Cancel";
-                SendMessageA(FindWindowExA(dialog, nullptr, "BUTTON", button), BM_CLICK, 0, 0);
+                // A click, as the user's: the edit's pending text is committed when the focus leaves it.
+                RECT button{};
+                GetWindowRect(FindWindowExA(dialog, nullptr, "BUTTON", test.key == VK_RETURN ? "OK" : "Cancel"),
+                              &button);
+                Platform::Testing::InjectClick(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
                 return true;
             }
             HWND edit = GetFocus();
