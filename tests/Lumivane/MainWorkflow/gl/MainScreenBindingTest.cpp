@@ -241,7 +241,15 @@ TEST_F(MainScreen, RenamingAsksForTheNameAndRenamesOnlyOnOk)
         HWND dialog = nullptr;
         // Once the edit shows the current name, the text is typed in one tick and the dialog closed with its button
         // in the next.
+        int ticks = 0;
         WhileModal answer([&] {
+            // A dialog that never shows what the test waits for is closed, and the test fails.
+            if (++ticks > 1000) {
+                if (HWND focus = GetFocus())
+                    PostMessageA(GetAncestor(focus, GA_ROOT), WM_CLOSE, 0, 0);
+                ADD_FAILURE() << "the name dialog did not show the current name";
+                return true;
+            }
             if (dialog != nullptr) {
                 // A click, as the user's: the edit's pending text is committed when the focus leaves it.
                 RECT button{};
