@@ -593,6 +593,25 @@ TEST_F(MainScreen, UndoAndRedoReachTheDataSourcesHistory)
     EXPECT_FALSE(script->CanDo());
 }
 
+TEST_F(MainScreen, TheUserManualMissingFromTheProgramFolderOpensNothingAndAsksNothing)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    const Tessarin::Tools::FilePath manual(Tessarin::App::IApp::GetExecutableFolder(), "Quillomere Manual.pdf");
+    ASSERT_FALSE(manual.Exists());
+    std::vector<std::vector<std::string>> opened;
+    const Tessarin::Tools::ShellOpener previous = Tessarin::Tools::SetShellOpener(
+        [&](const std::vector<std::string>& arguments, bool) {
+            opened.push_back(arguments);
+            return true;
+        });
+    const std::string lastBox = Platform::Testing::LastMessageBox().text;
+    Submit(Command_MainWorkflow::HelpUserManual());
+    Tessarin::Tools::SetShellOpener(previous);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text, lastBox);
+}
+
 TEST_F(MainScreen, ExitFreesEveryScan)
 {
     Show();
