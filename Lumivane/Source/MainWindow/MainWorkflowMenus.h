@@ -1,11 +1,9 @@
 #pragma once
 
-#include "UI/Menu.h"
+#include "MainWorkflow/MainWorkflow.h"
 
-// The menu builders the views share: the "&Capture" submenu of a view (-1 or any value but 0, 1 and 2 for the
-// 3-D view, else the slice view's plane) and the items of the menu over a primitive. Until the capture and
-// primitive commands exist they add nothing and answer true.
+// The menu builders of the main workflow under their earlier name, for the views that still call them so.
 struct MainWorkflowMenus {
-    static bool AddCaptureSubmenu(Tessarin::UI::Menu&, int) { return true; }
-    static bool AddPrimitiveMenuItems(Tessarin::UI::Menu&) { return true; }
+    static bool AddCaptureSubmenu(Tessarin::UI::Menu& menu, int view) { return MainWorkflow::AddCaptureSubmenu(menu, view); }
+    static bool AddPrimitiveMenuItems(Tessarin::UI::Menu& menu) { return MainWorkflow::AddPrimitiveMenuItems(menu); }
 };

@@ -183,6 +183,15 @@ public:
     // The workflow's slice-plane behaviour, looked up on every use; null before the layout build attached it.
     MultiSlicingBehavior* GetSlicingBehavior();
 
+    // ---- the context-menu builders the views share (MainWorkflowContextMenus.cpp) ----
+    // Rename, toggle missing data and delete, at the menu's root; false at the first that cannot be added.
+    static bool AddPrimitiveMenuItems(Tessarin::UI::Menu& menu);
+    // A "&Capture" submenu at the root holding the capture command of the view: 0 XY, 1 XZ, 2 ZY, any other
+    // value the 3-D view. False, adding nothing, when it cannot be built.
+    static bool AddCaptureSubmenu(Tessarin::UI::Menu& menu, int view);
+    // The command that captures the view of that index, as the submenu offers it.
+    static Tessarin::Type::CommandID GetCaptureCommand(int view);
+
     // ---- start-up checks and tips ----
     static constexpr const char* kDefaultSupportAddress = "support@quorvalen.com";
     // Whether the adapter of these OpenGL strings gets the video-card warning: any vendor but the two named ones,

@@ -55,3 +55,9 @@ TESSARIN_COMMAND(OrbelleSource, FusionExport, "Export", "Export")
 TESSARIN_CALLER_ID(MainWorkflow, FromEditUI)
 // The 3-D view's own command: its GL view back to its defaults.
 TESSARIN_COMMAND(MainWorkflow, Reset3DView, "Reset 3D View", "Reset the 3D view to its default state")
+// The histogram panel's Control+click and the capture commands of the views' "&Capture" submenus, one per view.
+TESSARIN_COMMAND(MainWorkflow, ExtractIsoSurface, "ExtractIsoSurface", "ExtractIsoSurface")
+TESSARIN_COMMAND(MainWorkflow, CaptureImage3D, "Capture Image (3D)", "Capture an image of the 3D window")
+TESSARIN_COMMAND(MainWorkflow, CaptureImageXY, "Capture Image (Axial)", "Capture an image of the Axial window")
+TESSARIN_COMMAND(MainWorkflow, CaptureImageXZ, "Capture Image (Coronal)", "Capture an image of the Coronal window")
+TESSARIN_COMMAND(MainWorkflow, CaptureImageZY, "Capture Image (Sagittal)", "Capture an image of the Sagittal window")

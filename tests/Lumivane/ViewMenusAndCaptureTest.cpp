@@ -1,0 +1,148 @@
+// The context-menu builders the views share, and the capture of a view's picture into a file: the names it
+// proposes through a run, and what a save or a cancel leaves for the next capture.
+#include "TempFolder.h"
+
+#include "MainWorkflow/MainWorkflow.h"
+#include "ViewCapture.h"
+
+#include "Platform/Testing.h"
+#include "Tools/Image2DRgba.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The texts of the items below a parent, in order.
+std::vector<std::string> MenuTexts(Tessarin::UI::Menu& menu, int32_t parent)
+{
+    std::vector<std::string> texts;
+    for (int id : menu.GetItems(parent)) {
+        Tessarin::UI::IMenu::Item item;
+        EXPECT_TRUE(menu.GetItem(id, item));
+        texts.push_back(item.text);
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(ViewMenuBuilders, ThePrimitiveItemsComeInOrderAtTheRoot)
+{
+    Tessarin::UI::Menu menu;
+    ASSERT_TRUE(MainWorkflow::AddPrimitiveMenuItems(menu));
+    EXPECT_EQ(MenuTexts(menu, 0), (std::vector<std::string>{"Rename Primitive", "Toggle missing data", "Delete Primitive"}));
+    Tessarin::UI::IMenu::Item item;
+    ASSERT_TRUE(menu.GetItem(menu.GetItems(0)[2], item));
+    EXPECT_EQ(item.helpText, "Delete Primitive");
+}
+
+TEST(ViewMenuBuilders, TheCaptureSubmenuHoldsOnlyTheCommandOfItsView)
+{
+    const struct {
+        int view;
+        const char* label;
+    } cases[] = {{-1, "Capture Image (3D)"},    {0, "Capture Image (Axial)"}, {1, "Capture Image (Coronal)"},
+                 {2, "Capture Image (Sagittal)"}, {7, "Capture Image (3D)"}};
+    for (const auto& c : cases) {
+        Tessarin::UI::Menu menu;
+        ASSERT_TRUE(MainWorkflow::AddCaptureSubmenu(menu, c.view)) << c.view;
+        ASSERT_EQ(MenuTexts(menu, 0), std::vector<std::string>{"&Capture"}) << c.view;
+        EXPECT_EQ(MenuTexts(menu, menu.GetItems(0)[0]), std::vector<std::string>{c.label}) << c.view;
+    }
+    Tessarin::UI::IMenu::Item item;
+    Tessarin::UI::Menu menu;
+    MainWorkflow::AddCaptureSubmenu(menu, -1);
+    ASSERT_TRUE(menu.GetItem(menu.GetItems(menu.GetItems(0)[0])[0], item));
+    EXPECT_EQ(item.helpText, "Capture an image of the 3D window");
+}
+
+namespace {
+
+class ViewCaptureRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::Testing::ClearAnswers();
+        ASSERT_TRUE(picture.Allocate(4, 3));
+    }
+    void TearDown() override { Platform::Testing::ClearAnswers(); }
+
+    // Saves the next capture as the file of the folder; answers the name the dialog proposed.
+    std::string SaveAs(const std::string& file)
+    {
+        Platform::Testing::QueueFileAnswer({folder.File(file)});
+        EXPECT_TRUE(capture.Offer(picture)) << file;
+        EXPECT_TRUE(std::filesystem::exists(folder.File(file))) << file;
+        return Platform::Testing::LastFileDialog().name;
+    }
+    std::string Cancel()
+    {
+        Platform::Testing::QueueCancelAnswer();
+        EXPECT_FALSE(capture.Offer(picture));
+        return Platform::Testing::LastFileDialog().name;
+    }
+
+    LumivaneTest::TempFolder folder;
+    Tessarin::Tools::Image2DRgba picture;
+    ViewCapture capture;
+};
+
+}  // namespace
+
+TEST_F(ViewCaptureRun, ARunProposesImage01ThenImage02AndACancelMovesOnlyTheCounter)
+{
+    EXPECT_EQ(Cancel(), "image01");
+    EXPECT_FALSE(Platform::Testing::LastFileDialog().hasInitialDir) << "no folder before the first save";
+    EXPECT_EQ(Cancel(), "image02");
+    EXPECT_EQ(capture.GetStem(), "image");
+    EXPECT_TRUE(capture.GetFolder().IsEmpty());
+    EXPECT_EQ(capture.GetCounter(), 3);
+}
+
+TEST_F(ViewCaptureRun, ASaveMakesTheChosenNameWithoutDigitsTheStemInItsFolder)
+{
+    EXPECT_EQ(SaveAs("Front.jpg"), "image01");
+    EXPECT_EQ(Cancel(), "Front02");
+    EXPECT_EQ(Platform::Testing::LastFileDialog().initialDir, folder.Text());
+    // A name of digits only leaves an empty stem.
+    EXPECT_EQ(SaveAs("2012.png"), "Front03");
+    EXPECT_EQ(Cancel(), "04");
+    EXPECT_EQ(SaveAs("scan12.png"), "05");
+    EXPECT_EQ(Cancel(), "scan06");
+    const std::string filter = Platform::Testing::LastFileDialog().filter;
+    EXPECT_NE(filter.find("*.png"), std::string::npos);
+    EXPECT_NE(filter.find(std::string("All Files (*.*)\0*.*\0\0", 21)), std::string::npos) << "the last filter";
+}
+
+TEST_F(ViewCaptureRun, AnEmptyPictureAsksNothingAndKeepsTheCounter)
+{
+    Tessarin::Tools::Image2DRgba empty;
+    Platform::Testing::QueueCancelAnswer();
+    EXPECT_FALSE(capture.Offer(empty));
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u) << "no dialog";
+    EXPECT_EQ(capture.GetCounter(), 1);
+}
+
+TEST_F(ViewCaptureRun, AFolderThatWentAwayLeavesTheDialogItsOwnStart)
+{
+    const std::filesystem::path gone = folder.Path() / "gone";
+    std::filesystem::create_directory(gone);
+    EXPECT_EQ(SaveAs("gone/Front.png"), "image01");
+    std::filesystem::remove_all(gone);
+    EXPECT_EQ(Cancel(), "Front02");
+    EXPECT_FALSE(Platform::Testing::LastFileDialog().hasInitialDir);
+}
+
+TEST(ViewCaptureStem, TrailingDigitsGoAndInnerOnesStay)
+{
+    const struct {
+        const char* name;
+        const char* stem;
+    } cases[] = {{"scan12", "scan"}, {"2012", ""}, {"a1b2", "a1b"}, {"image", "image"}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewCapture::MakeStem(c.name), c.stem) << c.name;
+}
