@@ -1,5 +1,6 @@
 // The context-menu builders the views share, and the capture of a view's picture into a file: the names it
 // proposes through a run, and what a save or a cancel leaves for the next capture.
+#include "Support/MenuTexts.h"
 #include "TempFolder.h"
 
 #include "MainWorkflow/MainWorkflow.h"
@@ -14,27 +15,11 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The texts of the items below a parent, in order.
-std::vector<std::string> MenuTexts(Tessarin::UI::Menu& menu, int32_t parent)
-{
-    std::vector<std::string> texts;
-    for (int id : menu.GetItems(parent)) {
-        Tessarin::UI::IMenu::Item item;
-        EXPECT_TRUE(menu.GetItem(id, item));
-        texts.push_back(item.text);
-    }
-    return texts;
-}
-
-}  // namespace
-
 TEST(ViewMenuBuilders, ThePrimitiveItemsComeInOrderAtTheRoot)
 {
     Tessarin::UI::Menu menu;
     ASSERT_TRUE(MainWorkflow::AddPrimitiveMenuItems(menu));
-    EXPECT_EQ(MenuTexts(menu, 0), (std::vector<std::string>{"Rename Primitive", "Toggle missing data", "Delete Primitive"}));
+    EXPECT_EQ(LumivaneTest::MenuTexts(menu, 0), (std::vector<std::string>{"Rename Primitive", "Toggle missing data", "Delete Primitive"}));
     Tessarin::UI::IMenu::Item item;
     ASSERT_TRUE(menu.GetItem(menu.GetItems(0)[2], item));
     EXPECT_EQ(item.helpText, "Delete Primitive");
@@ -50,8 +35,8 @@ TEST(ViewMenuBuilders, TheCaptureSubmenuHoldsOnlyTheCommandOfItsView)
     for (const auto& c : cases) {
         Tessarin::UI::Menu menu;
         ASSERT_TRUE(MainWorkflow::AddCaptureSubmenu(menu, c.view)) << c.view;
-        ASSERT_EQ(MenuTexts(menu, 0), std::vector<std::string>{"&Capture"}) << c.view;
-        EXPECT_EQ(MenuTexts(menu, menu.GetItems(0)[0]), std::vector<std::string>{c.label}) << c.view;
+        ASSERT_EQ(LumivaneTest::MenuTexts(menu, 0), std::vector<std::string>{"&Capture"}) << c.view;
+        EXPECT_EQ(LumivaneTest::MenuTexts(menu, menu.GetItems(0)[0]), std::vector<std::string>{c.label}) << c.view;
     }
     Tessarin::UI::IMenu::Item item;
     Tessarin::UI::Menu menu;

@@ -2,7 +2,9 @@
 // Shift and clicks on a mesh, the right-click menus, the histogram panel's clicks and hover redraws, and the
 // capture of its picture into a file.
 #include "GLTestContext.h"
+#include "MainWindowFixture.h"
 #include "MessagePump.h"
+#include "Support/MenuTexts.h"
 #include "Support/SampleBundle.h"
 #include "Support/SourceTestWorkflow.h"
 
@@ -108,48 +110,26 @@ private:
     std::vector<Tessarin::UI::IMenu*> m_popups;
 };
 
-std::vector<std::string> ItemTexts(Tessarin::UI::IMenu& menu, int32_t parent)
-{
-    std::vector<std::string> texts;
-    for (int id : menu.GetItems(parent)) {
-        Tessarin::UI::IMenu::Item item;
-        EXPECT_TRUE(menu.GetItem(id, item));
-        texts.push_back(item.text);
-    }
-    return texts;
-}
-
-class MainWindowInput : public ::testing::Test {
+class MainWindowInput : public LumivaneTest::MainWindowFixture<InputRecordingView, CommandRecordingWorkflow> {
 protected:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 300;
 
     void SetUp() override
     {
-        ASSERT_TRUE(application.opened);
         Platform::Testing::ResetInput();
         Platform::Testing::ClearAnswers();
-        workflow.CreateSelectionSet(SelectionSet_MainWorkflowBase::ActiveConfiguration(), true, 0, true, true).IsTrue();
-        source = std::make_unique<OrbelleSource>();
-        view.SetSource(source.get());
-        view.AttachWorkflow(&workflow, source.get());
+        MainWindowFixture::SetUp();
     }
     void TearDown() override
     {
-        view.SetSource(nullptr);
-        Platform::Testing::RunUntilIdle();
+        MainWindowFixture::TearDown();
         Platform::Testing::ResetInput();
         Platform::Testing::ClearAnswers();
     }
     void Show()
     {
-        ASSERT_TRUE(parent.ShowModeless(nullptr, "Main", nullptr,
-                                        Tessarin::UI::IWindow::Point(kWidth + 20, kHeight + 20),
-                                        Tessarin::UI::IWindow::Point(20, 20)));
-        ASSERT_TRUE(view.CreateWindowImp(&workflow, &parent, Tessarin::UI::IGLWindow::kClientEdge));
-        view.SetPosition(Tessarin::UI::IWindow::Rectangle(0, 0, kWidth, kHeight));
-        view.Show(true);
-        view.FitToData();
+        MainWindowFixture::Show(kWidth, kHeight);
         SetFocus(view.GetHandle());
         Platform::Testing::RunUntilIdle();
     }
@@ -201,13 +181,6 @@ protected:
         ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return view.rightUps.load() > seen; }));
         Platform::Testing::RunUntilIdle();
     }
-
-    LumivaneTest::SampleBundleApplication application;
-    LumivaneTest::SpecimenFiles files;
-    CommandRecordingWorkflow workflow;
-    std::unique_ptr<OrbelleSource> source;
-    InputRecordingView view;
-    Tessarin::UI::Dialog parent;
 };
 
 }  // namespace
@@ -295,9 +268,9 @@ TEST_F(MainWindowInput, ARightClickShowsTheMenuOfWhatIsUnderTheMouseOnTheVolumeA
                                                      : static_cast<Tessarin::UI::IMenu*>(&view.GetPrimitiveMenu()));
     }
     Tessarin::UI::Menu& menu = view.GetViewMenu();
-    ASSERT_EQ(ItemTexts(menu, 0), (std::vector<std::string>{"Reset 3D View", "&Capture"}));
-    EXPECT_EQ(ItemTexts(menu, menu.GetItems(0)[1]), std::vector<std::string>{"Capture Image (3D)"});
-    EXPECT_EQ(ItemTexts(view.GetPrimitiveMenu(), 0),
+    ASSERT_EQ(LumivaneTest::MenuTexts(menu, 0), (std::vector<std::string>{"Reset 3D View", "&Capture"}));
+    EXPECT_EQ(LumivaneTest::MenuTexts(menu, menu.GetItems(0)[1]), std::vector<std::string>{"Capture Image (3D)"});
+    EXPECT_EQ(LumivaneTest::MenuTexts(view.GetPrimitiveMenu(), 0),
               (std::vector<std::string>{"Rename Primitive", "Toggle missing data", "Delete Primitive"}));
 }
 

@@ -1,6 +1,7 @@
 // The main 3-D view: its camera, what it listens to, its picks, its frame and overlays in a headless window, and
 // the safety of dropping its data source.
 #include "GLTestContext.h"
+#include "MainWindowFixture.h"
 #include "MessagePump.h"
 #include "Support/SampleBundle.h"
 #include "Support/SourceTestWorkflow.h"
@@ -125,33 +126,14 @@ private:
 };
 
 // The view attached to the test workflow and a data source of its own, not yet in a window.
-class MainWindowAttached : public ::testing::Test {
+class MainWindowAttached : public LumivaneTest::MainWindowFixture<RecordingMainWindow> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(application.opened);
-        workflow.CreateSelectionSet(SelectionSet_MainWorkflowBase::ActiveConfiguration(), true, 0, true, true).IsTrue();
-        source = std::make_unique<OrbelleSource>();
-        view.SetSource(source.get());
-        view.AttachWorkflow(&workflow, source.get());
-    }
-    void TearDown() override
-    {
-        view.SetSource(nullptr);
-        Platform::Testing::RunUntilIdle();
-    }
     Box3D<float> SelectedBounds()
     {
         Box3D<float> bounds(0, 0, 0, 0, 0, 0);
         EXPECT_TRUE(source->GetDataBounds(bounds, workflow));
         return bounds;
     }
-
-    LumivaneTest::SampleBundleApplication application;
-    LumivaneTest::SpecimenFiles files;
-    LumivaneTest::SourceTestWorkflow workflow;
-    std::unique_ptr<OrbelleSource> source;
-    RecordingMainWindow view;
 };
 
 // The same view shown in a headless top-level window with a small CT loaded and "Show bounding box" on.
@@ -166,12 +148,7 @@ protected:
         ASSERT_EQ(workflow.OpenSpecimen(*source, files.DicomSeries(3), true), 0);
         ASSERT_TRUE(workflow.Select(SelectionSet_ViewOptions::ViewOptions(), MainWindow::kOptionShowBoundingBox, false)
                         .IsTrue());
-        ASSERT_TRUE(parent.ShowModeless(nullptr, "Main", nullptr, Tessarin::UI::IWindow::Point(kWidth + 20, kHeight + 20),
-                                        Tessarin::UI::IWindow::Point(20, 20)));
-        ASSERT_TRUE(view.CreateWindowImp(&workflow, &parent, Tessarin::UI::IGLWindow::kClientEdge));
-        view.SetPosition(Tessarin::UI::IWindow::Rectangle(0, 0, kWidth, kHeight));
-        view.Show(true);
-        view.FitToData();
+        Show(kWidth, kHeight);
     }
     // Waits until a frame begun after the call has been finished.
     void Redraw()
@@ -199,8 +176,6 @@ protected:
             workflow.UnSelect(SelectionSet_ViewOptions::ViewOptions(), option).IsTrue();
         ASSERT_EQ(workflow.IsSelected(SelectionSet_ViewOptions::ViewOptions(), option).IsTrue(), on);
     }
-
-    Tessarin::UI::Dialog parent;
 };
 
 }  // namespace
