@@ -24,6 +24,7 @@
 #include "Workflow/SelectionContext.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -285,15 +286,29 @@ public:
     // Every character but ASCII letters, digits and "$-.=[]_{}" becomes '_', and each run of '_' one '_'.
     static std::string SanitizeFileName(const std::string& text);
 
-    // ---- Data access of the main screen ----
+    // ---- Data access of the main screen (OrbelleSourceDataAccess.cpp) ----
+    // The main screen's fields and lists read and write the selected specimen through these, with the main
+    // workflow's selection state; nothing is kept between calls. While the source is busy every field and every
+    // list but the scan, fusion and fusion-type lists is refused.
 
-    // No data item or selection set is served yet: each answers false and leaves the value alone.
+    // The fields: the selected primitive's short name, the landmark export preview of the selected format, the
+    // edited landmark's X, Y and Z in the display units ("%1.3f" in the C locale) and the display units'
+    // abbreviation. The edited landmark is the selected landmark, else the landmark of the selected single point.
+    // Set renames the primitive (announcing the name whatever the result) or moves the edited landmark along one
+    // axis, pins it and points it against the volume gradient; a text that holds no number moves nothing. Every
+    // other id, the preview and the unit label included, is refused by Set.
     bool Get(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::BaseID& id,
              std::string& value) override;
     bool Set(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::BaseID& id,
              const std::string& value) override;
+    // The items of a list, appended in display order: the scans (all, with a volume for the atlas, the open and
+    // fused ones beside the atlas), the fusion types, the primitives of the chosen class, the fixed choices of
+    // class, formats and units, the selected scan's surfaces, and for any other set the selected scan's
+    // landmark manager's answer. Scan labels are "Anon <id>" with "Anonymous" on, and are shortened to fit.
     bool GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::SelectionSet& set,
                            std::vector<std::pair<int, std::string>>& items) override;
+    // The longest scan label a list shows whole is one character shorter.
+    static constexpr int kScanLabelLength = 21;
 
     // ---- Drawing and picking (OrbelleSourceRendering.cpp) ----
     // Every entry point draws or picks nothing while the source is busy (the 3-D avatar layer excepted), without
@@ -409,6 +424,44 @@ public:
     Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
     Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId);
     void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform);
+
+    // ---- Landmark and surface exports (OrbelleSourceExport.cpp), fusion lists and export (OrbelleSourceFusion.cpp) ----
+
+    // What an export tells the user, in a message box with OK.
+    static constexpr const char* kExportCompletedText = "Export completed successfully";
+    static constexpr const char* kExportFailedText = "An error occured while exporting";
+    // Let the user choose the selected scan's landmark (or surface) export file, starting from the last one, and
+    // select the format its extension names. Nothing without a scan or when the dialog is cancelled.
+    void BrowseLandmarkExportFilename(Tessarin::Workflow::IWorkflow* workflow);
+    void BrowseSurfaceExportFilename(Tessarin::Workflow::IWorkflow* workflow);
+    // Ask for a file and let the selected scan write its landmarks (or its selected surface) there in the format
+    // the extension names, else in the selected one; the user is told how it went. False without a scan (no
+    // dialog), when cancelled (nothing shown) or when nothing was written. The format selection is not changed.
+    bool ExportLandmarks(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
+    bool ExportSurface(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
+
+    // One scan's value at a point of the fused grid and its distance to that scan's nearest voxel centre.
+    struct FusionSample {
+        float value;
+        float distance;
+    };
+    // The selected open scan into the fused list, and the selected fused scan back; FusionState is announced.
+    void FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow);
+    void FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow);
+    // Another atlas: the fused list and both lists' selections are emptied and the blend is 0.5 again.
+    void OnFusionAtlasChanged(Tessarin::Workflow::IWorkflow* workflow);
+    // An atlas is chosen and the fused list is not empty.
+    bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow);
+    // Resamples the atlas and every open fused scan onto one grid over the region they share, writes it as a
+    // 16-bit TIFF stack the user names and a project file beside it. Failures are told to the user and leave no
+    // file of theirs behind.
+    void FusionExport(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress);
+    // The samples' mean weighted by closeness to their voxel centres within the radius, truncated toward zero; a
+    // single sample is its own value, none and weights that sum to 0 give 0.
+    static int FusionWeightedMean(const FusionSample* samples, int count, float radius);
+    // The fused list's scan ids, in ascending order, read under the fusion guard.
+    std::set<int> CopyFusedScans();
+
     // ---- Loading, isosurfaces, units and saving ----
 
     // Opens the series chosen in the database's three lists of the workflow as a new, selected scan. True when
@@ -603,8 +656,21 @@ protected:
                                const Tessarin::Corlune::LandmarkPrimitive& primitive, const char* who);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
-    // Guards the map's shape and the matrices that cross threads.
+    // Guards the map's shape, the matrices that cross threads and the fused list.
     std::mutex m_fusionTransformsMutex;
+
+    // Data access of the main screen (OrbelleSourceDataAccess.cpp): the preview of the selected export format
+    // under the selected scan's consolidation and lock, and the lists that read the scans map, each under its
+    // read lock; false without what the list is made from.
+    bool GetLandmarkExportPreviewText(Tessarin::Workflow::SelectionContextState& state, std::string& text);
+    bool AppendScanItems(Tessarin::Workflow::SelectionContextState& state,
+                         std::vector<std::pair<int, std::string>>& items,
+                         const std::function<bool(int, const Scan&)>& listed);
+    bool AppendPrimitiveItems(Tessarin::Workflow::SelectionContextState& state,
+                              std::vector<std::pair<int, std::string>>& items);
+    bool AppendSurfaceItems(Tessarin::Workflow::SelectionContextState& state,
+                            std::vector<std::pair<int, std::string>>& items);
+
     MultipleLandmark3DBehavior m_landmarkBehavior;
     MultiSlicingBehavior m_slicingBehavior;
     // Locked by the const lookups too.

@@ -221,6 +221,12 @@ public:
     using ClockFunction = int32_t (*)();
     static ClockFunction SetClock(ClockFunction clock);
 
+    // ---- the slice views' reset commands ----
+    // The steps of Command_MainWorkflow::ResetXYView, ResetXZView and ResetZYView, for the command handler: the
+    // slice planes back on the world axes, the named view's camera rebuilt without the user's pan and zoom, then
+    // the window width and level back to the selected scan's defaults. False, and nothing done, for any other id.
+    bool ResetSliceView(const Tessarin::Type::CommandID& id);
+
     // ---- the secondary interfaces ----
     void OnDataChange(const Tessarin::Type::BaseID& identifier) override;
     void OnSetRectangle(const Tessarin::Tools::Box2D<int>& rectangle) override;

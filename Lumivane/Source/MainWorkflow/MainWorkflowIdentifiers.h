@@ -55,6 +55,11 @@ TESSARIN_COMMAND(OrbelleSource, FusionExport, "Export", "Export")
 TESSARIN_CALLER_ID(MainWorkflow, FromEditUI)
 // The 3-D view's own command: its GL view back to its defaults.
 TESSARIN_COMMAND(MainWorkflow, Reset3DView, "Reset 3D View", "Reset the 3D view to its default state")
+// The slice views' own commands: each slice view back to its defaults, with the slice planes and the window
+// width and level.
+TESSARIN_COMMAND(MainWorkflow, ResetXYView, "Reset Axial View", "Reset the Axial view to its default state")
+TESSARIN_COMMAND(MainWorkflow, ResetXZView, "Reset Coronal View", "Reset the Coronal view to its default state")
+TESSARIN_COMMAND(MainWorkflow, ResetZYView, "Reset Sagittal View", "Reset the Sagittal view to its default state")
 // The histogram panel's Control+click and the capture commands of the views' "&Capture" submenus, one per view.
 TESSARIN_COMMAND(MainWorkflow, ExtractIsoSurface, "ExtractIsoSurface", "ExtractIsoSurface")
 TESSARIN_COMMAND(MainWorkflow, CaptureImage3D, "Capture Image (3D)", "Capture an image of the 3D window")
