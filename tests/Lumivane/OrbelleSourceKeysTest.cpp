@@ -151,6 +151,15 @@ TEST_F(SourceDeletion, NameQueriesAnswerTheirFailureTexts)
     source.GetNamePrimitive(text, curve, workflow);
     EXPECT_EQ(text, "Arch") << "the short form alone";
 
+    // Renaming the selected primitive goes through the name field's data access and is announced.
+    Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve);
+    Listen({Datum_OrbelleSource::LandmarkName()});
+    source.SetNamePrimitive(workflow, "Brow");
+    source.GetNamePrimitive(text, curve, workflow);
+    EXPECT_EQ(text, "Brow");
+    EXPECT_EQ(Announced(), std::vector<std::string>(2, "Datum_OrbelleSource::LandmarkName"))
+        << "the data access's announcement and its own";
+
     workflow.SelectScan(-1);
     source.GetNameLandmark(text, a, workflow);
     EXPECT_EQ(text, "<NULL Scan>");

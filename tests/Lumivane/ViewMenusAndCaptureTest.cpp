@@ -15,6 +15,33 @@
 #include <string>
 #include <vector>
 
+TEST(ViewCommandIdentifiers, EachHasItsNameLabelAndHelpText)
+{
+    namespace M = Command_MainWorkflow;
+    const struct {
+        Tessarin::Type::CommandID id;
+        const char *name, *label, *help;
+    } rows[] = {
+        {M::Reset3DView(), "Command_MainWorkflow::Reset3DView", "Reset 3D View", "Reset the 3D view to its default state"},
+        {M::ExtractIsoSurface(), "Command_MainWorkflow::ExtractIsoSurface", "ExtractIsoSurface", "ExtractIsoSurface"},
+        {M::CaptureImage3D(), "Command_MainWorkflow::CaptureImage3D", "Capture Image (3D)",
+         "Capture an image of the 3D window"},
+        {M::CaptureImageXY(), "Command_MainWorkflow::CaptureImageXY", "Capture Image (Axial)",
+         "Capture an image of the Axial window"},
+        {M::CaptureImageXZ(), "Command_MainWorkflow::CaptureImageXZ", "Capture Image (Coronal)",
+         "Capture an image of the Coronal window"},
+        {M::CaptureImageZY(), "Command_MainWorkflow::CaptureImageZY", "Capture Image (Sagittal)",
+         "Capture an image of the Sagittal window"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.id.GetName(), row.name);
+        EXPECT_EQ(row.id.GetLabel(), row.label) << row.name;
+        EXPECT_EQ(row.id.GetHelp(), row.help) << row.name;
+    }
+    EXPECT_EQ(SelectionSet_MainWorkflowBase::ActiveConfiguration().GetName(),
+              "SelectionSet_MainWorkflowBase::ActiveConfiguration");
+}
+
 TEST(ViewMenuBuilders, ThePrimitiveItemsComeInOrderAtTheRoot)
 {
     Tessarin::UI::Menu menu;
