@@ -1,7 +1,7 @@
 // The main 3-D view: its camera, what it listens to, its picks, its frame and overlays in a headless window, and
 // the safety of dropping its data source.
 #include "GLTestContext.h"
-#include "MainWindowFixture.h"
+#include "Support/MainWindowFixture.h"
 #include "MessagePump.h"
 #include "Support/SampleBundle.h"
 #include "Support/SourceTestWorkflow.h"

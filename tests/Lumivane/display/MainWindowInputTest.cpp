@@ -1,8 +1,7 @@
-// The 3-D view's own input in a headless top-level window: the keys reaching the data source, curve entry with
+// The 3-D view's own input in a top-level window on the X server: the keys reaching the data source, curve entry with
 // Shift and clicks on a mesh, the right-click menus, the histogram panel's clicks and hover redraws, and the
 // capture of its picture into a file.
-#include "GLTestContext.h"
-#include "MainWindowFixture.h"
+#include "Support/MainWindowFixture.h"
 #include "MessagePump.h"
 #include "Support/MenuTexts.h"
 #include "Support/SampleBundle.h"
