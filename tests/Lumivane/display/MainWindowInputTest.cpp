@@ -12,12 +12,14 @@
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "MainWindow/MainWindow.h"
 #include "OrbelleSource.h"
+#include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"
 #include "ViewCapture.h"
 
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Platform/Testing.h"
 #include "Tools/Image2DRgba.h"
+#include "Tools/NullProgressManager.h"
 #include "UI/Dialog.h"
 
 #include <gtest/gtest.h>
@@ -381,4 +383,37 @@ TEST_F(MainWindowInput, TheCapturedPictureHasTheClientSizeTheBackgroundAndOpaque
         EXPECT_EQ(std::vector<int>({corner.red, corner.green, corner.blue}),
                   std::vector<int>(3, background));
     }
+}
+
+TEST_F(MainWindowInput, AClickOnTheDrawnDeleteIconDeletesTheSelectedIsosurface)
+{
+    ASSERT_EQ(workflow.OpenSpecimen(*source, files.DicomSeries(3), true), 0);
+    int32_t second = -1;
+    workflow.WithSelectedScan(*source, [&](Scan& scan) {
+        second = scan.ExtractIsoSurfaces(800, &workflow, Tessarin::Tools::NullProgressManager::GetInstance(), nullptr);
+    });
+    ASSERT_NE(second, -1);
+    Choose(SelectionSet_Scan::SelectedSurface(), second);
+    // "Show Surface": the panel lists the surfaces only with it.
+    Choose(SelectionSet_ViewOptions::ViewOptions(), 103);
+    Show();
+    view.OnSetRectangle(Tessarin::UI::IWindow::Rectangle(0, 0, kWidth, kHeight));
+    Tessarin::Tools::Box2D<float> icon;
+    workflow.WithSelectedScan(*source, [&](Scan& scan) {
+        const Scan::HistogramPanel panel = scan.LayOutHistogramPanel(workflow, nullptr, view.GetHistogramArea());
+        ASSERT_TRUE(panel.hasDeleteIcon);
+        icon = panel.deleteBox;
+    });
+    const int x = int(icon.GetX() + icon.GetWidth() / 2), y = int(icon.GetY() + icon.GetHeight() / 2);
+    // The panel finds the mouse over its icon while it draws.
+    Platform::Testing::InjectMouseMove(Screen(x, y));
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        view.Invalidate();
+        return source->IsHoveringOverDeleteIsoSurface(&workflow);
+    }));
+    LeftClick(x, y);
+    int surfaces = 0;
+    workflow.WithSelectedScan(*source, [&](Scan& scan) { surfaces = scan.GetNumberOfSurfaces(); });
+    EXPECT_EQ(surfaces, 1);
+    EXPECT_TRUE(workflow.Commands().empty()) << "no extraction asked";
 }
