@@ -160,12 +160,14 @@ protected:
         Platform::Testing::InjectKey(key, down);
         ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return view.keys.load() > seen; }));
     }
-    void LeftClick(int x, int y)
+    // Presses, waits until the press has done what the condition looks for (by default: the view has taken it),
+    // and releases, as a hand holds the button for a moment.
+    void LeftClick(int x, int y, const std::function<bool()>& pressed = {})
     {
         const int seen = view.leftDowns.load();
-        Platform::Testing::InjectMouseMove(Screen(x, y));
         Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, true, Screen(x, y));
-        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return view.leftDowns.load() > seen; }));
+        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil(
+            [&] { return view.leftDowns.load() > seen && (!pressed || pressed()); }));
         Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, false, Screen(x, y));
         Platform::Testing::RunUntilIdle();
     }
@@ -220,13 +222,25 @@ TEST_F(MainWindowInput, ShiftAndThreeClicksOnAMeshEnterACurveOfThreeMarks)
     Choose(SelectionSet_ViewOptions::ViewOptions(), 105);
     Show();
     // The triangle fills the lower left half of the view: data +Z is up, +Y into the screen.
-    Key(MainWindow::kKeyShift, true);
-    for (const auto& [x, y] : {std::pair{150, 200}, std::pair{170, 190}, std::pair{130, 210}})
-        LeftClick(x, y);
-    Key(MainWindow::kKeyShift, false);
-
     OrbelleLandmarkManager* manager = source->GetLandmarkManager(workflow);
     ASSERT_NE(manager, nullptr);
+    auto landmarks = [&] {
+        std::vector<Tessarin::Corlune::Landmark*> all;
+        manager->GetLandmarks(all, 0);
+        return all.size();
+    };
+    Key(MainWindow::kKeyShift, true);
+    for (const auto& [x, y] : {std::pair{150, 200}, std::pair{170, 190}, std::pair{130, 210}}) {
+        // A press adds its landmark once its pick has been processed, after the GL context of the event.
+        const size_t before = landmarks();
+        Platform::Testing::InjectMouseMove(Screen(x, y));
+        LeftClick(x, y, [&] { return landmarks() > before; });
+        // A pick passes over the to-be-added landmark as the last frame's selections name it, so the next press
+        // waits for a frame that knows it, as a hand is never quicker than the frames.
+        Redraw();
+    }
+    Key(MainWindow::kKeyShift, false);
+
     std::vector<int32_t> curves;
     manager->GetPrimitiveIDsOfClass(curves, ClassID_Curve());
     ASSERT_EQ(curves.size(), 1u);
