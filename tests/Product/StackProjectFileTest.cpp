@@ -1,5 +1,5 @@
 // The product saves a prepared image stack as a project file holding the stack alone, and reads its stack back.
-#include "MainWorkflowHost.h"
+#include "ProductRun.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "OrbelleFile.h"
@@ -17,7 +17,7 @@ using Sharing = OrbelleDialogApp::MyTellarionWorkflow;
 using Tessarin::Tellarion::ImageStackInfo;
 using Tessarin::Tools::FilePath;
 
-class StackProjectFile : public LumivaneTest::MainWorkflowSettings {
+class StackProjectFile : public ProductTest::ProductRun {
 protected:
     ImageStackInfo Stack()
     {

@@ -1,7 +1,8 @@
 // The product's sharing-service workflow laid out with the real main workflow: its tabs, texts and database, and,
 // inside the account workflow against the loopback service, Check for Updates and the update notice.
 #include "AccountTestSupport.h"
-#include "MainWorkflowHost.h"
+#include "TestWorkflow.h"
+#include "ProductRun.h"
 #include "MessagePump.h"
 
 #include "App/IApp.h"
@@ -70,11 +71,11 @@ bool SameRequest(const Request& a, const Request& b)
 }
 
 // The sharing workflow, alone or inside the account workflow, laid out in a window as the application lays it out.
-class SharingWorkflowTest : public LumivaneTest::MainWorkflowSettings {
+class SharingWorkflowTest : public ProductTest::ProductRun {
 protected:
     void SetUp() override
     {
-        LumivaneTest::MainWorkflowSettings::SetUp();
+        ProductTest::ProductRun::SetUp();
         LumivaneTest::TrustLoopbackServers();
         Platform::Testing::ClearAnswers();
         m_sharing = std::make_unique<Sharing>();
@@ -90,7 +91,7 @@ protected:
         Tessarin::App::IWindow::SetMainThread(0);
         LumivaneTest::ForgetLoopbackServers();
         String_Kelvora::ServiceBaseUrl().Set("");
-        LumivaneTest::MainWorkflowSettings::TearDown();
+        ProductTest::ProductRun::TearDown();
     }
     void Show(Tessarin::Workflow::IWorkflow* root)
     {
