@@ -17,6 +17,13 @@
 
 namespace ProductTest {
 
+// The loopback account service's routes that sign anybody in and know of no newer build.
+inline constexpr const char* kSignInRoutes = R"({
+    "/login.php": [{"status": 200, "body": "the login page"}],
+    "/perform_login.php": [{"status": 200, "body": "<a href='/x/perform_logout.php?y'>Sign out</a>"}],
+    "/user/latestversion.php": [{"status": 200, "body": "nothing newer"}]
+})";
+
 class RunApplicationInformation : public Tessarin::Tools::ApplicationInformation {
 public:
     std::string GetApplicationName() const override { return "Quorvalen Quillomere"; }

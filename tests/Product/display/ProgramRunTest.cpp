@@ -1,6 +1,7 @@
 // The product program run as a child on the X server, against the loopback account service: what a QA run
 // prints on standard output, its exit code, and what other users can read of its command line.
 #include "AccountTestSupport.h"
+#include "ProductRun.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
 
@@ -55,11 +56,7 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X server";
-        m_server = std::make_unique<LumivaneTest::LoopbackHttps>(R"({
-            "/login.php": [{"status": 200, "body": "the login page"}],
-            "/perform_login.php": [{"status": 200, "body": "<a href='/x/perform_logout.php?y'>Sign out</a>"}],
-            "/user/latestversion.php": [{"status": 200, "body": "nothing newer"}]
-        })");
+        m_server = std::make_unique<LumivaneTest::LoopbackHttps>(ProductTest::kSignInRoutes);
         ASSERT_TRUE(m_server->IsRunning());
         m_program = m_programFolder.File("Lumivane");
         std::error_code linked;

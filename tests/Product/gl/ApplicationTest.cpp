@@ -125,11 +125,7 @@ protected:
     // Every run talks to a loopback account service that signs anybody in.
     void SetUpService()
     {
-        m_server = std::make_unique<LumivaneTest::LoopbackHttps>(R"({
-            "/login.php": [{"status": 200, "body": "the login page"}],
-            "/perform_login.php": [{"status": 200, "body": "<a href='/x/perform_logout.php?y'>Sign out</a>"}],
-            "/user/latestversion.php": [{"status": 200, "body": "nothing newer"}]
-        })");
+        m_server = std::make_unique<LumivaneTest::LoopbackHttps>(ProductTest::kSignInRoutes);
         ASSERT_TRUE(m_server->IsRunning());
         String_Kelvora::ServiceBaseUrl().Set(m_server->Url(""));
     }
