@@ -17,6 +17,8 @@ bench_packages=(
   curl
   # bench/KinectRecordingBench: numpy's copy and clip of the same frames; bench/ScanMeshBench: PCL's organized mesher
   python3-numpy libpcl-dev
+  # bench/FusionExportBench: scipy's map_coordinates
+  python3-scipy
   # bench/ControlBench and bench/DialogBench: GTK 3's list store, windows and grids
   libgtk-3-dev
 )

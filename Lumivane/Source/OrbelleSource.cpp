@@ -5,6 +5,7 @@
 #include "Scan/Scan.h"
 
 #include "App/IApp.h"
+#include "Corlune/LandmarkIdentifiers.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
@@ -49,7 +50,8 @@ OrbelleSource::OrbelleSource() : m_landmarkBehavior(this)
          {Datum_OrbelleSource::DataBounds(), Datum_OrbelleSource::Volume(), Datum_OrbelleSource::Surface(),
           Datum_OrbelleSource::LandmarkName(), Datum_OrbelleSource::ExportLandmarkPreview(),
           Datum_OrbelleSource::LandmarkX(), Datum_OrbelleSource::LandmarkY(), Datum_OrbelleSource::LandmarkZ(),
-          Datum_OrbelleSource::FusionState()})
+          Datum_OrbelleSource::FusionState(), Datum_LandmarkManager::Landmark(),
+          Datum_LandmarkManager::LandmarkPrimitive()})
         CreateConnectionPoint(id).IsTrue();
     Scan::CreateConnectionPoints(*this);
     OrbelleLandmarkManager::SetDefaultColors();
@@ -461,22 +463,4 @@ std::string OrbelleSource::SanitizeFileName(const std::string& text)
         cleaned.push_back(kept);
     }
     return cleaned;
-}
-
-// ---- Data access of the main screen ----
-
-bool OrbelleSource::Get(SelectionContextState&, const Tessarin::Type::BaseID&, std::string&)
-{
-    return false;
-}
-
-bool OrbelleSource::Set(SelectionContextState&, const Tessarin::Type::BaseID&, const std::string&)
-{
-    return false;
-}
-
-bool OrbelleSource::GetSelectionItems(SelectionContextState&, const Tessarin::Type::SelectionSet&,
-                                      std::vector<std::pair<int, std::string>>&)
-{
-    return false;
 }

@@ -24,6 +24,7 @@
 #include "Workflow/SelectionContext.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,7 @@
 #include <vector>
 
 namespace Tessarin::Corlune {
+class LandmarkPrimitive;
 class RenderingCompanion;
 }
 namespace Tessarin::GL {
@@ -83,6 +85,31 @@ public:
         OrbelleSource* GetSource() const { return m_source; }
         void SetWorkflow(Tessarin::Workflow::IWorkflow* workflow) { m_workflow = workflow; }
         Tessarin::Workflow::IWorkflow* GetWorkflow() const { return m_workflow; }
+
+        // Nothing is dragged on the "Landmarks" tab.
+        bool WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
+        // Every move while Shift is down, so that the to-be-added landmark follows the mouse.
+        bool WantsHover(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
+        // The dragged landmark is pinned: the user placed it.
+        void OnDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
+                    bool& redraw) override;
+        // The to-be-added landmark takes the ray and its curve follows.
+        void OnHover(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
+                     bool& redraw) override;
+        // The manager cached by the use bracket; null outside one.
+        Tessarin::Corlune::LandmarkManager* GetLandmarkManager(
+            Tessarin::Workflow::SelectionContextState* state) override;
+        // Nothing is added in edit mode 4, "Edit Landmarks".
+        bool CanAddLandmark(Tessarin::Workflow::SelectionContext* selection, int32_t flags) override;
+        // Caches the selected scan's manager and holds it read-locked until the end of the use.
+        void OnBeginUseOfLandmarkManagerPointer(Tessarin::Workflow::SelectionContextState* state) override;
+        void OnEndUseOfLandmarkManagerPointer(Tessarin::Workflow::SelectionContextState* state) override;
+        // The new landmark lies on the selected surface and becomes what the edit mode makes: a single point
+        // (1), a point of the curve being entered or a new curve (2), a patch around it, after which the mode
+        // is 4 (3).
+        void OnLandmarkAdded(Tessarin::Workflow::SelectionContext* selection,
+                             Tessarin::Corlune::RenderingCompanion* companion, int32_t landmark,
+                             int32_t flags) override;
 
     protected:
         // Set only while the behaviour uses the manager, which it then holds read-locked under the handle.
@@ -259,15 +286,29 @@ public:
     // Every character but ASCII letters, digits and "$-.=[]_{}" becomes '_', and each run of '_' one '_'.
     static std::string SanitizeFileName(const std::string& text);
 
-    // ---- Data access of the main screen ----
+    // ---- Data access of the main screen (OrbelleSourceDataAccess.cpp) ----
+    // The main screen's fields and lists read and write the selected specimen through these, with the main
+    // workflow's selection state; nothing is kept between calls. While the source is busy every field and every
+    // list but the scan, fusion and fusion-type lists is refused.
 
-    // No data item or selection set is served yet: each answers false and leaves the value alone.
+    // The fields: the selected primitive's short name, the landmark export preview of the selected format, the
+    // edited landmark's X, Y and Z in the display units ("%1.3f" in the C locale) and the display units'
+    // abbreviation. The edited landmark is the selected landmark, else the landmark of the selected single point.
+    // Set renames the primitive (announcing the name whatever the result) or moves the edited landmark along one
+    // axis, pins it and points it against the volume gradient; a text that holds no number moves nothing. Every
+    // other id, the preview and the unit label included, is refused by Set.
     bool Get(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::BaseID& id,
              std::string& value) override;
     bool Set(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::BaseID& id,
              const std::string& value) override;
+    // The items of a list, appended in display order: the scans (all, with a volume for the atlas, the open and
+    // fused ones beside the atlas), the fusion types, the primitives of the chosen class, the fixed choices of
+    // class, formats and units, the selected scan's surfaces, and for any other set the selected scan's
+    // landmark manager's answer. Scan labels are "Anon <id>" with "Anonymous" on, and are shortened to fit.
     bool GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const Tessarin::Type::SelectionSet& set,
                            std::vector<std::pair<int, std::string>>& items) override;
+    // The longest scan label a list shows whole is one character shorter.
+    static constexpr int kScanLabelLength = 21;
 
     // ---- Drawing and picking (OrbelleSourceRendering.cpp) ----
     // Every entry point draws or picks nothing while the source is busy (the 3-D avatar layer excepted), without
@@ -383,6 +424,44 @@ public:
     Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
     Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId);
     void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform);
+
+    // ---- Landmark and surface exports (OrbelleSourceExport.cpp), fusion lists and export (OrbelleSourceFusion.cpp) ----
+
+    // What an export tells the user, in a message box with OK.
+    static constexpr const char* kExportCompletedText = "Export completed successfully";
+    static constexpr const char* kExportFailedText = "An error occured while exporting";
+    // Let the user choose the selected scan's landmark (or surface) export file, starting from the last one, and
+    // select the format its extension names. Nothing without a scan or when the dialog is cancelled.
+    void BrowseLandmarkExportFilename(Tessarin::Workflow::IWorkflow* workflow);
+    void BrowseSurfaceExportFilename(Tessarin::Workflow::IWorkflow* workflow);
+    // Ask for a file and let the selected scan write its landmarks (or its selected surface) there in the format
+    // the extension names, else in the selected one; the user is told how it went. False without a scan (no
+    // dialog), when cancelled (nothing shown) or when nothing was written. The format selection is not changed.
+    bool ExportLandmarks(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
+    bool ExportSurface(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
+
+    // One scan's value at a point of the fused grid and its distance to that scan's nearest voxel centre.
+    struct FusionSample {
+        float value;
+        float distance;
+    };
+    // The selected open scan into the fused list, and the selected fused scan back; FusionState is announced.
+    void FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow);
+    void FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow);
+    // Another atlas: the fused list and both lists' selections are emptied and the blend is 0.5 again.
+    void OnFusionAtlasChanged(Tessarin::Workflow::IWorkflow* workflow);
+    // An atlas is chosen and the fused list is not empty.
+    bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow);
+    // Resamples the atlas and every open fused scan onto one grid over the region they share, writes it as a
+    // 16-bit TIFF stack the user names and a project file beside it. Failures are told to the user and leave no
+    // file of theirs behind.
+    void FusionExport(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress);
+    // The samples' mean weighted by closeness to their voxel centres within the radius, truncated toward zero; a
+    // single sample is its own value, none and weights that sum to 0 give 0.
+    static int FusionWeightedMean(const FusionSample* samples, int count, float radius);
+    // The fused list's scan ids, in ascending order, read under the fusion guard.
+    std::set<int> CopyFusedScans();
+
     // ---- Loading, isosurfaces, units and saving ----
 
     // Opens the series chosen in the database's three lists of the workflow as a new, selected scan. True when
@@ -412,6 +491,117 @@ public:
     // The selected scan, used after the lock is released; null while busy.
     Scan* GetScan(Tessarin::Workflow::SelectionContextState& state);
 
+    // ---- Landmark placing, new primitives, missing data and pinning (OrbelleSourceLandmarks.cpp) ----
+    // Each works on the selected scan's landmark manager under the scans-map read lock named after it; without
+    // a scan, a manager or the selection it needs it does nothing or answers false.
+
+    // Whether the selected primitive is a curve, respectively a patch; busy or not.
+    bool IsCurveSelected(Tessarin::Workflow::SelectionContextState& state);
+    bool IsPatchSelected(Tessarin::Workflow::SelectionContextState& state);
+    // Clears the landmark selection, then the red, white, blue and green slots (selection, focus and hover).
+    static void ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow);
+    // The class of the editing panel's chosen primitive class, 1 single points to 6 planes; an empty id for any
+    // other item. Takes no lock.
+    static Tessarin::Type::ClassID GetSelectedPrimitiveClass(Tessarin::Workflow::SelectionContextState& state);
+    // The missing-data box for the current selection: on the "Landmarks" tab the selected single point's own
+    // landmark, curve or patch as the chosen class says; otherwise (and for the other classes) the selected
+    // landmark.
+    bool IsMissing(Tessarin::Workflow::SelectionContextState& state);
+    // Ticks the missing-data box (item 1) when a landmark of the selected primitive is missing, clears it (-1)
+    // otherwise, with no caller so that the change does not come back as an edit.
+    void UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow);
+    // Whether the selected landmark is a free control point of the selected patch that no other primitive
+    // uses; false while busy.
+    bool CanUnpin(Tessarin::Workflow::SelectionContextState& state);
+    // Makes the selected landmark a free point again: automatic, not pinned, with an all-zero ray that its patch
+    // replaces at the next update; announces the landmark, then the primitive. False while busy, or without a
+    // selected ScanLandmark. It does not ask CanUnpin.
+    bool Unpin(Tessarin::Workflow::SelectionContextState& state);
+
+    // New primitives from the colour slots, handed to the manager; then the landmark selection and the slots
+    // are emptied and the new primitive is selected. False, with nothing changed, while busy, when a slot the
+    // kind needs is empty or when the manager refuses the primitive. A length between red and white in the
+    // preferred display units; an angle at white between red and blue, or with green between the lines
+    // red-white and blue-green; a plane through red, white, blue and green when set.
+    bool AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    bool AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    bool AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow);
+
+    // After the landmark selection changed: the slice planes cross at the selected landmark (with a slicing
+    // behaviour), and unless a landmark is being collected the smallest primitive using it is selected, or the
+    // primitive selection cleared when none uses it.
+    void OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing);
+    // After a landmark moved, the slice planes follow the selected landmark; nothing is announced.
+    void UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing);
+    // Chooses the panel's primitive class (1 to 6) after the selected primitive's kind; any other kind, or no
+    // selected primitive, changes nothing.
+    void OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow);
+    // Flips the missing flag of every landmark of the selected primitive and shows the new state in the box.
+    void ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow);
+    // The box's state to every landmark of the selected primitive; the main workflow calls it only for a change
+    // made by the panel.
+    void UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow);
+
+    // Curve entry in edit mode 2, "Add Curve". With Shift down a landmark follows the mouse (the to-be-added
+    // landmark, the only item of SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded) at the moving end of
+    // the curve; the clicks add points just before it; releasing Shift removes it again. Pressing Shift with a
+    // curve and one of its end landmarks selected goes on at that end. A repeated key-down changes nothing.
+    void ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    void ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    bool IsShiftKeyDown() const { return m_shiftKeyDown; }
+    // An existing landmark picked during curve entry goes in next to the moving end; false when the selected
+    // primitive is no curve, already holds it, or the to-be-added landmark is at neither end.
+    bool AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark);
+
+    // ---- Primitive names, editing fields, sorted lists and landmark structure (OrbelleSourcePrimitives.cpp) ----
+    // Each works on the selected scan under the scans-map read lock named after it; none reports anything.
+
+    // The display name of a primitive of the selected scan: the long form ("Point 3; N (missing)", "Curve 5: "
+    // and the length text, ...) replaces the text; the short form of single points, curves and patches appends
+    // the landmark's name or the annotation to it. False, the text as it was, for -1 (no lock is taken), an
+    // unknown id, no scan or manager, a single point without a ScanLandmark and other kinds of primitive.
+    bool GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm,
+                          Tessarin::Workflow::SelectionContextState& state);
+    // A single point's landmark takes the name (modified, nobody told); any other primitive puts it through
+    // its annotation. False for an unknown id, no scan or manager, or a single point without a ScanLandmark.
+    bool SetPrimitiveName(const std::string& text, int32_t identifier, Tessarin::Workflow::SelectionContextState& state);
+
+    // The missing-data box, then the selected curve's density into DensityX, or the selected patch's two into
+    // DensityX and DensityY; other kinds leave both sets as they are.
+    void UpdatePrimitiveToUI(Tessarin::Workflow::IWorkflow* workflow);
+    // DensityX (and DensityY for a patch) to the selected curve or patch; then every primitive is recomputed,
+    // whatever the kind of the selected one. A set without a density (below 1) leaves that density as it is.
+    void UpdateUIToPrimitive(Tessarin::Workflow::SelectionContextState& state);
+    // One place in the list of the class shown (PrimitiveClass 1 to 3). A move marks the landmark manager
+    // modified, so that the new order is saved; the primitives keep their flags. False when nothing moved.
+    bool MoveSortedPrimitiveUp(Tessarin::Workflow::IWorkflow* workflow);
+    bool MoveSortedPrimitiveDown(Tessarin::Workflow::IWorkflow* workflow);
+    // Whether the class shown in the lists (1 single points, 2 curves, 3 patches) keeps a sorted list.
+    static bool IsSortedPrimitiveClassSelected(Tessarin::Workflow::SelectionContextState& state);
+    // Every single point, curve and patch on the white landmark moves onto the red one, which is pinned; the
+    // white landmark goes, with the lengths, angles and planes on it. The colour slots are emptied. Busy
+    // meanwhile; false, nothing changed, while busy, with an empty slot, red equal to white or nothing on white.
+    bool CombineLandmarks(Tessarin::Workflow::IWorkflow* workflow);
+    // Of the single points, curves and patches on the selected landmark the first keeps it; each later one gets
+    // a pinned copy with its surface id, moved a further 5 landmark sizes along its ray. Lengths, angles and
+    // planes keep it. The landmark is pinned and the colour slots are emptied. Busy meanwhile; false while busy,
+    // without a landmark or when nothing uses it.
+    bool SplitPrimitives(Tessarin::Workflow::IWorkflow* workflow);
+    // Reverses the selected curve or patch; the primitive channel is announced whatever was selected.
+    void Flip(Tessarin::Workflow::SelectionContextState& state);
+    // Turns the selected patch's corners one step, left (true) or right; announces nothing.
+    void RotatePrimitive(bool left, Tessarin::Workflow::SelectionContextState& state);
+
+    // ---- Keys of the slice views ----
+    // Every key of a slice view, with the window's key mask and the view's plane kind.
+    void OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t keyMask, int32_t plane);
+
+    // ---- What the main screen's commands may do (OrbelleSourceCommandState.cpp) ----
+
+    // Whether the move commands can reorder a sorted list: the class shown keeps one (1 single points, 2 curves,
+    // 3 patches). Busy or not; takes no lock.
+    bool CanMoveSortedPrimitive(Tessarin::Workflow::SelectionContextState& state) const;
+
     // ---- Pictures ----
 
     Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)
@@ -425,10 +615,27 @@ protected:
     Scan* FindScan(int scanId) const;
     // The picture at the bundle path into the renderer; left empty when it cannot be read.
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
+    // Files the primitive with the selected scan's manager under the scans-map lock named who, then empties the
+    // landmark selection and the colour slots and selects it; false, with nothing changed, when it is not filed.
+    bool AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow,
+                               const Tessarin::Corlune::LandmarkPrimitive& primitive, const char* who);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
-    // Guards the map's shape and the matrices that cross threads.
+    // Guards the map's shape, the matrices that cross threads and the fused list.
     std::mutex m_fusionTransformsMutex;
+
+    // Data access of the main screen (OrbelleSourceDataAccess.cpp): the preview of the selected export format
+    // under the selected scan's consolidation and lock, and the lists that read the scans map, each under its
+    // read lock; false without what the list is made from.
+    bool GetLandmarkExportPreviewText(Tessarin::Workflow::SelectionContextState& state, std::string& text);
+    bool AppendScanItems(Tessarin::Workflow::SelectionContextState& state,
+                         std::vector<std::pair<int, std::string>>& items,
+                         const std::function<bool(int, const Scan&)>& listed);
+    bool AppendPrimitiveItems(Tessarin::Workflow::SelectionContextState& state,
+                              std::vector<std::pair<int, std::string>>& items);
+    bool AppendSurfaceItems(Tessarin::Workflow::SelectionContextState& state,
+                            std::vector<std::pair<int, std::string>>& items);
+
     MultipleLandmark3DBehavior m_landmarkBehavior;
     MultiSlicingBehavior m_slicingBehavior;
     // Locked by the const lookups too.
@@ -442,4 +649,6 @@ protected:
     int m_nextScanId = 0;
     // The map's size, kept beside it under the write lock so that it can be read without one.
     std::atomic<int> m_numberOfScans{0};
+    // True while Shift is held for curve entry; the key handlers run on the main thread only.
+    bool m_shiftKeyDown = false;
 };

@@ -26,3 +26,7 @@ TESSARIN_SELECTION_SET(OrbelleSource, FusionType)
 
 // The commands of the data source. A scan tab's close button submits CloseSpecimen.
 TESSARIN_COMMAND(OrbelleSource, CloseSpecimen, "Close Specimen", "Close Specimen")
+// The commands on the selected primitive, offered in the views' menus too.
+TESSARIN_COMMAND(OrbelleSource, DeletePrimitive, "Delete Primitive", "Delete Primitive")
+TESSARIN_COMMAND(OrbelleSource, SetNamePrimitive, "Rename Primitive", "Rename Primitive")
+TESSARIN_COMMAND(OrbelleSource, ToggleMissing, "Toggle missing data", "Toggle missing data")

@@ -43,7 +43,7 @@ constexpr int kOptionNaturalColor = 109;
 // The first item of the opacity set, "100%": the only one drawn without the transparent pass.
 constexpr int kOpacityFull = 0;
 constexpr float kSurfaceUploadPriority = 0.5f;
-constexpr int kOptionAnonymous = 110;
+constexpr int kOptionAnonymous = ViewOptions::kAnonymous;
 constexpr const char* kBuildText = "2012.07.12.1335";
 constexpr int kBuildWordSize = 64;
 constexpr float kLogoUploadPriority = 0.5f;

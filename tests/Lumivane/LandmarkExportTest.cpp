@@ -2,6 +2,7 @@
 // points and duplicate suppression) and the four formats, written to files that outside readers take back (the
 // comma-separated table through Python's csv module) and as previews.
 #include "StandInPrimitives.h"
+#include "Support/ExportChecks.h"
 #include "TempFolder.h"
 
 #include "Landmark/ISemiLandmarkProducer.h"
@@ -61,18 +62,6 @@ private:
 Ray3D<float> At(float x, float y, float z)
 {
     return Ray3D<float>({x, y, z}, {0, 0, 1});
-}
-
-// Lines of a text split at CR LF; a text that does not end in CR LF keeps its last piece.
-std::vector<std::string> CrLfLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 std::vector<std::string> Words(const std::string& line)
@@ -174,7 +163,7 @@ protected:
         EXPECT_TRUE(scan.ExportLandmarks(selection, FilePath(path), format, nullptr));
         return folder.Read("table" + std::to_string(format));
     }
-    std::vector<std::string> CsvRows() { return CrLfLines(Preview(Scan::kLandmarkCsv)); }
+    std::vector<std::string> CsvRows() { return LumivaneTest::SplitCrLf(Preview(Scan::kLandmarkCsv)); }
 
     Scan scan;
     OrbelleLandmarkManager* manager = nullptr;
@@ -220,15 +209,15 @@ TEST_F(LandmarkTables, NumbersAreConvertedToThePreferredUnitDirectionsIncluded)
               "Landmarks|1|v1.0|(cm)\n#|Name|Type|X|Y|Z|NX|NY|NZ\n1|S." + id +
                   "|normal|1.250000e+00|0.000000e+00|-3.000000e-01|0.000000e+00|0.000000e+00|1.000000e-01\n");
 
-    const std::vector<std::string> ntsys = CrLfLines(Exported(Scan::kLandmarkNtsys));
+    const std::vector<std::string> ntsys = LumivaneTest::SplitCrLf(Exported(Scan::kLandmarkNtsys));
     ASSERT_EQ(ntsys.size(), 3u);
     EXPECT_EQ(ntsys[0], "\" Raw Points [cm]");
     EXPECT_EQ(ntsys[1], "1 1 3 1 9999 Dim=3");
     EXPECT_EQ(ntsys[2], "1.250000e+00 0.000000e+00 -3.000000e-01 ");
-    const std::vector<std::string> idav = CrLfLines(Exported(Scan::kLandmarkIdav));
+    const std::vector<std::string> idav = LumivaneTest::SplitCrLf(Exported(Scan::kLandmarkIdav));
     ASSERT_EQ(idav.size(), 3u);
     EXPECT_EQ(Words(idav[2]), (std::vector<std::string>{"S." + id, "1.250000e+00", "0.000000e+00", "-3.000000e-01"}));
-    const std::vector<std::string> morphologika = CrLfLines(Exported(Scan::kLandmarkMorphologika));
+    const std::vector<std::string> morphologika = LumivaneTest::SplitCrLf(Exported(Scan::kLandmarkMorphologika));
     ASSERT_EQ(morphologika.size(), 9u);
     EXPECT_EQ(morphologika[5], "1");
     EXPECT_EQ(morphologika[8], "1.250000e+00 0.000000e+00 -3.000000e-01");
@@ -237,7 +226,7 @@ TEST_F(LandmarkTables, NumbersAreConvertedToThePreferredUnitDirectionsIncluded)
     NoTarget();
     const std::vector<std::string> metres = CsvRows();
     EXPECT_EQ(metres[0], "Landmarks,1,v1.0,(?)");
-    EXPECT_EQ(Words(CrLfLines(Preview(Scan::kLandmarkNtsys))[0]).back(), "[?]");
+    EXPECT_EQ(Words(LumivaneTest::SplitCrLf(Preview(Scan::kLandmarkNtsys))[0]).back(), "[?]");
     EXPECT_NE(metres[2].find(",1.250000e-02,"), std::string::npos);
 }
 
@@ -246,11 +235,11 @@ TEST_F(LandmarkTables, AMissingPointIsMarkedInTheTableAndCodedInNtsysOnly)
     AddPoint(At(12.5f, 0, -3), "tip", true);
     Target(2);
     EXPECT_EQ(CsvRows()[2].substr(0, 18), "1,tip,missing,1.25");
-    const std::vector<std::string> ntsys = CrLfLines(Exported(Scan::kLandmarkNtsys));
+    const std::vector<std::string> ntsys = LumivaneTest::SplitCrLf(Exported(Scan::kLandmarkNtsys));
     EXPECT_EQ(ntsys[1], "1 1 3 1 9999 Dim=3");
     EXPECT_EQ(ntsys[2], "9999 9999 9999 ");
-    EXPECT_EQ(CrLfLines(Exported(Scan::kLandmarkMorphologika))[8], "1.250000e+01 0.000000e+00 -3.000000e+00");
-    EXPECT_EQ(CrLfLines(Exported(Scan::kLandmarkIdav))[2], "tip 1.250000e+01 0.000000e+00 -3.000000e+00");
+    EXPECT_EQ(LumivaneTest::SplitCrLf(Exported(Scan::kLandmarkMorphologika))[8], "1.250000e+01 0.000000e+00 -3.000000e+00");
+    EXPECT_EQ(LumivaneTest::SplitCrLf(Exported(Scan::kLandmarkIdav))[2], "tip 1.250000e+01 0.000000e+00 -3.000000e+00");
 }
 
 TEST_F(LandmarkTables, NamesAreDataQuotedInTheTableAndJoinedByUnderscoresInIdav)
@@ -265,7 +254,7 @@ TEST_F(LandmarkTables, NamesAreDataQuotedInTheTableAndJoinedByUnderscoresInIdav)
     Exported(Scan::kLandmarkCsv);
     const std::string python = PythonCsvRows(folder.File("table0"));
     EXPECT_NE(python.find("\n1|left, tip %s \"x\"|normal|1.000000e+00|"), std::string::npos) << python;
-    const std::vector<std::string> idav = CrLfLines(Exported(Scan::kLandmarkIdav));
+    const std::vector<std::string> idav = LumivaneTest::SplitCrLf(Exported(Scan::kLandmarkIdav));
     ASSERT_EQ(idav.size(), 4u);
     EXPECT_EQ(Words(idav[2]).size(), 4u);
     EXPECT_EQ(Words(idav[2])[0], "left,_tip_%s_\"x\"");
@@ -287,7 +276,7 @@ TEST_F(LandmarkTables, SemiLandmarksRepeatingAWrittenPointAreLeftOutWhileDuplica
     EXPECT_EQ(suppressed[4].substr(0, c.size() + 11), "3," + c + ".3,normal");
     // Every point of a primitive with a missing landmark is missing.
     EXPECT_EQ(suppressed[5].substr(0, p.size() + 12), "4," + p + ".2,missing");
-    EXPECT_EQ(CrLfLines(Preview(Scan::kLandmarkNtsys))[1], "1 1 12 1 9999 Dim=3");
+    EXPECT_EQ(LumivaneTest::SplitCrLf(Preview(Scan::kLandmarkNtsys))[1], "1 1 12 1 9999 Dim=3");
 
     selection.Select(SelectionSet_Scan::AllowDuplicates(), 0, false).IsTrue();
     const std::vector<std::string> all = CsvRows();
@@ -310,7 +299,7 @@ TEST_F(LandmarkTables, WrongFormatsAndWrongKindsWriteNothing)
     // A preview into a folder that does not exist gives the text and creates nothing.
     const std::string nowhere = folder.File("missing/table.csv");
     EXPECT_TRUE(scan.GetLandmarkExportPreview(selection, FilePath(nowhere), 1, nullptr, &text));
-    EXPECT_EQ(CrLfLines(text).size(), 9u);
+    EXPECT_EQ(LumivaneTest::SplitCrLf(text).size(), 9u);
     EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
     for (int format = 0; format < 4; ++format)
         EXPECT_FALSE(scan.ExportLandmarks(selection, FilePath(nowhere), format, nullptr)) << format;
@@ -418,11 +407,11 @@ TEST_F(LandmarkTables, AnExportRemembersNothingOfTheExportBeforeIt)
     std::string otherText;
     ASSERT_TRUE(other.GetLandmarkExportPreview(selection, FilePath(folder.File("other")), Scan::kLandmarkCsv, nullptr,
                                                &otherText));
-    EXPECT_EQ(CrLfLines(otherText).size(), 3u);
+    EXPECT_EQ(LumivaneTest::SplitCrLf(otherText).size(), 3u);
 
     AddProducer(ClassID_Curve(), {At(4, 5, 6), At(7, 8, 9)});
-    EXPECT_EQ(CrLfLines(Exported(Scan::kLandmarkCsv)).size(), 4u);
-    EXPECT_EQ(CrLfLines(Preview(Scan::kLandmarkIdav)).size(), 4u);
+    EXPECT_EQ(LumivaneTest::SplitCrLf(Exported(Scan::kLandmarkCsv)).size(), 4u);
+    EXPECT_EQ(LumivaneTest::SplitCrLf(Preview(Scan::kLandmarkIdav)).size(), 4u);
 
     // An export while another holds the kept working memory works in its own and gives the same text.
     const std::string alone = Preview(Scan::kLandmarkCsv);

@@ -1,10 +1,14 @@
 #include "TempFolder.h"
 
 #include "Tools/File.h"
+#include "Tools/FileBuffering.h"
 #include "Tools/FileStdioStream.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,4 +180,34 @@ TEST_F(DiskFileTest, StdioStreamAlternatesReadsAndWrites)
     EXPECT_EQ(text, "hi");
     EXPECT_FALSE(stream.OpenForRead(Path("missing.bin")));
     EXPECT_TRUE(stream.IsEOF());
+}
+
+// A writer that opens its file by name replaces the path only when it succeeded; whatever it left at the temporary
+// name goes, and the path keeps the old file.
+TEST_F(DiskFileTest, ReplacePathReplacesOnlyAWholeFile)
+{
+    m_folder.Write("f.bin", "old content");
+    ASSERT_EQ(chmod(m_folder.File("f.bin").c_str(), 0640), 0);
+    const auto writeNamed = [](const std::string& text, bool result) {
+        return [text, result](const FilePath& temporary) {
+            File file;
+            return file.OpenForWrite(temporary) && file.WriteRaw(text.data(), text.size()) && file.Close() && result;
+        };
+    };
+    EXPECT_FALSE(ReplacePath(Path(), writeNamed("half", false)));
+    EXPECT_FALSE(ReplacePath(Path(), [](const FilePath&) { return true; })) << "nothing made at the name";
+    EXPECT_EQ(m_folder.Read("f.bin"), "old content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
+
+    for (bool durable : {false, true}) {
+        SCOPED_TRACE(durable);
+        const std::string text = durable ? "synced content" : "new content";
+        ASSERT_TRUE(ReplacePath(Path(), writeNamed(text, true), durable));
+        EXPECT_EQ(m_folder.Read("f.bin"), text);
+        struct stat info {};
+        ASSERT_EQ(stat(m_folder.File("f.bin").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << "the old file's permissions";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
+    }
+    EXPECT_FALSE(ReplacePath(FilePath(), writeNamed("x", true)));
 }

@@ -57,6 +57,10 @@ public:
     // id swapped with itself included).
     bool SwapSortedPrimitives(int32_t first, int32_t second, const Tessarin::Type::ClassID& classId);
 
+    // The manager's own modified flag, for what the manager alone keeps (the user's order of the lists); the
+    // landmarks and primitives keep theirs.
+    void SetListsModified() { SetOwnModified(true); }
+
     // The thirteen landmark colours of the colour store set to their defaults, in order.
     static void SetDefaultColors();
 

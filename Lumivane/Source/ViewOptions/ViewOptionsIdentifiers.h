@@ -20,6 +20,7 @@ public:
     // The options shown when the sets are made: bounding box, landmark and semi-landmark points, direction arrows
     // and the primitives of other surfaces, selected in this order.
     static constexpr int kInitialOptions[] = {105, 106, 2, 108, 111};
+    static constexpr int kAnonymous = 110;
     static constexpr int kCentimeters = 3;
     static constexpr int kDefaultResampleCutoff = 768;
 

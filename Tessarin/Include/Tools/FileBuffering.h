@@ -97,6 +97,11 @@ bool SkipCharacters(IFile& file, const char* set);
 
 // Opens the path for reading (with the byte order when it is 0 or 1), runs read on it and closes it.
 bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& read);
+// Lets write create the whole file at a fresh temporary name beside the path (".<name>.XXXXXX"), which replaces
+// the path only when write succeeded; otherwise whatever is at the temporary name is removed and the old file
+// stays. For writers that open files by name. The new file keeps the old one's permissions; durable as below.
+bool ReplacePath(const FilePath& path, const std::function<bool(const FilePath& temporary)>& write,
+                 bool durable = false);
 // Writes through a temporary file beside the path (named ".<name>.XXXXXX") that replaces it only when write and
 // close succeeded, so a failed save keeps the old file. The new file keeps the old one's permissions (a first one
 // gets 0666 less the umask). Durable: the content is on the disk before it replaces the old file, and the folder

@@ -261,7 +261,7 @@ bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(
     return read(file) && file.Close();
 }
 
-bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& write, bool durable)
+bool ReplacePath(const FilePath& path, const std::function<bool(const FilePath& temporary)>& write, bool durable)
 {
     const std::string target = path.GetFullPath();
     if (target.empty())
@@ -275,16 +275,14 @@ bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool
         return false;
     ::close(descriptor);
     const std::string temporary = name.data();
-    bool ok = false;
-    {
-        File file;
-        if (file.Open(FilePath(temporary), IFile::kWrite)) {
-            if (byteOrder == IFile::kLittleEndian || byteOrder == IFile::kBigEndian)
-                file.SetByteOrder(byteOrder);
-            ok = write(file);
-            ok = ok && (!durable || file.Sync());
-            ok = file.Close() && ok;
-        }
+    // The name is the writer's to create, so that a new file gets the permissions of any other new file.
+    ::unlink(temporary.c_str());
+    bool ok = write(FilePath(temporary));
+    if (ok && durable) {
+        const int written = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = written >= 0 && ::fsync(written) == 0;
+        if (written >= 0)
+            ::close(written);
     }
     struct stat old {};
     if (ok && ::stat(target.c_str(), &old) == 0)
@@ -306,6 +304,22 @@ bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool
         }
     }
     return true;
+}
+
+bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& write, bool durable)
+{
+    return ReplacePath(
+        path,
+        [&](const FilePath& temporary) {
+            File file;
+            if (!file.Open(temporary, IFile::kWrite))
+                return false;
+            if (byteOrder == IFile::kLittleEndian || byteOrder == IFile::kBigEndian)
+                file.SetByteOrder(byteOrder);
+            const bool ok = write(file);
+            return file.Close() && ok;
+        },
+        durable);
 }
 
 }  // namespace Tessarin::Tools

@@ -1,0 +1,311 @@
+// The landmark placing behaviour of the four views and the Shift-key curve entry it works with: what a landmark
+// added on the surface becomes in each edit mode, and the to-be-added landmark that follows the mouse at the
+// moving end of the curve being entered.
+#include "OrbelleSource.h"
+
+#include "Landmark/Curve.h"
+#include "Landmark/LandmarkDisplayItems.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/Patch.h"
+#include "Landmark/ScanLandmark.h"
+#include "Landmark/SinglePoint.h"
+#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Scan/ScanIdentifiers.h"
+
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Tools/ReaderLock.h"
+#include "UI/IWindow.h"
+#include "Workflow/IWorkflow.h"
+#include "Workflow/SelectionContextListener.h"
+
+#include <set>
+#include <vector>
+
+using Tessarin::Tools::ReaderLock;
+using Tessarin::Workflow::SelectionContext;
+using Tessarin::Workflow::SelectionContextState;
+
+namespace {
+
+constexpr int32_t kShiftKey = 0x02;
+constexpr int kAddSinglePointMode = 1;
+constexpr int kAddCurveMode = 2;
+constexpr int kAddPatchMode = 3;
+constexpr int kEditLandmarksMode = 4;
+
+int EditMode(SelectionContextState& state)
+{
+    return state.GetSelection(SelectionSet_MainWorkflow::LandmarkEditMode());
+}
+
+int ToBeAdded(SelectionContextState& state)
+{
+    return state.GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded());
+}
+
+// The selection context of the event's window, as the inherited handlers take it; null without a window.
+SelectionContext* EventSelection(const Tessarin::UI::MouseEvent& event)
+{
+    return event.window != nullptr
+               ? static_cast<Tessarin::Workflow::SelectionContextListener*>(event.window)->GetContext()
+               : nullptr;
+}
+
+// One stretch of work on the behaviour's manager: the use bracket is closed on every way out.
+class ManagerInUse {
+public:
+    ManagerInUse(OrbelleSource::MultipleLandmark3DBehavior& behavior, SelectionContextState* state)
+        : m_behavior(behavior), m_state(state)
+    {
+        m_behavior.OnBeginUseOfLandmarkManagerPointer(m_state);
+        m_manager = dynamic_cast<OrbelleLandmarkManager*>(m_behavior.GetLandmarkManager(m_state));
+    }
+    ~ManagerInUse() { m_behavior.OnEndUseOfLandmarkManagerPointer(m_state); }
+    ManagerInUse(const ManagerInUse&) = delete;
+    ManagerInUse& operator=(const ManagerInUse&) = delete;
+
+    OrbelleLandmarkManager* Manager() const { return m_manager; }
+
+private:
+    OrbelleSource::MultipleLandmark3DBehavior& m_behavior;
+    SelectionContextState* m_state;
+    OrbelleLandmarkManager* m_manager = nullptr;
+};
+
+// Where a point goes into the curve so that it lies between the fixed marks and the moving end: after the end
+// at the front, before the end at the back; -1 when the end is at neither place.
+int InsertionBesideMovingEnd(const Curve& curve, int movingEnd)
+{
+    const int index = curve.GetMarkIndex(movingEnd);
+    if (index == 0)
+        return 1;
+    if (index > 0 && index == curve.GetNumberOfMarks() - 1)
+        return index;
+    return -1;
+}
+
+}  // namespace
+
+// ---- The behaviour ----
+
+bool OrbelleSource::MultipleLandmark3DBehavior::WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags)
+{
+    Tessarin::Workflow::IWorkflow* main = workflow != nullptr ? workflow : m_workflow;
+    if (main != nullptr &&
+        main->IsSelected(SelectionSet_MainWorkflow::Tab(), LandmarkDisplayItems::kLandmarksTab).IsTrue())
+        return false;
+    return Tessarin::Corlune::SimpleLandmark3DBehavior::WantsDrag(workflow, flags);
+}
+
+bool OrbelleSource::MultipleLandmark3DBehavior::WantsHover(Tessarin::Workflow::IWorkflow*, int32_t flags)
+{
+    return (flags & kShiftKey) != 0;
+}
+
+void OrbelleSource::MultipleLandmark3DBehavior::OnDrag(const Tessarin::UI::MouseEvent& event,
+                                                       const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
+{
+    if (SelectionContext* selection = EventSelection(event)) {
+        ManagerInUse use(*this, selection);
+        const int selected = selection->GetSelection(SelectionSet_LandmarkManager::Landmark());
+        if (use.Manager() != nullptr && selected != -1)
+            if (auto* landmark = dynamic_cast<ScanLandmark*>(use.Manager()->GetLandmark(selected)))
+                landmark->SetCharacteristic(ScanLandmark::Pinned);
+    }
+    Tessarin::Corlune::SimpleLandmark3DBehavior::OnDrag(event, ray, redraw);
+}
+
+void OrbelleSource::MultipleLandmark3DBehavior::OnHover(const Tessarin::UI::MouseEvent& event,
+                                                        const Tessarin::Tools::Ray3D<float>& ray, bool&)
+{
+    SelectionContext* selection = EventSelection(event);
+    if (selection == nullptr)
+        return;
+    const int moving = ToBeAdded(*selection);
+    if (moving == -1)
+        return;
+    ManagerInUse use(*this, selection);
+    OrbelleLandmarkManager* manager = use.Manager();
+    Tessarin::Corlune::Landmark3D* landmark = manager == nullptr ? nullptr : manager->GetLandmark3D(moving);
+    if (landmark == nullptr)
+        return;
+    landmark->SetRay(ray);
+    manager->UpdatePrimitivesOfLandmark(moving);
+    manager->UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
+}
+
+Tessarin::Corlune::LandmarkManager* OrbelleSource::MultipleLandmark3DBehavior::GetLandmarkManager(
+    SelectionContextState*)
+{
+    return m_landmarkManager;
+}
+
+bool OrbelleSource::MultipleLandmark3DBehavior::CanAddLandmark(SelectionContext* selection, int32_t flags)
+{
+    if (selection != nullptr && EditMode(*selection) == kEditLandmarksMode)
+        return false;
+    return Tessarin::Corlune::SimpleLandmark3DBehavior::CanAddLandmark(selection, flags);
+}
+
+void OrbelleSource::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPointer(SelectionContextState* state)
+{
+    if (m_source == nullptr || state == nullptr)
+        return;
+    m_landmarkManager = m_source->GetLandmarkManager(*state);
+    if (m_landmarkManager != nullptr) {
+        Tessarin::Tools::IReaderWriter* lock = m_landmarkManager;
+        lock->LockReader("OnBeginUseOfLandmarkManagerPointer", &m_landmarkManagerLockHandle);
+    }
+}
+
+void OrbelleSource::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer(SelectionContextState*)
+{
+    if (m_landmarkManager == nullptr)
+        return;
+    Tessarin::Tools::IReaderWriter* lock = m_landmarkManager;
+    lock->UnlockReader(&m_landmarkManagerLockHandle);
+    m_landmarkManager = nullptr;
+}
+
+void OrbelleSource::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext* selection,
+                                                                Tessarin::Corlune::RenderingCompanion*,
+                                                                int32_t landmark, int32_t)
+{
+    if (selection == nullptr)
+        return;
+    ManagerInUse use(*this, selection);
+    OrbelleLandmarkManager* manager = use.Manager();
+    if (manager == nullptr || landmark == -1)
+        return;
+    auto* added = dynamic_cast<ScanLandmark*>(manager->GetLandmark(landmark));
+    if (added != nullptr)
+        added->SetSurfaceID(selection->GetSelection(SelectionSet_Scan::SelectedSurface()));
+    switch (EditMode(*selection)) {
+    case kAddSinglePointMode: {
+        SinglePoint point;
+        point.SetMark(0, landmark);
+        Tessarin::Corlune::SinglePointTheme theme;
+        theme.colors[0] = Color_OrbelleLandmarkManager::LandmarkOrange().Get();
+        theme.sizeMultiplier = manager->GetLandmarkRadius();
+        point.SetTheme(theme);
+        manager->AddPrimitive(point);
+        return;
+    }
+    case kAddCurveMode: {
+        const int moving = ToBeAdded(*selection);
+        auto* curve = dynamic_cast<Curve*>(
+            manager->GetPrimitive(selection->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive())));
+        if (curve != nullptr && moving != -1) {
+            const int position = InsertionBesideMovingEnd(*curve, moving);
+            if (position != -1)
+                curve->InsertMark(landmark, position);
+            return;
+        }
+        if (added == nullptr)
+            return;
+        // A new curve: the clicked point, then the to-be-added landmark at its moving end.
+        Curve started;
+        started.AppendMark(landmark);
+        const int32_t end = manager->AddLandmark(*added);
+        selection->Select(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded(), end, true).IsTrue();
+        started.AppendMark(end);
+        const int32_t filed = manager->AddPrimitive(started);
+        selection->Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), filed, true).IsTrue();
+        return;
+    }
+    case kAddPatchMode: {
+        Patch patch;
+        patch.CreateAroundLandmark(landmark, *manager, m_source->GetScan(*selection));
+        const int32_t filed = manager->AddPrimitive(patch);
+        if (filed == -1 || manager->GetPrimitive(filed) == nullptr)
+            return;
+        // The patch's points are edited at once.
+        selection->Select(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode, true).IsTrue();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---- Curve entry ----
+
+void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+{
+    // The key repeats while it is held.
+    if (workflow == nullptr || m_shiftKeyDown)
+        return;
+    if (EditMode(*workflow) != kAddCurveMode) {
+        m_shiftKeyDown = true;
+        return;
+    }
+    const int selected = workflow->GetSelection(SelectionSet_LandmarkManager::Landmark());
+    const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
+    ReaderLock lock(&m_scans, "OrbelleSource::ShiftKeyDownForAddPrimitive");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    if (manager == nullptr)
+        return;
+    auto* curve = primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
+    auto* end = selected == -1 ? nullptr : dynamic_cast<ScanLandmark*>(manager->GetLandmark(selected));
+    if (curve != nullptr && end != nullptr) {
+        const int index = curve->GetMarkIndex(selected);
+        const bool last = index >= 0 && index == curve->GetNumberOfMarks() - 1;
+        if (index == 0 || last) {
+            const int32_t moving = manager->AddLandmark(*end);
+            workflow->Select(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded(), moving, true).IsTrue();
+            if (last)
+                curve->AppendMark(moving);
+            else
+                curve->InsertMark(moving, 0);
+        }
+    }
+    m_shiftKeyDown = true;
+}
+
+void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    const int moving = ToBeAdded(*workflow);
+    if (moving == -1) {
+        m_shiftKeyDown = false;
+        return;
+    }
+    ReaderLock lock(&m_scans, "OrbelleSource::ShiftKeyUpForAddPrimitive");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    if (manager == nullptr)
+        return;
+    std::set<int32_t> users;
+    manager->GetPrimitivesUsingLandmark(moving, users);
+    for (int32_t user : users) {
+        auto* curve = dynamic_cast<Curve*>(manager->GetPrimitive(user));
+        if (curve == nullptr)
+            continue;
+        curve->RemoveMark(moving);
+        // A curve of one clicked point goes, with the point unless another primitive uses it.
+        if (curve->GetNumberOfMarks() < 2)
+            manager->RemovePrimitive(user, true);
+    }
+    ClearLandmarkSelection(workflow);
+    workflow->UnSelectAll(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded(), true, true).IsTrue();
+    manager->DeleteLandmark(moving);
+    UpdateAllListeners().IsTrue();
+    m_shiftKeyDown = false;
+}
+
+bool OrbelleSource::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark)
+{
+    if (workflow == nullptr)
+        return false;
+    const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
+    const int moving = ToBeAdded(*workflow);
+    ReaderLock lock(&m_scans, "OrbelleSource::AddToCurve");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    auto* curve =
+        manager == nullptr || primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
+    if (curve == nullptr || curve->GetMarkIndex(landmark) != -1)
+        return false;
+    const int position = InsertionBesideMovingEnd(*curve, moving);
+    return position != -1 && curve->InsertMark(landmark, position);
+}

@@ -1,0 +1,368 @@
+// The data source's landmark editing beside the views: what follows a change of the landmark selection, the new
+// lengths, angles and planes made from the colour slots, curve entry with Shift held, the missing-data flag in
+// both directions and unpinning of patch control points.
+#include "OrbelleSource.h"
+
+#include "Landmark/Curve.h"
+#include "Landmark/LandmarkDisplayItems.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/Patch.h"
+#include "Landmark/ScanLandmark.h"
+#include "Landmark/SinglePoint.h"
+#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Scan/Scan.h"
+#include "ViewOptions/ViewOptionsIdentifiers.h"
+
+#include "Corlune/AnglePrimitive.h"
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/LengthPrimitive.h"
+#include "Corlune/PlanePrimitive.h"
+#include "Tools/ReaderLock.h"
+#include "Workflow/IWorkflow.h"
+
+#include <array>
+#include <set>
+
+using Tessarin::Corlune::LandmarkPrimitive;
+using Tessarin::Tools::ReaderLock;
+using Tessarin::Type::ClassID;
+using Tessarin::Workflow::SelectionContextState;
+
+namespace {
+
+constexpr int kMissingTicked = 1;
+constexpr int kMissingClear = -1;
+
+int SelectedLandmark(SelectionContextState& state)
+{
+    return state.GetSelection(SelectionSet_LandmarkManager::Landmark());
+}
+
+int SelectedPrimitive(SelectionContextState& state)
+{
+    return state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
+}
+
+// The manager's primitive of that id as the kind, null for -1, an unknown id or another kind.
+template <typename Kind>
+Kind* PrimitiveAs(OrbelleLandmarkManager* manager, int identifier)
+{
+    if (manager == nullptr || identifier == -1)
+        return nullptr;
+    return dynamic_cast<Kind*>(manager->GetPrimitive(identifier));
+}
+
+ScanLandmark* ScanLandmarkOf(OrbelleLandmarkManager& manager, int identifier)
+{
+    return identifier == -1 ? nullptr : dynamic_cast<ScanLandmark*>(manager.GetLandmark(identifier));
+}
+
+// The box shows the state without a caller, so the change is not taken for an edit of the panel.
+void ShowMissing(Tessarin::Workflow::IWorkflow& workflow, bool missing)
+{
+    workflow.Select(SelectionSet_OrbelleLandmarkManager::MissingData(), missing ? kMissingTicked : kMissingClear, true)
+        .IsTrue();
+}
+
+}  // namespace
+
+bool OrbelleSource::IsCurveSelected(SelectionContextState& state)
+{
+    const int primitive = SelectedPrimitive(state);
+    ReaderLock lock(&m_scans, "OrbelleSource::IsCurveSelected");
+    return PrimitiveAs<Curve>(GetLandmarkManager(state), primitive) != nullptr;
+}
+
+bool OrbelleSource::IsPatchSelected(SelectionContextState& state)
+{
+    const int primitive = SelectedPrimitive(state);
+    ReaderLock lock(&m_scans, "OrbelleSource::IsPatchSelected");
+    return PrimitiveAs<Patch>(GetLandmarkManager(state), primitive) != nullptr;
+}
+
+void OrbelleSource::ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    for (const Tessarin::Type::SelectionSet& set :
+         {SelectionSet_LandmarkManager::Landmark(), SelectionSet_OrbelleLandmarkManager::LandmarkRed(),
+          SelectionSet_OrbelleLandmarkManager::LandmarkWhite(), SelectionSet_OrbelleLandmarkManager::LandmarkBlue(),
+          SelectionSet_OrbelleLandmarkManager::LandmarkGreen()})
+        workflow->UnSelectAll(set, true, true).IsTrue();
+}
+
+ClassID OrbelleSource::GetSelectedPrimitiveClass(SelectionContextState& state)
+{
+    switch (state.GetSelection(SelectionSet_OrbelleLandmarkManager::PrimitiveClass())) {
+    case 1:
+        return ClassID_SinglePoint();
+    case 2:
+        return ClassID_Curve();
+    case 3:
+        return ClassID_Patch();
+    case 4:
+        return Tessarin::Corlune::ClassID_LengthPrimitive();
+    case 5:
+        return Tessarin::Corlune::ClassID_AnglePrimitive();
+    case 6:
+        return Tessarin::Corlune::ClassID_PlanePrimitive();
+    default:
+        return ClassID();
+    }
+}
+
+bool OrbelleSource::IsMissing(SelectionContextState& state)
+{
+    ReaderLock lock(&m_scans, "OrbelleSource::IsMissing");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    if (manager == nullptr)
+        return false;
+    if (state.IsSelected(SelectionSet_MainWorkflow::Tab(), LandmarkDisplayItems::kLandmarksTab).IsTrue()) {
+        const ClassID kind = GetSelectedPrimitiveClass(state);
+        const int primitive = SelectedPrimitive(state);
+        if (kind == ClassID_SinglePoint()) {
+            const SinglePoint* point = PrimitiveAs<SinglePoint>(manager, primitive);
+            const ScanLandmark* landmark =
+                point == nullptr ? nullptr : ScanLandmarkOf(*manager, point->GetLandmarkIdentifier());
+            return landmark != nullptr && landmark->IsMissing();
+        }
+        if (kind == ClassID_Curve()) {
+            const Curve* curve = PrimitiveAs<Curve>(manager, primitive);
+            return curve != nullptr && curve->IsAnyLandmarkMissing(*manager);
+        }
+        if (kind == ClassID_Patch()) {
+            const Patch* patch = PrimitiveAs<Patch>(manager, primitive);
+            return patch != nullptr && patch->IsAnyLandmarkMissing(*manager);
+        }
+    }
+    const ScanLandmark* landmark = ScanLandmarkOf(*manager, SelectedLandmark(state));
+    return landmark != nullptr && landmark->IsMissing();
+}
+
+void OrbelleSource::UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    const int primitive = SelectedPrimitive(*workflow);
+    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkMissingToUI");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    if (manager == nullptr)
+        return;
+    const LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
+    ShowMissing(*workflow, found != nullptr && found->IsAnyLandmarkMissing(*manager));
+}
+
+bool OrbelleSource::CanUnpin(SelectionContextState& state)
+{
+    if (IsBusy())
+        return false;
+    const int primitive = SelectedPrimitive(state);
+    const int landmark = SelectedLandmark(state);
+    ReaderLock lock(&m_scans, "OrbelleSource::CanUnpin");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    if (manager == nullptr || primitive == -1 || landmark == -1)
+        return false;
+    // A point shared by primitives stays as the user placed it.
+    std::set<int32_t> users;
+    manager->GetPrimitivesUsingLandmark(landmark, users);
+    if (users.size() > 1)
+        return false;
+    const Patch* patch = PrimitiveAs<Patch>(manager, primitive);
+    return patch != nullptr && patch->IsFreeControlPoint(landmark);
+}
+
+bool OrbelleSource::Unpin(SelectionContextState& state)
+{
+    if (IsBusy())
+        return false;
+    const int landmark = SelectedLandmark(state);
+    ReaderLock lock(&m_scans, "OrbelleSource::Unpin");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    ScanLandmark* point = manager == nullptr ? nullptr : ScanLandmarkOf(*manager, landmark);
+    if (point == nullptr)
+        return false;
+    point->ClearCharacteristic(ScanLandmark::Pinned);
+    point->SetCharacteristic(ScanLandmark::Unpinned);
+    point->SetRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(0, 0, 0),
+                                                Tessarin::Tools::Vector3D<float>(0, 0, 0)));
+    UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
+    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    return true;
+}
+
+// ---- New primitives from the colour slots ----
+
+namespace {
+
+struct ColourSlots {
+    // False without a workflow, or when red, white or (with needsBlue) blue holds nothing.
+    bool Read(Tessarin::Workflow::IWorkflow* workflow, bool needsBlue)
+    {
+        if (workflow == nullptr)
+            return false;
+        red = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkRed());
+        white = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkWhite());
+        blue = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkBlue());
+        green = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkGreen());
+        return red != -1 && white != -1 && (!needsBlue || blue != -1);
+    }
+
+    int red = -1;
+    int white = -1;
+    int blue = -1;
+    int green = -1;
+};
+
+}  // namespace
+
+bool OrbelleSource::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow, const LandmarkPrimitive& primitive,
+                                          const char* who)
+{
+    ReaderLock lock(&m_scans, who);
+    OrbelleLandmarkManager* manager = GetLandmarkManager(workflow);
+    if (manager == nullptr)
+        return false;
+    const int32_t added = manager->AddPrimitive(primitive);
+    if (added == -1)
+        return false;
+    ClearLandmarkSelection(&workflow);
+    workflow.Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), added, true).IsTrue();
+    return true;
+}
+
+bool OrbelleSource::AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+{
+    ColourSlots slots;
+    if (IsBusy() || !slots.Read(workflow, false))
+        return false;
+    Tessarin::Corlune::LengthPrimitive length;
+    length.SetMarks(slots.red, slots.white);
+    Tessarin::Corlune::LengthTheme theme;
+    const int units = workflow->GetSelection(SelectionSet_ViewOptions::PreferredLengthUnits());
+    if (units != -1)
+        theme.preferredUnits = units;
+    length.SetTheme(theme);
+    return AddPrimitiveFromSlots(*workflow, length, "OrbelleSource::AddLengthPrimitive");
+}
+
+bool OrbelleSource::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
+{
+    ColourSlots slots;
+    if (IsBusy() || !slots.Read(workflow, true))
+        return false;
+    Tessarin::Corlune::AnglePrimitive angle;
+    // Three landmarks measure the angle at the white one.
+    if (slots.green == -1)
+        angle.SetMarks(slots.red, slots.white, slots.white, slots.blue);
+    else
+        angle.SetMarks(slots.red, slots.white, slots.blue, slots.green);
+    return AddPrimitiveFromSlots(*workflow, angle, "OrbelleSource::AddAnglePrimitive");
+}
+
+bool OrbelleSource::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
+{
+    ColourSlots slots;
+    if (IsBusy() || !slots.Read(workflow, true))
+        return false;
+    Tessarin::Corlune::PlanePrimitive plane;
+    for (int mark : {slots.red, slots.white, slots.blue, slots.green})
+        if (mark != -1)
+            plane.AppendMark(mark);
+    return AddPrimitiveFromSlots(*workflow, plane, "OrbelleSource::AddPlanePrimitive");
+}
+
+// ---- Following the landmark selection ----
+
+void OrbelleSource::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+{
+    if (workflow == nullptr)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::OnChangeLandmark");
+    Scan* scan = GetSelectedScan(*workflow);
+    if (scan == nullptr)
+        return;
+    if (slicing != nullptr)
+        scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
+    OrbelleLandmarkManager* manager = scan->GetOrbelleLandmarkManager();
+    // While landmarks are collected for a new primitive, that primitive stays selected.
+    if (manager == nullptr ||
+        workflow->GetNumberOfSelectedItems(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded()) > 0)
+        return;
+    std::set<int32_t> users;
+    manager->GetPrimitivesUsingLandmark(SelectedLandmark(*workflow), users);
+    if (users.empty())
+        workflow->UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
+    else
+        workflow->Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), *users.begin(), true).IsTrue();
+}
+
+void OrbelleSource::UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+{
+    if (workflow == nullptr || slicing == nullptr)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkDatum");
+    if (Scan* scan = GetSelectedScan(*workflow))
+        scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
+}
+
+void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    const int primitive = SelectedPrimitive(*workflow);
+    if (primitive == -1)
+        return;
+    ReaderLock lock(&m_scans, "OrbelleSource::OnPrimitiveChanged");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkPrimitive* found = manager == nullptr ? nullptr : manager->GetPrimitive(primitive);
+    if (found == nullptr)
+        return;
+    // In the order of the panel's class items, from 1.
+    const std::array<ClassID, 6> classes = {ClassID_SinglePoint(),
+                                            ClassID_Curve(),
+                                            ClassID_Patch(),
+                                            Tessarin::Corlune::ClassID_LengthPrimitive(),
+                                            Tessarin::Corlune::ClassID_AnglePrimitive(),
+                                            Tessarin::Corlune::ClassID_PlanePrimitive()};
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (found->GetClassID() == classes[i]) {
+            workflow->Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), int(i) + 1, true).IsTrue();
+            return;
+        }
+}
+
+// ---- Missing data ----
+
+void OrbelleSource::ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    const int primitive = SelectedPrimitive(*workflow);
+    ReaderLock lock(&m_scans, "OrbelleSource::ToggleLandmarkMissing");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    if (manager == nullptr)
+        return;
+    bool missing = false;
+    if (LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive)) {
+        found->SetLandmarksMissing(!found->IsAnyLandmarkMissing(*manager), *manager);
+        missing = found->IsAnyLandmarkMissing(*manager);
+        UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    }
+    ShowMissing(*workflow, missing);
+}
+
+void OrbelleSource::UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    const bool missing = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::MissingData()) == kMissingTicked;
+    const int primitive = SelectedPrimitive(*workflow);
+    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkMissingFromUI");
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    LandmarkPrimitive* found = manager == nullptr || primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
+    if (found == nullptr)
+        return;
+    found->SetLandmarksMissing(missing, *manager);
+    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+}

@@ -1,0 +1,370 @@
+// The data source's operations on the primitives of the selected scan: their display names, the density fields
+// of the editing panel, the user's order of the lists, and the edits of the landmark structure (combining and
+// splitting shared landmarks, flipping and rotating).
+#include "OrbelleSource.h"
+
+#include "Landmark/Curve.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/Patch.h"
+#include "Landmark/ScanLandmark.h"
+#include "Landmark/SinglePoint.h"
+#include "Scan/Scan.h"
+
+#include "Corlune/AnglePrimitive.h"
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/LengthPrimitive.h"
+#include "Corlune/PlanePrimitive.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/StringUtilities.h"
+#include "Workflow/IWorkflow.h"
+
+#include <set>
+
+using Tessarin::Corlune::LandmarkManager;
+using Tessarin::Corlune::LandmarkManager3D;
+using Tessarin::Corlune::LandmarkPrimitive;
+using Tessarin::Tools::FormatToString;
+using Tessarin::Tools::ReaderLock;
+using Tessarin::Type::ClassID;
+using Tessarin::Workflow::IWorkflow;
+using Tessarin::Workflow::SelectionContextState;
+
+namespace {
+
+constexpr const char* kPointName = "Point %i";
+constexpr const char* kCurveName = "Curve %i: %s";
+constexpr const char* kPatchName = "Patch %i: %s";
+constexpr const char* kLengthName = "Length %i: %s";
+constexpr const char* kAngleName = "Angle %i: %s";
+constexpr const char* kPlaneName = "Plane %i";
+constexpr const char* kNameSeparator = "; ";
+constexpr const char* kMissingSuffix = " (missing)";
+// Each split copy lies this many landmark sizes further along the shared landmark's ray than the one before.
+constexpr float kSplitStep = 5.0f;
+
+LandmarkManager3D* ManagerOf(Scan* scan)
+{
+    return scan == nullptr ? nullptr : scan->GetLandmarkManager();
+}
+
+OrbelleLandmarkManager* OrbelleManagerOf(Scan* scan)
+{
+    return scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+}
+
+// The ScanLandmark that a single point marks; null for any other primitive or landmark.
+template <typename Landmark, typename Map, typename Primitive>
+Landmark* PointLandmark(Map& manager, Primitive& primitive)
+{
+    const auto* point = dynamic_cast<const SinglePoint*>(&primitive);
+    if (point == nullptr)
+        return nullptr;
+    return dynamic_cast<Landmark*>(manager.GetLandmark3D(point->GetLandmarkIdentifier()));
+}
+
+// The long form is the head, the name after a separator and the missing mark; the short form appends the name.
+void ComposeName(std::string& text, bool shortForm, const std::string& head, const std::string& name, bool missing)
+{
+    if (shortForm) {
+        text += name;
+        return;
+    }
+    text = head;
+    if (!name.empty())
+        text += kNameSeparator;
+    text += name;
+    if (missing)
+        text += kMissingSuffix;
+}
+
+// Single points, curves and patches are re-pointed onto another landmark; lengths, angles and planes never are.
+bool TakesPartInRepointing(const ClassID& classId)
+{
+    return classId == ClassID_SinglePoint() || classId == ClassID_Curve() || classId == ClassID_Patch();
+}
+
+void ReplaceLandmark(LandmarkPrimitive& primitive, int32_t old, int32_t replacement, LandmarkManager& manager)
+{
+    const ClassID classId = primitive.GetClassID();
+    if (classId == ClassID_SinglePoint()) {
+        primitive.SetMark(0, replacement);
+    } else if (classId == ClassID_Curve()) {
+        if (auto* curve = dynamic_cast<Curve*>(&primitive))
+            curve->ReplaceMark(old, replacement, manager, 0);
+    } else if (classId == ClassID_Patch()) {
+        if (auto* patch = dynamic_cast<Patch*>(&primitive))
+            patch->ReplaceLandmark(old, replacement, manager);
+    }
+}
+
+bool MoveSortedPrimitive(OrbelleSource& source, IWorkflow* workflow, const char* lockName,
+                         bool (Scan::*move)(int32_t, const ClassID&))
+{
+    if (workflow == nullptr)
+        return false;
+    // Lengths, angles and planes have no list, so a move of theirs fails in the manager.
+    const ClassID classId = OrbelleSource::GetSelectedPrimitiveClass(*workflow);
+    ReaderLock lock(source.GetScansLock(), lockName);
+    Scan* scan = source.GetSelectedScan(*workflow);
+    if (scan == nullptr)
+        return false;
+    if (!(scan->*move)(workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), classId))
+        return false;
+    // The order is the manager's alone: unless it counts as a change, closing the specimen would drop it unasked.
+    if (OrbelleLandmarkManager* manager = scan->GetOrbelleLandmarkManager())
+        manager->SetListsModified();
+    return true;
+}
+
+// After a combine or a split: the colour slots are emptied, then the landmarks and primitives announced.
+void FinishStructureEdit(OrbelleSource& source, IWorkflow& workflow)
+{
+    for (const Tessarin::Type::SelectionSet& slot :
+         {SelectionSet_OrbelleLandmarkManager::LandmarkRed(), SelectionSet_OrbelleLandmarkManager::LandmarkWhite(),
+          SelectionSet_OrbelleLandmarkManager::LandmarkBlue(), SelectionSet_OrbelleLandmarkManager::LandmarkGreen()})
+        workflow.UnSelectAll(slot, true, true).IsTrue();
+    source.UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
+    source.UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+}
+
+}  // namespace
+
+// ---- Display names ----
+
+bool OrbelleSource::GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm, SelectionContextState& state)
+{
+    if (identifier == -1)
+        return false;
+    ReaderLock lock(&m_scans, "OrbelleSource::GetPrimitiveName");
+    const LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
+    if (manager == nullptr)
+        return false;
+    const LandmarkPrimitive* primitive = manager->GetPrimitive(identifier);
+    if (primitive == nullptr)
+        return false;
+    const ClassID classId = primitive->GetClassID();
+    const int number = primitive->GetIdentifier();
+    const std::string annotation = primitive->GetAnnotationString();
+    if (classId == ClassID_SinglePoint()) {
+        const ScanLandmark* landmark = PointLandmark<const ScanLandmark>(*manager, *primitive);
+        if (landmark == nullptr)
+            return false;
+        ComposeName(text, shortForm, FormatToString(kPointName, number), landmark->GetName(),
+                    primitive->IsAnyLandmarkMissing(*manager));
+    } else if (classId == ClassID_Curve()) {
+        const auto* curve = dynamic_cast<const Curve*>(primitive);
+        if (curve == nullptr)
+            return false;
+        ComposeName(text, shortForm, FormatToString(kCurveName, number, curve->GetLengthText().c_str()), annotation,
+                    primitive->IsAnyLandmarkMissing(*manager));
+    } else if (classId == ClassID_Patch()) {
+        const auto* patch = dynamic_cast<const Patch*>(primitive);
+        if (patch == nullptr)
+            return false;
+        ComposeName(text, shortForm, FormatToString(kPatchName, number, patch->GetAreaText().c_str()), annotation,
+                    primitive->IsAnyLandmarkMissing(*manager));
+    } else if (classId == Tessarin::Corlune::ClassID_LengthPrimitive()) {
+        text = FormatToString(kLengthName, number, annotation.c_str());
+    } else if (classId == Tessarin::Corlune::ClassID_AnglePrimitive()) {
+        text = FormatToString(kAngleName, number, annotation.c_str());
+    } else if (classId == Tessarin::Corlune::ClassID_PlanePrimitive()) {
+        text = FormatToString(kPlaneName, number);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool OrbelleSource::SetPrimitiveName(const std::string& text, int32_t identifier, SelectionContextState& state)
+{
+    ReaderLock lock(&m_scans, "OrbelleSource::SetPrimitiveName");
+    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
+    if (manager == nullptr)
+        return false;
+    LandmarkPrimitive* primitive = manager->GetPrimitive(identifier);
+    if (primitive == nullptr)
+        return false;
+    if (primitive->GetClassID() == ClassID_SinglePoint()) {
+        ScanLandmark* landmark = PointLandmark<ScanLandmark>(*manager, *primitive);
+        if (landmark == nullptr)
+            return false;
+        landmark->SetName(text);
+        return true;
+    }
+    primitive->UpdateAnnotation(text);
+    return true;
+}
+
+// ---- Density fields ----
+
+void OrbelleSource::UpdatePrimitiveToUI(IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return;
+    UpdateLandmarkMissingToUI(workflow);
+    const int32_t selected = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
+    ReaderLock lock(&m_scans, "OrbelleSource::UpdatePrimitiveToUI");
+    OrbelleLandmarkManager* manager = OrbelleManagerOf(GetSelectedScan(*workflow));
+    const LandmarkPrimitive* primitive = manager == nullptr ? nullptr : manager->GetPrimitive(selected);
+    if (primitive == nullptr)
+        return;
+    const ClassID classId = primitive->GetClassID();
+    if (classId == ClassID_Curve()) {
+        if (const auto* curve = dynamic_cast<const Curve*>(primitive))
+            workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityX(), curve->GetDensityPerSegment(), true)
+                .IsTrue();
+    } else if (classId == ClassID_Patch()) {
+        if (const auto* patch = dynamic_cast<const Patch*>(primitive)) {
+            workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityX(), patch->GetDensityX(), true).IsTrue();
+            workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityY(), patch->GetDensityY(), true).IsTrue();
+        }
+    }
+}
+
+void OrbelleSource::UpdateUIToPrimitive(SelectionContextState& state)
+{
+    const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
+    ReaderLock lock(&m_scans, "OrbelleSource::UpdateUIToPrimitive");
+    OrbelleLandmarkManager* manager = OrbelleManagerOf(GetSelectedScan(state));
+    LandmarkPrimitive* primitive = manager == nullptr ? nullptr : manager->GetPrimitive(selected);
+    if (primitive == nullptr)
+        return;
+    // An emptied set (-1) is no density: the primitive keeps the one it has.
+    const int32_t x = state.GetSelection(SelectionSet_OrbelleLandmarkManager::DensityX());
+    const int32_t y = state.GetSelection(SelectionSet_OrbelleLandmarkManager::DensityY());
+    const ClassID classId = primitive->GetClassID();
+    if (classId == ClassID_Curve()) {
+        if (auto* curve = dynamic_cast<Curve*>(primitive); curve != nullptr && x >= 1)
+            curve->SetDensityPerSegment(x);
+    } else if (classId == ClassID_Patch()) {
+        if (auto* patch = dynamic_cast<Patch*>(primitive); patch != nullptr && x >= 1 && y >= 1)
+            patch->SetDensity(x, y);
+    }
+    manager->UpdateAllPrimitives(&state);
+}
+
+// ---- Sorted lists ----
+
+bool OrbelleSource::MoveSortedPrimitiveUp(IWorkflow* workflow)
+{
+    return MoveSortedPrimitive(*this, workflow, "OrbelleSource::MoveSortedPrimitiveUp", &Scan::MoveSortedPrimitiveUp);
+}
+
+bool OrbelleSource::MoveSortedPrimitiveDown(IWorkflow* workflow)
+{
+    return MoveSortedPrimitive(*this, workflow, "OrbelleSource::MoveSortedPrimitiveDown",
+                               &Scan::MoveSortedPrimitiveDown);
+}
+
+bool OrbelleSource::IsSortedPrimitiveClassSelected(SelectionContextState& state)
+{
+    const int32_t shown = state.GetSelection(SelectionSet_OrbelleLandmarkManager::PrimitiveClass());
+    return shown >= 1 && shown <= 3;
+}
+
+// ---- Landmark structure ----
+
+bool OrbelleSource::CombineLandmarks(IWorkflow* workflow)
+{
+    if (workflow == nullptr || IsBusy())
+        return false;
+    const int32_t kept = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkRed());
+    const int32_t merged = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkWhite());
+    // Held to the end: the manager belongs to the scan, which the lock keeps alive.
+    ReaderLock lock(&m_scans, "OrbelleSource::CombineLandmarks");
+    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(*workflow));
+    if (manager == nullptr || kept == -1 || merged == -1 || kept == merged)
+        return false;
+    {
+        BusyScope busy(*this);
+        std::set<int32_t> users;
+        if (!manager->GetPrimitivesUsingLandmark(merged, users))
+            return false;
+        auto* keptLandmark = dynamic_cast<ScanLandmark*>(manager->GetLandmark3D(kept));
+        if (keptLandmark == nullptr)
+            return false;
+        keptLandmark->SetCharacteristic(ScanLandmark::Pinned);
+        for (int32_t identifier : users)
+            if (LandmarkPrimitive* primitive = manager->GetPrimitive(identifier))
+                ReplaceLandmark(*primitive, merged, kept, *manager);
+        // Whatever still stands on the merged landmark (lengths, angles, planes) goes with it.
+        manager->DeleteLandmark(merged);
+    }
+    FinishStructureEdit(*this, *workflow);
+    return true;
+}
+
+bool OrbelleSource::SplitPrimitives(IWorkflow* workflow)
+{
+    if (workflow == nullptr || IsBusy())
+        return false;
+    const int32_t shared = workflow->GetSelection(SelectionSet_LandmarkManager::Landmark());
+    ReaderLock lock(&m_scans, "OrbelleSource::SplitPrimitives");
+    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(*workflow));
+    if (manager == nullptr || shared == -1)
+        return false;
+    const float step = kSplitStep * manager->GetLandmarkSize();
+    {
+        BusyScope busy(*this);
+        std::set<int32_t> users;
+        if (!manager->GetPrimitivesUsingLandmark(shared, users))
+            return false;
+        auto* original = dynamic_cast<ScanLandmark*>(manager->GetLandmark3D(shared));
+        if (original == nullptr)
+            return false;
+        Tessarin::Tools::Ray3D<float> ray = *original->GetRay();
+        ScanLandmark copy;
+        copy.SetSurfaceID(original->GetSurfaceID());
+        original->SetCharacteristic(ScanLandmark::Pinned);
+        copy.SetCharacteristic(ScanLandmark::Pinned);
+        bool first = true;
+        for (int32_t identifier : users) {
+            LandmarkPrimitive* primitive = manager->GetPrimitive(identifier);
+            if (primitive == nullptr || !TakesPartInRepointing(primitive->GetClassID()))
+                continue;
+            if (first) {
+                first = false;
+                continue;
+            }
+            ray.origin = ray.GetPoint(step);
+            copy.AssignRay(ray);
+            const int32_t added = manager->AddLandmark(copy);
+            // A copy that could not be stored leaves the primitive on the shared landmark.
+            if (added != -1 && manager->GetLandmark3D(added) != nullptr)
+                ReplaceLandmark(*primitive, shared, added, *manager);
+        }
+    }
+    FinishStructureEdit(*this, *workflow);
+    return true;
+}
+
+void OrbelleSource::Flip(SelectionContextState& state)
+{
+    const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
+    ReaderLock lock(&m_scans, "OrbelleSource::Flip");
+    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
+    if (manager == nullptr)
+        return;
+    LandmarkPrimitive* primitive = manager->GetPrimitive(selected);
+    if (auto* curve = dynamic_cast<Curve*>(primitive)) {
+        curve->Flip();
+    } else if (auto* patch = dynamic_cast<Patch*>(primitive)) {
+        patch->Flip();
+        manager->UpdateAllPrimitives(&state);
+    }
+    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+}
+
+void OrbelleSource::RotatePrimitive(bool left, SelectionContextState& state)
+{
+    const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
+    ReaderLock lock(&m_scans, "OrbelleSource::RotatePrimitive");
+    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
+    if (manager == nullptr)
+        return;
+    if (auto* patch = dynamic_cast<Patch*>(manager->GetPrimitive(selected))) {
+        patch->Rotate(left);
+        manager->UpdateAllPrimitives(&state);
+    }
+}
