@@ -224,8 +224,9 @@ protected:
         ASSERT_EQ(workflow.OpenSpecimen(*source, files.DicomSeries(3), true), 0);
         ASSERT_TRUE(workflow.Select(SelectionSet_ViewOptions::ViewOptions(), MainWindow::kOptionShowBoundingBox, false)
                         .IsTrue());
+        // Room for the frame's caption and borders around the whole view.
         ASSERT_TRUE(parent.ShowModeless(nullptr, "Main", nullptr,
-                                        Tessarin::UI::IWindow::Point(kWidth + 20, kHeight + 20),
+                                        Tessarin::UI::IWindow::Point(kWidth + 40, kHeight + 60),
                                         Tessarin::UI::IWindow::Point(20, 20)));
         ASSERT_TRUE(view.CreateWindowImp(&workflow, &parent, Tessarin::UI::IGLWindow::kClientEdge));
         view.SetPosition(Tessarin::UI::IWindow::Rectangle(0, 0, kWidth, kHeight));

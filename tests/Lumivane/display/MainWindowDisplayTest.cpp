@@ -1,12 +1,10 @@
 // The main 3-D view in a top-level frame on the X server with a small CT loaded: the layers and overlays its
-// frames draw, the pixels of its background, decorations, volume, logo and status line, what it does once its
-// source is gone, and a menu queued by an event.
+// frames draw, the pixels of its background, decorations, volume, logo and status line, and a menu queued by an
+// event.
 #include "Support/MainWindowFixtures.h"
 
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "UI/MenuImp.h"
-#include "UI/PickRecord3D.h"
-#include "UI/PickResults.h"
 
 #include <cmath>
 #include <functional>
@@ -68,14 +66,16 @@ TEST_F(MainWindowShown, TheFrameShowsItsBackgroundTheTripodAtTheMinimumCornerAnd
     Redraw();
     Platform::Testing::Image image = Capture();
     const int edge = Edge(image);
+    // The client area inside the view's edge.
+    const int width = view.GetClientRectangle().size.x, height = view.GetClientRectangle().size.y;
     const Box3D<float> region = view.Region();
     const auto [cornerX, cornerY] = view.Project(region.GetX(), region.GetY(), region.GetZ());
     // The tripod's arrows are a sixteenth of the longest edge: within a sixth of the view around the corner.
-    const float reach = kWidth / 6.0f;
+    const float reach = width / 6.0f;
     auto countNear = [&](const Platform::Testing::Image& picture, int r, int g, int b, bool nearCorner) {
         int n = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 const COLORREF p = picture.At(edge + x, edge + y);
                 const bool close = std::hypot(float(x) - cornerX, float(y) - cornerY) < reach;
                 // The tripod shows through the frame box's translucent grey faces.
@@ -93,25 +93,25 @@ TEST_F(MainWindowShown, TheFrameShowsItsBackgroundTheTripodAtTheMinimumCornerAnd
                   {"the Z arrow", 0, 143, 212},
                   {"the origin marker", 255, 242, 0}};
     ASSERT_GT(cornerX, 0);
-    ASSERT_LT(cornerY, kHeight);
+    ASSERT_LT(cornerY, height);
     for (const auto& colour : tripod) {
         EXPECT_GT(countNear(image, colour.r, colour.g, colour.b, true), 3) << colour.what;
         EXPECT_EQ(countNear(image, colour.r, colour.g, colour.b, false),
                   countNear(image, colour.r, colour.g, colour.b, true))
             << colour.what << " only near the corner";
     }
-    EXPECT_EQ(image.At(edge + 2, edge + kHeight / 2), RGB(255, 255, 255)) << "a white background";
+    EXPECT_EQ(image.At(edge + 2, edge + height / 2), RGB(255, 255, 255)) << "a white background";
 
     // The volume covers the centre: its pixels there differ from the same frame without it.
     const auto [centreX, centreY] = view.Project(region.GetCenter().x, region.GetCenter().y, region.GetCenter().z);
-    ASSERT_NEAR(centreX, kWidth / 2.0f, 2);
-    ASSERT_NEAR(centreY, kHeight / 2.0f, 2);
+    ASSERT_NEAR(centreX, width / 2.0f, 2);
+    ASSERT_NEAR(centreY, height / 2.0f, 2);
     SetOption(MainWindow::kOptionShowVolume, false);
     Redraw();
     const Platform::Testing::Image without = Capture();
     int covered = 0, sampled = 0;
-    for (int y = kHeight / 2 - 10; y <= kHeight / 2 + 10; y += 2)
-        for (int x = kWidth / 2 - 10; x <= kWidth / 2 + 10; x += 2) {
+    for (int y = height / 2 - 10; y <= height / 2 + 10; y += 2)
+        for (int x = width / 2 - 10; x <= width / 2 + 10; x += 2) {
             const COLORREF with = image.At(edge + x, edge + y), plain = without.At(edge + x, edge + y);
             // The direction letter on the near face is drawn over the volume.
             if (GetRValue(plain) < 128 && GetGValue(plain) < 128 && GetBValue(plain) < 128)
@@ -128,7 +128,7 @@ TEST_F(MainWindowShown, TheFrameShowsItsBackgroundTheTripodAtTheMinimumCornerAnd
     SetOption(MainWindow::kOptionBlackBackground, true);
     Redraw();
     image = Capture();
-    EXPECT_EQ(image.At(edge + 2, edge + kHeight / 2), RGB(0, 0, 0)) << "a black background";
+    EXPECT_EQ(image.At(edge + 2, edge + height / 2), RGB(0, 0, 0)) << "a black background";
 
     SetOption(MainWindow::kOptionBlackBackground, false);
     SetOption(MainWindow::kOptionShowBoundingBox, false);
@@ -136,24 +136,13 @@ TEST_F(MainWindowShown, TheFrameShowsItsBackgroundTheTripodAtTheMinimumCornerAnd
     image = Capture();
     for (const auto& colour : tripod)
         EXPECT_EQ(countNear(image, colour.r, colour.g, colour.b, false), 0) << colour.what << " with the box off";
-}
-
-TEST_F(MainWindowShown, AfterTheSourceIsDroppedAndDestroyedTheViewDrawsOnlyItsBackground)
-{
-    SetOption(MainWindow::kOptionShowVolume, true);
-    Redraw();
-    ASSERT_FALSE(view.Scene().empty());
-    view.SetSource(nullptr);
-    source.reset();
-    Redraw();
-    EXPECT_TRUE(view.Scene().empty());
-    EXPECT_TRUE(view.Overlays().empty());
-    Tessarin::UI::PickRecord3D record;
-    Tessarin::UI::PickResults results;
-    view.OnPick(record, results);
-    EXPECT_EQ(results.GetHits().size(), 0u);
-    view.FitToData();
-    view.OnShow();
+    // Nor the frame box, its edge lengths or its letters: below the overlays, drawn at the top-left corner while
+    // this window's overlay areas are all zero, all is background.
+    int drawn = 0;
+    for (int y = height / 8; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            drawn += image.At(edge + x, edge + y) != RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_EQ(drawn, 0) << "nothing of the box";
 }
 
 TEST_F(MainWindowShown, TheLogoAndTheStatusLineStandInTheirLayoutAreas)

@@ -1,5 +1,6 @@
 // The main 3-D view: its camera, what it listens to, its picks, its decorations' geometry, its overlay areas and
-// its menu queue. The frame drawn in a window is checked on the X server (display/MainWindowDisplayTest.cpp).
+// its menu queue, and a view outliving its source. The frame drawn in a window is checked on the X server
+// (display/MainWindowDisplayTest.cpp).
 #include "GLTestContext.h"
 #include "Support/MainWindowFixtures.h"
 
@@ -14,6 +15,8 @@ using LumivaneTest::SameBox;
 using Tessarin::Tools::Box2D;
 using Tessarin::Tools::Box3D;
 using MainWindowAttached = LumivaneTest::MainWindowAttachedTest;
+// Shown in a headless window here, so that the sanitizer runs see the frames and picks after the source is gone.
+using MainWindowOutlivingSource = LumivaneTest::MainWindowShownTest;
 
 TEST(MainWindowCamera, SetupModelViewCentresScalesAndTurnsDataZUp)
 {
@@ -173,4 +176,22 @@ TEST_F(MainWindowAttached, QueuedMenusAreShownOnceAfterTheGLContextIsReleased)
     EXPECT_EQ(popups[0].second, Tessarin::UI::IWindow::Point(10, 20));
     EXPECT_EQ(popups[1].first, &view.GetPrimitiveMenu());
     EXPECT_EQ(view.redraws.load(), redraws + 2);
+}
+
+TEST_F(MainWindowOutlivingSource, AfterTheSourceIsDroppedAndDestroyedTheViewDrawsOnlyItsBackground)
+{
+    SetOption(MainWindow::kOptionShowVolume, true);
+    Redraw();
+    ASSERT_FALSE(view.Scene().empty());
+    view.SetSource(nullptr);
+    source.reset();
+    Redraw();
+    EXPECT_TRUE(view.Scene().empty());
+    EXPECT_TRUE(view.Overlays().empty());
+    Tessarin::UI::PickRecord3D record;
+    Tessarin::UI::PickResults results;
+    view.OnPick(record, results);
+    EXPECT_EQ(results.GetHits().size(), 0u);
+    view.FitToData();
+    view.OnShow();
 }
