@@ -65,6 +65,7 @@ public:
         MainWindow::OnLeftButtonUp(position, flags);
         if (queueOnLeftButtonUp != nullptr)
             QueueMenu(position, queueOnLeftButtonUp, "test");
+        ++leftButtonUps;
     }
     void OnRender() override
     {
@@ -128,6 +129,7 @@ public:
     std::atomic<int> frames{0};
     std::atomic<int> visibility{-1};
     std::atomic<int> popupCount{0};
+    std::atomic<int> leftButtonUps{0};
     std::atomic<bool> nativePopups{false};
     // A menu each left-button release queues, as a handler of the view queues its context menus.
     std::atomic<Tessarin::UI::Menu*> queueOnLeftButtonUp{nullptr};

@@ -202,6 +202,7 @@ TEST_F(MainWindowShown, AMenuQueuedByAnEventIsShownOnceAfterItAndItsChoiceReache
     Platform::Testing::QueueMenuAnswer(GetMenuItemID(native->GetHandle(), 0) + numbered(native->GetHandle()));
     ASSERT_TRUE(clickAndWait(2));
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !workflow.Commands().empty(); }));
     EXPECT_EQ(workflow.Commands(), std::vector<std::string>{Command_MainWorkflow::Reset3DView().GetName()});
     const auto popups = view.Popups();
     ASSERT_EQ(popups.size(), 2u) << "once per event";
@@ -211,11 +212,12 @@ TEST_F(MainWindowShown, AMenuQueuedByAnEventIsShownOnceAfterItAndItsChoiceReache
     // A release that queues nothing shows nothing: the answer stays unused.
     view.queueOnLeftButtonUp = nullptr;
     Platform::Testing::QueueCancelAnswer();
-    const int frames = view.frames.load();
+    const int releases = view.leftButtonUps.load();
     Platform::Testing::ResetInput();
     Platform::Testing::InjectClick(centre);
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return view.leftButtonUps.load() > releases; }));
+    // The frames after the event come once the context of the event has been released.
     Redraw();
-    EXPECT_GT(view.frames.load(), frames);
     EXPECT_EQ(view.popupCount.load(), 2);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u);
 }
