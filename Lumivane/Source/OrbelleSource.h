@@ -637,6 +637,12 @@ public:
     // state is announced for every key.
     void HandleFusionKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers, int32_t plane);
 
+    // ---- What the main screen's commands may do (OrbelleSourceCommandState.cpp) ----
+
+    // Whether the move commands can reorder a sorted list: the class shown keeps one (1 single points, 2 curves,
+    // 3 patches). Busy or not; takes no lock.
+    bool CanMoveSortedPrimitive(Tessarin::Workflow::SelectionContextState& state) const;
+
     // ---- Pictures ----
 
     Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)

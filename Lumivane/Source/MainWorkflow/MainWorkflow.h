@@ -163,7 +163,10 @@ public:
     // The selected scan's slice planes turned back onto the world axes; with apply false nothing changes. Whether
     // anything changed.
     virtual bool ResetSlicePlanes(bool apply);
-    // The menu builders fill the menu they are given; nothing is built yet and each answers false.
+    // The menu bar: "&File", "&Edit", "&View", "&Window" (in a multiple-documents application only) and "&Help",
+    // each built into a scratch menu and left out when its builder answers false; always true. Each builder
+    // clears the menu it is given, then appends while every earlier append succeeded, and answers whether all
+    // did. Entries with pictures take copies of the toolbar images as they are at that moment.
     virtual bool BuildMenuBar();
     virtual bool BuildWindowMenu(Tessarin::UI::Menu& menu);
     virtual bool BuildFileMenu(Tessarin::UI::Menu& menu);
@@ -172,6 +175,8 @@ public:
     virtual bool BuildSpecimenMenu(Tessarin::UI::Menu& menu);
     virtual bool BuildResetMenu(Tessarin::UI::Menu& menu);
     virtual bool BuildHelpMenu(Tessarin::UI::Menu& menu);
+    // Loads the pictures, then the 34 entries of the main screen and the four font-size commands, at the top
+    // edge with 24-pixel icons, refreshed by the data source. Whether the 34 appends succeeded.
     virtual bool BuildToolbar();
     // Queue a save of the selected scan, or of every scan, on the worker.
     virtual void Save();
@@ -182,15 +187,6 @@ public:
     void QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting) override;
     // The workflow's slice-plane behaviour, looked up on every use; null before the layout build attached it.
     MultiSlicingBehavior* GetSlicingBehavior();
-
-    // ---- the context-menu builders the views share (MainWorkflowContextMenus.cpp) ----
-    // Rename, toggle missing data and delete, at the menu's root; false at the first that cannot be added.
-    static bool AddPrimitiveMenuItems(Tessarin::UI::Menu& menu);
-    // A "&Capture" submenu at the root holding the capture command of the view: 0 XY, 1 XZ, 2 ZY, any other
-    // value the 3-D view. False, adding nothing, when it cannot be built.
-    static bool AddCaptureSubmenu(Tessarin::UI::Menu& menu, int view);
-    // The command that captures the view of that index, as the submenu offers it.
-    static Tessarin::Type::CommandID GetCaptureCommand(int view);
 
     // ---- start-up checks and tips ----
     static constexpr const char* kDefaultSupportAddress = "support@quorvalen.com";
@@ -227,6 +223,43 @@ public:
     // the window width and level back to the selected scan's defaults. False, and nothing done, for any other id.
     bool ResetSliceView(const Tessarin::Type::CommandID& id);
 
+    // ---- command state, selection state, menu texts, menus and toolbar (MainWorkflowCommandState.cpp,
+    // MainWorkflowMenuTexts.cpp, MainWorkflowMenus.cpp) ----
+    // The items of SelectionSet_ViewOptions::ViewOptions; an option is on while its item is selected.
+    enum ViewOption : int {
+        kBoundingBoxOption = 2,
+        kBlackBackgroundOption = 3,
+        kShowVolumeOption = 101,
+        kUseLightingOption = 102,
+        kShowSurfaceOption = 103,
+        kCropLinesOption = 104,
+        kLandmarkPointsOption = 105,
+        kSemiLandmarkPointsOption = 106,
+        kSemiLandmarkLabelsOption = 107,
+        kDirectionArrowsOption = 108,
+        kNaturalColorOption = 109,
+        kAnonymousOption = 110,
+        kOtherSurfacesOption = 111,
+    };
+    // The bundle paths of the toolbar's and menus' pictures by index, and the order in which they are loaded.
+    static const char* const kToolbarImagePaths[kNumberOfToolbarImages];
+    static const int kToolbarImageLoadOrder[kNumberOfToolbarImages];
+
+    // Whether the scan selected in the state has a surface or, asked only when not, a volume: false while the
+    // source is busy and without a selected scan. The votes on commands and selection items, and the specimen's
+    // length-unit texts, are decided with it.
+    static bool HasVolumeOrSurface(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state);
+    // The two length-unit submenus of the View menu under the menu's root: the specimen's own units and the
+    // display units, each 1, 2, 3, 5, 8, a separator, 9, 10, 12 with its name as help text. Whether every append
+    // succeeded.
+    static bool AddSpecimenUnitsMenu(Tessarin::UI::Menu& menu);
+    static bool AddDisplayUnitsMenu(Tessarin::UI::Menu& menu);
+    // Every exactly opaque white pixel becomes fully transparent; any other stays.
+    static void MakeWhiteTransparent(Tessarin::Tools::Image2DRgba& image);
+    // The 21 pictures from the running application's bundle, in their load order; a missing one keeps what it
+    // held. Then the white of the volume, surface and bounds pictures made transparent.
+    void LoadToolbarImages();
+
     // ---- the secondary interfaces ----
     void OnDataChange(const Tessarin::Type::BaseID& identifier) override;
     void OnSetRectangle(const Tessarin::Tools::Box2D<int>& rectangle) override;
@@ -255,6 +288,11 @@ public:
     // defaults; a set the selection context does not hold is skipped, so an earlier run's default stays.
     void SaveViewOptionDefaults();
 
+    // ---- the application's exit ----
+    // With unsaved changes asks "Save current changes?" (Yes, No, Cancel): Cancel answers false, Yes saves every
+    // scan first; true otherwise.
+    bool QuerySaveBeforeExit();
+
     OrbelleSource& GetSource() { return m_source; }
     Tessarin::Tools::SafeThreadDestroy<MyWorkerThread>& GetWorker() { return m_worker; }
     Tessarin::Workflow::ProgressLink& GetProgressLink() { return m_progressLink; }
@@ -281,3 +319,7 @@ protected:
     Tessarin::UI::PivraFontSize m_pivraFontSize;
     std::array<Tessarin::Tools::Image2DRgba, kNumberOfToolbarImages> m_toolbarImages;
 };
+
+// The File menu's submenu "Limit Surface Extraction Resolution To": the seven resolution limits, 256 to 1536 pixels
+// and full resolution, each labelled and helped by its text.
+void AddResampleCutoffMenu(Tessarin::UI::Menu& menu);

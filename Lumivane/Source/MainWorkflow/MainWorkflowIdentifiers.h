@@ -60,7 +60,10 @@ TESSARIN_COMMAND(MainWorkflow, Reset3DView, "Reset 3D View", "Reset the 3D view 
 TESSARIN_COMMAND(MainWorkflow, ResetXYView, "Reset Axial View", "Reset the Axial view to its default state")
 TESSARIN_COMMAND(MainWorkflow, ResetXZView, "Reset Coronal View", "Reset the Coronal view to its default state")
 TESSARIN_COMMAND(MainWorkflow, ResetZYView, "Reset Sagittal View", "Reset the Sagittal view to its default state")
-// The histogram panel's Control+click and the capture commands of the views' "&Capture" submenus, one per view.
+
+// ---- The views' commands that the main workflow carries out and votes on ----
+// Ctrl+click on the histogram asks for a new isosurface at the hovered value; it is submitted without asking for
+// its state.
 TESSARIN_COMMAND(MainWorkflow, ExtractIsoSurface, "ExtractIsoSurface", "ExtractIsoSurface")
 TESSARIN_COMMAND(MainWorkflow, CaptureImage3D, "Capture Image (3D)", "Capture an image of the 3D window")
 TESSARIN_COMMAND(MainWorkflow, CaptureImageXY, "Capture Image (Axial)", "Capture an image of the Axial window")

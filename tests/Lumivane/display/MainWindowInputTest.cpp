@@ -1,7 +1,7 @@
 // The 3-D view's own input in a top-level window on the X server: the keys reaching the data source, curve entry with
 // Shift and clicks on a mesh, the right-click menus, the histogram panel's clicks and hover redraws, and the
 // capture of its picture into a file.
-#include "Support/MainWindowFixture.h"
+#include "Support/MainWindowFixtures.h"
 #include "MessagePump.h"
 #include "Support/MenuTexts.h"
 #include "Support/SampleBundle.h"
@@ -31,25 +31,6 @@
 #include <vector>
 
 namespace {
-
-// The test workflow writing down the commands submitted to it.
-class CommandRecordingWorkflow : public LumivaneTest::SourceTestWorkflow {
-public:
-    void OnCommand(const Tessarin::Type::CommandID& id) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_commands.push_back(id.GetName());
-    }
-    std::vector<std::string> Commands()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_commands;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_commands;
-};
 
 // The view writing down its redraw requests, the menus it showed and the events it was given.
 class InputRecordingView : public MainWindow {
@@ -111,7 +92,7 @@ private:
     std::vector<Tessarin::UI::IMenu*> m_popups;
 };
 
-class MainWindowInput : public LumivaneTest::MainWindowFixture<InputRecordingView, CommandRecordingWorkflow> {
+class MainWindowInput : public LumivaneTest::MainWindowAttachedFixture<InputRecordingView> {
 protected:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 300;
@@ -120,17 +101,24 @@ protected:
     {
         Platform::Testing::ResetInput();
         Platform::Testing::ClearAnswers();
-        MainWindowFixture::SetUp();
+        MainWindowAttachedFixture::SetUp();
     }
     void TearDown() override
     {
-        MainWindowFixture::TearDown();
+        MainWindowAttachedFixture::TearDown();
         Platform::Testing::ResetInput();
         Platform::Testing::ClearAnswers();
     }
+    // The view at the top left of a top-level window a little larger than it, fitted to the data, with the focus.
     void Show()
     {
-        MainWindowFixture::Show(kWidth, kHeight);
+        ASSERT_TRUE(parent.ShowModeless(nullptr, "Main", nullptr,
+                                        Tessarin::UI::IWindow::Point(kWidth + 20, kHeight + 20),
+                                        Tessarin::UI::IWindow::Point(20, 20)));
+        ASSERT_TRUE(view.CreateWindowImp(&workflow, &parent, Tessarin::UI::IGLWindow::kClientEdge));
+        view.SetPosition(Tessarin::UI::IWindow::Rectangle(0, 0, kWidth, kHeight));
+        view.Show(true);
+        view.FitToData();
         SetFocus(view.GetHandle());
         Platform::Testing::RunUntilIdle();
     }
@@ -184,6 +172,8 @@ protected:
         ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return view.rightUps.load() > seen; }));
         Platform::Testing::RunUntilIdle();
     }
+
+    Tessarin::UI::Dialog parent;
 };
 
 }  // namespace
