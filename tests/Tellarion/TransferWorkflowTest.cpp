@@ -391,6 +391,17 @@ TEST_F(TransferScreenTest, AConfirmedInvitationIsPostedAndTheListsReadAgain)
         << posts[0];
     EXPECT_EQ(TransferRequestsOf(*m_server, kTransferContacts).size(), 1u);
     EXPECT_EQ(ContactTexts(), std::vector<std::string>{kAda}) << "the refresh after the invitation";
+
+    // Nothing typed is still an invitation: the service decides what it takes.
+    UITest::ModalScript empty({[] { ClickOn(Button("OK")); }});
+    Screen().SubmitCommand(Command_TransferWorkflow::AddContact());
+    EXPECT_TRUE(empty.Finished());
+    const std::vector<std::string> again = TransferRequestsOf(*m_server, kTransferInvite);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_TRUE(Holds(again[1], R"("form":[["textInviteFirst",""],["textInviteLast",""],)"
+                                R"(["textInviteEmail",""],["textInviteInstitution",""]])"))
+        << again[1];
+    EXPECT_EQ(TransferRequestsOf(*m_server, kTransferContacts).size(), 2u);
 }
 
 TEST_F(TransferScreenTest, OnlyYesRemovesTheAcceptedOrElseThePendingContactThenTheServiceIsToldAndAsked)
