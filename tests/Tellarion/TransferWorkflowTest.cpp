@@ -117,6 +117,7 @@ public:
     using TransferWorkflowBase::m_checkDeIdentify;
     using TransferWorkflowBase::m_comboWhatToSend;
     using TransferWorkflowBase::m_editInboxMessage;
+    using TransferWorkflowBase::m_editRecipientMessage;
     using TransferWorkflowBase::m_editWhatToSendFolder;
     using TransferWorkflowBase::m_listContacts;
     using TransferWorkflowBase::m_listRecipients;
@@ -158,7 +159,7 @@ protected:
     bool Build(UserAccess* client)
     {
         m_screen = std::make_unique<OpenTransfer>(client);
-        if (!MakeChild(m_window, 0, 0, 212, 364))
+        if (!MakeChild(m_window, 0, 0, 212, 364, &m_main))
             return false;
         m_window.Show(true);
         const bool built = m_screen->UpdateLayout(&m_window);
@@ -625,4 +626,38 @@ TEST(TransferArchive, PacksEveryFileUnderItsRelativeNameInAPrivateFolderAndRemov
     }
     EXPECT_TRUE(LeftoverSendFolders().empty());
     EXPECT_EQ(TransferArchive::ArchiveNameFor(Tessarin::Tools::Folder("/")), "data.zip");
+}
+
+// The folder typed a moment before the click is the one sent: the edit hands its text over before the command.
+TEST_F(TransferScreenTest, AFolderTypedJustBeforeTheClickIsTheOneSent)
+{
+    LumivaneTest::TempFolder temp;
+    std::filesystem::create_directory(temp.File("Typed"));
+    temp.Write("Typed/one.dcm", "one");
+    ASSERT_TRUE(ServeAndBuild(TransferRoutes(
+        {TransferRoute(kTransferSendPrep, {TransferPrep()}), TransferRoute("/bucket", {"stored"})})));
+    AddLocalContact(Screen(), "Ada", "Byron", "Uni");
+    Choose(SelectionSet_AddressBook::Contact(), ContactId(kAda));
+    Screen().SubmitCommand(Command_TransferWorkflow::AddRecipient());
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Enabled(Screen().m_butSendToRecipients); }));
+
+    TypeInto(Screen().m_editWhatToSendFolder.GetHandle(), temp.File("Typed").c_str());
+    ClickOn(Screen().m_butSendToRecipients.GetHandle());
+    Platform::Testing::RunUntilIdle();
+    const std::vector<std::string> posts = TransferRequestsOf(*m_server, "/bucket");
+    ASSERT_EQ(posts.size(), 1u) << "sent at the click, with the typed folder";
+    EXPECT_TRUE(Holds(posts[0], R"({"filename":"Typed.zip","name":"file")")) << posts[0];
+}
+
+// Text still waiting in an edit when the screen goes is handed over while the source is there to take it.
+TEST_F(TransferScreenTest, TextTypedAsTheScreenGoesIsHandedOverBeforeTheSourceGoes)
+{
+    ASSERT_TRUE(Build(nullptr));
+    for (Tessarin::UI::IWindow* edit : {static_cast<Tessarin::UI::IWindow*>(&Screen().m_editRecipientMessage),
+                                        static_cast<Tessarin::UI::IWindow*>(&Screen().m_editWhatToSendFolder)})
+        TypeInto(edit->GetHandle(), "typed");
+    // The keys reach the edits, whose hand-over waits 250 ms.
+    Platform::Testing::RunUntilIdle();
+    m_screen.reset();
+    SUCCEED() << "the screen went without writing to its source after the source was gone";
 }

@@ -63,7 +63,7 @@ TransferWorkflow::TransferWorkflow(Kelvora::UserAccess* client) : m_client(clien
 TransferWorkflow::~TransferWorkflow()
 {
     m_refreshTimer.Stop();
-    // The controls read the source until they go with the base: from here on no update reaches them.
+    // The bound controls read and write the source, which goes before the base that holds them.
     UI::IControl* const bound[] = {&m_listContacts,       &m_listRecipients,        &m_butAddContact,
                                    &m_butRemoveContact,   &m_butAddRecipient,       &m_butRemoveRecipient,
                                    &m_butWhatToSendFolderBrowse, &m_checkDeIdentify, &m_butSendToRecipients,
@@ -71,6 +71,9 @@ TransferWorkflow::~TransferWorkflow()
                                    &m_editWhatToSendFolder, &m_listSentItems,       &m_butInboxDownload,
                                    &m_listInboxItems,     &m_editInboxMessage,      &m_editInboxDetails,
                                    &m_listDownloadedItems, &m_listStatusItems,      &m_butStatusCancel};
+    // Their windows go first: an edit hands its waiting text to the source as its window goes.
+    for (UI::IControl* control : bound)
+        control->Destroy();
     // An update under way may wait for this thread to carry out the window messages it sends: they are served
     // while it finishes.
     auto serve = [] {
