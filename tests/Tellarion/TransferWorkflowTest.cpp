@@ -109,10 +109,10 @@ Tessarin::Workflow::DataContext* ScreenData(TransferWorkflow& screen)
     return static_cast<Tessarin::Pivra::Specification2D*>(&screen);
 }
 
-// The screen with its controls open to the test.
-class OpenTransfer : public TransferWorkflow {
+// The screen's controls open to the test, as pointers to the members of any screen: the screens made stay of
+// their own class, so that none changes class while its controls' update threads may still ask it.
+class TransferParts : public TransferWorkflow {
 public:
-    using TransferWorkflow::TransferWorkflow;
     using TransferWorkflowBase::m_butSendToRecipients;
     using TransferWorkflowBase::m_checkDeIdentify;
     using TransferWorkflowBase::m_comboWhatToSend;
@@ -158,7 +158,7 @@ protected:
     }
     bool Build(UserAccess* client)
     {
-        m_screen = std::make_unique<OpenTransfer>(client);
+        m_screen = std::make_unique<TransferWorkflow>(client);
         if (!MakeChild(m_window, 0, 0, 212, 364, &m_main))
             return false;
         m_window.Show(true);
@@ -168,7 +168,12 @@ protected:
     }
     bool ServeAndBuild(const std::string& routes) { return Serve(routes) && Build(m_client.get()); }
 
-    OpenTransfer& Screen() { return *m_screen; }
+    TransferWorkflow& Screen() { return *m_screen; }
+    template <typename Control>
+    Control& Part(Control TransferWorkflowBase::*member)
+    {
+        return (*m_screen).*member;
+    }
     std::vector<std::pair<int, std::string>> Items(const SelectionSet& set)
     {
         std::vector<std::pair<int, std::string>> items;
@@ -217,7 +222,7 @@ protected:
 
     std::unique_ptr<LoopbackHttps> m_server;
     std::unique_ptr<UserAccess> m_client;
-    std::unique_ptr<OpenTransfer> m_screen;
+    std::unique_ptr<TransferWorkflow> m_screen;
     Tessarin::UI::Window m_window;
 };
 
@@ -236,7 +241,7 @@ TEST_F(TransferScreenTest, ASignInFillsTheBookFromTheServiceAndAFailedListLeaves
     EXPECT_EQ(ada.GetUID(), "u-ada");
     EXPECT_EQ(ada.GetPCO(), "7");
     EXPECT_EQ(ada.GetEmail(), "ada@x.org");
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Rows(Screen().m_listContacts) == 2; }));
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Rows(Part(&TransferParts::m_listContacts)) == 2; }));
 
     EXPECT_FALSE(Screen().RefreshContacts()) << "the contact list now fails";
     EXPECT_EQ(Status(), "Could not access contact list:\r\n\t" + m_server->Url(kTransferContacts));
@@ -277,7 +282,7 @@ TEST_F(TransferScreenTest, CommandAndSelectionStatesFollowTheSelectionsAndTheRec
         {Command_TransferWorkflow::Download(), 2},      {Command_TransferWorkflow::StatusCancel(), 2}};
     for (const auto& [command, state] : before)
         EXPECT_EQ(State(command), state) << command.GetName();
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !Enabled(Screen().m_butSendToRecipients); }));
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !Enabled(Part(&TransferParts::m_butSendToRecipients)); }));
 
     Choose(SelectionSet_AddressBook::Contact(), ContactId(kMere));
     EXPECT_EQ(State(Command_TransferWorkflow::RemoveContact()), 1);
@@ -286,8 +291,8 @@ TEST_F(TransferScreenTest, CommandAndSelectionStatesFollowTheSelectionsAndTheRec
     EXPECT_EQ(screen.GetSelection(SelectionSet_AddressBook::Contact()), -1);
     EXPECT_EQ(State(Command_TransferWorkflow::AddRecipient()), 2) << "until another contact is chosen";
     EXPECT_EQ(State(Command_TransferWorkflow::Send()), 1);
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Enabled(Screen().m_butSendToRecipients); }));
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Rows(Screen().m_listRecipients) == 1; }));
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Enabled(Part(&TransferParts::m_butSendToRecipients)); }));
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Rows(Part(&TransferParts::m_listRecipients)) == 1; }));
 
     const int recipient = Items(SelectionSet_UserSessionSource::Recipient()).at(0).first;
     Choose(SelectionSet_UserSessionSource::Recipient(), recipient);
@@ -303,7 +308,7 @@ TEST_F(TransferScreenTest, CommandAndSelectionStatesFollowTheSelectionsAndTheRec
     EXPECT_EQ(State(Command_TransferWorkflow::StatusCancel()), 1);
     EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
         char text[16] = {};
-        GetWindowTextA(Screen().m_editInboxMessage.GetHandle(), text, sizeof(text));
+        GetWindowTextA(Part(&TransferParts::m_editInboxMessage).GetHandle(), text, sizeof(text));
         return std::string(text) == "hello";
     })) << "the chosen inbox item's message is shown";
 
@@ -332,8 +337,8 @@ TEST_F(TransferScreenTest, CommandAndSelectionStatesFollowTheSelectionsAndTheRec
     Choose(SelectionSet_UserSessionSource::DeIdentify(), 1);
     EXPECT_EQ(screen.GetSelectionState(SelectionSet_UserSessionSource::DeIdentify(), 1, &ticked), 1);
     EXPECT_TRUE(ticked);
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil(
-        [&] { return SendMessageA(Screen().m_checkDeIdentify.GetHandle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    HWND box = Part(&TransferParts::m_checkDeIdentify).GetHandle();
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
 }
 
 TEST_F(TransferScreenTest, BrowseStoresTheFolderAndTheDataChoicesWaitUntilItIsEmptied)
@@ -341,8 +346,9 @@ TEST_F(TransferScreenTest, BrowseStoresTheFolderAndTheDataChoicesWaitUntilItIsEm
     ASSERT_TRUE(Build(nullptr));
     LumivaneTest::TempFolder temp;
     std::filesystem::create_directory(temp.File("Scans"));
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Rows(Screen().m_comboWhatToSend, CB_GETCOUNT) == 3; }));
-    EXPECT_TRUE(Enabled(Screen().m_comboWhatToSend));
+    Tessarin::UI::ComboBox& choices = Part(&TransferParts::m_comboWhatToSend);
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Rows(choices, CB_GETCOUNT) == 3; }));
+    EXPECT_TRUE(Enabled(choices));
 
     Platform::Testing::QueueCancelAnswer();
     Screen().SubmitCommand(Command_TransferWorkflow::Browse());
@@ -355,16 +361,16 @@ TEST_F(TransferScreenTest, BrowseStoresTheFolderAndTheDataChoicesWaitUntilItIsEm
     EXPECT_EQ(Screen().GetSource().GetBrowseFolder(), temp.File("Scans") + "/");
     EXPECT_EQ(Screen().GetSelectionState(SelectionSet_UserSessionSource::DataToSend(), 1, nullptr), 2);
     EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
-        return !Enabled(Screen().m_comboWhatToSend) &&
-               WindowTextOf(Screen().m_editWhatToSendFolder.GetHandle()) == temp.File("Scans") + "/";
+        return !Enabled(choices) &&
+               WindowTextOf(Part(&TransferParts::m_editWhatToSendFolder).GetHandle()) == temp.File("Scans") + "/";
     }));
 
     Platform::Testing::QueueCancelAnswer();
     Screen().SubmitCommand(Command_TransferWorkflow::Browse());
     EXPECT_EQ(Platform::Testing::LastFolderBrowser().opensOn, temp.File("Scans") + "/");
 
-    TypeInto(Screen().m_editWhatToSendFolder.GetHandle(), "");
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Enabled(Screen().m_comboWhatToSend); }))
+    TypeInto(Part(&TransferParts::m_editWhatToSendFolder).GetHandle(), "");
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Enabled(choices); }))
         << "the emptied edit hands its text over and the choices come back";
     EXPECT_FALSE(Screen().GetSource().HasBrowseFolder());
 }
@@ -409,9 +415,9 @@ TEST_F(TransferScreenTest, OnlyYesRemovesTheAcceptedOrElseThePendingContactThenT
 {
     // The service lists Ada and Mere until each is removed; every removal reads both lists once and the refresh
     // after it once more.
+    const std::vector<std::string> invitations = {kMereInvited, kMereInvited, kMereInvited, kMereInvited, ""};
     ASSERT_TRUE(ServeAndBuild(TransferRoutes({TransferRoute(kTransferContacts, {kAdaListed, kAdaListed, ""}),
-                                              TransferRoute(kTransferInvitations,
-                                                            {kMereInvited, kMereInvited, kMereInvited, kMereInvited, ""}),
+                                              TransferRoute(kTransferInvitations, invitations),
                                               TransferRoute(kTransferDelete, {"gone"}),
                                               TransferRoute(kTransferCancel, {"gone"})})));
     ASSERT_TRUE(Screen().RefreshContacts());
@@ -450,7 +456,7 @@ TEST_F(TransferScreenTest, DownloadAndStatusCancelOnlyMakeTheStatusListReadAgain
 {
     ASSERT_TRUE(Build(nullptr));
     Screen().GetSource().SetStatusItems({"one", "two"});
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Rows(Screen().m_listStatusItems) == 2; }));
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Rows(Part(&TransferParts::m_listStatusItems)) == 2; }));
     LumivaneTest::RecordingListener heard;
     heard.SetContext(ScreenData(Screen()));
     ASSERT_TRUE(heard.ListenToAll(0, false, false).IsTrue());
@@ -464,8 +470,11 @@ TEST_F(TransferScreenTest, DownloadAndStatusCancelOnlyMakeTheStatusListReadAgain
     heard.SetContext(nullptr);
 }
 
-// The contact refresh that a sign-in starts on the account client's thread runs on the main thread.
-TEST_F(TransferScreenTest, ARefreshOffTheMainThreadChangesTheBookOnTheMainThread)
+// The contact refresh that a sign-in starts on the account client's thread runs on the main thread; a suite of
+// its own, which the thread sanitizer's run takes.
+class TransferRefreshThread : public TransferScreenTest {};
+
+TEST_F(TransferRefreshThread, ARefreshOffTheMainThreadChangesTheBookOnTheMainThread)
 {
     ASSERT_TRUE(ServeAndBuild(TransferRoutes({TransferRoute(kTransferContacts, {kAdaListed}),
                                               TransferRoute(kTransferInvitations, {""})})));
@@ -639,10 +648,10 @@ TEST_F(TransferScreenTest, AFolderTypedJustBeforeTheClickIsTheOneSent)
     AddLocalContact(Screen(), "Ada", "Byron", "Uni");
     Choose(SelectionSet_AddressBook::Contact(), ContactId(kAda));
     Screen().SubmitCommand(Command_TransferWorkflow::AddRecipient());
-    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Enabled(Screen().m_butSendToRecipients); }));
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return Enabled(Part(&TransferParts::m_butSendToRecipients)); }));
 
-    TypeInto(Screen().m_editWhatToSendFolder.GetHandle(), temp.File("Typed").c_str());
-    ClickOn(Screen().m_butSendToRecipients.GetHandle());
+    TypeInto(Part(&TransferParts::m_editWhatToSendFolder).GetHandle(), temp.File("Typed").c_str());
+    ClickOn(Part(&TransferParts::m_butSendToRecipients).GetHandle());
     Platform::Testing::RunUntilIdle();
     const std::vector<std::string> posts = TransferRequestsOf(*m_server, "/bucket");
     ASSERT_EQ(posts.size(), 1u) << "sent at the click, with the typed folder";
@@ -653,8 +662,8 @@ TEST_F(TransferScreenTest, AFolderTypedJustBeforeTheClickIsTheOneSent)
 TEST_F(TransferScreenTest, TextTypedAsTheScreenGoesIsHandedOverBeforeTheSourceGoes)
 {
     ASSERT_TRUE(Build(nullptr));
-    for (Tessarin::UI::IWindow* edit : {static_cast<Tessarin::UI::IWindow*>(&Screen().m_editRecipientMessage),
-                                        static_cast<Tessarin::UI::IWindow*>(&Screen().m_editWhatToSendFolder)})
+    for (Tessarin::UI::Edit* edit : {&Part(&TransferParts::m_editRecipientMessage),
+                                     &Part(&TransferParts::m_editWhatToSendFolder)})
         TypeInto(edit->GetHandle(), "typed");
     // The keys reach the edits, whose hand-over waits 250 ms.
     Platform::Testing::RunUntilIdle();
