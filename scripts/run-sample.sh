@@ -13,6 +13,8 @@
 #     server into <build>/sample/main-screen.png, and the product and the service are ended by their process ids.
 #   - With $DISPLAY: the product opens on that display, signed in, with the specimen folder as its local
 #     database's root folder; it stays until it is closed, then the service ends.
+# LUMIVANE_RUN_FOLDER (default <build>/run) holds the service's files and the product's output, LUMIVANE_PICTURE
+# (default <build>/sample/main-screen.png) is the headless run's picture.
 # Until the product program is part of the build, the library's own viewer, tools/showspecimen, shows the sample
 # instead (its volume rendering and isosurface pictures go to <build>/sample).
 set -euo pipefail
@@ -39,7 +41,8 @@ if [[ -z "${DISPLAY:-}" || "${LUMIVANE_HEADLESS:-}" == 1 ]]; then
   headless=1
 fi
 
-run="$build/run"
+run=${LUMIVANE_RUN_FOLDER:-$build/run}
+picture_file=${LUMIVANE_PICTURE:-$build/sample/main-screen.png}
 service="$run/service"
 mkdir -p "$run"
 chmod 700 "$run"
@@ -148,34 +151,40 @@ window=${window:-root}
 shoot() { xwd -silent $([[ "$window" == root ]] && echo -root || echo -id "$window") -out "$1" 2> /dev/null; }
 
 # The specimen counts as drawn once the window's picture has changed from the one at the pass line and then
-# holds still for one more picture. The product ends its QA run by itself soon after the load.
-shoot "$run/shot-0.xwd" || true
-picture=""
+# holds still for one more picture; the open and the load get two minutes. The product ends its QA run by itself
+# soon after the load.
+before="$run/shot-before.xwd"
+previous="$run/shot-previous.xwd"
+shot="$run/shot-now.xwd"
+drawn="$run/shot-drawn.xwd"
+shoot "$before" || true
+cp "$before" "$previous" 2> /dev/null || true
 drawn_at=""
-previous="$run/shot-0.xwd"
-for ((n = 1; n <= 600; n++)); do
-  shot="$run/shot-$n.xwd"
+stable=0
+deadline=$(($(date +%s) + 120))
+while (($(date +%s) < deadline)); do
   taken=$(date +%s%N)
-  if ! shoot "$shot"; then
-    break
-  fi
-  if ! cmp -s "$shot" "$run/shot-0.xwd"; then
+  shoot "$shot" || break
+  if ! cmp -s "$shot" "$before"; then
     if cmp -s "$shot" "$previous"; then
-      picture=$previous
+      stable=1
       break
     fi
+    cp "$shot" "$drawn"
     drawn_at=$taken
-    picture=$shot
   fi
-  previous=$shot
+  mv "$shot" "$previous"
   kill -0 "$product_pid" 2> /dev/null || break
   sleep 0.1
 done
-if [[ -z "$picture" ]]; then
-  echo "The product's window did not change after the specimen was opened; see $run/product.err." >&2
+if [[ -z "$drawn_at" ]]; then
+  rm -f "$run"/shot-*.xwd
+  echo "The product's window did not change within two minutes of the pass line: no specimen was drawn" \
+    "(its output is in $run/product.out and product.err)." >&2
   exit 1
 fi
-convert "xwd:$picture" "png:$build/sample/main-screen.png"
+((stable)) || echo "The product's window had not settled when the picture was taken." >&2
+convert "xwd:$drawn" "png:$picture_file"
 rm -f "$run"/shot-*.xwd
 
 status=0
@@ -187,7 +196,7 @@ else
 fi
 product_pid=""
 
-python3 - "$specimens" "$build/sample/main-screen.png" "$(((drawn_at - started) / 1000000))" << 'EOF'
+python3 - "$specimens" "$picture_file" "$(((drawn_at - started) / 1000000))" << 'EOF'
 import os
 import sys
 
