@@ -22,6 +22,10 @@ build=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$build" && pwd)
 specimens=${2:-$build/sample/ct-rle}
+if [[ ! -d "$specimens" ]]; then
+  echo "There is no folder of scans $specimens." >&2
+  exit 2
+fi
 specimens=$(cd "$specimens" && pwd)
 
 out="$build/sample/Lumivane.bundle"
@@ -99,7 +103,8 @@ fi
 read -r _ base _ user _ <<< "$ready"
 ca="$service/ca.pem"
 password_file="$service/demo-password"
-"$settings" "$(dirname "$product")" set "String_Kelvora::ServiceBaseUrl=$base" "String_Kelvora::ServiceDomain=127.0.0.1" \
+"$settings" "$(dirname "$product")" set "String_Kelvora::ServiceBaseUrl=$base" \
+  "String_Kelvora::ServiceDomain=127.0.0.1" \
   "String_HttpSession::TrustedCAFile=$ca"
 echo "Local account service: $base (CA $ca), demo account $user, password in $password_file"
 

@@ -1,11 +1,13 @@
 // The local account service that `make run` starts (scripts/local-service.py), seen through the account client
-// the product signs in with.
+// the product signs in with, and the settings tool that points the product at it.
 #include "SampleTools.h"
 
 #include "Kelvora/EndpointRecord.h"
 #include "Kelvora/UserAccess.h"
+#include "Tools/File.h"
 #include "Tools/FilePath.h"
 #include "Tools/HttpSession.h"
+#include "Type/Tessarin_Internal_ClassIDString.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/SelectionContextState.h"
 #include "TempFolder.h"
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -228,5 +232,55 @@ TEST(LocalService, SignsTheDemoAccountInOnlyOverItsOwnAuthority)
     EXPECT_EQ(service.Requests(), before);
 }
 
+
+}  // namespace
+
+namespace {
+
+using Texts = std::map<std::string, std::string>;
+
+Texts ReadSettingsTexts(const std::string& path)
+{
+    Texts texts;
+    Tessarin::Tools::File file;
+    if (file.OpenForRead(Tessarin::Tools::FilePath(path)))
+        Tessarin::Type::ReadStringStore(file, texts);
+    return texts;
+}
+
+// What the run writes for the product: the settings file the product reads first from its program folder.
+TEST(ProductSettings, SetsTextsBesideTheOnesThereAndLeavesAnUnreadableFileAlone)
+{
+    TempFolder folder;
+    const std::string program = folder.File("program");
+    std::filesystem::create_directories(program);
+    const std::string settings = program + "/" + PRODUCT_TITLE + ".settings";
+    const std::string tool = std::string("'") + PRODUCTSETTINGS_PROGRAM + "' '" + program + "'";
+
+    ASSERT_EQ(SampleRunTest::RunIn(folder, tool + " set Kept=1 String_Kelvora::ServiceBaseUrl=https://a").exitCode, 0);
+    const SampleRunTest::ProgramRun second = SampleRunTest::RunIn(
+        folder,
+        tool + " set String_Kelvora::ServiceBaseUrl=https://127.0.0.1:4 'String_HttpSession::TrustedCAFile=/a b/ca.pem'");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const Texts expected{{"Kept", "1"},
+                         {"String_HttpSession::TrustedCAFile", "/a b/ca.pem"},
+                         {"String_Kelvora::ServiceBaseUrl", "https://127.0.0.1:4"}};
+    EXPECT_EQ(ReadSettingsTexts(settings), expected);
+    EXPECT_EQ(ModeOf(settings), 0600);
+    EXPECT_EQ(SampleRunTest::RunIn(folder, tool + " list").out,
+              "Kept=1\nString_HttpSession::TrustedCAFile=/a b/ca.pem\n"
+              "String_Kelvora::ServiceBaseUrl=https://127.0.0.1:4\n");
+
+    for (const char* wrong : {" set", " set =x", " set novalue", " get x"})
+        EXPECT_EQ(SampleRunTest::RunIn(folder, tool + wrong).exitCode, 2) << wrong;
+    EXPECT_EQ(ReadSettingsTexts(settings), expected);
+
+    // A damaged file is not replaced by the new texts alone.
+    { std::ofstream(settings, std::ios::trunc) << "no settings"; }
+    const SampleRunTest::ProgramRun damaged = SampleRunTest::RunIn(folder, tool + " set A=b");
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_TRUE(Has(damaged.err, "cannot be read as a settings file")) << damaged.err;
+    EXPECT_EQ(ReadText(settings), "no settings");
+}
 
 }  // namespace

@@ -118,7 +118,8 @@ int main(int argc, char** argv)
     for (const auto& [name, value] : wanted) {
         auto found = after.find(name);
         if (found == after.end() || found->second != value) {
-            std::fprintf(stderr, "productsettings: %s could not be written\n", SettingsFile(folder).GetFullPath().c_str());
+            std::fprintf(stderr, "productsettings: %s could not be written\n",
+                         SettingsFile(folder).GetFullPath().c_str());
             return 1;
         }
     }
