@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,6 +35,15 @@ bool Differs(const Tessarin::Tools::Image2DRgba::Pixel& a, const Tessarin::Tools
     return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 24;
 }
 
+// `make run` without a display, its files in the folder; the scans are the sample's unless a folder is named.
+SampleRunTest::ProgramRun RunHeadless(const TempFolder& folder, const std::string& scans = "")
+{
+    return SampleRunTest::RunIn(folder, "env -u DISPLAY LUMIVANE_HEADLESS=1 LUMIVANE_RUN_FOLDER='" +
+                                            folder.File("run") + "' LUMIVANE_PICTURE='" +
+                                            folder.File("main-screen.png") + "' '" + RUN_SCRIPT + "' '" +
+                                            LUMIVANE_BUILD_DIR + "' " + (scans.empty() ? "" : "'" + scans + "'"));
+}
+
 TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
 {
 #ifndef LUMIVANE_PRODUCT_PROGRAM
@@ -41,9 +51,7 @@ TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
 #endif
     TempFolder folder;
     const std::string picture = folder.File("main-screen.png");
-    const SampleRunTest::ProgramRun run = SampleRunTest::RunIn(
-        folder, "env -u DISPLAY LUMIVANE_HEADLESS=1 LUMIVANE_RUN_FOLDER='" + folder.File("run") +
-                    "' LUMIVANE_PICTURE='" + picture + "' '" + RUN_SCRIPT + "' '" + LUMIVANE_BUILD_DIR + "'");
+    const SampleRunTest::ProgramRun run = RunHeadless(folder);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_TRUE(Has(run.out, "[PASS] Opening scan data.")) << run.out;
     EXPECT_TRUE(Has(run.out, "128 x 128 x 96 voxels")) << run.out;
@@ -64,6 +72,23 @@ TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
         for (int x = width / 4; x < 3 * width / 4; ++x)
             differing += Differs(image[y][x], corner) ? 1 : 0;
     EXPECT_GT(differing, static_cast<long long>(width) * height / 50) << "the middle of the window is blank";
+}
+
+// The product gives up on a folder without any specimen after its two-minute wait, and the run says so.
+TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
+{
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+    GTEST_SKIP() << "the product program is not part of this build";
+#endif
+    TempFolder folder;
+    const std::string scans = folder.File("no scans");
+    std::filesystem::create_directories(scans);
+    { std::ofstream(scans + "/notes.txt") << "nothing to open\n"; }
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "[FAIL] Could not open scan data.")) << run.out;
+    EXPECT_TRUE(Has(run.err, "could not open a specimen in " + scans)) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("main-screen.png")));
 }
 
 }  // namespace
