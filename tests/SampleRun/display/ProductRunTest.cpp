@@ -53,6 +53,7 @@ TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
     const std::string picture = folder.File("main-screen.png");
     const SampleRunTest::ProgramRun run = RunHeadless(folder);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_FALSE(Has(run.err, "did not draw the specimen")) << run.err;
     EXPECT_TRUE(Has(run.out, "[PASS] Opening scan data.")) << run.out;
     EXPECT_TRUE(Has(run.out, "128 x 128 x 96 voxels")) << run.out;
     EXPECT_TRUE(Has(run.out, "Picture of the main window: " + picture)) << run.out;
