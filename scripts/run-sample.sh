@@ -120,7 +120,8 @@ fi
 
 start_xvfb
 if [[ -z "$xvfb_pid" ]]; then
-  echo "Xvfb could not be started (scripts/install-deps.sh installs it): there is no display to run the product on." >&2
+  echo "Xvfb could not be started (scripts/install-deps.sh installs it):" \
+    "there is no display to run the product on." >&2
   exit 1
 fi
 
