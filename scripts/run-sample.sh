@@ -206,7 +206,7 @@ else
 fi
 product_pid=""
 
-python3 - "$specimens" "$picture_file" "$(((drawn_at - started) / 1000000))" << 'EOF'
+/usr/bin/python3 - "$specimens" "$picture_file" "$(((drawn_at - started) / 1000000))" << 'EOF'
 import os
 import sys
 

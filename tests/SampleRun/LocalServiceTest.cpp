@@ -71,7 +71,12 @@ public:
         }
         WaitUntil([&] {
             m_ready = ReadText(output);
-            return Has(m_ready, "\n") || waitpid(m_pid, nullptr, WNOHANG) != 0;
+            if (Has(m_ready, "\n"))
+                return true;
+            // A service that ended before it was ready is reaped here, and not signalled later.
+            if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                m_pid = -1;
+            return m_pid <= 0;
         });
         std::istringstream words(m_ready);
         std::string ready;
