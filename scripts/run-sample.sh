@@ -142,6 +142,7 @@ if ! report=$(wait_for_line "$run/product.out" 200 '^\[(PASS|FAIL)\]' "$product_
   exit 1
 fi
 report=${report%$'\r'}
+passed_at=$(date +%s%N)
 echo "$report"
 if [[ "$report" == "[FAIL]"* ]]; then
   status=0
@@ -232,3 +233,13 @@ print("Shown: " + shown)
 print("From start to the specimen drawn in the main screen: %.1f s" % (milliseconds / 1000.0))
 print("Picture of the main window: " + picture)
 EOF
+# The product opens the specimen a second after its pass line; the library's viewer on the same series, for
+# comparison, loads it and draws its volume and surface frames.
+echo "From the open (a second after the pass line) to the specimen drawn:" \
+  "$(((drawn_at - passed_at) / 1000000 - 1000)) ms"
+viewer_start=$(date +%s%N)
+if env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showspecimen/showspecimen" "$specimens" "$run/showspecimen" \
+  > "$run/showspecimen.out" 2>&1; then
+  echo "The library's viewer on the same series (load, volume and surface frames):" \
+    "$((($(date +%s%N) - viewer_start) / 1000000)) ms"
+fi
