@@ -592,18 +592,50 @@ public:
     // Turns the selected patch's corners one step, left (true) or right; announces nothing.
     void RotatePrimitive(bool left, Tessarin::Workflow::SelectionContextState& state);
 
-    // ---- Interim for the main screen's commands: deleting, renaming and keys ----
-    void DeleteLandmark(int landmark, Tessarin::Workflow::IWorkflow* workflow);
-    void DeletePrimitive(int primitive, Tessarin::Workflow::IWorkflow* workflow);
-    void SetNameLandmark(int landmark, const std::string& name, Tessarin::Workflow::SelectionContextState& state);
-    void GetNameLandmark(std::string& text, int landmark, Tessarin::Workflow::SelectionContextState& state);
-    void SetNamePrimitive(Tessarin::Workflow::SelectionContextState& state, const std::string& name);
-    void GetNamePrimitive(std::string& text, int primitive, Tessarin::Workflow::SelectionContextState& state);
-    void OnKeyDown(Tessarin::Workflow::IWorkflow* workflow, int key, int modifiers);
+    // ---- Deleting and renaming landmarks and primitives, keys of the views (OrbelleSourceKeys.cpp) ----
+    // Each works on the workflow's selected scan and its landmark manager under the scans-map read lock named
+    // after it; without a scan or a manager nothing happens and nothing is reported.
 
-    // ---- Keys of the slice views ----
-    // Every key of a slice view, with the window's key mask and the view's plane kind.
-    void OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t keyMask, int32_t plane);
+    // Key codes the views hand on (the platform's virtual keys) and the modifier bits of the window's key state.
+    static constexpr int32_t kKeySpace = 32;
+    static constexpr int32_t kKeyLeft = 37;
+    static constexpr int32_t kKeyUp = 38;
+    static constexpr int32_t kKeyRight = 39;
+    static constexpr int32_t kKeyDown = 40;
+    static constexpr int32_t kKeyDelete = 46;
+    static constexpr int32_t kKeyPlus = 187;
+    static constexpr int32_t kKeyMinus = 189;
+    static constexpr int32_t kModifierControl = 1;
+    static constexpr int32_t kModifierShift = 2;
+
+    // The landmark, every primitive using it and every landmark of those that no other primitive uses; the
+    // landmark selection and the primitive selection are cleared. Opens no edit of its own. Nothing while busy.
+    void DeleteLandmark(int32_t landmark, Tessarin::Workflow::IWorkflow* workflow);
+    // The primitive and its landmarks that no other primitive uses, as one undo step "Delete Primitive"; the
+    // selections are cleared as above. Nothing while busy.
+    void DeletePrimitive(int32_t primitive, Tessarin::Workflow::IWorkflow* workflow);
+    // Renames a ScanLandmark, busy or not; the landmark name is announced whether or not there was one.
+    void SetNameLandmark(int32_t landmark, const std::string& name, Tessarin::Workflow::SelectionContextState& state);
+    // The landmark's name, or "<NULL Scan>", "<NULL Manager>", "<Not Found>".
+    void GetNameLandmark(std::string& text, int32_t landmark, Tessarin::Workflow::SelectionContextState& state);
+    // Renames the selected primitive through the data access of the landmark name, then announces that name.
+    void SetNamePrimitive(Tessarin::Workflow::SelectionContextState& state, const std::string& name);
+    // The primitive's short display name, or "<NULL Scan>", "<NULL Manager>", "<Not Found>".
+    void GetNamePrimitive(std::string& text, int32_t primitive, Tessarin::Workflow::SelectionContextState& state);
+    // The 3-D view's keys; the close-specimen command presses space with it before it closes a scan.
+    void OnKeyDown(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers);
+    // The slice views' keys: those of every view, and on the "Fusion" tab the fusion moves in the view's plane.
+    void OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers, int32_t plane);
+    // Space clears the landmark, primitive and slice-plane selections and the colour slots; Delete deletes the
+    // selected landmark, then the selected primitive. Every data item is announced after either; other keys
+    // do nothing.
+    void HandleKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key);
+    // Moves the fused scan over the atlas scan: with Control the arrows turn it by pi/8 about the normal of the
+    // view's plane, with Shift by pi x 0.000488281, without either they shift it by 0.5 along the plane's axes,
+    // and '+' and '-' change the fusion blend by 0.1 within 0.1 to 1. The step goes on the left of the stored
+    // transform. Without both fusion scans nothing changes and nothing is announced; with them the fusion
+    // state is announced for every key.
+    void HandleFusionKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers, int32_t plane);
 
     // ---- What the main screen's commands may do (OrbelleSourceCommandState.cpp) ----
 

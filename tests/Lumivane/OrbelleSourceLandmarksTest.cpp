@@ -44,19 +44,8 @@ protected:
     }
 
     int32_t Landmark(float x, float y = 0, float z = 0) { return LumivaneTest::AddLandmarkAt(*manager, x, y, z); }
-    int32_t AddCurve(const std::vector<int32_t>& marks)
-    {
-        Curve curve;
-        for (int32_t mark : marks)
-            curve.AppendMark(mark);
-        return manager->AddPrimitive(curve);
-    }
-    int32_t AddLength(int32_t a, int32_t b)
-    {
-        Tessarin::Corlune::LengthPrimitive length;
-        length.SetMarks(a, b);
-        return manager->AddPrimitive(length);
-    }
+    int32_t AddCurve(const std::vector<int32_t>& marks) { return LumivaneTest::AddCurveThrough(*manager, marks); }
+    int32_t AddLength(int32_t a, int32_t b) { return LumivaneTest::AddLengthBetween(*manager, a, b); }
     // A patch laid out around a new centre landmark; its control points, round the boundary from corner A,
     // then the centre lines, the centre last.
     int32_t AddPatch(std::vector<int32_t>& points)

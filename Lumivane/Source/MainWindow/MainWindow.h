@@ -102,6 +102,31 @@ public:
     // Called first thing on a right-button release; nothing to do in the 3-D view.
     virtual void BeforeContextMenu();
 
+    // ---- Keys, mouse and context menus (MainWindowInput.cpp) ----
+    static constexpr int32_t kKeyShift = 16;
+    // The window layer's key mask: Control, and any mouse button held.
+    static constexpr int32_t kMaskControl = 1;
+    static constexpr int32_t kMaskAnyButton = 0x70;
+    // A right click after this many moves with a button held was a drag: no menu.
+    static constexpr int kDragMoves = 3;
+    // The histogram panel's edges: the minimum ones inside, the maximum ones outside.
+    static constexpr int kHistogramEdges = 21;
+
+    // Shift starts and ends curve entry; every key goes on to the data source with the window's key mask.
+    // Nothing without a data source or a workflow.
+    void OnKeyDown(int32_t key) override;
+    void OnKeyUp(int32_t key) override;
+    // Counts the moves with a button held and redraws while the mouse is over the histogram panel, and once
+    // more when it leaves it.
+    void OnMouseMove(const Point& position, int32_t flags) override;
+    // A click in the histogram panel: its delete icon deletes the hovered isosurface, a surface row selects
+    // that surface, Control elsewhere in it asks for a new isosurface at the hovered value.
+    void OnLeftButtonDown(const Point& position, int32_t flags) override;
+    void OnRightButtonDown(const Point& position, int32_t flags) override;
+    // Queues the primitive menu over a hovered primitive, else the view menu, on the "Volume" and "Surface"
+    // tabs only, unless the right button dragged.
+    void OnRightButtonUp(const Point& position, int32_t flags) override;
+
     void OnShow() override;
     using Tessarin::UI::IWindow::OnShow;
     void OnDataChange(const Tessarin::Type::BaseID& identifier) override;

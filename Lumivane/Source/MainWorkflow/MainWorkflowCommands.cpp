@@ -137,7 +137,13 @@ void MainWorkflow::OnCommand(const CommandID& id)
     auto selected = [this](const SelectionSet& set) { return GetSelection(set); };
 
     if (id == Command_IWindow::OnExit()) {
-        Tessarin::Tools::WriterLock lock(m_source.GetScansLock(), "MainWorkflow::OnCommand");
+        // A job of the worker that holds the source may be waiting for this thread's windows: the lock would
+        // never be granted. The scans are then freed with the source, once the worker has stopped.
+        if (m_source.IsBusy())
+            return;
+        // The data source's own lock: the scans map's is the one FreeMemory takes.
+        Tessarin::Tools::WriterLock lock(static_cast<Tessarin::Workflow::DataContext*>(&m_source),
+                                         "MainWorkflow::OnCommand");
         m_source.FreeMemory();
         return;
     }

@@ -15,6 +15,7 @@
 #include "../../Medical/DicomSliceFiles.h"
 #include "TempFolder.h"
 
+#include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
@@ -22,6 +23,7 @@
 #include "Scan/Scan.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
+#include "Corlune/LengthPrimitive.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
@@ -107,6 +109,21 @@ inline int32_t AddLandmarkAt(OrbelleLandmarkManager& manager, float x, float y, 
     landmark.AssignRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(x, y, z),
                                                       Tessarin::Tools::Vector3D<float>(0, 0, 1)));
     return manager.AddLandmark(landmark);
+}
+
+// A curve through the marks, respectively a length between two landmarks, filed with the manager; the new id.
+inline int32_t AddCurveThrough(OrbelleLandmarkManager& manager, const std::vector<int32_t>& marks)
+{
+    Curve curve;
+    for (int32_t mark : marks)
+        curve.AppendMark(mark);
+    return manager.AddPrimitive(curve);
+}
+inline int32_t AddLengthBetween(OrbelleLandmarkManager& manager, int32_t a, int32_t b)
+{
+    Tessarin::Corlune::LengthPrimitive length;
+    length.SetMarks(a, b);
+    return manager.AddPrimitive(length);
 }
 
 // A view that only records the behaviours given to it and says whether it is shown, for the attachments of the

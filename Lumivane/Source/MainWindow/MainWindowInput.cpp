@@ -1,0 +1,98 @@
+// The 3-D view's own input: the Shift key of curve entry and the keys the data source handles, clicks and hover
+// redraws of the histogram panel, and the right-click menus. Turning, panning, zooming and placing landmarks are
+// the window's input behaviours, which see every event first.
+#include "MainWindow/MainWindow.h"
+
+#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "OrbelleSource.h"
+#include "Scan/ScanIdentifiers.h"
+
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Workflow/IWorkflow.h"
+
+#include <mutex>
+#include <shared_mutex>
+
+namespace {
+
+bool IsTabSelected(Tessarin::Workflow::IWorkflow& workflow, int tab)
+{
+    return workflow.IsSelected(SelectionSet_MainWorkflow::Tab(), tab).IsTrue();
+}
+
+}  // namespace
+
+void MainWindow::OnKeyDown(int32_t key)
+{
+    std::shared_lock guard(m_sourceGuard);
+    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
+    if (m_source == nullptr || workflow == nullptr)
+        return;
+    if (key == kKeyShift)
+        m_source->ShiftKeyDownForAddPrimitive(workflow);
+    m_source->OnKeyDown(workflow, key, GetKeyMask());
+}
+
+void MainWindow::OnKeyUp(int32_t key)
+{
+    std::shared_lock guard(m_sourceGuard);
+    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
+    if (m_source != nullptr && workflow != nullptr && key == kKeyShift)
+        m_source->ShiftKeyUpForAddPrimitive(workflow);
+}
+
+void MainWindow::OnMouseMove(const Point& position, int32_t flags)
+{
+    if (m_workflow.load() == nullptr)
+        return;
+    if ((flags & kMaskAnyButton) != 0)
+        ++m_moveCount;
+    const bool over =
+        GetHistogramArea().Contains(Tessarin::Tools::Vector2D<float>(float(position.x), float(position.y)),
+                                    kHistogramEdges);
+    // The panel follows the hovered value, so every move over it redraws.
+    if (over)
+        RequestRedraw(nullptr);
+    if (int(over) != m_overHistogram) {
+        RequestRedraw(nullptr);
+        m_overHistogram = int(over);
+    }
+}
+
+void MainWindow::OnLeftButtonDown(const Point& position, int32_t flags)
+{
+    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
+    std::shared_lock guard(m_sourceGuard);
+    if (m_source != nullptr && workflow != nullptr && m_source->HasVolume(*workflow) &&
+        GetHistogramArea().Contains(Tessarin::Tools::Vector2D<float>(float(position.x), float(position.y)),
+                                    kHistogramEdges)) {
+        // The panel's drawing made the surface whose row is under the mouse the hovered one.
+        const int hovered = workflow->GetHoverSelection(SelectionSet_Scan::SelectedSurface());
+        if (m_source->IsHoveringOverDeleteIsoSurface(workflow))
+            m_source->DeleteIsoSurface(workflow);
+        else if (hovered != -1) {
+            if (!workflow->IsSelected(SelectionSet_Scan::SelectedSurface(), hovered).IsTrue())
+                workflow->Select(SelectionSet_Scan::SelectedSurface(), hovered, true).IsTrue();
+        } else if ((flags & kMaskControl) != 0)
+            workflow->SubmitCommand(Command_MainWorkflow::ExtractIsoSurface());
+    }
+    guard.unlock();
+    GL3D::OnLeftButtonDown(position, flags);
+}
+
+void MainWindow::OnRightButtonDown(const Point& position, int32_t flags)
+{
+    ResetMoveCount(position, flags);
+}
+
+void MainWindow::OnRightButtonUp(const Point& position, int32_t)
+{
+    BeforeContextMenu();
+    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
+    if (workflow == nullptr || m_moveCount >= kDragMoves)
+        return;
+    const int hovered = workflow->GetHoverSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
+    if (!IsTabSelected(*workflow, kTabSurface) && !IsTabSelected(*workflow, kTabVolume))
+        return;
+    QueueMenu(position, hovered != -1 ? &m_primitiveMenu : &m_viewMenu, "MainWindow::OnRightButtonUp()");
+}
