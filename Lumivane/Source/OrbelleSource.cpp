@@ -273,15 +273,22 @@ bool OrbelleSource::GetDataBounds(Box3D<float>& box, SelectionContextState& stat
 OrbelleLandmarkManager* OrbelleSource::GetLandmarkManager(SelectionContextState& state)
 {
     ReaderLock lock(&m_scans, "OrbelleSource::GetLandmarkManager");
-    Scan* scan = GetSelectedScan(state);
+    Scan* scan = IsDataLockedByAnotherThread() ? nullptr : GetSelectedScan(state);
     return scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
 }
 
 const OrbelleLandmarkManager* OrbelleSource::GetLandmarkManager(SelectionContextState& state) const
 {
     ReaderLock lock(&m_scans, "OrbelleSource::GetLandmarkManager");
-    Scan* scan = FindScan(GetSelectedScanId(state));
+    Scan* scan = IsDataLockedByAnotherThread() ? nullptr : FindScan(GetSelectedScanId(state));
     return scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+}
+
+bool OrbelleSource::IsDataLockedByAnotherThread() const
+{
+    // The lock's own answers are not const; asking changes nothing.
+    auto* data = const_cast<Tessarin::Workflow::DataContext*>(static_cast<const Tessarin::Workflow::DataContext*>(this));
+    return data->IsWriterLocked() && !data->IsReaderLocked();
 }
 
 bool OrbelleSource::IsHoveringOverDeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow)

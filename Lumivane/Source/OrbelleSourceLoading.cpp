@@ -169,8 +169,7 @@ void OrbelleSource::UpdatePreferredLengthUnits(SelectionContextState& state)
 {
     const int32_t units = state.GetSelection(SelectionSet_ViewOptions::PreferredLengthUnits());
     ReaderLock lock(&m_scans, "OrbelleSource::UpdatePreferredLengthUnits");
-    Scan* scan = GetSelectedScan(state);
-    OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
     if (manager == nullptr)
         return;
     std::vector<Tessarin::Corlune::LengthPrimitive*> lengths;
@@ -189,8 +188,7 @@ void OrbelleSource::UpdateSpecimenLengthUnits(SelectionContextState& state)
 {
     const int32_t units = state.GetSelection(SelectionSet_Scan::LengthUnits());
     ReaderLock lock(&m_scans, "OrbelleSource::UpdateSpecimenLengthUnits");
-    Scan* scan = GetSelectedScan(state);
-    OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
     if (manager == nullptr)
         return;
     manager->SetLengthUnits(units);
