@@ -262,28 +262,6 @@ TEST_F(MainWorkflowWorkerJobs, JobsQueuedDuringALoadRunAfterItInTheirOrder)
     ExpectViewsFramedOn(Bounds());
 }
 
-TEST_F(MainWorkflowWorkerJobs, LoadsOnTheWorkerRunBesideSelectionChangesOnTheMainThread)
-{
-    AddSeries(files.DicomSeries(4, "a"), "DOE^JOHN");
-    AddSeries(files.DicomSeries(5, "b"), "ROE^JANE");
-    Start();
-    for (int patient : {0, 1, 0}) {
-        Choose(patient);
-        Queue(Work::kLoad);
-        // Changes whose reactions stay out of the data source: the landmark and unit reactions read the selected
-        // scan's landmark manager, which the source does not yet guard against a load replacing it.
-        for (int i = 0; i < 20; ++i) {
-            Main().Select(SelectionSet_MainWorkflow::Tab(), i % 4, true).IsTrue();
-            Main().Select(SelectionSet_ViewOptions::Opacity(), i % 4, true).IsTrue();
-            Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), i % 8, true).IsTrue();
-        }
-        ASSERT_TRUE(Drain());
-    }
-    EXPECT_EQ(Source().GetNumberOfScans(), 2);
-    EXPECT_EQ(SelectedScan(), 0) << "the first specimen, open already, is selected again";
-    ExpectViewsFramedOn(Bounds());
-}
-
 TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnAndCarryTheirSetting)
 {
     const int32_t made = g_now.load();
@@ -643,7 +621,7 @@ TEST_F(MainWorkflowReactions, LandmarkAndPrimitiveChoicesReachTheSourceAndOnlyTh
     EXPECT_EQ(Manager().GetLandmarkSizeFactor(), Tessarin::Corlune::LandmarkManager::SizeFactorOfStep(10));
 }
 
-TEST_F(MainWorkflowReactions, LoadsOnTheWorkerRunBesideLandmarkAndUnitChangesOnTheMainThread)
+TEST_F(MainWorkflowReactions, LoadsOnTheWorkerRunBesideSelectionChangesOnTheMainThread)
 {
     AddSeries(files.DicomSeries(4, "a"), "DOE^JOHN");
     AddSeries(files.DicomSeries(5, "b"), "ROE^JANE");
@@ -651,18 +629,22 @@ TEST_F(MainWorkflowReactions, LoadsOnTheWorkerRunBesideLandmarkAndUnitChangesOnT
     for (int patient : {0, 1, 0}) {
         Choose(patient);
         Queue(Work::kLoad);
-        // These reach the selected scan's landmark manager, which a load replaces while it fills a new scan.
+        // The unit, size and landmark changes reach the selected scan's landmark manager, which a load replaces
+        // while it fills a new scan.
         for (int i = 0; i < 20; ++i) {
+            Main().Select(SelectionSet_MainWorkflow::Tab(), i % 2 == 0 ? 4 : 1, true).IsTrue();
+            Main().Select(SelectionSet_ViewOptions::Opacity(), i % 4, true).IsTrue();
+            Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), i % 8, true).IsTrue();
             Main().Select(SelectionSet_ViewOptions::PreferredLengthUnits(), 1 + i % 3, true).IsTrue();
             Main().Select(SelectionSet_Scan::LengthUnits(), 1 + i % 2, true).IsTrue();
             Main().Select(SelectionSet_LandmarkManager::LandmarkSize(), i % 10, true).IsTrue();
             SelectLandmark(i % 3 == 0 ? -1 : i);
-            Main().Select(SelectionSet_MainWorkflow::Tab(), i % 2 == 0 ? 4 : 1, true).IsTrue();
         }
         ASSERT_TRUE(Drain());
     }
     EXPECT_EQ(Source().GetNumberOfScans(), 2);
-    EXPECT_EQ(SelectedScan(), 0);
+    EXPECT_EQ(SelectedScan(), 0) << "the first specimen, open already, is selected again";
+    ExpectViewsFramedOn(Bounds());
 }
 
 TEST(MainWorkflowViewingState, ASkippedTransferOnlyWakesTheCallerAndLeavesTheStateAlone)
