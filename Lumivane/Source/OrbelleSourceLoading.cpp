@@ -12,6 +12,7 @@
 #include "Corlune/LengthPrimitive.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/ReaderLock.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/IWorkflow.h"
 #include "Zephrin/Script.h"
@@ -43,6 +44,21 @@ void ApplyPreferredUnits(OrbelleLandmarkManager& manager, const Tessarin::Type::
         primitive->Update3D(manager, &state);
     }
 }
+
+// Marks the calling thread as the one inside a load's write lock for the scope.
+class LoadingThreadMark {
+public:
+    explicit LoadingThreadMark(std::atomic<uint32_t>& mark) : m_mark(mark)
+    {
+        m_mark.store(Tessarin::Tools::GetCurrentThreadID());
+    }
+    LoadingThreadMark(const LoadingThreadMark&) = delete;
+    LoadingThreadMark& operator=(const LoadingThreadMark&) = delete;
+    ~LoadingThreadMark() { m_mark.store(0); }
+
+private:
+    std::atomic<uint32_t>& m_mark;
+};
 
 }  // namespace
 
@@ -81,6 +97,7 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
         BeginUpdateConsolidation();
         {
             WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::LoadStudy");
+            const LoadingThreadMark loading(m_loadingThread);
             newId = AddNewScan();
             workflow->Select(SelectionSet_OrbelleSource::SelectedScan(), newId, true).IsTrue();
             progress.Reset(1);
