@@ -621,7 +621,38 @@ TEST_F(MainWorkflowReactions, LandmarkAndPrimitiveChoicesReachTheSourceAndOnlyTh
     EXPECT_EQ(Manager().GetLandmarkSizeFactor(), Tessarin::Corlune::LandmarkManager::SizeFactorOfStep(10));
 }
 
-TEST_F(MainWorkflowReactions, LoadsOnTheWorkerRunBesideSelectionChangesOnTheMainThread)
+// A suite of its own, which also runs under ThreadSanitizer.
+TEST_F(MainWorkflowReactions, InAddCurveAPickedLandmarkJoinsTheCurveOnlyWhileOneIsToBeAdded)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    const int32_t first = LumivaneTest::AddLandmarkAt(Manager(), 1.0f, 1.0f, 0.0f);
+    const int32_t moving = LumivaneTest::AddLandmarkAt(Manager(), 2.0f, 1.0f, 0.0f);
+    const int32_t picked = LumivaneTest::AddLandmarkAt(Manager(), 3.0f, 2.0f, 0.0f);
+    const int32_t other = LumivaneTest::AddLandmarkAt(Manager(), 4.0f, 2.0f, 0.0f);
+    Curve entered;
+    entered.AppendMark(first);
+    entered.AppendMark(moving);
+    const int32_t curve = Manager().AddPrimitive(entered);
+    Main().Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2, true).IsTrue();
+    Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve, true).IsTrue();
+
+    Main().Select(LM::LandmarkToBeAdded(), moving, true).IsTrue();
+    SelectLandmark(picked);
+    EXPECT_EQ(PrimitiveOf<Curve>(curve).GetMarks(), (std::vector<int32_t>{first, picked, moving}));
+    Main().UnSelectAll(LM::LandmarkToBeAdded(), true, true).IsTrue();
+    Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve, true).IsTrue();
+    SelectLandmark(other);
+    EXPECT_EQ(PrimitiveOf<Curve>(curve).GetMarks(), (std::vector<int32_t>{first, picked, moving}));
+    EXPECT_EQ(Picks(), (std::vector<int>{-1, -1, -1, -1}));
+}
+
+namespace {
+class MainWorkflowWorkerBesideReactions : public MainWorkflowReactions {};
+}  // namespace
+
+TEST_F(MainWorkflowWorkerBesideReactions, LoadsRunBesideSelectionChangesOnTheMainThread)
 {
     AddSeries(files.DicomSeries(4, "a"), "DOE^JOHN");
     AddSeries(files.DicomSeries(5, "b"), "ROE^JANE");
