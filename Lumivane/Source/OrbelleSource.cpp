@@ -5,6 +5,7 @@
 #include "Scan/Scan.h"
 
 #include "App/IApp.h"
+#include "Corlune/LandmarkIdentifiers.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
@@ -50,7 +51,8 @@ OrbelleSource::OrbelleSource() : m_landmarkBehavior(this)
          {Datum_OrbelleSource::DataBounds(), Datum_OrbelleSource::Volume(), Datum_OrbelleSource::Surface(),
           Datum_OrbelleSource::LandmarkName(), Datum_OrbelleSource::ExportLandmarkPreview(),
           Datum_OrbelleSource::LandmarkX(), Datum_OrbelleSource::LandmarkY(), Datum_OrbelleSource::LandmarkZ(),
-          Datum_OrbelleSource::FusionState()})
+          Datum_OrbelleSource::FusionState(), Datum_LandmarkManager::Landmark(),
+          Datum_LandmarkManager::LandmarkPrimitive()})
         CreateConnectionPoint(id).IsTrue();
     Scan::CreateConnectionPoints(*this);
     OrbelleLandmarkManager::SetDefaultColors();

@@ -595,6 +595,16 @@ public:
     // Turns the selected patch's corners one step, left (true) or right; announces nothing.
     void RotatePrimitive(bool left, Tessarin::Workflow::SelectionContextState& state);
 
+    // ---- Keys of the slice views ----
+    // Every key of a slice view, with the window's key mask and the view's plane kind.
+    void OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t keyMask, int32_t plane);
+
+    // ---- What the main screen's commands may do (OrbelleSourceCommandState.cpp) ----
+
+    // Whether the move commands can reorder a sorted list: the class shown keeps one (1 single points, 2 curves,
+    // 3 patches). Busy or not; takes no lock.
+    bool CanMoveSortedPrimitive(Tessarin::Workflow::SelectionContextState& state) const;
+
     // ---- Pictures ----
 
     Tessarin::Corlune::Insight2D& GetLogo(bool blackBackground)

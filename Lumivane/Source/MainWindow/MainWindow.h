@@ -1,12 +1,12 @@
 #pragma once
 
+#include "MainWindow/ViewSupport.h"
 #include "Medical/AnatomicalOrientation.h"
 #include "Pivra/Specification2D.h"
 #include "Tools/Box2D.h"
 #include "Tools/Box3D.h"
 #include "Tools/ColorRgba.h"
 #include "Tools/Point3D.h"
-#include "Tools/ProtectWithMutex.h"
 #include "Tools/Vector2D.h"
 #include "UI/IGL3D.h"
 #include "UI/Menu.h"
@@ -39,11 +39,7 @@ class SelectionContextState;
 class MainWindow : public Tessarin::UI::GL3D {
 public:
     // A context menu to show once the GL context of the event that asked for it has been released.
-    struct AfterGLHelper {
-        Tessarin::Tools::Vector2D<int> position;
-        // One of the view's own menus.
-        Tessarin::UI::Menu* menu = nullptr;
-    };
+    using AfterGLHelper = QueuedMenu;
 
     // The layers of the 3-D scene pass, each one entry point of the data source.
     enum class SceneLayer { FusedPlanes, FusedVolume, Planes, SurfaceSlice, Surfaces, Landmarks, Volume, Avatars };
@@ -163,5 +159,5 @@ private:
     mutable std::shared_mutex m_sourceGuard;
     // The frames and picks run on the GL threads while attachment happens on the window's thread.
     std::atomic<Tessarin::Workflow::IWorkflow*> m_workflow{nullptr};
-    Tessarin::Tools::ProtectWithMutex<std::vector<AfterGLHelper>> m_afterGL;
+    MenuQueue m_afterGL;
 };

@@ -2,10 +2,14 @@
 
 #include "UI/Menu.h"
 
-// The menu builders the views share: the "&Capture" submenu of a view (-1 or any value but 0, 1 and 2 for the
-// 3-D view, else the slice view's plane) and the items of the menu over a primitive. Until the capture and
-// primitive commands exist they add nothing and answer true.
+// The menu builders of the main workflow that the views share. They stand beside the views, which come before the
+// main workflow in the build order.
 struct MainWorkflowMenus {
-    static bool AddCaptureSubmenu(Tessarin::UI::Menu&, int) { return true; }
-    static bool AddPrimitiveMenuItems(Tessarin::UI::Menu&) { return true; }
+    // The "&Capture" submenu under the menu's root, holding the capture command of one view: 0 the XY, 1 the XZ
+    // and 2 the ZY slice view, any other value (the 3-D view passes -1) the 3-D view. False, adding nothing, when
+    // the command or the submenu cannot be added.
+    static bool AddCaptureSubmenu(Tessarin::UI::Menu& menu, int view);
+    // Rename, toggle missing data and delete of the primitive under the mouse, at the menu's root; false from the
+    // first that cannot be added.
+    static bool AddPrimitiveMenuItems(Tessarin::UI::Menu& menu);
 };

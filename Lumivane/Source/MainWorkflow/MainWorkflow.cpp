@@ -27,7 +27,6 @@
 using Tessarin::Type::BaseID;
 using Tessarin::Type::CommandID;
 using Tessarin::Type::SelectionSet;
-using Tessarin::Workflow::MenuInformation;
 
 namespace {
 
@@ -55,13 +54,6 @@ constexpr int kShowLandmarkPoints = 105;
 bool InRange(int item, int first, int last)
 {
     return item >= first && item <= last;
-}
-
-// A menu builder that adds nothing: the menu is emptied and nothing was built.
-bool BuildEmptyMenu(Tessarin::UI::Menu& menu)
-{
-    menu.Clear();
-    return false;
 }
 
 // A throttled isosurface request is taken only this long after the last one taken.
@@ -455,34 +447,9 @@ void MainWorkflow::UpdatePrimitiveSelectionCache()
     LandmarkSelectionCache::Instance().UpdatePrimitives(*this);
 }
 
-Tessarin::UI::Menu* MainWorkflow::GetMenu()
-{
-    return MainWorkflowBase::GetMenu();
-}
-
-Tessarin::UI::ToolbarItems* MainWorkflow::GetToolbar()
-{
-    return MainWorkflowBase::GetToolbar();
-}
-
 bool MainWorkflow::BuildLayout(Tessarin::UI::IWindow* parent)
 {
     return MainWorkflowBase::BuildLayout(parent);
-}
-
-bool MainWorkflow::GetSelectionMenuInformation(const SelectionSet& set, int item, MenuInformation& information)
-{
-    return MainWorkflowBase::GetSelectionMenuInformation(set, item, information);
-}
-
-bool MainWorkflow::GetCommandMenuInformation(const CommandID& id, MenuInformation& information)
-{
-    return MainWorkflowBase::GetCommandMenuInformation(id, information);
-}
-
-int MainWorkflow::GetCommandStateHook(const CommandID& id)
-{
-    return MainWorkflowBase::GetCommandStateHook(id);
 }
 
 void MainWorkflow::OnCommand(const CommandID& id)
@@ -493,11 +460,6 @@ void MainWorkflow::OnCommand(const CommandID& id)
 void MainWorkflow::OnAfterCommand(const CommandID& id)
 {
     MainWorkflowBase::OnAfterCommand(id);
-}
-
-int MainWorkflow::GetSelectionStateHook(const SelectionSet& set, int item, bool* flag)
-{
-    return MainWorkflowBase::GetSelectionStateHook(set, item, flag);
 }
 
 void MainWorkflow::ApplySelection(const SelectionSet& set, int item)
@@ -608,52 +570,6 @@ Tessarin::Workflow::IWorkflow* MainWorkflow::GetAcquisitionWorkflow()
 bool MainWorkflow::ResetSlicePlanes(bool apply)
 {
     return m_source.ResetSliceAvatar(this, apply);
-}
-
-bool MainWorkflow::BuildMenuBar()
-{
-    return BuildEmptyMenu(m_menu);
-}
-
-bool MainWorkflow::BuildWindowMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildFileMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildEditMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildViewMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildSpecimenMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildResetMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildHelpMenu(Tessarin::UI::Menu& menu)
-{
-    return BuildEmptyMenu(menu);
-}
-
-bool MainWorkflow::BuildToolbar()
-{
-    m_toolbarItems.clear();
-    return false;
 }
 
 void MainWorkflow::Save()

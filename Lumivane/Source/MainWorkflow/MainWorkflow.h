@@ -163,7 +163,10 @@ public:
     // The selected scan's slice planes turned back onto the world axes; with apply false nothing changes. Whether
     // anything changed.
     virtual bool ResetSlicePlanes(bool apply);
-    // The menu builders fill the menu they are given; nothing is built yet and each answers false.
+    // The menu bar: "&File", "&Edit", "&View", "&Window" (in a multiple-documents application only) and "&Help",
+    // each built into a scratch menu and left out when its builder answers false; always true. Each builder
+    // clears the menu it is given, then appends while every earlier append succeeded, and answers whether all
+    // did. Entries with pictures take copies of the toolbar images as they are at that moment.
     virtual bool BuildMenuBar();
     virtual bool BuildWindowMenu(Tessarin::UI::Menu& menu);
     virtual bool BuildFileMenu(Tessarin::UI::Menu& menu);
@@ -172,6 +175,8 @@ public:
     virtual bool BuildSpecimenMenu(Tessarin::UI::Menu& menu);
     virtual bool BuildResetMenu(Tessarin::UI::Menu& menu);
     virtual bool BuildHelpMenu(Tessarin::UI::Menu& menu);
+    // Loads the pictures, then the 34 entries of the main screen and the four font-size commands, at the top
+    // edge with 24-pixel icons, refreshed by the data source. Whether the 34 appends succeeded.
     virtual bool BuildToolbar();
     // Queue a save of the selected scan, or of every scan, on the worker.
     virtual void Save();
@@ -211,6 +216,49 @@ public:
     // The millisecond clock the isosurface throttle reads; tests put their own in before the workflow is made.
     using ClockFunction = int32_t (*)();
     static ClockFunction SetClock(ClockFunction clock);
+
+    // ---- the slice views' reset commands ----
+    // The steps of Command_MainWorkflow::ResetXYView, ResetXZView and ResetZYView, for the command handler: the
+    // slice planes back on the world axes, the named view's camera rebuilt without the user's pan and zoom, then
+    // the window width and level back to the selected scan's defaults. False, and nothing done, for any other id.
+    bool ResetSliceView(const Tessarin::Type::CommandID& id);
+
+    // ---- command state, selection state, menu texts, menus and toolbar (MainWorkflowCommandState.cpp,
+    // MainWorkflowMenuTexts.cpp, MainWorkflowMenus.cpp) ----
+    // The items of SelectionSet_ViewOptions::ViewOptions; an option is on while its item is selected.
+    enum ViewOption : int {
+        kBoundingBoxOption = 2,
+        kBlackBackgroundOption = 3,
+        kShowVolumeOption = 101,
+        kUseLightingOption = 102,
+        kShowSurfaceOption = 103,
+        kCropLinesOption = 104,
+        kLandmarkPointsOption = 105,
+        kSemiLandmarkPointsOption = 106,
+        kSemiLandmarkLabelsOption = 107,
+        kDirectionArrowsOption = 108,
+        kNaturalColorOption = 109,
+        kAnonymousOption = 110,
+        kOtherSurfacesOption = 111,
+    };
+    // The bundle paths of the toolbar's and menus' pictures by index, and the order in which they are loaded.
+    static const char* const kToolbarImagePaths[kNumberOfToolbarImages];
+    static const int kToolbarImageLoadOrder[kNumberOfToolbarImages];
+
+    // Whether the scan selected in the state has a surface or, asked only when not, a volume: false while the
+    // source is busy and without a selected scan. The votes on commands and selection items, and the specimen's
+    // length-unit texts, are decided with it.
+    static bool HasVolumeOrSurface(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state);
+    // The two length-unit submenus of the View menu under the menu's root: the specimen's own units and the
+    // display units, each 1, 2, 3, 5, 8, a separator, 9, 10, 12 with its name as help text. Whether every append
+    // succeeded.
+    static bool AddSpecimenUnitsMenu(Tessarin::UI::Menu& menu);
+    static bool AddDisplayUnitsMenu(Tessarin::UI::Menu& menu);
+    // Every exactly opaque white pixel becomes fully transparent; any other stays.
+    static void MakeWhiteTransparent(Tessarin::Tools::Image2DRgba& image);
+    // The 21 pictures from the running application's bundle, in their load order; a missing one keeps what it
+    // held. Then the white of the volume, surface and bounds pictures made transparent.
+    void LoadToolbarImages();
 
     // ---- the secondary interfaces ----
     void OnDataChange(const Tessarin::Type::BaseID& identifier) override;
@@ -266,3 +314,7 @@ protected:
     Tessarin::UI::PivraFontSize m_pivraFontSize;
     std::array<Tessarin::Tools::Image2DRgba, kNumberOfToolbarImages> m_toolbarImages;
 };
+
+// The File menu's submenu "Limit Surface Extraction Resolution To": the seven resolution limits, 256 to 1536 pixels
+// and full resolution, each labelled and helped by its text.
+void AddResampleCutoffMenu(Tessarin::UI::Menu& menu);

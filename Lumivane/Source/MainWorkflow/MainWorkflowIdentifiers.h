@@ -55,3 +55,17 @@ TESSARIN_COMMAND(OrbelleSource, FusionExport, "Export", "Export")
 TESSARIN_CALLER_ID(MainWorkflow, FromEditUI)
 // The 3-D view's own command: its GL view back to its defaults.
 TESSARIN_COMMAND(MainWorkflow, Reset3DView, "Reset 3D View", "Reset the 3D view to its default state")
+// The slice views' own commands: each slice view back to its defaults, with the slice planes and the window
+// width and level.
+TESSARIN_COMMAND(MainWorkflow, ResetXYView, "Reset Axial View", "Reset the Axial view to its default state")
+TESSARIN_COMMAND(MainWorkflow, ResetXZView, "Reset Coronal View", "Reset the Coronal view to its default state")
+TESSARIN_COMMAND(MainWorkflow, ResetZYView, "Reset Sagittal View", "Reset the Sagittal view to its default state")
+
+// ---- The views' commands that the main workflow carries out and votes on ----
+// Ctrl+click on the histogram asks for a new isosurface at the hovered value; it is submitted without asking for
+// its state.
+TESSARIN_COMMAND(MainWorkflow, ExtractIsoSurface, "ExtractIsoSurface", "ExtractIsoSurface")
+TESSARIN_COMMAND(MainWorkflow, CaptureImage3D, "Capture Image (3D)", "Capture an image of the 3D window")
+TESSARIN_COMMAND(MainWorkflow, CaptureImageXY, "Capture Image (Axial)", "Capture an image of the Axial window")
+TESSARIN_COMMAND(MainWorkflow, CaptureImageXZ, "Capture Image (Coronal)", "Capture an image of the Coronal window")
+TESSARIN_COMMAND(MainWorkflow, CaptureImageZY, "Capture Image (Sagittal)", "Capture an image of the Sagittal window")

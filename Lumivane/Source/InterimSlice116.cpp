@@ -1,0 +1,3 @@
+#include "OrbelleSource.h"
+
+void OrbelleSource::OnKeyDownSlice(Tessarin::Workflow::IWorkflow*, int32_t, int32_t, int32_t) {}
