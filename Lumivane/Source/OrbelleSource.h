@@ -641,9 +641,10 @@ protected:
 
     // A load replaces the landmark manager of the scan it fills while it holds the source's data lock for
     // writing; meanwhile the landmark entry points reach no manager from any other thread. Asked under the
-    // scans-map read lock: the load marks itself before it adds the new scan, which needs that lock for writing.
+    // scans-map read lock: the load marks itself before it takes its write lock and adds the new scan, which
+    // needs the scans map for writing.
     bool IsLoadingOnAnotherThread() const;
-    // The thread inside a load's write lock, 0 when none.
+    // The thread of a running load, 0 when none.
     std::atomic<uint32_t> m_loadingThread{0};
 
     MultipleLandmark3DBehavior m_landmarkBehavior;

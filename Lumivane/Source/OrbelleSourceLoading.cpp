@@ -94,10 +94,12 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
     int newId = -1;
     {
         BusyScope busy(*this);
+        // Marked before the write lock is taken, so that a thread that found no mark and then waits for the lock
+        // holds nothing the load needs; until the failed scan is gone.
+        const LoadingThreadMark loading(m_loadingThread);
         BeginUpdateConsolidation();
         {
             WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::LoadStudy");
-            const LoadingThreadMark loading(m_loadingThread);
             newId = AddNewScan();
             workflow->Select(SelectionSet_OrbelleSource::SelectedScan(), newId, true).IsTrue();
             progress.Reset(1);

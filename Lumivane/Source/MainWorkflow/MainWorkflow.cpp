@@ -13,6 +13,7 @@
 #include "Tools/Box3D.h"
 #include "Tools/Clock.h"
 #include "Tools/ProgressManager.h"
+#include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
 #include "UI/CommonDialogs.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
@@ -232,6 +233,8 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
     if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kFusionTab).IsTrue())
         selectAtlasScan();
     if (set == SelectionSet_LandmarkManager::LandmarkSize()) {
+        // The manager is used while the scans map cannot lose its scan.
+        Tessarin::Tools::ReaderLock scans(m_source.GetScansLock(), "MainWorkflow::OnChange");
         if (OrbelleLandmarkManager* manager = m_source.GetLandmarkManager(*this))
             manager->UpdateLandmarkSizeFromSelection(*this);
     }
