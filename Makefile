@@ -60,7 +60,7 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 run: build
-	@scripts/run-sample.sh $(BUILD)
+	@scripts/run-sample.sh $(BUILD) $(SPECIMENS)
 
 clean:
 	rm -rf build

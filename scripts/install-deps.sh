@@ -19,7 +19,7 @@ packages=(
   # text in windows
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # display and display tests
-  libx11-dev libxext-dev libxtst-dev xvfb xauth x11-apps
+  libx11-dev libxext-dev libxtst-dev xvfb xauth x11-apps x11-utils
   # tests and benchmarks, and the outside tools they compare against
   libgtest-dev libgmock-dev libbenchmark-dev zip unzip pigz gzip coreutils
   # the peers of the image benchmarks

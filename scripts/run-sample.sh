@@ -1,15 +1,245 @@
 #!/usr/bin/env bash
-# The program's main job on the bundled sample: the sample CT series (made at build time from formulas by
-# scripts/make-sample-series.py) is loaded from its RLE copy into a DICOM scan, so the run goes through a pixel
-# codec, its volume rendering is written to <build>/sample/specimen-volume.png and its isosurface at a bone-like
-# value to <build>/sample/specimen-surface.png; with a display the pictures are also shown in a window until it
-# is closed. The sample resources are packed into a bundle as before.
+# The program's main job: the product, Lumivane, on the bundled sample specimen (the CT series made at build time
+# by scripts/make-sample-series.py, in its RLE copy), signed in to the project's own local account service.
+#
+#   scripts/run-sample.sh [<build folder> [<folder of scans>]]
+#
+# The run starts scripts/local-service.py on 127.0.0.1 (a fresh CA and server certificate in <build>/run/service,
+# the demo account's password in a file of mode 0600 there) and points the product at it through its settings:
+# the service's base URL and the CA file it trusts beside the system's. Certificate checks stay on.
+#   - Headless (no $DISPLAY, or LUMIVANE_HEADLESS=1): the product runs under its own Xvfb with "-qatest", the demo
+#     account and an automation file whose "Load" entry is the specimen folder; once it reports
+#     "[PASS] Opening scan data." and the specimen is drawn, a picture of its main window is taken from the X
+#     server into <build>/sample/main-screen.png, and the product and the service are ended by their process ids.
+#   - With $DISPLAY: the product opens on that display, signed in, with the specimen folder as its local
+#     database's root folder; it stays until it is closed, then the service ends.
+# LUMIVANE_RUN_FOLDER (default <build>/run) holds the service's files and the product's output, LUMIVANE_PICTURE
+# (default <build>/sample/main-screen.png) is the headless run's picture.
+# Until the product program is part of the build, the library's own viewer, tools/showspecimen, shows the sample
+# instead (its volume rendering and isosurface pictures go to <build>/sample).
 set -euo pipefail
 build=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$build" && pwd)
+specimens=${2:-$build/sample/ct-rle}
+if [[ ! -d "$specimens" ]]; then
+  echo "There is no folder of scans $specimens." >&2
+  exit 2
+fi
+specimens=$(cd "$specimens" && pwd)
+
 out="$build/sample/Lumivane.bundle"
 mkdir -p "$(dirname "$out")"
-"$build/tools/bundle/bundle" pack "$root/data/sample-bundle" "$out"
-"$build/tools/bundle/bundle" list "$out"
-echo
-"$build/tools/showspecimen/showspecimen" "$build/sample/ct-rle" "$build/sample"
+"$build/tools/bundle/bundle" pack "$root/data/sample-bundle" "$out" > /dev/null
+
+product="$build/Lumivane/Lumivane"
+if [[ ! -x "$product" ]]; then
+  echo "The product program is not part of this build yet: the sample is shown with tools/showspecimen."
+  "$build/tools/bundle/bundle" list "$out"
+  echo
+  exec "$build/tools/showspecimen/showspecimen" "$specimens" "$build/sample"
+fi
+
+headless=0
+if [[ -z "${DISPLAY:-}" || "${LUMIVANE_HEADLESS:-}" == 1 ]]; then
+  headless=1
+fi
+
+run=${LUMIVANE_RUN_FOLDER:-$build/run}
+picture_file=${LUMIVANE_PICTURE:-$build/sample/main-screen.png}
+service="$run/service"
+mkdir -p "$run"
+chmod 700 "$run"
+rm -f "$run"/product.out "$run"/product.err "$run"/shot-*.xwd
+settings="$build/tools/productsettings/productsettings"
+# The product reads its pictures and layouts from the bundle beside it.
+"$build/tools/bundle/bundle" pack "$root/data/sample-bundle" "$(dirname "$product")/Lumivane.bundle" > /dev/null
+
+service_pid=""
+product_pid=""
+xvfb_pid=""
+# shellcheck source=xvfb.sh
+source "$root/scripts/xvfb.sh"
+end_pid() {
+  local pid=$1
+  [[ -n "$pid" ]] || return 0
+  if kill -0 "$pid" 2> /dev/null; then
+    kill "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+  fi
+}
+cleanup() {
+  end_pid "$product_pid"
+  end_pid "$service_pid"
+  stop_xvfb
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Waits up to $2 seconds for a line matching $3 in file $1 while process $4 lives; prints the line.
+wait_for_line() {
+  local file=$1 seconds=$2 pattern=$3 pid=$4 line tries
+  for ((tries = 0; tries < seconds * 10; tries++)); do
+    line=$(grep -a -m1 -E "$pattern" "$file" 2> /dev/null || true)
+    if [[ -n "$line" ]]; then
+      printf '%s\n' "$line"
+      return 0
+    fi
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  line=$(grep -a -m1 -E "$pattern" "$file" 2> /dev/null || true)
+  [[ -n "$line" ]] && printf '%s\n' "$line" && return 0
+  return 1
+}
+
+python3 "$root/scripts/local-service.py" "$service" > "$run/service.out" 2> "$run/service.err" &
+service_pid=$!
+if ! ready=$(wait_for_line "$run/service.out" 30 '^READY ' "$service_pid"); then
+  echo "The local service did not start:" >&2
+  cat "$run/service.err" >&2
+  exit 1
+fi
+read -r _ base _ user _ <<< "$ready"
+ca="$service/ca.pem"
+password_file="$service/demo-password"
+"$settings" "$(dirname "$product")" set "String_Kelvora::ServiceBaseUrl=$base" \
+  "String_Kelvora::ServiceDomain=127.0.0.1" \
+  "String_HttpSession::TrustedCAFile=$ca"
+echo "Local account service: $base (CA $ca), demo account $user, password in $password_file"
+
+if ((headless == 0)); then
+  echo "Starting $product on $DISPLAY with the scans of $specimens; close its window to end the run."
+  env -u LUMIVANE_HEADLESS "$product" -qatest -u "$user" -p "file:$password_file" -o "$specimens" &
+  product_pid=$!
+  status=0
+  wait "$product_pid" || status=$?
+  product_pid=""
+  exit "$status"
+fi
+
+start_xvfb
+if [[ -z "$xvfb_pid" ]]; then
+  echo "Xvfb could not be started (scripts/install-deps.sh installs it):" \
+    "there is no display to run the product on." >&2
+  exit 1
+fi
+
+# The automation opens the first specimen of the entry's folder; the entry itself need not be a specimen.
+first=$(find "$specimens" -maxdepth 1 -type f | LC_ALL=C sort | head -n 1)
+printf 'Load: %s\n' "${first:-$specimens/specimen}" > "$run/automation.txt"
+
+started=$(date +%s%N)
+env -u LUMIVANE_HEADLESS "$product" -qatest -u "$user" -p "file:$password_file" -automate "$run/automation.txt" \
+  > "$run/product.out" 2> "$run/product.err" &
+product_pid=$!
+
+# The sign-in, the folder scan and the wait for the open command come first: the product gives up after 120 s.
+if ! report=$(wait_for_line "$run/product.out" 200 '^\[(PASS|FAIL)\]' "$product_pid"); then
+  status=0
+  kill -0 "$product_pid" 2> /dev/null || { wait "$product_pid" || status=$?; product_pid=""; }
+  echo "The product reported nothing (exit code $status); its output is in $run/product.out and product.err." >&2
+  exit 1
+fi
+report=${report%$'\r'}
+passed_at=$(date +%s%N)
+echo "$report"
+if [[ "$report" == "[FAIL]"* ]]; then
+  status=0
+  wait "$product_pid" || status=$?
+  product_pid=""
+  echo "The product could not open a specimen in $specimens (exit code $status)." >&2
+  exit 2
+fi
+
+title=$("$settings" title)
+window=$(xwininfo -root -children 2> /dev/null | grep -F "\"$title\"" | head -n 1 | awk '{print $1}' || true)
+window=${window:-root}
+shoot() { xwd -silent $([[ "$window" == root ]] && echo -root || echo -id "$window") -out "$1" 2> /dev/null; }
+
+# The specimen counts as drawn once the window's picture has changed from the one at the pass line and then
+# holds still for one more picture; the open and the load get a minute. The product ends its QA run by itself
+# soon after the load.
+before="$run/shot-before.xwd"
+previous="$run/shot-previous.xwd"
+shot="$run/shot-now.xwd"
+drawn="$run/shot-drawn.xwd"
+shoot "$before" || true
+cp "$before" "$previous" 2> /dev/null || true
+drawn_at=""
+stable=0
+deadline=$(($(date +%s) + 60))
+while (($(date +%s) < deadline)); do
+  taken=$(date +%s%N)
+  shoot "$shot" || break
+  if ! cmp -s "$shot" "$before"; then
+    if cmp -s "$shot" "$previous"; then
+      stable=1
+      break
+    fi
+    cp "$shot" "$drawn"
+    drawn_at=$taken
+  fi
+  mv "$shot" "$previous"
+  kill -0 "$product_pid" 2> /dev/null || break
+  sleep 0.1
+done
+if [[ -z "$drawn_at" ]]; then
+  # The product is there but does not show the specimen yet: the sample is still shown, by the library's viewer.
+  rm -f "$run"/shot-*.xwd
+  end_pid "$product_pid"
+  product_pid=""
+  echo "The product did not draw the specimen: its window did not change within a minute of the pass line" \
+    "(its output is in $run/product.out and product.err). The sample is shown with tools/showspecimen instead." >&2
+  env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showspecimen/showspecimen" "$specimens" "$build/sample"
+  exit $?
+fi
+((stable)) || echo "The product's window had not settled when the picture was taken." >&2
+convert "xwd:$drawn" "png:$picture_file"
+rm -f "$run"/shot-*.xwd
+
+status=0
+if kill -0 "$product_pid" 2> /dev/null; then
+  end_pid "$product_pid"
+else
+  wait "$product_pid" || status=$?
+  ((status == 0)) || echo "The product ended with exit code $status; see $run/product.err." >&2
+fi
+product_pid=""
+
+/usr/bin/python3 - "$specimens" "$picture_file" "$(((drawn_at - started) / 1000000))" << 'EOF'
+import os
+import sys
+
+folder, picture, milliseconds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+shown = "the first specimen of " + folder
+try:
+    import pydicom
+    slices = []
+    for name in sorted(os.listdir(folder)):
+        try:
+            slices.append(pydicom.dcmread(os.path.join(folder, name), stop_before_pixels=True))
+        except Exception:
+            pass
+    if slices:
+        first = slices[0]
+        spacing = [float(v) for v in first.get("PixelSpacing", [0, 0])]
+        shown = "%s, %s: %d x %d x %d voxels of %.2f x %.2f mm" % (
+            first.get("SeriesDescription", "series"), folder, first.Columns, first.Rows, len(slices),
+            spacing[1], spacing[0])
+except ImportError:
+    pass
+print("Shown: " + shown)
+print("From start to the specimen drawn in the main screen: %.1f s" % (milliseconds / 1000.0))
+print("Picture of the main window: " + picture)
+EOF
+# The product opens the specimen a second after its pass line; the library's viewer on the same series, for
+# comparison, loads it and draws its volume and surface frames.
+echo "From the open (a second after the pass line) to the specimen drawn:" \
+  "$(((drawn_at - passed_at) / 1000000 - 1000)) ms"
+viewer_start=$(date +%s%N)
+if env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showspecimen/showspecimen" "$specimens" "$run/showspecimen" \
+  > "$run/showspecimen.out" 2>&1; then
+  echo "The library's viewer on the same series (load, volume and surface frames):" \
+    "$((($(date +%s%N) - viewer_start) / 1000000)) ms"
+fi

@@ -25,17 +25,19 @@ import json
 import os
 import socket
 import ssl
-import subprocess
 import sys
 import threading
 import time
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from loopback_tls import TlsServer, openssl as openssl_in  # noqa: E402
+
 CHUNK = 1 << 20
 
 
 def openssl(*args, cwd):
-    subprocess.run(["openssl", *args], cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    openssl_in(cwd, *args)
 
 
 def make_certificates(folder):
@@ -287,28 +289,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass
 
 
-class Server(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
+class Server(TlsServer):
     def __init__(self, context):
-        self.context = context
-        super().__init__(("127.0.0.1", 0), Handler)
-
-    def get_request(self):
-        connection, address = self.socket.accept()
-        connection.settimeout(600)
-        return connection, address
-
-    def finish_request(self, request, client_address):
-        try:
-            request = self.context.wrap_socket(request, server_side=True)
-        except (ssl.SSLError, OSError):
-            request.close()
-            return
-        super().finish_request(request, client_address)
-
-    def handle_error(self, request, client_address):
-        pass
+        super().__init__(context, Handler, 600)
 
 
 def serve_plain(listener):

@@ -288,6 +288,11 @@ public:
     // defaults; a set the selection context does not hold is skipped, so an earlier run's default stays.
     void SaveViewOptionDefaults();
 
+    // ---- the application's exit ----
+    // With unsaved changes asks "Save current changes?" (Yes, No, Cancel): Cancel answers false, Yes saves every
+    // scan first; true otherwise.
+    bool QuerySaveBeforeExit();
+
     OrbelleSource& GetSource() { return m_source; }
     Tessarin::Tools::SafeThreadDestroy<MyWorkerThread>& GetWorker() { return m_worker; }
     Tessarin::Workflow::ProgressLink& GetProgressLink() { return m_progressLink; }

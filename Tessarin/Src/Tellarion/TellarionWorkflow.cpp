@@ -30,7 +30,7 @@ TellarionWorkflow::TellarionWorkflow(LocalDatabase* database, ::Tessarin::Workfl
       m_localDatabase(database),
       m_applicationWorkflow(applicationWorkflow),
       m_userAccess(userAccess),
-      m_transferWorkflow(new (std::nothrow) TransferWorkflowBase())
+      m_transferWorkflow(new (std::nothrow) TransferWorkflow(userAccess))
 {
 }
 

@@ -11,7 +11,10 @@
 #include "OrbelleSource.h"
 #include "TextLines.h"
 
+#include "Corlune/AnglePrimitive.h"
 #include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/LengthPrimitive.h"
+#include "Corlune/PlanePrimitive.h"
 #include "Corlune/RenderingCompanionManager.h"
 #include "UI/IGLWindow.h"
 
@@ -66,9 +69,11 @@ protected:
         point.SetMark(0, Landmark(name, missing));
         return manager->AddPrimitive(point);
     }
-    int32_t MakeCurve(bool missing)
+    int32_t MakeCurve(bool missing, const std::string& name = "")
     {
         Curve curve;
+        if (!name.empty())
+            curve.UpdateAnnotation(name);
         curve.AppendMark(Landmark());
         curve.AppendMark(Landmark("", missing));
         return manager->AddPrimitive(curve);
@@ -76,7 +81,8 @@ protected:
     int32_t MakePatch() { return manager->AddPrimitive(Patch()); }
 
     // The boxes of one frame of the list in a view of the size, in drawing order.
-    std::vector<Box2D<float>> Boxes(int width, int height)
+    // With a list, the primitive each box names.
+    std::vector<Box2D<float>> Boxes(int width, int height, std::vector<int32_t>* primitives = nullptr)
     {
         view.client = Tessarin::UI::IWindow::Rectangle(0, 0, width, height);
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
@@ -89,8 +95,11 @@ protected:
         source.RenderOverlayPrimitives3D(&view, view.GetRenderingCompanion());
         for (const auto& region : std::vector(regions.begin() + long(earlier), regions.end()))
             if (!region.requests.empty() &&
-                region.requests[0].GetSet() == SelectionSet_LandmarkManager::LandmarkPrimitive())
+                region.requests[0].GetSet() == SelectionSet_LandmarkManager::LandmarkPrimitive()) {
                 boxes.push_back(region.rectangle);
+                if (primitives != nullptr)
+                    primitives->push_back(region.requests[0].GetItem());
+            }
         glFinish();
         return boxes;
     }
@@ -101,21 +110,29 @@ protected:
         EXPECT_NEAR(box.GetWidth(), width, 1e-3f);
         EXPECT_NEAR(box.GetHeight(), height, 1e-3f);
     }
-    // The pixels of the dark hover box from the column on, and the leftmost of them.
-    std::pair<int, int> HoverBoxPixels(int fromX = 0)
+    // The pixels of the dark hover box from the column on, the leftmost of them and the rows they are in.
+    struct HoverBox {
+        int count = 0;
+        int left = kListPixels;
+        int rows = 0;
+    };
+    HoverBox HoverBoxPixels(int fromX = 0)
     {
         std::vector<unsigned char> pixels(size_t(kListPixels) * kListPixels * 4);
         glReadPixels(0, 0, kListPixels, kListPixels, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int count = 0, left = kListPixels;
-        for (int row = 0; row < kListPixels; ++row)
+        HoverBox box;
+        for (int row = 0; row < kListPixels; ++row) {
+            const int before = box.count;
             for (int x = fromX; x < kListPixels; ++x) {
                 const unsigned char* p = &pixels[(size_t(row) * kListPixels + size_t(x)) * 4];
                 if (std::abs(p[0] - 64) <= 2 && p[0] == p[1] && p[1] == p[2]) {
-                    ++count;
-                    left = std::min(left, x);
+                    ++box.count;
+                    box.left = std::min(box.left, x);
                 }
             }
-        return {count, left};
+            box.rows += box.count > before ? 1 : 0;
+        }
+        return box;
     }
 
     LumivaneTest::SampleBundleApplication application;
@@ -162,6 +179,31 @@ TEST_F(PrimitiveOverlayList, WithoutCurvesThePatchesTakeTheNextColumn)
     ExpectBox(boxes[3], 32, 5, 27, 18);
 }
 
+TEST_F(PrimitiveOverlayList, LengthsAnglesAndPlanesGetNoEntries)
+{
+    const int32_t point = Point();
+    Tessarin::Corlune::LengthPrimitive length;
+    length.SetMarks(Landmark(), Landmark());
+    Tessarin::Corlune::AnglePrimitive angle;
+    angle.SetMarks(Landmark(), Landmark(), Landmark(), Landmark());
+    Tessarin::Corlune::PlanePrimitive plane;
+    for (int i = 0; i < 3; ++i)
+        plane.AppendMark(Landmark());
+    // Between the point and the curve, so that an entry for any of them would push the curve's box down.
+    for (const Tessarin::Corlune::LandmarkPrimitive* primitive :
+         std::initializer_list<const Tessarin::Corlune::LandmarkPrimitive*>{&length, &angle, &plane})
+        ASSERT_GE(manager->AddPrimitive(*primitive), 0);
+    const int32_t curve = MakeCurve(false);
+    ASSERT_EQ(manager->GetNumberOfPrimitives(), 5u);
+
+    std::vector<int32_t> named;
+    const std::vector<Box2D<float>> boxes = Boxes(800, 600, &named);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(named, (std::vector<int32_t>{point, curve}));
+    ExpectBox(boxes[0], 5, 5, 18, 18);
+    ExpectBox(boxes[1], 32, 5, 18, 18);
+}
+
 TEST_F(PrimitiveOverlayList, AColumnWrapsBeforeItsBoxesPassTheHeightLessFive)
 {
     for (int i = 0; i < 21; ++i)
@@ -198,18 +240,35 @@ TEST(PrimitiveOverlayListSizes, TheTypeShrinksForLongerIdsAndStaysWithinEightAnd
         EXPECT_FLOAT_EQ(OrbelleSource::GetOverlayLabelPointSize(label.id, 10), 10 * label.share) << label.id;
 }
 
-TEST_F(PrimitiveOverlayList, AHoveredCurveWithAMissingLandmarkShowsItsTextBoxToTheRight)
+TEST_F(PrimitiveOverlayList, AHoveredCurveShowsItsNameAndMissingDataToTheRightOfItsBox)
 {
-    Point();
-    const int32_t curve = MakeCurve(true);
-    workflow.SelectHover(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve).IsTrue();
-    const std::vector<Box2D<float>> boxes = Boxes(800, 600);
-    ASSERT_EQ(boxes.size(), 2u);
-    // Right of the entries (whose state colours may be as dark).
-    const auto [count, left] = HoverBoxPixels(int(boxes[1].GetMaxX()) + 2);
-    EXPECT_GT(count, 50) << "the box of \"Missing Data\"";
-    // The anchor is half a box right of the entry; the frame starts 5 pixels before the text.
-    EXPECT_NEAR(left, boxes[1].GetX() + 1.5f * boxes[1].GetWidth() - 5, 2);
+    // The box's height tells how many lines it holds: its name, then "Missing Data".
+    const struct {
+        const char* name;
+        bool missing;
+        int lines;
+    } cases[] = {{"Brow ridge", true, 2}, {"", true, 1}, {"Brow ridge", false, 1}, {"", false, 0}};
+    int oneLine = 0, twoLines = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.missing ? " missing" : ""));
+        manager->Clear();
+        Point();
+        const int32_t curve = MakeCurve(c.missing, c.name);
+        workflow.SelectHover(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve).IsTrue();
+        const std::vector<Box2D<float>> boxes = Boxes(800, 600);
+        ASSERT_EQ(boxes.size(), 2u);
+        // Right of the entries (whose state colours may be as dark).
+        const HoverBox box = HoverBoxPixels(int(boxes[1].GetMaxX()) + 2);
+        if (c.lines == 0) {
+            EXPECT_EQ(box.count, 0);
+            continue;
+        }
+        EXPECT_GT(box.count, 50);
+        // The anchor is half a box right of the entry; the frame starts 5 pixels before the text.
+        EXPECT_NEAR(box.left, boxes[1].GetX() + 1.5f * boxes[1].GetWidth() - 5, 2);
+        (c.lines == 2 ? twoLines : oneLine) = std::max(c.lines == 2 ? twoLines : oneLine, box.rows);
+    }
+    EXPECT_GT(twoLines, oneLine + 5) << "a second line";
 }
 
 TEST_F(PrimitiveOverlayList, AHoveredSinglePointWithoutNameOrMissingFlagShowsNoTextBox)
@@ -217,7 +276,7 @@ TEST_F(PrimitiveOverlayList, AHoveredSinglePointWithoutNameOrMissingFlagShowsNoT
     const int32_t point = Point();
     workflow.SelectHover(SelectionSet_LandmarkManager::LandmarkPrimitive(), point).IsTrue();
     Boxes(800, 600);
-    EXPECT_EQ(HoverBoxPixels().first, 0);
+    EXPECT_EQ(HoverBoxPixels().count, 0);
 }
 
 TEST(TextListBoxPlacement, TheBoxIsCentredOnTheAnchorAndKeptInsideTheRegion)

@@ -14,6 +14,12 @@ Workflow::Workflow(const std::string& applicationID, const std::string& applicat
 
 Workflow::~Workflow()
 {
+    // The client's service thread submits its findings to this workflow, which hands them to the dialog: the item
+    // running ends, and those queued are dropped, before the dialog goes.
+    UserAccess::InternalThread& serviceThread = m_userAccess.GetServiceThread();
+    serviceThread.RequestStop();
+    serviceThread.EmptyWorkQueue();
+    serviceThread.WaitForEndServingMainThread();
     // The dialog's bindings listen to the account client: it goes while the client is still there.
     DeleteScreen();
 }

@@ -1,0 +1,313 @@
+#include "Product/OrbelleDialogApp.h"
+
+#include "Product/AutomationFile.h"
+#include "Product/MyTellarionWorkflow.h"
+#include "Product/PasswordOption.h"
+
+#include "App/IWindow.h"
+#include "LumivaneBuildSettings.h"
+#include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/Clock.h"
+#include "Tools/FilePath.h"
+#include "Tools/LowMemoryNotice.h"
+#include "Tools/QATestReport.h"
+#include "Tools/StringUtilities.h"
+
+#include <cstdio>
+#include <new>
+
+using Tessarin::Type::BaseID;
+
+namespace {
+
+// Fixed in the program, not read from the clock: the update check compares it with the service's builds.
+constexpr int kBuildYear = 2012;
+constexpr int kBuildMonth = 7;
+constexpr int kBuildDay = 12;
+
+// Set before an application is made and only read while it runs.
+OrbelleDialogApp::AutomationTimes g_automationTimes;
+
+constexpr int kFailedExitCode = 2;
+
+// "/name" or "-name", in any letter case.
+bool IsOption(const std::string& argument, const char* name)
+{
+    return Tessarin::Tools::EqualsIgnoreCase(argument, std::string("/") + name) ||
+           Tessarin::Tools::EqualsIgnoreCase(argument, std::string("-") + name);
+}
+
+}  // namespace
+
+std::string OrbelleDialogApp::GetBuildDate()
+{
+    return Tessarin::Tools::FormatToString("%04d-%02d-%02d", kBuildYear, kBuildMonth, kBuildDay);
+}
+
+OrbelleDialogApp::AutomationTimes OrbelleDialogApp::SetAutomationTimes(const AutomationTimes& times)
+{
+    const AutomationTimes previous = g_automationTimes;
+    g_automationTimes = times;
+    return previous;
+}
+
+OrbelleDialogApp::AutomationTimes OrbelleDialogApp::GetAutomationTimes()
+{
+    return g_automationTimes;
+}
+
+void OrbelleDialogApp::CMyDialog::OnDestroy()
+{
+    Tessarin::UI::Dialog::OnDestroy();
+    Tessarin::App::Quit(0);
+}
+
+OrbelleDialogApp::OrbelleDialogApp() : Tessarin::Tools::Timer(1) {}
+
+OrbelleDialogApp::~OrbelleDialogApp()
+{
+    m_stopping = true;
+    Tessarin::Tools::Timer::Stop();
+}
+
+void OrbelleDialogApp::SetArgumentMemory(int count, char** arguments)
+{
+    m_argumentCount = count;
+    m_argumentMemory = arguments;
+}
+
+Tessarin::UI::IWindow* OrbelleDialogApp::CreateMainWindow()
+{
+    auto* dialog = new (std::nothrow) MainDialog();
+    if (dialog == nullptr)
+        return nullptr;
+    using Point = Tessarin::UI::IWindow::Point;
+    if (!dialog->Create(nullptr, nullptr, GetApplicationName(), Point(0, 0),
+                        Point(kMainWindowWidth, kMainWindowHeight))) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->Show(true);
+    m_mainDialog = dialog;
+    return dialog;
+}
+
+Tessarin::Workflow::IWorkflow* OrbelleDialogApp::CreateMainWorkflow()
+{
+    if (m_sharingWorkflow == nullptr) {
+        auto sharing = std::make_unique<MyTellarionWorkflow>();
+        m_sharingWorkflow = sharing.get();
+        m_keptSharingWorkflow = std::move(sharing);
+    }
+    if (m_accountWorkflow == nullptr) {
+        m_accountWorkflow = new Tessarin::Kelvora::Workflow(kApplicationID, GetBuildDate(), m_sharingWorkflow,
+                                                            Tessarin::Kelvora::EndpointRecord());
+        m_sharingWorkflow->SetAccountWorkflow(m_accountWorkflow);
+    }
+    if (m_mainDialog != nullptr)
+        m_mainDialog->SetWorkflow(m_accountWorkflow);
+    return m_accountWorkflow;
+}
+
+bool OrbelleDialogApp::OnInitialize()
+{
+    Tessarin::App::Dialog::OnInitialize();
+    if (m_sharingWorkflow != nullptr)
+        SetActiveWorkflow(&m_sharingWorkflow->GetMainWorkflow());
+    ReadCommandLine();
+    {
+        std::lock_guard<std::mutex> lock(m_entriesMutex);
+        m_automationPending = !m_automationEntries.empty();
+    }
+    m_automationState = 0;
+    // A QA run that was given an automation file but nothing to open ends at once rather than waiting for ever.
+    if (Tessarin::Tools::IsQATestMode() && m_automateOptionGiven && !m_automationPending) {
+        Tessarin::Tools::ReportTestResult(false, kCouldNotReadAutomationFile, __FILE__, __LINE__);
+        Quit(kFailedExitCode);
+        return true;
+    }
+    ContinueAutomation(0);
+    return true;
+}
+
+void OrbelleDialogApp::ReadCommandLine()
+{
+    std::vector<std::string> arguments = GetArguments();
+    bool userName = false;
+    bool password = false;
+    std::vector<size_t> literalPasswords;
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        const std::string& value = arguments[i + 1];
+        if (IsOption(option, "u")) {
+            userName = SetAccountText(Datum_UserAccess::UserName(), value) || userName;
+        } else if (IsOption(option, "p")) {
+            PasswordOption::Value resolved = PasswordOption::Resolve(value);
+            if (resolved.source == PasswordOption::Source::Literal)
+                literalPasswords.push_back(i + 1);
+            if (!resolved.found)
+                std::fprintf(stderr, "%s\n", resolved.problem.c_str());
+            else
+                password = SetAccountText(Datum_UserAccess::Password(), resolved.password) || password;
+            PasswordOption::Wipe(resolved.password);
+        } else if (IsOption(option, "o")) {
+            auto* database = m_sharingWorkflow != nullptr ? m_sharingWorkflow->GetLocalDatabase() : nullptr;
+            if (m_accountWorkflow != nullptr && database != nullptr)
+                database->Set(*m_sharingWorkflow, Datum_LocalDatabase::PatientFolder(), value);
+        } else if (IsOption(option, "automate")) {
+            m_automateOptionGiven = true;
+            ReadAutomationFile(value);
+        }
+    }
+    if (!literalPasswords.empty()) {
+        // A literal password lives on only in the account client: the kept list, this copy and the process's
+        // argument memory (which other users can read) lose it.
+        for (size_t index : literalPasswords) {
+            if (static_cast<int>(index) < m_argumentCount && m_argumentMemory != nullptr &&
+                arguments[index] == m_argumentMemory[index])
+                PasswordOption::Wipe(m_argumentMemory[index]);
+            PasswordOption::Wipe(arguments[index]);
+        }
+        ParseArguments(arguments);
+    }
+    if (userName && password && Tessarin::Tools::IsQATestMode())
+        m_accountWorkflow->SubmitCommand(Command_UserAccess::Submit());
+}
+
+bool OrbelleDialogApp::SetAccountText(const BaseID& id, const std::string& value)
+{
+    if (m_accountWorkflow == nullptr || m_sharingWorkflow == nullptr)
+        return false;
+    m_accountWorkflow->GetUserAccess()->Set(*m_sharingWorkflow, id, value);
+    return true;
+}
+
+void OrbelleDialogApp::ReadAutomationFile(const std::string& value)
+{
+    std::vector<std::string> entries;
+    AutomationFile::ReadEntries(AutomationFile::TrimBlanksAndQuotes(value), entries);
+    std::lock_guard<std::mutex> lock(m_entriesMutex);
+    m_automationEntries.insert(m_automationEntries.end(), entries.begin(), entries.end());
+}
+
+std::string OrbelleDialogApp::GetApplicationName()
+{
+    return LumivaneBuild::kProductTitle;
+}
+
+bool OrbelleDialogApp::CanExit()
+{
+    return m_sharingWorkflow == nullptr || m_sharingWorkflow->GetMainWorkflow().QuerySaveBeforeExit();
+}
+
+bool OrbelleDialogApp::IsAutomationPending()
+{
+    return m_automationPending.load();
+}
+
+std::vector<std::string> OrbelleDialogApp::GetAutomationEntries()
+{
+    std::lock_guard<std::mutex> lock(m_entriesMutex);
+    return m_automationEntries;
+}
+
+void OrbelleDialogApp::ContinueAutomation(int)
+{
+    if (!m_automationPending || m_stopping)
+        return;
+    std::string first;
+    {
+        std::lock_guard<std::mutex> lock(m_entriesMutex);
+        if (!m_automationEntries.empty())
+            first = m_automationEntries.front();
+    }
+    if (first.empty()) {
+        Quit(0);
+        return;
+    }
+    switch (m_automationState.load()) {
+    case 0:
+        if (auto* database = m_sharingWorkflow != nullptr ? m_sharingWorkflow->GetLocalDatabase() : nullptr)
+            database->Set(*m_sharingWorkflow, Datum_LocalDatabase::PatientFolder(),
+                          Tessarin::Tools::FilePath(first).GetFolder().GetFullPath());
+        m_openPhase = kOpenNotSubmitted;
+        m_automationState = 1;
+        Start(g_automationTimes.selectDelay, false);
+        return;
+    case 2: {
+        // The specimen of this entry has loaded: the next entry follows after a pause.
+        int submitted = kOpenSubmitted;
+        if (m_openPhase.compare_exchange_strong(submitted, kOpenDone)) {
+            m_automationState = 3;
+            Start(g_automationTimes.nextDelay, false);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void OrbelleDialogApp::OnTimer()
+{
+    if (m_stopping || m_sharingWorkflow == nullptr)
+        return;
+    switch (m_automationState.load()) {
+    case 1:
+        ChooseAndAwaitSpecimen();
+        return;
+    case 2:
+        OpenOrGiveUp();
+        return;
+    case 3: {
+        std::lock_guard<std::mutex> lock(m_entriesMutex);
+        if (!m_automationEntries.empty())
+            m_automationEntries.erase(m_automationEntries.begin());
+    }
+        m_automationState = 0;
+        ContinueAutomation(0);
+        return;
+    default:
+        return;
+    }
+}
+
+// The first tick opens the specimen and waits as long as for the open command; a second tick in this state means
+// that no load came back (a failed load says so in its own box), and the run ends as when it could not open.
+void OrbelleDialogApp::OpenOrGiveUp()
+{
+    int phase = kOpenNotSubmitted;
+    if (m_openPhase.compare_exchange_strong(phase, kOpenSubmitted)) {
+        Start(g_automationTimes.pollLimit, false);
+        m_sharingWorkflow->SubmitCommand(Command_Workflow::OpenPatient());
+        return;
+    }
+    phase = kOpenSubmitted;
+    if (m_openPhase.compare_exchange_strong(phase, kOpenDone)) {
+        Tessarin::Tools::ReportTestResult(false, kCouldNotOpenScanData, __FILE__, __LINE__);
+        Quit(kFailedExitCode);
+    }
+}
+
+void OrbelleDialogApp::ChooseAndAwaitSpecimen()
+{
+    using Request = Tessarin::Workflow::SelectionRequest;
+    for (const auto& set : {SelectionSet_LocalDatabase::PatientList(), SelectionSet_LocalDatabase::PatientStudyList(),
+                            SelectionSet_LocalDatabase::PatientSeriesList()})
+        Request(set, 0, Request::kSelect).Apply(m_sharingWorkflow);
+    const auto enabled = [this] { return m_sharingWorkflow->GetCommandState(Command_Workflow::OpenPatient()) == 1; };
+    const uint32_t start = static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds());
+    while (!enabled() && !m_stopping &&
+           static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds()) - start < g_automationTimes.pollLimit)
+        Tessarin::Tools::SleepMilliseconds(g_automationTimes.pollInterval);
+    if (m_stopping)
+        return;
+    if (!enabled()) {
+        Tessarin::Tools::ReportTestResult(false, kCouldNotOpenScanData, __FILE__, __LINE__);
+        Quit(kFailedExitCode);
+        return;
+    }
+    Tessarin::Tools::ReportTestResult(true, kOpeningScanData, __FILE__, __LINE__);
+    m_automationState = 2;
+    Start(g_automationTimes.openDelay, false);
+}

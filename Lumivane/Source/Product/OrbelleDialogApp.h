@@ -1,0 +1,136 @@
+#pragma once
+
+// The account workflow's header first: inside Tessarin::Kelvora the name Workflow means that class, so the headers
+// that say Workflow:: for the namespace must be read before it is declared.
+#include "Kelvora/KelvoraWorkflow.h"
+
+#include "App/Dialog.h"
+#include "Tools/Timer.h"
+#include "UI/Dialog.h"
+#include "Workflow/IWorkflow.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Holds the product's sharing-service workflow for the application object. It is the application's first base,
+// so that it goes last: the account workflow, which the dialog part's implementation deletes, embeds the sharing
+// workflow and must go while that still exists.
+class OrbelleSharingWorkflowKeeper {
+protected:
+    std::unique_ptr<Tessarin::Workflow::IWorkflow> m_keptSharingWorkflow;
+};
+
+// The product's application object: a dialog application whose main window shows the account workflow, which
+// shows the product's sharing-service workflow (and in it the main workflow) once the user has signed in. It reads
+// the command line (user name, password, specimen folder, automation files), signs in by itself in QA mode and
+// runs the QA automation on its timer, whose steps run on the timer's own thread.
+class OrbelleDialogApp : private OrbelleSharingWorkflowKeeper,
+                         public Tessarin::App::Dialog,
+                         public Tessarin::Tools::Timer {
+public:
+    class MyTellarionWorkflow;
+
+    // The main window's class: closing the program when its window goes.
+    class CMyDialog : public Tessarin::UI::Dialog {
+    public:
+        void OnDestroy() override;
+    };
+
+    // The identifier the account service knows the product by, and the build date it reports with it.
+    static constexpr const char* kApplicationID = "2";
+    static std::string GetBuildDate();
+
+    // The main window's place and size.
+    static constexpr int kMainWindowWidth = 1100;
+    static constexpr int kMainWindowHeight = 768;
+
+    // The times of the automation's steps, in milliseconds: the wait before the specimen is chosen, the poll of
+    // the open command and how long it is polled, and the wait before the open and before the next entry.
+    struct AutomationTimes {
+        uint32_t selectDelay = 5000;
+        uint32_t pollInterval = 100;
+        uint32_t pollLimit = 120 * 1000;
+        uint32_t openDelay = 1000;
+        uint32_t nextDelay = 1000;
+    };
+    // For tests, before the application is made; answers the times before.
+    static AutomationTimes SetAutomationTimes(const AutomationTimes& times);
+    static AutomationTimes GetAutomationTimes();
+
+    // The messages of the automation's reports.
+    static constexpr const char* kOpeningScanData = "Opening scan data.";
+    static constexpr const char* kCouldNotOpenScanData = "Could not open scan data.";
+    static constexpr const char* kCouldNotReadAutomationFile = "Could not read the automation file.";
+
+    OrbelleDialogApp();
+    // Stops the timer first (an automation step that runs ends early); the sharing workflow goes after the account
+    // workflow, see OrbelleSharingWorkflowKeeper.
+    ~OrbelleDialogApp() override;
+
+    // The argument memory of the process, whose literal password option is wiped once it was read.
+    void SetArgumentMemory(int count, char** arguments);
+
+    // ---- the application's operations ----
+    Tessarin::UI::IWindow* CreateMainWindow() override;
+    // Makes what is missing: the sharing workflow, then the account workflow around it; answers the account
+    // workflow, which the implementation keeps and deletes.
+    Tessarin::Workflow::IWorkflow* CreateMainWorkflow() override;
+    bool OnInitialize() override;
+    std::string GetApplicationName() override;
+    // The main workflow's save question: false keeps the program running.
+    bool CanExit() override;
+    bool IsAutomationPending() override;
+    // One automation step: the root folder (state 0), nothing while the specimen is chosen and opened (1 and 2),
+    // and, once the opened specimen has loaded (2), the next entry after a pause (3). The step is ignored.
+    void ContinueAutomation(int step) override;
+    void OnTimer() override;
+
+    MyTellarionWorkflow* GetSharingWorkflow() const { return m_sharingWorkflow; }
+    Tessarin::Kelvora::Workflow* GetAccountWorkflow() const { return m_accountWorkflow; }
+    Tessarin::UI::Dialog* GetMainDialog() const { return m_mainDialog; }
+    std::vector<std::string> GetAutomationEntries();
+    int GetAutomationState() const { return m_automationState.load(); }
+
+protected:
+    // The option walk over the kept arguments, then the automatic sign-in.
+    void ReadCommandLine();
+    // Appends the "Load" entries of the automation file named by the option's value.
+    void ReadAutomationFile(const std::string& value);
+    // State 1: the first patient, study and series chosen, then the open command awaited and reported.
+    void ChooseAndAwaitSpecimen();
+    // State 2: the open submitted, or, when no load followed it in time, the failure reported.
+    void OpenOrGiveUp();
+
+private:
+    bool SetAccountText(const Tessarin::Type::BaseID& id, const std::string& value);
+    // Takes the password option's value; a literal one is wiped from the argument memory and the kept list.
+    bool TakePassword(size_t index, const std::string& value);
+
+    Tessarin::Kelvora::Workflow* m_accountWorkflow = nullptr;
+    MyTellarionWorkflow* m_sharingWorkflow = nullptr;
+    Tessarin::UI::Dialog* m_mainDialog = nullptr;
+
+    // Touched by the main, timer and loading threads.
+    std::mutex m_entriesMutex;
+    std::vector<std::string> m_automationEntries;
+    std::atomic<bool> m_automationPending{false};
+    std::atomic<int> m_automationState{0};
+    // Of the entry being opened: a load that comes before the open was submitted does not advance, and only one of
+    // the load and the give-up tick goes on.
+    static constexpr int kOpenNotSubmitted = 0;
+    static constexpr int kOpenSubmitted = 1;
+    static constexpr int kOpenDone = 2;
+    std::atomic<int> m_openPhase{kOpenNotSubmitted};
+    std::atomic<bool> m_stopping{false};
+    bool m_automateOptionGiven = false;
+
+    int m_argumentCount = 0;
+    char** m_argumentMemory = nullptr;
+};
+
+// The product's main window.
+class MainDialog : public OrbelleDialogApp::CMyDialog {};

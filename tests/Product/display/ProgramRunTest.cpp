@@ -1,0 +1,169 @@
+// The product program run as a child on the X server, against the loopback account service: what a QA run
+// prints on standard output, its exit code, and what other users can read of its command line.
+#include "AccountTestSupport.h"
+#include "ProductRun.h"
+#include "TempFolder.h"
+#include "WaitUntil.h"
+
+#include "Tools/File.h"
+#include "Type/Tessarin_Internal_ClassIDString.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using LumivaneTest::TempFolder;
+using LumivaneTest::WaitUntil;
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The program in a program folder of the test's own (the settings it saves at its end go there), its home a
+// temporary folder whose documents folder holds the account service's address and the loopback CA.
+class ProgramRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        m_server = std::make_unique<LumivaneTest::LoopbackHttps>(ProductTest::kSignInRoutes);
+        ASSERT_TRUE(m_server->IsRunning());
+        m_program = m_programFolder.File("Lumivane");
+        std::error_code linked;
+        fs::create_hard_link(LUMIVANE_PROGRAM, m_program, linked);
+        if (linked)
+            fs::copy_file(LUMIVANE_PROGRAM, m_program);
+        fs::create_directories(m_home.Path() / "Documents");
+        WriteSettings(m_home.File("Documents/Quorvalen Quillomere.settings"),
+                      {{"String_Kelvora::ServiceBaseUrl", m_server->Url("")},
+                       {"String_HttpSession::TrustedCAFile", LumivaneTest::LoopbackHttps::CAFile()}});
+    }
+    void TearDown() override
+    {
+        if (m_child > 0) {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+    }
+
+    static void WriteSettings(const std::string& path, const std::map<std::string, std::string>& texts)
+    {
+        Tessarin::Tools::File file;
+        ASSERT_TRUE(file.Open(Tessarin::Tools::FilePath(path), 2));
+        ASSERT_TRUE(Tessarin::Type::WriteStringStore(file, texts));
+        ASSERT_TRUE(Tessarin::Type::WriteDefaultSelections(file, {}));
+    }
+
+    void Start(const std::vector<std::string>& options)
+    {
+        std::vector<std::string> arguments = {m_program};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables = {"HOME=" + m_home.Path().string()};
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string text = *variable;
+            if (text.rfind("HOME=", 0) != 0 && text.rfind("LUMIVANE_HEADLESS=", 0) != 0)
+                variables.push_back(text);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        m_output = m_files.File("stdout.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_EQ(posix_spawn(&m_child, m_program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // The exit code once the child ended within the time, else -1000.
+    int WaitForExit(std::chrono::milliseconds limit)
+    {
+        int status = 0;
+        if (!WaitUntil([&] { return waitpid(m_child, &status, WNOHANG) == m_child; }, limit))
+            return -1000;
+        m_child = -1;
+        return WIFEXITED(status) ? static_cast<int8_t>(WEXITSTATUS(status)) : -2000;
+    }
+    std::string Output() const { return ReadWhole(m_output); }
+    size_t Logins() const { return KelvoraTest::RequestsOf(*m_server, "/perform_login.php").size(); }
+
+    TempFolder m_programFolder;
+    TempFolder m_home;
+    TempFolder m_files;
+    std::string m_program;
+    std::string m_output;
+    pid_t m_child = -1;
+    std::unique_ptr<LumivaneTest::LoopbackHttps> m_server;
+};
+
+}  // namespace
+
+TEST_F(ProgramRun, AQaRunWithoutAnythingToOpenEndsAtOnceWithItsFailure)
+{
+    Start({"-qatest", "-automate", m_files.File("missing.txt")});
+    EXPECT_EQ(WaitForExit(std::chrono::minutes(2)), 2);
+    const std::string output = Output();
+    EXPECT_EQ(output.rfind("[FAIL] Could not read the automation file. : ", 0), 0u) << output;
+    EXPECT_EQ(Count(output, "\r\n"), 1u) << output;
+}
+
+TEST_F(ProgramRun, AQaRunSignsInOnceChoosesTheSpecimenAndReportsOnceWithoutShowingThePassword)
+{
+    fs::create_directories(m_files.Path() / "scans");
+    m_files.Write("scans/a.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                 "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+                                 "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+    m_files.Write("f.txt", "Load: \"" + m_files.File("scans/a.ply") + "\"\n");
+    Start({"-u", "ada@x.org", "-p", "s3cret-literal", "-qatest", "-automate", m_files.File("f.txt")});
+    ASSERT_TRUE(WaitUntil([&] { return Output().find("\r\n") != std::string::npos; }, std::chrono::minutes(2)))
+        << "nothing reported";
+    EXPECT_EQ(Output(), "[PASS] Opening scan data.\r\n");
+    EXPECT_TRUE(WaitUntil([&] { return Logins() == 1; }, std::chrono::minutes(1))) << "one sign-in";
+    const std::string commandLine = ReadWhole("/proc/" + std::to_string(m_child) + "/cmdline");
+    EXPECT_NE(commandLine.find("ada@x.org"), std::string::npos);
+    EXPECT_EQ(commandLine.find("s3cret"), std::string::npos) << "the literal password is wiped from argv";
+
+    // The open goes to the main workflow, whose loading work ends the entry; while the main workflow does not load
+    // on this command the run waits for it, and is ended here.
+    const int exitCode = WaitForExit(std::chrono::seconds(10));
+    if (exitCode != -1000) {
+        EXPECT_EQ(exitCode, 0) << "no entry left after the specimen loaded";
+    }
+    EXPECT_EQ(Count(Output(), "[PASS]"), 1u);
+    EXPECT_EQ(Count(Output(), "[FAIL]"), 0u);
+    EXPECT_EQ(Logins(), 1u);
+}

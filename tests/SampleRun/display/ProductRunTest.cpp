@@ -1,0 +1,95 @@
+// `make run` headless, once the product program is part of the build: the run script signs the product in to the
+// local service under its own X server and takes the picture of the main window.
+#include "../SampleTools.h"
+
+#include "Tools/FilePath.h"
+#include "Tools/Image2DRgba.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using LumivaneTest::TempFolder;
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Whether the pixel differs from the reference in any channel by more than a little.
+bool Differs(const Tessarin::Tools::Image2DRgba::Pixel& a, const Tessarin::Tools::Image2DRgba::Pixel& b)
+{
+    return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 24;
+}
+
+// `make run` without a display, its files in the folder; the scans are the sample's unless a folder is named.
+SampleRunTest::ProgramRun RunHeadless(const TempFolder& folder, const std::string& scans = "")
+{
+    return SampleRunTest::RunIn(folder, "env -u DISPLAY LUMIVANE_HEADLESS=1 LUMIVANE_RUN_FOLDER='" +
+                                            folder.File("run") + "' LUMIVANE_PICTURE='" +
+                                            folder.File("main-screen.png") + "' '" + RUN_SCRIPT + "' '" +
+                                            LUMIVANE_BUILD_DIR + "' " + (scans.empty() ? "" : "'" + scans + "'"));
+}
+
+TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
+{
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+    GTEST_SKIP() << "the product program is not part of this build";
+#endif
+    TempFolder folder;
+    const std::string picture = folder.File("main-screen.png");
+    const SampleRunTest::ProgramRun run = RunHeadless(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_FALSE(Has(run.err, "did not draw the specimen")) << run.err;
+    EXPECT_TRUE(Has(run.out, "[PASS] Opening scan data.")) << run.out;
+    EXPECT_TRUE(Has(run.out, "128 x 128 x 96 voxels")) << run.out;
+    EXPECT_TRUE(Has(run.out, "Picture of the main window: " + picture)) << run.out;
+    const std::string requests = ReadText(folder.File("run/service/requests.log"));
+    EXPECT_TRUE(Has(requests, "POST /perform_login.php 200")) << requests;
+
+    Tessarin::Tools::Image2DRgba image;
+    ASSERT_TRUE(image.Load(Tessarin::Tools::FilePath(picture)));
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    ASSERT_GT(width, 200);
+    ASSERT_GT(height, 200);
+    // The centre of the window shows the specimen, unlike its corners; many pixels differ from the corner's.
+    const auto corner = image[2][2];
+    long long differing = 0;
+    for (int y = height / 4; y < 3 * height / 4; ++y)
+        for (int x = width / 4; x < 3 * width / 4; ++x)
+            differing += Differs(image[y][x], corner) ? 1 : 0;
+    EXPECT_GT(differing, static_cast<long long>(width) * height / 50) << "the middle of the window is blank";
+}
+
+// The product gives up on a folder without any specimen after its two-minute wait, and the run says so.
+TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
+{
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+    GTEST_SKIP() << "the product program is not part of this build";
+#endif
+    TempFolder folder;
+    const std::string scans = folder.File("no scans");
+    std::filesystem::create_directories(scans);
+    { std::ofstream(scans + "/notes.txt") << "nothing to open\n"; }
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "[FAIL] Could not open scan data.")) << run.out;
+    EXPECT_TRUE(Has(run.err, "could not open a specimen in " + scans)) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("main-screen.png")));
+}
+
+}  // namespace
