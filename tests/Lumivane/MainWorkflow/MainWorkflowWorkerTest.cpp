@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -175,6 +176,40 @@ TEST_F(MainWorkflowWorkerJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePla
     EXPECT_EQ(Source().GetNumberOfScans(), 1);
     EXPECT_EQ(SelectedScan(), 0);
     ExpectViewsFramedOn(bounds);
+    ExpectPlanesInTheMiddle();
+}
+
+// The sample specimen that `make run` opens, made by scripts/make-sample-series.py: 96 axial slices 1 mm apart of
+// 128 x 128 samples at 0.75 mm, a 96 mm cube, so each of the three planes steps through 96 positions.
+TEST_F(MainWorkflowWorkerJobs, TheSampleSpecimenLoadsWithAPlanePerMillimetre)
+{
+    std::vector<std::filesystem::path> slices;
+    for (const auto& entry : std::filesystem::directory_iterator(LUMIVANE_SAMPLE_DIR "/ct"))
+        slices.push_back(entry.path());
+    ASSERT_EQ(slices.size(), 96u);
+    std::sort(slices.begin(), slices.end());
+    Scan::Series series;
+    Tessarin::Tellarion::LocalDatabase::FileMap map;
+    for (size_t i = 0; i < slices.size(); ++i)
+        map["k" + std::to_string(1000 + i)] = Tessarin::Tools::FilePath(slices[i].string());
+    series.Set(map.begin()->second, map.begin()->first, "", "1", "", "", "CT", "", "", "", {}, {});
+    series.MergeFiles(map);
+    AddSeries(series, "SAMPLE^SPECIMEN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_EQ(Source().GetNumberOfScans(), 1);
+    EXPECT_EQ(SelectedScan(), 0);
+    const Box3D<float> bounds = Bounds();
+    EXPECT_NEAR(bounds.size.x, 96.0f, 1.0f);
+    EXPECT_NEAR(bounds.size.y, 96.0f, 1.0f);
+    EXPECT_NEAR(bounds.size.z, 96.0f, 1.0f);
+    ExpectViewsFramedOn(bounds);
+    for (const auto& set : kPlaneSets) {
+        int minimum = -1, maximum = -1;
+        ASSERT_TRUE(Main().GetSelectionSetRange(set, minimum, maximum).IsTrue());
+        EXPECT_EQ(minimum, 0) << set.GetName();
+        EXPECT_EQ(maximum, 95) << set.GetName();
+    }
     ExpectPlanesInTheMiddle();
 }
 
