@@ -88,7 +88,7 @@ void Octree::FreeMemory()
         delete node;
     nodes.clear();
     flatNodes.clear();
-    flatItems.clear();
+    flatItems.reset();
     bounds = Box3D<float>();
 }
 
@@ -298,7 +298,7 @@ Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32
 void Octree::Flatten(const std::vector<ObjectBox>& records)
 {
     flatNodes.clear();
-    flatItems.clear();
+    flatItems.reset();
     if (!root)
         return;
     flatNodes.reserve(nodes.size());
@@ -338,15 +338,15 @@ void Octree::Flatten(const std::vector<ObjectBox>& records)
         }
         flatNodes[size_t(p.slot)] = flat;
     }
-    flatItems.resize(listed);
+    flatItems.reset(static_cast<FlatItem*>(::operator new(std::max<size_t>(1, listed) * sizeof(FlatItem))));
     const size_t parts = std::min(PartsOf(listed), std::max<size_t>(1, leaves.size()));
     ForEachPart(parts, kPartThreads, [&](size_t part) {
         const size_t end = PartBegin(leaves.size(), part + 1, parts);
         for (size_t k = PartBegin(leaves.size(), part, parts); k < end; ++k) {
-            FlatItem* item = flatItems.data() + leaves[k].first;
+            FlatItem* item = flatItems.get() + leaves[k].first;
             for (int position : *leaves[k].list) {
                 const ObjectBox& r = records[size_t(position)];
-                *item++ = {r.min, r.max, position};
+                new (item++) FlatItem{r.min, r.max, position};
             }
         }
     });
@@ -367,7 +367,7 @@ bool Octree::Collect(Touches touches, Keep keep, std::vector<int>& positions) co
         if (!touches(node.bounds))
             continue;
         if (node.leaf) {
-            const FlatItem* first = flatItems.data() + node.first;
+            const FlatItem* first = flatItems.get() + node.first;
             for (const FlatItem* item = first; item != first + node.count; ++item)
                 if (keep(*item))
                     positions.push_back(item->position);
