@@ -168,13 +168,17 @@ void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
     {
         ReaderLock scans(&m_scans, "OrbelleSource::ExtractIsosurface");
         Scan* scan = GetSelectedScan(*workflow);
-        if (scan == nullptr || !scan->IsHoveringOverNewIsoSurface())
+        // A replayed setting carries its own iso value: the histogram's hover state may have been reset by a frame
+        // drawn since the job was queued, or may now show another value.
+        const bool fromSetting = replay && setting != nullptr;
+        if (scan == nullptr || (!fromSetting && !scan->IsHoveringOverNewIsoSurface()))
             return;
+        const float isoValue = fromSetting ? float(setting->isoValue) : scan->GetIsoHoverValue();
         BusyScope busy(*this);
         WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::ExtractIsosurface");
         if (!replay)
             scan->BeginEdit("Extract Surface", workflow);
-        surface = scan->ExtractIsoSurfaces(scan->GetIsoHoverValue(), workflow, progress, replay ? setting : nullptr);
+        surface = scan->ExtractIsoSurfaces(isoValue, workflow, progress, replay ? setting : nullptr);
         if (!replay)
             scan->EndEdit(workflow);
     }

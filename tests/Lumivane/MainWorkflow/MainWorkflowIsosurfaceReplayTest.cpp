@@ -169,6 +169,9 @@ TEST_F(MainWorkflowIsosurfaceReplay, UndoDeletesTheNewSurfaceAndRedoQueuesItWith
               (std::vector<int>{200, 200, 200}));
     EXPECT_EQ(scan->GetIsoHoverValue(), 500.0f);
 
+    // By the time the worker takes the job the mouse is over the histogram at a value above every voxel, which
+    // would give an empty surface: the job keeps its own value.
+    Main().GetSource().SetIsoHoverValue(5000.0f, Main());
     Run(job);
     EXPECT_EQ(IsoValuesById(), (std::map<int32_t, int>{{0, 1000}, {1, 300}, {2, 500}}));
     EXPECT_EQ(scan->GetSurfaceTriangleCount(2), triangles) << "the same surface again";
