@@ -2,6 +2,7 @@
 // window, the orientation letters, picking and the choice of context menu.
 #include "GLTestContext.h"
 #include "MessagePump.h"
+#include "Support/MenuTexts.h"
 #include "Support/SampleBundle.h"
 #include "Support/SourceTestWorkflow.h"
 
@@ -516,6 +517,65 @@ TEST_F(SliceViewAttached, ShiftInTheViewBracketsTheEntryOfACurveAndOtherKeysDoNo
     unattached.SetSource(nullptr);
 }
 
+TEST_F(SliceViewAttached, InTheFusionTabEachViewsKeysMoveTheFusedScanInItsOwnPlane)
+{
+    const int atlas = source->AddNewScan(), fused = source->AddNewScan();
+    workflow.Select(SelectionSet_OrbelleSource::FusionAtlas(), atlas, false).IsTrue();
+    workflow.Select(SelectionSet_OrbelleSource::FusionFused(), fused, false).IsTrue();
+    ASSERT_EQ(workflow.GetSelection(SelectionSet_OrbelleSource::FusionFused()), fused);
+    RecordingSliceWindow coronal(1), sagittal(2);
+    RecordingSliceWindow* views[3] = {&view, &coronal, &sagittal};
+    for (RecordingSliceWindow* other : {&coronal, &sagittal}) {
+        other->SetSource(source.get());
+        other->AttachWorkflow(&workflow, source.get());
+    }
+    auto origin = [&] { return source->CopyFusionTransform(atlas, fused).TransformPoint(Point3D<float>(0, 0, 0)); };
+    auto expectAt = [&](const Point3D<float>& p, float x, float y, float z, const std::string& what) {
+        EXPECT_NEAR(p.x, x, 1e-5f) << what;
+        EXPECT_NEAR(p.y, y, 1e-5f) << what;
+        EXPECT_NEAR(p.z, z, 1e-5f) << what;
+    };
+
+    // Outside the Fusion tab the arrows leave the pair alone.
+    SelectTab(2);
+    view.OnKeyDown(OrbelleSource::kKeyDown);
+    expectAt(origin(), 0, 0, 0, "Volume tab");
+
+    // Down moves along the view's own downward axis: the plane kind reaches the source.
+    SelectTab(6);
+    const struct {
+        int kind;
+        float x, y, z;
+    } downs[] = {{0, 0, 0.5f, 0}, {1, 0, 0, -0.5f}, {2, 0, 0, -0.5f}};
+    for (const auto& d : downs) {
+        source->SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
+        views[d.kind]->OnKeyDown(OrbelleSource::kKeyDown);
+        expectAt(origin(), d.x, d.y, d.z, "Down in kind " + std::to_string(d.kind));
+    }
+    source->SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
+    sagittal.OnKeyDown(OrbelleSource::kKeyLeft);
+    expectAt(origin(), 0, 0.5f, 0, "Left in the sagittal view");
+
+    // Shift (16) starts curve entry and reaches the source as a key of the view: it announces the fusion state,
+    // which redraws every view, and moves nothing.
+    Choose(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    const Point3D<float> before = origin();
+    const int redraws = coronal.redraws.load();
+    coronal.OnKeyDown(SliceWindow::kShiftKey);
+    EXPECT_TRUE(source->IsShiftKeyDown());
+    EXPECT_EQ(coronal.redraws.load(), redraws + 1) << "the fusion state announced";
+    expectAt(origin(), before.x, before.y, before.z, "Shift moves nothing");
+    coronal.OnKeyUp(SliceWindow::kShiftKey);
+    EXPECT_FALSE(source->IsShiftKeyDown());
+
+    const float blend = source->GetFusionBlend();
+    view.OnKeyDown(OrbelleSource::kKeyMinus);
+    EXPECT_NEAR(source->GetFusionBlend(), blend - 0.1f, 1e-5f);
+
+    for (RecordingSliceWindow* other : {&coronal, &sagittal})
+        other->SetSource(nullptr);
+}
+
 // ---- Picking ----
 
 TEST_F(SliceViewAttached, APickInAHiddenViewOrWhileBusyReturnsAtOnceWithoutResults)
@@ -556,8 +616,9 @@ TEST_F(SliceViewAttached, APickInAHiddenViewOrWhileBusyReturnsAtOnceWithoutResul
 
 // ---- Menus ----
 
-TEST(SliceViewMenus, EachPlaneOffersItsOwnResetCommand)
+TEST(SliceViewMenus, EachPlaneOffersItsOwnResetAndCaptureCommandsAndThePrimitiveItems)
 {
+    const char* captures[3] = {"Capture Image (Axial)", "Capture Image (Coronal)", "Capture Image (Sagittal)"};
     const char* labels[3] = {"Reset Axial View", "Reset Coronal View", "Reset Sagittal View"};
     const char* helps[3] = {"Reset the Axial view to its default state", "Reset the Coronal view to its default state",
                             "Reset the Sagittal view to its default state"};
@@ -573,6 +634,11 @@ TEST(SliceViewMenus, EachPlaneOffersItsOwnResetCommand)
         EXPECT_TRUE(item.command == (kind == 0   ? Command_MainWorkflow::ResetXYView()
                                      : kind == 1 ? Command_MainWorkflow::ResetXZView()
                                                  : Command_MainWorkflow::ResetZYView()));
+        ASSERT_EQ(LumivaneTest::MenuTexts(menu, menu.GetRootID()),
+                  (std::vector<std::string>{labels[kind], "&Capture"}));
+        EXPECT_EQ(LumivaneTest::MenuTexts(menu, items[1]), std::vector<std::string>{captures[kind]}) << kind;
+        EXPECT_EQ(LumivaneTest::MenuTexts(view.GetPrimitiveMenu(), view.GetPrimitiveMenu().GetRootID()),
+                  (std::vector<std::string>{"Rename Primitive", "Toggle missing data", "Delete Primitive"}));
     }
 }
 
@@ -614,6 +680,14 @@ TEST_F(SliceViewAttached, ARightClickQueuesTheMenuOfWhatIsUnderTheMouseInTheVolu
         } else {
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown.front(), c.menu);
+            const std::vector<std::string> primitiveItems = {"Rename Primitive", "Toggle missing data",
+                                                             "Delete Primitive"};
+            const std::vector<std::string> viewItems = {"Reset Axial View", "&Capture"};
+            ASSERT_EQ(LumivaneTest::MenuTexts(*shown.front(), 0), c.hovered ? primitiveItems : viewItems);
+            if (!c.hovered) {
+                EXPECT_EQ(LumivaneTest::MenuTexts(*shown.front(), shown.front()->GetItems(0)[1]),
+                          std::vector<std::string>{"Capture Image (Axial)"});
+            }
         }
     }
 
