@@ -183,18 +183,12 @@ TEST_F(MainWorkflowWorkerJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePla
 // 128 x 128 samples at 0.75 mm, a 96 mm cube, so each of the three planes steps through 96 positions.
 TEST_F(MainWorkflowWorkerJobs, TheSampleSpecimenLoadsWithAPlanePerMillimetre)
 {
-    std::vector<std::filesystem::path> slices;
+    std::vector<std::string> slices;
     for (const auto& entry : std::filesystem::directory_iterator(LUMIVANE_SAMPLE_DIR "/ct"))
-        slices.push_back(entry.path());
+        slices.push_back(entry.path().string());
     ASSERT_EQ(slices.size(), 96u);
     std::sort(slices.begin(), slices.end());
-    Scan::Series series;
-    Tessarin::Tellarion::LocalDatabase::FileMap map;
-    for (size_t i = 0; i < slices.size(); ++i)
-        map["k" + std::to_string(1000 + i)] = Tessarin::Tools::FilePath(slices[i].string());
-    series.Set(map.begin()->second, map.begin()->first, "", "1", "", "", "CT", "", "", "", {}, {});
-    series.MergeFiles(map);
-    AddSeries(series, "SAMPLE^SPECIMEN");
+    AddSeries(LumivaneTest::SeriesOfFiles(slices), "SAMPLE^SPECIMEN");
     Choose(0);
     Run(Work::kLoad, &database);
     ASSERT_EQ(Source().GetNumberOfScans(), 1);
