@@ -33,8 +33,8 @@ mkdir -p "$(dirname "$out")"
 "$build/tools/bundle/bundle" pack "$root/data/sample-bundle" "$out" > /dev/null
 
 product="$build/Lumivane/Lumivane"
-if [[ ! -x "$product" ]]; then
-  echo "The product program is not part of this build yet: the sample is shown with tools/showspecimen."
+if [[ ! -x "$product" || ! -e "$build/Lumivane/main-screen-bound" ]]; then
+  echo "The product's main screen is not part of this build yet: the sample is shown with tools/showspecimen."
   "$build/tools/bundle/bundle" list "$out"
   echo
   exec "$build/tools/showspecimen/showspecimen" "$specimens" "$build/sample"

@@ -10,6 +10,7 @@
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/WriterLock.h"
 #include "UI/IWindow.h"
 #include "Workflow/IWorkflow.h"
@@ -275,15 +276,21 @@ bool OrbelleSource::GetDataBounds(Box3D<float>& box, SelectionContextState& stat
 OrbelleLandmarkManager* OrbelleSource::GetLandmarkManager(SelectionContextState& state)
 {
     ReaderLock lock(&m_scans, "OrbelleSource::GetLandmarkManager");
-    Scan* scan = GetSelectedScan(state);
+    Scan* scan = IsLoadingOnAnotherThread() ? nullptr : GetSelectedScan(state);
     return scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
 }
 
 const OrbelleLandmarkManager* OrbelleSource::GetLandmarkManager(SelectionContextState& state) const
 {
     ReaderLock lock(&m_scans, "OrbelleSource::GetLandmarkManager");
-    Scan* scan = FindScan(GetSelectedScanId(state));
+    Scan* scan = IsLoadingOnAnotherThread() ? nullptr : FindScan(GetSelectedScanId(state));
     return scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+}
+
+bool OrbelleSource::IsLoadingOnAnotherThread() const
+{
+    const uint32_t loading = m_loadingThread.load();
+    return loading != 0 && loading != Tessarin::Tools::GetCurrentThreadID();
 }
 
 bool OrbelleSource::IsHoveringOverDeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow)

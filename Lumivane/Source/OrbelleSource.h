@@ -227,7 +227,8 @@ public:
     bool CanFuse();
     // False at once while busy.
     bool GetDataBounds(Tessarin::Tools::Box3D<float>& box, Tessarin::Workflow::SelectionContextState& state);
-    // The selected scan's manager, busy or not; used after the lock is released.
+    // The selected scan's manager, busy or not, except on another thread than a running load's; used after the
+    // lock is released.
     OrbelleLandmarkManager* GetLandmarkManager(Tessarin::Workflow::SelectionContextState& state);
     const OrbelleLandmarkManager* GetLandmarkManager(Tessarin::Workflow::SelectionContextState& state) const;
     // Whether the histogram panel has the mouse over the selected scan's delete icon; busy or not.
@@ -476,9 +477,11 @@ public:
     // setting to the new surface.
     void ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress,
                            bool replay, const IsoSurfaceSetting* setting);
-    // The display units of the selection to every length, curve and patch of the selected scan.
+    // The display units of the selection to every length, curve and patch of the selected scan. Nothing on
+    // another thread than a running load's; the load applies the display units itself when it ends.
     void UpdatePreferredLengthUnits(Tessarin::Workflow::SelectionContextState& state);
-    // The specimen units of the selection to the selected scan's landmarks, then the display units again.
+    // The specimen units of the selection to the selected scan's landmarks, then the display units again; nothing
+    // on another thread than a running load's.
     void UpdateSpecimenLengthUnits(Tessarin::Workflow::SelectionContextState& state);
     // Whether some open scan has unsaved changes.
     bool IsDirty(Tessarin::Workflow::SelectionContextState& state);
@@ -676,6 +679,14 @@ protected:
                               std::vector<std::pair<int, std::string>>& items);
     bool AppendSurfaceItems(Tessarin::Workflow::SelectionContextState& state,
                             std::vector<std::pair<int, std::string>>& items);
+
+    // A load replaces the landmark manager of the scan it fills while it holds the source's data lock for
+    // writing; meanwhile the landmark entry points reach no manager from any other thread. Asked under the
+    // scans-map read lock: the load marks itself before it takes its write lock and adds the new scan, which
+    // needs the scans map for writing.
+    bool IsLoadingOnAnotherThread() const;
+    // The thread of a running load, 0 when none.
+    std::atomic<uint32_t> m_loadingThread{0};
 
     MultipleLandmark3DBehavior m_landmarkBehavior;
     MultiSlicingBehavior m_slicingBehavior;

@@ -280,7 +280,7 @@ void OrbelleSource::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, Mu
         return;
     ReaderLock lock(&m_scans, "OrbelleSource::OnChangeLandmark");
     Scan* scan = GetSelectedScan(*workflow);
-    if (scan == nullptr)
+    if (scan == nullptr || IsLoadingOnAnotherThread())
         return;
     if (slicing != nullptr)
         scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
@@ -302,6 +302,8 @@ void OrbelleSource::UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow,
     if (workflow == nullptr || slicing == nullptr)
         return;
     ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkDatum");
+    if (IsLoadingOnAnotherThread())
+        return;
     if (Scan* scan = GetSelectedScan(*workflow))
         scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
 }

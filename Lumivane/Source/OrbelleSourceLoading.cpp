@@ -12,6 +12,7 @@
 #include "Corlune/LengthPrimitive.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/ReaderLock.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/IWorkflow.h"
 #include "Zephrin/Script.h"
@@ -43,6 +44,21 @@ void ApplyPreferredUnits(OrbelleLandmarkManager& manager, const Tessarin::Type::
         primitive->Update3D(manager, &state);
     }
 }
+
+// Marks the calling thread as the one inside a load's write lock for the scope.
+class LoadingThreadMark {
+public:
+    explicit LoadingThreadMark(std::atomic<uint32_t>& mark) : m_mark(mark)
+    {
+        m_mark.store(Tessarin::Tools::GetCurrentThreadID());
+    }
+    LoadingThreadMark(const LoadingThreadMark&) = delete;
+    LoadingThreadMark& operator=(const LoadingThreadMark&) = delete;
+    ~LoadingThreadMark() { m_mark.store(0); }
+
+private:
+    std::atomic<uint32_t>& m_mark;
+};
 
 }  // namespace
 
@@ -78,6 +94,9 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
     int newId = -1;
     {
         BusyScope busy(*this);
+        // Marked before the write lock is taken, so that a thread that found no mark and then waits for the lock
+        // holds nothing the load needs; until the failed scan is gone.
+        const LoadingThreadMark loading(m_loadingThread);
         BeginUpdateConsolidation();
         {
             WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::LoadStudy");
@@ -149,13 +168,17 @@ void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
     {
         ReaderLock scans(&m_scans, "OrbelleSource::ExtractIsosurface");
         Scan* scan = GetSelectedScan(*workflow);
-        if (scan == nullptr || !scan->IsHoveringOverNewIsoSurface())
+        // A replayed setting carries its own iso value: the histogram's hover state may have been reset by a frame
+        // drawn since the job was queued, or may now show another value.
+        const bool fromSetting = replay && setting != nullptr;
+        if (scan == nullptr || (!fromSetting && !scan->IsHoveringOverNewIsoSurface()))
             return;
+        const float isoValue = fromSetting ? float(setting->isoValue) : scan->GetIsoHoverValue();
         BusyScope busy(*this);
         WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::ExtractIsosurface");
         if (!replay)
             scan->BeginEdit("Extract Surface", workflow);
-        surface = scan->ExtractIsoSurfaces(scan->GetIsoHoverValue(), workflow, progress, replay ? setting : nullptr);
+        surface = scan->ExtractIsoSurfaces(isoValue, workflow, progress, replay ? setting : nullptr);
         if (!replay)
             scan->EndEdit(workflow);
     }
@@ -169,8 +192,7 @@ void OrbelleSource::UpdatePreferredLengthUnits(SelectionContextState& state)
 {
     const int32_t units = state.GetSelection(SelectionSet_ViewOptions::PreferredLengthUnits());
     ReaderLock lock(&m_scans, "OrbelleSource::UpdatePreferredLengthUnits");
-    Scan* scan = GetSelectedScan(state);
-    OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
     if (manager == nullptr)
         return;
     std::vector<Tessarin::Corlune::LengthPrimitive*> lengths;
@@ -189,8 +211,7 @@ void OrbelleSource::UpdateSpecimenLengthUnits(SelectionContextState& state)
 {
     const int32_t units = state.GetSelection(SelectionSet_Scan::LengthUnits());
     ReaderLock lock(&m_scans, "OrbelleSource::UpdateSpecimenLengthUnits");
-    Scan* scan = GetSelectedScan(state);
-    OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
     if (manager == nullptr)
         return;
     manager->SetLengthUnits(units);

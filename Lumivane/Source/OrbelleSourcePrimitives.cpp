@@ -48,11 +48,6 @@ LandmarkManager3D* ManagerOf(Scan* scan)
     return scan == nullptr ? nullptr : scan->GetLandmarkManager();
 }
 
-OrbelleLandmarkManager* OrbelleManagerOf(Scan* scan)
-{
-    return scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
-}
-
 // The ScanLandmark that a single point marks; null for any other primitive or landmark.
 template <typename Landmark, typename Map, typename Primitive>
 Landmark* PointLandmark(Map& manager, Primitive& primitive)
@@ -205,7 +200,7 @@ void OrbelleSource::UpdatePrimitiveToUI(IWorkflow* workflow)
     UpdateLandmarkMissingToUI(workflow);
     const int32_t selected = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
     ReaderLock lock(&m_scans, "OrbelleSource::UpdatePrimitiveToUI");
-    OrbelleLandmarkManager* manager = OrbelleManagerOf(GetSelectedScan(*workflow));
+    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
     const LandmarkPrimitive* primitive = manager == nullptr ? nullptr : manager->GetPrimitive(selected);
     if (primitive == nullptr)
         return;
@@ -226,7 +221,7 @@ void OrbelleSource::UpdateUIToPrimitive(SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
     ReaderLock lock(&m_scans, "OrbelleSource::UpdateUIToPrimitive");
-    OrbelleLandmarkManager* manager = OrbelleManagerOf(GetSelectedScan(state));
+    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
     LandmarkPrimitive* primitive = manager == nullptr ? nullptr : manager->GetPrimitive(selected);
     if (primitive == nullptr)
         return;

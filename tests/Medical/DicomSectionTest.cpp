@@ -411,14 +411,16 @@ TEST(DicomSection, RefusesNewerAndImpossiblePartsWithNothingChanged)
     // Sizes that the bytes left cannot hold: nothing is resized or allocated.
     const struct {
         int32_t width, height, depth;
-    } sizes[] = {{100000, 100000, 100000}, {3, 2, 1000}, {-1, 2, 4}, {3, 2, -4}, {65536, 65536, 1}};
+    } sizes[] = {{100000, 100000, 100000}, {3, 2, 1000}, {-1, 2, 4}, {3, 2, -4}, {65536, 65536, 1},
+                 // Empty rows still take a row pointer each.
+                 {0, 800000000, 1}, {0, 2000000, 50}};
     for (const auto& size : sizes) {
         MemoryFile bad = Opened();
         ASSERT_TRUE(bad.WriteInt(257, "") && bad.WriteInt(size.width, "") && bad.WriteInt(size.height, "") &&
                     bad.WriteInt(size.depth, ""));
         ASSERT_TRUE(bad.WriteBytes(Bytes(heavy).data() + 16, heavy.GetLength() - 16));
         ASSERT_TRUE(bad.Rewind());
-        EXPECT_FALSE(target.ReadHeavy(bad, nullptr)) << size.width << " " << size.depth;
+        EXPECT_FALSE(target.ReadHeavy(bad, nullptr)) << size.width << " " << size.height << " " << size.depth;
         unchanged(target);
     }
     // A count that no stored record follows is a number: no record is made for it.

@@ -40,11 +40,34 @@ TEST(DicomDictionary, ImplicitVRs)
         {{0x0043, 0x1039}, "IS"},
         {{0x0020, 0x3105}, "CS"},  // "002031xx"
         {{0x0008, 0x1140}, "SQ"},
+        {{0x0028, 0x0400}, "LO"},  // its own row comes before "002804x0"
+        {{0x0028, 0x0410}, "US"},  // "002804x0" alone
+        {{0x1010, 0x1234}, "US"},  // "1010xxxx"
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(DicomDictionary::GetImplicitVR(c.tag), 2), c.vr)
             << std::hex << c.tag.group << "," << c.tag.element;
     EXPECT_GT(DicomDictionary::GetTagCount(), 100000u);
+}
+
+// Of two rows naming one tag the one listed first names it, whether that is a pattern or the tag's own row.
+TEST(DicomDictionary, FirstListedRowNamesATag)
+{
+    const struct {
+        DicomTag tag;
+        const char* name;
+    } cases[] = {
+        {{0x7FE0, 0x0010}, "Variable Pixel Data"},  // "7Fxx0010" is listed before "7FE00010"
+        {{0x7F00, 0x0010}, "Variable Pixel Data"},
+        {{0x0028, 0x0402}, "Number of Transform Steps"},  // listed before "002804x2"
+        {{0x0028, 0x0412}, "Coefficient Coding"},
+    };
+    for (const auto& c : cases) {
+        const DicomDictionaryRow* row = DicomDictionary::Find(c.tag);
+        ASSERT_NE(row, nullptr) << std::hex << c.tag.group << "," << c.tag.element;
+        EXPECT_STREQ(row->name, c.name) << std::hex << c.tag.group << "," << c.tag.element;
+    }
+    EXPECT_EQ(DicomDictionary::Find({0x0009, 0x1010}), nullptr);
 }
 
 TEST(DicomDictionary, FirstConstructionOnManyThreadsBuildsOnce)

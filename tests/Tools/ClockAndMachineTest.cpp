@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 using namespace Tessarin::Tools;
 
 TEST(Clock, MillisecondsAreWallClockTime)
@@ -67,6 +69,25 @@ TEST(MachineInfo, Queries)
     EXPECT_FALSE(GetUserOrComputerName(1).empty());
     EXPECT_EQ(GetUserOrComputerName(2), "");
     EXPECT_EQ(GetOperatingSystemBits(), 64);
+}
+
+// A process bound to fewer processors (taskset, a cpuset) counts only those: a worker per processor of the
+// machine would crowd the few it may use.
+TEST(MachineInfo, ProcessorCountFollowsTheAffinityMask)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    EXPECT_EQ(GetProcessorCount(), CPU_COUNT(&allowed));
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const int narrowed = GetProcessorCount();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    EXPECT_EQ(narrowed, 1);
 }
 
 TEST(MachineInfo, NextPowerOfTwo)

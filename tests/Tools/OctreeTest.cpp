@@ -265,3 +265,43 @@ TEST(Octree, RaysFindWhatTheExactTestsOfEveryNodeFindAndTheNarrowedSearchDropsOn
     }
     EXPECT_GT(dropped, rays.size());
 }
+
+TEST(Octree, ALargeTreeBuiltOnSeveralThreadsListsEveryRecordItsPlanesCut)
+{
+    // Enough records for the build to share its cells and layout among threads.
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Boxes b;
+    for (int i = 0; i < 140000; ++i) {
+        const Point3D<float> p = Point3D<float>(unit(random), unit(random), unit(random)) * 64.0f;
+        b.Add(p, p + Point3D<float>(unit(random), unit(random), unit(random)) * 0.6f);
+    }
+    Octree tree;
+    tree.Build(&b, nullptr);
+    ASSERT_GE(tree.GetGridSize(), 16);
+    // The layout the queries walk holds what the cells hold.
+    for (int i = 0; i < 4; ++i) {
+        const Ray3D<float> ray(Point3D<float>(unit(random) * 64, unit(random) * 64, -8),
+                               Vector3D<float>(unit(random) - 0.5f, unit(random) - 0.5f, 1));
+        std::vector<int> found;
+        tree.IntersectRay(ray, found);
+        EXPECT_EQ(found, ExactCandidates(tree, ray)) << i;
+    }
+    // Every record an axis plane cuts is listed.
+    for (int i = 0; i < 30; ++i) {
+        const int axis = i % 3;
+        const float at = unit(random) * 64;
+        auto along = [axis](const Point3D<float>& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+        const Vector3D<float> normal(axis == 0, axis == 1, axis == 2);
+        const Point3D<float> point = normal * at;
+        std::vector<int> found;
+        tree.IntersectPlane(Ray3D<float>(point, normal), found);
+        size_t cut = 0;
+        for (const ObjectBox& r : b.records)
+            if (along(r.min) <= at && at <= along(r.max)) {
+                ++cut;
+                ASSERT_TRUE(std::binary_search(found.begin(), found.end(), r.id)) << i << " " << r.id;
+            }
+        EXPECT_GT(cut, 0u) << i;
+    }
+}

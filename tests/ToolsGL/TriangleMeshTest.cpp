@@ -397,3 +397,40 @@ TEST(TriangleMesh, ThreadsNeverRebuildAtOnce)
         EXPECT_EQ(cut.GetNumberOfEdges(), 2);
     }
 }
+
+TEST(TriangleMesh, ALargeMeshWorkedOnSeveralThreadsGivesEachVertexTheNormalOfItsOwnTriangles)
+{
+    // A bumpy height field with enough vertices and triangles for the work to be shared among threads.
+    constexpr int kSide = 400;
+    Mesh m;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            m.AddVertex(float(x), float(y), float((x * 7 + y * 13) % 5) * 0.3f, false);
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const int a = y * kSide + x;
+            m.AddTriangle(a, a + 1, a + kSide + 1, true);
+            m.AddTriangle(a, a + kSide + 1, a + kSide, true);
+        }
+    Settle(m);
+    std::vector<Vector3D<float>> faces(size_t(m.GetNumberOfTriangles()));
+    for (int32_t t = 0; t < m.GetNumberOfTriangles(); ++t) {
+        Mesh::Triangle tri;
+        ASSERT_TRUE(m.GetTriangle(t, tri));
+        Point3D<float> p[3];
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(m.GetVertexPosition(tri[k], p[k]));
+        faces[size_t(t)] = Point3D<float>::Cross(p[1] - p[0], p[2] - p[0]);
+    }
+    for (int32_t v = 0; v < m.GetNumberOfVertices(); ++v) {
+        std::vector<int> around;
+        ASSERT_TRUE(m.GetVertexTriangles(v, around));
+        Vector3D<float> expected;
+        for (int t : around)
+            expected += faces[size_t(t)];
+        expected /= expected.Length();
+        Vector3D<float> normal;
+        ASSERT_TRUE(m.GetVertexNormal(v, normal));
+        ASSERT_EQ(normal, expected) << v;
+    }
+}

@@ -13,6 +13,7 @@
 #include "Tools/Box3D.h"
 #include "Tools/Clock.h"
 #include "Tools/ProgressManager.h"
+#include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
 #include "UI/CommonDialogs.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
@@ -99,7 +100,14 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
     case Work::kSaveAll:
         m_source->SaveAll(m_workflow, progress);
         return;
+    case Work::kExportLandmarks:
+        m_source->ExportLandmarks(*m_workflow, progress);
+        return;
+    case Work::kExportSurface:
+        m_source->ExportSurface(*m_workflow, progress);
+        return;
     case Work::kFusionExport:
+        m_source->FusionExport(m_workflow, progress);
         // The specimen browser looks at its folder again, so that an exported stack is listed.
         m_workflow->SubmitCommand(Command_Workflow::RefreshPatientFolder());
         return;
@@ -214,24 +222,42 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
         if (atlas != -1)
             Select(SelectionSet_OrbelleSource::SelectedScan(), atlas, true).IsTrue();
     };
+    // The landmark panel's own edits: values the source writes into these sets from the primitive carry no such
+    // caller and stay out of the primitive.
+    const bool panelEdit = selectionChange && set.GetCaller() == CallerID_MainWorkflow::FromEditUI();
     namespace LM = SelectionSet_OrbelleLandmarkManager;
 
-    if (set == SelectionSet_OrbelleSource::FusionAtlas())
+    if (set == SelectionSet_OrbelleSource::FusionAtlas()) {
+        m_source.OnFusionAtlasChanged(this);
         selectAtlasScan();
+    }
     if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kFusionTab).IsTrue())
         selectAtlasScan();
+    if (set == SelectionSet_LandmarkManager::LandmarkSize()) {
+        // The manager is used while the scans map cannot lose its scan.
+        Tessarin::Tools::ReaderLock scans(m_source.GetScansLock(), "MainWorkflow::OnChange");
+        if (OrbelleLandmarkManager* manager = m_source.GetLandmarkManager(*this))
+            manager->UpdateLandmarkSizeFromSelection(*this);
+    }
     if (set == LM::PrimitiveClass()) {
         Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), GetEditConfiguration(), true).IsTrue();
         UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
     }
-    if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kLandmarksTab).IsTrue())
+    if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kLandmarksTab).IsTrue()) {
+        m_source.OnPrimitiveChanged(this);
         Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), GetEditConfiguration(), true).IsTrue();
+    }
 
     if (set == SelectionSet_LandmarkManager::Landmark()) {
         if (selectionChange) {
+            m_source.OnChangeLandmark(this, GetSlicingBehavior());
             const int landmark = GetSelection(SelectionSet_LandmarkManager::Landmark());
-            if (IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode).IsTrue())
+            if (IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kAddCurveMode).IsTrue()) {
+                if (landmark != -1 && GetSelection(LM::LandmarkToBeAdded()) != -1)
+                    m_source.AddToCurve(this, landmark);
+            } else if (IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode).IsTrue()) {
                 QueueLandmarkPick(landmark);
+            }
             if (landmarkScanExists())
                 UpdateLandmarkSelectionCache();
             return;
@@ -249,6 +275,8 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
         UpdateLandmarkSelectionCache();
     }
     if (set == SelectionSet_LandmarkManager::LandmarkPrimitive() && (selectionChange || hoverChange)) {
+        if (selectionChange)
+            m_source.UpdatePrimitiveToUI(this);
         if (landmarkScanExists())
             UpdatePrimitiveSelectionCache();
         return;
@@ -258,13 +286,16 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
             UnSelectAll(pick, true, true).IsTrue();
         Select(SelectionSet_ViewOptions::ViewOptions(), kShowLandmarkPoints, true).IsTrue();
     }
-    // The landmark panel's own edits: values the source writes into these sets from the primitive carry no such
-    // caller and stay out of the primitive.
-    if (selectionChange && (set == LM::MissingData() || set == LM::DensityX() || set == LM::DensityY()) &&
-        set.GetCaller() == CallerID_MainWorkflow::FromEditUI())
+    if (set == LM::MissingData() && panelEdit) {
+        m_source.UpdateLandmarkMissingFromUI(this);
         return;
+    }
     if (set == SelectionSet_Scan::SelectedSurface() && selectionChange)
         m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
+    if ((set == LM::DensityX() || set == LM::DensityY()) && panelEdit) {
+        m_source.UpdateUIToPrimitive(*this);
+        return;
+    }
     if (set == SelectionSet_ViewOptions::PreferredLengthUnits()) {
         m_source.UpdatePreferredLengthUnits(*this);
         return;
@@ -571,6 +602,8 @@ MultiSlicingBehavior* MainWorkflow::GetSlicingBehavior()
 
 void MainWorkflow::OnDataChange(const BaseID& identifier)
 {
+    if (identifier == Datum_LandmarkManager::Landmark())
+        m_source.UpdateLandmarkDatum(this, GetSlicingBehavior());
     if (identifier == Datum_ISliceAvatar3D::AvatarPoint() || identifier == Datum_ISliceAvatar3D::AvatarFrame())
         m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
     MainWorkflowBase::OnDataChange(identifier);

@@ -5,6 +5,7 @@
 
 namespace Tessarin::Tools {
 
+// The processors this process may run on (its affinity mask), at least 1.
 int GetProcessorCount();
 // which: 0 the login name of the process, 1 the machine's host name; empty for anything else or on failure.
 std::string GetUserOrComputerName(int which);

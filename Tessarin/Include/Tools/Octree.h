@@ -6,6 +6,9 @@
 #include "Tools/Ray3D.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace Tessarin::Tools {
@@ -113,7 +116,13 @@ private:
         Point3D<float> max;
         int32_t position = 0;
     };
-    std::vector<FlatItem> flatItems;
+    // Raw room for the items, each made in place by the build's threads: a block of many megabytes is not
+    // cleared on one thread first.
+    struct FreeItems {
+        void operator()(FlatItem* items) const { ::operator delete(static_cast<void*>(items)); }
+    };
+    static_assert(std::is_trivially_destructible_v<FlatItem>);
+    std::unique_ptr<FlatItem, FreeItems> flatItems;
 };
 
 }  // namespace Tessarin::Tools

@@ -1,6 +1,7 @@
 #include "Tools/MachineInfo.h"
 
 #include <pwd.h>
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -10,8 +11,17 @@
 
 namespace Tessarin::Tools {
 
+// The processors this process may run on: a process bound to a subset (taskset, a container's cpuset) gets that
+// many workers, not one per processor of the machine, which would only contend for the same cores.
 int GetProcessorCount()
 {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return count;
+    }
     long count = sysconf(_SC_NPROCESSORS_ONLN);
     if (count > 0)
         return static_cast<int>(count);

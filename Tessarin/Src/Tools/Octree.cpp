@@ -2,6 +2,7 @@
 
 #include "Tools/Geometry.h"
 #include "Tools/NullProgressManager.h"
+#include "Tools/ParallelParts.h"
 #include "Tools/RayBoxCull.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace Tessarin::Tools {
 namespace {
 
 constexpr int kRecordsPerColumn = 1000;
+
 constexpr int kLargestHalfGrid = 1024;
 
 // Cells per axis: 2c, where c doubles while more than a thousand records would fall on one column of c x c.
@@ -86,7 +88,7 @@ void Octree::FreeMemory()
         delete node;
     nodes.clear();
     flatNodes.clear();
-    flatItems.clear();
+    flatItems.reset();
     bounds = Box3D<float>();
 }
 
@@ -184,22 +186,38 @@ bool Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs
     if (!cells.Allocate(n, n, n))
         return false;
     cells.Fill(nullptr);
-    // Each record goes into every cell its box reaches, in record order, so that every list is ascending.
-    for (size_t i = 0; i < records.size(); ++i) {
-        const ObjectBox& r = records[i];
-        const std::pair<int32_t, int32_t> x = slabs.Reach(0, r.min.x, r.max.x);
-        const std::pair<int32_t, int32_t> y = slabs.Reach(1, r.min.y, r.max.y);
-        const std::pair<int32_t, int32_t> z = slabs.Reach(2, r.min.z, r.max.z);
-        for (int32_t c = z.first; c <= z.second; ++c)
-            for (int32_t b = y.first; b <= y.second; ++b) {
-                std::vector<int>** row = cells.GetSlice(c).GetRow(b);
-                for (int32_t a = x.first; a <= x.second; ++a) {
-                    if (row[a] == nullptr)
-                        row[a] = new std::vector<int>();
-                    row[a]->push_back(static_cast<int>(i));
+    const size_t count = records.size();
+    // The layers of cells each record reaches, found once for all the threads below.
+    std::vector<std::pair<int32_t, int32_t>> layers(count);
+    ForEachPart(PartsOf(count), kPartThreads, [&](size_t part) {
+        for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
+            layers[i] = slabs.Reach(2, records[i].min.z, records[i].max.z);
+    });
+    // Each record goes into every cell its box reaches, in record order, so that every list is ascending. A
+    // thread fills whole layers of cells, so no two threads share a list.
+    const size_t layerParts = count < kItemsPerPart ? 1 : std::min<size_t>(size_t(n), 4 * kPartThreads);
+    ForEachPart(layerParts, kPartThreads, [&](size_t part) {
+        const int32_t firstLayer = int32_t(PartBegin(size_t(n), part, layerParts));
+        const int32_t endLayer = int32_t(PartBegin(size_t(n), part + 1, layerParts));
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t zFirst = std::max(layers[i].first, firstLayer);
+            const int32_t zLast = std::min(layers[i].second, endLayer - 1);
+            if (zFirst > zLast)
+                continue;
+            const ObjectBox& r = records[i];
+            const std::pair<int32_t, int32_t> x = slabs.Reach(0, r.min.x, r.max.x);
+            const std::pair<int32_t, int32_t> y = slabs.Reach(1, r.min.y, r.max.y);
+            for (int32_t c = zFirst; c <= zLast; ++c)
+                for (int32_t b = y.first; b <= y.second; ++b) {
+                    std::vector<int>** row = cells.GetSlice(c).GetRow(b);
+                    for (int32_t a = x.first; a <= x.second; ++a) {
+                        if (row[a] == nullptr)
+                            row[a] = new std::vector<int>();
+                        row[a]->push_back(static_cast<int>(i));
+                    }
                 }
-            }
-    }
+        }
+    });
     return true;
 }
 
@@ -280,12 +298,17 @@ Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32
 void Octree::Flatten(const std::vector<ObjectBox>& records)
 {
     flatNodes.clear();
-    flatItems.clear();
+    flatItems.reset();
     if (!root)
         return;
     flatNodes.reserve(nodes.size());
-    // The root counts every listed position.
-    flatItems.reserve(size_t(root->count));
+    // The nodes are laid out first, each leaf's run of items placed; the runs are then filled by a few threads.
+    struct Leaf {
+        const std::vector<int>* list;
+        size_t first;
+    };
+    std::vector<Leaf> leaves;
+    size_t listed = 0;
     struct Pending {
         const OctNode* node;
         int32_t slot;
@@ -299,12 +322,10 @@ void Octree::Flatten(const std::vector<ObjectBox>& records)
         flat.bounds = p.node->bounds;
         if (p.node->list) {
             flat.leaf = true;
-            flat.first = static_cast<int32_t>(flatItems.size());
-            for (int position : *p.node->list) {
-                const ObjectBox& r = records[size_t(position)];
-                flatItems.push_back({r.min, r.max, position});
-            }
+            flat.first = static_cast<int32_t>(listed);
             flat.count = static_cast<int32_t>(p.node->list->size());
+            leaves.push_back({p.node->list, listed});
+            listed += p.node->list->size();
         } else {
             for (int k = 0; k < 8; ++k) {
                 const OctNode* child = p.node->children[k / 4][(k / 2) % 2][k % 2];
@@ -317,6 +338,18 @@ void Octree::Flatten(const std::vector<ObjectBox>& records)
         }
         flatNodes[size_t(p.slot)] = flat;
     }
+    flatItems.reset(static_cast<FlatItem*>(::operator new(std::max<size_t>(1, listed) * sizeof(FlatItem))));
+    const size_t parts = std::min(PartsOf(listed), std::max<size_t>(1, leaves.size()));
+    ForEachPart(parts, kPartThreads, [&](size_t part) {
+        const size_t end = PartBegin(leaves.size(), part + 1, parts);
+        for (size_t k = PartBegin(leaves.size(), part, parts); k < end; ++k) {
+            FlatItem* item = flatItems.get() + leaves[k].first;
+            for (int position : *leaves[k].list) {
+                const ObjectBox& r = records[size_t(position)];
+                new (item++) FlatItem{r.min, r.max, position};
+            }
+        }
+    });
 }
 
 template <typename Touches, typename Keep>
@@ -334,7 +367,7 @@ bool Octree::Collect(Touches touches, Keep keep, std::vector<int>& positions) co
         if (!touches(node.bounds))
             continue;
         if (node.leaf) {
-            const FlatItem* first = flatItems.data() + node.first;
+            const FlatItem* first = flatItems.get() + node.first;
             for (const FlatItem* item = first; item != first + node.count; ++item)
                 if (keep(*item))
                     positions.push_back(item->position);

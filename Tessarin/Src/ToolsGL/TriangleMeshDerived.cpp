@@ -2,6 +2,7 @@
 
 #include "Tools/MutexLock.h"
 #include "Tools/NullProgressManager.h"
+#include "Tools/ParallelParts.h"
 #include "Tools/Polygon.h"
 #include "Tools/TriangleMesh.h"
 #include "Tools/UnionFind.h"
@@ -128,26 +129,37 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
                 marked[t] = 1;
     }
     manager.SetStatusText("%s", "");
-    std::vector<Vector3D<float>> faces(triangles.size());
-    for (size_t t = 0; t < triangles.size(); ++t) {
-        const Triangle& tri = triangles[t];
-        if (!marked[t] || !IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
-            continue;
-        const Point3D<float>& p0 = vertices[tri[0]].position;
-        faces[t] = Point3D<float>::Cross(vertices[tri[1]].position - p0, vertices[tri[2]].position - p0);
-    }
+    // A large mesh is worked on by a few threads, each a run of triangles for the faces, then a run of the
+    // vertices for their sums, each in the order of its list.
+    const size_t triangleCount = triangles.size();
+    const size_t vertexCount = remembered.size();
+    std::vector<Vector3D<float>> faces(triangleCount);
+    ForEachPart(PartsOf(triangleCount), kPartThreads, [&](size_t part) {
+        const size_t end = PartBegin(triangleCount, part + 1);
+        for (size_t t = PartBegin(triangleCount, part); t < end; ++t) {
+            const Triangle& tri = triangles[t];
+            if (!marked[t] || !IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
+                continue;
+            const Point3D<float>& p0 = vertices[tri[0]].position;
+            faces[t] = Point3D<float>::Cross(vertices[tri[1]].position - p0, vertices[tri[2]].position - p0);
+        }
+    });
     manager.SetStatusText("%s", "");
     const float tolerance = LargestExtent() * 1e-10f;
-    for (int32_t v : remembered) {
-        Vector3D<float> n;
-        for (int32_t t : vertexTriangles.Of(size_t(v)))
-            if (IsTriangle(t))
-                n += faces[t];
-        const float length = n.Length();
-        if (length > tolerance)
-            n /= length;
-        vertices[v].normal = n;
-    }
+    ForEachPart(PartsOf(vertexCount), kPartThreads, [&](size_t part) {
+        const size_t end = PartBegin(vertexCount, part + 1);
+        for (size_t k = PartBegin(vertexCount, part); k < end; ++k) {
+            const int32_t v = remembered[k];
+            Vector3D<float> n;
+            for (int32_t t : vertexTriangles.Of(size_t(v)))
+                if (IsTriangle(t))
+                    n += faces[t];
+            const float length = n.Length();
+            if (length > tolerance)
+                n /= length;
+            vertices[v].normal = n;
+        }
+    });
     ClearFlags(kNormals);
 }
 
@@ -201,19 +213,24 @@ void TriangleMesh::BuildOctree(ProgressManager* progress)
 
 bool TriangleMesh::GetObjectsBoxes(std::vector<ObjectBox>& boxes)
 {
-    boxes.resize(triangles.size());
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        const Triangle& t = triangles[i];
-        ObjectBox& box = boxes[i];
-        box.id = static_cast<int32_t>(i);
-        if (!IsVertex(t[0]) || !IsVertex(t[1]) || !IsVertex(t[2]))
-            continue;
-        const Point3D<float>& a = vertices[t[0]].position;
-        const Point3D<float>& b = vertices[t[1]].position;
-        const Point3D<float>& c = vertices[t[2]].position;
-        box.min.Set(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z}));
-        box.max.Set(std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z}));
-    }
+    const size_t count = triangles.size();
+    boxes.resize(count);
+    // A large mesh is boxed by a few threads, each a run of triangles.
+    ForEachPart(PartsOf(count), kPartThreads, [&](size_t part) {
+        const size_t end = PartBegin(count, part + 1);
+        for (size_t i = PartBegin(count, part); i < end; ++i) {
+            const Triangle& t = triangles[i];
+            ObjectBox& box = boxes[i];
+            box.id = static_cast<int32_t>(i);
+            if (!IsVertex(t[0]) || !IsVertex(t[1]) || !IsVertex(t[2]))
+                continue;
+            const Point3D<float>& a = vertices[t[0]].position;
+            const Point3D<float>& b = vertices[t[1]].position;
+            const Point3D<float>& c = vertices[t[2]].position;
+            box.min.Set(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z}));
+            box.max.Set(std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z}));
+        }
+    });
     return true;
 }
 

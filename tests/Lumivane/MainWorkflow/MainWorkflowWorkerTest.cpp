@@ -6,7 +6,10 @@
 #include "MessagePump.h"
 
 #include "MainWorkflow/MainWorkflow.h"
+#include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/OrbelleLandmarkManager.h"
+#include "Landmark/SinglePoint.h"
 #include "Scan/Scan.h"
 
 #include "App/IWindow.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -175,6 +179,34 @@ TEST_F(MainWorkflowWorkerJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePla
     ExpectPlanesInTheMiddle();
 }
 
+// The sample specimen that `make run` opens, made by scripts/make-sample-series.py: 96 axial slices 1 mm apart of
+// 128 x 128 samples at 0.75 mm, a 96 mm cube, so each of the three planes steps through 96 positions.
+TEST_F(MainWorkflowWorkerJobs, TheSampleSpecimenLoadsWithAPlanePerMillimetre)
+{
+    std::vector<std::string> slices;
+    for (const auto& entry : std::filesystem::directory_iterator(LUMIVANE_SAMPLE_DIR "/ct"))
+        slices.push_back(entry.path().string());
+    ASSERT_EQ(slices.size(), 96u);
+    std::sort(slices.begin(), slices.end());
+    AddSeries(LumivaneTest::SeriesOfFiles(slices), "SAMPLE^SPECIMEN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_EQ(Source().GetNumberOfScans(), 1);
+    EXPECT_EQ(SelectedScan(), 0);
+    const Box3D<float> bounds = Bounds();
+    EXPECT_NEAR(bounds.size.x, 96.0f, 1.0f);
+    EXPECT_NEAR(bounds.size.y, 96.0f, 1.0f);
+    EXPECT_NEAR(bounds.size.z, 96.0f, 1.0f);
+    ExpectViewsFramedOn(bounds);
+    for (const auto& set : kPlaneSets) {
+        int minimum = -1, maximum = -1;
+        ASSERT_TRUE(Main().GetSelectionSetRange(set, minimum, maximum).IsTrue());
+        EXPECT_EQ(minimum, 0) << set.GetName();
+        EXPECT_EQ(maximum, 95) << set.GetName();
+    }
+    ExpectPlanesInTheMiddle();
+}
+
 TEST_F(MainWorkflowWorkerJobs, AScanWithoutVolumeLeavesThePlaneSetsUnselected)
 {
     AddSeries(files.MeshFile("t.stl", 4, 5, 6), "MESH^ONLY");
@@ -259,28 +291,6 @@ TEST_F(MainWorkflowWorkerJobs, JobsQueuedDuringALoadRunAfterItInTheirOrder)
     ExpectViewsFramedOn(Bounds());
 }
 
-TEST_F(MainWorkflowWorkerJobs, LoadsOnTheWorkerRunBesideSelectionChangesOnTheMainThread)
-{
-    AddSeries(files.DicomSeries(4, "a"), "DOE^JOHN");
-    AddSeries(files.DicomSeries(5, "b"), "ROE^JANE");
-    Start();
-    for (int patient : {0, 1, 0}) {
-        Choose(patient);
-        Queue(Work::kLoad);
-        // Changes whose reactions stay out of the data source: the landmark and unit reactions read the selected
-        // scan's landmark manager, which the source does not yet guard against a load replacing it.
-        for (int i = 0; i < 20; ++i) {
-            Main().Select(SelectionSet_MainWorkflow::Tab(), i % 4, true).IsTrue();
-            Main().Select(SelectionSet_ViewOptions::Opacity(), i % 4, true).IsTrue();
-            Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), i % 8, true).IsTrue();
-        }
-        ASSERT_TRUE(Drain());
-    }
-    EXPECT_EQ(Source().GetNumberOfScans(), 2);
-    EXPECT_EQ(SelectedScan(), 0) << "the first specimen, open already, is selected again";
-    ExpectViewsFramedOn(Bounds());
-}
-
 TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnAndCarryTheirSetting)
 {
     const int32_t made = g_now.load();
@@ -342,6 +352,61 @@ TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnA
     EXPECT_TRUE(Source().HasSurface(Main()));
 }
 
+
+TEST_F(MainWorkflowWorkerJobs, ExportJobsWriteTheChosenFilesAndTheFusionExportRefreshesTheBrowserAfterIt)
+{
+    // The surface export writes the selected surface.
+    Scan::CreateSelectionSets(*host, Tessarin::Type::CallerID());
+    AddSeries(files.DicomSeries(3, "a"), "DOE^JOHN");
+    AddSeries(files.DicomSeries(3, "b"), "ROE^JANE");
+    AddSeries(files.MeshFile("t.stl", 4, 5, 6), "MESH^ONLY");
+    for (int patient : {0, 1, 2}) {
+        Choose(patient);
+        Run(Work::kLoad, &database);
+    }
+    ASSERT_EQ(Source().GetNumberOfScans(), 3);
+    Main().Select(SelectionSet_OrbelleSource::SelectedScan(), 0, true).IsTrue();
+    OrbelleLandmarkManager* manager = Source().GetLandmarkManager(Main());
+    ASSERT_NE(manager, nullptr);
+    SinglePoint point;
+    point.SetMark(0, LumivaneTest::AddLandmarkAt(*manager, 1.0f, 1.0f, 1.0f));
+    manager->AddPrimitive(point);
+    // The stack of the fusion export is complete when the browser is asked to look at its folder.
+    LumivaneTest::TempFolder out;
+    std::atomic<bool> stackBeforeRefresh{false};
+    host->onCommand = [&](const Tessarin::Type::CommandID& id) {
+        if (id != Command_Workflow::RefreshPatientFolder())
+            return;
+        if (std::filesystem::exists(out.File("fused.tif")))
+            stackBeforeRefresh = true;
+        ++refreshes;
+    };
+    Start();
+
+    Platform::Testing::QueueFileAnswer({out.File("marks.csv")});
+    Queue(Work::kExportLandmarks);
+    ASSERT_TRUE(Drain());
+    EXPECT_TRUE(std::filesystem::exists(out.File("marks.csv")));
+
+    Main().Select(SelectionSet_OrbelleSource::SelectedScan(), 2, true).IsTrue();
+    Platform::Testing::QueueFileAnswer({out.File("mesh.ply")});
+    Queue(Work::kExportSurface);
+    ASSERT_TRUE(Drain());
+    EXPECT_TRUE(std::filesystem::exists(out.File("mesh.ply")));
+
+    Main().Select(SelectionSet_OrbelleSource::FusionAtlas(), 0, true).IsTrue();
+    Main().Select(SelectionSet_OrbelleSource::FusionOpen(), 1, true).IsTrue();
+    Source().FusionMoveRight(&Main());
+    ASSERT_TRUE(Source().CanFusionExport(&Main()));
+    Platform::Testing::QueueFileAnswer({out.File("fused.tif")});
+    const int before = refreshes.load();
+    Queue(Work::kFusionExport);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return refreshes.load() > before; }));
+    EXPECT_EQ(refreshes.load(), before + 1);
+    EXPECT_TRUE(stackBeforeRefresh.load());
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u) << "each job asked for its file";
+}
+
 }  // namespace
 
 // ---- reactions to selection changes ----
@@ -357,10 +422,24 @@ protected:
     void SetUp() override
     {
         MainWorkflowWorkerJobs::SetUp();
-        for (const auto& set : {SelectionSet_LandmarkManager::Landmark(), SelectionSet_LandmarkManager::LandmarkPrimitive(),
-                                LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen(),
-                                LM::LandmarkToBeAdded(), LM::PrimitiveClass(), SelectionSet_Workflow::ApplicationTabs()})
-            host->CreateSelectionSet(set, true, -1, true, true).IsTrue();
+        OrbelleLandmarkManager::CreateSelectionSets(*host, Tessarin::Type::CallerID());
+        Scan::CreateSelectionSets(*host, Tessarin::Type::CallerID());
+        host->CreateSelectionSet(SelectionSet_Workflow::ApplicationTabs(), true, -1, true, true).IsTrue();
+    }
+
+    // The selected scan's manager; the tests that use it run no job meanwhile.
+    OrbelleLandmarkManager& Manager()
+    {
+        OrbelleLandmarkManager* manager = Source().GetLandmarkManager(Main());
+        EXPECT_NE(manager, nullptr);
+        return *manager;
+    }
+    template <typename Kind>
+    Kind& PrimitiveOf(int32_t id)
+    {
+        auto* primitive = dynamic_cast<Kind*>(Manager().GetPrimitive(id));
+        EXPECT_NE(primitive, nullptr);
+        return *primitive;
     }
 
     std::vector<int> Picks()
@@ -393,8 +472,9 @@ protected:
     {
         MultiSlicingBehavior::AvatarData data;
         EXPECT_NE(Main().GetSlicingBehavior(), nullptr);
-        if (Main().GetSlicingBehavior() != nullptr)
+        if (Main().GetSlicingBehavior() != nullptr) {
             EXPECT_TRUE(Main().GetSlicingBehavior()->GetSelectedActiveData(data));
+        }
         return data;
     }
 };
@@ -514,6 +594,117 @@ TEST_F(MainWorkflowReactions, WithNoScanLeftTheApplicationGoesBackToItsSpecimenB
     EXPECT_EQ(Main().GetSelection(SelectionSet_Workflow::ApplicationTabs()), 0);
     ExpectViewsFramedOn(Box3D<float>(1, 2, 3, 4, 5, 6));
     EXPECT_TRUE(Main().GetScanViewStates().empty()) << "the closed scans' views are forgotten";
+}
+
+TEST_F(MainWorkflowReactions, LandmarkAndPrimitiveChoicesReachTheSourceAndOnlyThePanelsEditsReachThePrimitive)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    const Box3D<float> bounds = Bounds();
+    const Tessarin::Tools::Point3D<float> inside(bounds.position.x + bounds.size.x / 4,
+                                                 bounds.position.y + bounds.size.y / 4,
+                                                 bounds.position.z + bounds.size.z / 2);
+    const int32_t alone = LumivaneTest::AddLandmarkAt(Manager(), inside.x, inside.y, inside.z);
+    SinglePoint single;
+    single.SetMark(0, alone);
+    const int32_t point = Manager().AddPrimitive(single);
+    Curve made;
+    for (float x : {1.0f, 2.0f, 3.0f})
+        made.AppendMark(LumivaneTest::AddLandmarkAt(Manager(), x, 1.0f, 0.0f));
+    const int32_t curve = Manager().AddPrimitive(made);
+    PrimitiveOf<Curve>(curve).SetDensityPerSegment(7);
+
+    // A chosen landmark: the planes cross at it and the smallest primitive on it is selected.
+    Main().Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 1, true).IsTrue();
+    SelectLandmark(alone);
+    EXPECT_EQ(Planes().frame.origin, inside);
+    EXPECT_EQ(Main().GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), point);
+    // A moved landmark: the planes follow it again.
+    Main().GetSlicingBehavior()->SetAvatarPoint(bounds.position);
+    Main().OnDataChange(Datum_LandmarkManager::Landmark());
+    EXPECT_EQ(Planes().frame.origin, inside);
+
+    // A chosen curve shows its density; the "Landmarks" tab shows the panel of its class.
+    Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve, true).IsTrue();
+    EXPECT_EQ(Main().GetSelection(LM::DensityX()), 7);
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 4, true).IsTrue();
+    EXPECT_EQ(Main().GetSelection(LM::PrimitiveClass()), 2);
+    EXPECT_EQ(Configuration(), 9);
+
+    // Values written without the panel's caller stay out of the primitive; the panel's own reach it.
+    Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve, true).IsTrue();
+    Main().Select(LM::DensityX(), 4, true).IsTrue();
+    Main().Select(LM::MissingData(), 1, true).IsTrue();
+    EXPECT_EQ(PrimitiveOf<Curve>(curve).GetDensityPerSegment(), 7);
+    EXPECT_FALSE(PrimitiveOf<Curve>(curve).IsAnyLandmarkMissing(Manager()));
+    Main().UnSelectAll(LM::MissingData(), true, true).IsTrue();
+    const auto panel = CallerID_MainWorkflow::FromEditUI();
+    Main().Select(LM::DensityX(panel), 5, true).IsTrue();
+    Main().Select(LM::MissingData(panel), 1, true).IsTrue();
+    EXPECT_EQ(PrimitiveOf<Curve>(curve).GetDensityPerSegment(), 5);
+    EXPECT_TRUE(PrimitiveOf<Curve>(curve).IsAnyLandmarkMissing(Manager()));
+
+    // The size step reaches the selected scan's landmarks.
+    Main().Select(SelectionSet_LandmarkManager::LandmarkSize(), 10, true).IsTrue();
+    EXPECT_EQ(Manager().GetLandmarkSizeFactor(), Tessarin::Corlune::LandmarkManager::SizeFactorOfStep(10));
+}
+
+// A suite of its own, which also runs under ThreadSanitizer.
+TEST_F(MainWorkflowReactions, InAddCurveAPickedLandmarkJoinsTheCurveOnlyWhileOneIsToBeAdded)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    const int32_t first = LumivaneTest::AddLandmarkAt(Manager(), 1.0f, 1.0f, 0.0f);
+    const int32_t moving = LumivaneTest::AddLandmarkAt(Manager(), 2.0f, 1.0f, 0.0f);
+    const int32_t picked = LumivaneTest::AddLandmarkAt(Manager(), 3.0f, 2.0f, 0.0f);
+    const int32_t other = LumivaneTest::AddLandmarkAt(Manager(), 4.0f, 2.0f, 0.0f);
+    Curve entered;
+    entered.AppendMark(first);
+    entered.AppendMark(moving);
+    const int32_t curve = Manager().AddPrimitive(entered);
+    Main().Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2, true).IsTrue();
+    Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve, true).IsTrue();
+
+    Main().Select(LM::LandmarkToBeAdded(), moving, true).IsTrue();
+    SelectLandmark(picked);
+    EXPECT_EQ(PrimitiveOf<Curve>(curve).GetMarks(), (std::vector<int32_t>{first, picked, moving}));
+    Main().UnSelectAll(LM::LandmarkToBeAdded(), true, true).IsTrue();
+    Main().Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve, true).IsTrue();
+    SelectLandmark(other);
+    EXPECT_EQ(PrimitiveOf<Curve>(curve).GetMarks(), (std::vector<int32_t>{first, picked, moving}));
+    EXPECT_EQ(Picks(), (std::vector<int>{-1, -1, -1, -1}));
+}
+
+namespace {
+class MainWorkflowWorkerBesideReactions : public MainWorkflowReactions {};
+}  // namespace
+
+TEST_F(MainWorkflowWorkerBesideReactions, LoadsRunBesideSelectionChangesOnTheMainThread)
+{
+    AddSeries(files.DicomSeries(4, "a"), "DOE^JOHN");
+    AddSeries(files.DicomSeries(5, "b"), "ROE^JANE");
+    Start();
+    for (int patient : {0, 1, 0}) {
+        Choose(patient);
+        Queue(Work::kLoad);
+        // The unit, size and landmark changes reach the selected scan's landmark manager, which a load replaces
+        // while it fills a new scan.
+        for (int i = 0; i < 20; ++i) {
+            Main().Select(SelectionSet_MainWorkflow::Tab(), i % 2 == 0 ? 4 : 1, true).IsTrue();
+            Main().Select(SelectionSet_ViewOptions::Opacity(), i % 4, true).IsTrue();
+            Main().Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), i % 8, true).IsTrue();
+            Main().Select(SelectionSet_ViewOptions::PreferredLengthUnits(), 1 + i % 3, true).IsTrue();
+            Main().Select(SelectionSet_Scan::LengthUnits(), 1 + i % 2, true).IsTrue();
+            Main().Select(SelectionSet_LandmarkManager::LandmarkSize(), i % 10, true).IsTrue();
+            SelectLandmark(i % 3 == 0 ? -1 : i);
+        }
+        ASSERT_TRUE(Drain());
+    }
+    EXPECT_EQ(Source().GetNumberOfScans(), 2);
+    EXPECT_EQ(SelectedScan(), 0) << "the first specimen, open already, is selected again";
+    ExpectViewsFramedOn(Bounds());
 }
 
 TEST(MainWorkflowViewingState, ASkippedTransferOnlyWakesTheCallerAndLeavesTheStateAlone)

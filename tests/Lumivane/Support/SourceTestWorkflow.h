@@ -146,6 +146,19 @@ public:
     std::vector<Tessarin::UI::ISimpleWindowBehavior*> secondaryBehaviors;
 };
 
+// The series of the files at the paths, under sort keys in the given order (at most 900 files).
+inline Scan::Series SeriesOfFiles(const std::vector<std::string>& paths, const std::string& number = "1")
+{
+    Scan::Series series;
+    Tessarin::Tellarion::LocalDatabase::FileMap map;
+    for (size_t i = 0; i < paths.size(); ++i)
+        map["k" + std::to_string(100 + i)] = Tessarin::Tools::FilePath(paths[i]);
+    if (!map.empty())
+        series.Set(map.begin()->second, map.begin()->first, "", number, "", "", "CT", "", "", "", {}, {});
+    series.MergeFiles(map);
+    return series;
+}
+
 // Series of small specimens written into a temporary folder of their own.
 class SpecimenFiles {
 public:
@@ -174,14 +187,10 @@ public:
     // The series of the named files of the folder, under sort keys in the given order.
     Scan::Series SeriesOf(const std::vector<std::string>& names, const std::string& number = "1")
     {
-        Scan::Series series;
-        Tessarin::Tellarion::LocalDatabase::FileMap map;
-        for (size_t i = 0; i < names.size(); ++i)
-            map["k" + std::to_string(100 + i)] = Tessarin::Tools::FilePath(folder.File(names[i]));
-        if (!map.empty())
-            series.Set(map.begin()->second, map.begin()->first, "", number, "", "", "CT", "", "", "", {}, {});
-        series.MergeFiles(map);
-        return series;
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(folder.File(name));
+        return SeriesOfFiles(paths, number);
     }
 
     TempFolder folder;

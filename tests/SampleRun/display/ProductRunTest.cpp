@@ -47,7 +47,7 @@ SampleRunTest::ProgramRun RunHeadless(const TempFolder& folder, const std::strin
 TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
 {
 #ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product program is not part of this build";
+    GTEST_SKIP() << "the product's main screen is not part of this build yet";
 #endif
     TempFolder folder;
     const std::string picture = folder.File("main-screen.png");
@@ -79,7 +79,7 @@ TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
 TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
 {
 #ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product program is not part of this build";
+    GTEST_SKIP() << "the product's main screen is not part of this build yet";
 #endif
     TempFolder folder;
     const std::string scans = folder.File("no scans");

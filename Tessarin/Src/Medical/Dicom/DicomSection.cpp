@@ -527,8 +527,11 @@ bool DicomSection::ReadHeavyData(Tools::IFile& file, Tools::ProgressManager* pro
         // The sizes are held against the bytes left before anything is resized or allocated.
         const uint64_t voxels = uint64_t(std::max(0, width)) * uint64_t(std::max(0, height));
         const uint64_t left = file.GetBytesLeft();
+        // Each slice keeps a row pointer per row even where the rows are empty (width 0): the rows are held
+        // against the bytes left too, which a stored section with voxels always passes.
         ok = ok && width >= 0 && height >= 0 && depth >= 0 && voxels <= left / 2 &&
-             uint64_t(depth) <= left / (kSmallestStoredRecord + voxels * 2);
+             uint64_t(depth) <= left / (kSmallestStoredRecord + voxels * 2) &&
+             uint64_t(height) * uint64_t(depth) <= left;
         if (ok) {
             m_sliceRecords.resize(size_t(depth));
             m_depth = depth;
