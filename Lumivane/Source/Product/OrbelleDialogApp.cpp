@@ -76,6 +76,10 @@ OrbelleDialogApp::~OrbelleDialogApp()
 void OrbelleDialogApp::OnExit(int& exitCode)
 {
     Tessarin::App::Dialog::OnExit(exitCode);
+    // The run is over: a load that finishes while the worker winds down must not step the automation on, whose
+    // end would quit a loop that has already ended.
+    m_stopping = true;
+    Tessarin::Tools::Timer::Stop();
     StopMainWorker();
 }
 
