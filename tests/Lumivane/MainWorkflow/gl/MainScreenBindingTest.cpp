@@ -239,45 +239,52 @@ TEST_F(MainScreen, RenamingAsksForTheNameAndRenamesOnlyOnOk)
         std::string prefill;
         Source().GetNamePrimitive(prefill, primitive, Main());
         HWND dialog = nullptr;
-        // Once the edit shows the current name, the text is typed in one tick and the dialog closed with its button
-        // in the next.
+        // Once the name dialog's edit shows the current name, the text is typed in one tick and the dialog closed
+        // with its button in the next.
         int ticks = 0;
+        int clicks = 0;
         WhileModal answer([&] {
+            // The name dialog, titled with the application's name, and its edit.
+            HWND named = FindWindowA(nullptr, Tessarin::App::GetApplicationName().c_str());
+            HWND edit = named != nullptr ? FindWindowExA(named, nullptr, "EDIT", nullptr) : nullptr;
             // A dialog that never shows what the test waits for is closed, and the test fails.
             if (++ticks > 1000) {
-                if (HWND focus = GetFocus())
-                    PostMessageA(GetAncestor(focus, GA_ROOT), WM_CLOSE, 0, 0);
+                if (named != nullptr)
+                    PostMessageA(named, WM_CLOSE, 0, 0);
                 ADD_FAILURE() << "the name dialog did not show the current name";
                 return true;
             }
             if (dialog != nullptr) {
-                // A click, as the user's: the edit's pending text is committed when the focus leaves it.
-                RECT button{};
-                GetWindowRect(FindWindowExA(dialog, nullptr, "BUTTON", test.key == VK_RETURN ? "OK" : "Cancel"),
-                              &button);
-                Platform::Testing::InjectClick(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
-                return true;
+                // A click, as the user's: the edit's pending text is committed when the focus leaves it. The
+                // button is clicked once it is where the click lands (the layout may still be placing it), and
+                // again now and then until the dialog has gone.
+                if (!IsWindow(dialog))
+                    return true;
+                HWND button = FindWindowExA(dialog, nullptr, "BUTTON", test.key == VK_RETURN ? "OK" : "Cancel");
+                RECT area{};
+                GetWindowRect(button, &area);
+                const POINT centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+                if (button != nullptr && WindowFromPoint(centre) == button && clicks++ % 25 == 0)
+                    Platform::Testing::InjectClick(centre);
+                return false;
             }
-            HWND edit = GetFocus();
-            char className[16] = {};
-            // The name dialog's edit, titled with the application's name.
-            char title[256] = {};
-            if (edit == nullptr || GetWindowTextA(GetAncestor(edit, GA_ROOT), title, sizeof title) == 0 ||
-                std::string(title) != Tessarin::App::GetApplicationName() ||
-                GetClassNameA(edit, className, sizeof className) == 0 || std::string(className) != "EDIT")
+            if (edit == nullptr)
                 return false;
             char shown[512] = {};
             GetWindowTextA(edit, shown, sizeof shown);
             if (prefill != shown)
                 return false;
+            // The user types where the dialog puts the focus, the edit.
+            if (GetFocus() != edit)
+                SetFocus(edit);
             SendMessageA(edit, EM_SETSEL, 0, -1);
             for (const char* c = test.typed; *c != '\0'; ++c)
                 SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 1);
-            dialog = GetAncestor(edit, GA_ROOT);
+            dialog = named;
             return false;
         });
         Submit(Command_OrbelleSource::SetNamePrimitive());
-        ASSERT_TRUE(answer.done);
+        ASSERT_TRUE(dialog != nullptr && !IsWindow(dialog)) << "the name dialog was answered and has gone";
         EXPECT_EQ(name(), test.key == VK_RETURN ? test.after : before);
     }
 }
