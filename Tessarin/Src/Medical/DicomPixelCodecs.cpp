@@ -101,6 +101,7 @@ void DicomPixelCodecs::Reset()
 {
     Probe = KeepPrecision;
     Decode8 = Decode12 = Decode16 = PassThrough;
+    DecodeInto = nullptr;
 }
 
 bool SelectPixelCodecs(const std::string& uid, DicomPixelCodecs& codecs)
@@ -130,13 +131,14 @@ bool SelectPixelCodecs(const std::string& uid, DicomPixelCodecs& codecs)
     }
     if (row == 31) {
         codecs.Decode8 = codecs.Decode12 = codecs.Decode16 = DecodeRle;
+        codecs.DecodeInto = DecodeRleInto;
         return true;
     }
     return false;
 }
 
 bool DecodePixelData(const DicomPixelCodecs& codecs, const char* vr, const DicomPixelDescription& description,
-                     Tools::MemoryBuffer& bytes, uint64_t& length, int32_t byteOrder)
+                     Tools::MemoryBuffer& bytes, uint64_t& length, int32_t byteOrder, Tools::MemoryBuffer* spare)
 {
     if (bytes.GetData() == nullptr || length == 0) {
         length = 0;
@@ -149,6 +151,8 @@ bool DecodePixelData(const DicomPixelCodecs& codecs, const char* vr, const Dicom
     // OW values were brought into machine order when they were read.
     if (ow)
         byteOrder = Tools::IFile::GetMachineByteOrder();
+    if (spare != nullptr && codecs.DecodeInto != nullptr)
+        return codecs.DecodeInto(description, bytes, length, byteOrder, *spare);
     int32_t precision = description.bitsAllocated;
     codecs.Probe(precision, bytes.GetData(), length);
     if (precision > 12)
