@@ -59,7 +59,8 @@ public:
     const std::vector<Node*>& GetNodes() const { return nodes; }
 
 protected:
-    // One step of the build: makes the node a leaf or splits it; positions is emptied by a split.
+    // One step of the build: makes the node a leaf, which takes positions over, or splits it; either way positions
+    // is left empty.
     virtual bool BuildNode(Node* node, std::vector<int>& positions, int depth);
     // The split point: the mean of the listed centres, of a random sample of a twentieth of them from 100 on.
     virtual Point3D<float> ComputeCenter(const std::vector<int>& positions);
@@ -74,6 +75,8 @@ private:
     template <typename Passes, typename Touches, typename Hits>
     bool Collect(Passes passes, Touches touches, Hits hits, std::vector<int>& ids) const;
     bool IsRecord(int position) const { return position >= 0 && position < static_cast<int>(objects.size()); }
+    // Appends a new leaf's spheres to the items the queries read; may throw std::bad_alloc.
+    void AddLeafItems(const std::vector<int>& positions);
     // Lays the nodes out for the queries; may throw std::bad_alloc.
     void Flatten();
 

@@ -172,11 +172,13 @@ bool KDTreeForObjects::BuildNode(Node* node, std::vector<int>& positions, int de
     if (positions.empty())
         return true;
     if (depth <= 0 || positions.size() <= static_cast<size_t>(kLeafSize)) {
-        node->indices = positions;
+        AddLeafItems(positions);
+        node->indices = std::move(positions);
         return true;
     }
-    // Whatever a split appends to nodes lies beneath this node, since the build runs depth first.
+    // Whatever a split appends to nodes and items lies beneath this node, since the build runs depth first.
     const size_t mark = nodes.size();
+    const size_t itemMark = flatItems.size();
     try {
         return SplitNode(node, positions, depth);
     } catch (const std::bad_alloc&) {
@@ -187,11 +189,9 @@ bool KDTreeForObjects::BuildNode(Node* node, std::vector<int>& positions, int de
     for (size_t k = mark; k < nodes.size(); ++k)
         delete nodes[k];
     nodes.resize(mark);
-    try {
-        node->indices = positions;
-    } catch (const std::bad_alloc&) {
-        node->indices.clear();
-    }
+    flatItems.resize(itemMark);
+    AddLeafItems(positions);
+    node->indices = std::move(positions);
     return true;
 }
 
@@ -202,29 +202,37 @@ bool KDTreeForObjects::SplitNode(Node* node, std::vector<int>& positions, int de
         c = node->bounds.GetCenter();
     if (!IsFinitePoint(c)) {
         // Bounds beyond the float range give no plane to split on.
-        node->indices = positions;
+        AddLeafItems(positions);
+        node->indices = std::move(positions);
         return true;
     }
     const Vector3D<float> axis = SplitAxis(node->bounds);
     node->split = Ray3D<float>(c, axis);
 
-    std::vector<int> upperList, lowerList;
-    upperList.reserve(positions.size());
-    lowerList.reserve(positions.size());
+    // The axis has unit length, so the projection factor is the dot product itself (the division by 1 exact). Each
+    // record is written to both lists and kept where it belongs, without a branch to mispredict.
+    std::vector<int> upperList(positions.size()), lowerList(positions.size());
+    size_t upperCount = 0, lowerCount = 0;
+    int* upperAt = upperList.data();
+    int* lowerAt = lowerList.data();
+    const ObjectSphere* records = objects.data();
     for (int i : positions) {
-        const ObjectSphere& s = objects[i];
-        const float u = Point3D<float>::ProjectionFactor(s.center - c, axis);
+        const ObjectSphere& s = records[i];
+        const float u = (s.center - c).Dot(axis);
         const bool straddles = s.radius > std::fabs(u);
-        if (u >= 0 || straddles)
-            upperList.push_back(i);
-        if (u <= 0 || straddles)
-            lowerList.push_back(i);
+        upperAt[upperCount] = i;
+        lowerAt[lowerCount] = i;
+        upperCount += (u >= 0) | straddles;
+        lowerCount += (u <= 0) | straddles;
     }
+    upperList.resize(upperCount);
+    lowerList.resize(lowerCount);
     const float count = static_cast<float>(positions.size());
     const float fu = static_cast<float>(upperList.size()) / count;
     const float fl = static_cast<float>(lowerList.size()) / count;
     if (fu > kKeepFraction && fl > kKeepFraction) {
-        node->indices = positions;
+        AddLeafItems(positions);
+        node->indices = std::move(positions);
         return true;
     }
 
@@ -250,39 +258,62 @@ bool KDTreeForObjects::SplitNode(Node* node, std::vector<int>& positions, int de
     return upperBuilt && lowerBuilt;
 }
 
+void KDTreeForObjects::AddLeafItems(const std::vector<int>& positions)
+{
+    for (int i : positions)
+        if (IsRecord(i)) {
+            const ObjectSphere& s = objects[size_t(i)];
+            flatItems.push_back({s.center, s.radius, i});
+        }
+}
+
 void KDTreeForObjects::Flatten()
 {
     flatNodes.clear();
-    flatItems.clear();
-    if (nodes.empty() || nodes.front() == nullptr)
+    if (nodes.empty() || nodes.front() == nullptr) {
+        flatItems.clear();
         return;
+    }
     flatNodes.reserve(nodes.size() / 2 + 1);
+    // The build made each leaf's items as it made the leaf, in the order laid out here (depth first, upper child
+    // first), while their spheres were at hand; the walk checks that each leaf's run is there. Should any differ
+    // (a subclass's own build), the items are made again from the leaves.
+    bool reuse = true;
+    size_t cursor = 0;
     // Fills one child's place in entry slot: a leaf's run of items, or a new entry laid out depth first after it.
     // The depth is bounded by the build's.
-    auto lay = [&](auto& self, int32_t slot, int k, const Node* node) -> void {
+    auto lay = [&](auto& self, int32_t slot, int k, const Node* node) -> bool {
         flatNodes[size_t(slot)].bounds[k] = node->bounds;
         if (!node->indices.empty()) {
-            const int32_t first = static_cast<int32_t>(flatItems.size());
-            for (int i : node->indices)
-                if (IsRecord(i)) {
-                    const ObjectSphere& s = objects[size_t(i)];
-                    flatItems.push_back({s.center, s.radius, i});
-                }
-            flatNodes[size_t(slot)].first[k] = first;
-            flatNodes[size_t(slot)].count[k] = static_cast<int32_t>(flatItems.size()) - first;
-            return;
+            const size_t first = reuse ? cursor : flatItems.size();
+            if (reuse) {
+                for (int i : node->indices)
+                    if (IsRecord(i)) {
+                        if (cursor >= flatItems.size() || flatItems[cursor].position != i)
+                            return false;
+                        ++cursor;
+                    }
+            } else {
+                AddLeafItems(node->indices);
+            }
+            flatNodes[size_t(slot)].first[k] = static_cast<int32_t>(first);
+            flatNodes[size_t(slot)].count[k] = static_cast<int32_t>((reuse ? cursor : flatItems.size()) - first);
+            return true;
         }
         if (!node->upper && !node->lower)
-            return;
+            return true;
         const int32_t entry = static_cast<int32_t>(flatNodes.size());
         flatNodes.emplace_back();
         flatNodes[size_t(slot)].first[k] = entry;
         flatNodes[size_t(slot)].count[k] = kInterior;
-        if (node->upper)
-            self(self, entry, 0, node->upper);
-        if (node->lower)
-            self(self, entry, 1, node->lower);
+        return (!node->upper || self(self, entry, 0, node->upper)) && (!node->lower || self(self, entry, 1, node->lower));
     };
+    flatNodes.emplace_back();
+    if (lay(lay, 0, 0, nodes.front()) && cursor == flatItems.size())
+        return;
+    reuse = false;
+    flatNodes.clear();
+    flatItems.clear();
     flatNodes.emplace_back();
     lay(lay, 0, 0, nodes.front());
 }
