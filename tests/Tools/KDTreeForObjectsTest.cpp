@@ -357,3 +357,33 @@ TEST(KDTreeForObjects, TheSameSeedBuildsTheSameTree)
         EXPECT_EQ(Fingerprint(tree), c.fingerprint) << tree.GetNodes().size() << " nodes";
     }
 }
+
+// Spheres whose centres lie within a few float steps of their radius from the line, seen from near and from far and
+// at small and large scales: the quick tests ahead of the exact one drop none that the exact tests keep.
+TEST(KDTreeForObjects, SpheresAtTheirRadiusFromTheLineAtEveryScale)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (float scale : {1e-3f, 1.0f, 1e3f})
+        for (float away : {2.0f, 1e3f, 1e5f}) {
+            Spheres s;
+            const float r = 0.05f * scale;
+            for (int i = 0; i < 400; ++i) {
+                // A centre on the plane z = 0 at distance r (1 + a few 1e-7) from the line y = 0.3 i scale along x.
+                const float off = r * (1.0f + unit(random) * 4e-7f);
+                const float x = float(i % 40) * 0.1f * scale, y = float(i / 40) * 0.3f * scale;
+                s.Add(i, x, y + (i % 2 ? off : -off), 0, r);
+            }
+            KDTreeForObjects tree;
+            ASSERT_TRUE(tree.Build(&s, nullptr));
+            size_t hits = 0;
+            for (int row = 0; row < 10; ++row) {
+                const float y = float(row) * 0.3f * scale;
+                const Ray3D<float> ray(Point3D<float>(-away * scale, y, 0), Vector3D<float>(1, 0, 0));
+                const std::vector<int> expected = ExactHits(tree, ray);
+                ASSERT_EQ(Hits(tree, ray), expected) << scale << " " << away << " " << row;
+                hits += expected.size();
+            }
+            EXPECT_GT(hits, 0u) << scale << " " << away;
+        }
+}

@@ -69,7 +69,8 @@ private:
     bool BuildTree(Adapter* adapter);
     // May throw std::bad_alloc; BuildNode then undoes what the split made.
     bool SplitNode(Node* node, std::vector<int>& positions, int depth);
-    // Walks the nodes whose boxes passes answers true for, tests their leaves' spheres with hits, and keeps a sphere
+    // Walks the nodes whose boxes passes answers true for, tests their leaves' runs of items with hits (which calls
+    // its third argument with each item that it finds touched), and keeps a sphere
     // when touches answers true for the box of a leaf that holds it and of every node above; passes must answer
     // true wherever touches does.
     template <typename Passes, typename Touches, typename Hits>
@@ -92,6 +93,7 @@ private:
         int32_t count[2] = {0, 0};
     };
     static constexpr int32_t kInterior = -1;
+    // The centre and radius are four floats in a row, so that four items load as the lanes of four vectors.
     struct FlatItem {
         Point3D<float> center;
         float radius = 0.0f;

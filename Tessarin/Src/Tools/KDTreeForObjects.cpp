@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace Tessarin::Tools {
 
@@ -67,6 +72,68 @@ private:
     Point3D<double> m_direction;
     bool m_usable = false;
     double m_inverseLength = 0;
+};
+
+// A float test ahead of the exact one, four spheres at a time: true only where DistanceFromLine surely finds the
+// centre at least its radius from the line. It measures the part of v = centre - origin perpendicular to the unit
+// direction, whose float rounding stays below 1e-6 |v|, and asks it to exceed the radius by 3e-5 |v|: more than
+// that rounding and the 1e-5 |v| that FarFromLine allows DistanceFromLine together. What is not finite compares
+// false, and the 1e-30 keeps underflow from making it true.
+class FarFromLineFloat {
+public:
+    explicit FarFromLineFloat(const Ray3D<float>& ray)
+    {
+        const Point3D<double> d(ray.direction);
+        const double squared = d.LengthSquared();
+        const float usable = ray.direction.LengthSquared();
+        m_usable = usable >= 1e-30f && usable <= 1e30f && std::isfinite(ray.origin.x) && std::isfinite(ray.origin.y) &&
+                   std::isfinite(ray.origin.z);
+        const double length = m_usable ? std::sqrt(squared) : 1.0;
+        m_origin[0] = ray.origin.x;
+        m_origin[1] = ray.origin.y;
+        m_origin[2] = ray.origin.z;
+        m_unit[0] = float(d.x / length);
+        m_unit[1] = float(d.y / length);
+        m_unit[2] = float(d.z / length);
+    }
+
+    bool Usable() const { return m_usable; }
+
+    bool Far(const Point3D<float>& center, float radius) const
+    {
+        const float vx = center.x - m_origin[0], vy = center.y - m_origin[1], vz = center.z - m_origin[2];
+        const float along = vx * m_unit[0] + vy * m_unit[1] + vz * m_unit[2];
+        const float px = vx - m_unit[0] * along, py = vy - m_unit[1] * along, pz = vz - m_unit[2] * along;
+        const float reach = radius + kAllowance * std::sqrt(vx * vx + vy * vy + vz * vz);
+        return px * px + py * py + pz * pz > reach * reach + 1e-30f;
+    }
+
+#if defined(__SSE2__)
+    // Bit k set: the k-th of the four spheres whose centres and radii are the x, y, z and r lanes lies far.
+    int FarMask(__m128 x, __m128 y, __m128 z, __m128 r) const
+    {
+        const __m128 ux = _mm_set1_ps(m_unit[0]), uy = _mm_set1_ps(m_unit[1]), uz = _mm_set1_ps(m_unit[2]);
+        const __m128 vx = _mm_sub_ps(x, _mm_set1_ps(m_origin[0]));
+        const __m128 vy = _mm_sub_ps(y, _mm_set1_ps(m_origin[1]));
+        const __m128 vz = _mm_sub_ps(z, _mm_set1_ps(m_origin[2]));
+        const __m128 along =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, ux), _mm_mul_ps(vy, uy)), _mm_mul_ps(vz, uz));
+        const __m128 px = _mm_sub_ps(vx, _mm_mul_ps(ux, along));
+        const __m128 py = _mm_sub_ps(vy, _mm_mul_ps(uy, along));
+        const __m128 pz = _mm_sub_ps(vz, _mm_mul_ps(uz, along));
+        const __m128 length = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz));
+        const __m128 reach = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(kAllowance), _mm_sqrt_ps(length)));
+        const __m128 distance = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, px), _mm_mul_ps(py, py)), _mm_mul_ps(pz, pz));
+        const __m128 bound = _mm_add_ps(_mm_mul_ps(reach, reach), _mm_set1_ps(1e-30f));
+        return _mm_movemask_ps(_mm_cmpgt_ps(distance, bound));
+    }
+#endif
+
+private:
+    static constexpr float kAllowance = 3e-5f;
+    float m_origin[3] = {0, 0, 0};
+    float m_unit[3] = {0, 0, 0};
+    bool m_usable = false;
 };
 
 // The axis with the largest extent; ties between the two largest fall to the later axis.
@@ -361,10 +428,8 @@ bool KDTreeForObjects::Collect(Passes passes, Touches touches, Hits hits, std::v
     for (size_t next = 0; next < work.size(); ++next) {
         const Step step = work[next];
         if (step.count != kInterior) {
-            const FlatItem* item = flatItems.data() + step.first;
-            for (const FlatItem* end = item + step.count; item != end; ++item)
-                if (hits(item->center, item->radius))
-                    found.push_back({item->position, int32_t(next)});
+            hits(flatItems.data() + step.first, step.count,
+                 [&](const FlatItem& item) { found.push_back({item.position, int32_t(next)}); });
             continue;
         }
         const FlatNode& node = flatNodes[size_t(step.first)];
@@ -419,6 +484,9 @@ bool KDTreeForObjects::IntersectRay(const Ray3D<float>& ray, std::vector<int>& i
         return false;
     const LineBoxSorter sorter(ray);
     const FarFromLine lines(ray);
+    const FarFromLineFloat quick(ray);
+    static_assert(sizeof(Point3D<float>) == 3 * sizeof(float) && offsetof(FlatItem, radius) == sizeof(Point3D<float>),
+                  "four items load as four vectors of centre and radius");
     // The walk drops only boxes that the line passes far from; the exact tests then decide the ways to the hits.
     return Collect(
         [&](const Box3D<float>& b) {
@@ -434,8 +502,34 @@ bool KDTreeForObjects::IntersectRay(const Ray3D<float>& ray, std::vector<int>& i
             float t = 0;
             return !LinePassesFarFromBox(ray, b) && ray.IntersectBox(b, t);
         },
-        [&](const Point3D<float>& center, float radius) {
-            return !lines.Passes(center, radius) && DistanceFromLine(center - ray.origin, ray.direction) < radius;
+        [&](const FlatItem* items, int32_t count, auto keep) {
+            auto test = [&](const FlatItem& item) {
+                if (!lines.Passes(item.center, item.radius) &&
+                    DistanceFromLine(item.center - ray.origin, ray.direction) < item.radius)
+                    keep(item);
+            };
+            int32_t i = 0;
+            if (quick.Usable()) {
+#if defined(__SSE2__)
+                for (; i + 4 <= count; i += 4) {
+                    __m128 x = _mm_loadu_ps(&items[i].center.x), y = _mm_loadu_ps(&items[i + 1].center.x);
+                    __m128 z = _mm_loadu_ps(&items[i + 2].center.x), r = _mm_loadu_ps(&items[i + 3].center.x);
+                    _MM_TRANSPOSE4_PS(x, y, z, r);
+                    const int far = quick.FarMask(x, y, z, r);
+                    if (far == 0xF)
+                        continue;
+                    for (int k = 0; k < 4; ++k)
+                        if ((far & (1 << k)) == 0)
+                            test(items[i + k]);
+                }
+#endif
+                for (; i < count; ++i)
+                    if (!quick.Far(items[i].center, items[i].radius))
+                        test(items[i]);
+                return;
+            }
+            for (; i < count; ++i)
+                test(items[i]);
         },
         ids);
 }
@@ -452,9 +546,12 @@ bool KDTreeForObjects::IntersectPlane(const Ray3D<float>& plane, const Math::Mat
     const Ray3D<float> local(inverse.TransformRay(plane.ToLine3D()));
     return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(local, b); },
                    [](const Box3D<float>&) { return true; },
-                   [&](const Point3D<float>& center, float radius) {
-                       const Point3D<float> v = center - local.origin;
-                       return Point3D<float>::ProjectOnto(v, local.direction).Length() < radius;
+                   [&](const FlatItem* items, int32_t count, auto keep) {
+                       for (const FlatItem* item = items; item != items + count; ++item) {
+                           const Point3D<float> v = item->center - local.origin;
+                           if (Point3D<float>::ProjectOnto(v, local.direction).Length() < item->radius)
+                               keep(*item);
+                       }
                    },
                    ids);
 }
