@@ -60,9 +60,12 @@ Spheres GridAndRandom(std::mt19937& random, int n, int side, int gridEvery, floa
     Spheres s;
     for (int i = 0; i < n; ++i) {
         const bool grid = i % gridEvery == 0;
-        const Point3D<float> c = grid ? Point3D<float>(float(i % side), float(i / side % side),
-                                                       float(i / (side * side) % side))
-                                      : Point3D<float>(unit(random), unit(random), unit(random)) * float(side);
+        Point3D<float> c(float(i % side), float(i / side % side), float(i / (side * side) % side));
+        if (!grid) {
+            // Drawn in this order (z first) whatever order a compiler evaluates arguments in.
+            const float z = unit(random), y = unit(random), x = unit(random);
+            c = Point3D<float>(x, y, z) * float(side);
+        }
         s.Add(i, c.x, c.y, c.z, grid ? gridRadius : radius(i));
     }
     return s;
