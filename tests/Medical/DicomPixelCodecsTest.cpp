@@ -133,43 +133,60 @@ TEST(DicomPixelCodecs, RleLayouts)
     EXPECT_EQ(damaged.Text(), std::string("\0\0\0\0\x07\x08\0\0", 8));
 }
 
-TEST(DicomPixelCodecs, RleDecodesIntoASpareBlockOfItsSizeOnly)
+TEST(DicomPixelCodecs, DecodersUseASpareBlockOfTheirSizeOnly)
 {
-    const std::string wide = Rle({std::string("\x01\x12\x56", 3), std::string("\x01\x34\x78", 3)});
-    for (uint64_t spareSize : {uint64_t(4), uint64_t(3), uint64_t(8)}) {
-        CodecBytes bytes(wide);
-        const uint8_t* compressed = bytes.buffer.GetData();
-        MemoryBuffer spare;
-        spare.Allocate(spareSize);
-        std::memset(spare.GetData(), 0x5A, spareSize);
-        const uint8_t* block = spare.GetData();
-        ASSERT_TRUE(DecodeRleInto(Describe(2, 1, 1, 16), bytes.buffer, bytes.length, Machine(), spare)) << spareSize;
-        EXPECT_EQ(bytes.Text(), "\x34\x12\x78\x56") << spareSize;
-        if (spareSize == 4) {
-            EXPECT_EQ(bytes.buffer.GetData(), block);
-            EXPECT_EQ(spare.GetData(), compressed) << "the spare takes the compressed block";
-        } else {
-            EXPECT_EQ(spare.GetData(), block) << spareSize;
-            EXPECT_EQ(spare.GetSize(), spareSize);
+    // Through the codecs of each syntax, as a parser calls them: the decoded bytes are those of a decode without a
+    // spare; a spare of the decoded size holds them and takes the compressed block, any other is left alone.
+    std::string grey(64, '\0');
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = char(i * 3);
+    struct Case {
+        const char* syntax;
+        std::string stream;
+        DicomPixelDescription description;
+        uint64_t decoded;
+    };
+    const Case cases[] = {
+        {"1.2.840.10008.1.2.5", Rle({std::string("\x01\x12\x56", 3), std::string("\x01\x34\x78", 3)}),
+         Describe(2, 1, 1, 16), 4},
+        {"1.2.840.10008.1.2.4.50", LumivaneTest::EncodeJpeg8(8, 8, 1, grey), Describe(8, 8, 1, 8), 64},
+    };
+    for (const Case& c : cases) {
+        DicomPixelCodecs codecs;
+        ASSERT_TRUE(SelectPixelCodecs(c.syntax, codecs)) << c.syntax;
+        CodecBytes plain(c.stream);
+        ASSERT_TRUE(DecodePixelData(codecs, "OB", c.description, plain.buffer, plain.length, Machine())) << c.syntax;
+        ASSERT_EQ(plain.length, c.decoded) << c.syntax;
+        for (uint64_t spareSize : {c.decoded, c.decoded - 1, 2 * c.decoded}) {
+            CodecBytes bytes(c.stream);
+            const uint8_t* compressed = bytes.buffer.GetData();
+            MemoryBuffer spare;
+            spare.Allocate(spareSize);
+            std::memset(spare.GetData(), 0x5A, spareSize);
+            const uint8_t* block = spare.GetData();
+            ASSERT_TRUE(DecodePixelData(codecs, "OB", c.description, bytes.buffer, bytes.length, Machine(), &spare))
+                << c.syntax << " " << spareSize;
+            EXPECT_EQ(bytes.Text(), plain.Text()) << c.syntax << " " << spareSize;
+            if (spareSize == c.decoded) {
+                EXPECT_EQ(bytes.buffer.GetData(), block) << c.syntax;
+                EXPECT_EQ(spare.GetData(), compressed) << c.syntax << ": the spare takes the compressed block";
+            } else {
+                EXPECT_EQ(spare.GetData(), block) << c.syntax << " " << spareSize;
+                EXPECT_EQ(spare.GetSize(), spareSize);
+                EXPECT_EQ(spare.GetData()[0], 0x5A);
+            }
         }
+        // A failing decode leaves both blocks where they were.
+        CodecBytes wrong(c.stream.substr(0, 40));
+        MemoryBuffer kept;
+        kept.Allocate(c.decoded);
+        const uint8_t* keptBlock = kept.GetData();
+        const uint8_t* wrongBlock = wrong.buffer.GetData();
+        EXPECT_FALSE(DecodePixelData(codecs, "OB", Describe(1, 1, 16, 8), wrong.buffer, wrong.length, Machine(), &kept))
+            << c.syntax;
+        EXPECT_EQ(kept.GetData(), keptBlock);
+        EXPECT_EQ(wrong.buffer.GetData(), wrongBlock);
     }
-    // Through the codecs, as a parser calls them; a failing decode leaves the spare as it was.
-    DicomPixelCodecs codecs;
-    ASSERT_TRUE(SelectPixelCodecs("1.2.840.10008.1.2.5", codecs));
-    CodecBytes bytes(wide);
-    MemoryBuffer spare;
-    spare.Allocate(4);
-    const uint8_t* block = spare.GetData();
-    ASSERT_TRUE(DecodePixelData(codecs, "OB", Describe(2, 1, 1, 16), bytes.buffer, bytes.length, Machine(), &spare));
-    EXPECT_EQ(bytes.Text(), "\x34\x12\x78\x56");
-    EXPECT_EQ(bytes.buffer.GetData(), block);
-    CodecBytes wrong(wide);
-    MemoryBuffer kept;
-    kept.Allocate(2);
-    const uint8_t* keptBlock = kept.GetData();
-    EXPECT_FALSE(DecodePixelData(codecs, "OB", Describe(1, 1, 1, 8), wrong.buffer, wrong.length, Machine(), &kept));
-    EXPECT_EQ(kept.GetData(), keptBlock);
-    EXPECT_EQ(wrong.Text(), wide);
 }
 
 namespace {

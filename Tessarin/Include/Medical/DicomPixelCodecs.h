@@ -14,6 +14,7 @@ using DicomPixelDecoder = bool (*)(const DicomPixelDescription& description, Too
                                    uint64_t& length, int32_t byteOrder);
 // A decoder that may decode into the caller's spare block instead of allocating one: when spare has exactly the
 // decoded size, bytes takes spare's block and spare the old bytes'; else as a DicomPixelDecoder, spare untouched.
+// A failure keeps both blocks where they were, though the spare's bytes may have been written.
 using DicomPixelDecoderInto = bool (*)(const DicomPixelDescription& description, Tools::MemoryBuffer& bytes,
                                        uint64_t& length, int32_t byteOrder, Tools::MemoryBuffer& spare);
 // Reads the sample precision from the compressed stream where it can; may leave it.
@@ -26,8 +27,10 @@ struct DicomPixelCodecs {
     DicomPixelDecoder Decode8;
     DicomPixelDecoder Decode12;
     DicomPixelDecoder Decode16;
-    // Set where one decoder serves every precision and can use a spare block; null otherwise.
-    DicomPixelDecoderInto DecodeInto;
+    // The same decoders where they can use a spare block; null otherwise.
+    DicomPixelDecoderInto DecodeInto8;
+    DicomPixelDecoderInto DecodeInto12;
+    DicomPixelDecoderInto DecodeInto16;
 
     DicomPixelCodecs();
     void Reset();
@@ -66,5 +69,11 @@ bool DecodeJpeg12(const DicomPixelDescription& description, Tools::MemoryBuffer&
                   int32_t byteOrder);
 bool DecodeJpeg16(const DicomPixelDescription& description, Tools::MemoryBuffer& bytes, uint64_t& length,
                   int32_t byteOrder);
+bool DecodeJpeg8Into(const DicomPixelDescription& description, Tools::MemoryBuffer& bytes, uint64_t& length,
+                     int32_t byteOrder, Tools::MemoryBuffer& spare);
+bool DecodeJpeg12Into(const DicomPixelDescription& description, Tools::MemoryBuffer& bytes, uint64_t& length,
+                      int32_t byteOrder, Tools::MemoryBuffer& spare);
+bool DecodeJpeg16Into(const DicomPixelDescription& description, Tools::MemoryBuffer& bytes, uint64_t& length,
+                      int32_t byteOrder, Tools::MemoryBuffer& spare);
 
 }  // namespace Tessarin::Medical
