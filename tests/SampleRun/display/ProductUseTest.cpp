@@ -312,6 +312,14 @@ protected:
         return list;
     }
 
+    // The toolbar's first button, File > Save: enabled once a specimen is open and its data is not busy (loading,
+    // extracting, saving), when the tabs and the toolbar take clicks again.
+    static const ProductWindow* SaveButton(const WindowList& list)
+    {
+        return list.Find([](const ProductWindow& w) { return w.className == "toolbar-button" && w.text == "0"; });
+    }
+    static bool CanSave(const WindowList& list) { return SaveButton(list) != nullptr && SaveButton(list)->enabled; }
+
     bool WaitForFocus(uintptr_t window)
     {
         return WaitForWindows([&](const WindowList& l) { return l.focus == window; }, 1min).focus == window;
@@ -524,7 +532,11 @@ protected:
     // the path; answers the file's text once it is written.
     std::string ExportLandmarks(const std::string& path)
     {
-        WindowList list = Windows();
+        WindowList list = WaitForWindows(CanSave, 1min);
+        if (!CanSave(list)) {
+            ADD_FAILURE() << "the specimen stays busy\n" << list.raw;
+            return std::string();
+        }
         const ProductWindow* toolbar =
             list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
         if (toolbar == nullptr) {
@@ -539,8 +551,23 @@ protected:
             ADD_FAILURE() << "no tab strip\n" << list.raw;
             return std::string();
         }
-        // The tabs are drawn in one window: Export sits at this offset in the product's own layout.
-        Click(strip->left + 331, strip->CentreY());
+        // The tabs are drawn in one window: Export sits at this offset in the product's own layout. A tab takes
+        // clicks from the frame that draws it enabled (its letters black, not grey) on: a frame drawn while the
+        // specimen was busy may still be the last one.
+        const int tabX = strip->left + 331;
+        const int tabY = strip->top;
+        const int tabHeight = strip->Height();
+        const auto drawnEnabled = [&] {
+            size_t dark = 0;
+            for (unsigned long pixel : Pixels(tabX - 20, tabY, 40, tabHeight))
+                dark += ((pixel & 0xff) < 60 && ((pixel >> 8) & 0xff) < 60 && ((pixel >> 16) & 0xff) < 60) ? 1 : 0;
+            return dark > 10;
+        };
+        if (!WaitUntil(drawnEnabled, 1min)) {
+            ADD_FAILURE() << "the Export tab is not drawn enabled\n" << Windows().raw;
+            return std::string();
+        }
+        Click(tabX, strip->CentreY());
         const auto exportButton = [](const WindowList& l) { return l.WithText("Export Landmarks"); };
         list = WaitForWindows([&](const WindowList& l) { return exportButton(l) != nullptr; }, 1min);
         if (exportButton(list) == nullptr) {
@@ -622,14 +649,9 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
     ProductWindow view;
     ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
 
-    // The toolbar's first button, File > Save, is enabled while the specimen's data is not busy: the surface
-    // that the open extracts may still be on its way once the view shows the volume.
-    const auto saveButton = [](const WindowList& l) {
-        return l.Find([](const ProductWindow& w) { return w.className == "toolbar-button" && w.text == "0"; });
-    };
-    const auto canSave = [&](const WindowList& l) { return saveButton(l) != nullptr && saveButton(l)->enabled; };
-    WindowList list = WaitForWindows(canSave, 1min);
-    ASSERT_TRUE(canSave(list)) << list.raw;
+    // The surface that the open extracts may still be on its way once the view shows the volume.
+    WindowList list = WaitForWindows(CanSave, 1min);
+    ASSERT_TRUE(CanSave(list)) << list.raw;
 
     // Three landmarks with Shift and the left button on the specimen's shell (above its middle and below either
     // side, clear of the holes at its middle), each drawn before the next.
@@ -643,9 +665,9 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
     }
 
     // The save writes the project beside the specimen's slices.
-    list = WaitForWindows(canSave, 1min);
-    ASSERT_TRUE(canSave(list)) << list.raw;
-    const ProductWindow* save = saveButton(list);
+    list = WaitForWindows(CanSave, 1min);
+    ASSERT_TRUE(CanSave(list)) << list.raw;
+    const ProductWindow* save = SaveButton(list);
     Click(save->CentreX(), save->CentreY());
     const auto project = [&] {
         for (const auto& entry : fs::directory_iterator(m_files.Path() / "scans"))
