@@ -3,6 +3,7 @@
 #include "Product/AutomationFile.h"
 #include "Product/MyTellarionWorkflow.h"
 #include "Product/PasswordOption.h"
+#include "Product/TestControl.h"
 
 #include "App/IWindow.h"
 #include "LumivaneBuildSettings.h"
@@ -138,6 +139,7 @@ Tessarin::Workflow::IWorkflow* OrbelleDialogApp::CreateMainWorkflow()
 bool OrbelleDialogApp::OnInitialize()
 {
     Tessarin::App::Dialog::OnInitialize();
+    ProductTestControl::StartFromEnvironment();
     if (m_sharingWorkflow != nullptr)
         SetActiveWorkflow(&m_sharingWorkflow->GetMainWorkflow());
     ReadCommandLine();
