@@ -1,5 +1,6 @@
 // The triangle mesh's derived data, plane cuts and picking.
 
+#include "Tools/HugePages.h"
 #include "Tools/MutexLock.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ParallelParts.h"
@@ -11,6 +12,8 @@
 #include <bit>
 #include <cmath>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace Tessarin::Tools {
 
@@ -33,6 +36,54 @@ void WriteCountForm(const std::vector<int>& found, std::vector<int>& out, int& c
     count = static_cast<int>(found.size());
 }
 
+// A step of PerformWork done on a thread of its own while the calling thread does the others.
+class SideStep {
+public:
+    SideStep() = default;
+    SideStep(const SideStep&) = delete;
+    SideStep& operator=(const SideStep&) = delete;
+    ~SideStep() { Wait(); }
+
+    // Where no thread can be started the step is left to its turn.
+    template <typename Work>
+    void Start(Work work)
+    {
+        try {
+            m_thread = std::thread(std::move(work));
+        } catch (const std::system_error&) {
+        }
+    }
+    // Whether the step was done on its thread, which has now ended; false when it is still to be done.
+    bool Wait()
+    {
+        if (!m_thread.joinable())
+            return false;
+        m_thread.join();
+        return true;
+    }
+
+private:
+    std::thread m_thread;
+};
+
+// The status texts of an octree build that another thread has made: the four steps, then "Done.".
+void ReplayOctreeProgress(ProgressManager& manager)
+{
+    manager.Reset(4);
+    for (int step = 0; step < 4; ++step)
+        manager.SetStatusText("%s", "");
+    manager.SetStatusText("Done.");
+    manager.Finish();
+}
+
+// The positions of components that another thread has found: its two parts, each to its end.
+void ReplayComponentsProgress(ProgressManager& manager)
+{
+    manager.Reset(2);
+    for (int step = 0; step < 3; ++step)
+        manager.Increment();
+}
+
 }  // namespace
 
 void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
@@ -46,6 +97,18 @@ void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
     const uint32_t due = asked & flags;
     ProgressManager& manager = Manager(progress);
     manager.Reset(std::popcount(due));
+    // The octree and the components read only the positions and the triangles, which the box, the lists and
+    // the normals leave as they are: on a large mesh they are made on threads of their own meanwhile and taken
+    // in their turn. A cancel then keeps what was made; it is as up to date as the rest. The octree, whose
+    // build first brings the lists up to date, goes to its thread only when they are or come before it.
+    const bool beside = triangles.size() >= kItemsPerPart && std::popcount(due) > 1;
+    const bool listsReady = (flags & kVertexTriangles) == 0 || (due & kVertexTriangles) != 0;
+    SideStep octreeStep;
+    SideStep componentsStep;
+    if (beside && (due & kOctree) && listsReady)
+        octreeStep.Start([this] { MakeOctree(nullptr); });
+    if (beside && (due & kComponents))
+        componentsStep.Start([this] { ComputeComponents(nullptr); });
     bool go = true;
     const uint32_t order[] = {kBoundingBox, kVertexTriangles, kNormals, kOctree, kComponents};
     for (uint32_t bit : order) {
@@ -57,8 +120,18 @@ void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
         case kBoundingBox: ComputeBoundingBox(sub); break;
         case kVertexTriangles: BuildVertexTriangles(sub); break;
         case kNormals: ComputeVertexNormals(sub); break;
-        case kOctree: BuildOctree(sub); break;
-        default: ComputeComponents(sub); break;
+        case kOctree:
+            if (octreeStep.Wait())
+                ReplayOctreeProgress(*sub);
+            else
+                BuildOctree(sub);
+            break;
+        default:
+            if (componentsStep.Wait())
+                ReplayComponentsProgress(*sub);
+            else
+                ComputeComponents(sub);
+            break;
         }
     }
     manager.SetStatusText("Done.");
@@ -133,7 +206,9 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
     // vertices for their sums, each in the order of its list.
     const size_t triangleCount = triangles.size();
     const size_t vertexCount = remembered.size();
-    std::vector<Vector3D<float>> faces(triangleCount);
+    std::vector<Vector3D<float>> faces;
+    ReserveOnHugePages(faces, triangleCount);
+    faces.resize(triangleCount);
     ForEachPart(PartsOf(triangleCount), kPartThreads, [&](size_t part) {
         const size_t end = PartBegin(triangleCount, part + 1);
         for (size_t t = PartBegin(triangleCount, part); t < end; ++t) {
@@ -202,6 +277,11 @@ void TriangleMesh::BuildOctree(ProgressManager* progress)
     if ((flags & kOctree) == 0)
         return;
     PerformWork(kVertexTriangles, nullptr);
+    MakeOctree(progress);
+}
+
+void TriangleMesh::MakeOctree(ProgressManager* progress)
+{
     try {
         octree.Build(this, progress);
     } catch (...) {
@@ -214,6 +294,7 @@ void TriangleMesh::BuildOctree(ProgressManager* progress)
 bool TriangleMesh::GetObjectsBoxes(std::vector<ObjectBox>& boxes)
 {
     const size_t count = triangles.size();
+    ReserveOnHugePages(boxes, count);
     boxes.resize(count);
     // A large mesh is boxed by a few threads, each a run of triangles.
     ForEachPart(PartsOf(count), kPartThreads, [&](size_t part) {

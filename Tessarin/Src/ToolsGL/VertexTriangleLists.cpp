@@ -1,5 +1,7 @@
 #include "Tools/VertexTriangleLists.h"
 
+#include "Tools/HugePages.h"
+
 #include <algorithm>
 
 namespace Tessarin::Tools {
@@ -8,6 +10,8 @@ void VertexTriangleLists::Build(const int32_t* corners, size_t triangleCount, si
 {
     Clear();
     try {
+        ReserveOnHugePages(m_records, vertexCount);
+        ReserveOnHugePages(m_normalDirty, vertexCount);
         m_records.resize(vertexCount);
         m_normalDirty.assign(vertexCount, 1);
         const size_t cornerCount = 3 * triangleCount;
@@ -23,6 +27,7 @@ void VertexTriangleLists::Build(const int32_t* corners, size_t triangleCount, si
             start += r.count;
             r.count = 0;
         }
+        ReserveOnHugePages(m_pool, start);
         m_pool.resize(start);
         for (size_t k = 0; k < cornerCount; ++k) {
             const int32_t v = corners[k];
