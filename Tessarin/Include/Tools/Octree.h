@@ -76,6 +76,8 @@ private:
     void BuildNodes(const Slabs& slabs);
     // The node for one place of the next coarser level: none, the single present entry, or a new parent.
     OctNode* Merge(std::vector<OctNode*>& grid, int32_t width, int32_t z, int32_t y, int32_t x);
+    // A node appended to the block, which is reserved for every node of the build.
+    OctNode* NewNode();
     template <typename Visit>
     void ForEachCell(Visit visit) const
     {
@@ -109,7 +111,9 @@ private:
     Array3DLarge<std::vector<int>*> cells;
     OctNode* root = nullptr;
     Box3D<float> bounds;
+    // Every node, leaves first, and the block that holds them.
     std::vector<OctNode*> nodes;
+    std::vector<OctNode> nodeBlock;
     std::vector<FlatNode> flatNodes;
     struct FlatItem {
         Point3D<float> min;

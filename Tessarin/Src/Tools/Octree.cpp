@@ -114,9 +114,8 @@ void Octree::FreeMemory()
     });
     cells.FreeMemory();
     root = nullptr;
-    for (OctNode* node : nodes)
-        delete node;
     nodes.clear();
+    nodeBlock = {};
     flatNodes.clear();
     flatItems.reset();
     bounds = Box3D<float>();
@@ -174,12 +173,24 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
     Box3D<float> common;
     if (go) {
         go = manager.SetStatusText("%s", "");
-        Point3D<float> low = records[0].min, high = records[0].min;
-        for (const ObjectBox& r : records) {
-            low.Set(std::min(low.x, r.min.x), std::min(low.y, r.min.y), std::min(low.z, r.min.z));
-            high.Set(std::max(high.x, r.max.x), std::max(high.y, r.max.y), std::max(high.z, r.max.z));
-        }
-        common = Box3D<float>(low, high - low);
+        // Each part of the records from the first record's corner on, as one pass over them all would go: the
+        // parts' ends then fold into the same box, a value that is no number included.
+        const size_t count = records.size();
+        const size_t parts = PartsOf(count);
+        std::vector<std::pair<Point3D<float>, Point3D<float>>> ends(parts, {records[0].min, records[0].min});
+        auto fold = [](std::pair<Point3D<float>, Point3D<float>>& e, const Point3D<float>& min, const Point3D<float>& max) {
+            Point3D<float>& low = e.first;
+            Point3D<float>& high = e.second;
+            low.Set(std::min(low.x, min.x), std::min(low.y, min.y), std::min(low.z, min.z));
+            high.Set(std::max(high.x, max.x), std::max(high.y, max.y), std::max(high.z, max.z));
+        };
+        ForEachPart(parts, kPartThreads, [&](size_t part) {
+            for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
+                fold(ends[part], records[i].min, records[i].max);
+        });
+        for (size_t part = 1; part < parts; ++part)
+            fold(ends[0], ends[part].first, ends[part].second);
+        common = Box3D<float>(ends[0].first, ends[0].second - ends[0].first);
     }
     if (go) {
         go = manager.SetStatusText("%s", "");
@@ -307,10 +318,12 @@ void Octree::BuildNodes(const Slabs& slabs)
     const int32_t n = cells.GetWidth();
     if (n == 0)
         return;
-    size_t reserve = 1;
-    for (int64_t w = n; w > 1; w /= 2)
-        reserve += static_cast<size_t>(w * w * w);
-    nodes.reserve(reserve);
+    // A tree of this many leaves has fewer interior nodes than leaves, each with two children or more: the
+    // block never moves while the nodes are made.
+    size_t leaves = 0;
+    ForEachCell([&](const std::vector<int>* list) { leaves += list ? 1 : 0; });
+    nodeBlock.reserve(2 * leaves);
+    nodes.reserve(2 * leaves);
     int32_t width = n;
     std::vector<OctNode*> grid(static_cast<size_t>(n) * n * n, nullptr);
     auto at = [](std::vector<OctNode*>& g, int32_t w, int32_t z, int32_t y, int32_t x) -> OctNode*& {
@@ -322,11 +335,10 @@ void Octree::BuildNodes(const Slabs& slabs)
                 std::vector<int>* list = cells.GetSlice(z).GetRow(y)[x];
                 if (!list)
                     continue;
-                OctNode* leaf = new OctNode();
+                OctNode* leaf = NewNode();
                 leaf->list = list;
                 leaf->count = static_cast<int32_t>(list->size());
                 leaf->bounds = slabs.CellBox(z, y, x);
-                nodes.push_back(leaf);
                 at(grid, n, z, y, x) = leaf;
             }
     while (width > 1) {
@@ -359,7 +371,7 @@ Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32
             }
     if (present <= 1)
         return last;
-    OctNode* node = new OctNode();
+    OctNode* node = NewNode();
     bool first = true;
     for (int dz = 0; dz < 2; ++dz)
         for (int dy = 0; dy < 2; ++dy)
@@ -372,6 +384,12 @@ Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32
                 node->bounds = first ? e->bounds : Span(node->bounds, e->bounds);
                 first = false;
             }
+    return node;
+}
+
+Octree::OctNode* Octree::NewNode()
+{
+    OctNode* node = &nodeBlock.emplace_back();
     nodes.push_back(node);
     return node;
 }
