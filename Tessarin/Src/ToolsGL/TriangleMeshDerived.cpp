@@ -190,30 +190,41 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
         return;
     }
     manager.SetStatusText("%s", "");
+    // The marked vertices and the triangles around them; when every vertex is marked (as after a build of the
+    // lists) they are all, and nothing is gathered.
+    const size_t listed = std::min(vertexTriangles.Size(), vertices.size());
+    const bool every = vertexTriangles.AreNormalsDirty(listed);
     std::vector<int32_t> remembered;
-    std::vector<char> marked(triangles.size(), 0);
-    for (size_t v = 0; v < vertexTriangles.Size() && v < vertices.size(); ++v) {
-        if (!vertexTriangles.IsNormalDirty(v))
-            continue;
-        vertexTriangles.SetNormalDirty(v, false);
-        remembered.push_back(static_cast<int32_t>(v));
-        for (int32_t t : vertexTriangles.Of(v))
-            if (IsTriangle(t))
-                marked[t] = 1;
+    std::vector<char> marked;
+    if (every) {
+        vertexTriangles.MarkAllNormals(false);
+    } else {
+        marked.assign(triangles.size(), 0);
+        for (size_t v = 0; v < listed; ++v) {
+            if (!vertexTriangles.IsNormalDirty(v))
+                continue;
+            vertexTriangles.SetNormalDirty(v, false);
+            remembered.push_back(static_cast<int32_t>(v));
+            for (int32_t t : vertexTriangles.Of(v))
+                if (IsTriangle(t))
+                    marked[t] = 1;
+        }
     }
     manager.SetStatusText("%s", "");
     // A large mesh is worked on by a few threads, each a run of triangles for the faces, then a run of the
     // vertices for their sums, each in the order of its list.
     const size_t triangleCount = triangles.size();
-    const size_t vertexCount = remembered.size();
+    const size_t vertexCount = every ? listed : remembered.size();
+    const int32_t vertexLimit = GetNumberOfVertices();
     std::vector<Vector3D<float>> faces;
     ReserveOnHugePages(faces, triangleCount);
     faces.resize(triangleCount);
     ForEachPart(PartsOf(triangleCount), kPartThreads, [&](size_t part) {
+        auto isVertex = [vertexLimit](int32_t v) { return v >= 0 && v < vertexLimit; };
         const size_t end = PartBegin(triangleCount, part + 1);
         for (size_t t = PartBegin(triangleCount, part); t < end; ++t) {
             const Triangle& tri = triangles[t];
-            if (!marked[t] || !IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
+            if ((!every && !marked[t]) || !isVertex(tri[0]) || !isVertex(tri[1]) || !isVertex(tri[2]))
                 continue;
             const Point3D<float>& p0 = vertices[tri[0]].position;
             faces[t] = Point3D<float>::Cross(vertices[tri[1]].position - p0, vertices[tri[2]].position - p0);
@@ -224,10 +235,10 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
     ForEachPart(PartsOf(vertexCount), kPartThreads, [&](size_t part) {
         const size_t end = PartBegin(vertexCount, part + 1);
         for (size_t k = PartBegin(vertexCount, part); k < end; ++k) {
-            const int32_t v = remembered[k];
+            const int32_t v = every ? int32_t(k) : remembered[k];
             Vector3D<float> n;
             for (int32_t t : vertexTriangles.Of(size_t(v)))
-                if (IsTriangle(t))
+                if (t >= 0 && size_t(t) < triangleCount)
                     n += faces[t];
             const float length = n.Length();
             if (length > tolerance)
