@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/Array3DLarge.h"
+#include "Tools/BlockPool.h"
 #include "Tools/Box3D.h"
 #include "Tools/ObjectBox.h"
 #include "Tools/Ray3D.h"
@@ -121,12 +122,8 @@ private:
         int32_t position = 0;
     };
     // Raw room for the items, each made in place by the build's threads: a block of many megabytes is not
-    // cleared on one thread first.
-    struct FreeItems {
-        void operator()(FlatItem* items) const { ::operator delete(static_cast<void*>(items)); }
-    };
-    static_assert(std::is_trivially_destructible_v<FlatItem>);
-    std::unique_ptr<FlatItem, FreeItems> flatItems;
+    // cleared on one thread first, and comes from the pool of blocks that were touched before.
+    PooledBlock<FlatItem> flatItems;
 };
 
 }  // namespace Tessarin::Tools

@@ -1,7 +1,7 @@
 #include "Tools/Octree.h"
 
 #include "Tools/Geometry.h"
-#include "Tools/HugePages.h"
+#include "Tools/BlockPool.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ParallelParts.h"
 #include "Tools/RayBoxCull.h"
@@ -117,7 +117,7 @@ void Octree::FreeMemory()
     nodes.clear();
     nodeBlock = {};
     flatNodes.clear();
-    flatItems.reset();
+    flatItems.Reset();
     bounds = Box3D<float>();
 }
 
@@ -234,8 +234,7 @@ bool Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs
     struct Reach {
         int32_t x0, x1, y0, y1, z0, z1;
     };
-    const std::unique_ptr<Reach[]> reach(new Reach[count]);
-    AdviseHugePages(reach.get(), count * sizeof(Reach));
+    const PooledBlock<Reach> reach(count);
     const size_t parts = PartsOf(count);
     ForEachPart(parts, kPartThreads, [&](size_t part) {
         for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i) {
@@ -267,8 +266,7 @@ bool Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs
     std::vector<size_t> layerBegin(size_t(n) + 1);
     for (int32_t z = 0; z <= n; ++z)
         layerBegin[size_t(z)] = offsets[size_t(z) * parts];
-    const std::unique_ptr<int32_t[]> layered(new int32_t[std::max<size_t>(1, placed)]);
-    AdviseHugePages(layered.get(), placed * sizeof(int32_t));
+    const PooledBlock<int32_t> layered(std::max<size_t>(1, placed));
     ForEachPart(parts, kPartThreads, [&](size_t part) {
         for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
             for (int32_t z = reach[i].z0; z <= reach[i].z1; ++z)
@@ -282,8 +280,8 @@ bool Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs
         const int32_t firstLayer = int32_t(PartBegin(size_t(n), part, layerParts));
         const int32_t endLayer = int32_t(PartBegin(size_t(n), part + 1, layerParts));
         for (int32_t c = firstLayer; c < endLayer; ++c) {
-            const int32_t* first = layered.get() + layerBegin[size_t(c)];
-            const int32_t* last = layered.get() + layerBegin[size_t(c) + 1];
+            const int32_t* first = layered.Get() + layerBegin[size_t(c)];
+            const int32_t* last = layered.Get() + layerBegin[size_t(c) + 1];
             std::fill(sizes.begin(), sizes.end(), 0);
             for (const int32_t* i = first; i != last; ++i) {
                 const Reach& r = reach[size_t(*i)];
@@ -397,7 +395,7 @@ Octree::OctNode* Octree::NewNode()
 void Octree::Flatten(const std::vector<ObjectBox>& records)
 {
     flatNodes.clear();
-    flatItems.reset();
+    flatItems.Reset();
     if (!root)
         return;
     flatNodes.reserve(nodes.size());
@@ -437,13 +435,12 @@ void Octree::Flatten(const std::vector<ObjectBox>& records)
         }
         flatNodes[size_t(p.slot)] = flat;
     }
-    flatItems.reset(static_cast<FlatItem*>(::operator new(std::max<size_t>(1, listed) * sizeof(FlatItem))));
-    AdviseHugePages(flatItems.get(), listed * sizeof(FlatItem));
+    flatItems.Reset(std::max<size_t>(1, listed));
     const size_t parts = std::min(PartsOf(listed), std::max<size_t>(1, leaves.size()));
     ForEachPart(parts, kPartThreads, [&](size_t part) {
         const size_t end = PartBegin(leaves.size(), part + 1, parts);
         for (size_t k = PartBegin(leaves.size(), part, parts); k < end; ++k) {
-            FlatItem* item = flatItems.get() + leaves[k].first;
+            FlatItem* item = flatItems.Get() + leaves[k].first;
             for (int position : *leaves[k].list) {
                 const ObjectBox& r = records[size_t(position)];
                 new (item++) FlatItem{r.min, r.max, position};
@@ -467,7 +464,7 @@ bool Octree::Collect(Touches touches, Keep keep, std::vector<int>& positions) co
         if (!touches(node.bounds))
             continue;
         if (node.leaf) {
-            const FlatItem* first = flatItems.get() + node.first;
+            const FlatItem* first = flatItems.Get() + node.first;
             for (const FlatItem* item = first; item != first + node.count; ++item)
                 if (keep(*item))
                     positions.push_back(item->position);
