@@ -308,13 +308,15 @@ bool TriangleMesh::GetObjectsBoxes(std::vector<ObjectBox>& boxes)
     ReserveOnHugePages(boxes, count);
     boxes.resize(count);
     // A large mesh is boxed by a few threads, each a run of triangles.
+    const int32_t vertexLimit = GetNumberOfVertices();
     ForEachPart(PartsOf(count), kPartThreads, [&](size_t part) {
+        auto isVertex = [vertexLimit](int32_t v) { return v >= 0 && v < vertexLimit; };
         const size_t end = PartBegin(count, part + 1);
         for (size_t i = PartBegin(count, part); i < end; ++i) {
             const Triangle& t = triangles[i];
             ObjectBox& box = boxes[i];
             box.id = static_cast<int32_t>(i);
-            if (!IsVertex(t[0]) || !IsVertex(t[1]) || !IsVertex(t[2]))
+            if (!isVertex(t[0]) || !isVertex(t[1]) || !isVertex(t[2]))
                 continue;
             const Point3D<float>& a = vertices[t[0]].position;
             const Point3D<float>& b = vertices[t[1]].position;
