@@ -44,26 +44,33 @@ public:
     SideStep& operator=(const SideStep&) = delete;
     ~SideStep() { Wait(); }
 
-    // Where no thread can be started the step is left to its turn.
+    // Where no thread can be started, or the work throws (memory ran out), the step is left to its turn, which
+    // meets the failure where the caller can see it.
     template <typename Work>
     void Start(Work work)
     {
         try {
-            m_thread = std::thread(std::move(work));
+            m_thread = std::thread([this, work] {
+                try {
+                    work();
+                    m_done = true;
+                } catch (...) {
+                }
+            });
         } catch (const std::system_error&) {
         }
     }
     // Whether the step was done on its thread, which has now ended; false when it is still to be done.
     bool Wait()
     {
-        if (!m_thread.joinable())
-            return false;
-        m_thread.join();
-        return true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_done;
     }
 
 private:
     std::thread m_thread;
+    bool m_done = false;
 };
 
 // The status texts of an octree build that another thread has made: the four steps, then "Done.".
