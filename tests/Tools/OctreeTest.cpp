@@ -351,18 +351,26 @@ uint64_t TreeHash(const Octree& tree)
 TEST(Octree, TheTreeOfAFixedSetOfBoxesStaysTheSame)
 {
     // Random boxes of many sizes, some reaching across several cells, enough to be filled on several threads;
-    // the hash is that of the tree built one record at a time into its cells.
-    // The engine's output is fixed by the standard, unlike the distributions'.
+    // the hash is that of the tree built one record at a time into its cells. Corners on a grid of eighths in a
+    // common box of 128 make every slab end exact, so that no compiler's rounding changes the tree.
+    // The draws are made one statement at a time: the order of a call's arguments is the compiler's.
     std::mt19937 random(23);
-    auto unit = [&](std::mt19937& r) { return float(r() >> 8) * (1.0f / 16777216.0f); };
+    auto eighths = [&](uint32_t range) {
+        Point3D<float> p;
+        p.x = float(random() % (8 * range)) / 8.0f;
+        p.y = float(random() % (8 * range)) / 8.0f;
+        p.z = float(random() % (8 * range)) / 8.0f;
+        return p;
+    };
     Boxes b;
+    b.Add(Point3D<float>(0, 0, 0), Point3D<float>(1, 1, 1));
+    b.Add(Point3D<float>(127, 127, 127), Point3D<float>(128, 128, 128));
     for (int i = 0; i < 150000; ++i) {
-        const Point3D<float> p = Point3D<float>(unit(random), unit(random), unit(random)) * 100.0f;
-        const float reach = i % 50 == 0 ? 12.0f : 0.8f;
-        b.Add(p, p + Point3D<float>(unit(random), unit(random), unit(random)) * reach);
+        const Point3D<float> p = eighths(100);
+        b.Add(p, p + eighths(i % 50 == 0 ? 12 : 1));
     }
     Octree tree;
     tree.Build(&b, nullptr);
     EXPECT_EQ(tree.GetGridSize(), 32);
-    EXPECT_EQ(TreeHash(tree), 6070254479998415999u);
+    EXPECT_EQ(TreeHash(tree), 16179567535551886243u);
 }
