@@ -36,6 +36,9 @@ void WriteCountForm(const std::vector<int>& found, std::vector<int>& out, int& c
     count = static_cast<int>(found.size());
 }
 
+// A mesh of this many triangles takes milliseconds for its octree, many times what starting a thread costs.
+constexpr size_t kSideStepTriangles = size_t(1) << 13;
+
 // A step of PerformWork done on a thread of its own while the calling thread does the others.
 class SideStep {
 public:
@@ -108,7 +111,7 @@ void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
     // the normals leave as they are: on a large mesh they are made on threads of their own meanwhile and taken
     // in their turn. A cancel then keeps what was made; it is as up to date as the rest. The octree, whose
     // build first brings the lists up to date, goes to its thread only when they are or come before it.
-    const bool beside = triangles.size() >= kItemsPerPart && std::popcount(due) > 1;
+    const bool beside = triangles.size() >= kSideStepTriangles && std::popcount(due) > 1;
     const bool listsReady = (flags & kVertexTriangles) == 0 || (due & kVertexTriangles) != 0;
     SideStep octreeStep;
     SideStep componentsStep;
