@@ -1,6 +1,7 @@
 #include "Tools/Octree.h"
 
 #include "Tools/Geometry.h"
+#include "Tools/HugePages.h"
 #include "Tools/BlockPool.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ParallelParts.h"
@@ -320,10 +321,12 @@ void Octree::BuildNodes(const Slabs& slabs)
     // block never moves while the nodes are made.
     size_t leaves = 0;
     ForEachCell([&](const std::vector<int>* list) { leaves += list ? 1 : 0; });
-    nodeBlock.reserve(2 * leaves);
-    nodes.reserve(2 * leaves);
+    ReserveOnHugePages(nodeBlock, 2 * leaves);
+    ReserveOnHugePages(nodes, 2 * leaves);
     int32_t width = n;
-    std::vector<OctNode*> grid(static_cast<size_t>(n) * n * n, nullptr);
+    std::vector<OctNode*> grid;
+    ReserveOnHugePages(grid, static_cast<size_t>(n) * n * n);
+    grid.resize(static_cast<size_t>(n) * n * n, nullptr);
     auto at = [](std::vector<OctNode*>& g, int32_t w, int32_t z, int32_t y, int32_t x) -> OctNode*& {
         return g[(static_cast<size_t>(z) * w + y) * w + x];
     };
@@ -398,7 +401,7 @@ void Octree::Flatten(const std::vector<ObjectBox>& records)
     flatItems.Reset();
     if (!root)
         return;
-    flatNodes.reserve(nodes.size());
+    ReserveOnHugePages(flatNodes, nodes.size());
     // The nodes are laid out first, each leaf's run of items placed; the runs are then filled by a few threads.
     struct Leaf {
         const std::vector<int>* list;
