@@ -4,8 +4,8 @@
 // (bench/DicomPhantom.h). Each run is a fresh process of this program that runs the product's application object
 // headless; the automation's fixed waits (the five seconds before the selection, the second before the open) are
 // set to a millisecond, and the selection waits instead until the account is signed in and the database lists a
-// patient, as the fixed waits stand in for. The specimen counts as drawn at the first capture of the 3-D view after
-// the load (every 5 ms on the main thread) whose middle is no longer one flat face of the empty scene's frame box.
+// patient, as the fixed waits stand in for. The specimen counts as drawn at the first read-back of the 3-D view's
+// frame after the load (every 2 ms) whose middle is no longer one flat face of the empty scene's frame box.
 // The time from the open to the drawing is printed beside (from_open_s). Peer: the library's own viewer, tools/showspecimen, on the same series in a fresh process, from its start
 // to its first frame drawn and written (the load, the isosurface and the surface frame). Median of three each.
 #include "DicomPhantom.h"
@@ -17,14 +17,13 @@
 #include "App/IApp.h"
 #include "Kelvora/EndpointRecord.h"
 #include "Kelvora/UserAccess.h"
-#include "Platform/Testing.h"
 #include "Product/MyTellarionWorkflow.h"
 #include "Product/OrbelleDialogApp.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/ApplicationInformation.h"
 #include "Tools/HttpSession.h"
-#include "Tools/Timer.h"
+#include "Tools/Image2DRgba.h"
 #include "UI/IWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -86,7 +85,7 @@ public:
     bool OnInitialize() override
     {
         const bool initialised = OrbelleDialogApp::OnInitialize();
-        m_watch.Start(5, true);
+        m_watch = std::thread([this] { Watch(); });
         return initialised;
     }
     void OnTimer() override
@@ -103,18 +102,26 @@ public:
             m_loadedAt = Now();
         OrbelleDialogApp::ContinueAutomation(step);
     }
+    // The watch ends before the views go.
     void OnExit(int& exitCode) override
     {
-        m_watch.Stop();
+        StopWatch();
         OrbelleDialogApp::OnExit(exitCode);
     }
-    ~TimedProduct() override { m_watch.Stop(); }
+    ~TimedProduct() override { StopWatch(); }
 
     int64_t openedAt() const { return m_openedAt; }
     int64_t loadedAt() const { return m_loadedAt; }
     int64_t drawnAt() const { return m_drawnAt; }
 
 private:
+    void StopWatch()
+    {
+        m_ended = true;
+        if (m_watch.joinable())
+            m_watch.join();
+    }
+
     // The fixed wait before the selection stands in for these two.
     void AwaitSignInAndListing()
     {
@@ -132,61 +139,46 @@ private:
         }
     }
 
-    // Runs on the main thread's loop, where the window layer paints.
-    class DrawWatch : public Tessarin::Tools::Timer {
-    public:
-        explicit DrawWatch(TimedProduct& owner) : Tessarin::Tools::Timer(2), m_owner(owner) {}
-        ~DrawWatch() override { Stop(); }
-        void OnTimer() override { m_owner.Watch(); }
-
-    private:
-        TimedProduct& m_owner;
-    };
-
-    // Captures only once the load has ended, so that the captures take nothing from the main thread while it
-    // serves the load. The specimen is drawn once more than a twentieth of the middle third of the view differs
-    // from that region's commonest colour: the empty scene there is one flat face of the frame box.
+    // Reads the 3-D view's frame back once the load has ended (the read-back runs on the view's GL thread and
+    // takes nothing from the main thread). The specimen is drawn once more than a twentieth of the middle third of
+    // the frame differs from that region's corner: the empty scene there is one flat face of the frame box.
     void Watch()
     {
-        if (m_loadedAt.load() == 0 || m_drawnAt.load() != 0)
-            return;
-        auto* view = dynamic_cast<Tessarin::UI::IWindow*>(GetSharingWorkflow()->GetMainWorkflow().GetViews()[0]);
-        if (view == nullptr)
-            return;
-        const Platform::Testing::Image image = Platform::Testing::CaptureWindow(view->GetHandle());
-        if (image.width < 32 || image.height < 32)
-            return;
-        std::vector<uint32_t> colours;
-        for (int y = image.height / 3; y < 2 * image.height / 3; ++y)
-            for (int x = image.width / 3; x < 2 * image.width / 3; ++x) {
-                const BYTE* pixel = &image.rgba[(size_t(y) * image.width + x) * 4];
-                colours.push_back(uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2]);
-            }
-        std::vector<uint32_t> sorted = colours;
-        std::sort(sorted.begin(), sorted.end());
-        uint32_t common = sorted.front();
-        size_t best = 0;
-        for (size_t i = 0, run = 0; i < sorted.size(); ++i) {
-            run = i > 0 && sorted[i] == sorted[i - 1] ? run + 1 : 1;
-            if (run > best) {
-                best = run;
-                common = sorted[i];
-            }
+        while (!m_ended.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (m_loadedAt.load() == 0 || m_drawnAt.load() != 0)
+                continue;
+            auto* view =
+                dynamic_cast<Tessarin::UI::IWindow*>(GetSharingWorkflow()->GetMainWorkflow().GetViews()[0]);
+            if (view == nullptr)
+                continue;
+            Tessarin::Tools::Image2DRgba frame;
+            view->CaptureImage(frame);
+            const int width = frame.GetWidth();
+            const int height = frame.GetHeight();
+            if (width < 32 || height < 32)
+                continue;
+            const Tessarin::Tools::Image2DRgba::Pixel corner = frame[height / 3][width / 3];
+            size_t differing = 0;
+            size_t count = 0;
+            for (int y = height / 3; y < 2 * height / 3; ++y)
+                for (int x = width / 3; x < 2 * width / 3; ++x) {
+                    const Tessarin::Tools::Image2DRgba::Pixel& pixel = frame[y][x];
+                    const int change = std::abs(int(pixel.red) - int(corner.red)) +
+                                       std::abs(int(pixel.green) - int(corner.green)) +
+                                       std::abs(int(pixel.blue) - int(corner.blue));
+                    differing += change > 24 ? 1 : 0;
+                    ++count;
+                }
+            if (differing * 20 < count)
+                continue;
+            m_drawnAt = Now();
+            Quit(0);
         }
-        size_t differing = 0;
-        for (uint32_t colour : colours) {
-            int change = 0;
-            for (int shift : {16, 8, 0})
-                change += std::abs(int((colour >> shift) & 0xFF) - int((common >> shift) & 0xFF));
-            differing += change > 24 ? 1 : 0;
-        }
-        if (differing * 20 < colours.size())
-            return;
-        m_drawnAt = Now();
-        Quit(0);
     }
 
-    DrawWatch m_watch{*this};
+    std::atomic<bool> m_ended{false};
+    std::thread m_watch;
     std::atomic<int64_t> m_openedAt{0};
     std::atomic<int64_t> m_loadedAt{0};
     std::atomic<int64_t> m_drawnAt{0};
