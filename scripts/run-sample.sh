@@ -210,6 +210,8 @@ else
   ((status == 0)) || echo "The product ended with exit code $status; see $run/product.err." >&2
 fi
 product_pid=""
+# What the product said of the specimen as it opened it: slices that did not read whole, for one.
+grep -a '^\[MSG\] ' "$run/product.out" | tr -d '\r' || true
 
 /usr/bin/python3 - "$specimens" "$picture_file" "$(((drawn_at - started) / 1000000))" << 'EOF'
 import os

@@ -1,5 +1,6 @@
 // The local account service that `make run` starts (scripts/local-service.py), seen through the account client
 // the product signs in with, and the settings tool that points the product at it.
+#include "LocalService.h"
 #include "SampleTools.h"
 
 #include "Kelvora/EndpointRecord.h"
@@ -33,86 +34,19 @@
 
 using LumivaneTest::TempFolder;
 using LumivaneTest::WaitUntil;
+using SampleRunTest::LocalService;
 using Tessarin::Kelvora::UserAccess;
 
 namespace {
+
+using SampleRunTest::Has;
+using SampleRunTest::ReadText;
 
 int ModeOf(const std::string& path)
 {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : -1;
 }
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-// scripts/local-service.py on a folder, ended by its process id.
-class LocalService {
-public:
-    explicit LocalService(const std::string& folder) : m_folder(folder)
-    {
-        // A line of an earlier run must not be taken for this one's.
-        const std::string output = folder + ".out";
-        unlink(output.c_str());
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int descriptor = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(descriptor, 1);
-            execlp("python3", "python3", LOCAL_SERVICE_SCRIPT, folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        WaitUntil([&] {
-            m_ready = ReadText(output);
-            if (Has(m_ready, "\n"))
-                return true;
-            // A service that ended before it was ready is reaped here, and not signalled later.
-            if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
-                m_pid = -1;
-            return m_pid <= 0;
-        });
-        std::istringstream words(m_ready);
-        std::string ready;
-        words >> ready >> m_base >> m_ca >> m_user >> m_passwordFile;
-    }
-    LocalService(const LocalService&) = delete;
-    LocalService& operator=(const LocalService&) = delete;
-    ~LocalService()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    bool IsReady() const { return m_ready.rfind("READY https://127.0.0.1:", 0) == 0; }
-    const std::string& Base() const { return m_base; }
-    const std::string& CAFile() const { return m_ca; }
-    const std::string& User() const { return m_user; }
-    const std::string& PasswordFile() const { return m_passwordFile; }
-    std::string Password() const
-    {
-        std::string text = ReadText(m_passwordFile);
-        return text.substr(0, text.find('\n'));
-    }
-    std::string Requests() const { return ReadText(m_folder + "/requests.log"); }
-
-private:
-    std::string m_folder;
-    pid_t m_pid = -1;
-    std::string m_ready;
-    std::string m_base;
-    std::string m_ca;
-    std::string m_user;
-    std::string m_passwordFile;
-};
 
 // The commands the account client sends back, by name.
 class CommandRecorder : public Tessarin::Workflow::IWorkflow {

@@ -198,8 +198,41 @@ void OrbelleDialogApp::ReadCommandLine()
         }
         ParseArguments(arguments);
     }
-    if (userName && password && Tessarin::Tools::IsQATestMode())
+    if (userName && password && Tessarin::Tools::IsQATestMode()) {
+        // Before the submission: the answer may come back on the service thread before it returns.
+        m_ownSignIn = kSignInPending;
         m_accountWorkflow->SubmitCommand(Command_UserAccess::Submit());
+    }
+}
+
+void OrbelleDialogApp::OnSignInAnswered(bool succeeded)
+{
+    int pending = kSignInPending;
+    m_ownSignIn.compare_exchange_strong(pending, succeeded ? kSignInAccepted : kSignInRefused);
+}
+
+// Behind a refused sign-in the specimen browser is out of the user's reach: a QA run must not open and pass there
+// while the sign-in screen shows its error. The run ends with that error and the failure line instead of opening.
+bool OrbelleDialogApp::AwaitOwnSignIn()
+{
+    const uint32_t start = static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds());
+    while (m_ownSignIn.load() == kSignInPending && !m_stopping &&
+           static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds()) - start < g_automationTimes.pollLimit)
+        Tessarin::Tools::SleepMilliseconds(g_automationTimes.pollInterval);
+    if (m_stopping)
+        return false;
+    if (m_ownSignIn.load() == kSignInRefused || m_ownSignIn.load() == kSignInPending) {
+        std::string status;
+        Tessarin::Workflow::SelectionContextState none;
+        if (m_accountWorkflow != nullptr)
+            m_accountWorkflow->GetUserAccess()->Get(none, Datum_UserAccess::Status(), status);
+        if (!status.empty())
+            Tessarin::Tools::ReportTestMessage(status);
+        Tessarin::Tools::ReportTestResult(false, kCouldNotOpenScanData, __FILE__, __LINE__);
+        Quit(kFailedExitCode);
+        return false;
+    }
+    return true;
 }
 
 bool OrbelleDialogApp::SetAccountText(const BaseID& id, const std::string& value)
@@ -319,6 +352,8 @@ void OrbelleDialogApp::OpenOrGiveUp()
 
 void OrbelleDialogApp::ChooseAndAwaitSpecimen()
 {
+    if (!AwaitOwnSignIn())
+        return;
     using Request = Tessarin::Workflow::SelectionRequest;
     for (const auto& set : {SelectionSet_LocalDatabase::PatientList(), SelectionSet_LocalDatabase::PatientStudyList(),
                             SelectionSet_LocalDatabase::PatientSeriesList()})

@@ -96,6 +96,8 @@ public:
     Tessarin::UI::Dialog* GetMainDialog() const { return m_mainDialog; }
     std::vector<std::string> GetAutomationEntries();
     int GetAutomationState() const { return m_automationState.load(); }
+    // The account service's answer to a sign-in, as the sharing workflow hears it.
+    void OnSignInAnswered(bool succeeded);
 
 protected:
     // The option walk over the kept arguments, then the automatic sign-in.
@@ -106,6 +108,9 @@ protected:
     void ChooseAndAwaitSpecimen();
     // State 2: the open submitted, or, when no load followed it in time, the failure reported.
     void OpenOrGiveUp();
+    // Before state 1 of a run that signs in by itself: waits for the service's answer. False when the run ends
+    // instead: the sign-in was refused (its text and the failure are reported) or the run is stopping.
+    bool AwaitOwnSignIn();
 
 private:
     // The worker may still be carrying out the last selections of a job (a load's framing of the views) when the
@@ -132,6 +137,12 @@ private:
     std::atomic<int> m_openPhase{kOpenNotSubmitted};
     std::atomic<bool> m_stopping{false};
     bool m_automateOptionGiven = false;
+    // The run's own sign-in from the command line: not asked for, awaiting the service, accepted or refused.
+    static constexpr int kSignInNotAsked = 0;
+    static constexpr int kSignInPending = 1;
+    static constexpr int kSignInAccepted = 2;
+    static constexpr int kSignInRefused = 3;
+    std::atomic<int> m_ownSignIn{kSignInNotAsked};
 
     int m_argumentCount = 0;
     char** m_argumentMemory = nullptr;

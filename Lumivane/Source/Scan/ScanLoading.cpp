@@ -9,9 +9,11 @@
 #include "Medical/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/KestrowSteps.h"
+#include "Tools/LowMemoryNotice.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ObjFile.h"
 #include "Tools/PlyFile.h"
+#include "Tools/QATestReport.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StlFile.h"
 #include "Tools/StringUtilities.h"
@@ -63,6 +65,33 @@ void UnSelectAllLoaded(SelectionContext* selection, const Tessarin::Type::Select
         selection->UnSelectAll(set, true, true).IsTrue();
 }
 
+// At most this many slices are named one by one; the rest are counted.
+constexpr size_t kNamedIncompleteSlices = 10;
+
+// The slices of a load that did not read whole (a file cut short, pixel data that ends early), named for the user:
+// the specimen is shown with their missing voxels 0. A QA run has nobody to press OK, so there the text is a
+// message line of the run's report; otherwise it is a box over the main window.
+void ReportIncompleteSlices(const std::vector<FilePath>& slices)
+{
+    if (slices.empty())
+        return;
+    std::string text;
+    if (slices.size() == 1) {
+        text = "The slice " + slices.front().GetNameAndExtension() + " could not be read whole";
+    } else {
+        text = Tessarin::Tools::FormatToString("%zu slices could not be read whole: ", slices.size());
+        for (size_t i = 0; i < slices.size() && i < kNamedIncompleteSlices; ++i)
+            text += (i == 0 ? "" : ", ") + slices[i].GetNameAndExtension();
+        if (slices.size() > kNamedIncompleteSlices)
+            text += Tessarin::Tools::FormatToString(" and %zu more", slices.size() - kNamedIncompleteSlices);
+    }
+    text += slices.size() == 1 ? "; its missing voxels are shown as 0." : "; their missing voxels are shown as 0.";
+    if (Tessarin::Tools::IsQATestMode())
+        Tessarin::Tools::ReportTestMessage(text);
+    else
+        Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
+}
+
 }  // namespace
 
 // ---- Loading ----
@@ -104,6 +133,8 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
                                            : LoadSeries(workflow, m_patient, m_study, m_series, *volume.Sub());
             if (!loaded)
                 return false;
+            if (!imageStack)
+                ReportIncompleteSlices(GetIncompleteSlices());
             LoadProjectFile(projectPath, workflow, Tessarin::Tools::NullProgressManager::GetInstance(), record);
         }
         if (volume.Begin("Analyzing data"))

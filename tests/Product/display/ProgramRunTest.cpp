@@ -1,6 +1,7 @@
 // The product program run as a child on the X server, against the loopback account service: what a QA run
 // prints on standard output, its exit code, and what other users can read of its command line.
 #include "AccountTestSupport.h"
+#include "ChildProgram.h"
 #include "ProductRun.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
@@ -10,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,8 +24,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -58,24 +55,12 @@ protected:
             GTEST_SKIP() << "no X server";
         m_server = std::make_unique<LumivaneTest::LoopbackHttps>(ProductTest::kSignInRoutes);
         ASSERT_TRUE(m_server->IsRunning());
-        m_program = m_programFolder.File("Lumivane");
-        std::error_code linked;
-        fs::create_hard_link(LUMIVANE_PROGRAM, m_program, linked);
-        if (linked)
-            fs::copy_file(LUMIVANE_PROGRAM, m_program);
+        m_program = LumivaneTest::ChildProgram::PlaceProgram(LUMIVANE_PROGRAM, m_programFolder.Path());
         fs::create_directories(m_home.Path() / "Documents");
         WriteSettings(m_home.File("Documents/Quorvalen Quillomere.settings"),
                       {{"String_Kelvora::ServiceBaseUrl", m_server->Url("")},
                        {"String_HttpSession::TrustedCAFile", LumivaneTest::LoopbackHttps::CAFile()}});
     }
-    void TearDown() override
-    {
-        if (m_child > 0) {
-            kill(m_child, SIGKILL);
-            waitpid(m_child, nullptr, 0);
-        }
-    }
-
     static void WriteSettings(const std::string& path, const std::map<std::string, std::string>& texts)
     {
         Tessarin::Tools::File file;
@@ -86,38 +71,10 @@ protected:
 
     void Start(const std::vector<std::string>& options)
     {
-        std::vector<std::string> arguments = {m_program};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables = {"HOME=" + m_home.Path().string()};
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            const std::string text = *variable;
-            if (text.rfind("HOME=", 0) != 0 && text.rfind("LUMIVANE_HEADLESS=", 0) != 0)
-                variables.push_back(text);
-        }
-        std::vector<char*> envp;
-        for (std::string& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
         m_output = m_files.File("stdout.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_EQ(posix_spawn(&m_child, m_program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_TRUE(m_run.Start(m_program, options, m_home.Path().string(), m_output));
     }
-    // The exit code once the child ended within the time, else -1000.
-    int WaitForExit(std::chrono::milliseconds limit)
-    {
-        int status = 0;
-        if (!WaitUntil([&] { return waitpid(m_child, &status, WNOHANG) == m_child; }, limit))
-            return -1000;
-        m_child = -1;
-        return WIFEXITED(status) ? static_cast<int8_t>(WEXITSTATUS(status)) : -2000;
-    }
+    int WaitForExit(std::chrono::milliseconds limit) { return m_run.WaitForExit(limit); }
     std::string Output() const { return ReadWhole(m_output); }
     size_t Logins() const { return KelvoraTest::RequestsOf(*m_server, "/perform_login.php").size(); }
 
@@ -126,7 +83,7 @@ protected:
     TempFolder m_files;
     std::string m_program;
     std::string m_output;
-    pid_t m_child = -1;
+    LumivaneTest::ChildProgram m_run;
     std::unique_ptr<LumivaneTest::LoopbackHttps> m_server;
 };
 
@@ -153,7 +110,7 @@ TEST_F(ProgramRun, AQaRunSignsInOnceChoosesTheSpecimenAndReportsOnceWithoutShowi
         << "nothing reported";
     EXPECT_EQ(Output(), "[PASS] Opening scan data.\r\n");
     EXPECT_TRUE(WaitUntil([&] { return Logins() == 1; }, std::chrono::minutes(1))) << "one sign-in";
-    const std::string commandLine = ReadWhole("/proc/" + std::to_string(m_child) + "/cmdline");
+    const std::string commandLine = ReadWhole("/proc/" + std::to_string(m_run.Pid()) + "/cmdline");
     EXPECT_NE(commandLine.find("ada@x.org"), std::string::npos);
     EXPECT_EQ(commandLine.find("s3cret"), std::string::npos) << "the literal password is wiped from argv";
 

@@ -18,16 +18,8 @@ using LumivaneTest::TempFolder;
 
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+using SampleRunTest::Has;
+using SampleRunTest::ReadText;
 
 // Whether the pixel differs from the reference in any channel by more than a little.
 bool Differs(const Tessarin::Tools::Image2DRgba::Pixel& a, const Tessarin::Tools::Image2DRgba::Pixel& b)
@@ -44,30 +36,21 @@ SampleRunTest::ProgramRun RunHeadless(const TempFolder& folder, const std::strin
                                             LUMIVANE_BUILD_DIR + "' " + (scans.empty() ? "" : "'" + scans + "'"));
 }
 
-TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
+// The headless run ended well with the product's own picture: the main 3-D view (the right three quarters of the
+// window, below the tabs) shows the specimen in its middle, unlike its corner; the slice views at the left show it
+// too.
+void ExpectShownInMainScreen(const SampleRunTest::ProgramRun& run, const std::string& picture)
 {
-#ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
-#endif
-    TempFolder folder;
-    const std::string picture = folder.File("main-screen.png");
-    const SampleRunTest::ProgramRun run = RunHeadless(folder);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     ASSERT_FALSE(Has(run.err, "did not draw the specimen")) << run.err;
     EXPECT_TRUE(Has(run.out, "[PASS] Opening scan data.")) << run.out;
-    EXPECT_TRUE(Has(run.out, "128 x 128 x 96 voxels")) << run.out;
     EXPECT_TRUE(Has(run.out, "Picture of the main window: " + picture)) << run.out;
-    const std::string requests = ReadText(folder.File("run/service/requests.log"));
-    EXPECT_TRUE(Has(requests, "POST /perform_login.php 200")) << requests;
-
     Tessarin::Tools::Image2DRgba image;
     ASSERT_TRUE(image.Load(Tessarin::Tools::FilePath(picture)));
     const int width = image.GetWidth();
     const int height = image.GetHeight();
     ASSERT_GT(width, 200);
     ASSERT_GT(height, 200);
-    // The main 3-D view (the right three quarters of the window, below the tabs) shows the specimen in its middle,
-    // unlike its corner; the slice views at the left show it too.
     const auto countDiffering = [&](double left, double top, double right, double bottom,
                                     const Tessarin::Tools::Image2DRgba::Pixel& reference) {
         long long differing = 0;
@@ -82,6 +65,20 @@ TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
     const auto sliceCorner = image[static_cast<int>(0.19 * height)][static_cast<int>(0.02 * width)];
     EXPECT_GT(countDiffering(0.03, 0.2, 0.17, 0.37, sliceCorner), static_cast<long long>(width) * height / 400)
         << "the axial slice view is blank";
+}
+
+TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
+{
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
+#endif
+    TempFolder folder;
+    const std::string picture = folder.File("main-screen.png");
+    const SampleRunTest::ProgramRun run = RunHeadless(folder);
+    ExpectShownInMainScreen(run, picture);
+    EXPECT_TRUE(Has(run.out, "128 x 128 x 96 voxels")) << run.out;
+    const std::string requests = ReadText(folder.File("run/service/requests.log"));
+    EXPECT_TRUE(Has(requests, "POST /perform_login.php 200")) << requests;
 }
 
 // The product gives up on a folder without any specimen after its two-minute wait, and the run says so.
@@ -99,6 +96,25 @@ TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
     EXPECT_TRUE(Has(run.out, "[FAIL] Could not open scan data.")) << run.out;
     EXPECT_TRUE(Has(run.err, "could not open a specimen in " + scans)) << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder.File("main-screen.png")));
+}
+
+// The sample with one slice cut short inside its pixel data: the product still opens it, and the run names the slice.
+TEST(DamagedSampleRun, ASliceCutShortStillOpensAndIsNamed)
+{
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
+#endif
+    TempFolder folder;
+    const std::string scans = folder.File("scans");
+    std::filesystem::create_directories(scans);
+    for (const auto& entry : std::filesystem::directory_iterator(SampleRunTest::SampleFolder("ct-rle")))
+        std::filesystem::copy_file(entry.path(), scans + "/" + entry.path().filename().string());
+    std::filesystem::resize_file(scans + "/slice040.dcm", 2000);
+    const std::string picture = folder.File("main-screen.png");
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+    ExpectShownInMainScreen(run, picture);
+    EXPECT_TRUE(Has(run.out, "[MSG] The slice slice040.dcm could not be read whole; its missing voxels are shown as 0."))
+        << run.out;
 }
 
 }  // namespace
