@@ -297,6 +297,20 @@ inline void MeasureFresh(const std::function<bool(const DicomSyntax&)>& ours, in
     }
 }
 
+// For a profiler: with the arguments --first-load <folder> (plain, rle or jpeg) the program prepares the series,
+// then runs only our first load of that syntax in a process of its own (forked, as MeasureFresh runs it) and
+// answers the exit status; true when it did so.
+inline bool RunFirstLoadOnly(int argc, char** argv, const std::function<bool(const DicomSyntax&)>& ours, int& status)
+{
+    if (argc != 3 || std::strcmp(argv[1], "--first-load") != 0)
+        return false;
+    status = 1;
+    for (const DicomSyntax& syntax : kDicomSyntaxes)
+        if (std::strcmp(argv[2], syntax.folder) == 0 && PrepareSeries())
+            status = RunForked([&] { return ours(syntax) ? 0 : 1; });
+    return true;
+}
+
 // Per syntax, the fresh-process first load of ours against each peer's (warmed repetitions beside them), with the
 // goal against the faster peer.
 inline void PrintFreshRatios(const char* title, const std::map<std::string, double>& goals)

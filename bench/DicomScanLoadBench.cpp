@@ -48,6 +48,9 @@ int main(int argc, char** argv)
 #ifdef LUMIVANE_WITH_DCMTK
     DcmtkCodecs codecs;
 #endif
+    int status = 0;
+    if (RunFirstLoadOnly(argc, argv, OurLoad, status))
+        return status;
     // The peak memory first, while this process is still small.
     std::vector<double> peaks;
     for (const Syntax& syntax : kDicomSyntaxes)

@@ -56,11 +56,15 @@ int main(int argc, char** argv)
 #ifdef LUMIVANE_WITH_DCMTK
     DcmtkCodecs codecs;
 #endif
-    // The first loads in fresh processes, before this one has loaded anything.
-    MeasureFresh([](const Syntax& syntax) {
+    const auto fresh = [](const Syntax& syntax) {
         Volume volume;
         return volume.data != nullptr && OurLoad(syntax, volume);
-    });
+    };
+    int status = 0;
+    if (RunFirstLoadOnly(argc, argv, fresh, status))
+        return status;
+    // The first loads in fresh processes, before this one has loaded anything.
+    MeasureFresh(fresh);
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

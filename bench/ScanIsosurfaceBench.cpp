@@ -13,6 +13,7 @@
 #include "Medical/Dicom/DicomSection.h"
 #include "Platform/Testing.h"
 #include "Scan/Scan.h"
+#include "Tools/MipMap3D.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/WriterLock.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
@@ -24,6 +25,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace Tessarin;
@@ -110,27 +113,49 @@ void ExtractAndReport(benchmark::State& state, BenchScan& scan, int cutoff)
     state.counters["grid_x"] = scan.GetSection(0)->GetGridSize().x;
 }
 
-// Where the whole call's time goes: the marching cubes into a fresh mesh, then each piece of the mesh's work in
-// the order PerformWork runs them (milliseconds, one run).
-void BM_ScanPhantomBreakdown(benchmark::State& state)
+// Where the whole call's time goes: the marching cubes into a fresh mesh (for a cutoff below the volume's size,
+// the mip-map alone first, then the extraction that makes it again), then each piece of the mesh's work in the
+// order PerformWork runs them; milliseconds, each the median of three runs.
+void Breakdown(benchmark::State& state, DicomSection& section, int cutoff)
 {
-    DicomSection& section = *PhantomScan().GetSection(0);
     for (auto _ : state) {
-        Tools::TriangleMesh mesh;
+        std::map<std::string, std::vector<double>> times;
         Tools::NullProgressManager& progress = Tools::NullProgressManager::GetInstance();
         auto timed = [&](const char* counter, const std::function<void()>& work) {
             const auto start = std::chrono::steady_clock::now();
             work();
-            state.counters[counter] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            times[counter].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         };
-        timed("extract_ms", [&] { section.ExtractIsosurface(LumivaneBench::kPhantomIso, mesh, 32768, progress); });
-        timed("box_ms", [&] { mesh.ComputeBoundingBox(&progress); });
-        timed("lists_ms", [&] { mesh.BuildVertexTriangles(&progress); });
-        timed("normals_ms", [&] { mesh.ComputeVertexNormals(&progress); });
-        timed("octree_ms", [&] { mesh.BuildOctree(&progress); });
-        timed("components_ms", [&] { mesh.ComputeComponents(&progress); });
-        timed("free_ms", [&] { mesh.FreeMemory(); });
+        for (int run = 0; run < 3; ++run) {
+            Tools::TriangleMesh mesh;
+            if (cutoff < kCtSize)
+                timed("mipmap_ms", [&] {
+                    Tools::MipMap3D map;
+                    const Point3D<int> size = section.GetVoxels().GetSize();
+                    map.SetCoarserData(section.GetVoxels(), Box3D<int>(0, 0, 0, size.x, size.y, size.z), 1, 1,
+                                       &progress, true);
+                });
+            timed("extract_ms", [&] { section.ExtractIsosurface(LumivaneBench::kPhantomIso, mesh, cutoff, progress); });
+            timed("box_ms", [&] { mesh.ComputeBoundingBox(&progress); });
+            timed("lists_ms", [&] { mesh.BuildVertexTriangles(&progress); });
+            timed("normals_ms", [&] { mesh.ComputeVertexNormals(&progress); });
+            timed("octree_ms", [&] { mesh.BuildOctree(&progress); });
+            timed("components_ms", [&] { mesh.ComputeComponents(&progress); });
+            timed("free_ms", [&] { mesh.FreeMemory(); });
+        }
+        for (auto& [counter, values] : times)
+            state.counters[counter] = LumivaneBench::Median(values);
     }
+}
+
+void BM_ScanPhantomBreakdown(benchmark::State& state)
+{
+    Breakdown(state, *PhantomScan().GetSection(0), 32768);
+}
+
+void BM_ScanCtBreakdown(benchmark::State& state)
+{
+    Breakdown(state, *CtScan().GetSection(0), 256);
 }
 
 void BM_ScanPhantomFullResolution(benchmark::State& state)
@@ -167,6 +192,7 @@ void BM_PeerVtkShrinkThenFlyingEdges(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ScanPhantomBreakdown)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScanCtBreakdown)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanPhantomFullResolution)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_PeerVtkFlyingEdgesWithNormals)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_ScanCtAtCutoff256)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

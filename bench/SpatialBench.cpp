@@ -338,6 +338,8 @@ BENCHMARK(BM_PeerCgalRays)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // The spheres, rays and triangles are made before anything is timed: each side only reads them.
+    TheScene();
     return LumivaneBench::RunWithRatios(
         argc, argv,
         {{"KD-tree build, 200,000 spheres", "BM_KDTreeBuild/iterations:3", "BM_PeerNanoflannBuild/iterations:3",

@@ -15,8 +15,8 @@
 #     database's root folder; it stays until it is closed, then the service ends.
 # LUMIVANE_RUN_FOLDER (default <build>/run) holds the service's files and the product's output, LUMIVANE_PICTURE
 # (default <build>/sample/main-screen.png) is the headless run's picture.
-# Until the product program is part of the build, the library's own viewer, tools/showspecimen, shows the sample
-# instead (its volume rendering and isosurface pictures go to <build>/sample).
+# A build without the product program (no OpenNI) shows the sample with the library's own viewer,
+# tools/showspecimen, instead (its volume rendering and isosurface pictures go to <build>/sample).
 set -euo pipefail
 build=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,8 +33,8 @@ mkdir -p "$(dirname "$out")"
 "$build/tools/bundle/bundle" pack "$root/data/sample-bundle" "$out" > /dev/null
 
 product="$build/Lumivane/Lumivane"
-if [[ ! -x "$product" || ! -e "$build/Lumivane/main-screen-bound" ]]; then
-  echo "The product's main screen is not part of this build yet: the sample is shown with tools/showspecimen."
+if [[ ! -x "$product" ]]; then
+  echo "The product program is not part of this build (OpenNI was not found): the sample is shown with tools/showspecimen."
   "$build/tools/bundle/bundle" list "$out"
   echo
   exec "$build/tools/showspecimen/showspecimen" "$specimens" "$build/sample"
@@ -157,31 +157,35 @@ window=$(xwininfo -root -children 2> /dev/null | grep -F "\"$title\"" | head -n 
 window=${window:-root}
 shoot() { xwd -silent $([[ "$window" == root ]] && echo -root || echo -id "$window") -out "$1" 2> /dev/null; }
 
-# The specimen counts as drawn once the window's picture has changed from the one at the pass line and then
-# holds still for one more picture; the open and the load get a minute. The product ends its QA run by itself
-# soon after the load.
+# The product ends its QA run by itself a second after the specimen has loaded, drawn in all four views; its last
+# picture before it ends is the one kept. The specimen counts as drawn from the first of the pictures that end the
+# run alike; the frame-rate line at the foot of the 3-D view changes with every frame, so the pictures are
+# compared above it. The open and the load get a minute.
+fingerprint() { convert "xwd:$1" -crop 100%x88%+0+0 +repage rgb:- 2> /dev/null | md5sum; }
 before="$run/shot-before.xwd"
-previous="$run/shot-previous.xwd"
 shot="$run/shot-now.xwd"
 drawn="$run/shot-drawn.xwd"
 shoot "$before" || true
-cp "$before" "$previous" 2> /dev/null || true
+before_print=$(fingerprint "$before")
+drawn_print=""
 drawn_at=""
 stable=0
 deadline=$(($(date +%s) + 60))
 while (($(date +%s) < deadline)); do
   taken=$(date +%s%N)
   shoot "$shot" || break
-  if ! cmp -s "$shot" "$before"; then
-    if cmp -s "$shot" "$previous"; then
+  kill -0 "$product_pid" 2> /dev/null || break
+  print=$(fingerprint "$shot")
+  if [[ "$print" != "$before_print" ]]; then
+    if [[ -n "$drawn_at" && "$print" == "$drawn_print" ]]; then
       stable=1
-      break
+    else
+      drawn_at=$taken
+      drawn_print=$print
+      stable=0
     fi
     cp "$shot" "$drawn"
-    drawn_at=$taken
   fi
-  mv "$shot" "$previous"
-  kill -0 "$product_pid" 2> /dev/null || break
   sleep 0.1
 done
 if [[ -z "$drawn_at" ]]; then

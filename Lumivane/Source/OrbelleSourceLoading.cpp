@@ -110,7 +110,8 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
                 Scan* scan = GetSelectedScan(*workflow);
                 if (scan != nullptr && step != nullptr) {
                     loaded = scan->Load(path, workflow, patient, study, series, patientFlag, *step);
-                    if (loaded)
+                    // The scan's analysis of the voxels filled it already, unless that step was cancelled.
+                    if (loaded && !scan->IsHistogramFilled())
                         scan->ComputeHistogram();
                 }
             }

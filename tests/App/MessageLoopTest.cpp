@@ -81,6 +81,20 @@ TEST_F(MessageLoop, QuitDispatchesTwentyFiveMoreMessagesAndEndsWithItsCodeBefore
     EXPECT_EQ(application.Run({"program"}), 5);
     EXPECT_EQ(StreamWindow::afterQuit, App::IWindow::kQuitCountdown);
     EXPECT_FALSE(application.IsQuitting());
+    // The quit message the countdown overtook goes with its run: left queued, it would end the next application
+    // run on this thread before that run did anything.
+    MSG leftover;
+    EXPECT_FALSE(PeekMessageA(&leftover, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    StreamWindow::streaming = false;
+    TestApplication next;
+    int nextCalls = 0;
+    StreamWindow::handler = [&nextCalls](UINT) {
+        if (++nextCalls == 2)
+            App::Quit(8);
+    };
+    next.onInitialize = [&stream] { stream.Start(); PostMessageA(stream.window, kStream, 0, 0); };
+    EXPECT_EQ(next.Run({"program"}), 8);
+    EXPECT_EQ(nextCalls, 2);
 }
 
 TEST_F(MessageLoop, AfterCanExitRefusesTheLoopRunsOnUntilTheNextQuit)

@@ -3,6 +3,7 @@
 // state around saving one or all scans.
 #include "RecordingListener.h"
 #include "Support/CtSeriesDatabase.h"
+#include "Support/HistogramChecks.h"
 #include "Support/SourceTestWorkflow.h"
 #include "WaitUntil.h"
 
@@ -122,6 +123,19 @@ TEST_F(OrbelleSourceLoadingFixture, LoadingSelectsTheNewScanAndAnnouncesItsDataA
     EXPECT_EQ(progress.texts.front(), "");
     EXPECT_EQ(progress.texts[progress.texts.size() - 2], "Done.");
     EXPECT_EQ(progress.texts.back(), "");
+}
+
+TEST_F(OrbelleSourceLoadingFixture, TheLoadedHistogramIsTheOneARefillGives)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    ASSERT_TRUE(Load(0));
+    ASSERT_TRUE(workflow.WithSelectedScan(source, [](Scan& scan) {
+        EXPECT_TRUE(scan.IsHistogramFilled());
+        const Tessarin::Math::Histogram loaded = scan.GetHistogram();
+        scan.ComputeHistogram();
+        LumivaneTest::ExpectSameHistogram(loaded, scan.GetHistogram());
+        EXPECT_EQ(loaded.GetMean(), scan.GetHistogram().GetMean());
+    }));
 }
 
 TEST_F(OrbelleSourceLoadingFixture, ReopeningASpecimenOnlySelectsItsScan)

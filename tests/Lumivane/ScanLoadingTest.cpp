@@ -4,6 +4,7 @@
 #include "../Medical/DicomSliceFiles.h"
 #include "NiftiFixtures.h"
 #include "OctFixture.h"
+#include "Support/HistogramChecks.h"
 #include "TempFolder.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
@@ -380,6 +381,74 @@ TEST(ScanVolumeAnalysis, TwoPassesCoverTheObservedRange)
     EXPECT_EQ(histogram.GetMaximum(), 4095.0f);
     EXPECT_EQ(histogram.GetCount(), 4096);
     EXPECT_EQ(progress.steps.back(), "Done.");
+}
+
+// The histogram as two passes of Fill over every slice make it.
+Tessarin::Math::Histogram SliceBySliceHistogram(const std::vector<const Array3DLarge<short>*>& volumes)
+{
+    Tessarin::Math::Histogram histogram;
+    float low = -32768, high = 32767;
+    int32_t bins = 1024;
+    for (int pass = 0; pass < 2; ++pass) {
+        histogram.FreeMemory();
+        histogram.Initialize(low, high, bins);
+        for (const Array3DLarge<short>* volume : volumes)
+            for (int32_t z = 0; volume != nullptr && z < volume->GetDepth(); ++z)
+                histogram.Fill(volume->GetSlice(z).GetData(), volume->GetWidth() * volume->GetHeight(), 3);
+        histogram.ComputeMean();
+        low = histogram.GetMinimum();
+        high = histogram.GetMaximum();
+        bins = HistogramBinsForSpan(low, high);
+    }
+    return histogram;
+}
+
+TEST(ScanVolumeAnalysis, TheFillIsThatOfTwoPassesOverEverySlice)
+{
+    // Sections of other sizes, values out to both ends of the 16-bit range, an empty and a missing section.
+    Array3DLarge<short> large, small, empty;
+    ASSERT_TRUE(large.Allocate(37, 23, 41));
+    ASSERT_TRUE(small.Allocate(4, 4, 3));
+    uint32_t noise = 12345;
+    double sum = 0;
+    for (Array3DLarge<short>* volume : {&large, &small})
+        for (int32_t z = 0; z < volume->GetDepth(); ++z)
+            for (int32_t y = 0; y < volume->GetHeight(); ++y)
+                for (int32_t x = 0; x < volume->GetWidth(); ++x) {
+                    noise = noise * 1664525u + 1013904223u;
+                    const short value = z == 0 && y == 0 && x < 2 ? short(x == 0 ? -32768 : 32767)
+                                                                   : short(int32_t(noise >> 16) % 3000 - 1000);
+                    volume->GetSlice(z).GetRow(y)[x] = value;
+                    sum += value;
+                }
+    const std::vector<const Array3DLarge<short>*> cases[] = {
+        {&large, &small, nullptr, &empty}, {&small}, {&empty}, {}};
+    for (const auto& volumes : cases) {
+        Tessarin::Math::Histogram histogram;
+        EXPECT_TRUE(FillVolumeHistogram(histogram, volumes, Tessarin::Tools::NullProgressManager::GetInstance()));
+        SCOPED_TRACE(std::to_string(volumes.size()) + " sections");
+        LumivaneTest::ExpectSameHistogram(histogram, SliceBySliceHistogram(volumes));
+    }
+    // Slice by slice the float sum loses digits; the counted one is the exact mean, rounded.
+    Tessarin::Math::Histogram histogram;
+    FillVolumeHistogram(histogram, {&large, &small}, Tessarin::Tools::NullProgressManager::GetInstance());
+    EXPECT_FLOAT_EQ(histogram.GetMean(), float(sum / double(histogram.GetCount())));
+}
+
+TEST(ScanVolumeAnalysis, ACancelledFillSaysSo)
+{
+    Array3DLarge<short> volume;
+    ASSERT_TRUE(volume.Allocate(4, 4, 2));
+    volume.Fill(short(7));
+    // A user who cancels at the first report.
+    class CancellingProgress : public Tessarin::Tools::ProgressManager {
+    public:
+        CancellingProgress() : ProgressManager(2, false, 1000) {}
+        void OnStatusText(const std::vector<std::string>&) override {}
+        bool SetPosition(int32_t) override { return false; }
+    } progress;
+    Tessarin::Math::Histogram histogram;
+    EXPECT_FALSE(FillVolumeHistogram(histogram, {&volume}, progress));
 }
 
 TEST(ScanVolumeAnalysis, CentreAndDefaultIsoValueOfTwoEqualPeaks)

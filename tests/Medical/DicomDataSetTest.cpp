@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <string>
 
 using namespace Tessarin::Medical;
@@ -243,6 +244,37 @@ TEST(DicomDataSet, UncompressedIconInACompressedFileIsNative)
     Parse(DicomWriter::Part10("1.2.840.10008.1.2.5", body.Data()), parsed);
     EXPECT_TRUE(parsed.ok);
     EXPECT_EQ(PixelBytes(parsed.pixels), "\x2A");
+}
+
+TEST(DicomDataSet, RleSlicesParsedIntoOneBlockReuseItAndKeepNothingOfTheLast)
+{
+    // 2 x 1 16-bit RLE images: the high-byte segment, then the low-byte one; the second image's low-byte segment
+    // lies outside its data, so its low bytes are zero, not the first image's.
+    auto image = [](const std::string& high, const std::string& low, uint32_t lowOffset) {
+        std::string rle(64, '\0');
+        rle[0] = 2;
+        rle[4] = 64;
+        const uint32_t second = lowOffset != 0 ? lowOffset : uint32_t(64 + high.size());
+        std::memcpy(rle.data() + 8, &second, 4);
+        rle += high + low;
+        DicomWriter body;
+        body.UShort(0x0028, 0x0002, 1).UShort(0x0028, 0x0010, 1).UShort(0x0028, 0x0011, 2);
+        body.UShort(0x0028, 0x0100, 16).UShort(0x0028, 0x0101, 16).UShort(0x0028, 0x0102, 15);
+        body.Header(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu).Item(0).Bytes(0xFFFE, 0xE000, "", rle).SequenceEnd();
+        return DicomWriter::Part10("1.2.840.10008.1.2.5", body.Data());
+    };
+    Parsed parsed;
+    Parse(image(std::string("\x01\x12\x56", 3), std::string("\x01\x34\x78", 3), 0), parsed);
+    ASSERT_TRUE(parsed.ok);
+    EXPECT_EQ(PixelBytes(parsed.pixels), "\x34\x12\x78\x56");
+    const uint8_t* block = parsed.pixels.GetData();
+    Parse(image(std::string("\xFF\x21", 2), std::string(), 5000), parsed);
+    ASSERT_TRUE(parsed.ok);
+    EXPECT_EQ(PixelBytes(parsed.pixels), std::string("\0\x21\0\x21", 4));
+    EXPECT_EQ(parsed.pixels.GetData(), block) << "the last slice's block holds the next";
+    Parsed fresh;
+    Parse(image(std::string("\xFF\x21", 2), std::string(), 5000), fresh);
+    EXPECT_EQ(PixelBytes(fresh.pixels), PixelBytes(parsed.pixels));
 }
 
 TEST(DicomDataSet, FragmentsAreCollectedWithoutTheOffsetTable)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,149 @@ TEST(DicomPixelCodecs, RleLayouts)
     CodecBytes damaged(cut);
     ASSERT_TRUE(DecodeRle(Describe(2, 2, 2, 8), damaged.buffer, damaged.length, Machine()));
     EXPECT_EQ(damaged.Text(), std::string("\0\0\0\0\x07\x08\0\0", 8));
+}
+
+TEST(DicomPixelCodecs, DecodersUseASpareBlockOfTheirSizeOnly)
+{
+    // Through the codecs of each syntax, as a parser calls them: the decoded bytes are those of a decode without a
+    // spare; a spare of the decoded size holds them and takes the compressed block, any other is left alone.
+    std::string grey(64, '\0');
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = char(i * 3);
+    struct Case {
+        const char* syntax;
+        std::string stream;
+        DicomPixelDescription description;
+        uint64_t decoded;
+    };
+    const Case cases[] = {
+        {"1.2.840.10008.1.2.5", Rle({std::string("\x01\x12\x56", 3), std::string("\x01\x34\x78", 3)}),
+         Describe(2, 1, 1, 16), 4},
+        {"1.2.840.10008.1.2.4.50", LumivaneTest::EncodeJpeg8(8, 8, 1, grey), Describe(8, 8, 1, 8), 64},
+    };
+    for (const Case& c : cases) {
+        DicomPixelCodecs codecs;
+        ASSERT_TRUE(SelectPixelCodecs(c.syntax, codecs)) << c.syntax;
+        CodecBytes plain(c.stream);
+        ASSERT_TRUE(DecodePixelData(codecs, "OB", c.description, plain.buffer, plain.length, Machine())) << c.syntax;
+        ASSERT_EQ(plain.length, c.decoded) << c.syntax;
+        for (uint64_t spareSize : {c.decoded, c.decoded - 1, 2 * c.decoded}) {
+            CodecBytes bytes(c.stream);
+            const uint8_t* compressed = bytes.buffer.GetData();
+            MemoryBuffer spare;
+            spare.Allocate(spareSize);
+            std::memset(spare.GetData(), 0x5A, spareSize);
+            const uint8_t* block = spare.GetData();
+            ASSERT_TRUE(DecodePixelData(codecs, "OB", c.description, bytes.buffer, bytes.length, Machine(), &spare))
+                << c.syntax << " " << spareSize;
+            EXPECT_EQ(bytes.Text(), plain.Text()) << c.syntax << " " << spareSize;
+            if (spareSize == c.decoded) {
+                EXPECT_EQ(bytes.buffer.GetData(), block) << c.syntax;
+                EXPECT_EQ(spare.GetData(), compressed) << c.syntax << ": the spare takes the compressed block";
+            } else {
+                EXPECT_EQ(spare.GetData(), block) << c.syntax << " " << spareSize;
+                EXPECT_EQ(spare.GetSize(), spareSize);
+                EXPECT_EQ(spare.GetData()[0], 0x5A);
+            }
+        }
+        // A failing decode leaves both blocks where they were.
+        CodecBytes wrong(c.stream.substr(0, 40));
+        MemoryBuffer kept;
+        kept.Allocate(c.decoded);
+        const uint8_t* keptBlock = kept.GetData();
+        const uint8_t* wrongBlock = wrong.buffer.GetData();
+        EXPECT_FALSE(DecodePixelData(codecs, "OB", Describe(1, 1, 16, 8), wrong.buffer, wrong.length, Machine(), &kept))
+            << c.syntax;
+        EXPECT_EQ(kept.GetData(), keptBlock);
+        EXPECT_EQ(wrong.buffer.GetData(), wrongBlock);
+    }
+}
+
+namespace {
+
+// The RLE stream unpacked byte by byte, the plain reading of the format: segment s, read from its offset on (to the
+// end of the data: a short segment reads on into the next), fills byte s % width (most significant first) of every
+// sample of plane s / width; where the data ends or breaks off, zeros.
+std::string ReferenceRle(const std::string& rle, size_t segments, uint64_t plane, int width)
+{
+    std::string out(plane * segments, '\0');
+    for (size_t s = 0; s < segments; ++s) {
+        uint32_t offset;
+        std::memcpy(&offset, rle.data() + 4 + 4 * s, 4);
+        const std::string in = rle.substr(offset);
+        const size_t byte = Machine() == IFile::kLittleEndian ? size_t(width) - 1 - s % size_t(width) : s % size_t(width);
+        const size_t base = (s / size_t(width)) * plane * size_t(width) + byte;
+        uint64_t made = 0;
+        for (size_t at = 0; at < in.size() && made < plane;) {
+            const int control = static_cast<int8_t>(in[at++]);
+            if (control >= 0) {
+                for (int k = 0; k <= control && at < in.size(); ++k, ++at)
+                    if (made < plane)
+                        out[base + size_t(width) * made++] = in[at];
+            } else if (control != -128) {
+                if (at >= in.size())
+                    break;
+                const char value = in[at++];
+                for (int k = 0; k < 1 - control && made < plane; ++k)
+                    out[base + size_t(width) * made++] = value;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DicomPixelCodecs, RleMatchesThePlainReadingAcrossRunsAndLayouts)
+{
+    // Planes longer than the decoder's pieces, runs that cross them, segments too short, too long and cut inside
+    // a run, -128 controls; 8-bit, 16-bit, 16-bit RGB and 32-bit samples.
+    struct Layout {
+        int columns, rows, samples, bits;
+    };
+    std::mt19937 random(7);
+    for (const Layout& layout : {Layout{300, 23, 1, 8}, Layout{517, 9, 1, 16}, Layout{61, 70, 3, 16},
+                                 Layout{1000, 5, 1, 32}, Layout{3, 1, 1, 16}}) {
+        const uint64_t plane = uint64_t(layout.columns) * uint64_t(layout.rows);
+        const int width = layout.bits / 8;
+        for (int trial = 0; trial < 4; ++trial) {
+            std::vector<std::string> segments;
+            for (int s = 0; s < layout.samples * width; ++s) {
+                std::string segment;
+                const uint64_t want = trial == 0 ? plane : plane * uint64_t(1 + random() % 3) / 2;
+                for (uint64_t made = 0; made < want;) {
+                    const int kind = int(random() % 8);
+                    if (kind == 0) {
+                        segment += '\x80';
+                    } else if (kind < 4) {
+                        const int n = 1 + int(random() % 128);
+                        segment += char(n - 1);
+                        for (int k = 0; k < n; ++k)
+                            segment += char(random());
+                        made += uint64_t(n);
+                    } else {
+                        const int n = 2 + int(random() % 127);
+                        segment += char(1 - n);
+                        segment += char(random());
+                        made += uint64_t(n);
+                    }
+                }
+                if (trial == 3)
+                    segment.resize(segment.size() * 2 / 3);
+                segments.push_back(segment);
+            }
+            const std::string rle = Rle(segments);
+            CodecBytes bytes(rle);
+            ASSERT_TRUE(DecodeRle(Describe(layout.columns, layout.rows, layout.samples, layout.bits), bytes.buffer,
+                                  bytes.length, Machine()));
+            const std::string expected = ReferenceRle(rle, segments.size(), plane, width), decoded = bytes.Text();
+            ASSERT_EQ(decoded.size(), expected.size());
+            const auto differ = std::mismatch(decoded.begin(), decoded.end(), expected.begin());
+            EXPECT_EQ(differ.first - decoded.begin(), decoded.end() - decoded.begin())
+                << "first different byte; " << layout.columns << "x" << layout.rows << " " << layout.samples << "x"
+                << layout.bits << " " << trial;
+        }
+    }
 }
 
 TEST(DicomPixelCodecs, RleHeadersThatDoNotFitFail)

@@ -544,6 +544,8 @@ TEST(DicomSection, LargeVolumesAreExtractedFromAMipMapLevel)
         {{256, 40, 12}, 256, {256, 40, 12}, true},
         {{600, 600, 40}, 256, {150, 150, 10}, false},
         {{600, 600, 12}, 256, {300, 300, 6}, false},
+        // Too thin to halve: level 0 is the voxels themselves, and no mip-map is made.
+        {{600, 600, 5}, 512, {600, 600, 5}, true},
     };
     for (const auto& c : cases) {
         DicomSection section;

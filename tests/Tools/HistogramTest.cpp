@@ -80,6 +80,44 @@ TEST(Histogram, MeanIsTheSumDividedOnce)
     EXPECT_EQ(h.GetCount(), 0);
 }
 
+TEST(Histogram, FillCountsCountsAsFillDoesUnderEveryFlag)
+{
+    const int16_t values[] = {-5, 0, 0, 500, 999, 1000, 2000, 2000, 2000};
+    std::vector<uint64_t> counts(Histogram::kNumberOfValues, 0);
+    for (int16_t value : values)
+        ++counts[size_t(value + 32768)];
+    for (int flags : {0, 3, 12, 1 | 8, 2 | 4}) {
+        Histogram filled, counted;
+        filled.Initialize(0, 1000, 10);
+        counted.Initialize(0, 1000, 10);
+        filled.Fill(values, 9, flags);
+        counted.FillCounts(counts, flags);
+        filled.ComputeMean();
+        counted.ComputeMean();
+        EXPECT_EQ(counted.GetBins(), filled.GetBins()) << "flags " << flags;
+        EXPECT_EQ(counted.GetMinimum(), filled.GetMinimum()) << "flags " << flags;
+        EXPECT_EQ(counted.GetMaximum(), filled.GetMaximum()) << "flags " << flags;
+        EXPECT_EQ(counted.GetCount(), filled.GetCount()) << "flags " << flags;
+        EXPECT_FLOAT_EQ(counted.GetMean(), filled.GetMean()) << "flags " << flags;
+    }
+}
+
+TEST(Histogram, FillCountsKeepsCountingPastWhereFloatStepsOfOneStop)
+{
+    std::vector<uint64_t> counts(Histogram::kNumberOfValues, 0);
+    counts[size_t(7 + 32768)] = (uint64_t(1) << 24) + 8;
+    Histogram h;
+    h.Initialize(0, 10, 10);
+    h.FillCounts(counts, 3);
+    EXPECT_EQ(h.GetBins()[7], 16777224.0f);
+    EXPECT_EQ(h.GetCount(), 16777224);
+
+    Histogram wrongTable;
+    wrongTable.Initialize(0, 10, 10);
+    wrongTable.FillCounts(std::vector<uint64_t>(256, 1), 3);
+    EXPECT_EQ(wrongTable.GetCount(), 0);
+}
+
 TEST(Histogram, SmoothAveragesThreeNeighbours)
 {
     Histogram two;

@@ -51,6 +51,26 @@ Ray3D<float> KdAlongZ(float x, float y)
     return Ray3D<float>(Point3D<float>(x, y, 5), Vector3D<float>(0, 0, -1));
 }
 
+// n spheres with ids equal to their positions: every gridEvery-th centred on the integer grid of the cube [0, side)
+// with gridRadius, the others at random in that cube with radius(i), drawn after their centres.
+template <typename Radius>
+Spheres GridAndRandom(std::mt19937& random, int n, int side, int gridEvery, float gridRadius, Radius radius)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Spheres s;
+    for (int i = 0; i < n; ++i) {
+        const bool grid = i % gridEvery == 0;
+        Point3D<float> c(float(i % side), float(i / side % side), float(i / (side * side) % side));
+        if (!grid) {
+            // Drawn in this order (z first) whatever order a compiler evaluates arguments in.
+            const float z = unit(random), y = unit(random), x = unit(random);
+            c = Point3D<float>(x, y, z) * float(side);
+        }
+        s.Add(i, c.x, c.y, c.z, grid ? gridRadius : radius(i));
+    }
+    return s;
+}
+
 // A split that runs out of memory at its n-th centre.
 class FailingTree : public KDTreeForObjects {
 public:
@@ -259,15 +279,11 @@ TEST(KDTreeForObjects, RaysFindWhatTheExactTestsOfEveryNodeAndSphereFind)
 {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    Spheres s;
     // Centres on a coarse grid too, so that lines along an axis pass exactly through some and exactly a radius from
     // others, and split planes fall on centres.
-    for (int i = 0; i < 3000; ++i) {
-        const bool grid = i % 3 == 0;
-        const Point3D<float> c = grid ? Point3D<float>(float(i % 10), float(i / 10 % 10), float(i / 100 % 10))
-                                      : Point3D<float>(unit(random), unit(random), unit(random)) * 10.0f;
-        s.Add(5000 - i, c.x, c.y, c.z, grid ? 1.0f : 0.05f + unit(random) * 0.4f);
-    }
+    Spheres s = GridAndRandom(random, 3000, 10, 3, 1.0f, [&](int) { return 0.05f + unit(random) * 0.4f; });
+    for (ObjectSphere& record : s.records)
+        record.id = 5000 - record.id;
     KDTreeForObjects tree;
     ASSERT_TRUE(tree.Build(&s, nullptr));
     ASSERT_GT(tree.GetNodes().size(), 100u);
@@ -292,4 +308,85 @@ TEST(KDTreeForObjects, RaysFindWhatTheExactTestsOfEveryNodeAndSphereFind)
         hits += expected.size();
     }
     EXPECT_GT(hits, rays.size());
+}
+
+namespace {
+
+// Every node in build order: its box, split, records and children, folded into one number (FNV-1a).
+uint64_t Fingerprint(const KDTreeForObjects& tree)
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto add = [&hash](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i)
+            hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    const std::vector<KDTreeForObjects::Node*>& nodes = tree.GetNodes();
+    auto place = [&nodes](const KDTreeForObjects::Node* node) {
+        return node == nullptr ? -1 : int(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
+    };
+    for (const KDTreeForObjects::Node* node : nodes) {
+        const float values[12] = {node->bounds.position.x, node->bounds.position.y, node->bounds.position.z,
+                                  node->bounds.size.x,     node->bounds.size.y,     node->bounds.size.z,
+                                  node->split.origin.x,    node->split.origin.y,    node->split.origin.z,
+                                  node->split.direction.x, node->split.direction.y, node->split.direction.z};
+        add(values, sizeof values);
+        add(node->indices.data(), node->indices.size() * sizeof(int));
+        const int children[2] = {place(node->upper), place(node->lower)};
+        add(children, sizeof children);
+    }
+    return hash;
+}
+
+}  // namespace
+
+// The build draws its split points from std::rand: from the same seed it makes exactly the tree it always made.
+TEST(KDTreeForObjects, TheSameSeedBuildsTheSameTree)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Spheres mixed = GridAndRandom(random, 4000, 7, 4, 0.25f,
+                                  [&](int i) { return 0.02f + unit(random) * (i % 400 == 1 ? 3.0f : 0.2f); });
+    Spheres huge;
+    for (int i = 0; i < 300; ++i)
+        huge.Add(i, (i % 2 ? 1e38f : -1e38f) * float(i % 7) / 7.0f, float(i), 1e30f * float(i % 5), i % 3 ? 1.0f : 1e36f);
+    struct Case {
+        Spheres* spheres;
+        uint64_t fingerprint;
+    };
+    for (const Case& c : {Case{&mixed, 13928519315443953103ull}, Case{&huge, 7438790247767360475ull}}) {
+        std::srand(5);
+        KDTreeForObjects tree;
+        ASSERT_TRUE(tree.Build(c.spheres, nullptr));
+        EXPECT_EQ(Fingerprint(tree), c.fingerprint) << tree.GetNodes().size() << " nodes";
+    }
+}
+
+// Spheres whose centres lie within a few float steps of their radius from the line, seen from near and from far and
+// at small and large scales: the quick tests ahead of the exact one drop none that the exact tests keep.
+TEST(KDTreeForObjects, SpheresAtTheirRadiusFromTheLineAtEveryScale)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (float scale : {1e-3f, 1.0f, 1e3f})
+        for (float away : {2.0f, 1e3f, 1e5f}) {
+            Spheres s;
+            const float r = 0.05f * scale;
+            for (int i = 0; i < 400; ++i) {
+                // A centre on the plane z = 0 at distance r (1 + a few 1e-7) from the line y = 0.3 i scale along x.
+                const float off = r * (1.0f + unit(random) * 4e-7f);
+                const float x = float(i % 40) * 0.1f * scale, y = float(i / 40) * 0.3f * scale;
+                s.Add(i, x, y + (i % 2 ? off : -off), 0, r);
+            }
+            KDTreeForObjects tree;
+            ASSERT_TRUE(tree.Build(&s, nullptr));
+            size_t hits = 0;
+            for (int row = 0; row < 10; ++row) {
+                const float y = float(row) * 0.3f * scale;
+                const Ray3D<float> ray(Point3D<float>(-away * scale, y, 0), Vector3D<float>(1, 0, 0));
+                const std::vector<int> expected = ExactHits(tree, ray);
+                ASSERT_EQ(Hits(tree, ray), expected) << scale << " " << away << " " << row;
+                hits += expected.size();
+            }
+            EXPECT_GT(hits, 0u) << scale << " " << away;
+        }
 }

@@ -339,3 +339,70 @@ TEST_F(MipMap3DTest, EveryLevelReducesTheBlocksOfTheOneAbove)
     CheckEveryLevelReducesItsBlocks<float>([](int x, int y, int z) { return 0.25f * x - 3.0f * y + z * z; });
     CheckEveryLevelReducesItsBlocks<Rgba>([](int x, int y, int z) { return Rgba(x * 7, y * 40, z * 19, 255 - x); });
 }
+
+namespace {
+
+// Every level made without level 0, sizes and every voxel with its padding, against the level below level 0 of
+// the full pyramid built from the same region.
+template <typename T, typename F>
+void CheckCoarserLevelsEqualThePyramid(const Point3D<int>& sides, const Box3D<int>& region, F value)
+{
+    Array3DLarge<T> volume;
+    MakeVolume<T>(volume, sides.x, sides.y, sides.z, value);
+    for (int mode = 1; mode <= 3; ++mode)
+        for (bool replicate : {true, false})
+            for (int levels : {-1, 2}) {
+                MipMap3D full;
+                ASSERT_TRUE(full.SetData(volume, region, mode, levels < 0 ? -1 : levels + 1, Quiet(), replicate).IsTrue());
+                MipMap3D coarser;
+                ASSERT_TRUE(coarser.SetCoarserData(volume, region, mode, levels, Quiet(), replicate).IsTrue());
+                ASSERT_EQ(coarser.GetNumberOfLevels(), full.GetNumberOfLevels() - 1) << mode << replicate << levels;
+                for (int level = 0; level < coarser.GetNumberOfLevels(); ++level) {
+                    const Point3D<int>& size = coarser.GetSize(level);
+                    ASSERT_EQ(size, full.GetSize(level + 1));
+                    ASSERT_EQ(coarser.GetDataSize(level), full.GetDataSize(level + 1));
+                    for (int z = 0; z < size.z; ++z)
+                        for (int y = 0; y < size.y; ++y)
+                            for (int x = 0; x < size.x; ++x)
+                                ASSERT_TRUE(Voxel<T>(coarser, level, x, y, z) == Voxel<T>(full, level + 1, x, y, z))
+                                    << "mode " << mode << ", replicate " << replicate << ", level " << level << " at "
+                                    << x << ", " << y << ", " << z;
+                }
+            }
+}
+
+}  // namespace
+
+TEST_F(MipMap3DTest, CoarserLevelsMadeWithoutLevelZeroEqualThePyramids)
+{
+    // A region at the source's far corner padded on every axis, with odd sides.
+    const Box3D<int> corner(7, 2, 4, 33, 5, 9);
+    CheckCoarserLevelsEqualThePyramid<unsigned char>({40, 7, 13}, corner, [](int x, int y, int z) { return (x * 37 + y * 11 + z * 5) & 255; });
+    CheckCoarserLevelsEqualThePyramid<short>({40, 7, 13}, corner, [](int x, int y, int z) {
+        constexpr short ends[5] = {-32768, 32767, -1, 1, -32767};
+        return (x + y) % 4 == 0 ? ends[(x * 3 + y * 2 + z) % 5] : short((x * 977 - y * 3001 + z * 131) % 30000);
+    });
+    CheckCoarserLevelsEqualThePyramid<float>({40, 7, 13}, corner, [](int x, int y, int z) { return 0.25f * x - 3.0f * y + z * z; });
+    CheckCoarserLevelsEqualThePyramid<Rgba>({40, 7, 13}, corner, [](int x, int y, int z) { return Rgba(x * 7, y * 40, z * 19, 255 - x); });
+    // A whole CT-like volume large enough to be reduced on several threads, padded along z alone.
+    CheckCoarserLevelsEqualThePyramid<short>({256, 128, 150}, Box3D<int>(0, 0, 0, 256, 128, 150),
+                                             [](int x, int y, int z) { return short((x * 131 + y * 29 - z * 7) % 3000 - 1000); });
+}
+
+TEST_F(MipMap3DTest, CoarserLevelsRefuseWhatTheFullPyramidRefuses)
+{
+    Array3DLarge<short> volume;
+    MakeVolume<short>(volume, 6, 6, 6, [](int x, int y, int z) { return short(x + y + z); });
+    const Box3D<int> whole(0, 0, 0, 6, 6, 6);
+    MipMap3D map;
+    ASSERT_TRUE(map.SetCoarserData(volume, whole, 1, -1, Quiet(), true).IsTrue());
+    EXPECT_EQ(map.GetSize(0), Point3D<int>(4, 4, 4));
+    EXPECT_EQ(map.GetNumberOfLevels(), 3);
+    // No level asked for, or a region outside the source: the map keeps what it held.
+    EXPECT_FALSE(map.SetCoarserData(volume, whole, 1, 0, Quiet(), true).IsTrue());
+    EXPECT_FALSE(map.SetCoarserData(volume, Box3D<int>(2, 0, 0, 6, 6, 6), 1, -1, Quiet(), true).IsTrue());
+    EXPECT_EQ(map.GetNumberOfLevels(), 3);
+    // A mode without a reduction has nothing to make.
+    EXPECT_FALSE(map.SetCoarserData(volume, whole, 0, -1, Quiet(), true).IsTrue());
+    EXPECT_EQ(map.GetNumberOfLevels(), 0);
+}

@@ -305,3 +305,72 @@ TEST(Octree, ALargeTreeBuiltOnSeveralThreadsListsEveryRecordItsPlanesCut)
         EXPECT_GT(cut, 0u) << i;
     }
 }
+
+namespace {
+
+// FNV-1a over the tree as the nodes hold it, depth first from the root: each node's box, count, which children
+// it has and a leaf's positions, then the grid size and the memory size.
+uint64_t TreeHash(const Octree& tree)
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&](const void* data, size_t bytes) {
+        for (size_t k = 0; k < bytes; ++k) {
+            hash ^= static_cast<const uint8_t*>(data)[k];
+            hash *= 1099511628211ull;
+        }
+    };
+    std::vector<const Octree::OctNode*> work = {tree.GetRoot()};
+    while (!work.empty()) {
+        const Octree::OctNode* node = work.back();
+        work.pop_back();
+        if (node == nullptr)
+            continue;
+        const float box[6] = {node->bounds.GetX(), node->bounds.GetY(), node->bounds.GetZ(),
+                              node->bounds.GetWidth(), node->bounds.GetHeight(), node->bounds.GetDepth()};
+        mix(box, sizeof(box));
+        mix(&node->count, sizeof(node->count));
+        uint8_t present = 0;
+        for (int k = 0; k < 8; ++k)
+            if (const Octree::OctNode* child = node->children[k / 4][(k / 2) % 2][k % 2]) {
+                present |= uint8_t(1 << k);
+                work.push_back(child);
+            }
+        mix(&present, 1);
+        if (node->list != nullptr)
+            mix(node->list->data(), node->list->size() * sizeof(int));
+    }
+    const int32_t grid = tree.GetGridSize();
+    const int64_t memory = tree.GetMemorySize();
+    mix(&grid, sizeof(grid));
+    mix(&memory, sizeof(memory));
+    return hash;
+}
+
+}  // namespace
+
+TEST(Octree, TheTreeOfAFixedSetOfBoxesStaysTheSame)
+{
+    // Random boxes of many sizes, some reaching across several cells, enough to be filled on several threads;
+    // the hash is that of the tree built one record at a time into its cells. Corners on a grid of eighths in a
+    // common box of 128 make every slab end exact, so that no compiler's rounding changes the tree.
+    // The draws are made one statement at a time: the order of a call's arguments is the compiler's.
+    std::mt19937 random(23);
+    auto eighths = [&](uint32_t range) {
+        Point3D<float> p;
+        p.x = float(random() % (8 * range)) / 8.0f;
+        p.y = float(random() % (8 * range)) / 8.0f;
+        p.z = float(random() % (8 * range)) / 8.0f;
+        return p;
+    };
+    Boxes b;
+    b.Add(Point3D<float>(0, 0, 0), Point3D<float>(1, 1, 1));
+    b.Add(Point3D<float>(127, 127, 127), Point3D<float>(128, 128, 128));
+    for (int i = 0; i < 150000; ++i) {
+        const Point3D<float> p = eighths(100);
+        b.Add(p, p + eighths(i % 50 == 0 ? 12 : 1));
+    }
+    Octree tree;
+    tree.Build(&b, nullptr);
+    EXPECT_EQ(tree.GetGridSize(), 32);
+    EXPECT_EQ(TreeHash(tree), 16179567535551886243u);
+}

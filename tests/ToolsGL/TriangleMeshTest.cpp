@@ -45,6 +45,20 @@ void Strip(Mesh& m, int quads, float y)
     }
 }
 
+// A bumpy height field of side x side vertices.
+void HeightField(Mesh& m, int side)
+{
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            m.AddVertex(float(x), float(y), float((x * 7 + y * 13) % 5) * 0.3f, false);
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x) {
+            const int a = y * side + x;
+            m.AddTriangle(a, a + 1, a + side + 1, true);
+            m.AddTriangle(a, a + side + 1, a + side, true);
+        }
+}
+
 void Settle(Mesh& m)
 {
     m.PerformWork(31, nullptr);
@@ -400,18 +414,9 @@ TEST(TriangleMesh, ThreadsNeverRebuildAtOnce)
 
 TEST(TriangleMesh, ALargeMeshWorkedOnSeveralThreadsGivesEachVertexTheNormalOfItsOwnTriangles)
 {
-    // A bumpy height field with enough vertices and triangles for the work to be shared among threads.
-    constexpr int kSide = 400;
+    // Enough vertices and triangles for the work to be shared among threads.
     Mesh m;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            m.AddVertex(float(x), float(y), float((x * 7 + y * 13) % 5) * 0.3f, false);
-    for (int y = 0; y + 1 < kSide; ++y)
-        for (int x = 0; x + 1 < kSide; ++x) {
-            const int a = y * kSide + x;
-            m.AddTriangle(a, a + 1, a + kSide + 1, true);
-            m.AddTriangle(a, a + kSide + 1, a + kSide, true);
-        }
+    HeightField(m, 400);
     Settle(m);
     std::vector<Vector3D<float>> faces(size_t(m.GetNumberOfTriangles()));
     for (int32_t t = 0; t < m.GetNumberOfTriangles(); ++t) {
@@ -432,5 +437,47 @@ TEST(TriangleMesh, ALargeMeshWorkedOnSeveralThreadsGivesEachVertexTheNormalOfIts
         Vector3D<float> normal;
         ASSERT_TRUE(m.GetVertexNormal(v, normal));
         ASSERT_EQ(normal, expected) << v;
+    }
+}
+
+TEST(TriangleMeshThreads, TheOctreeAndComponentsMadeBesideTheOtherStepsEqualThoseMadeOneByOne)
+{
+    constexpr int kSide = 260;
+    Mesh beside;
+    Mesh alone;
+    for (Mesh* m : {&beside, &alone}) {
+        HeightField(*m, kSide);
+        Strip(*m, 2, float(kSide + 5));
+    }
+    ASSERT_GE(beside.GetNumberOfTriangles(), 1 << 17);
+    StatusRecorder progress;
+    beside.PerformWork(31, &progress);
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"%s", "%s", "%s", "%s", "%s", "Done."}));
+    EXPECT_EQ(beside.GetFlags() & 0x1F, 0u);
+    for (uint32_t step : {Mesh::kBoundingBox, Mesh::kVertexTriangles, Mesh::kNormals, Mesh::kOctree, Mesh::kComponents})
+        alone.PerformWork(int(step), nullptr);
+    EXPECT_EQ(alone.GetFlags() & 0x1F, 0u);
+
+    std::vector<std::vector<int>> found;
+    std::vector<std::vector<int>> expected;
+    beside.GetComponents(found);
+    alone.GetComponents(expected);
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_TRUE(found == expected);
+    for (int i = 0; i < 40; ++i) {
+        const Ray3D<float> ray(Point3D<float>(float(i * 6) + 0.37f, float(i * 5 % kSide) + 0.61f, 10),
+                               Vector3D<float>(0.01f * float(i % 7), -0.02f, -1));
+        std::vector<int> hitTriangles, expectedTriangles;
+        std::vector<Point3D<float>> hits, expectedHits;
+        ASSERT_TRUE(beside.PickAll(ray, hitTriangles, hits)) << i;
+        ASSERT_TRUE(alone.PickAll(ray, expectedTriangles, expectedHits)) << i;
+        EXPECT_EQ(hitTriangles, expectedTriangles) << i;
+        EXPECT_EQ(hits, expectedHits) << i;
+    }
+    for (int32_t v = 0; v < beside.GetNumberOfVertices(); v += 97) {
+        Vector3D<float> n, m;
+        ASSERT_TRUE(beside.GetVertexNormal(v, n));
+        ASSERT_TRUE(alone.GetVertexNormal(v, m));
+        ASSERT_EQ(n, m) << v;
     }
 }

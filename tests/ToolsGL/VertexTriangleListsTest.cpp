@@ -33,6 +33,33 @@ TEST(VertexTriangleLists, BuildListsEveryNamingCornerInTriangleOrder)
         EXPECT_TRUE(lists.IsNormalDirty(v));
 }
 
+TEST(VertexTriangleLists, ALargeBuildOnSeveralThreadsListsInTriangleOrder)
+{
+    // Corners scattered over few vertices, so that every list is long and filled from many runs at once; some
+    // name no vertex and some triangles name a vertex twice.
+    constexpr size_t kTriangles = 300000;
+    constexpr size_t kVertices = 5000;
+    std::mt19937 random(5);
+    std::vector<int32_t> corners(3 * kTriangles);
+    for (size_t k = 0; k < corners.size(); ++k)
+        corners[k] = k % 1001 == 0 ? -1 : k % 997 == 0 ? int32_t(kVertices) : int32_t(random() % kVertices);
+    for (size_t t = 0; t < kTriangles; t += 13)
+        corners[3 * t + 1] = corners[3 * t];
+    std::vector<std::vector<int32_t>> expected(kVertices);
+    for (size_t k = 0; k < corners.size(); ++k)
+        if (corners[k] >= 0 && size_t(corners[k]) < kVertices)
+            expected[size_t(corners[k])].push_back(int32_t(k / 3));
+    VertexTriangleLists lists;
+    lists.Build(corners.data(), kTriangles, kVertices);
+    ASSERT_EQ(lists.Size(), kVertices);
+    EXPECT_TRUE(lists.AreNormalsDirty(kVertices));
+    for (size_t v = 0; v < kVertices; ++v)
+        ASSERT_EQ(ListOf(lists, v), expected[v]) << v;
+    lists.SetNormalDirty(kVertices - 1, false);
+    EXPECT_TRUE(lists.AreNormalsDirty(kVertices - 1));
+    EXPECT_FALSE(lists.AreNormalsDirty(kVertices));
+}
+
 TEST(VertexTriangleLists, EditsKeepEveryListInOrderWhileRunsMove)
 {
     // Random appends, removals and new vertices against one vector per vertex: runs that outgrow their room

@@ -1,6 +1,7 @@
 #include "ControlFixture.h"
 #include "Platform/TestClock.h"
 
+#include "Tools/SingletonRegistry.h"
 #include "UI/ControlBaseImp.h"
 
 using namespace UITest;
@@ -271,4 +272,27 @@ TEST_F(ControlClicks, AButtonClickSeesTheTextTypedJustBefore)
     Platform::Testing::RunUntilIdle();
     ASSERT_EQ(screen.Commands().size(), 1u);
     EXPECT_EQ(screen.Written(), std::vector<std::string>{"now"});
+}
+
+// With no timer window (its singleton is gone, as at the end of a run) the commit timer cannot start: the text
+// typed still reaches the binding when the focus leaves the edit, rather than being lost. The program has no timers
+// after that, so the case runs in a child.
+TEST_F(ControlEdits, WithoutATimerLosingTheFocusStillWritesWhatWasTyped)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Tessarin::Tools::DestroyAllSingletons();
+            PlainControl edit;
+            PlainControl other;
+            if (!Make(edit, 5, Record(10, 10, 150, 24), Bind()) ||
+                !Make(other, 5, Record(10, 50, 150, 24), IControl::ControlFlow()))
+                std::_Exit(3);
+            edit.SetFocus();
+            Platform::Testing::InjectText("kept");
+            Platform::Testing::RunUntilIdle();
+            other.SetFocus();
+            std::_Exit(screen.Written() == std::vector<std::string>{"kept"} ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -160,6 +160,7 @@ MainWorkflow::~MainWorkflow()
     SaveViewOptionDefaults();
     m_acquisitionWorkflow.reset();
     m_worker.Stop();
+    DetachViews();
 }
 
 void MainWorkflow::SaveViewOptionDefaults()
@@ -450,21 +451,6 @@ void MainWorkflow::UpdatePrimitiveSelectionCache()
     LandmarkSelectionCache::Instance().UpdatePrimitives(*this);
 }
 
-bool MainWorkflow::BuildLayout(Tessarin::UI::IWindow* parent)
-{
-    return MainWorkflowBase::BuildLayout(parent);
-}
-
-void MainWorkflow::OnCommand(const CommandID& id)
-{
-    MainWorkflowBase::OnCommand(id);
-}
-
-void MainWorkflow::OnAfterCommand(const CommandID& id)
-{
-    MainWorkflowBase::OnAfterCommand(id);
-}
-
 void MainWorkflow::ApplySelection(const SelectionSet& set, int item)
 {
     IWorkflow::ApplySelection(set, item);
@@ -585,15 +571,22 @@ void MainWorkflow::SaveAll()
     m_worker.AddWork(Work(nullptr, Work::kSaveAll, nullptr, false));
 }
 
-void MainWorkflow::QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting)
+bool MainWorkflow::AcceptIsosurfaceRequest(bool throttled)
 {
     const int32_t now = g_clock();
     if (!m_source.HasVolume(*this))
-        return;
+        return false;
     if (throttled &&
         static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastIsoRequestTime) <= kIsoRequestIntervalMilliseconds)
-        return;
+        return false;
     m_lastIsoRequestTime = now;
+    return true;
+}
+
+void MainWorkflow::QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting)
+{
+    if (!AcceptIsosurfaceRequest(throttled))
+        return;
     Work job(this, Work::kExtractIsosurface, m_localDatabase, true);
     job.m_setting = setting;
     m_source.SetIsoHoverValue(isoValue, *this);
@@ -614,11 +607,6 @@ void MainWorkflow::OnDataChange(const BaseID& identifier)
     if (identifier == Datum_ISliceAvatar3D::AvatarPoint() || identifier == Datum_ISliceAvatar3D::AvatarFrame())
         m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
     MainWorkflowBase::OnDataChange(identifier);
-}
-
-void MainWorkflow::OnSetRectangle(const Tessarin::Tools::Box2D<int>& rectangle)
-{
-    MainWorkflowBase::OnSetRectangle(rectangle);
 }
 
 bool MainWorkflow::GetSelectionItems(Tessarin::Workflow::SelectionContextState& state, const SelectionSet& set,

@@ -9,6 +9,7 @@
 
 #include "Medical/MedicalBehaviors.h"
 #include "GL/ViewingState.h"
+#include "Tools/FilePath.h"
 #include "Tools/Frame3D.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/Point3D.h"
@@ -288,10 +289,42 @@ public:
     // defaults; a set the selection context does not hold is skipped, so an earlier run's default stays.
     void SaveViewOptionDefaults();
 
-    // ---- the application's exit ----
-    // With unsaved changes asks "Save current changes?" (Yes, No, Cancel): Cancel answers false, Yes saves every
-    // scan first; true otherwise.
-    bool QuerySaveBeforeExit();
+    // ---- the main screen's binding and its commands (MainWorkflowLayout.cpp, MainWorkflowCommands.cpp) ----
+    // Whether the application may exit: without unsaved changes at once; otherwise the user is asked to save them
+    // (Yes saves every scan here and now), to drop them (No) or to go on working (Cancel). A save that fails keeps
+    // the application running, so that the changes are not lost.
+    virtual bool QuerySaveBeforeExit();
+    // The naming of captured view images, shared by the four views for the whole run and never saved: the folder
+    // and name stem of the image saved last (the stem without its trailing digits) and the number proposed next,
+    // counted up for every captured image whether it was saved or not.
+    struct CaptureNaming {
+        Tessarin::Tools::Folder folder{std::string()};
+        std::string baseName = "image";
+        int counter = 1;
+    };
+    static CaptureNaming& GetCaptureNaming();
+    // The name proposed for the next capture: the stem and the number in two digits at least, no extension.
+    static std::string MakeCaptureName(const CaptureNaming& naming);
+    // The configuration of the shown one's family and arrangement whose subject is the view (0 the 3-D view, 1
+    // XY, 2 XZ, 3 ZY); -1 for the editing, export and acquisition configurations and for none.
+    static int GetEnlargedConfiguration(int shown, int view);
+    // The shown configuration turned to the area's orientation: portrait and landscape swap the arrangement of
+    // the volume and fusion families; a square area and every other configuration keep it.
+    static int GetOrientedConfiguration(int shown, int width, int height);
+    // The data source leaves the four views, which outlive it; called before the source is destroyed.
+    void DetachViews();
+    // Every control of the landmark, export and fusion panels and of the view area bound to what it shows.
+    void BindControls();
+    // Whether an isosurface request is taken (the selected scan has a volume and, when throttled, the last one
+    // taken is more than 2000 ms old); a taken request's time is kept.
+    bool AcceptIsosurfaceRequest(bool throttled);
+    // The name dialog of the rename commands, filled with the current name; true for OK, which leaves the name
+    // as typed.
+    static bool AskForName(std::string& name);
+    // The view's frame into an image file the user chooses; false, with nothing asked, for an image without pixels.
+    bool CaptureView(Tessarin::UI::IWindow& view);
+    // Closes the selected scan after asking: with unsaved changes whether to save them first, else whether to close.
+    void CloseSpecimen();
 
     OrbelleSource& GetSource() { return m_source; }
     Tessarin::Tools::SafeThreadDestroy<MyWorkerThread>& GetWorker() { return m_worker; }

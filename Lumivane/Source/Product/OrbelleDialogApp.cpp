@@ -3,6 +3,7 @@
 #include "Product/AutomationFile.h"
 #include "Product/MyTellarionWorkflow.h"
 #include "Product/PasswordOption.h"
+#include "Product/TestControl.h"
 
 #include "App/IWindow.h"
 #include "LumivaneBuildSettings.h"
@@ -13,8 +14,10 @@
 #include "Tools/QATestReport.h"
 #include "Tools/StringUtilities.h"
 
+#include <chrono>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 using Tessarin::Type::BaseID;
 
@@ -68,6 +71,30 @@ OrbelleDialogApp::~OrbelleDialogApp()
 {
     m_stopping = true;
     Tessarin::Tools::Timer::Stop();
+    StopMainWorker();
+}
+
+void OrbelleDialogApp::OnExit(int& exitCode)
+{
+    Tessarin::App::Dialog::OnExit(exitCode);
+    // The run is over: a load that finishes while the worker winds down must not step the automation on, whose
+    // end would quit a loop that has already ended.
+    m_stopping = true;
+    Tessarin::Tools::Timer::Stop();
+    StopMainWorker();
+}
+
+void OrbelleDialogApp::StopMainWorker()
+{
+    if (m_sharingWorkflow == nullptr)
+        return;
+    auto& worker = m_sharingWorkflow->GetMainWorkflow().GetWorker();
+    worker.RequestStop();
+    while (worker.IsRunning()) {
+        Tessarin::App::IWindow::ServeWaitingThreads();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.Stop();
 }
 
 void OrbelleDialogApp::SetArgumentMemory(int count, char** arguments)
@@ -112,6 +139,7 @@ Tessarin::Workflow::IWorkflow* OrbelleDialogApp::CreateMainWorkflow()
 bool OrbelleDialogApp::OnInitialize()
 {
     Tessarin::App::Dialog::OnInitialize();
+    ProductTestControl::StartFromEnvironment();
     if (m_sharingWorkflow != nullptr)
         SetActiveWorkflow(&m_sharingWorkflow->GetMainWorkflow());
     ReadCommandLine();

@@ -88,6 +88,8 @@ public:
     // and, once the opened specimen has loaded (2), the next entry after a pause (3). The step is ignored.
     void ContinueAutomation(int step) override;
     void OnTimer() override;
+    // After the message loop: the main workflow's worker ends (see StopMainWorker).
+    void OnExit(int& exitCode) override;
 
     MyTellarionWorkflow* GetSharingWorkflow() const { return m_sharingWorkflow; }
     Tessarin::Kelvora::Workflow* GetAccountWorkflow() const { return m_accountWorkflow; }
@@ -106,6 +108,9 @@ protected:
     void OpenOrGiveUp();
 
 private:
+    // The worker may still be carrying out the last selections of a job (a load's framing of the views) when the
+    // message loop ends: it ends, the threads it waits for served meanwhile, before any workflow goes.
+    void StopMainWorker();
     bool SetAccountText(const Tessarin::Type::BaseID& id, const std::string& value);
     // Takes the password option's value; a literal one is wiped from the argument memory and the kept list.
     bool TakePassword(size_t index, const std::string& value);

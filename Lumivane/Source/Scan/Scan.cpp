@@ -134,6 +134,7 @@ void Scan::ReleaseMemory()
         // Released before the sections are freed, which takes the same lock.
         Tessarin::Tools::WriterLock lock(GetScanLock(), "Scan::FreeMemory");
         m_histogram.FreeMemory();
+        m_histogramFilled = false;
         m_hasVolume = false;
         m_hasSurface = false;
         m_hasNaturalColor = false;

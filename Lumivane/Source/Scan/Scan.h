@@ -228,6 +228,9 @@ public:
     // without a volume.
     void ComputeHistogram();
     const Tessarin::Math::Histogram& GetHistogram() const { return m_histogram; }
+    // Whether the histogram holds both passes over the volume loaded last: false before a load, and after one whose
+    // analysis was cancelled.
+    bool IsHistogramFilled() const { return m_histogramFilled; }
     // The histogram panel in the box (window pixels, y downwards) with a marker per surface and, under the
     // mouse, the offer of a new isosurface; records what the mouse is over.
     void RenderHistogram(Tessarin::Workflow::SelectionContext& selection, Tessarin::UI::IGLWindow* window,
@@ -512,6 +515,7 @@ protected:
     std::atomic<bool> m_isoHoverValid{false};
     std::atomic<bool> m_deleteHover{false};
     Tessarin::Math::Histogram m_histogram;
+    bool m_histogramFilled = false;
     // Per slice plane one buffer is shown while the worker fills the other.
     std::array<std::array<IntersectionBuffer, 2>, 3> m_sliceIntersections;
     // Written by the worker under the named buffer's write lock, read by the drawing before it locks that buffer.

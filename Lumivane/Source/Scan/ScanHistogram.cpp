@@ -27,7 +27,7 @@ void Scan::ComputeHistogram()
     std::vector<const Tessarin::Tools::Array3DLarge<short>*> volumes;
     for (int32_t i = 0; i < GetNumberOfSections(); ++i)
         volumes.push_back(GetRawVolume(i));
-    FillVolumeHistogram(m_histogram, volumes, Tessarin::Tools::NullProgressManager::GetInstance());
+    m_histogramFilled = FillVolumeHistogram(m_histogram, volumes, Tessarin::Tools::NullProgressManager::GetInstance());
 }
 
 // ---- Panel ----

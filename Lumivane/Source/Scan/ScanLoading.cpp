@@ -134,7 +134,7 @@ void Scan::AnalyzeVolume(SelectionContext* selection, const FilePath& projectPat
     std::vector<const Tessarin::Tools::Array3DLarge<short>*> volumes;
     for (int32_t i = 0; i < GetNumberOfSections(); ++i)
         volumes.push_back(GetRawVolume(i));
-    FillVolumeHistogram(m_histogram, volumes, progress);
+    m_histogramFilled = FillVolumeHistogram(m_histogram, volumes, progress);
 
     const float centre = HistogramCentreValue(m_histogram);
     const std::optional<int32_t> iso = HistogramDefaultIsoValue(m_histogram);

@@ -1,10 +1,13 @@
 #include "Scan/VolumeHistogram.h"
 
 #include "Tools/KestrowSteps.h"
+#include "Tools/ParallelParts.h"
 #include "Tools/Statistics.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 
 using Tessarin::Math::Histogram;
 
@@ -15,20 +18,44 @@ constexpr float kShortHighest = 32767.0f;
 constexpr int32_t kFirstPassBins = 1024;
 constexpr int32_t kFewestBins = 256;
 constexpr int32_t kMostBins = 1024;
+// Enough runs of slices that a thread held up by the machine's other work leaves its share to the others.
+constexpr size_t kSliceRuns = 32;
 
-void FillHistogramPass(Histogram& histogram, float low, float high, int32_t bins,
-                       const std::vector<const Tessarin::Tools::Array3DLarge<short>*>& volumes)
+using Volumes = std::vector<const Tessarin::Tools::Array3DLarge<short>*>;
+
+// How often each value occurs in the volumes. The slices are counted in runs on a few threads, each run into its
+// own table, and the tables added up.
+std::vector<uint64_t> CountValues(const Volumes& volumes)
+{
+    std::vector<const Tessarin::Tools::Array2D<short>*> slices;
+    for (const Tessarin::Tools::Array3DLarge<short>* volume : volumes)
+        if (volume != nullptr)
+            for (int32_t z = 0; z < volume->GetDepth(); ++z)
+                slices.push_back(&volume->GetSlice(z));
+    std::vector<uint64_t> counts(Histogram::kNumberOfValues, 0);
+    const size_t runs = std::min(slices.size(), kSliceRuns);
+    std::mutex countsMutex;
+    Tessarin::Tools::ForEachPart(runs, Tessarin::Tools::kPartThreads, [&](size_t run) {
+        std::vector<uint64_t> own(Histogram::kNumberOfValues, 0);
+        const size_t end = Tessarin::Tools::PartBegin(slices.size(), run + 1, runs);
+        for (size_t s = Tessarin::Tools::PartBegin(slices.size(), run, runs); s < end; ++s) {
+            const short* values = slices[s]->GetData();
+            const size_t count = values == nullptr ? 0 : size_t(slices[s]->GetWidth()) * size_t(slices[s]->GetHeight());
+            for (size_t i = 0; i < count; ++i)
+                ++own[uint16_t(values[i]) ^ 0x8000u];
+        }
+        std::lock_guard<std::mutex> lock(countsMutex);
+        for (size_t v = 0; v < own.size(); ++v)
+            counts[v] += own[v];
+    });
+    return counts;
+}
+
+void FillHistogramPass(Histogram& histogram, float low, float high, int32_t bins, const std::vector<uint64_t>& counts)
 {
     histogram.FreeMemory();
     histogram.Initialize(low, high, bins);
-    for (const Tessarin::Tools::Array3DLarge<short>* volume : volumes) {
-        if (volume == nullptr)
-            continue;
-        const Tessarin::Tools::Point3D<int> size = volume->GetSize();
-        for (int32_t z = 0; z < size.z; ++z)
-            histogram.Fill(volume->GetSlice(z).GetData(), size.x * size.y,
-                           Histogram::ClampLow | Histogram::ClampHigh);
-    }
+    histogram.FillCounts(counts, Histogram::ClampLow | Histogram::ClampHigh);
     histogram.ComputeMean();
 }
 
@@ -41,18 +68,22 @@ float MeanBinCount(const Histogram& histogram)
 
 }  // namespace
 
-void FillVolumeHistogram(Histogram& histogram, const std::vector<const Tessarin::Tools::Array3DLarge<short>*>& volumes,
-                         Tessarin::Tools::ProgressManager& progress)
+bool FillVolumeHistogram(Histogram& histogram, const Volumes& volumes, Tessarin::Tools::ProgressManager& progress)
 {
     Tessarin::Tools::KestrowSteps steps(&progress, 2);
-    if (steps.Begin(std::string()))
-        FillHistogramPass(histogram, kShortLowest, kShortHighest, kFirstPassBins, volumes);
+    std::vector<uint64_t> counts;
+    if (steps.Begin(std::string())) {
+        counts = CountValues(volumes);
+        FillHistogramPass(histogram, kShortLowest, kShortHighest, kFirstPassBins, counts);
+    }
     if (steps.Begin(std::string())) {
         const float minimum = histogram.GetMinimum();
         const float maximum = histogram.GetMaximum();
-        FillHistogramPass(histogram, minimum, maximum, HistogramBinsForSpan(minimum, maximum), volumes);
+        FillHistogramPass(histogram, minimum, maximum, HistogramBinsForSpan(minimum, maximum), counts);
     }
+    const bool filled = !steps.WasCancelled();
     steps.Done();
+    return filled;
 }
 
 int32_t HistogramBinsForSpan(float minimum, float maximum)

@@ -14,8 +14,9 @@ class ProgressManager;
 
 // The histogram of a volume's voxels in two passes: over the whole 16-bit range with 1024 bins, then over the
 // range the first pass found with HistogramBinsForSpan bins, values outside clamped into the end bins. The
-// histogram is freed first and its mean computed after each pass; each pass is one step of the progress.
-void FillVolumeHistogram(Tessarin::Math::Histogram& histogram,
+// histogram is freed first and its mean computed after each pass; each pass is one step of the progress. The voxels
+// are read once, on a few threads. False when the progress was cancelled before both passes ran.
+bool FillVolumeHistogram(Tessarin::Math::Histogram& histogram,
                          const std::vector<const Tessarin::Tools::Array3DLarge<short>*>& volumes,
                          Tessarin::Tools::ProgressManager& progress);
 

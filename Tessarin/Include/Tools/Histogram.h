@@ -3,6 +3,7 @@
 #include "Tools/Array2D.h"
 #include "Tools/ColorRgba.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
     void Initialize(float low, float high, int32_t numberOfBins);
     // A histogram without bins counts nothing.
     void Fill(const int16_t* values, int32_t count, int flags);
+    // The number of 16-bit values; a table of how often each occurs holds value v at index v + 32768.
+    static constexpr size_t kNumberOfValues = size_t(1) << 16;
+    // Fills each value of the table as often as the table says, as Fill of those values would, except that a
+    // bin and the sum take their exact totals rounded once: a bin that Fill brings to 2^24 counts no further.
+    // A table of another size counts nothing.
+    void FillCounts(const std::vector<uint64_t>& counts, int flags);
     // Turns the sum into the mean; call it once after filling.
     void ComputeMean();
     void FreeMemory();
@@ -56,6 +63,8 @@ private:
         float height;
     };
     int BinOf(float v) const;
+    // Applies the fill flags to v; false when the value is skipped.
+    bool Admit(float& v, int flags) const;
     float MeanOfNonEmptyBins() const;
     void FindPeaksInRange(int a, int b, float threshold, std::vector<Peak>& peaks) const;
     int FindFlankEnd(int peak, int limit, int step, float threshold) const;

@@ -20,6 +20,16 @@ inline constexpr size_t kHugePageBytes = size_t(2) << 20;
 // written. Does nothing where the kernel offers no huge pages or the block holds no whole one.
 void AdviseHugePages(const void* data, size_t bytes);
 
+// Room for count elements in vector, its block advised as AdviseHugePages does, for a vector about to be filled.
+// May throw std::bad_alloc.
+template <typename T>
+void ReserveOnHugePages(std::vector<T>& vector, size_t count)
+{
+    vector.reserve(count);
+    if (vector.empty())
+        AdviseHugePages(vector.data(), vector.capacity() * sizeof(T));
+}
+
 struct HugePageBlockFree {
     void operator()(uint8_t* data) const noexcept { std::free(data); }
 };

@@ -59,7 +59,8 @@ public:
     const std::vector<Node*>& GetNodes() const { return nodes; }
 
 protected:
-    // One step of the build: makes the node a leaf or splits it; positions is emptied by a split.
+    // One step of the build: makes the node a leaf, which takes positions over, or splits it; either way positions
+    // is left empty.
     virtual bool BuildNode(Node* node, std::vector<int>& positions, int depth);
     // The split point: the mean of the listed centres, of a random sample of a twentieth of them from 100 on.
     virtual Point3D<float> ComputeCenter(const std::vector<int>& positions);
@@ -68,12 +69,15 @@ private:
     bool BuildTree(Adapter* adapter);
     // May throw std::bad_alloc; BuildNode then undoes what the split made.
     bool SplitNode(Node* node, std::vector<int>& positions, int depth);
-    // Walks the nodes whose boxes passes answers true for, tests their leaves' spheres with hits, and keeps a sphere
+    // Walks the nodes whose boxes passes answers true for, tests their leaves' runs of items with hits (which calls
+    // its third argument with each item that it finds touched), and keeps a sphere
     // when touches answers true for the box of a leaf that holds it and of every node above; passes must answer
     // true wherever touches does.
     template <typename Passes, typename Touches, typename Hits>
     bool Collect(Passes passes, Touches touches, Hits hits, std::vector<int>& ids) const;
     bool IsRecord(int position) const { return position >= 0 && position < static_cast<int>(objects.size()); }
+    // Appends a new leaf's spheres to the items the queries read; may throw std::bad_alloc.
+    void AddLeafItems(const std::vector<int>& positions);
     // Lays the nodes out for the queries; may throw std::bad_alloc.
     void Flatten();
 
@@ -89,6 +93,7 @@ private:
         int32_t count[2] = {0, 0};
     };
     static constexpr int32_t kInterior = -1;
+    // The centre and radius are four floats in a row, so that four items load as the lanes of four vectors.
     struct FlatItem {
         Point3D<float> center;
         float radius = 0.0f;

@@ -5,11 +5,13 @@
 #include "Tools/Array3DLarge.h"
 #include "Tools/Box3D.h"
 #include "Tools/MipMap.h"
+#include "Tools/ParallelParts.h"
 #include "Tools/ProgressManager.h"
 #include "Type/Result.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -46,10 +48,8 @@ public:
     Type::Result SetData(const Array3DLarge<T>& source, const Box3D<int>& region, int mode, int levels,
                          ProgressManager* progress, bool replicateEdges)
     {
-        const ReductionCallback<T> reductions[3] = {&Average8<T>, &AverageWithMinimum8<T>, &AverageWithMaximum8<T>};
-        const ReuseScope reuse(*this);
-        return FillByMode(
-            "MipMap3D", levels, IsInsideSource(source, region), mode, reductions,
+        return ByMode(
+            source, region, mode, levels,
             [&](ReductionCallback<T> reduction) {
                 return SetData(source, region, reduction, levels, progress, replicateEdges);
             },
@@ -81,14 +81,9 @@ public:
                          bool replicateEdges)
     {
         const ReuseScope reuse(*this);
-        if (source.GetWidth() < 1 || source.GetHeight() < 1 || source.GetDepth() < 1) {
-            FreeMemory();
-            return Type::False();
-        }
-        if (!IsValidSubRegion(region, source.GetSize()) || !IsWithinLimits<T>(region.size, 2)) {
-            FreeMemory();
-            return Refuse("SetData", "Invalid sub region");
-        }
+        Type::Result accepted = AcceptRegion(source, region);
+        if (!accepted.IsTrue())
+            return accepted;
         const Point3D<int>& data = region.size;
         const Point3D<int> padded(PaddedSide(data.x), PaddedSide(data.y), PaddedSide(data.z));
         ClearLevels(padded);
@@ -118,6 +113,67 @@ public:
             progress->Increment();
         progress->Increment();
         return Type::True();
+    }
+
+    // The pyramid SetData builds, without its level 0: level i of this map holds that pyramid's level i + 1,
+    // voxel for voxel. Level 1 is reduced straight from the source's slices, the padding read as level 0 would
+    // hold it, so that a large volume is never copied whole. levels counts the levels made here (negative for no
+    // bound, 0 refused); the modes are SetData's, and any other mode makes no level and answers false.
+    template <typename T>
+    Type::Result SetCoarserData(const Array3DLarge<T>& source, const Box3D<int>& region, int mode, int levels,
+                                ProgressManager* progress, bool replicateEdges)
+    {
+        return ByMode(
+            source, region, mode, levels,
+            [&](ReductionCallback<T> reduction) {
+                return SetCoarserData(source, region, reduction, levels, progress, replicateEdges);
+            },
+            [&] {
+                FreeMemory();
+                return Type::False();
+            });
+    }
+
+    template <typename T>
+    Type::Result SetCoarserData(const Array3DLarge<T>& source, const Box3D<int>& region,
+                                ReductionCallback<std::type_identity_t<T>> reduction, int levels,
+                                ProgressManager* progress, bool replicateEdges)
+    {
+        const ReuseScope reuse(*this);
+        if (levels == 0)
+            return Type::False();
+        if (!IsInsideSource(source, region))
+            return Refuse("SetData", "Invalid sub region");
+        Type::Result accepted = AcceptRegion(source, region);
+        if (!accepted.IsTrue())
+            return accepted;
+        const Point3D<int>& data = region.size;
+        const Point3D<int> padded(PaddedSide(data.x), PaddedSide(data.y), PaddedSide(data.z));
+        // Every padded side is at least 2, so each axis halves with neighbouring pairs.
+        const Point3D<int> size(padded.x / 2, padded.y / 2, padded.z / 2);
+        const Point3D<int> dataSize(Max(data.x / 2, 1), Max(data.y / 2, 1), Max(data.z / 2, 1));
+        std::vector<T> zeros;
+        try {
+            // The rows of level 0 that hold no source voxels, when they are not copies of the edge.
+            if (!replicateEdges)
+                zeros.assign(size_t(padded.x), T());
+        } catch (const std::bad_alloc&) {
+            FreeMemory();
+            return Refuse("SetData", "Could not allocate mipmap buffer");
+        }
+        ClearLevels(size);
+        Array3D<T> level;
+        Type::Result made = AddLevel(size, dataSize, level, "SetData");
+        if (!made.IsTrue())
+            return made;
+        return ReduceAndRecurse(
+            progress,
+            [&] {
+                WithReduction(reduction, [&](auto callback) {
+                    ReduceSource(source, region, padded, level, replicateEdges ? nullptr : zeros.data(), callback);
+                });
+            },
+            [&](ProgressManager* sub) { return ComputeMipMap(level, dataSize, reduction, levels - 1, sub); });
     }
 
     // Appends the level below finer (a view of the last level) and recurses; remaining counts the levels still
@@ -185,6 +241,9 @@ public:
     }
 
 private:
+    // The least bytes read that are worth sharing among threads.
+    static constexpr size_t kParallelBytes = size_t(8) << 20;
+
     // The length of an axis one level down: halved with step 2 and offset 1, or, for an axis of length 1, kept
     // with both neighbours the same voxel.
     struct Halving {
@@ -206,7 +265,6 @@ private:
     template <typename Work>
     static void ForSliceRanges(int count, size_t bytes, Work work)
     {
-        constexpr size_t kParallelBytes = size_t(8) << 20;
         const int processors = Max(1, int(std::thread::hardware_concurrency()));
         const int wanted = bytes >= kParallelBytes ? Max(1, Min(count, Min(4, processors))) : 1;
         std::vector<std::thread> helpers;
@@ -226,6 +284,32 @@ private:
             work(begin, count, false);
         for (std::thread& helper : helpers)
             helper.join();
+    }
+
+    // The fill of both entry points by mode: pyramid(reduction) for modes 1 to 3, else other().
+    template <typename T, typename Pyramid, typename Other>
+    Type::Result ByMode(const Array3DLarge<T>& source, const Box3D<int>& region, int mode, int levels,
+                        Pyramid pyramid, Other other)
+    {
+        const ReductionCallback<T> reductions[3] = {&Average8<T>, &AverageWithMinimum8<T>, &AverageWithMaximum8<T>};
+        const ReuseScope reuse(*this);
+        return FillByMode("MipMap3D", levels, IsInsideSource(source, region), mode, reductions, pyramid, other);
+    }
+
+    // True for a source with voxels and a region that can be held; otherwise the map is emptied and the answer
+    // is false or the refusal.
+    template <typename T>
+    Type::Result AcceptRegion(const Array3DLarge<T>& source, const Box3D<int>& region)
+    {
+        if (source.GetWidth() < 1 || source.GetHeight() < 1 || source.GetDepth() < 1) {
+            FreeMemory();
+            return Type::False();
+        }
+        if (!IsValidSubRegion(region, source.GetSize()) || !IsWithinLimits<T>(region.size, 2)) {
+            FreeMemory();
+            return Refuse("SetData", "Invalid sub region");
+        }
+        return Type::True();
     }
 
     template <typename T>
@@ -276,18 +360,86 @@ private:
 
     // The known reductions are called directly, so the compiler can inline them; any other goes through its
     // pointer.
+    template <typename T, typename Apply>
+    static void WithReduction(ReductionCallback<T> reduction, Apply apply)
+    {
+        if (reduction == &Average8<T>)
+            apply(MeanOf8<T>{});
+        else if (reduction == &AverageWithMinimum8<T>)
+            apply([](auto... v) { return AverageWithMinimum8<T>(v...); });
+        else if (reduction == &AverageWithMaximum8<T>)
+            apply([](auto... v) { return AverageWithMaximum8<T>(v...); });
+        else
+            apply(reduction);
+    }
+
     template <typename T>
     static void Reduce(const Array3D<T>& finer, Array3D<T>& coarser, const Halving& x, const Halving& y,
                        const Halving& z, ReductionCallback<T> reduction)
     {
-        if (reduction == &Average8<T>)
-            ReduceWith(finer, coarser, x, y, z, MeanOf8<T>{});
-        else if (reduction == &AverageWithMinimum8<T>)
-            ReduceWith(finer, coarser, x, y, z, [](auto... v) { return AverageWithMinimum8<T>(v...); });
-        else if (reduction == &AverageWithMaximum8<T>)
-            ReduceWith(finer, coarser, x, y, z, [](auto... v) { return AverageWithMaximum8<T>(v...); });
-        else
-            ReduceWith(finer, coarser, x, y, z, reduction);
+        WithReduction(reduction, [&](auto callback) { ReduceWith(finer, coarser, x, y, z, callback); });
+    }
+
+    // Level 1 from the source's rows as level 0 would hold them: a row or slice past the region's end is its
+    // last one, or the zero row when zeros is given; so is a column past a row's end. The pairs of columns
+    // inside the region take the row loop, the few targets on the padding the corner reads. The padding's rows
+    // and slices all equal the first of them, which alone is reduced; the others are its copies.
+    template <typename T, typename Callback>
+    static void ReduceSource(const Array3DLarge<T>& source, const Box3D<int>& region, const Point3D<int>& padded,
+                             Array3D<T>& coarser, const T* zeros, Callback reduction)
+    {
+        const int width = region.size.x;
+        const int height = region.size.y;
+        const int depth = region.size.z;
+        auto row = [&](int y, int z) -> const T* {
+            if (zeros != nullptr && (y >= height || z >= depth))
+                return zeros;
+            return source.GetSlice(region.position.z + Min(z, depth - 1)).GetRow(region.position.y + Min(y, height - 1)) +
+                   region.position.x;
+        };
+        auto at = [&](const T* r, int x) -> const T* {
+            if (x < width)
+                return r + x;
+            return zeros != nullptr ? zeros : r + (width - 1);
+        };
+        const int inside = width / 2;
+        const int count = padded.x / 2;
+        const int rows = padded.y / 2;
+        const int slices = padded.z / 2;
+        // The first target whose two rows (slices) both lie past the region's last one, or on it.
+        const int firstPaddingRow = Min(rows - 1, zeros != nullptr ? (height + 1) / 2 : height / 2);
+        const int firstPaddingSlice = Min(slices - 1, zeros != nullptr ? (depth + 1) / 2 : depth / 2);
+        const size_t rowBytes = size_t(count) * sizeof(T);
+        const size_t sliceBytes = rowBytes * size_t(rows);
+        const size_t sourceBytes = size_t(width) * size_t(height) * size_t(depth) * sizeof(T);
+        // Parts of a few slices each, so that the threads that take them stay busy to the end.
+        auto inParts = [&](int begin, int end, auto work) {
+            const size_t total = size_t(end - begin);
+            const size_t parts = sourceBytes >= kParallelBytes ? Min(total, size_t(4 * kPartThreads)) : 1;
+            ForEachPart(parts, kPartThreads, [&](size_t part) {
+                const int first = begin + int(PartBegin(total, part, parts));
+                const int last = begin + int(PartBegin(total, part + 1, parts));
+                for (int k = first; k < last; ++k)
+                    work(coarser.GetSlice(k), k);
+            });
+        };
+        inParts(0, firstPaddingSlice + 1, [&](T** targets, int k) {
+            for (int j = 0; j <= firstPaddingRow; ++j) {
+                const T* a = row(2 * j, 2 * k);
+                const T* b = row(2 * j + 1, 2 * k);
+                const T* c = row(2 * j, 2 * k + 1);
+                const T* d = row(2 * j + 1, 2 * k + 1);
+                ReduceRow<2, 1>(a, b, c, d, targets[j], inside, reduction);
+                for (int i = inside; i < count; ++i)
+                    targets[j][i] = reduction(at(a, 2 * i), at(a, 2 * i + 1), at(b, 2 * i), at(b, 2 * i + 1),
+                                              at(c, 2 * i), at(c, 2 * i + 1), at(d, 2 * i), at(d, 2 * i + 1));
+            }
+            for (int j = firstPaddingRow + 1; j < rows; ++j)
+                std::memcpy(static_cast<void*>(targets[j]), targets[firstPaddingRow], rowBytes);
+        });
+        T* const padding = coarser.GetSlice(firstPaddingSlice)[0];
+        inParts(firstPaddingSlice + 1, slices,
+                [&](T** targets, int) { std::memcpy(static_cast<void*>(targets[0]), padding, sliceBytes); });
     }
 
     // The row loop is chosen by the x axis's halving, so that its strides are constants the compiler can

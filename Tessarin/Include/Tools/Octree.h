@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/Array3DLarge.h"
+#include "Tools/BlockPool.h"
 #include "Tools/Box3D.h"
 #include "Tools/ObjectBox.h"
 #include "Tools/Ray3D.h"
@@ -76,6 +77,8 @@ private:
     void BuildNodes(const Slabs& slabs);
     // The node for one place of the next coarser level: none, the single present entry, or a new parent.
     OctNode* Merge(std::vector<OctNode*>& grid, int32_t width, int32_t z, int32_t y, int32_t x);
+    // A node appended to the block, which is reserved for every node of the build.
+    OctNode* NewNode();
     template <typename Visit>
     void ForEachCell(Visit visit) const
     {
@@ -109,7 +112,9 @@ private:
     Array3DLarge<std::vector<int>*> cells;
     OctNode* root = nullptr;
     Box3D<float> bounds;
+    // Every node, leaves first, and the block that holds them.
     std::vector<OctNode*> nodes;
+    std::vector<OctNode> nodeBlock;
     std::vector<FlatNode> flatNodes;
     struct FlatItem {
         Point3D<float> min;
@@ -117,12 +122,8 @@ private:
         int32_t position = 0;
     };
     // Raw room for the items, each made in place by the build's threads: a block of many megabytes is not
-    // cleared on one thread first.
-    struct FreeItems {
-        void operator()(FlatItem* items) const { ::operator delete(static_cast<void*>(items)); }
-    };
-    static_assert(std::is_trivially_destructible_v<FlatItem>);
-    std::unique_ptr<FlatItem, FreeItems> flatItems;
+    // cleared on one thread first, and comes from the pool of blocks that were touched before.
+    PooledBlock<FlatItem> flatItems;
 };
 
 }  // namespace Tessarin::Tools

@@ -269,6 +269,8 @@ private:
     // Normals made straight from the triangles leave the lists for later; an edit that marks single vertices
     // first builds the lists that carry the marks.
     void ComputeAllNormalsFromTriangles(ProgressManager& manager);
+    // The octree of the triangles as they stand, the lists left as they are.
+    void MakeOctree(ProgressManager* progress);
     void ListsBeforeMarking();
     bool ReadContent(IFile& file);
     float LargestExtent() const;

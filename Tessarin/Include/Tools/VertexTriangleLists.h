@@ -36,6 +36,8 @@ public:
     bool IsNormalDirty(size_t v) const { return m_normalDirty[v] != 0; }
     void SetNormalDirty(size_t v, bool dirty) { m_normalDirty[v] = dirty ? 1 : 0; }
     void MarkAllNormals(bool dirty);
+    // Whether the first count vertices (at most every one) are all marked.
+    bool AreNormalsDirty(size_t count) const;
 
     // Bytes held: the records, the marks and the block's slots in use.
     int64_t GetMemorySize() const;

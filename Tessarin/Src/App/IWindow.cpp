@@ -64,11 +64,11 @@ int IWindow::OnRun()
         }
         done = CanExit();
         application->m_quitting = false;
-        // A quit message still queued behind the flood that ran the countdown out belongs to the refused quit;
-        // left there it would end the resumed loop at once and ask again.
-        if (!done) {
-            MSG leftover;
-            PeekMessageA(&leftover, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        // A quit message still queued behind the flood that ran the countdown out belongs to this quit: left there
+        // it would end a resumed loop at once and ask again, or end the next run of a loop on this thread before
+        // it starts.
+        MSG leftover;
+        while (PeekMessageA(&leftover, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
     }
     SetMessageLoopRunning(false);

@@ -215,8 +215,9 @@ bool DicomDataSet::Parser::FinishCollector()
     if (collector >= 0 && m_set.m_elements[static_cast<size_t>(collector)].parent == 0) {
         DicomElement& element = m_set.m_elements[static_cast<size_t>(collector)];
         m_set.GetPixelDescription(m_description);
+        // The caller's block, the previous slice's pixels in a series, is the decoder's room where it fits.
         ok = DecodePixelData(m_set.m_codecs, element.vr, m_description, m_collected, m_collectedLength,
-                             m_input.GetByteOrder());
+                             m_input.GetByteOrder(), &m_pixelOut);
         if (ok) {
             element.length = static_cast<int64_t>(m_collectedLength);
             m_delivered = true;

@@ -9,4 +9,5 @@ extern "C" {
 }
 
 #define DICOM_JPEG_ENTRY DecodeJpeg12
+#define DICOM_JPEG_ENTRY_INTO DecodeJpeg12Into
 #include "DicomJpegDecoder.inc"

@@ -9,4 +9,5 @@ extern "C" {
 }
 
 #define DICOM_JPEG_ENTRY DecodeJpeg16
+#define DICOM_JPEG_ENTRY_INTO DecodeJpeg16Into
 #include "DicomJpegDecoder.inc"

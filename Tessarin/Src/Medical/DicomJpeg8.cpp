@@ -9,4 +9,5 @@ extern "C" {
 }
 
 #define DICOM_JPEG_ENTRY DecodeJpeg8
+#define DICOM_JPEG_ENTRY_INTO DecodeJpeg8Into
 #include "DicomJpegDecoder.inc"

@@ -101,6 +101,7 @@ void DicomPixelCodecs::Reset()
 {
     Probe = KeepPrecision;
     Decode8 = Decode12 = Decode16 = PassThrough;
+    DecodeInto8 = DecodeInto12 = DecodeInto16 = nullptr;
 }
 
 bool SelectPixelCodecs(const std::string& uid, DicomPixelCodecs& codecs)
@@ -122,6 +123,9 @@ bool SelectPixelCodecs(const std::string& uid, DicomPixelCodecs& codecs)
         codecs.Decode8 = DecodeJpeg8;
         codecs.Decode12 = DecodeJpeg12;
         codecs.Decode16 = DecodeJpeg16;
+        codecs.DecodeInto8 = DecodeJpeg8Into;
+        codecs.DecodeInto12 = DecodeJpeg12Into;
+        codecs.DecodeInto16 = DecodeJpeg16Into;
         return true;
     }
     if (row <= 29) {
@@ -130,13 +134,14 @@ bool SelectPixelCodecs(const std::string& uid, DicomPixelCodecs& codecs)
     }
     if (row == 31) {
         codecs.Decode8 = codecs.Decode12 = codecs.Decode16 = DecodeRle;
+        codecs.DecodeInto8 = codecs.DecodeInto12 = codecs.DecodeInto16 = DecodeRleInto;
         return true;
     }
     return false;
 }
 
 bool DecodePixelData(const DicomPixelCodecs& codecs, const char* vr, const DicomPixelDescription& description,
-                     Tools::MemoryBuffer& bytes, uint64_t& length, int32_t byteOrder)
+                     Tools::MemoryBuffer& bytes, uint64_t& length, int32_t byteOrder, Tools::MemoryBuffer* spare)
 {
     if (bytes.GetData() == nullptr || length == 0) {
         length = 0;
@@ -151,11 +156,18 @@ bool DecodePixelData(const DicomPixelCodecs& codecs, const char* vr, const Dicom
         byteOrder = Tools::IFile::GetMachineByteOrder();
     int32_t precision = description.bitsAllocated;
     codecs.Probe(precision, bytes.GetData(), length);
-    if (precision > 12)
-        return codecs.Decode16(description, bytes, length, byteOrder);
-    if (precision < 9)
-        return codecs.Decode8(description, bytes, length, byteOrder);
-    return codecs.Decode12(description, bytes, length, byteOrder);
+    DicomPixelDecoder decode = codecs.Decode12;
+    DicomPixelDecoderInto into = codecs.DecodeInto12;
+    if (precision > 12) {
+        decode = codecs.Decode16;
+        into = codecs.DecodeInto16;
+    } else if (precision < 9) {
+        decode = codecs.Decode8;
+        into = codecs.DecodeInto8;
+    }
+    if (spare != nullptr && into != nullptr)
+        return into(description, bytes, length, byteOrder, *spare);
+    return decode(description, bytes, length, byteOrder);
 }
 
 bool UnpackPixelBits(Tools::MemoryBuffer& bytes, uint64_t& length, DicomPixelDescription& description)

@@ -35,17 +35,22 @@ int Histogram::BinOf(float v) const
     return Tools::Clamp(int(position), 0, n - 1);
 }
 
+bool Histogram::Admit(float& v, int flags) const
+{
+    if ((flags & ClampLow) && v < m_low)
+        v = m_low;
+    if ((flags & ClampHigh) && v > m_high)
+        v = m_high;
+    return !(((flags & IgnoreLow) && v < m_low) || ((flags & IgnoreHigh) && v > m_high));
+}
+
 void Histogram::Fill(const int16_t* values, int32_t count, int flags)
 {
     if (m_bins.empty() || !values)
         return;
     for (int32_t i = 0; i < count; ++i) {
         float v = float(values[i]);
-        if ((flags & ClampLow) && v < m_low)
-            v = m_low;
-        if ((flags & ClampHigh) && v > m_high)
-            v = m_high;
-        if (((flags & IgnoreLow) && v < m_low) || ((flags & IgnoreHigh) && v > m_high))
+        if (!Admit(v, flags))
             continue;
         m_bins[size_t(BinOf(v))] += 1.0f;
         m_minimum = Tools::Min(m_minimum, v);
@@ -53,6 +58,30 @@ void Histogram::Fill(const int16_t* values, int32_t count, int flags)
         m_sum += v;
         ++m_count;
     }
+}
+
+void Histogram::FillCounts(const std::vector<uint64_t>& counts, int flags)
+{
+    if (m_bins.empty() || counts.size() != kNumberOfValues)
+        return;
+    std::vector<uint64_t> totals(m_bins.size(), 0);
+    double sum = 0.0;
+    uint64_t filled = 0;
+    for (size_t index = 0; index < kNumberOfValues; ++index) {
+        const uint64_t times = counts[index];
+        float v = float(int32_t(index) - 32768);
+        if (times == 0 || !Admit(v, flags))
+            continue;
+        totals[size_t(BinOf(v))] += times;
+        m_minimum = Tools::Min(m_minimum, v);
+        m_maximum = Tools::Max(m_maximum, v);
+        sum += double(v) * double(times);
+        filled += times;
+    }
+    for (size_t bin = 0; bin < totals.size(); ++bin)
+        m_bins[bin] += float(totals[bin]);
+    m_sum += float(sum);
+    m_count += int32_t(filled);
 }
 
 void Histogram::ComputeMean()

@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace Tessarin::Tools {
 
@@ -67,6 +72,68 @@ private:
     Point3D<double> m_direction;
     bool m_usable = false;
     double m_inverseLength = 0;
+};
+
+// A float test ahead of the exact one, four spheres at a time: true only where DistanceFromLine surely finds the
+// centre at least its radius from the line. It measures the part of v = centre - origin perpendicular to the unit
+// direction, whose float rounding stays below 1e-6 |v|, and asks it to exceed the radius by 3e-5 |v|: more than
+// that rounding and the 1e-5 |v| that FarFromLine allows DistanceFromLine together. What is not finite compares
+// false, and the 1e-30 keeps underflow from making it true.
+class FarFromLineFloat {
+public:
+    explicit FarFromLineFloat(const Ray3D<float>& ray)
+    {
+        const Point3D<double> d(ray.direction);
+        const double squared = d.LengthSquared();
+        const float usable = ray.direction.LengthSquared();
+        m_usable = usable >= 1e-30f && usable <= 1e30f && std::isfinite(ray.origin.x) && std::isfinite(ray.origin.y) &&
+                   std::isfinite(ray.origin.z);
+        const double length = m_usable ? std::sqrt(squared) : 1.0;
+        m_origin[0] = ray.origin.x;
+        m_origin[1] = ray.origin.y;
+        m_origin[2] = ray.origin.z;
+        m_unit[0] = float(d.x / length);
+        m_unit[1] = float(d.y / length);
+        m_unit[2] = float(d.z / length);
+    }
+
+    bool Usable() const { return m_usable; }
+
+    bool Far(const Point3D<float>& center, float radius) const
+    {
+        const float vx = center.x - m_origin[0], vy = center.y - m_origin[1], vz = center.z - m_origin[2];
+        const float along = vx * m_unit[0] + vy * m_unit[1] + vz * m_unit[2];
+        const float px = vx - m_unit[0] * along, py = vy - m_unit[1] * along, pz = vz - m_unit[2] * along;
+        const float reach = radius + kAllowance * std::sqrt(vx * vx + vy * vy + vz * vz);
+        return px * px + py * py + pz * pz > reach * reach + 1e-30f;
+    }
+
+#if defined(__SSE2__)
+    // Bit k set: the k-th of the four spheres whose centres and radii are the x, y, z and r lanes lies far.
+    int FarMask(__m128 x, __m128 y, __m128 z, __m128 r) const
+    {
+        const __m128 ux = _mm_set1_ps(m_unit[0]), uy = _mm_set1_ps(m_unit[1]), uz = _mm_set1_ps(m_unit[2]);
+        const __m128 vx = _mm_sub_ps(x, _mm_set1_ps(m_origin[0]));
+        const __m128 vy = _mm_sub_ps(y, _mm_set1_ps(m_origin[1]));
+        const __m128 vz = _mm_sub_ps(z, _mm_set1_ps(m_origin[2]));
+        const __m128 along =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, ux), _mm_mul_ps(vy, uy)), _mm_mul_ps(vz, uz));
+        const __m128 px = _mm_sub_ps(vx, _mm_mul_ps(ux, along));
+        const __m128 py = _mm_sub_ps(vy, _mm_mul_ps(uy, along));
+        const __m128 pz = _mm_sub_ps(vz, _mm_mul_ps(uz, along));
+        const __m128 length = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz));
+        const __m128 reach = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(kAllowance), _mm_sqrt_ps(length)));
+        const __m128 distance = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, px), _mm_mul_ps(py, py)), _mm_mul_ps(pz, pz));
+        const __m128 bound = _mm_add_ps(_mm_mul_ps(reach, reach), _mm_set1_ps(1e-30f));
+        return _mm_movemask_ps(_mm_cmpgt_ps(distance, bound));
+    }
+#endif
+
+private:
+    static constexpr float kAllowance = 3e-5f;
+    float m_origin[3] = {0, 0, 0};
+    float m_unit[3] = {0, 0, 0};
+    bool m_usable = false;
 };
 
 // The axis with the largest extent; ties between the two largest fall to the later axis.
@@ -172,11 +239,13 @@ bool KDTreeForObjects::BuildNode(Node* node, std::vector<int>& positions, int de
     if (positions.empty())
         return true;
     if (depth <= 0 || positions.size() <= static_cast<size_t>(kLeafSize)) {
-        node->indices = positions;
+        AddLeafItems(positions);
+        node->indices = std::move(positions);
         return true;
     }
-    // Whatever a split appends to nodes lies beneath this node, since the build runs depth first.
+    // Whatever a split appends to nodes and items lies beneath this node, since the build runs depth first.
     const size_t mark = nodes.size();
+    const size_t itemMark = flatItems.size();
     try {
         return SplitNode(node, positions, depth);
     } catch (const std::bad_alloc&) {
@@ -187,11 +256,9 @@ bool KDTreeForObjects::BuildNode(Node* node, std::vector<int>& positions, int de
     for (size_t k = mark; k < nodes.size(); ++k)
         delete nodes[k];
     nodes.resize(mark);
-    try {
-        node->indices = positions;
-    } catch (const std::bad_alloc&) {
-        node->indices.clear();
-    }
+    flatItems.resize(itemMark);
+    AddLeafItems(positions);
+    node->indices = std::move(positions);
     return true;
 }
 
@@ -202,29 +269,37 @@ bool KDTreeForObjects::SplitNode(Node* node, std::vector<int>& positions, int de
         c = node->bounds.GetCenter();
     if (!IsFinitePoint(c)) {
         // Bounds beyond the float range give no plane to split on.
-        node->indices = positions;
+        AddLeafItems(positions);
+        node->indices = std::move(positions);
         return true;
     }
     const Vector3D<float> axis = SplitAxis(node->bounds);
     node->split = Ray3D<float>(c, axis);
 
-    std::vector<int> upperList, lowerList;
-    upperList.reserve(positions.size());
-    lowerList.reserve(positions.size());
+    // The axis has unit length, so the projection factor is the dot product itself (the division by 1 exact). Each
+    // record is written to both lists and kept where it belongs, without a branch to mispredict.
+    std::vector<int> upperList(positions.size()), lowerList(positions.size());
+    size_t upperCount = 0, lowerCount = 0;
+    int* upperAt = upperList.data();
+    int* lowerAt = lowerList.data();
+    const ObjectSphere* records = objects.data();
     for (int i : positions) {
-        const ObjectSphere& s = objects[i];
-        const float u = Point3D<float>::ProjectionFactor(s.center - c, axis);
+        const ObjectSphere& s = records[i];
+        const float u = (s.center - c).Dot(axis);
         const bool straddles = s.radius > std::fabs(u);
-        if (u >= 0 || straddles)
-            upperList.push_back(i);
-        if (u <= 0 || straddles)
-            lowerList.push_back(i);
+        upperAt[upperCount] = i;
+        lowerAt[lowerCount] = i;
+        upperCount += (u >= 0) | straddles;
+        lowerCount += (u <= 0) | straddles;
     }
+    upperList.resize(upperCount);
+    lowerList.resize(lowerCount);
     const float count = static_cast<float>(positions.size());
     const float fu = static_cast<float>(upperList.size()) / count;
     const float fl = static_cast<float>(lowerList.size()) / count;
     if (fu > kKeepFraction && fl > kKeepFraction) {
-        node->indices = positions;
+        AddLeafItems(positions);
+        node->indices = std::move(positions);
         return true;
     }
 
@@ -250,39 +325,62 @@ bool KDTreeForObjects::SplitNode(Node* node, std::vector<int>& positions, int de
     return upperBuilt && lowerBuilt;
 }
 
+void KDTreeForObjects::AddLeafItems(const std::vector<int>& positions)
+{
+    for (int i : positions)
+        if (IsRecord(i)) {
+            const ObjectSphere& s = objects[size_t(i)];
+            flatItems.push_back({s.center, s.radius, i});
+        }
+}
+
 void KDTreeForObjects::Flatten()
 {
     flatNodes.clear();
-    flatItems.clear();
-    if (nodes.empty() || nodes.front() == nullptr)
+    if (nodes.empty() || nodes.front() == nullptr) {
+        flatItems.clear();
         return;
+    }
     flatNodes.reserve(nodes.size() / 2 + 1);
+    // The build made each leaf's items as it made the leaf, in the order laid out here (depth first, upper child
+    // first), while their spheres were at hand; the walk checks that each leaf's run is there. Should any differ
+    // (a subclass's own build), the items are made again from the leaves.
+    bool reuse = true;
+    size_t cursor = 0;
     // Fills one child's place in entry slot: a leaf's run of items, or a new entry laid out depth first after it.
     // The depth is bounded by the build's.
-    auto lay = [&](auto& self, int32_t slot, int k, const Node* node) -> void {
+    auto lay = [&](auto& self, int32_t slot, int k, const Node* node) -> bool {
         flatNodes[size_t(slot)].bounds[k] = node->bounds;
         if (!node->indices.empty()) {
-            const int32_t first = static_cast<int32_t>(flatItems.size());
-            for (int i : node->indices)
-                if (IsRecord(i)) {
-                    const ObjectSphere& s = objects[size_t(i)];
-                    flatItems.push_back({s.center, s.radius, i});
-                }
-            flatNodes[size_t(slot)].first[k] = first;
-            flatNodes[size_t(slot)].count[k] = static_cast<int32_t>(flatItems.size()) - first;
-            return;
+            const size_t first = reuse ? cursor : flatItems.size();
+            if (reuse) {
+                for (int i : node->indices)
+                    if (IsRecord(i)) {
+                        if (cursor >= flatItems.size() || flatItems[cursor].position != i)
+                            return false;
+                        ++cursor;
+                    }
+            } else {
+                AddLeafItems(node->indices);
+            }
+            flatNodes[size_t(slot)].first[k] = static_cast<int32_t>(first);
+            flatNodes[size_t(slot)].count[k] = static_cast<int32_t>((reuse ? cursor : flatItems.size()) - first);
+            return true;
         }
         if (!node->upper && !node->lower)
-            return;
+            return true;
         const int32_t entry = static_cast<int32_t>(flatNodes.size());
         flatNodes.emplace_back();
         flatNodes[size_t(slot)].first[k] = entry;
         flatNodes[size_t(slot)].count[k] = kInterior;
-        if (node->upper)
-            self(self, entry, 0, node->upper);
-        if (node->lower)
-            self(self, entry, 1, node->lower);
+        return (!node->upper || self(self, entry, 0, node->upper)) && (!node->lower || self(self, entry, 1, node->lower));
     };
+    flatNodes.emplace_back();
+    if (lay(lay, 0, 0, nodes.front()) && cursor == flatItems.size())
+        return;
+    reuse = false;
+    flatNodes.clear();
+    flatItems.clear();
     flatNodes.emplace_back();
     lay(lay, 0, 0, nodes.front());
 }
@@ -330,10 +428,8 @@ bool KDTreeForObjects::Collect(Passes passes, Touches touches, Hits hits, std::v
     for (size_t next = 0; next < work.size(); ++next) {
         const Step step = work[next];
         if (step.count != kInterior) {
-            const FlatItem* item = flatItems.data() + step.first;
-            for (const FlatItem* end = item + step.count; item != end; ++item)
-                if (hits(item->center, item->radius))
-                    found.push_back({item->position, int32_t(next)});
+            hits(flatItems.data() + step.first, step.count,
+                 [&](const FlatItem& item) { found.push_back({item.position, int32_t(next)}); });
             continue;
         }
         const FlatNode& node = flatNodes[size_t(step.first)];
@@ -388,6 +484,9 @@ bool KDTreeForObjects::IntersectRay(const Ray3D<float>& ray, std::vector<int>& i
         return false;
     const LineBoxSorter sorter(ray);
     const FarFromLine lines(ray);
+    const FarFromLineFloat quick(ray);
+    static_assert(sizeof(Point3D<float>) == 3 * sizeof(float) && offsetof(FlatItem, radius) == sizeof(Point3D<float>),
+                  "four items load as four vectors of centre and radius");
     // The walk drops only boxes that the line passes far from; the exact tests then decide the ways to the hits.
     return Collect(
         [&](const Box3D<float>& b) {
@@ -403,8 +502,34 @@ bool KDTreeForObjects::IntersectRay(const Ray3D<float>& ray, std::vector<int>& i
             float t = 0;
             return !LinePassesFarFromBox(ray, b) && ray.IntersectBox(b, t);
         },
-        [&](const Point3D<float>& center, float radius) {
-            return !lines.Passes(center, radius) && DistanceFromLine(center - ray.origin, ray.direction) < radius;
+        [&](const FlatItem* items, int32_t count, auto keep) {
+            auto test = [&](const FlatItem& item) {
+                if (!lines.Passes(item.center, item.radius) &&
+                    DistanceFromLine(item.center - ray.origin, ray.direction) < item.radius)
+                    keep(item);
+            };
+            int32_t i = 0;
+            if (quick.Usable()) {
+#if defined(__SSE2__)
+                for (; i + 4 <= count; i += 4) {
+                    __m128 x = _mm_loadu_ps(&items[i].center.x), y = _mm_loadu_ps(&items[i + 1].center.x);
+                    __m128 z = _mm_loadu_ps(&items[i + 2].center.x), r = _mm_loadu_ps(&items[i + 3].center.x);
+                    _MM_TRANSPOSE4_PS(x, y, z, r);
+                    const int far = quick.FarMask(x, y, z, r);
+                    if (far == 0xF)
+                        continue;
+                    for (int k = 0; k < 4; ++k)
+                        if ((far & (1 << k)) == 0)
+                            test(items[i + k]);
+                }
+#endif
+                for (; i < count; ++i)
+                    if (!quick.Far(items[i].center, items[i].radius))
+                        test(items[i]);
+                return;
+            }
+            for (; i < count; ++i)
+                test(items[i]);
         },
         ids);
 }
@@ -421,9 +546,12 @@ bool KDTreeForObjects::IntersectPlane(const Ray3D<float>& plane, const Math::Mat
     const Ray3D<float> local(inverse.TransformRay(plane.ToLine3D()));
     return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(local, b); },
                    [](const Box3D<float>&) { return true; },
-                   [&](const Point3D<float>& center, float radius) {
-                       const Point3D<float> v = center - local.origin;
-                       return Point3D<float>::ProjectOnto(v, local.direction).Length() < radius;
+                   [&](const FlatItem* items, int32_t count, auto keep) {
+                       for (const FlatItem* item = items; item != items + count; ++item) {
+                           const Point3D<float> v = item->center - local.origin;
+                           if (Point3D<float>::ProjectOnto(v, local.direction).Length() < item->radius)
+                               keep(*item);
+                       }
                    },
                    ids);
 }

@@ -1,9 +1,11 @@
 #include "Tools/MipMap.h"
 
+#include "Tools/BlockPool.h"
 #include "Tools/HugePages.h"
 #include "Tools/MachineInfo.h"
 #include "Tools/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -29,8 +31,9 @@ Array2DLarge<unsigned char>* CopyBuffer(const Array2DLarge<unsigned char>& sourc
     return copy;
 }
 
-// A large level whose rows are carved from huge-page blocks (see HugePageCarvedBlocks), so that the first fill of
-// a fresh level faults once per 2 MiB rather than once per 4 KiB. A row resized later gets memory of its own.
+// A large level whose rows are carved from blocks of the pool (see BlockPool): huge pages, so that the first fill
+// of a fresh level faults once per 2 MiB rather than once per 4 KiB, and blocks that an earlier level or
+// extraction gave back cost no faults at all. A row resized later gets memory of its own.
 class MipMapCarvedBuffer final : public Array2DLarge<unsigned char> {
 public:
     using Blocks = HugePageCarvedBlocks<unsigned char>;
@@ -40,7 +43,7 @@ public:
     void FreeMemory() override
     {
         Array2DLarge<unsigned char>::FreeMemory();
-        m_blocks.Clear();
+        m_blocks.clear();
     }
 
     // False, the buffer empty, when a block or the row table cannot be had.
@@ -48,17 +51,25 @@ public:
     {
         if (!AllocateRowViews(rowBytes, rows))
             return false;
-        if (m_blocks.Carve(rowBytes, rows, [this, rowBytes](int32_t y, unsigned char* row) {
-                GetRow(y).Attach(row, rowBytes);
-                return true;
-            }))
-            return true;
-        FreeMemory();
-        return false;
+        const int32_t perBlock = int32_t(Blocks::kBlockBytes / rowBytes);
+        try {
+            m_blocks.reserve(size_t((rows + perBlock - 1) / perBlock));
+            for (int32_t first = 0; first < rows; first += perBlock) {
+                const int32_t count = std::min(perBlock, rows - first);
+                m_blocks.emplace_back(size_t(rowBytes) * size_t(count));
+                unsigned char* block = m_blocks.back().Get();
+                for (int32_t k = 0; k < count; ++k)
+                    GetRow(first + k).Attach(block + int64_t(rowBytes) * k, rowBytes);
+            }
+        } catch (const std::bad_alloc&) {
+            FreeMemory();
+            return false;
+        }
+        return true;
     }
 
 private:
-    Blocks m_blocks;
+    std::vector<PooledBlock<unsigned char>> m_blocks;
 };
 
 }  // namespace

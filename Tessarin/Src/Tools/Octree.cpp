@@ -1,12 +1,16 @@
 #include "Tools/Octree.h"
 
 #include "Tools/Geometry.h"
+#include "Tools/HugePages.h"
+#include "Tools/BlockPool.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ParallelParts.h"
 #include "Tools/RayBoxCull.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <tuple>
 #include <utility>
 
 namespace Tessarin::Tools {
@@ -50,12 +54,39 @@ struct Octree::Slabs {
 
     // The slabs of the axis that the extent from min to max touches, ends included: from the first whose high
     // end is not below min to the last whose low end is not above max. Empty (first > second) when none.
+    // The ends are the partition points of the sorted ends that std::lower_bound and std::upper_bound find,
+    // reached from the slab the value's place along the axis names: a step or none, where the searches would
+    // take a dozen unpredictable ones.
     std::pair<int32_t, int32_t> Reach(int axis, float min, float max) const
     {
-        const auto first = std::lower_bound(high[axis].begin(), high[axis].end(), min) - high[axis].begin();
-        const auto last = std::upper_bound(low[axis].begin(), low[axis].end(), max) - low[axis].begin() - 1;
-        return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
+        const std::vector<float>& highs = high[axis];
+        const std::vector<float>& lows = low[axis];
+        int32_t first = Guess(axis, min);
+        while (first > 0 && !(highs[size_t(first) - 1] < min))
+            --first;
+        while (first < n && highs[size_t(first)] < min)
+            ++first;
+        int32_t last = Guess(axis, max);
+        while (last + 1 < n && !(max < lows[size_t(last) + 1]))
+            ++last;
+        while (last >= 0 && max < lows[size_t(last)])
+            --last;
+        return {first, last};
     }
+
+    // The slab of value along the axis from its place between the ends, within [0, n - 1]; any slab where
+    // the axis has no extent or the value is no number.
+    int32_t Guess(int axis, float value) const
+    {
+        const float place = (value - base[axis]) * scale[axis];
+        if (!(place >= 0.0f))
+            return 0;
+        return place >= static_cast<float>(n - 1) ? n - 1 : static_cast<int32_t>(place);
+    }
+
+    // Set with the slabs: the low end of the first slab and slabs per unit along each axis (0 without extent).
+    float base[3] = {};
+    float scale[3] = {};
 
     Box3D<float> CellBox(int z, int y, int x) const
     {
@@ -84,11 +115,10 @@ void Octree::FreeMemory()
     });
     cells.FreeMemory();
     root = nullptr;
-    for (OctNode* node : nodes)
-        delete node;
     nodes.clear();
+    nodeBlock = {};
     flatNodes.clear();
-    flatItems.reset();
+    flatItems.Reset();
     bounds = Box3D<float>();
 }
 
@@ -144,12 +174,24 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
     Box3D<float> common;
     if (go) {
         go = manager.SetStatusText("%s", "");
-        Point3D<float> low = records[0].min, high = records[0].min;
-        for (const ObjectBox& r : records) {
-            low.Set(std::min(low.x, r.min.x), std::min(low.y, r.min.y), std::min(low.z, r.min.z));
-            high.Set(std::max(high.x, r.max.x), std::max(high.y, r.max.y), std::max(high.z, r.max.z));
-        }
-        common = Box3D<float>(low, high - low);
+        // Each part of the records from the first record's corner on, as one pass over them all would go: the
+        // parts' ends then fold into the same box, a value that is no number included.
+        const size_t count = records.size();
+        const size_t parts = PartsOf(count);
+        std::vector<std::pair<Point3D<float>, Point3D<float>>> ends(parts, {records[0].min, records[0].min});
+        auto fold = [](std::pair<Point3D<float>, Point3D<float>>& e, const Point3D<float>& min, const Point3D<float>& max) {
+            Point3D<float>& low = e.first;
+            Point3D<float>& high = e.second;
+            low.Set(std::min(low.x, min.x), std::min(low.y, min.y), std::min(low.z, min.z));
+            high.Set(std::max(high.x, max.x), std::max(high.y, max.y), std::max(high.z, max.z));
+        };
+        ForEachPart(parts, kPartThreads, [&](size_t part) {
+            for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
+                fold(ends[part], records[i].min, records[i].max);
+        });
+        for (size_t part = 1; part < parts; ++part)
+            fold(ends[0], ends[part].first, ends[part].second);
+        common = Box3D<float>(ends[0].first, ends[0].second - ends[0].first);
     }
     if (go) {
         go = manager.SetStatusText("%s", "");
@@ -157,6 +199,8 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
         const float base[3] = {common.GetX(), common.GetY(), common.GetZ()};
         const float extent[3] = {common.GetWidth(), common.GetHeight(), common.GetDepth()};
         for (int axis = 0; axis < 3; ++axis) {
+            slabs.base[axis] = base[axis];
+            slabs.scale[axis] = extent[axis] > 0.0f ? static_cast<float>(slabs.n) / extent[axis] : 0.0f;
             for (int32_t k = 0; k < slabs.n; ++k) {
                 const float n = static_cast<float>(slabs.n);
                 slabs.low[axis].push_back(base[axis] + extent[axis] * (static_cast<float>(k) / n));
@@ -187,35 +231,82 @@ bool Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs
         return false;
     cells.Fill(nullptr);
     const size_t count = records.size();
-    // The layers of cells each record reaches, found once for all the threads below.
-    std::vector<std::pair<int32_t, int32_t>> layers(count);
-    ForEachPart(PartsOf(count), kPartThreads, [&](size_t part) {
-        for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
-            layers[i] = slabs.Reach(2, records[i].min.z, records[i].max.z);
+    // The cells each record reaches, found once for all the threads below; a side of no cell is empty.
+    struct Reach {
+        int32_t x0, x1, y0, y1, z0, z1;
+    };
+    const PooledBlock<Reach> reach(count);
+    const size_t parts = PartsOf(count);
+    ForEachPart(parts, kPartThreads, [&](size_t part) {
+        for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i) {
+            const ObjectBox& r = records[i];
+            Reach& c = reach[i];
+            std::tie(c.x0, c.x1) = slabs.Reach(0, r.min.x, r.max.x);
+            std::tie(c.y0, c.y1) = slabs.Reach(1, r.min.y, r.max.y);
+            std::tie(c.z0, c.z1) = slabs.Reach(2, r.min.z, r.max.z);
+            if (c.x0 > c.x1 || c.y0 > c.y1)
+                c.z1 = c.z0 - 1;
+        }
     });
-    // Each record goes into every cell its box reaches, in record order, so that every list is ascending. A
-    // thread fills whole layers of cells, so no two threads share a list.
-    const size_t layerParts = count < kItemsPerPart ? 1 : std::min<size_t>(size_t(n), 4 * kPartThreads);
+    // The records of each layer of cells, ascending: each part of the records counts what it puts into each
+    // layer, the counts give every part its place in every layer, and the parts then write their records there.
+    std::vector<size_t> offsets(parts * size_t(n) + 1, 0);
+    auto slot = [&](size_t part, int32_t layer) -> size_t& { return offsets[size_t(layer) * parts + part]; };
+    ForEachPart(parts, kPartThreads, [&](size_t part) {
+        for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
+            for (int32_t z = reach[i].z0; z <= reach[i].z1; ++z)
+                ++slot(part, z);
+    });
+    size_t placed = 0;
+    for (size_t& o : offsets) {
+        const size_t here = o;
+        o = placed;
+        placed += here;
+    }
+    // offsets[layer * parts] is where the layer begins, and the entry past the last layer where the list ends.
+    std::vector<size_t> layerBegin(size_t(n) + 1);
+    for (int32_t z = 0; z <= n; ++z)
+        layerBegin[size_t(z)] = offsets[size_t(z) * parts];
+    const PooledBlock<int32_t> layered(std::max<size_t>(1, placed));
+    ForEachPart(parts, kPartThreads, [&](size_t part) {
+        for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
+            for (int32_t z = reach[i].z0; z <= reach[i].z1; ++z)
+                layered[slot(part, z)++] = int32_t(i);
+    });
+    // Each layer's cells are filled by one thread: every list is counted first and made to its size, then
+    // filled in record order, so that it is ascending.
+    const size_t layerParts = count < kItemsPerPart ? 1 : size_t(n);
     ForEachPart(layerParts, kPartThreads, [&](size_t part) {
+        std::vector<int32_t> sizes(size_t(n) * size_t(n));
         const int32_t firstLayer = int32_t(PartBegin(size_t(n), part, layerParts));
         const int32_t endLayer = int32_t(PartBegin(size_t(n), part + 1, layerParts));
-        for (size_t i = 0; i < count; ++i) {
-            const int32_t zFirst = std::max(layers[i].first, firstLayer);
-            const int32_t zLast = std::min(layers[i].second, endLayer - 1);
-            if (zFirst > zLast)
-                continue;
-            const ObjectBox& r = records[i];
-            const std::pair<int32_t, int32_t> x = slabs.Reach(0, r.min.x, r.max.x);
-            const std::pair<int32_t, int32_t> y = slabs.Reach(1, r.min.y, r.max.y);
-            for (int32_t c = zFirst; c <= zLast; ++c)
-                for (int32_t b = y.first; b <= y.second; ++b) {
-                    std::vector<int>** row = cells.GetSlice(c).GetRow(b);
-                    for (int32_t a = x.first; a <= x.second; ++a) {
-                        if (row[a] == nullptr)
-                            row[a] = new std::vector<int>();
-                        row[a]->push_back(static_cast<int>(i));
+        for (int32_t c = firstLayer; c < endLayer; ++c) {
+            const int32_t* first = layered.Get() + layerBegin[size_t(c)];
+            const int32_t* last = layered.Get() + layerBegin[size_t(c) + 1];
+            std::fill(sizes.begin(), sizes.end(), 0);
+            for (const int32_t* i = first; i != last; ++i) {
+                const Reach& r = reach[size_t(*i)];
+                for (int32_t b = r.y0; b <= r.y1; ++b)
+                    for (int32_t a = r.x0; a <= r.x1; ++a)
+                        ++sizes[size_t(b) * size_t(n) + size_t(a)];
+            }
+            auto& layer = cells.GetSlice(c);
+            for (int32_t b = 0; b < n; ++b) {
+                std::vector<int>** row = layer.GetRow(b);
+                for (int32_t a = 0; a < n; ++a)
+                    if (const int32_t size = sizes[size_t(b) * size_t(n) + size_t(a)]) {
+                        row[a] = new std::vector<int>();
+                        row[a]->reserve(size_t(size));
                     }
+            }
+            for (const int32_t* i = first; i != last; ++i) {
+                const Reach& r = reach[size_t(*i)];
+                for (int32_t b = r.y0; b <= r.y1; ++b) {
+                    std::vector<int>** row = layer.GetRow(b);
+                    for (int32_t a = r.x0; a <= r.x1; ++a)
+                        row[a]->push_back(*i);
                 }
+            }
         }
     });
     return true;
@@ -226,12 +317,16 @@ void Octree::BuildNodes(const Slabs& slabs)
     const int32_t n = cells.GetWidth();
     if (n == 0)
         return;
-    size_t reserve = 1;
-    for (int64_t w = n; w > 1; w /= 2)
-        reserve += static_cast<size_t>(w * w * w);
-    nodes.reserve(reserve);
+    // A tree of this many leaves has fewer interior nodes than leaves, each with two children or more: the
+    // block never moves while the nodes are made.
+    size_t leaves = 0;
+    ForEachCell([&](const std::vector<int>* list) { leaves += list ? 1 : 0; });
+    ReserveOnHugePages(nodeBlock, 2 * leaves);
+    ReserveOnHugePages(nodes, 2 * leaves);
     int32_t width = n;
-    std::vector<OctNode*> grid(static_cast<size_t>(n) * n * n, nullptr);
+    std::vector<OctNode*> grid;
+    ReserveOnHugePages(grid, static_cast<size_t>(n) * n * n);
+    grid.resize(static_cast<size_t>(n) * n * n, nullptr);
     auto at = [](std::vector<OctNode*>& g, int32_t w, int32_t z, int32_t y, int32_t x) -> OctNode*& {
         return g[(static_cast<size_t>(z) * w + y) * w + x];
     };
@@ -241,11 +336,10 @@ void Octree::BuildNodes(const Slabs& slabs)
                 std::vector<int>* list = cells.GetSlice(z).GetRow(y)[x];
                 if (!list)
                     continue;
-                OctNode* leaf = new OctNode();
+                OctNode* leaf = NewNode();
                 leaf->list = list;
                 leaf->count = static_cast<int32_t>(list->size());
                 leaf->bounds = slabs.CellBox(z, y, x);
-                nodes.push_back(leaf);
                 at(grid, n, z, y, x) = leaf;
             }
     while (width > 1) {
@@ -278,7 +372,7 @@ Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32
             }
     if (present <= 1)
         return last;
-    OctNode* node = new OctNode();
+    OctNode* node = NewNode();
     bool first = true;
     for (int dz = 0; dz < 2; ++dz)
         for (int dy = 0; dy < 2; ++dy)
@@ -291,6 +385,12 @@ Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32
                 node->bounds = first ? e->bounds : Span(node->bounds, e->bounds);
                 first = false;
             }
+    return node;
+}
+
+Octree::OctNode* Octree::NewNode()
+{
+    OctNode* node = &nodeBlock.emplace_back();
     nodes.push_back(node);
     return node;
 }
@@ -298,10 +398,10 @@ Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32
 void Octree::Flatten(const std::vector<ObjectBox>& records)
 {
     flatNodes.clear();
-    flatItems.reset();
+    flatItems.Reset();
     if (!root)
         return;
-    flatNodes.reserve(nodes.size());
+    ReserveOnHugePages(flatNodes, nodes.size());
     // The nodes are laid out first, each leaf's run of items placed; the runs are then filled by a few threads.
     struct Leaf {
         const std::vector<int>* list;
@@ -338,12 +438,12 @@ void Octree::Flatten(const std::vector<ObjectBox>& records)
         }
         flatNodes[size_t(p.slot)] = flat;
     }
-    flatItems.reset(static_cast<FlatItem*>(::operator new(std::max<size_t>(1, listed) * sizeof(FlatItem))));
+    flatItems.Reset(std::max<size_t>(1, listed));
     const size_t parts = std::min(PartsOf(listed), std::max<size_t>(1, leaves.size()));
     ForEachPart(parts, kPartThreads, [&](size_t part) {
         const size_t end = PartBegin(leaves.size(), part + 1, parts);
         for (size_t k = PartBegin(leaves.size(), part, parts); k < end; ++k) {
-            FlatItem* item = flatItems.get() + leaves[k].first;
+            FlatItem* item = flatItems.Get() + leaves[k].first;
             for (int position : *leaves[k].list) {
                 const ObjectBox& r = records[size_t(position)];
                 new (item++) FlatItem{r.min, r.max, position};
@@ -367,7 +467,7 @@ bool Octree::Collect(Touches touches, Keep keep, std::vector<int>& positions) co
         if (!touches(node.bounds))
             continue;
         if (node.leaf) {
-            const FlatItem* first = flatItems.get() + node.first;
+            const FlatItem* first = flatItems.Get() + node.first;
             for (const FlatItem* item = first; item != first + node.count; ++item)
                 if (keep(*item))
                     positions.push_back(item->position);

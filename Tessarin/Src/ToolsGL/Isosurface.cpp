@@ -15,6 +15,7 @@
 #include "Tools/Isosurface.h"
 
 #include "Tools/Array2D.h"
+#include "Tools/BlockPool.h"
 #include "Tools/HugePages.h"
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/MachineInfo.h"
@@ -62,69 +63,6 @@ constexpr int kRunsPerThread = 3;
 // The mesh grows while the runs go on in steps of at least this many vertices or triangles.
 constexpr int64_t kGrowStep = 16384;
 
-// Large blocks released by one extraction, kept for the next up to a limit: a block that was touched before
-// costs no page faults and no zeroing by the kernel when it is used again.
-class BlockPool {
-public:
-    static BlockPool& Instance()
-    {
-        static BlockPool pool;
-        return pool;
-    }
-    ~BlockPool()
-    {
-        for (const Block& block : m_blocks)
-            std::free(block.data);
-    }
-
-    // A block of at least bytes (a multiple of the huge page size), or null when memory ran out.
-    void* Take(size_t& bytes)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto best = m_blocks.end();
-            for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
-                if (it->bytes >= bytes && (best == m_blocks.end() || it->bytes < best->bytes))
-                    best = it;
-            if (best != m_blocks.end()) {
-                void* data = best->data;
-                bytes = best->bytes;
-                m_kept -= bytes;
-                m_blocks.erase(best);
-                return data;
-            }
-        }
-        void* data = std::aligned_alloc(kHugePageBytes, bytes);
-        AdviseHugePages(data, bytes);
-        return data;
-    }
-    void Give(void* data, size_t bytes)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_kept + bytes <= kLimit) {
-                try {
-                    m_blocks.push_back({data, bytes});
-                    m_kept += bytes;
-                    return;
-                } catch (const std::bad_alloc&) {
-                }
-            }
-        }
-        std::free(data);
-    }
-
-private:
-    static constexpr size_t kLimit = size_t(192) << 20;
-    struct Block {
-        void* data;
-        size_t bytes;
-    };
-    std::mutex m_mutex;
-    std::vector<Block> m_blocks;
-    size_t m_kept = 0;
-};
-
 // A growing block of trivially copyable elements. Large blocks sit on huge pages: in a virtual machine every
 // first touch of a 4 KiB page can cost tens of microseconds, more than the triangulation of the cubes it holds.
 // Memory that runs out throws std::bad_alloc.
@@ -148,8 +86,6 @@ public:
             return;
         size_t bytes = count * sizeof(T);
         const bool pooled = bytes >= kHugePageBytes / 2;
-        if (pooled)
-            bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
         T* block = static_cast<T*>(pooled ? BlockPool::Instance().Take(bytes) : std::malloc(bytes));
         if (block == nullptr)
             throw std::bad_alloc();

@@ -279,12 +279,9 @@ bool StlFile::Load(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager*
     bool localFlag = false;
     bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
     coloured = false;
-    InputBuffer input;
-    const bool buffered = input.Open(file, "StlFile::Load");
     mesh.FreeMemory();
-    if (!buffered)
-        return false;
-    IFile& source = input.Get();
+    // The cursor reads the file in pieces of its own, which it uses again: no copy of the whole file is made first.
+    IFile& source = file;
     const bool binary = IsBinary(source);
     ByteCursor cursor(source);
     const uint8_t* taken = cursor.Take(6);

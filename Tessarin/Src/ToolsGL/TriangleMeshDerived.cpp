@@ -1,5 +1,6 @@
 // The triangle mesh's derived data, plane cuts and picking.
 
+#include "Tools/HugePages.h"
 #include "Tools/MutexLock.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ParallelParts.h"
@@ -11,6 +12,8 @@
 #include <bit>
 #include <cmath>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace Tessarin::Tools {
 
@@ -33,6 +36,64 @@ void WriteCountForm(const std::vector<int>& found, std::vector<int>& out, int& c
     count = static_cast<int>(found.size());
 }
 
+// A mesh of this many triangles takes milliseconds for its octree, many times what starting a thread costs.
+constexpr size_t kSideStepTriangles = size_t(1) << 13;
+
+// A step of PerformWork done on a thread of its own while the calling thread does the others.
+class SideStep {
+public:
+    SideStep() = default;
+    SideStep(const SideStep&) = delete;
+    SideStep& operator=(const SideStep&) = delete;
+    ~SideStep() { Wait(); }
+
+    // Where no thread can be started, or the work throws (memory ran out), the step is left to its turn, which
+    // meets the failure where the caller can see it.
+    template <typename Work>
+    void Start(Work work)
+    {
+        try {
+            m_thread = std::thread([this, work] {
+                try {
+                    work();
+                    m_done = true;
+                } catch (...) {
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    // Whether the step was done on its thread, which has now ended; false when it is still to be done.
+    bool Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_done;
+    }
+
+private:
+    std::thread m_thread;
+    bool m_done = false;
+};
+
+// The status texts of an octree build that another thread has made: the four steps, then "Done.".
+void ReplayOctreeProgress(ProgressManager& manager)
+{
+    manager.Reset(4);
+    for (int step = 0; step < 4; ++step)
+        manager.SetStatusText("%s", "");
+    manager.SetStatusText("Done.");
+    manager.Finish();
+}
+
+// The positions of components that another thread has found: its two parts, each to its end.
+void ReplayComponentsProgress(ProgressManager& manager)
+{
+    manager.Reset(2);
+    for (int step = 0; step < 3; ++step)
+        manager.Increment();
+}
+
 }  // namespace
 
 void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
@@ -46,6 +107,18 @@ void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
     const uint32_t due = asked & flags;
     ProgressManager& manager = Manager(progress);
     manager.Reset(std::popcount(due));
+    // The octree and the components read only the positions and the triangles, which the box, the lists and
+    // the normals leave as they are: on a large mesh they are made on threads of their own meanwhile and taken
+    // in their turn. A cancel then keeps what was made; it is as up to date as the rest. The octree, whose
+    // build first brings the lists up to date, goes to its thread only when they are or come before it.
+    const bool beside = triangles.size() >= kSideStepTriangles && std::popcount(due) > 1;
+    const bool listsReady = (flags & kVertexTriangles) == 0 || (due & kVertexTriangles) != 0;
+    SideStep octreeStep;
+    SideStep componentsStep;
+    if (beside && (due & kOctree) && listsReady)
+        octreeStep.Start([this] { MakeOctree(nullptr); });
+    if (beside && (due & kComponents))
+        componentsStep.Start([this] { ComputeComponents(nullptr); });
     bool go = true;
     const uint32_t order[] = {kBoundingBox, kVertexTriangles, kNormals, kOctree, kComponents};
     for (uint32_t bit : order) {
@@ -57,8 +130,18 @@ void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
         case kBoundingBox: ComputeBoundingBox(sub); break;
         case kVertexTriangles: BuildVertexTriangles(sub); break;
         case kNormals: ComputeVertexNormals(sub); break;
-        case kOctree: BuildOctree(sub); break;
-        default: ComputeComponents(sub); break;
+        case kOctree:
+            if (octreeStep.Wait())
+                ReplayOctreeProgress(*sub);
+            else
+                BuildOctree(sub);
+            break;
+        default:
+            if (componentsStep.Wait())
+                ReplayComponentsProgress(*sub);
+            else
+                ComputeComponents(sub);
+            break;
         }
     }
     manager.SetStatusText("Done.");
@@ -117,28 +200,41 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
         return;
     }
     manager.SetStatusText("%s", "");
+    // The marked vertices and the triangles around them; when every vertex is marked (as after a build of the
+    // lists) they are all, and nothing is gathered.
+    const size_t listed = std::min(vertexTriangles.Size(), vertices.size());
+    const bool every = vertexTriangles.AreNormalsDirty(listed);
     std::vector<int32_t> remembered;
-    std::vector<char> marked(triangles.size(), 0);
-    for (size_t v = 0; v < vertexTriangles.Size() && v < vertices.size(); ++v) {
-        if (!vertexTriangles.IsNormalDirty(v))
-            continue;
-        vertexTriangles.SetNormalDirty(v, false);
-        remembered.push_back(static_cast<int32_t>(v));
-        for (int32_t t : vertexTriangles.Of(v))
-            if (IsTriangle(t))
-                marked[t] = 1;
+    std::vector<char> marked;
+    if (every) {
+        vertexTriangles.MarkAllNormals(false);
+    } else {
+        marked.assign(triangles.size(), 0);
+        for (size_t v = 0; v < listed; ++v) {
+            if (!vertexTriangles.IsNormalDirty(v))
+                continue;
+            vertexTriangles.SetNormalDirty(v, false);
+            remembered.push_back(static_cast<int32_t>(v));
+            for (int32_t t : vertexTriangles.Of(v))
+                if (IsTriangle(t))
+                    marked[t] = 1;
+        }
     }
     manager.SetStatusText("%s", "");
     // A large mesh is worked on by a few threads, each a run of triangles for the faces, then a run of the
     // vertices for their sums, each in the order of its list.
     const size_t triangleCount = triangles.size();
-    const size_t vertexCount = remembered.size();
-    std::vector<Vector3D<float>> faces(triangleCount);
+    const size_t vertexCount = every ? listed : remembered.size();
+    const int32_t vertexLimit = GetNumberOfVertices();
+    std::vector<Vector3D<float>> faces;
+    ReserveOnHugePages(faces, triangleCount);
+    faces.resize(triangleCount);
     ForEachPart(PartsOf(triangleCount), kPartThreads, [&](size_t part) {
+        auto isVertex = [vertexLimit](int32_t v) { return v >= 0 && v < vertexLimit; };
         const size_t end = PartBegin(triangleCount, part + 1);
         for (size_t t = PartBegin(triangleCount, part); t < end; ++t) {
             const Triangle& tri = triangles[t];
-            if (!marked[t] || !IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
+            if ((!every && !marked[t]) || !isVertex(tri[0]) || !isVertex(tri[1]) || !isVertex(tri[2]))
                 continue;
             const Point3D<float>& p0 = vertices[tri[0]].position;
             faces[t] = Point3D<float>::Cross(vertices[tri[1]].position - p0, vertices[tri[2]].position - p0);
@@ -149,10 +245,10 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
     ForEachPart(PartsOf(vertexCount), kPartThreads, [&](size_t part) {
         const size_t end = PartBegin(vertexCount, part + 1);
         for (size_t k = PartBegin(vertexCount, part); k < end; ++k) {
-            const int32_t v = remembered[k];
+            const int32_t v = every ? int32_t(k) : remembered[k];
             Vector3D<float> n;
             for (int32_t t : vertexTriangles.Of(size_t(v)))
-                if (IsTriangle(t))
+                if (t >= 0 && size_t(t) < triangleCount)
                     n += faces[t];
             const float length = n.Length();
             if (length > tolerance)
@@ -202,6 +298,11 @@ void TriangleMesh::BuildOctree(ProgressManager* progress)
     if ((flags & kOctree) == 0)
         return;
     PerformWork(kVertexTriangles, nullptr);
+    MakeOctree(progress);
+}
+
+void TriangleMesh::MakeOctree(ProgressManager* progress)
+{
     try {
         octree.Build(this, progress);
     } catch (...) {
@@ -214,15 +315,18 @@ void TriangleMesh::BuildOctree(ProgressManager* progress)
 bool TriangleMesh::GetObjectsBoxes(std::vector<ObjectBox>& boxes)
 {
     const size_t count = triangles.size();
+    ReserveOnHugePages(boxes, count);
     boxes.resize(count);
     // A large mesh is boxed by a few threads, each a run of triangles.
+    const int32_t vertexLimit = GetNumberOfVertices();
     ForEachPart(PartsOf(count), kPartThreads, [&](size_t part) {
+        auto isVertex = [vertexLimit](int32_t v) { return v >= 0 && v < vertexLimit; };
         const size_t end = PartBegin(count, part + 1);
         for (size_t i = PartBegin(count, part); i < end; ++i) {
             const Triangle& t = triangles[i];
             ObjectBox& box = boxes[i];
             box.id = static_cast<int32_t>(i);
-            if (!IsVertex(t[0]) || !IsVertex(t[1]) || !IsVertex(t[2]))
+            if (!isVertex(t[0]) || !isVertex(t[1]) || !isVertex(t[2]))
                 continue;
             const Point3D<float>& a = vertices[t[0]].position;
             const Point3D<float>& b = vertices[t[1]].position;

@@ -1,6 +1,10 @@
 #include "Tools/VertexTriangleLists.h"
 
+#include "Tools/HugePages.h"
+#include "Tools/ParallelParts.h"
+
 #include <algorithm>
+#include <atomic>
 
 namespace Tessarin::Tools {
 
@@ -8,14 +12,23 @@ void VertexTriangleLists::Build(const int32_t* corners, size_t triangleCount, si
 {
     Clear();
     try {
+        ReserveOnHugePages(m_records, vertexCount);
+        ReserveOnHugePages(m_normalDirty, vertexCount);
         m_records.resize(vertexCount);
         m_normalDirty.assign(vertexCount, 1);
         const size_t cornerCount = 3 * triangleCount;
-        for (size_t k = 0; k < cornerCount; ++k) {
+        // A large mesh is counted and filled by a few threads, each a run of corners, whose entries land in
+        // any order; each list is then sorted, which gives the order of one pass over the corners.
+        const size_t parts = PartsOf(cornerCount);
+        auto corner = [&](size_t k, auto use) {
             const int32_t v = corners[k];
             if (v >= 0 && size_t(v) < vertexCount)
-                ++m_records[size_t(v)].count;
-        }
+                use(m_records[size_t(v)]);
+        };
+        ForEachPart(parts, kPartThreads, [&](size_t part) {
+            for (size_t k = PartBegin(cornerCount, part); k < PartBegin(cornerCount, part + 1); ++k)
+                corner(k, [](Record& r) { std::atomic_ref<uint32_t>(r.count).fetch_add(1, std::memory_order_relaxed); });
+        });
         size_t start = 0;
         for (Record& r : m_records) {
             r.start = start;
@@ -23,14 +36,22 @@ void VertexTriangleLists::Build(const int32_t* corners, size_t triangleCount, si
             start += r.count;
             r.count = 0;
         }
+        ReserveOnHugePages(m_pool, start);
         m_pool.resize(start);
-        for (size_t k = 0; k < cornerCount; ++k) {
-            const int32_t v = corners[k];
-            if (v >= 0 && size_t(v) < vertexCount) {
-                Record& r = m_records[size_t(v)];
-                m_pool[r.start + r.count++] = static_cast<int32_t>(k / 3);
-            }
-        }
+        ForEachPart(parts, kPartThreads, [&](size_t part) {
+            for (size_t k = PartBegin(cornerCount, part); k < PartBegin(cornerCount, part + 1); ++k)
+                corner(k, [&](Record& r) {
+                    const uint32_t slot = std::atomic_ref<uint32_t>(r.count).fetch_add(1, std::memory_order_relaxed);
+                    m_pool[r.start + slot] = static_cast<int32_t>(k / 3);
+                });
+        });
+        if (parts > 1)
+            ForEachPart(PartsOf(vertexCount), kPartThreads, [&](size_t part) {
+                for (size_t v = PartBegin(vertexCount, part); v < PartBegin(vertexCount, part + 1); ++v) {
+                    const Record& r = m_records[v];
+                    std::sort(m_pool.begin() + std::ptrdiff_t(r.start), m_pool.begin() + std::ptrdiff_t(r.start + r.count));
+                }
+            });
     } catch (...) {
         Clear();
         throw;
@@ -100,6 +121,12 @@ bool VertexTriangleLists::Erase(size_t v, int32_t t)
     std::copy(found + 1, last, found);
     --r.count;
     return true;
+}
+
+bool VertexTriangleLists::AreNormalsDirty(size_t count) const
+{
+    const auto end = m_normalDirty.begin() + std::ptrdiff_t(std::min(count, m_normalDirty.size()));
+    return std::find(m_normalDirty.begin(), end, uint8_t(0)) == end;
 }
 
 void VertexTriangleLists::MarkAllNormals(bool dirty)

@@ -392,7 +392,9 @@ Result IWorkflow::Embed(IWorkflow* child, int position)
     if (child == nullptr)
         return Type::FatalError().Set(kWorkflowClass, "Embed", "Embed() NULL workflow passed\r\n", -4);
     Embed(static_cast<IJunction*>(child), position).IsTrue();
-    m_children.push_back(child);
+    // A screen built again embeds its children again: each stays one child, visited once per pass.
+    if (std::find(m_children.begin(), m_children.end(), child) == m_children.end())
+        m_children.push_back(child);
     child->SetContainer(this);
     return Type::True();
 }

@@ -1,5 +1,5 @@
-// `make run` headless, once the product program is part of the build: the run script signs the product in to the
-// local service under its own X server and takes the picture of the main window.
+// `make run` headless: the run script signs the product in to the local service under its own X server and takes the
+// picture of the main window.
 #include "../SampleTools.h"
 
 #include "Tools/FilePath.h"
@@ -47,7 +47,7 @@ SampleRunTest::ProgramRun RunHeadless(const TempFolder& folder, const std::strin
 TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
 {
 #ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product's main screen is not part of this build yet";
+    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
 #endif
     TempFolder folder;
     const std::string picture = folder.File("main-screen.png");
@@ -66,20 +66,29 @@ TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
     const int height = image.GetHeight();
     ASSERT_GT(width, 200);
     ASSERT_GT(height, 200);
-    // The centre of the window shows the specimen, unlike its corners; many pixels differ from the corner's.
-    const auto corner = image[2][2];
-    long long differing = 0;
-    for (int y = height / 4; y < 3 * height / 4; ++y)
-        for (int x = width / 4; x < 3 * width / 4; ++x)
-            differing += Differs(image[y][x], corner) ? 1 : 0;
-    EXPECT_GT(differing, static_cast<long long>(width) * height / 50) << "the middle of the window is blank";
+    // The main 3-D view (the right three quarters of the window, below the tabs) shows the specimen in its middle,
+    // unlike its corner; the slice views at the left show it too.
+    const auto countDiffering = [&](double left, double top, double right, double bottom,
+                                    const Tessarin::Tools::Image2DRgba::Pixel& reference) {
+        long long differing = 0;
+        for (int y = static_cast<int>(top * height); y < static_cast<int>(bottom * height); ++y)
+            for (int x = static_cast<int>(left * width); x < static_cast<int>(right * width); ++x)
+                differing += Differs(image[y][x], reference) ? 1 : 0;
+        return differing;
+    };
+    const auto viewCorner = image[static_cast<int>(0.19 * height)][static_cast<int>(0.23 * width)];
+    const long long inView = countDiffering(0.45, 0.3, 0.75, 0.75, viewCorner);
+    EXPECT_GT(inView, static_cast<long long>(width) * height / 400) << "the middle of the 3-D view is blank";
+    const auto sliceCorner = image[static_cast<int>(0.19 * height)][static_cast<int>(0.02 * width)];
+    EXPECT_GT(countDiffering(0.03, 0.2, 0.17, 0.37, sliceCorner), static_cast<long long>(width) * height / 400)
+        << "the axial slice view is blank";
 }
 
 // The product gives up on a folder without any specimen after its two-minute wait, and the run says so.
 TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
 {
 #ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product's main screen is not part of this build yet";
+    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
 #endif
     TempFolder folder;
     const std::string scans = folder.File("no scans");

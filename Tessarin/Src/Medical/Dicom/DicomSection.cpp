@@ -328,19 +328,22 @@ bool DicomSection::ExtractIsosurface(float iso, Tools::TriangleMesh& mesh, int32
                                      Tools::ProgressManager& progress)
 {
     const int32_t longest = std::max({m_voxels.GetWidth(), m_voxels.GetHeight(), m_voxels.GetDepth()});
-    const bool reduce = longest > limit;
-    Tools::KestrowSteps steps(&progress, reduce ? 2 : 1);
+    // The level of a three-level mip-map the surface is taken from; level 0 is the voxels themselves.
+    const int32_t level = longest > limit ? ChooseSurfaceLevel(m_voxels.GetSize(), 3, limit) : 0;
+    Tools::KestrowSteps steps(&progress, level > 0 ? 2 : 1);
     Tools::MipMap3D mipMap;
-    if (reduce && steps.Begin("Generating mipmap")) {
-        Type::Result made = mipMap.SetData(m_voxels, 1, 3, steps.Sub(), true);
-        if (!made.IsTrue() && mipMap.GetNumberOfLevels() < 2)
+    if (level > 0 && steps.Begin("Generating mipmap")) {
+        // The levels down to the chosen one, reduced from the voxels without a padded copy of them.
+        const Tools::Box3D<int> whole(0, 0, 0, m_voxels.GetWidth(), m_voxels.GetHeight(), m_voxels.GetDepth());
+        Type::Result made = mipMap.SetCoarserData(m_voxels, whole, 1, level, steps.Sub(), true);
+        if (!made.IsTrue() && mipMap.GetNumberOfLevels() < 1)
             return false;
     }
     bool extracted = true;
     if (steps.Begin("Extracting surface")) {
-        // Finer levels are freed as soon as they are passed over.
-        const int32_t level = ChooseSurfaceLevel(m_voxels.GetSize(), mipMap.GetNumberOfLevels(), limit);
-        for (int32_t passed = 0; passed < level; ++passed)
+        // Finer levels are freed as soon as they are passed over; a level that could not be made leaves the
+        // last one that was.
+        while (mipMap.GetNumberOfLevels() > 1)
             mipMap.RemoveLevel(0);
         if (mipMap.GetNumberOfLevels() > 0) {
             m_isosurfaceGrid.AttachSlices(*mipMap.GetLevelBuffer(0), mipMap.GetSize(0));

@@ -213,7 +213,12 @@ void ControlBaseImp::EditUpdateTimer::OnTimer()
 
 void ControlBaseImp::EditUpdateTimer::Flush()
 {
-    if (IsRunning())
+    bool waiting = false;
+    {
+        Tools::MutexLock lock(&m_mutex, "EditUpdateTimer::Flush");
+        waiting = m_binding != nullptr;
+    }
+    if (waiting || IsRunning())
         OnTimer();
 }
 

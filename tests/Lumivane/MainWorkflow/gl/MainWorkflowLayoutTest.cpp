@@ -46,7 +46,7 @@ TEST_F(MainWorkflowLaidOut, TheLayoutBuildCreatesTheSetsFirstAndTheConfiguration
                                       Tessarin::UI::IWindow::Point(0, 0)));
     EXPECT_EQ(main.GetNumberOfConfigurations(), 22);
     EXPECT_EQ(main.GetActiveConfiguration(), 0);
-    EXPECT_EQ(main.GetAcquisitionWorkflow(), nullptr) << "nothing made the acquisition screen";
+    EXPECT_NE(main.GetAcquisitionWorkflow(), nullptr) << "the layout build makes the acquisition screen first";
     EXPECT_EQ(Selected(main, SelectionSet_MainWorkflowBase::ActiveConfiguration()), 0);
     EXPECT_EQ(Selected(main, SelectionSet_MainWorkflow::LandmarkEditMode()), 1);
     EXPECT_EQ(Selected(main, SelectionSet_ViewOptions::ResampleCutoff()), 768);

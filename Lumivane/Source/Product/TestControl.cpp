@@ -1,0 +1,193 @@
+#include "Product/TestControl.h"
+
+#include "Platform/CommCtrl.h"
+#include "Platform/Controls.h"
+#include "Platform/Testing.h"
+#include "Platform/User.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace ProductTestControl {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr UINT kPollMilliseconds = 50;
+
+fs::path g_folder;
+UINT_PTR g_timer = 0;
+
+std::string Describe(HWND window)
+{
+    char className[256] = {};
+    GetClassNameA(window, className, sizeof className);
+    const int length = std::max(GetWindowTextLengthA(window), 0);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+    // A password edit's text stays in the process.
+    if ((GetWindowLongA(window, GWL_STYLE) & ES_PASSWORD) != 0 && strcasecmp(className, "edit") == 0)
+        text = "*";
+    // A list box tells its items: how many, which is selected (-1 for none) and their height.
+    if (strcasecmp(className, "listbox") == 0)
+        text = "items " + std::to_string(SendMessageA(window, LB_GETCOUNT, 0, 0)) + " selected " +
+               std::to_string(static_cast<int>(SendMessageA(window, LB_GETCURSEL, 0, 0))) + " height " +
+               std::to_string(SendMessageA(window, LB_GETITEMHEIGHT, 0, 0));
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    std::ostringstream line;
+    line << reinterpret_cast<uintptr_t>(window) << '\t' << className << '\t' << (IsWindowVisible(window) ? 1 : 0)
+         << '\t' << (IsWindowEnabled(window) ? 1 : 0) << '\t' << rect.left << ' ' << rect.top << ' ' << rect.right
+         << ' ' << rect.bottom << '\t' << text << '\n';
+    return line.str();
+}
+
+// A toolbar's buttons follow it, each as a line of its own: the toolbar's handle, "toolbar-button", shown and
+// enabled, the button's screen rectangle and its index.
+std::string DescribeButtons(HWND toolbar)
+{
+    std::string lines;
+    const LRESULT count = SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0);
+    for (LRESULT index = 0; index < count; ++index) {
+        TBBUTTON button{};
+        RECT rect{};
+        if (!SendMessageA(toolbar, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)) ||
+            !SendMessageA(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect)))
+            continue;
+        POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+        ClientToScreen(toolbar, &corners[0]);
+        ClientToScreen(toolbar, &corners[1]);
+        std::ostringstream line;
+        line << reinterpret_cast<uintptr_t>(toolbar) << "\ttoolbar-button\t"
+             << ((button.fsState & TBSTATE_HIDDEN) != 0 ? 0 : 1) << '\t'
+             << ((button.fsState & TBSTATE_ENABLED) != 0 ? 1 : 0) << '\t' << corners[0].x << ' ' << corners[0].y
+             << ' ' << corners[1].x << ' ' << corners[1].y << '\t' << index << '\n';
+        lines += line.str();
+    }
+    return lines;
+}
+
+BOOL CALLBACK AddChild(HWND window, LPARAM parameter)
+{
+    std::string& list = *reinterpret_cast<std::string*>(parameter);
+    list += Describe(window);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (strcasecmp(className, "ToolbarWindow32") == 0)
+        list += DescribeButtons(window);
+    return TRUE;
+}
+
+std::string ListWindows()
+{
+    std::string list = "focus\t" + std::to_string(reinterpret_cast<uintptr_t>(GetFocus())) + "\n";
+    for (HWND top = GetTopWindow(nullptr); top != nullptr; top = GetWindow(top, GW_HWNDNEXT)) {
+        list += Describe(top);
+        EnumChildWindows(top, &AddChild, reinterpret_cast<LPARAM>(&list));
+    }
+    return list;
+}
+
+std::string Answer(const std::string& request)
+{
+    std::istringstream words(request);
+    std::string command;
+    words >> command;
+    std::string rest;
+    std::getline(words, rest);
+    rest.erase(0, rest.find_first_not_of(' '));
+    if (command == "windows")
+        return ListWindows();
+    if (command == "answer-file" && !rest.empty()) {
+        Platform::Testing::QueueFileAnswer({rest});
+        return "queued\n";
+    }
+    if (command == "answer-button" && !rest.empty()) {
+        Platform::Testing::QueueButtonAnswer(std::atoi(rest.c_str()));
+        return "queued\n";
+    }
+    if (command == "answers")
+        return std::to_string(Platform::Testing::QueuedAnswerCount()) + "\n";
+    return "unknown request: " + command + "\n";
+}
+
+void WriteReply(const fs::path& request, const std::string& reply)
+{
+    fs::path partial = request;
+    partial.replace_extension(".partial");
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file << reply;
+    }
+    fs::path answer = request;
+    answer.replace_extension(".reply");
+    std::error_code ignored;
+    fs::rename(partial, answer, ignored);
+}
+
+void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD)
+{
+    HandleRequests();
+}
+
+}  // namespace
+
+bool StartFromEnvironment()
+{
+    if (g_timer != 0)
+        KillTimer(nullptr, g_timer);
+    g_timer = 0;
+    g_folder.clear();
+    const char* folder = std::getenv(kVariable);
+    if (folder == nullptr || *folder == '\0')
+        return false;
+    // Whoever can write into the folder steers the program: it must be a folder of this user's that nobody else
+    // can write to.
+    struct stat info {};
+    if (lstat(folder, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        std::fprintf(stderr, "%s: %s is not a folder of this user's that only this user can write to; the test "
+                             "control stays off\n", kVariable, folder);
+        return false;
+    }
+    g_folder = folder;
+    g_timer = SetTimer(nullptr, 0, kPollMilliseconds, &Poll);
+    return true;
+}
+
+int HandleRequests()
+{
+    if (g_folder.empty())
+        return 0;
+    std::vector<fs::path> requests;
+    std::error_code error;
+    for (fs::directory_iterator entry(g_folder, error), end; !error && entry != end; entry.increment(error))
+        if (entry->path().extension() == ".request")
+            requests.push_back(entry->path());
+    std::sort(requests.begin(), requests.end());
+    for (const fs::path& request : requests) {
+        std::string text;
+        {
+            std::ifstream file(request, std::ios::binary);
+            std::getline(file, text);
+        }
+        fs::remove(request, error);
+        WriteReply(request, Answer(text));
+    }
+    return static_cast<int>(requests.size());
+}
+
+}  // namespace ProductTestControl

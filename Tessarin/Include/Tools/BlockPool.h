@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Tessarin::Tools {
+
+// Large blocks released by one computation, kept for the next up to a limit: a block that was touched before
+// costs no page faults and no zeroing by the kernel when it is used again. The isosurface extraction and the
+// octree build that follows it take their large blocks here, so that the octree's come from what the
+// extraction has just released.
+class BlockPool {
+public:
+    static BlockPool& Instance();
+
+    // A block of at least bytes, which becomes the block's size (a multiple of the huge page size, on huge
+    // pages), or null when memory ran out.
+    void* Take(size_t& bytes);
+    // Keeps the block while the pool holds less than its limit, frees it otherwise.
+    void Give(void* data, size_t bytes);
+
+private:
+    BlockPool() = default;
+
+    static constexpr size_t kLimit = size_t(192) << 20;
+    struct Block {
+        void* data;
+        size_t bytes;
+    };
+    std::mutex m_mutex;
+    std::vector<Block> m_blocks;
+    size_t m_kept = 0;
+};
+
+// Room for count elements of a trivial type from the pool, its contents left as they were in memory; given back
+// when it goes. Throws std::bad_alloc when memory ran out.
+template <typename T>
+class PooledBlock {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    PooledBlock() = default;
+    explicit PooledBlock(size_t count) { Reset(count); }
+    PooledBlock(const PooledBlock&) = delete;
+    PooledBlock& operator=(const PooledBlock&) = delete;
+    PooledBlock(PooledBlock&& other) noexcept { Swap(other); }
+    PooledBlock& operator=(PooledBlock&& other) noexcept
+    {
+        Swap(other);
+        return *this;
+    }
+    ~PooledBlock() { Reset(); }
+
+    // Gives the block back, then takes one for count elements (none for 0).
+    void Reset(size_t count = 0)
+    {
+        if (m_data != nullptr)
+            BlockPool::Instance().Give(m_data, m_bytes);
+        m_data = nullptr;
+        m_bytes = 0;
+        if (count == 0)
+            return;
+        size_t bytes = count * sizeof(T);
+        void* data = BlockPool::Instance().Take(bytes);
+        if (data == nullptr)
+            throw std::bad_alloc();
+        m_data = static_cast<T*>(data);
+        m_bytes = bytes;
+    }
+
+    T* Get() const { return m_data; }
+    T& operator[](size_t i) const { return m_data[i]; }
+
+private:
+    void Swap(PooledBlock& other)
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_bytes, other.m_bytes);
+    }
+
+    T* m_data = nullptr;
+    size_t m_bytes = 0;
+};
+
+}  // namespace Tessarin::Tools

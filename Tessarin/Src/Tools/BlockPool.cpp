@@ -1,0 +1,54 @@
+#include "Tools/BlockPool.h"
+
+#include "Tools/HugePages.h"
+
+#include <cstdlib>
+
+namespace Tessarin::Tools {
+
+BlockPool& BlockPool::Instance()
+{
+    // Never destroyed: an octree in an object that outlives the statics of this file still gives its block back.
+    static BlockPool* const pool = new BlockPool();
+    return *pool;
+}
+
+void* BlockPool::Take(size_t& bytes)
+{
+    bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto best = m_blocks.end();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
+            if (it->bytes >= bytes && (best == m_blocks.end() || it->bytes < best->bytes))
+                best = it;
+        if (best != m_blocks.end()) {
+            void* data = best->data;
+            bytes = best->bytes;
+            m_kept -= bytes;
+            m_blocks.erase(best);
+            return data;
+        }
+    }
+    void* data = std::aligned_alloc(kHugePageBytes, bytes);
+    AdviseHugePages(data, bytes);
+    return data;
+}
+
+void BlockPool::Give(void* data, size_t bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_kept + bytes <= kLimit) {
+            try {
+                m_blocks.push_back({data, bytes});
+                m_kept += bytes;
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+    std::free(data);
+}
+
+}  // namespace Tessarin::Tools

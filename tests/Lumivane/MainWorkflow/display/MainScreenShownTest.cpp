@@ -1,0 +1,168 @@
+// The main screen on the X server as the application shows it: its host's dialog at 1280 x 800, the sample CT
+// series opened as Open Specimen opens it, and the picture of the screen checked once the worker is idle. The
+// picture is kept beside the test's output as MainScreenShown.png.
+#include "../../Support/CtSeriesDatabase.h"
+#include "MainWorkflowHost.h"
+#include "MessagePump.h"
+
+#include "App/IWindow.h"
+#include "Platform/Testing.h"
+#include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/MutexLock.h"
+#include "Tools/ThreadIdentity.h"
+#include "UI/Dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <queue>
+#include <string>
+
+namespace {
+
+class ShownMain : public MainWorkflow {
+public:
+    using MainWorkflowBase::m_main;
+    using MainWorkflowBase::m_sliceXY;
+    using MainWorkflowBase::m_sliceXZ;
+    using MainWorkflowBase::m_sliceZY;
+    using MainWorkflowBase::m_staticStatus;
+    using MainWorkflowBase::m_tabScans;
+};
+
+class ShownHost : public LumivaneTest::WithPatientBrowser<LumivaneTest::TestWorkflow> {
+public:
+    ShownHost() { Embed(&main, 0).IsTrue(); }
+    bool BuildLayout(Tessarin::UI::IWindow* window) override { return main.UpdateLayout(window); }
+
+    ShownMain main;
+};
+
+// A view's place in the picture of the whole dialog window.
+RECT PlaceIn(HWND dialog, Tessarin::UI::IWindow& view)
+{
+    RECT outer{}, inner{};
+    GetWindowRect(dialog, &outer);
+    GetWindowRect(view.GetHandle(), &inner);
+    return RECT{inner.left - outer.left, inner.top - outer.top, inner.right - outer.left, inner.bottom - outer.top};
+}
+
+struct Count {
+    long pixels = 0;
+    long clear = 0;
+    long differing = 0;
+    long coloured = 0;
+
+    // A frame was drawn (its background shows) and the specimen covers a quarter of the view at least.
+    bool Filled() const { return clear > 0 && differing * 4 >= pixels; }
+};
+
+// The pixels of the place that differ from the clear colour, and those of them that are not grey.
+Count CountIn(const Platform::Testing::Image& image, const RECT& place, COLORREF clear)
+{
+    Count count;
+    for (int y = std::max(0L, long(place.top)); y < std::min(long(image.height), long(place.bottom)); ++y)
+        for (int x = std::max(0L, long(place.left)); x < std::min(long(image.width), long(place.right)); ++x) {
+            const COLORREF pixel = image.At(x, y);
+            ++count.pixels;
+            if (pixel == clear) {
+                ++count.clear;
+                continue;
+            }
+            ++count.differing;
+            if (GetRValue(pixel) != GetGValue(pixel) || GetGValue(pixel) != GetBValue(pixel))
+                ++count.coloured;
+        }
+    return count;
+}
+
+std::string TextOf(HWND window)
+{
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+class MainScreenShown : public LumivaneTest::MainWorkflowSettings {
+protected:
+    void SetUp() override
+    {
+        MainWorkflowSettings::SetUp();
+        Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
+    }
+    void TearDown() override
+    {
+        m_window.Destroy();
+        Platform::Testing::RunUntilIdle();
+        host.reset();
+        Tessarin::App::IWindow::SetMainThread(0);
+        MainWorkflowSettings::TearDown();
+    }
+
+    Tessarin::UI::Dialog m_window;
+    std::unique_ptr<ShownHost> host;
+};
+
+TEST_F(MainScreenShown, TheSampleSpecimenFillsTheThreeDViewAndTheSliceViewsInGrey)
+{
+    LumivaneTest::TempFolder root;
+    LumivaneTest::WriteCtSeries(root.File("ct"), "DOE^JOHN", "7");
+    LumivaneTest::CtSeriesDatabase database(root.Text());
+    ASSERT_TRUE(database.Scanned());
+
+    host = std::make_unique<ShownHost>();
+    ShownMain& main = host->main;
+    ASSERT_TRUE(m_window.ShowModeless(host.get(), "Quorvalen Quillomere", nullptr,
+                                      Tessarin::UI::IWindow::Point(1280, 800), Tessarin::UI::IWindow::Point(0, 0)));
+    main.SetLocalDatabase(&database.database);
+    host->Choose(database.PatientItem("DOE"), 0, 0);
+    main.SubmitCommand(Command_Workflow::OpenPatient());
+
+    auto idle = [&] {
+        auto& queue = main.GetWorker().GetWorkQueue();
+        Tessarin::Tools::MutexLock lock(&queue, "test");
+        return main.GetSource().GetNumberOfScans() == 1 && !main.GetSource().IsBusy() &&
+               static_cast<std::queue<MainWorkflow::Work>&>(queue).empty();
+    };
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil(idle));
+    // The "Volume" tab, which the specimen browser's host shows once a specimen is open.
+    main.Select(SelectionSet_MainWorkflow::Tab(), 2, true).IsTrue();
+
+    const HWND dialog = m_window.GetHandle();
+    const bool black = main.IsSelected(SelectionSet_ViewOptions::ViewOptions(), MainWindow::kOptionBlackBackground).IsTrue();
+    const COLORREF clear = black ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    Tessarin::UI::IWindow* slices[] = {&main.m_sliceXY, &main.m_sliceXZ, &main.m_sliceZY};
+    Platform::Testing::Image image;
+    // The frames follow the load on the views' own threads: the picture is taken again until every view shows it.
+    auto drawn = [&] {
+        main.m_main.Invalidate();
+        for (Tessarin::UI::IWindow* slice : slices)
+            slice->Invalidate();
+        image = Platform::Testing::CaptureWindow(dialog);
+        if (!CountIn(image, PlaceIn(dialog, main.m_main), clear).Filled())
+            return false;
+        for (Tessarin::UI::IWindow* slice : slices)
+            if (!CountIn(image, PlaceIn(dialog, *slice), clear).Filled())
+                return false;
+        return true;
+    };
+    const bool shown = LumivaneTest::PumpMessagesUntil(drawn);
+    const std::string kept = (std::filesystem::current_path() / "MainScreenShown.png").string();
+    EXPECT_TRUE(Platform::Testing::WritePng(image, kept));
+    RecordProperty("screenshot", kept);
+    ASSERT_TRUE(shown) << "see " << kept;
+
+    for (Tessarin::UI::IWindow* slice : slices)
+        EXPECT_EQ(CountIn(image, PlaceIn(dialog, *slice), clear).coloured, 0) << "a slice of a CT is grey";
+
+    std::vector<Tessarin::UI::Tab::TabEntry> tabs;
+    main.m_tabScans.GetTabs(tabs);
+    EXPECT_EQ(tabs.size(), 1u);
+    std::string status;
+    main.GetProgressLink().Get(main, Datum_ProgressLink::StatusText(), status);
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return TextOf(main.m_staticStatus.GetHandle()) == status; }))
+        << TextOf(main.m_staticStatus.GetHandle()) << " / " << status;
+}
+
+}  // namespace

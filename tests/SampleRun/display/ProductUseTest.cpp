@@ -1,0 +1,717 @@
+// The product as a new user meets it, run as a process of its own on the X server against the local account
+// service: the test is the person at the keyboard and the mouse (XTest through the X server) and asks the product's
+// test control where its windows are and what its file dialogs answer.
+#include "TempFolder.h"
+#include "WaitUntil.h"
+#include "../SampleTools.h"
+
+#include "../../Platform/display/X11Support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace ProductUseTest {
+
+namespace fs = std::filesystem;
+using LumivaneTest::TempFolder;
+using LumivaneTest::WaitUntil;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A window of the product as its test control lists it.
+struct ProductWindow {
+    uintptr_t handle = 0;
+    std::string className;
+    bool visible = false;
+    bool enabled = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string text;
+    int CentreX() const { return (left + right) / 2; }
+    int CentreY() const { return (top + bottom) / 2; }
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+struct WindowList {
+    uintptr_t focus = 0;
+    std::vector<ProductWindow> windows;
+    std::string raw;
+
+    const ProductWindow* Find(const std::function<bool(const ProductWindow&)>& wanted) const
+    {
+        for (const ProductWindow& window : windows)
+            if (window.visible && wanted(window))
+                return &window;
+        return nullptr;
+    }
+    const ProductWindow* WithText(const std::string& text) const
+    {
+        return Find([&](const ProductWindow& w) { return w.text == text; });
+    }
+};
+
+// The list box under the label, and what it tells of its items.
+const ProductWindow* ListBelow(const WindowList& list, const std::string& label)
+{
+    const ProductWindow* text = list.WithText(label);
+    if (text == nullptr)
+        return nullptr;
+    return list.Find([&](const ProductWindow& w) {
+        return w.className == "LISTBOX" && w.left == text->left && w.top >= text->bottom && w.top - text->bottom < 30;
+    });
+}
+int ListField(const ProductWindow& list, const std::string& name)
+{
+    std::istringstream words(list.text);
+    std::string word;
+    while (words >> word)
+        if (word == name && words >> word)
+            return std::atoi(word.c_str());
+    return -1;
+}
+int ListItems(const ProductWindow& list) { return ListField(list, "items"); }
+int ListItemHeight(const ProductWindow& list) { return ListField(list, "height"); }
+
+WindowList ParseWindows(const std::string& text)
+{
+    WindowList list;
+    list.raw = text;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        std::string field;
+        while (std::getline(parts, field, '\t'))
+            fields.push_back(field);
+        if (fields.size() == 2 && fields[0] == "focus") {
+            list.focus = std::stoull(fields[1]);
+            continue;
+        }
+        if (fields.size() < 5)
+            continue;
+        ProductWindow window;
+        window.handle = std::stoull(fields[0]);
+        window.className = fields[1];
+        window.visible = fields[2] == "1";
+        window.enabled = fields[3] == "1";
+        std::istringstream(fields[4]) >> window.left >> window.top >> window.right >> window.bottom;
+        window.text = fields.size() > 5 ? fields[5] : "";
+        list.windows.push_back(window);
+    }
+    return list;
+}
+
+// A child process whose output goes to files; ended by its id at the end of the test.
+class Child {
+public:
+    ~Child() { End(SIGKILL); }
+    bool Start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+               const std::string& out, const std::string& err)
+    {
+        std::vector<std::string> argumentCopy(arguments);
+        std::vector<char*> argv;
+        for (std::string& argument : argumentCopy)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environmentCopy(environment);
+        std::vector<char*> envp;
+        for (std::string& variable : environmentCopy)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            m_pid = -1;
+        return spawned == 0;
+    }
+    bool Running()
+    {
+        if (m_pid <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return true;
+        m_pid = -1;
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+        return false;
+    }
+    // The exit code once the child has ended within the time; else it is still running.
+    bool WaitForExit(std::chrono::milliseconds limit) { return WaitUntil([&] { return !Running(); }, limit); }
+    int ExitCode() const { return m_exitCode; }
+    void End(int signal)
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, signal);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_exitCode = -2000;
+};
+
+// The environment of this process with HOME replaced and the product's own variables added; the product draws on
+// the X server, so LUMIVANE_HEADLESS goes.
+std::vector<std::string> ProductEnvironment(const std::string& home, const std::string& control)
+{
+    std::vector<std::string> variables = {"HOME=" + home, "LUMIVANE_TEST_CONTROL=" + control};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        if (text.rfind("HOME=", 0) != 0 && text.rfind("LUMIVANE_HEADLESS=", 0) != 0 &&
+            text.rfind("LUMIVANE_TEST_CONTROL=", 0) != 0)
+            variables.push_back(text);
+    }
+    return variables;
+}
+
+class ProductUse : public PlatformDisplayTest::XServerFixture {
+protected:
+    void SetUp() override
+    {
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+        GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
+#else
+        XServerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StartService();
+        PrepareProgramFolder();
+        // The specimen's own folder: the project file is saved beside its slices.
+        fs::create_directories(m_files.Path() / "scans");
+        for (const auto& entry : fs::directory_iterator(SampleRunTest::SampleFolder("ct")))
+            fs::copy_file(entry.path(), m_files.Path() / "scans" / entry.path().filename());
+#endif
+    }
+    void TearDown() override
+    {
+        m_product.End(SIGKILL);
+        m_service.End(SIGTERM);
+        XServerFixture::TearDown();
+    }
+
+    void StartService()
+    {
+        const std::string folder = m_files.File("service");
+        ASSERT_TRUE(m_service.Start({"/usr/bin/python3", LOCAL_SERVICE_SCRIPT, folder},
+                                    {"PATH=/usr/bin:/bin", "HOME=" + m_home.Text(), "PYTHONDONTWRITEBYTECODE=1"},
+                                    m_files.File("service.out"), m_files.File("service.err")));
+        std::string ready;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::string out = ReadFile(m_files.File("service.out"));
+                const size_t end = out.find('\n');
+                if (out.rfind("READY ", 0) == 0 && end != std::string::npos)
+                    ready = out.substr(0, end);
+                return !ready.empty() || !m_service.Running();
+            },
+            1min))
+            << ReadFile(m_files.File("service.err"));
+        ASSERT_FALSE(ready.empty()) << ReadFile(m_files.File("service.err"));
+        std::istringstream words(ready);
+        std::string marker, passwordFile;
+        words >> marker >> m_base >> m_ca >> m_user >> passwordFile;
+        std::ifstream password(passwordFile);
+        std::getline(password, m_password);
+        ASSERT_FALSE(m_password.empty());
+    }
+
+    // The product and its bundle in a folder of the test's own, whose settings point at the local service.
+    void PrepareProgramFolder()
+    {
+        m_program = m_programFolder.File("Lumivane");
+#ifdef LUMIVANE_PRODUCT_PROGRAM
+        std::error_code linked;
+        fs::create_hard_link(LUMIVANE_PRODUCT_PROGRAM, m_program, linked);
+        if (linked)
+            fs::copy_file(LUMIVANE_PRODUCT_PROGRAM, m_program);
+#endif
+        const SampleRunTest::ProgramRun packed = SampleRunTest::RunIn(
+            m_files, std::string("'") + BUNDLE_PROGRAM + "' pack '" + SAMPLE_BUNDLE_DIR + "' '" +
+                         m_programFolder.File("Lumivane.bundle") + "'");
+        ASSERT_EQ(packed.exitCode, 0) << packed.err;
+        const SampleRunTest::ProgramRun set = SampleRunTest::RunIn(
+            m_files, std::string("'") + PRODUCTSETTINGS_PROGRAM + "' '" + m_programFolder.Text() +
+                         "' set 'String_Kelvora::ServiceBaseUrl=" + m_base +
+                         "' 'String_Kelvora::ServiceDomain=127.0.0.1' 'String_HttpSession::TrustedCAFile=" + m_ca +
+                         "'");
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+    }
+
+    void StartProduct(const std::string& run)
+    {
+        m_control = m_files.File(run + "-control");
+        fs::create_directories(m_control);
+        // The product takes requests only from a folder that nobody else can write to.
+        fs::permissions(m_control, fs::perms::owner_all);
+        m_out = m_files.File(run + ".out");
+        m_err = m_files.File(run + ".err");
+        ASSERT_TRUE(m_product.Start({m_program, "-o", m_files.File("scans")},
+                                    ProductEnvironment(m_home.Text(), m_control), m_out, m_err));
+    }
+
+    // Sends a request to the product's test control and waits for its reply; empty when none comes.
+    std::string Ask(const std::string& request, std::chrono::milliseconds limit = 1min)
+    {
+        const std::string name = std::to_string(++m_requests);
+        const std::string partial = m_control + "/" + name + ".partial-request";
+        {
+            std::ofstream file(partial);
+            file << request << "\n";
+        }
+        fs::rename(partial, m_control + "/" + name + ".request");
+        const std::string reply = m_control + "/" + name + ".reply";
+        if (!WaitUntil([&] { return fs::exists(reply) || !m_product.Running(); }, limit))
+            return std::string();
+        return ReadFile(reply);
+    }
+    WindowList Windows() { return ParseWindows(Ask("windows")); }
+
+    // Waits until the product shows a window for which the test holds; the list it was found in.
+    WindowList WaitForWindows(const std::function<bool(const WindowList&)>& wanted, std::chrono::milliseconds limit)
+    {
+        WindowList list;
+        WaitUntil(
+            [&] {
+                list = Windows();
+                return wanted(list) || !m_product.Running();
+            },
+            limit);
+        return list;
+    }
+
+    // The toolbar's first button, File > Save: enabled once a specimen is open and its data is not busy (loading,
+    // extracting, saving), when the tabs and the toolbar take clicks again.
+    static const ProductWindow* SaveButton(const WindowList& list)
+    {
+        return list.Find([](const ProductWindow& w) { return w.className == "toolbar-button" && w.text == "0"; });
+    }
+    static bool CanSave(const WindowList& list) { return SaveButton(list) != nullptr && SaveButton(list)->enabled; }
+
+    bool WaitForFocus(uintptr_t window)
+    {
+        return WaitForWindows([&](const WindowList& l) { return l.focus == window; }, 1min).focus == window;
+    }
+
+    // ---- the person at the X server ----
+
+    void Click(int x, int y, bool shift = false)
+    {
+        const KeyCode shiftKey = XKeysymToKeycode(m_x, XK_Shift_L);
+        if (shift)
+            XTestFakeKeyEvent(m_x, shiftKey, True, CurrentTime);
+        XTestFakeMotionEvent(m_x, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(m_x, shiftKey, False, CurrentTime);
+        XFlush(m_x);
+    }
+    // Each character with the Shift key where the keyboard map puts it on the shifted level.
+    void Type(const std::string& text)
+    {
+        const KeyCode shiftKey = XKeysymToKeycode(m_x, XK_Shift_L);
+        for (char c : text) {
+            const KeySym symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+            const KeyCode key = XKeysymToKeycode(m_x, symbol);
+            ASSERT_NE(key, 0) << "no key gives '" << c << "'";
+            KeySym* map = nullptr;
+            int perCode = 0;
+            map = XGetKeyboardMapping(m_x, key, 1, &perCode);
+            const bool shifted = map != nullptr && perCode > 1 && map[0] != symbol && map[1] == symbol;
+            if (map != nullptr)
+                XFree(map);
+            if (shifted)
+                XTestFakeKeyEvent(m_x, shiftKey, True, CurrentTime);
+            XTestFakeKeyEvent(m_x, key, True, CurrentTime);
+            XTestFakeKeyEvent(m_x, key, False, CurrentTime);
+            if (shifted)
+                XTestFakeKeyEvent(m_x, shiftKey, False, CurrentTime);
+        }
+        XFlush(m_x);
+    }
+
+    // The screen's pixels in the rectangle, as the X server shows them.
+    std::vector<unsigned long> Pixels(int left, int top, int width, int height)
+    {
+        std::vector<unsigned long> pixels;
+        XImage* image = XGetImage(m_x, DefaultRootWindow(m_x), left, top, unsigned(width), unsigned(height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        return pixels;
+    }
+    // The view's pixels above its foot, where the frame rate is written anew with every frame.
+    std::vector<unsigned long> ViewPixels(const ProductWindow& view)
+    {
+        return Pixels(view.left, view.top, view.Width(), view.Height() - 30);
+    }
+    // The middle third of the view against its corners: how many of its pixels differ from the corner that is
+    // most like it, and how many from the middle's own commonest colour (an empty scene shows a flat box there,
+    // with a letter). The corners at the foot are taken above its line of text.
+    struct ViewLook {
+        size_t differing = 0;
+        size_t unlikeCommonest = 0;
+        size_t pixels = 0;
+    };
+    ViewLook Look(const ProductWindow& view)
+    {
+        ViewLook look;
+        const int width = view.Width() / 3;
+        const int height = view.Height() / 3;
+        std::vector<unsigned long> middle = Pixels(view.left + width, view.top + height, width, height);
+        std::vector<unsigned long> corners;
+        for (const auto& [x, y] : {std::pair{view.left + 4, view.top + 4}, std::pair{view.right - 5, view.top + 4},
+                                   std::pair{view.left + 4, view.bottom - 40},
+                                   std::pair{view.right - 5, view.bottom - 40}}) {
+            const std::vector<unsigned long> corner = Pixels(x, y, 1, 1);
+            if (corner.empty())
+                return look;
+            corners.push_back(corner.front());
+        }
+        if (middle.empty())
+            return look;
+        const auto channelsDiffer = [](unsigned long a, unsigned long b) {
+            int sum = 0;
+            for (int shift : {0, 8, 16})
+                sum += std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+            return sum > 24;
+        };
+        look.pixels = middle.size();
+        look.differing = look.pixels;
+        for (unsigned long corner : corners) {
+            size_t differing = 0;
+            for (unsigned long pixel : middle)
+                differing += channelsDiffer(pixel, corner) ? 1 : 0;
+            look.differing = std::min(look.differing, differing);
+        }
+        std::map<unsigned long, size_t> counts;
+        for (unsigned long pixel : middle)
+            ++counts[pixel];
+        const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                                [](const auto& a, const auto& b) { return a.second < b.second; });
+        for (unsigned long pixel : middle)
+            look.unlikeCommonest += channelsDiffer(pixel, commonest->first) ? 1 : 0;
+        return look;
+    }
+    bool ShowsSpecimen(const ProductWindow& view)
+    {
+        const ViewLook look = Look(view);
+        return look.differing > look.pixels / 10 && look.unlikeCommonest > look.pixels / 20;
+    }
+
+    // ---- what the person does ----
+
+    // The sign-in screen: the e-mail and the password typed into their edits, then Submit; answers once the
+    // specimen browser shows.
+    void SignIn()
+    {
+        const auto signIn = [](const WindowList& l) { return l.WithText("Email:") && l.WithText("Submit"); };
+        WindowList list = WaitForWindows(signIn, 1min);
+        ASSERT_TRUE(signIn(list)) << list.raw << ReadFile(m_err);
+        const auto editRightOf = [&](const std::string& label) {
+            const ProductWindow* text = list.WithText(label);
+            return list.Find([&](const ProductWindow& w) {
+                return w.className == "EDIT" && w.left >= text->right && std::abs(w.top - text->top) < 4;
+            });
+        };
+        const ProductWindow* email = editRightOf("Email:");
+        const ProductWindow* password = editRightOf("Password:");
+        ASSERT_TRUE(email != nullptr && password != nullptr) << list.raw;
+        // The e-mail of the last sign-in is filled in already.
+        if (email->text != m_user) {
+            ASSERT_EQ(email->text, "") << "the e-mail edit holds another's e-mail";
+            Click(email->CentreX(), email->CentreY());
+            ASSERT_TRUE(WaitForFocus(email->handle)) << "a click puts the focus into the e-mail edit";
+            Type(m_user);
+        }
+        ASSERT_TRUE(WaitForWindows([&](const WindowList& l) { return l.WithText(m_user) != nullptr; }, 1min)
+                        .WithText(m_user))
+            << "the e-mail is typed in";
+        // Typed keys go to the focus as the product has it when it takes them: the click first.
+        Click(password->CentreX(), password->CentreY());
+        ASSERT_TRUE(WaitForFocus(password->handle)) << "a click puts the focus into the password edit";
+        Type(m_password);
+        const ProductWindow* submit = list.WithText("Submit");
+        Click(submit->CentreX(), submit->CentreY());
+        const auto browser = [](const WindowList& l) { return l.WithText("Open Specimen") != nullptr; };
+        list = WaitForWindows(browser, 2min);
+        ASSERT_TRUE(browser(list)) << "no specimen browser after the sign-in\n"
+                                   << list.raw << ReadFile(m_err) << ReadFile(m_files.File("service/requests.log"));
+    }
+
+    // In the specimen browser, the first patient, its first study and its first series, then Open Specimen;
+    // answers the main 3-D view once it shows the specimen, drawn to the end.
+    void OpenFirstSpecimen(ProductWindow& view)
+    {
+        WindowList list;
+        for (const char* label : {"Search (name, ID, birthdate, etc.):", "Study:", "Series:"}) {
+            const auto listed = [&](const WindowList& l) {
+                const ProductWindow* box = ListBelow(l, label);
+                return box != nullptr && box->enabled && ListItems(*box) > 0;
+            };
+            list = WaitForWindows(listed, 2min);
+            ASSERT_TRUE(listed(list)) << "nothing listed under " << label << "\n" << list.raw;
+            const ProductWindow* box = ListBelow(list, label);
+            const uintptr_t handle = box->handle;
+            Click(box->left + 30, box->top + 2 + ListItemHeight(*box) / 2);
+            const auto chosen = [&](const WindowList& l) {
+                const ProductWindow* now = l.Find([&](const ProductWindow& w) { return w.handle == handle; });
+                return now != nullptr && now->text.find(" selected 0 ") != std::string::npos;
+            };
+            ASSERT_TRUE(chosen(WaitForWindows(chosen, 1min))) << label << "\n" << Windows().raw;
+        }
+        const auto canOpen = [](const WindowList& l) {
+            const ProductWindow* open = l.WithText("Open Specimen");
+            return open != nullptr && open->enabled;
+        };
+        list = WaitForWindows(canOpen, 1min);
+        ASSERT_TRUE(canOpen(list)) << list.raw;
+        const ProductWindow* open = list.WithText("Open Specimen");
+        Click(open->CentreX(), open->CentreY());
+
+        const auto mainView = [](const WindowList& l) {
+            return l.Find(
+                [](const ProductWindow& w) { return w.className == "QuorvalenGL3DWndClass" && w.Width() > 400; });
+        };
+        list = WaitForWindows([&](const WindowList& l) { return mainView(l) != nullptr; }, 2min);
+        ASSERT_NE(mainView(list), nullptr) << list.raw;
+        view = *mainView(list);
+        const bool shown = WaitUntil([&] { return ShowsSpecimen(view); }, 2min);
+        const ViewLook look = Look(view);
+        ASSERT_TRUE(shown) << "the 3-D view does not show the specimen: " << look.differing << " of " << look.pixels
+                           << " pixels in its middle differ from its corners, " << look.unlikeCommonest
+                           << " from their commonest colour";
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<unsigned long> before = ViewPixels(view);
+                std::this_thread::sleep_for(200ms);
+                return ViewPixels(view) == before;
+            },
+            1min))
+            << "the 3-D view does not settle";
+    }
+
+    // The Export tab (the sixth of the strip under the toolbar), then Export Landmarks, whose file dialog takes
+    // the path; answers the file's text once it is written.
+    std::string ExportLandmarks(const std::string& path)
+    {
+        WindowList list = WaitForWindows(CanSave, 1min);
+        if (!CanSave(list)) {
+            ADD_FAILURE() << "the specimen stays busy\n" << list.raw;
+            return std::string();
+        }
+        const ProductWindow* toolbar =
+            list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
+        if (toolbar == nullptr) {
+            ADD_FAILURE() << "no toolbar\n" << list.raw;
+            return std::string();
+        }
+        const ProductWindow* strip = list.Find([&](const ProductWindow& w) {
+            return w.className == "QuorvalenGL2DWndClass" && w.top >= toolbar->bottom &&
+                   w.top - toolbar->bottom < 10 && w.Width() == toolbar->Width();
+        });
+        if (strip == nullptr) {
+            ADD_FAILURE() << "no tab strip\n" << list.raw;
+            return std::string();
+        }
+        // The tabs are drawn in one window: Export sits at this offset in the product's own layout. A tab takes
+        // clicks from the frame that draws it enabled (its letters black, not grey) on: a frame drawn while the
+        // specimen was busy may still be the last one.
+        const int tabX = strip->left + 331;
+        const int tabY = strip->top;
+        const int tabHeight = strip->Height();
+        const auto drawnEnabled = [&] {
+            size_t dark = 0;
+            for (unsigned long pixel : Pixels(tabX - 20, tabY, 40, tabHeight))
+                dark += ((pixel & 0xff) < 60 && ((pixel >> 8) & 0xff) < 60 && ((pixel >> 16) & 0xff) < 60) ? 1 : 0;
+            return dark > 10;
+        };
+        if (!WaitUntil(drawnEnabled, 1min)) {
+            ADD_FAILURE() << "the Export tab is not drawn enabled\n" << Windows().raw;
+            return std::string();
+        }
+        Click(tabX, strip->CentreY());
+        const auto exportButton = [](const WindowList& l) { return l.WithText("Export Landmarks"); };
+        list = WaitForWindows([&](const WindowList& l) { return exportButton(l) != nullptr; }, 1min);
+        if (exportButton(list) == nullptr) {
+            ADD_FAILURE() << "no Export tab\n" << list.raw;
+            return std::string();
+        }
+        EXPECT_EQ(Ask("answer-file " + path), "queued\n");
+        const ProductWindow* button = exportButton(list);
+        Click(button->CentreX(), button->CentreY());
+        std::string text;
+        const bool written = WaitUntil(
+            [&] {
+                if (Ask("answers") != "0\n" || !fs::exists(path))
+                    return !m_product.Running();
+                const std::string now = ReadFile(path);
+                const bool settled = !now.empty() && now == text;
+                text = now;
+                return settled;
+            },
+            1min);
+        EXPECT_TRUE(written && !text.empty()) << "no landmark export in " << path << "\n" << ReadFile(m_err);
+        return text;
+    }
+
+    // Closes the main window as the window manager does when the person closes it; answers the exit code, -3000
+    // when the program does not end, -4000 when it has no window to close.
+    int CloseProduct()
+    {
+        const Window window = FindByName(PRODUCT_TITLE);
+        if (window == 0)
+            return -4000;
+        SendWindowManagerClose(window);
+        if (!m_product.WaitForExit(1min))
+            return -3000;
+        return m_product.ExitCode();
+    }
+    TempFolder m_files;
+    TempFolder m_home;
+    TempFolder m_programFolder;
+    Child m_service;
+    Child m_product;
+    std::string m_program;
+    std::string m_control;
+    std::string m_out;
+    std::string m_err;
+    std::string m_base, m_ca, m_user, m_password;
+    int m_requests = 0;
+};
+
+// Each landmark row of a landmark CSV export: the numbers of the row after its name.
+std::vector<std::vector<double>> LandmarkRows(const std::string& csv)
+{
+    std::vector<std::vector<double>> rows;
+    std::istringstream lines(csv);
+    std::string line;
+    // The first line names the export and the count, the second the columns.
+    for (int skipped = 0; skipped < 2 && std::getline(lines, line); ++skipped) {
+    }
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        std::vector<double> numbers;
+        std::istringstream fields(line);
+        std::string field;
+        std::getline(fields, field, ',');
+        while (std::getline(fields, field, ','))
+            numbers.push_back(std::strtod(field.c_str(), nullptr));
+        rows.push_back(numbers);
+    }
+    return rows;
+}
+
+TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
+{
+    StartProduct("first");
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ProductWindow view;
+    ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
+
+    // The surface that the open extracts may still be on its way once the view shows the volume.
+    WindowList list = WaitForWindows(CanSave, 1min);
+    ASSERT_TRUE(CanSave(list)) << list.raw;
+
+    // Three landmarks with Shift and the left button on the specimen's shell (above its middle and below either
+    // side, clear of the holes at its middle), each drawn before the next.
+    const int step = view.Width() / 11;
+    const int places[3][2] = {{0, -step}, {-step, step}, {step, step}};
+    for (const auto& place : places) {
+        const std::vector<unsigned long> before = ViewPixels(view);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1], true);
+        ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min))
+            << "no landmark at " << place[0] << ", " << place[1];
+    }
+
+    // The save writes the project beside the specimen's slices.
+    list = WaitForWindows(CanSave, 1min);
+    ASSERT_TRUE(CanSave(list)) << list.raw;
+    const ProductWindow* save = SaveButton(list);
+    Click(save->CentreX(), save->CentreY());
+    const auto project = [&] {
+        for (const auto& entry : fs::directory_iterator(m_files.Path() / "scans"))
+            if (entry.path().extension() == ".qlmr")
+                return entry.path().string();
+        return std::string();
+    };
+    std::string saved;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string path = project();
+            const std::string now = path.empty() ? std::string() : ReadFile(path);
+            const bool settled = !now.empty() && now == saved;
+            saved = now;
+            return settled;
+        },
+        1min))
+        << "no project file beside the slices\n" << ReadFile(m_err);
+
+    const std::string csv = ExportLandmarks(m_files.File("landmarks.csv"));
+    const std::vector<std::vector<double>> placed = LandmarkRows(csv);
+    ASSERT_EQ(placed.size(), 3u) << csv;
+    for (const std::vector<double>& row : placed)
+        ASSERT_GE(row.size(), 3u) << csv;
+    EXPECT_EQ(csv.rfind("Landmarks,3,", 0), 0u) << csv;
+
+    // Closing asks nothing more (all is saved: a question would hold the program open), and the program ends well.
+    ASSERT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+    EXPECT_EQ(ReadFile(project()), saved) << "the close leaves the project as saved";
+
+    // Again: the same specimen opens with its saved project, whose landmarks export alike.
+    StartProduct("second");
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
+    const std::string again = ExportLandmarks(m_files.File("landmarks-again.csv"));
+    const std::vector<std::vector<double>> found = LandmarkRows(again);
+    ASSERT_EQ(found.size(), placed.size()) << again;
+    for (size_t row = 0; row < placed.size(); ++row) {
+        ASSERT_EQ(found[row].size(), placed[row].size()) << again;
+        for (size_t column = 0; column < placed[row].size(); ++column)
+            EXPECT_NEAR(found[row][column], placed[row][column], 1e-4) << "landmark " << row + 1 << ", column "
+                                                                        << column + 1 << "\n" << csv << again;
+    }
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+}  // namespace ProductUseTest
