@@ -1,6 +1,8 @@
 // Arbitrary bytes as a scan's light part in a block store, beside a group of two numbered section children that
-// hold the same bytes as their light and heavy parts: both reads answer without a crash, an over-read or an
-// allocation beyond the bytes, and what they made saves back into the store.
+// hold the same bytes as their light parts: the light read answers without a crash, an over-read or an allocation
+// beyond the bytes, the heavy read refuses the empty heavy part the store gives a scan that has none, and what
+// they made saves back into the store. The sections get no heavy parts: the scan's heavy read stops at its own
+// empty part, before any section's (the section target reads those).
 #include "Medical/Dicom/DicomScan.h"
 #include "Tools/Kestrow.h"
 #include "Tools/MemoryFile.h"
@@ -43,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Kestrow::Success)
         return 0;
     for (const char* label : {"0_SECTIONS_DicomScan", "1_SECTIONS_DicomScan"}) {
-        Kestrow::Handle child = 0, heavy = 0;
-        if (!AddItem(store, group, label, data, size, child) ||
-            !AddItem(store, child, "_HEAVY_TESSARIN", data, size, heavy))
+        Kestrow::Handle child = 0;
+        if (!AddItem(store, group, label, data, size, child))
             return 0;
     }
     DicomScan scan;

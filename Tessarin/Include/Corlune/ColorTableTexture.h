@@ -17,6 +17,10 @@ TransferFunction1D DefaultTransferFunction();
 // last samples 255 / 256), mip-mapped, with a progress that reports nothing. False when the texture refuses them.
 bool SampleColorTable(GL::Texture1D& table, const TransferFunction1D& function);
 
+// The table SampleColorTable makes of DefaultTransferFunction, sampled once in the process and copied after:
+// every renderer starts from it.
+bool SetDefaultColorTable(GL::Texture1D& table);
+
 // The opacities of the texels SampleColorTable makes, in their order.
 std::vector<float> SampleColorTableOpacities(const TransferFunction1D& function);
 

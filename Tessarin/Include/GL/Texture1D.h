@@ -77,6 +77,11 @@ public:
     bool SetData(const Tools::Array1D<unsigned char>& table, GLenum internalFormat, GLenum format, GLenum type,
                  int mode, int levels, Tools::ProgressManager* progress);
 
+    // Unloads, then the levels become a copy of the given ones, made by MipMap1D::SetData from a table of the
+    // texels that format and type describe, over the range: a table sampled once can start many textures.
+    void SetLevels(const Tools::MipMap1D& levels, const Tools::Box1D<int>& range, GLenum internalFormat,
+                   GLenum format, GLenum type);
+
     // Unloads at once when the format changes.
     void SetInternalFormat(GLenum internalFormat);
     GLenum GetInternalFormat() const { return m_internalFormat; }

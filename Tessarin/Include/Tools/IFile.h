@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -328,7 +329,9 @@ private:
     Converter m_convert32;
     Converter m_convert64;
     MemoryBuffer m_scratch;
-    mutable Mutex m_lockTableMutex;
+    // A standard mutex, not the library's: every stream has one, scratch streams in memory included, and this one
+    // needs neither an allocation nor the library's lock records.
+    mutable std::recursive_mutex m_lockTableMutex;
     std::map<uint32_t, LockData> m_lockTable;
 };
 

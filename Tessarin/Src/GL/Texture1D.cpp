@@ -249,6 +249,19 @@ bool Texture1D::SetData(const Tools::Array1D<unsigned char>& table, GLenum inter
                     progress);
 }
 
+void Texture1D::SetLevels(const Tools::MipMap1D& levels, const Tools::Box1D<int>& range, GLenum internalFormat,
+                          GLenum format, GLenum type)
+{
+    Unload(false);
+    Tools::WriterLock lock(&m_mipMap, "Texture1D::SetData()2");
+    m_refusal.Clear();
+    static_cast<Tools::MipMap1D&>(m_mipMap) = levels;
+    m_subRange = range;
+    m_internalFormat = internalFormat;
+    m_format = format;
+    m_type = type;
+}
+
 void Texture1D::SetInternalFormat(GLenum internalFormat)
 {
     if (internalFormat == m_internalFormat)

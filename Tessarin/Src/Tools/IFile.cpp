@@ -3,7 +3,6 @@
 #include "Tools/ColorRgba.h"
 
 #include "Tools/LowMemoryNotice.h"
-#include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
 
@@ -115,7 +114,7 @@ bool IFile::Close()
 {
     std::vector<uint32_t> handles;
     {
-        MutexLock lock(&m_lockTableMutex, "IFile::Close()");
+        std::lock_guard<std::recursive_mutex> lock(m_lockTableMutex);
         for (const auto& entry : m_lockTable)
             handles.push_back(entry.first);
     }
@@ -792,7 +791,7 @@ bool IFile::LockRegion(uint64_t offset, uint64_t length, uint32_t* handle, const
     LockData data{offset, length, owner};
     if (handle != nullptr)
         *handle = 0;
-    MutexLock lock(&m_lockTableMutex, "IFile::LockRegion()");
+    std::lock_guard<std::recursive_mutex> lock(m_lockTableMutex);
     if (!IsMemoryFile() && CopyOverlappingOwner(data, 0, error))
         return false;
     if (!LockBytes(offset, length, g_nextLockHandle.load())) {
@@ -808,7 +807,7 @@ bool IFile::LockRegion(uint64_t offset, uint64_t length, uint32_t* handle, const
 
 bool IFile::UnlockRegion(uint32_t handle, std::string& error)
 {
-    MutexLock lock(&m_lockTableMutex, "IFile::UnlockRegion()");
+    std::lock_guard<std::recursive_mutex> lock(m_lockTableMutex);
     error.clear();
     auto found = m_lockTable.find(handle);
     if (found == m_lockTable.end()) {
@@ -825,7 +824,7 @@ bool IFile::UnlockRegion(uint32_t handle, std::string& error)
 
 size_t IFile::GetRegionLockCount() const
 {
-    MutexLock lock(&m_lockTableMutex, "IFile::GetRegionLockCount()");
+    std::lock_guard<std::recursive_mutex> lock(m_lockTableMutex);
     return m_lockTable.size();
 }
 

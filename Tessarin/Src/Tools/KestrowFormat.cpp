@@ -1,10 +1,10 @@
 // The on-disk layout of a block store: the main header, the block headers and their padding.
+#include "Tools/FilePath.h"
 #include "Tools/IFile.h"
 #include "Tools/Kestrow.h"
 #include "Tools/MemoryFile.h"
-#include "Tools/StringUtilities.h"
 
-#include <vector>
+#include <array>
 
 namespace Tessarin::Tools {
 
@@ -27,20 +27,38 @@ bool WriteMainFields(IFile& target, int32_t version, const std::string& identifi
            target.WriteUInt(blockCount, "Number of blocks", nullptr);
 }
 
-// A scratch stream in memory that serialises exactly as the store's stream does.
-bool OpenScratch(MemoryFile& scratch, const char* name, IFile& like)
+// The scratch streams are named for their use. Every header written or read opens one, so each name is made
+// into a path once (and never destroyed: a store may still write a header while the program's statics go).
+enum class HeaderScratch { ComputeMD5, WriteHeader, Update, BlockComputeMD5, BlockWrite, BlockRead };
+
+const FilePath& HeaderScratchName(HeaderScratch use)
 {
-    return scratch.OpenForReadWrite(name) && like.CopyStateTo(scratch) && scratch.Reserve(Kestrow::kHeaderSize);
+    static const auto* names = new std::array<FilePath, 6>{
+        FilePath("Kestrow::ComputeMD5"),           FilePath("Kestrow::WriteHeader"),
+        FilePath("Kestrow::Update"),               FilePath("Kestrow::BlockHeader::ComputeMD5"),
+        FilePath("Kestrow::BlockHeader::Write"),   FilePath("Kestrow::BlockHeader::Read")};
+    return (*names)[static_cast<size_t>(use)];
+}
+
+bool OpenNamedScratch(MemoryFile& scratch, HeaderScratch use)
+{
+    return scratch.Open(HeaderScratchName(use), IFile::kReadWrite);
+}
+
+// A scratch stream in memory that serialises exactly as the store's stream does.
+bool OpenScratch(MemoryFile& scratch, HeaderScratch use, IFile& like)
+{
+    return OpenNamedScratch(scratch, use) && like.CopyStateTo(scratch) && scratch.Reserve(Kestrow::kHeaderSize);
 }
 
 // Reads the 512 bytes at the stream's position into a scratch stream, leaving the stream after them. The main
 // header's scratch keeps the machine's order, so that its marker tells the order of the file.
-bool ReadHeaderBytes(IFile& stream, MemoryFile& scratch, const char* name, bool copyState)
+bool ReadHeaderBytes(IFile& stream, MemoryFile& scratch, HeaderScratch use, bool copyState)
 {
     int64_t start = stream.Tell();
     if (static_cast<uint64_t>(start) + Kestrow::kHeaderSize > stream.GetLength())
         return false;
-    bool opened = copyState ? OpenScratch(scratch, name, stream) : scratch.OpenForReadWrite(name);
+    bool opened = copyState ? OpenScratch(scratch, use, stream) : OpenNamedScratch(scratch, use);
     if (!opened || !stream.ReadIntoBuffer(scratch, Kestrow::kHeaderSize))
         return false;
     return stream.SeekTo(start + static_cast<int64_t>(Kestrow::kHeaderSize)) && scratch.Rewind();
@@ -65,10 +83,10 @@ bool Kestrow::WritePadding(IFile& stream, int64_t used)
         return false;
     if (used == static_cast<int64_t>(kHeaderSize))
         return true;
-    std::vector<uint8_t> zeros(kHeaderSize - used, 0);
-    return stream.WriteUCharArray(zeros.data(), zeros.size(),
-                                  FormatToString("Padding to make it a %d byte header", int(kHeaderSize)), 0,
-                                  nullptr);
+    static_assert(kHeaderSize == 512, "the padding's label names the header size");
+    static constexpr uint8_t zeros[kHeaderSize] = {};
+    return stream.WriteUCharArray(zeros, kHeaderSize - static_cast<uint64_t>(used),
+                                  "Padding to make it a 512 byte header", 0, nullptr);
 }
 
 bool Kestrow::SkipPadding(IFile& stream, int64_t used)
@@ -82,7 +100,7 @@ bool Kestrow::ComputeMD5(IFile& stream, int32_t version, const std::string& iden
                          const std::string& name, uint32_t blockCounter, uint32_t blockCount, MD5& digest)
 {
     MemoryFile scratch;
-    return OpenScratch(scratch, "Kestrow::ComputeMD5", stream) &&
+    return OpenScratch(scratch, HeaderScratch::ComputeMD5, stream) &&
            WriteMainFields(scratch, version, identification, flags, name, blockCounter, blockCount) &&
            scratch.ComputeMD5(digest);
 }
@@ -90,13 +108,17 @@ bool Kestrow::ComputeMD5(IFile& stream, int32_t version, const std::string& iden
 bool Kestrow::WriteHeader(uint64_t headerOffset, IFile& stream, int32_t version, const std::string& identification,
                           uint32_t flags, const std::string& name, uint32_t blockCounter, uint32_t blockCount)
 {
-    MD5 digest;
-    if (!ComputeMD5(stream, version, identification, flags, name, blockCounter, blockCount, digest))
-        return false;
+    // The digest covers the fields as they are serialised: the scratch's bytes after the marker, digested where
+    // they lie rather than serialised a second time (every block written rewrites this header).
     MemoryFile scratch;
-    bool written = OpenScratch(scratch, "Kestrow::WriteHeader", stream) &&
-                   scratch.WriteEndianMarker("Endian Data", nullptr) &&
-                   WriteMainFields(scratch, version, identification, flags, name, blockCounter, blockCount) &&
+    if (!OpenScratch(scratch, HeaderScratch::WriteHeader, stream) ||
+        !scratch.WriteEndianMarker("Endian Data", nullptr))
+        return false;
+    const int64_t fieldsStart = scratch.Tell();
+    MD5 digest;
+    bool written = WriteMainFields(scratch, version, identification, flags, name, blockCounter, blockCount) &&
+                   digest.Compute(scratch.GetData() + fieldsStart,
+                                  static_cast<uint64_t>(scratch.Tell() - fieldsStart)) &&
                    scratch.WriteString(digest.ToString(), "MD5 hash for file header", nullptr) &&
                    WritePadding(scratch, scratch.Tell());
     if (!written || !stream.SeekTo(static_cast<int64_t>(headerOffset)) || !stream.WriteFrom(scratch))
@@ -117,7 +139,8 @@ bool Kestrow::ReadMainHeader()
 {
     IFile& stream = *m_stream;
     MemoryFile scratch;
-    if (!stream.SeekTo(static_cast<int64_t>(m_headerOffset)) || !ReadHeaderBytes(stream, scratch, "Kestrow::Update", false))
+    if (!stream.SeekTo(static_cast<int64_t>(m_headerOffset)) ||
+        !ReadHeaderBytes(stream, scratch, HeaderScratch::Update, false))
         return false;
     int32_t version = 0;
     if (!scratch.ReadEndianMarker() || !scratch.ReadInt(version))
@@ -170,7 +193,7 @@ bool Kestrow::BlockHeader::WriteFields(IFile& target) const
 bool Kestrow::BlockHeader::ComputeMD5(IFile& stream, MD5& headerDigest) const
 {
     MemoryFile scratch;
-    return OpenScratch(scratch, "Kestrow::BlockHeader::ComputeMD5", stream) && WriteFields(scratch) &&
+    return OpenScratch(scratch, HeaderScratch::BlockComputeMD5, stream) && WriteFields(scratch) &&
            scratch.ComputeMD5(headerDigest);
 }
 
@@ -179,7 +202,7 @@ bool Kestrow::BlockHeader::Write(IFile& stream)
     // The digest covers the fields as they are serialised, which are the scratch's bytes after the version: they
     // are digested where they lie rather than serialised a second time (every header rewrite comes here).
     MemoryFile scratch;
-    if (!OpenScratch(scratch, "Kestrow::BlockHeader::Write", stream) ||
+    if (!OpenScratch(scratch, HeaderScratch::BlockWrite, stream) ||
         !scratch.WriteInt(kVersion, "Version Number", nullptr, 0))
         return false;
     const int64_t fieldsStart = scratch.Tell();
@@ -222,7 +245,7 @@ bool Kestrow::BlockHeader::ReadFields(IFile& source)
 bool Kestrow::BlockHeader::Read(IFile& stream)
 {
     MemoryFile scratch;
-    if (!ReadHeaderBytes(stream, scratch, "Kestrow::BlockHeader::Read", true) || !ReadFields(scratch))
+    if (!ReadHeaderBytes(stream, scratch, HeaderScratch::BlockRead, true) || !ReadFields(scratch))
         return false;
     dataOffset = static_cast<uint64_t>(stream.Tell());
     return true;

@@ -2,9 +2,11 @@
 #include "InsightDrawing.h"
 #include "TraceRecorder.h"
 
+#include "Corlune/ColorTableTexture.h"
 #include "Corlune/Insight3D.h"
 #include "Corlune/Insight3DShaders.h"
 #include "GL/GLEWContext.h"
+#include "GL/Texture1D.h"
 #include "Workflow/ContextListener.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,31 @@ TEST_F(Insight3DDrawing, ANewColourTableRisesToGreyHalfAtAlpha0425)
     EXPECT_NEAR(texels[128 * 4 + 3], 0.425f, step);
     EXPECT_NEAR(texels[255 * 4], 255.0f / 256, step) << "the last texel samples 255/256";
     EXPECT_NEAR(texels[255 * 4 + 3], 0.85f * 255 / 256, step);
+}
+
+// The table every renderer starts from is sampled once in the process and copied: each copy uploads, at every
+// level of its mip map, what a table sampled afresh from the default function uploads.
+TEST_F(Insight3DDrawing, EveryNewColourTableIsTheDefaultFunctionSampledAtEveryLevel)
+{
+    GL::Texture1D sampled(8);
+    ASSERT_TRUE(Corlune::SampleColorTable(sampled, Corlune::DefaultTransferFunction()));
+    const auto levels = [this](GL::Texture1D& table) {
+        int handle = 0;
+        table.Bind(&window, &handle, 0, 1.0f, false);
+        std::vector<std::vector<float>> texels;
+        for (int level = 0, width = 256; width >= 1; ++level, width /= 2) {
+            texels.emplace_back(size_t(width) * 4, -1.0f);
+            glGetTexImage(GL_TEXTURE_1D, level, GL_RGBA, GL_FLOAT, texels.back().data());
+        }
+        table.Unbind(&handle);
+        return texels;
+    };
+    const std::vector<std::vector<float>> expected = levels(sampled);
+    ASSERT_EQ(expected.size(), 9u);
+    EXPECT_NE(expected[8][3], -1.0f) << "the coarsest level is uploaded";
+    Insight3D second;
+    EXPECT_EQ(levels(renderer.GetColorTable()), expected);
+    EXPECT_EQ(levels(second.GetColorTable()), expected);
 }
 
 TEST_F(Insight3DDrawing, SlicePolygonsOfThreeCornersAreFalse)

@@ -549,7 +549,11 @@ void Insight3D::BuildSliceProgram(UI::IGL* window)
 void Insight3D::ResetDefaults()
 {
     CreateConnectionPoint(Datum_Insight3D::UpdateEvent());
-    SetTransferFunction(DefaultTransferFunction());
+    // What SetTransferFunction does with the default function, with the table every renderer starts from
+    // sampled once in the process rather than for each renderer.
+    m_transferFunction = DefaultTransferFunction();
+    SetDefaultColorTable(m_colorTable);
+    PublishUpdate();
     SetVolumeShaderSources(Insight3DVertexSource, Insight3DGradientSource);
     SetSliceShaderSources(Insight3DVertexSource, Insight3DSliceSource);
     m_highPrecision = true;
