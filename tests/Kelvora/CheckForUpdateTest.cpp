@@ -338,6 +338,9 @@ TEST_F(UpdateServiceTest, ACheckWithoutAWorkflowShowsTheDialogAnewAndAnswersIt)
         ASSERT_NE(window.GetHandle(), nullptr);
         EXPECT_EQ(window.GetWorkflow(), dialog);
         EXPECT_TRUE(PumpMessagesUntil([&] { return dialog->GetActiveConfiguration() == 4; }));
+        // The answer is shown from the client's thread, which is still laying the page out when the page number
+        // changes; the next check waits for it, since closing the dialog under it is not safe.
+        EXPECT_TRUE(PumpMessagesUntil([&] { return !client.IsBusy(); }));
         ASSERT_NE(window.GetHandle(), nullptr) << "no late close ends the new window";
         EXPECT_TRUE(IsWindowVisible(window.GetHandle()));
         char title[64] = {};
