@@ -3,6 +3,7 @@
 // The main 3-D view as its tests use it: a view that writes down what it did, attached to the test workflow and a
 // data source of its own, and the same view shown in a top-level frame with a small CT loaded.
 #include "MessagePump.h"
+#include "Support/FrameLayers.h"
 #include "Support/SampleBundle.h"
 #include "Support/SourceTestWorkflow.h"
 
@@ -69,10 +70,9 @@ public:
     }
     void OnRender() override
     {
+        m_layers.BeginFrame();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_scene.clear();
-            m_overlays.clear();
             glGetFloatv(GL_MODELVIEW_MATRIX, m_modelView.data());
             glGetFloatv(GL_PROJECTION_MATRIX, m_projection.data());
             glGetIntegerv(GL_VIEWPORT, m_viewport.data());
@@ -82,21 +82,11 @@ public:
     void OnRenderOverlay() override
     {
         MainWindow::OnRenderOverlay();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        lastScene = m_scene;
-        lastOverlays = m_overlays;
+        m_layers.EndFrame();
         ++frames;
     }
-    std::vector<Layer> Scene()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return lastScene;
-    }
-    std::vector<Overlay> Overlays()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return lastOverlays;
-    }
+    std::vector<Layer> Scene() { return m_layers.LastScene(); }
+    std::vector<Overlay> Overlays() { return m_layers.LastOverlays(); }
     std::vector<std::pair<Tessarin::UI::IMenu*, Point>> Popups()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -137,26 +127,19 @@ public:
 protected:
     void DrawSceneLayer(Layer layer, OrbelleSource& source, Tessarin::Corlune::RenderingCompanion& companion) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_scene.push_back(layer);
-        }
+        m_layers.AddScene(layer);
         MainWindow::DrawSceneLayer(layer, source, companion);
     }
     void DrawOverlayLayer(Overlay layer, OrbelleSource& source,
                           Tessarin::Corlune::RenderingCompanion& companion) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_overlays.push_back(layer);
-        }
+        m_layers.AddOverlay(layer);
         MainWindow::DrawOverlayLayer(layer, source, companion);
     }
 
 private:
     std::mutex m_mutex;
-    std::vector<Layer> m_scene, lastScene;
-    std::vector<Overlay> m_overlays, lastOverlays;
+    FrameLayers<Layer, Overlay> m_layers;
     std::vector<std::pair<Tessarin::UI::IMenu*, Point>> popups;
     std::array<float, 16> m_modelView{};
     std::array<float, 16> m_projection{};

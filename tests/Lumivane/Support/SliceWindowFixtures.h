@@ -3,6 +3,7 @@
 // The slice views as their tests use them: a view that writes down what it did, attached to the test workflow and a
 // data source of its own with a small CT open, and the same view shown in a top-level window.
 #include "MessagePump.h"
+#include "Support/FrameLayers.h"
 #include "Support/SampleBundle.h"
 #include "Support/SourceTestWorkflow.h"
 
@@ -51,31 +52,17 @@ public:
     }
     void OnRender() override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_scene.clear();
-            m_overlays.clear();
-        }
+        m_layers.BeginFrame();
         SliceWindow::OnRender();
     }
     void OnRenderOverlay() override
     {
         SliceWindow::OnRenderOverlay();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lastScene = m_scene;
-        m_lastOverlays = m_overlays;
+        m_layers.EndFrame();
         ++frames;
     }
-    std::vector<Layer> Scene()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lastScene;
-    }
-    std::vector<Overlay> Overlays()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lastOverlays;
-    }
+    std::vector<Layer> Scene() { return m_layers.LastScene(); }
+    std::vector<Overlay> Overlays() { return m_layers.LastOverlays(); }
     std::vector<Tessarin::UI::IMenu*> TakePopups()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -101,25 +88,18 @@ public:
 protected:
     void DrawSceneLayer(Layer layer, OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_scene.push_back(layer);
-        }
+        m_layers.AddScene(layer);
         SliceWindow::DrawSceneLayer(layer, source, workflow);
     }
     void DrawOverlayLayer(Overlay layer, OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_overlays.push_back(layer);
-        }
+        m_layers.AddOverlay(layer);
         SliceWindow::DrawOverlayLayer(layer, source, workflow);
     }
 
 private:
     std::mutex m_mutex;
-    std::vector<Layer> m_scene, m_lastScene;
-    std::vector<Overlay> m_overlays, m_lastOverlays;
+    FrameLayers<Layer, Overlay> m_layers;
     std::vector<std::pair<Tessarin::UI::IMenu*, Point>> m_popups;
 };
 

@@ -518,11 +518,19 @@ protected:
         ASSERT_TRUE(shown) << "the 3-D view does not show the specimen: " << look.differing << " of " << look.pixels
                            << " pixels in its middle differ from its corners, " << look.unlikeCommonest
                            << " from their commonest colour";
+        // Settled: the same picture for 200 ms of the clock, however often the pictures come.
+        std::vector<unsigned long> last = ViewPixels(view);
+        auto lastSince = std::chrono::steady_clock::now();
         ASSERT_TRUE(WaitUntil(
             [&] {
-                const std::vector<unsigned long> before = ViewPixels(view);
-                std::this_thread::sleep_for(200ms);
-                return ViewPixels(view) == before;
+                std::vector<unsigned long> now = ViewPixels(view);
+                const auto at = std::chrono::steady_clock::now();
+                if (now != last) {
+                    last = std::move(now);
+                    lastSince = at;
+                    return false;
+                }
+                return at - lastSince >= 200ms;
             },
             1min))
             << "the 3-D view does not settle";
