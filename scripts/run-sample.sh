@@ -148,6 +148,7 @@ if [[ "$report" == "[FAIL]"* ]]; then
   status=0
   wait "$product_pid" || status=$?
   product_pid=""
+  grep -a '^\[MSG\] ' "$run/product.out" | tr -d '\r' || true
   echo "The product could not open a specimen in $specimens (exit code $status)." >&2
   exit 2
 fi
@@ -188,6 +189,18 @@ while (($(date +%s) < deadline)); do
   fi
   sleep 0.1
 done
+# A load that failed ends the run with the product's failure line and exit code 2, after what it said of the files.
+failed=$(grep -a -m1 '^\[FAIL\]' "$run/product.out" 2> /dev/null | tr -d '\r' || true)
+if [[ -n "$failed" ]]; then
+  rm -f "$run"/shot-*.xwd
+  status=0
+  wait "$product_pid" || status=$?
+  product_pid=""
+  grep -a '^\[MSG\] ' "$run/product.out" | tr -d '\r' || true
+  echo "$failed"
+  echo "The specimen in $specimens could not be opened (exit code $status); see the messages above." >&2
+  exit 2
+fi
 if [[ -z "$drawn_at" ]]; then
   # The product is there but does not show the specimen yet: the sample is still shown, by the library's viewer.
   rm -f "$run"/shot-*.xwd

@@ -809,3 +809,25 @@ TEST_F(ScanLoading, AMissingProjectFileChangesNothing)
     EXPECT_EQ(record.patient.GetID(), "kept");
     EXPECT_EQ(LandmarksOf(scan).size(), 1u);
 }
+
+// Real files are of every size: one of 3 x 2 x 2 voxels, as small as NIfTI writers make, opens in file order.
+TEST_F(ScanLoading, ATinyNiftiVolumeOpensInFileOrderInBothByteOrders)
+{
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        NiftiFixtures::NiftiFile file;
+        file.bigEndian = bigEndian;
+        file.dims[1] = 3;
+        file.dims[2] = 2;
+        file.dims[3] = 2;
+        file.samples = {-1000, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 30000};
+        folder.Write("tiny.nii", file.Single());
+        ASSERT_TRUE(LoadFiles({"tiny.nii"}));
+        const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+        ASSERT_NE(volume, nullptr);
+        ASSERT_EQ(volume->GetSize(), Point3D<int>(3, 2, 2));
+        EXPECT_EQ(volume->GetSlice(0).GetRow(0)[0], -1000);
+        EXPECT_EQ(volume->GetSlice(1).GetRow(0)[1], 6);
+        EXPECT_EQ(volume->GetSlice(1).GetRow(1)[2], 30000);
+    }
+}

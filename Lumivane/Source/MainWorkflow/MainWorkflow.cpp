@@ -6,6 +6,7 @@
 #include "Landmark/LandmarkSelectionCache.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
+#include "LoadNotice.h"
 #include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tellarion/Database/LocalDatabase.h"
@@ -79,17 +80,17 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
         return;
     auto& progress = *static_cast<Tessarin::Tools::ProgressManager*>(data);
     switch (job.m_kind) {
-    case Work::kLoad:
+    case Work::kLoad: {
         if (job.m_localDatabase == nullptr)
             return;
+        const int applicationTab = m_workflow->GetSelection(SelectionSet_Workflow::ApplicationTabs());
         if (!m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress)) {
-            // Asked for here, shown by the main thread while this thread waits.
-            Tessarin::UI::ShowMessageBox("Unable to load data.", nullptr, 1);
-            m_workflow->Select(SelectionSet_MainWorkflow::Tab(), 0, true).IsTrue();
+            ReturnFromFailedLoad(progress, applicationTab);
             return;
         }
         FrameLoadedScan(progress);
         return;
+    }
     case Work::kExtractIsosurface:
         m_source->ExtractIsosurface(m_workflow, progress, job.m_fromSetting,
                                     job.m_fromSetting ? &job.m_setting : nullptr);
@@ -114,6 +115,22 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
     default:
         return;
     }
+}
+
+void MainWorkflow::MyWorkerThread::ReturnFromFailedLoad(Tessarin::Tools::ProgressManager& progress,
+                                                       int applicationTab)
+{
+    // The refused load stopped inside its steps; its last step must not stay in the status line.
+    progress.Reset(0);
+    progress.SetStatusText("%s", "");
+    progress.Finish();
+    // Asked for here, shown by the main thread while this thread waits.
+    ShowLoadNotice("Unable to load data.");
+    const int tab = std::max(applicationTab, 0);
+    m_workflow->Select(SelectionSet_Workflow::ApplicationTabs(), tab, true).IsTrue();
+    m_workflow->Select(SelectionSet_MainWorkflow::Tab(), tab, true).IsTrue();
+    if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
+        application->ContinueAutomation(kAutomationLoadFailed);
 }
 
 void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressManager&)
@@ -147,7 +164,7 @@ void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressMana
 
     // Automation is the application's own; an application without any ignores the call.
     if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
-        application->ContinueAutomation(0);
+        application->ContinueAutomation(kAutomationLoaded);
 }
 
 MainWorkflow::MainWorkflow()

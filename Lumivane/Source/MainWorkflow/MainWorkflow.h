@@ -106,6 +106,9 @@ public:
     class MyWorkerThread : public Tessarin::Tools::WorkerThread<Work> {
     public:
         static constexpr const char* kName = "MainWorkflow::MyWorkerThread";
+        // The steps the worker hands the application's automation after a load.
+        static constexpr int kAutomationLoaded = 0;
+        static constexpr int kAutomationLoadFailed = 1;
 
         MyWorkerThread() : WorkerThread(kName) {}
 
@@ -122,6 +125,9 @@ public:
         // After a load: the views framed on the new scan's bounds, the slice planes in the middle of its volume and
         // the views' cameras reset.
         void FrameLoadedScan(Tessarin::Tools::ProgressManager& progress);
+        // After a load that failed (the loader has said why): the status line cleared, the failure said, the
+        // application tab of before the load (the browser, or the specimen that was open) shown again.
+        void ReturnFromFailedLoad(Tessarin::Tools::ProgressManager& progress, int applicationTab);
 
         MainWorkflow* m_workflow = nullptr;
         OrbelleSource* m_source = nullptr;

@@ -475,6 +475,8 @@ protected:
     bool ReadMeshFile(const Tessarin::Tools::FilePath& file, Surface& surface, Tessarin::Tools::ProgressManager& progress);
     // The surface flag is raised once some surface has a triangle; it is never lowered here.
     void UpdateHasSurface();
+    // Runs of slices at one position are noted, with the spacing their box took, for the user.
+    void OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessarin::Medical::DicomSeries& series) override;
     const Surface* FindSelectedSurface(Tessarin::Workflow::SelectionContextState& selection) const;
 
     // Everything FreeMemory frees, without a new landmark manager.
@@ -506,6 +508,8 @@ protected:
     bool m_hasVolume = false;
     bool m_hasSurface = false;
     bool m_hasNaturalColor = false;
+    // What the last DICOM load says of slices that lie at one position.
+    std::vector<std::string> m_stackedSliceNotices;
     SurfaceMap m_surfaces;
     Tessarin::Tools::SafeThreadDestroy<ScanWorkerThread> m_worker;
     Tessarin::Tools::ProtectWithReaderWriter<std::vector<ScanWork>> m_pendingWork;

@@ -1,6 +1,7 @@
 // The scan's volume sections, their palettes and fused program, and the set-up of a volume that does not come
 // from DICOM files.
 #include "Landmark/OrbelleLandmarkManager.h"
+#include "LoadNotice.h"
 #include "OrbelleFile.h"
 #include "Scan/NiftiVolume.h"
 #include "Scan/OctVolume.h"
@@ -34,7 +35,6 @@ constexpr int32_t kPaletteGrey = 1;
 constexpr int32_t kPaletteAtlas = 2;
 constexpr int32_t kPaletteFused = 3;
 constexpr int kFusedSliceFragment = 3;
-constexpr int kScanMessageBoxOk = 1;
 
 // What the colour table of a palette type runs to from black.
 struct ScanPaletteScheme {
@@ -253,7 +253,7 @@ bool Scan::SetupDicomFromImageStack(const FilePath& path, Tessarin::Workflow::IW
         }
     }
     if (!loaded.IsTrue()) {
-        Tessarin::UI::ShowMessageBox(loaded.GetMessages(), nullptr, kScanMessageBoxOk);
+        ShowLoadNotice(loaded.GetMessages());
         return false;
     }
 
