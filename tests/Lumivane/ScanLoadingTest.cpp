@@ -10,6 +10,7 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/TypedLandmarkQueries.h"
+#include "LoadNotice.h"
 #include "OrbelleFile.h"
 
 #include "Corlune/LandmarkManager3D.h"
@@ -121,7 +122,7 @@ public:
     void TearDown() override { Platform::Testing::ClearAnswers(); }
 
     // The series of the named files of the folder (in this order) loaded into the scan.
-    bool LoadFiles(const std::vector<std::string>& names, const std::string& modality = "CT")
+    bool LoadFiles(const std::vector<std::string>& names, const std::string& modality = "CT", bool dicom = false)
     {
         Scan::Series series;
         Tessarin::Tellarion::LocalDatabase::FileMap map;
@@ -131,8 +132,13 @@ public:
             series.Set(map.begin()->second, map.begin()->first, "", "1", "", "", modality, "", "", "", {}, {});
         series.MergeFiles(map);
         return scan.Load(FilePath(folder.File("specimen.qlmr")), &workflow, Scan::Patient(), Scan::Study(), series,
-                         false, progress);
+                         dicom, progress);
     }
+    bool LoadDicom(const std::vector<std::string>& names, const std::string& modality = "CT")
+    {
+        return LoadFiles(names, modality, true);
+    }
+    static std::string LastBox() { return Platform::Testing::LastMessageBox().text; }
 
     void WriteDicomSlices(int count)
     {
@@ -233,6 +239,7 @@ TEST_F(ScanLoading, EachKindOfFileFindsItsLoader)
         {".ply", write("mesh.ply", kPlainPly), true, false, 3},
         {".PLY", write("MESH.PLY", kPlainPly), true, false, 3},
         {".stl", write("mesh.stl", kStl), true, false, 3},
+        {".STL", write("3DSMaxExport.STL", kStl), true, false, 3},
         {".obj", write("mesh.obj", kObj), true, false, 3},
         {".wrl",
          [](ScanLoading& t) {
@@ -351,6 +358,126 @@ TEST_F(ScanLoading, AFailingLoaderStopsTheLoadWithItsMessage)
     EXPECT_FALSE(progress.Saw("Analyzing data"));
     EXPECT_FALSE(scan.HasVolume());
     EXPECT_EQ(scan.GetNumberOfSurfaces(), 0);
+    EXPECT_EQ(LastBox(), "Error reading NiFTI file: " + folder.File("short.nii"));
+}
+
+// Every file that does not open says why, in the reader's words where it has them.
+TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
+{
+    NiftiFixtures::NiftiFile series = BallNifti(4);
+    series.dims[0] = 4;
+    series.magic = "ni1";
+    folder.Write("series.hdr", series.Header());
+    folder.Write("series.img", series.Voxels());
+    NiftiFixtures::NiftiFile floats = BallNifti(4);
+    floats.datatype = 16;
+    folder.Write("floats.nii", floats.Single());
+    folder.Write("broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n0\n");
+    folder.Write("notes.txt", "not a specimen");
+    folder.Write("report.dcm", "not DICOM either");
+    const struct {
+        const char* name;
+        bool dicom;
+        std::string text;
+    } cases[] = {
+        {"series.hdr", false,
+         "NiFTI/Analyze dimensions are (4). This program can only load 3 dimensional NiFTI data: " +
+             folder.File("series.hdr")},
+        {"floats.nii", false,
+         "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI files: " + folder.File("floats.nii")},
+        {"broken.ply", false, "Could not read the mesh file: " + folder.File("broken.ply")},
+        {"absent.obj", false, "Could not open file: " + folder.File("absent.obj")},
+        {"report.dcm", true, "The file " + folder.File("report.dcm") + " holds no image that this program reads."},
+        {"notes.txt", false,
+         "The file " + folder.File("notes.txt") + " is of no kind that this program opens.\r\n\r\n" +
+             kSupportedFileTypesText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(LoadFiles({c.name}, "CT", c.dicom));
+        EXPECT_EQ(LastBox(), c.text);
+        EXPECT_FALSE(scan.HasVolume());
+    }
+    EXPECT_NE(std::string(kSupportedFileTypesText).find("(*.stl)"), std::string::npos);
+}
+
+// Slices as real series come: odd widths, 8- and 16-bit samples, one file. A series of one DICOM file is a volume
+// of one slice, named as it may be, and the slice planes go through it.
+TEST_F(ScanLoading, AOneFileDicomSeriesOpensAsAVolumeOfOneSlice)
+{
+    const struct {
+        const char* name;
+        int columns, rows, bits;
+    } shapes[] = {{"ct.dcm", 37, 29, 16}, {"mr.dcm", 31, 17, 8}, {"IM0001", 1, 1, 16}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(shape.columns, shape.rows, 4.0, 1);
+        std::vector<int> values(size_t(shape.columns * shape.rows), 0);
+        values.back() = shape.bits == 8 ? 200 : -1000;
+        std::string pixels = LumivaneTest::Words(values);
+        if (shape.bits == 8) {
+            for (LumivaneTest::SliceTag& tag : tags)
+                if (tag.group == 0x0028 && tag.element >= 0x0100 && tag.element <= 0x0103)
+                    tag.value = tag.element == 0x0102 ? "7" : tag.element == 0x0103 ? "0" : "8";
+            pixels.clear();
+            for (int v : values)
+                pixels += char(v);
+            if (pixels.size() % 2 != 0)
+                pixels += '\0';
+        }
+        folder.Write(shape.name, LumivaneTest::MakeSlice(tags, pixels, shape.bits == 16));
+        progress.steps.clear();
+        ASSERT_TRUE(LoadDicom({shape.name}));
+        EXPECT_TRUE(progress.Saw("Loading DICOM"));
+        EXPECT_FALSE(progress.Saw("Loading surface"));
+        EXPECT_TRUE(scan.HasVolume());
+        EXPECT_EQ(workflow.Selected(SelectionSet_Workflow::ApplicationTabs()), 2);
+        const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->GetSize(), Point3D<int>(shape.columns, shape.rows, 1));
+        EXPECT_EQ(volume->GetSlice(0).GetRow(shape.rows - 1)[shape.columns - 1], values.back());
+        Tessarin::Workflow::SelectionContext selection;
+        Point3D<float> middle;
+        ASSERT_TRUE(scan.GetDefaultSliceAvatar(selection, middle));
+        EXPECT_FLOAT_EQ(middle.z, 4.0f);
+        EXPECT_FLOAT_EQ(middle.x, -10.0f + 0.25f * float(shape.columns - 1));
+    }
+}
+
+// Some scanners write every slice of a stack at one position: the slices are spread by the spacing their header
+// gives, and the user is told which.
+TEST_F(ScanLoading, SlicesAtOnePositionTakeTheSpacingTheirHeaderGives)
+{
+    const struct {
+        std::vector<LumivaneTest::SliceTag> extra;
+        float depth;
+        const char* told;
+    } cases[] = {
+        {{{0x0018, 0x0088, "DS", "3"}, {0x0018, 0x0050, "DS", "2.5"}}, 6.0f,
+         "The 3 slices from mr0.dcm lie at one position: they are shown 3 mm apart, the Spacing Between Slices of "
+         "their header."},
+        {{{0x0018, 0x0050, "DS", "2.5"}}, 5.0f,
+         "The 3 slices from mr0.dcm lie at one position: they are shown 2.5 mm apart, the Slice Thickness of their "
+         "header."},
+        {{{0x0018, 0x0088, "DS", "0"}}, 2.0f,
+         "The 3 slices from mr0.dcm lie at one position: they are shown 1 mm apart, as their header gives no "
+         "spacing."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        std::vector<std::string> names;
+        for (int i = 0; i < 3; ++i) {
+            std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(4, 4, 0.0, i + 1, "MR");
+            tags.insert(tags.end(), c.extra.begin(), c.extra.end());
+            names.push_back("mr" + std::to_string(i) + ".dcm");
+            folder.Write(names.back(), LumivaneTest::MakeSlice(tags, LumivaneTest::Words(std::vector<int>(16, i * 100))));
+        }
+        ASSERT_TRUE(LoadDicom(names, "MR"));
+        Box3D<float> box;
+        scan.GetBoundingBox(box);
+        EXPECT_FLOAT_EQ(box.size.z, c.depth);
+        EXPECT_EQ(LastBox(), c.told);
+    }
 }
 
 // ---- Histogram analysis ----

@@ -716,6 +716,74 @@ TEST(ObjFile, VertexColoursAndShortLines)
     EXPECT_FLOAT_EQ(VertexColour(mesh, 1).blue, 0.75f);
 }
 
+// Writers of OBJ colours differ in scale: most write floats from 0 to 1 (MeshLab, Open3D), some whole bytes.
+TEST(ObjFile, VertexColoursAreReadOnTheScaleTheyAreWrittenIn)
+{
+    const struct {
+        const char* channels;
+        float red, green, blue;
+    } cases[] = {
+        {"1.000000 0.500000 0.000000", 1.0f, 0.5f, 0.0f},
+        {"0.2 0.4 0.8", 0.2f, 0.4f, 0.8f},
+        {"1 0 0", 1.0f, 0.0f, 0.0f},
+        {"1 0.5 0", 1.0f, 0.5f, 0.0f},
+        {"255 128 0", 1.0f, 128.0f / 255.0f, 0.0f},
+        {"2.5e-1 1 0", 0.25f, 1.0f, 0.0f},
+        {"1.5 -0.5 0.5", 1.0f, 0.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channels);
+        TriangleMesh mesh;
+        bool colours = false;
+        ASSERT_TRUE(LoadObj(std::string("v 0 0 0 ") + c.channels + "\nv 1 0 0 0 0 0\nv 0 1 0 0 0 0\nf 1 2 3\n", mesh,
+                            &colours));
+        EXPECT_TRUE(colours);
+        EXPECT_NEAR(VertexColour(mesh, 0).red, c.red, 1e-6);
+        EXPECT_NEAR(VertexColour(mesh, 0).green, c.green, 1e-6);
+        EXPECT_NEAR(VertexColour(mesh, 0).blue, c.blue, 1e-6);
+    }
+}
+
+// Float channels are on 0 to 1, byte channels on 0 to 255, in both encodings.
+TEST(PlyFile, FloatColoursAreOnTheUnitScaleByteColoursOnTwoHundredFiftyFive)
+{
+    const std::string head = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                             "property float z\n";
+    const std::string tail = "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    TriangleMesh floats;
+    bool colours = false;
+    ASSERT_TRUE(LoadPly(head + "property float red\nproperty float green\nproperty float blue\n" + tail +
+                            "0 0 0 1 0.5 0\n1 0 0 0 0 1\n0 1 0 0.25 0.25 0.25\n3 0 1 2\n",
+                        floats, &colours));
+    EXPECT_TRUE(colours);
+    EXPECT_FLOAT_EQ(VertexColour(floats, 0).red, 1.0f);
+    EXPECT_FLOAT_EQ(VertexColour(floats, 0).green, 0.5f);
+    EXPECT_FLOAT_EQ(VertexColour(floats, 2).blue, 0.25f);
+
+    std::string binary = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                         "property float y\nproperty float z\nproperty float red\nproperty float green\n"
+                         "property float blue\n" + tail;
+    for (int v = 0; v < 3; ++v) {
+        const float values[6] = {float(v), 0.0f, 0.0f, 0.75f, 0.0f, 1.0f};
+        binary.append(reinterpret_cast<const char*>(values), sizeof(values));
+    }
+    binary += char(3);
+    const int32_t face[3] = {0, 1, 2};
+    binary.append(reinterpret_cast<const char*>(face), sizeof(face));
+    TriangleMesh packed;
+    ASSERT_TRUE(LoadPly(binary, packed, &colours));
+    EXPECT_TRUE(colours);
+    EXPECT_FLOAT_EQ(VertexColour(packed, 1).red, 0.75f);
+    EXPECT_FLOAT_EQ(VertexColour(packed, 1).blue, 1.0f);
+
+    TriangleMesh bytes;
+    ASSERT_TRUE(LoadPly(head + "property uchar red\nproperty uchar green\nproperty uchar blue\n" + tail +
+                            "0 0 0 255 51 0\n1 0 0 0 0 0\n0 1 0 0 0 0\n3 0 1 2\n",
+                        bytes, &colours));
+    EXPECT_FLOAT_EQ(VertexColour(bytes, 0).red, 1.0f);
+    EXPECT_FLOAT_EQ(VertexColour(bytes, 0).green, 0.2f);
+}
+
 // ---- Cross-checks with VTK's readers and writers (python3-vtk9) ----
 
 namespace {
