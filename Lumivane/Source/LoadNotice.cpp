@@ -18,10 +18,8 @@ const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
                                             "\r\n- VRML format (*.wrl)"
                                             "\r\n- Quillomere format (*.qlmr)";
 
-void ShowLoadNotice(const std::string& message)
+void ShowLoadNotice(const std::string& text)
 {
-    // The readers' collected messages end in line breaks of their own.
-    const std::string text = message.substr(0, message.find_last_not_of("\r\n") + 1);
     if (!Tessarin::Tools::IsQATestMode()) {
         Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
         return;

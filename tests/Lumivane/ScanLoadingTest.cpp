@@ -358,7 +358,8 @@ TEST_F(ScanLoading, AFailingLoaderStopsTheLoadWithItsMessage)
     EXPECT_FALSE(progress.Saw("Analyzing data"));
     EXPECT_FALSE(scan.HasVolume());
     EXPECT_EQ(scan.GetNumberOfSurfaces(), 0);
-    EXPECT_EQ(LastBox(), "Error reading NiFTI file: " + folder.File("short.nii"));
+    // The loaders' collected messages, each ending in a blank line.
+    EXPECT_EQ(LastBox(), "Error reading NiFTI file: " + folder.File("short.nii") + "\r\n\r\n");
 }
 
 // Every file that does not open says why, in the reader's words where it has them.
@@ -382,9 +383,10 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
     } cases[] = {
         {"series.hdr", false,
          "NiFTI/Analyze dimensions are (4). This program can only load 3 dimensional NiFTI data: " +
-             folder.File("series.hdr")},
+             folder.File("series.hdr") + "\r\n\r\n"},
         {"floats.nii", false,
-         "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI files: " + folder.File("floats.nii")},
+         "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI files: " + folder.File("floats.nii") +
+             "\r\n\r\n"},
         {"broken.ply", false, "Could not read the mesh file: " + folder.File("broken.ply")},
         {"absent.obj", false, "Could not open file: " + folder.File("absent.obj")},
         {"report.dcm", true, "The file " + folder.File("report.dcm") + " holds no image that this program reads."},

@@ -85,7 +85,7 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
             return;
         const int applicationTab = m_workflow->GetSelection(SelectionSet_Workflow::ApplicationTabs());
         if (!m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress)) {
-            ReturnFromFailedLoad(progress, applicationTab);
+            ReturnFromFailedLoad(applicationTab);
             return;
         }
         FrameLoadedScan(progress);
@@ -117,13 +117,8 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
     }
 }
 
-void MainWorkflow::MyWorkerThread::ReturnFromFailedLoad(Tessarin::Tools::ProgressManager& progress,
-                                                       int applicationTab)
+void MainWorkflow::MyWorkerThread::ReturnFromFailedLoad(int applicationTab)
 {
-    // The refused load stopped inside its steps; its last step must not stay in the status line.
-    progress.Reset(0);
-    progress.SetStatusText("%s", "");
-    progress.Finish();
     // Asked for here, shown by the main thread while this thread waits.
     ShowLoadNotice("Unable to load data.");
     const int tab = std::max(applicationTab, 0);

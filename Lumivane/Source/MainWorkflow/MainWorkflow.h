@@ -125,9 +125,9 @@ public:
         // After a load: the views framed on the new scan's bounds, the slice planes in the middle of its volume and
         // the views' cameras reset.
         void FrameLoadedScan(Tessarin::Tools::ProgressManager& progress);
-        // After a load that failed (the loader has said why): the status line cleared, the failure said, the
-        // application tab of before the load (the browser, or the specimen that was open) shown again.
-        void ReturnFromFailedLoad(Tessarin::Tools::ProgressManager& progress, int applicationTab);
+        // After a load that failed (the loader has said why): the failure said, the application tab of before the
+        // load (the browser, or the specimen that was open) shown again, and the automation told.
+        void ReturnFromFailedLoad(int applicationTab);
 
         MainWorkflow* m_workflow = nullptr;
         OrbelleSource* m_source = nullptr;
