@@ -1,5 +1,6 @@
 #include "LoadNotice.h"
 
+#include "App/IApp.h"
 #include "Tools/QATestReport.h"
 #include "Tools/LowMemoryNotice.h"
 #include "UI/CommonDialogs.h"
@@ -18,9 +19,20 @@ const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
                                             "\r\n- VRML format (*.wrl)"
                                             "\r\n- Quillomere format (*.qlmr)";
 
+namespace {
+
+// A QA run that opens its specimen by itself; a QA run without automation has a person at the screen.
+bool IsAutomatedRun()
+{
+    Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication();
+    return Tessarin::Tools::IsQATestMode() && application != nullptr && application->IsAutomationPending();
+}
+
+}  // namespace
+
 void ShowLoadNotice(const std::string& text)
 {
-    if (!Tessarin::Tools::IsQATestMode()) {
+    if (!IsAutomatedRun()) {
         Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
         return;
     }
