@@ -16,7 +16,6 @@
 #include "Tools/ProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
-#include "UI/CommonDialogs.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
 

@@ -11,7 +11,6 @@
 #include "Medical/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/KestrowSteps.h"
-#include "Tools/LowMemoryNotice.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ObjFile.h"
 #include "Tools/PlyFile.h"
@@ -19,7 +18,6 @@
 #include "Tools/StlFile.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/VRMLFile.h"
-#include "UI/CommonDialogs.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 #include "Workflow/IWorkflow.h"
 

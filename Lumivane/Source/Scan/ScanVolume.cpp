@@ -22,7 +22,6 @@
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/WriterLock.h"
-#include "UI/CommonDialogs.h"
 #include "Workflow/IWorkflow.h"
 
 using Tessarin::Tools::FilePath;
