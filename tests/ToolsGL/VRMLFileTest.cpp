@@ -1,3 +1,4 @@
+#include "ChildPeakMemory.h"
 #include "TempFolder.h"
 
 #include "Tools/MemoryFile.h"
@@ -271,9 +272,29 @@ TEST(VRMLReading, ShapesInTransformsArePlacedInFileOrder)
     ExpectNear(Placed(shapes[0], 1), {0, 1, 5});
     ExpectNear(Placed(shapes[1], 0), {0, 0, 6});
     for (const V::PlacedMesh& placed : shapes) {
-        EXPECT_EQ(placed.mesh->GetFlags() & TriangleMesh::kAllWork, 0u);
+        EXPECT_EQ(placed.mesh->GetFlags() & TriangleMesh::kDisplayWork, 0u);
+        EXPECT_NE(placed.mesh->GetFlags() & TriangleMesh::kOctree, 0u);
         EXPECT_EQ(placed.mesh->GetNumberOfTriangles(), 1);
     }
+}
+
+// Each one-triangle shape costs what its mesh holds: none builds an octree, whose smallest block was once a whole
+// huge page (500 shapes took 1 GB).
+TEST(VRMLReading, ManyOneTriangleShapesTakeMemoryOfTheirOwnSize)
+{
+    std::string text = kHeader;
+    for (int i = 0; i < 500; ++i)
+        text += TriangleShape(std::to_string(i));
+    const int64_t bound = int64_t(48) << 20;
+    const LumivaneTest::ChildPeak peak = LumivaneTest::MeasureInChild(
+        [&] {
+            V::PlacedMeshes shapes;
+            return Load(text, shapes) && shapes.size() == 500;
+        },
+        bound);
+    ASSERT_TRUE(peak.answered) << peak.peakGrowth;
+    EXPECT_TRUE(peak.answer);
+    EXPECT_LT(peak.peakGrowth, bound);
 }
 
 TEST(VRMLReading, FieldValues)
