@@ -1,10 +1,42 @@
 #include "Product/OrbelleDialogApp.h"
 
 #include "App/IApp.h"
+#include "Platform/User.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <thread>
+
+namespace {
+
+// A SIGTERM (a logout, a service manager, kill) ends the program as closing its windows does, so that what its end
+// cleans up (its temporary folder, its settings) is cleaned up then too: its windows are asked to close and its
+// run to end, which it does once they have. The signal is blocked here, before any other thread starts and
+// inherits the mask, and taken by a thread of its own, from which messages may be posted and the run ended as from
+// any thread. That thread waits for the signal as long as the process lives.
+void CloseWindowsOnTerminate()
+{
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    if (pthread_sigmask(SIG_BLOCK, &terminate, nullptr) != 0)
+        return;
+    std::thread([terminate] {
+        int signal = 0;
+        while (sigwait(&terminate, &signal) == 0) {
+            PostMessageA(HWND_BROADCAST, WM_CLOSE, 0, 0);
+            Tessarin::App::Quit(0);
+        }
+    }).detach();
+}
+
+}  // namespace
 
 // The product's entry: the application object on the stack, the run's answer the exit code.
 int main(int argc, char** argv)
 {
+    CloseWindowsOnTerminate();
     int exitCode = -1;
     {
         OrbelleDialogApp application;
