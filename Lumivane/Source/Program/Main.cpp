@@ -6,15 +6,21 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <ctime>
 #include <thread>
 
 namespace {
 
+// Set once the run has ended: from then on the application and the windows go.
+std::atomic<bool> g_runEnded{false};
+
 // A SIGTERM (a logout, a service manager, kill) ends the program as closing its windows does, so that what its end
 // cleans up (its temporary folder, its settings) is cleaned up then too: its windows are asked to close and its
-// run to end, which it does once they have. The signal is blocked here, before any other thread starts and
-// inherits the mask, and taken by a thread of its own, from which messages may be posted and the run ended as from
-// any thread. That thread waits for the signal as long as the process lives.
+// run to end, which it does once they have. A signal that comes while the program is still starting, before it
+// has windows or a run to end, would be lost, so the asking is repeated each second until the program has ended.
+// The signal is blocked here, before any other thread starts and inherits the mask, and taken by a thread of its
+// own, from which messages may be posted and the run ended as from any thread.
 void CloseWindowsOnTerminate()
 {
     sigset_t terminate;
@@ -24,9 +30,13 @@ void CloseWindowsOnTerminate()
         return;
     std::thread([terminate] {
         int signal = 0;
-        while (sigwait(&terminate, &signal) == 0) {
+        if (sigwait(&terminate, &signal) != 0)
+            return;
+        const timespec second{1, 0};
+        while (!g_runEnded.load()) {
             PostMessageA(HWND_BROADCAST, WM_CLOSE, 0, 0);
             Tessarin::App::Quit(0);
+            sigtimedwait(&terminate, nullptr, &second);
         }
     }).detach();
 }
@@ -42,6 +52,7 @@ int main(int argc, char** argv)
         OrbelleDialogApp application;
         application.SetArgumentMemory(argc, argv);
         exitCode = application.Run(Tessarin::App::MakeArgumentList(argc, argv));
+        g_runEnded = true;
     }
     return exitCode;
 }
