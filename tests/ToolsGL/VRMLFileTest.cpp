@@ -279,22 +279,28 @@ TEST(VRMLReading, ShapesInTransformsArePlacedInFileOrder)
 }
 
 // Each one-triangle shape costs what its mesh holds: none builds an octree, whose smallest block was once a whole
-// huge page (500 shapes took 1 GB).
+// huge page (500 shapes took 1 GB, one shape used 1,111 times 2.3 GB).
 TEST(VRMLReading, ManyOneTriangleShapesTakeMemoryOfTheirOwnSize)
 {
-    std::string text = kHeader;
+    std::string distinct = kHeader;
     for (int i = 0; i < 500; ++i)
-        text += TriangleShape(std::to_string(i));
+        distinct += TriangleShape(std::to_string(i));
+    std::string reused = kHeader + "DEF T " + TriangleShape() + "Transform { children [\n";
+    for (int i = 1; i < 1111; ++i)
+        reused += "USE T\n";
+    reused += "] }\n";
     const int64_t bound = int64_t(48) << 20;
-    const LumivaneTest::ChildPeak peak = LumivaneTest::MeasureInChild(
-        [&] {
-            V::PlacedMeshes shapes;
-            return Load(text, shapes) && shapes.size() == 500;
-        },
-        bound);
-    ASSERT_TRUE(peak.answered) << peak.peakGrowth;
-    EXPECT_TRUE(peak.answer);
-    EXPECT_LT(peak.peakGrowth, bound);
+    for (const auto& [text, count] : {std::pair{distinct, size_t(500)}, std::pair{reused, size_t(1111)}}) {
+        const LumivaneTest::ChildPeak peak = LumivaneTest::MeasureInChild(
+            [&] {
+                V::PlacedMeshes shapes;
+                return Load(text, shapes) && shapes.size() == count;
+            },
+            bound);
+        ASSERT_TRUE(peak.answered) << count << " shapes grew by " << peak.peakGrowth;
+        EXPECT_TRUE(peak.answer) << count;
+        EXPECT_LT(peak.peakGrowth, bound) << count;
+    }
 }
 
 TEST(VRMLReading, FieldValues)
