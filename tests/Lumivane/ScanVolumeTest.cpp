@@ -452,4 +452,7 @@ TEST_F(VolumeSetup, AFailureIsShownInOneBoxAndLeavesNoSection)
     ExpectFailure("absent.oct", "Error loading OCT frames: " + folder.File("absent.oct"));
     folder.Write("empty.isi", "1\r\n1 1 1\r\nmm\r\n0\r\n");
     ExpectFailure("empty.isi", "No filenames in the image stack.");
+    folder.Write("long.isi", "1\r\n1 1 1\r\nmm\r\n1\r\n" + std::string(300, 'n') + ".tif\r\n");
+    ExpectFailure("long.isi", "Line 5: the file name is longer than a path can be.\r\n\r\nCould not open/read image "
+                              "stack file: " + folder.File("long.isi"));
 }

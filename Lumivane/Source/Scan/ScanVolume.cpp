@@ -63,6 +63,16 @@ bool HasExtension(const FilePath& path, const char* extension)
     return Tessarin::Tools::EqualsIgnoreCase(path.GetExtension(), extension);
 }
 
+// The failure to read a stack description: the text that names the file, after the reader's own words on what is
+// wrong with it when it has some.
+Result StackReadFailure(const char* function, const std::string& text, const std::string& error)
+{
+    if (error.empty())
+        return ScanStackFailure(function, text);
+    Result reason = ScanStackFailure(function, error);
+    return Tessarin::Type::Error().Wrap("Scan", function, text, reason, -3);
+}
+
 // The stack description a ".qlmr" project or an ".isi" file holds, into the record. A project's landmarks and
 // records are read into a manager of its own and not kept: the load reads the project again into the scan.
 Result ReadStackDescription(const FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
@@ -72,20 +82,17 @@ Result ReadStackDescription(const FilePath& path, Tessarin::Workflow::IWorkflow*
     if (!HasExtension(path, ".qlmr")) {
         if (record.imageStack.Read(path))
             return Tessarin::Type::True();
-        return ScanStackFailure(function,
-                                FormatToString("Could not open/read image stack file: %s", path.GetFullPath().c_str()));
+        return StackReadFailure(function,
+                                FormatToString("Could not open/read image stack file: %s", path.GetFullPath().c_str()),
+                                record.imageStack.GetReadError());
     }
     OrbelleLandmarkManager manager;
     manager.DisableProcessing();
     std::string error;
     if (OrbelleFile::Read(workflow, path, &manager, record, error))
         return Tessarin::Type::True();
-    const std::string text = FormatToString("Could not open/read Quillomere file: %s", path.GetFullPath().c_str());
-    if (error.empty())
-        return ScanStackFailure(function, text);
-    // The reader's own words say what is wrong with the file; the line after them names it.
-    Result reason = ScanStackFailure(function, error);
-    return Tessarin::Type::Error().Wrap("Scan", function, text, reason, -3);
+    return StackReadFailure(
+        function, FormatToString("Could not open/read Quillomere file: %s", path.GetFullPath().c_str()), error);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // picture of the main window.
 #include "../SampleTools.h"
 
+#include "DicomWriter.h"
+
 #include "Tools/FilePath.h"
 #include "Tools/Image2DRgba.h"
 #include "TempFolder.h"
@@ -194,6 +196,29 @@ TEST(DamagedSampleRun, ASliceCutShortStillOpensAndIsNamed)
     ExpectShownInMainScreen(run, picture);
     EXPECT_TRUE(Has(run.out, "[MSG] The slice slice040.dcm could not be read whole; its missing voxels are shown as 0."))
         << run.out;
+}
+
+// A first file the product passes over, a DICOM object without Columns and Rows (a report): the product still opens
+// the series, and the run's summary names that file instead of failing on it.
+TEST(DamagedSampleRun, AFirstFileWithoutColumnsIsNamedInTheSummary)
+{
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
+#endif
+    TempFolder folder;
+    const std::string scans = folder.File("scans");
+    std::filesystem::create_directories(scans);
+    for (const auto& entry : std::filesystem::directory_iterator(SampleRunTest::SampleFolder("ct-rle")))
+        std::filesystem::copy_file(entry.path(), scans + "/" + entry.path().filename().string());
+    LumivaneTest::DicomWriter body;
+    body.Text(0x0008, 0x0060, "CS", "SR");
+    std::ofstream(scans + "/a-report.dcm", std::ios::binary)
+        << LumivaneTest::DicomWriter::Part10("1.2.840.10008.1.2.1", body.Data());
+    const std::string picture = folder.File("main-screen.png");
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+    ExpectShownInMainScreen(run, picture);
+    EXPECT_TRUE(Has(run.out, "Shown: the first specimen of " + scans + ", whose first file a-report.dcm gives no Columns"))
+        << run.out << run.err;
 }
 
 }  // namespace
