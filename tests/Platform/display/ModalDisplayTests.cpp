@@ -173,10 +173,15 @@ protected:
         RECT rect;
         GetWindowRect(popup, &rect);
         Window shown = test.TopWindowAt(rect.left + 1, rect.top + 1);
+        // The server may show the window before all of it has been put there: taken once it is complete.
         XwdImage image;
-        if (!shown || !XwdImage::Take(shown, image) || image.width != rect.right - rect.left ||
-            image.height != rect.bottom - rect.top || image.At(1, 1) != GetSysColor(COLOR_MENU))
+        const Platform::Testing::Image painted = Platform::Testing::CaptureWindow(popup);
+        if (!shown || !XwdImage::Take(shown, image) || image.width != painted.width || image.height != painted.height)
             return;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.At(x, y) != painted.At(x, y))
+                    return;
         test.m_picture = image;
         PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
     }

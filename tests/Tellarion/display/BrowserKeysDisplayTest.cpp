@@ -265,11 +265,15 @@ TEST_F(BrowserOnTheServer, TheDetailsLineUpTheirValuesAtTabStopsWithoutMissingGl
     const int stop = 8 * metrics.tmAveCharWidth;
     const int valueAt = (label.cx / stop + 2) * stop;
 
-    Platform::Testing::RunUntilIdle();
-    const Platform::Testing::Image picture = Platform::Testing::CaptureWindow(details);
-    const COLORREF background = picture.At(picture.width / 2, picture.height - 3);
-    const int top = FirstRowWithInk(picture, background);
-    ASSERT_GE(top, 0) << "the details are drawn";
+    Platform::Testing::Image picture;
+    COLORREF background = 0;
+    int top = -1;
+    ASSERT_TRUE(PumpUntil([&] {
+        picture = Platform::Testing::CaptureWindow(details);
+        background = picture.At(picture.width / 2, picture.height - 3);
+        top = FirstRowWithInk(picture, background);
+        return top >= 0;
+    })) << "the details are drawn";
     const std::vector<bool> ink = InkColumns(picture, top, top + metrics.tmAscent, background);
     int textStart = 2;
     while (textStart < picture.width && !ink[static_cast<size_t>(textStart)])
