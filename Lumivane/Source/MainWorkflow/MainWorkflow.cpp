@@ -78,6 +78,12 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
     if (m_source == nullptr || m_workflow == nullptr || data == nullptr)
         return;
     auto& progress = *static_cast<Tessarin::Tools::ProgressManager*>(data);
+    // Whatever the job did or however it ended, the bar is empty again once it is over: the link clears itself
+    // when finished, and an idle screen shows no progress.
+    struct FinishedAtEnd {
+        Tessarin::Tools::ProgressManager& progress;
+        ~FinishedAtEnd() { progress.Finish(); }
+    } finished{progress};
     switch (job.m_kind) {
     case Work::kLoad: {
         if (job.m_localDatabase == nullptr)

@@ -7,6 +7,7 @@
 
 #include "Platform/Gdi.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,12 @@ namespace {
 constexpr char PopupClassName[] = "PlatformPopupMenu";
 constexpr int RowHeight = 20;
 constexpr int SeparatorHeight = 7;
-constexpr int Width = 180;
+constexpr int MinimumWidth = 120;
+constexpr int TextInset = 6;                // from each side of the window to the text
+constexpr int AcceleratorGap = 24;          // between a label and its accelerator
+constexpr char CheckMark[] = "\xE2\x9C\x93 ";
+constexpr char NoCheckMark[] = "   ";
+constexpr char SubmenuMark[] = ">";
 
 struct PopupState {
     HMENU menu = nullptr;
@@ -58,6 +64,56 @@ int PositionAt(HMENU menu, int y)
     return -1;
 }
 
+// An item's text as the menu shows it: the label, then after a tab the accelerator drawn at the right edge (or the
+// submenu mark there).
+struct ItemTexts {
+    std::string label;
+    std::string accelerator;
+};
+
+ItemTexts TextsOf(HMENU menu, int position)
+{
+    char text[256] = "";
+    GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    const UINT itemState = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    std::string label = text;
+    std::string accelerator;
+    if (const size_t tab = label.find('\t'); tab != std::string::npos) {
+        accelerator = label.substr(tab + 1);
+        label.erase(tab);
+    }
+    if (itemState & MF_POPUP)
+        accelerator = SubmenuMark;
+    return {std::string(itemState & MF_CHECKED ? CheckMark : NoCheckMark) + label, accelerator};
+}
+
+int TextWidth(HDC dc, const std::string& text, UINT format)
+{
+    RECT box{0, 0, 0, 0};
+    DrawTextA(dc, text.c_str(), -1, &box, format | DT_CALCRECT | DT_SINGLELINE);
+    return box.right - box.left;
+}
+
+// Wide enough for every label and accelerator, measured with the font they are drawn in.
+int WidthOf(HMENU menu)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int widest = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)
+            continue;
+        const ItemTexts texts = TextsOf(menu, i);
+        int width = TextWidth(dc, texts.label, 0);
+        if (!texts.accelerator.empty())
+            width += AcceleratorGap + TextWidth(dc, texts.accelerator, DT_NOPREFIX);
+        widest = std::max(widest, width);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    return std::max(MinimumWidth, widest + 2 * TextInset);
+}
+
 void Paint(HWND window, PopupState& state)
 {
     PAINTSTRUCT paint;
@@ -76,10 +132,7 @@ void Paint(HWND window, PopupState& state)
             RECT line{4, top + height / 2, client.right - 4, top + height / 2 + 1};
             FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
         } else {
-            char label[256] = "";
-            GetMenuStringA(state.menu, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
-            std::string text = std::string(itemState & MF_CHECKED ? "\xE2\x9C\x93 " : "   ") + label +
-                               (itemState & MF_POPUP ? "  >" : "");
+            const ItemTexts texts = TextsOf(state.menu, i);
             bool lit = i == state.highlight;
             if (lit) {
                 RECT back{1, top, client.right - 1, top + height};
@@ -87,8 +140,9 @@ void Paint(HWND window, PopupState& state)
             }
             SetTextColor(dc, GetSysColor(itemState & MF_GRAYED ? COLOR_GRAYTEXT
                                                                 : (lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)));
-            RECT row{6, top, client.right - 6, top + height};
-            DrawTextA(dc, text.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER);
+            RECT row{TextInset, top, client.right - TextInset, top + height};
+            DrawTextA(dc, texts.label.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER);
+            DrawTextA(dc, texts.accelerator.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
         }
         top += height;
     }
@@ -105,7 +159,7 @@ void Take(HWND window, PopupState& state, int position)
         state.highlight = -1;
         RECT rect;
         GetWindowRect(window, &rect);
-        MoveWindow(window, rect.left, rect.top, Width, HeightOf(submenu), TRUE);
+        MoveWindow(window, rect.left, rect.top, WidthOf(submenu), HeightOf(submenu), TRUE);
         InvalidateRect(window, nullptr, TRUE);
         return;
     }
@@ -206,8 +260,8 @@ UINT RunPopupMenuWindow(HMENU menu, int x, int y, HWND owner)
     RegisterClassA(&windowClass);  // already registered on later calls
     PopupState state;
     state.menu = menu;
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, PopupClassName, "", WS_POPUP, x, y, Width, HeightOf(menu), owner,
-                                  nullptr, nullptr, &state);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, PopupClassName, "", WS_POPUP, x, y, WidthOf(menu), HeightOf(menu),
+                                  owner, nullptr, nullptr, &state);
     if (!window)
         return 0;
     ShowWindow(window, SW_SHOW);

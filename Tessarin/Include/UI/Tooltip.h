@@ -29,6 +29,9 @@ public:
     void ShowTip(const std::string& text, const Point& position, float fontSize, IWindow* owner, int32_t margin,
                  const Point& textOffset, const Rectangle& hotRectangle);
 
+    // Hides the tip as any input would, without passing anything on.
+    void Dismiss() { HideTip(); }
+
     void OnCaptureChanged() override;
     Rectangle GetInsetClientRect() override;
     // Sizes and places the window for the text.

@@ -62,6 +62,7 @@ public:
     virtual void ShowTip(const std::string& text, const Tools::Vector2D<int>& position, float pointSize,
                          UI::IWindow* owner, int32_t margin, const Tools::Vector2D<int>& textOffset,
                          const Tools::Box2D<int>& hotRectangle) = 0;
+    virtual void HideTip() = 0;
 };
 
 // The controller behind every screen: a selection context (the sets of its screen), a junction (its listeners)
@@ -200,6 +201,9 @@ public:
     void ResetTutorialTip(int id);
     // Every embedded workflow's tree, in order of embedding, then this workflow's ShowTutorialTips.
     void ShowTutorialTipsInTree();
+    // A shown tip whose window is no longer on the screen (its screen changed, it was hidden) is hidden, in
+    // every workflow of the tree; the timer does this on each tick, input or not.
+    void HideTutorialTipsOfHiddenWindowsInTree();
     // Whether the entry may show now, its conditions asked of the workflow whose tips are shown.
     bool IsTutorialTipDue(const TutorialTipEntry& entry, IWorkflow* workflow);
     TutorialTipTimer& GetTutorialTipTimer() { return m_tutorialTipTimer; }
@@ -347,6 +351,8 @@ private:
     std::map<int, TutorialTipEntry> m_tutorialTips;
     TutorialTipTimer m_tutorialTipTimer;
     std::unique_ptr<ITutorialTipWindow> m_tutorialTipWindow;
+    // The entry whose tip the tip window shows or showed last.
+    int m_shownTutorialTip = 0;
 };
 
 // A tally of votes: 2 when any 2 was counted, else 1 when any 1, else 0; other values count for nothing.

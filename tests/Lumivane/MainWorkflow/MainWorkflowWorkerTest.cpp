@@ -180,6 +180,16 @@ TEST_F(MainWorkflowWorkerJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePla
     ExpectPlanesInTheMiddle();
 }
 
+TEST_F(MainWorkflowWorkerJobs, ALoadThatEndsLeavesTheProgressBarEmpty)
+{
+    Main().GetProgressLink().SetWorkflow(&Main(), SelectionSet_MainWorkflow::WorkflowProgress());
+    AddSeries(files.DicomSeries(5), "DOE^JOHN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_EQ(Source().GetNumberOfScans(), 1);
+    EXPECT_EQ(Main().GetSelection(SelectionSet_MainWorkflow::WorkflowProgress()), 0);
+}
+
 // The sample specimen that `make run` opens, made by scripts/make-sample-series.py: 96 axial slices 1 mm apart of
 // 128 x 128 samples at 0.75 mm, a 96 mm cube, so each of the three planes steps through 96 positions.
 TEST_F(MainWorkflowWorkerJobs, TheSampleSpecimenLoadsWithAPlanePerMillimetre)

@@ -1,9 +1,12 @@
 #include "X11Support.h"
+#include "XwdImage.h"
 
 #include "Platform/CommDlg.h"
+#include "Platform/Gdi.h"
 
 #include "TempFolder.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -154,6 +157,56 @@ protected:
 
 X11PopupMenus* X11PopupMenus::s_running = nullptr;
 
+// Takes the popup's picture as the server shows it, then dismisses the menu with Escape.
+class X11PopupMenuPicture : public XServerFixture {
+protected:
+    static X11PopupMenuPicture* s_running;
+    int m_ticks = 0;
+    XwdImage m_picture;
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11PopupMenuPicture& test = *s_running;
+        HWND popup = ModalOrGiveUp("PlatformPopupMenu", nullptr, test.m_ticks, WM_KEYDOWN, VK_ESCAPE);
+        if (!popup)
+            return;
+        RECT rect;
+        GetWindowRect(popup, &rect);
+        Window shown = test.TopWindowAt(rect.left + 1, rect.top + 1);
+        // The server may show the window before all of it has been put there: taken once it is complete.
+        XwdImage image;
+        const Platform::Testing::Image painted = Platform::Testing::CaptureWindow(popup);
+        if (!shown || !XwdImage::Take(shown, image) || image.width != painted.width || image.height != painted.height)
+            return;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.At(x, y) != painted.At(x, y))
+                    return;
+        test.m_picture = image;
+        PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+
+    // The X window of ours whose top-left corner is at the screen point.
+    Window TopWindowAt(int x, int y)
+    {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (!XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            const RECT at = Geometry(children[i]);
+            if (at.left == x - 1 && at.top == y - 1 && IsMapped(children[i]))
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+};
+
+X11PopupMenuPicture* X11PopupMenuPicture::s_running = nullptr;
+
 TEST_F(X11PopupMenus, APopupMenuOnScreenAnswersTheRowClicked)
 {
     HWND owner = MakeWindow("Lumivane popup owner", RECT{50, 50, 450, 350});
@@ -172,6 +225,81 @@ TEST_F(X11PopupMenus, APopupMenuOnScreenAnswersTheRowClicked)
     DestroyMenu(menu);
 }
 
+
+namespace {
+
+// The columns holding text of a menu row: pixels neither background nor highlight, inside the frame.
+std::vector<bool> RowInk(const XwdImage& picture, int top, int height)
+{
+    std::vector<bool> ink(static_cast<size_t>(picture.width), false);
+    for (int y = top; y < top + height && y < picture.height - 1; ++y)
+        for (int x = 1; x < picture.width - 1; ++x)
+            ink[static_cast<size_t>(x)] = ink[static_cast<size_t>(x)] || picture.At(x, y) != GetSysColor(COLOR_MENU);
+    return ink;
+}
+
+// The runs of ink columns, as [first, last] pairs.
+std::vector<std::pair<int, int>> InkRuns(const std::vector<bool>& ink, int joinGap)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < static_cast<int>(ink.size()); ++x) {
+        if (!ink[static_cast<size_t>(x)])
+            continue;
+        if (!runs.empty() && x - runs.back().second <= joinGap)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+
+int LabelWidth(const char* text)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    DeleteDC(dc);
+    return size.cx;
+}
+
+}  // namespace
+
+// What the server shows of a menu: a label's accelerator apart from it at the right edge, nothing drawn for the
+// tab between them, and a label longer than any default width whole.
+TEST_F(X11PopupMenuPicture, AcceleratorsStandAtTheRightAndNoLabelIsCutOff)
+{
+    HWND owner = MakeWindow("Lumivane popup picture", RECT{50, 50, 650, 450});
+    ASSERT_NE(WaitForWindow("Lumivane popup picture"), 0u);
+    Platform::Testing::ClearAnswers();
+    HMENU menu = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+    AppendMenuA(sub, MF_STRING, 33, "Half");
+    AppendMenuA(menu, MF_STRING, 31, "Undo\tCtrl+Z");
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "Limit Surface Extraction Resolution To");
+    AppendMenuA(menu, MF_STRING, 32, "Exit");
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+    TrackPopupMenu(menu, TPM_RETURNCMD, 120, 120, 0, owner, nullptr);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    DestroyMenu(menu);
+    ASSERT_GT(m_picture.width, 0) << "the menu was seen on the server";
+
+    constexpr int rowHeight = 20;
+    const std::vector<std::pair<int, int>> undo = InkRuns(RowInk(m_picture, 1, rowHeight), 4);
+    ASSERT_EQ(undo.size(), 2u) << "the label and the accelerator, nothing between them";
+    EXPECT_GE(undo[1].first - undo[0].second, 20) << "the accelerator stands apart from its label";
+    EXPECT_GE(undo[1].second, m_picture.width - 10) << "the accelerator ends at the right edge";
+    EXPECT_GE(undo[1].second - undo[1].first + 2, LabelWidth("Ctrl+Z")) << "the accelerator is whole";
+
+    const std::vector<std::pair<int, int>> limit = InkRuns(RowInk(m_picture, 1 + rowHeight, rowHeight), 8);
+    ASSERT_EQ(limit.size(), 2u) << "the label and the submenu mark";
+    EXPECT_GE(limit[0].second - limit[0].first + 2, LabelWidth("Limit Surface Extraction Resolution To"))
+        << "the label is drawn whole";
+    EXPECT_LT(limit[0].second, limit[1].first - 8) << "the label ends before the submenu mark";
+    EXPECT_LT(limit[1].second, m_picture.width - 1) << "the mark is inside the menu";
+}
 
 TEST_F(X11ModalBoxes, EnterPressesTheFocusedButtonTabMovesAndEscapeCloses)
 {
