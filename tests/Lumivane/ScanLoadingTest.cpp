@@ -387,7 +387,9 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
         {"floats.nii", false,
          "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI files: " + folder.File("floats.nii") +
              "\r\n\r\n"},
-        {"broken.ply", false, "Could not read the mesh file: " + folder.File("broken.ply")},
+        {"broken.ply", false,
+         "The surface file " + folder.File("broken.ply") +
+             " could not be loaded: its vertex properties are not followed by \"element face\" with a count.\r\n\r\n"},
         {"absent.obj", false, "Could not open file: " + folder.File("absent.obj")},
         {"report.dcm", true, "The file " + folder.File("report.dcm") + " holds no image that this program reads."},
         {"notes.txt", false,

@@ -472,7 +472,9 @@ protected:
                                   Tessarin::Tools::ProgressManager& progress, const char* extractingText,
                                   const char* processingText);
     // The mesh file into the surface by its extension; whether it was read.
-    bool ReadMeshFile(const Tessarin::Tools::FilePath& file, Surface& surface, Tessarin::Tools::ProgressManager& progress);
+    // Reads one mesh file into the surface; a reader that says why it refused the file leaves that in failure.
+    bool ReadMeshFile(const Tessarin::Tools::FilePath& file, Surface& surface, Tessarin::Tools::ProgressManager& progress,
+                      std::string& failure);
     // The surface flag is raised once some surface has a triangle; it is never lowered here.
     void UpdateHasSurface();
     // Runs of slices at one position are noted, with the spacing their box took, for the user.

@@ -110,8 +110,8 @@ void ReportIncompleteSlices(const std::vector<FilePath>& slices)
     ShowLoadNotice(text);
 }
 
-// The mesh readers answer only whether they read the file: a file that is not there is told apart from one that
-// is there and does not read.
+// The STL, OBJ and VRML readers answer only whether they read the file: a file that is not there is told apart
+// from one that is there and does not read.
 std::string MeshFailureText(const FilePath& file)
 {
     const char* format = file.Exists() ? "Could not read the mesh file: %s" : "Could not open file: %s";
@@ -291,11 +291,12 @@ bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* 
     Tessarin::Tools::KestrowSteps steps(&progress, 2);
     bool loaded = false;
     if (steps.Begin("Loading surface")) {
-        loaded = ReadMeshFile(file, surface, *steps.Sub());
+        std::string failure;
+        loaded = ReadMeshFile(file, surface, *steps.Sub(), failure);
         if (!surface.meshes.empty())
             AddSurface(surface);
         if (!loaded && !steps.Sub()->IsCancelled())
-            ShowLoadNotice(IsMeshFile(file) ? MeshFailureText(file) : UnopenableFileText(file));
+            ShowLoadNotice(!failure.empty() ? failure : IsMeshFile(file) ? MeshFailureText(file) : UnopenableFileText(file));
     }
     if (steps.Begin("Examining surface") && loaded && surface.meshes.size() == 1)
         surface.meshes.front()->PerformWork(kSurfaceWork, steps.Sub());
@@ -322,13 +323,16 @@ bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* 
     return loaded;
 }
 
-bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager& progress)
+bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager& progress, std::string& failure)
 {
     bool colours = false;
     bool loaded = false;
     if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".ply")) {
         surface.ResetMeshes(1);
-        loaded = Tessarin::Tools::PlyFile().LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
+        Tessarin::Tools::PlyFile reader;
+        loaded = reader.LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
+        if (!loaded)
+            failure = reader.GetLoadFailure().GetMessages();
     } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".stl")) {
         surface.ResetMeshes(1);
         loaded = Tessarin::Tools::StlFile().LoadFromFile(file, *surface.meshes.front(), false, &progress, &colours);
