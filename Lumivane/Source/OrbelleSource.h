@@ -90,6 +90,11 @@ public:
         bool WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
         // Every move while Shift is down, so that the to-be-added landmark follows the mouse.
         bool WantsHover(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
+        // A press that the pick found on the to-be-added landmark (the pick passes over it only once a frame has
+        // drawn it as such) lands on the surface under it: a landmark is added there, the moving end is never
+        // dragged.
+        bool OnStartDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
+                         bool& redraw) override;
         // The dragged landmark is pinned: the user placed it.
         void OnDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
                     bool& redraw) override;
@@ -378,7 +383,7 @@ public:
     static Tessarin::Medical::DicomSection::VolumeRenderParams MakeVolumeRenderParams(
         Tessarin::Workflow::SelectionContextSnapshot& snapshot, Tessarin::UI::IGL* window,
         Tessarin::Corlune::RenderingCompanion* companion);
-    float GetFusionBlend() const { return m_fusionBlend; }
+    float GetFusionBlend() const { return m_fusionBlend.load(); }
     // A copy of the pair's stored placement, taken under the guard (an identity for a missing scan).
     Tessarin::Math::Matrix4x4<float> CopyFusionTransform(const Scan* atlas, const Scan* fused);
 
@@ -419,10 +424,10 @@ public:
 
     // The stored placement of the fused scan over the atlas scan, an identity for a pair asked for the first
     // time. An id of -1 (or a null scan) answers an identity kept apart that is never stored. Entries are never
-    // removed, so the reference stays valid; a caller on another thread than the one that changes matrices reads
-    // them through CopyFusionTransform and writes through SetFusionTransform.
-    Tessarin::Math::Matrix4x4<float>& GetFusionTransform(const Scan* atlas, const Scan* fused);
-    Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
+    // removed, so the reference stays valid. It is read-only: the drawing threads read the matrices, so they are
+    // copied through CopyFusionTransform and changed only through SetFusionTransform, both under the guard.
+    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(const Scan* atlas, const Scan* fused);
+    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
     Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId);
     void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform);
 
@@ -693,7 +698,8 @@ protected:
     // Locked by the const lookups too.
     mutable Tessarin::Tools::ProtectWithReaderWriter<ScanMap> m_scans;
     std::set<int> m_fusedScans;
-    float m_fusionBlend = 0.5f;
+    // Changed by the fusion keys on the main thread, read by the slice views' drawing threads.
+    std::atomic<float> m_fusionBlend{0.5f};
     std::atomic<int> m_busy{0};
     Tessarin::Corlune::Insight2D m_imgLogoWhite;
     Tessarin::Corlune::Insight2D m_imgLogoBlack;

@@ -103,6 +103,25 @@ bool OrbelleSource::MultipleLandmark3DBehavior::WantsHover(Tessarin::Workflow::I
     return (flags & kShiftKey) != 0;
 }
 
+bool OrbelleSource::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI::MouseEvent& event,
+                                                            const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
+{
+    SelectionContext* selection = EventSelection(event);
+    const int moving = selection != nullptr ? ToBeAdded(*selection) : -1;
+    if (moving == -1 || selection->GetSelection(SelectionSet_LandmarkManager::Landmark()) != moving)
+        return Tessarin::Corlune::SimpleLandmark3DBehavior::OnStartDrag(event, ray, redraw);
+    // The moving end follows the mouse over the surface: its ray is the surface point under the press.
+    Tessarin::Tools::Ray3D<float> underneath = ray;
+    {
+        ManagerInUse use(*this, selection);
+        if (Tessarin::Corlune::Landmark3D* end = use.Manager() != nullptr ? use.Manager()->GetLandmark3D(moving)
+                                                                          : nullptr)
+            underneath = *end->GetRay();
+    }
+    selection->UnSelectAll(SelectionSet_LandmarkManager::Landmark(), true, true).IsTrue();
+    return Tessarin::Corlune::SimpleLandmark3DBehavior::OnStartDrag(event, underneath, redraw);
+}
+
 void OrbelleSource::MultipleLandmark3DBehavior::OnDrag(const Tessarin::UI::MouseEvent& event,
                                                        const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
 {

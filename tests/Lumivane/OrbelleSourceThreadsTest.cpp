@@ -4,6 +4,7 @@
 #include "Support/SourceTestWorkflow.h"
 
 #include "OrbelleSource.h"
+#include "Scan/Scan.h"
 #include "SlicingBehavior.h"
 
 #include <gtest/gtest.h>
@@ -74,4 +75,32 @@ TEST(OrbelleSourceThreads, ScansBusyGateAndPlaneMovesShareTheSource)
     EXPECT_NEAR(data.frame.origin.z, centre.z, 1e-4f);
     EXPECT_GE(data.frame.origin.x, centre.x);
     EXPECT_LE(data.frame.origin.x, centre.x + 1.0f);
+}
+
+// The views draw on threads of their own, each setting the palette it draws in (grey, or the atlas and fused
+// colours of a fusion), while the main thread's fusion choices reset the blend the fused slices are drawn with.
+TEST(OrbelleSourceThreads, DrawingThreadsSetThePaletteWhileTheMainThreadResetsTheFusion)
+{
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    Scan* scan = source.GetSelectedScan(workflow);
+    ASSERT_NE(scan, nullptr);
+
+    constexpr int kRounds = 200;
+    auto drawer = [&](int32_t type) {
+        for (int round = 0; round < kRounds; ++round) {
+            scan->SetPaletteType(round % 2 == 0 ? type : 1);
+            EXPECT_GE(scan->GetPaletteType(), 1);
+            EXPECT_GT(source.GetFusionBlend(), 0.0f);
+        }
+    };
+    std::thread atlas(drawer, 2);
+    std::thread fused(drawer, 3);
+    for (int round = 0; round < kRounds; ++round)
+        source.OnFusionAtlasChanged(&workflow);
+    atlas.join();
+    fused.join();
+    EXPECT_FLOAT_EQ(source.GetFusionBlend(), 0.5f);
 }

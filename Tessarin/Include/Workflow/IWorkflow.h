@@ -18,12 +18,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Tessarin::UI {
+class IControl;
 class IWindow;
 class Menu;
 class ToolbarItems;
@@ -218,6 +220,14 @@ public:
     IWorkflow* GetRootWorkflow();
     const std::vector<IWorkflow*>& GetChildren() const { return m_children; }
 
+    // The controls whose bindings name this workflow. Their updates run on their listeners' own threads and ask
+    // the workflow for values and states: the workflow's destruction lets no further update reach them and waits
+    // for those under way. A screen whose own parts serve such updates calls CloseBoundControlUpdates first in
+    // its destructor, before those parts go.
+    void AddBoundControl(UI::IControl* control);
+    void RemoveBoundControl(UI::IControl* control);
+    void CloseBoundControlUpdates();
+
     // The first data context depth first, this workflow's own before its children's.
     DataContext* FindDataContext();
     // The undo history of the first data context of the root's tree.
@@ -339,6 +349,9 @@ private:
 
     bool m_showing = false;
     std::vector<IWorkflow*> m_children;
+    // Recursive: serving the waiting threads while closing may destroy a bound control on this thread.
+    std::recursive_mutex m_boundControlsMutex;
+    std::set<UI::IControl*> m_boundControls;
     Tools::ReaderWriter m_disableLock{4};
     DisableList<Type::CommandID> m_disabledCommands;
     DisableList<Type::CommandID> m_enabledCommandsOnly;
