@@ -471,3 +471,64 @@ std::string OrbelleSource::SanitizeFileName(const std::string& text)
     }
     return cleaned;
 }
+
+// ---- Edit gate ----
+
+bool OrbelleSource::EnterEdit()
+{
+    std::lock_guard<std::mutex> lock(m_editGateMutex);
+    if (m_editGateShut > 0 && m_editGateShutBy != std::this_thread::get_id())
+        return false;
+    ++m_editsInside;
+    return true;
+}
+
+void OrbelleSource::LeaveEdit()
+{
+    std::lock_guard<std::mutex> lock(m_editGateMutex);
+    --m_editsInside;
+    m_editGateChanged.notify_all();
+}
+
+OrbelleSource::ScanChangeScope::ScanChangeScope(OrbelleSource& source) : m_source(source)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_source.m_editGateMutex);
+        if (m_source.m_editGateShut++ == 0)
+            m_source.m_editGateShutBy = std::this_thread::get_id();
+        m_source.m_editGateChanged.wait(lock, [this] { return m_source.m_editsInside == 0; });
+    }
+    m_source.BeginBusy();
+}
+
+OrbelleSource::ScanChangeScope::~ScanChangeScope()
+{
+    m_source.EndBusy();
+    std::lock_guard<std::mutex> lock(m_source.m_editGateMutex);
+    if (--m_source.m_editGateShut == 0)
+        m_source.m_editGateShutBy = std::thread::id();
+    m_source.m_editGateChanged.notify_all();
+}
+
+OrbelleSource::LandmarkEdit::LandmarkEdit(OrbelleSource& source, SelectionContextState& state, const char* who)
+    : m_source(source)
+{
+    m_entered = m_source.EnterEdit();
+    if (!m_entered)
+        return;
+    m_scansLocked = m_source.m_scans.LockReader(who, &m_scansHandle);
+    OrbelleLandmarkManager* manager = m_scansLocked ? m_source.GetLandmarkManager(state) : nullptr;
+    Tessarin::Tools::IReaderWriter* lock = manager;
+    if (lock != nullptr && lock->LockWriter(who, &m_managerHandle))
+        m_manager = manager;
+}
+
+OrbelleSource::LandmarkEdit::~LandmarkEdit()
+{
+    if (Tessarin::Tools::IReaderWriter* lock = m_manager)
+        lock->UnlockWriter(&m_managerHandle);
+    if (m_scansLocked)
+        m_source.m_scans.UnlockReader(&m_scansHandle);
+    if (m_entered)
+        m_source.LeaveEdit();
+}

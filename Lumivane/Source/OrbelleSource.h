@@ -24,12 +24,14 @@
 #include "Workflow/SelectionContext.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,11 +119,47 @@ public:
                              int32_t flags) override;
 
     protected:
-        // Set only while the behaviour uses the manager, which it then holds read-locked under the handle.
+        // Set only while the behaviour uses the manager, which it then holds write-locked under the handle,
+        // inside the source's edit gate.
         OrbelleLandmarkManager* m_landmarkManager = nullptr;
         OrbelleSource* m_source = nullptr;
         Tessarin::Workflow::IWorkflow* m_workflow = nullptr;
         int m_landmarkManagerLockHandle = 0;
+        bool m_editEntered = false;
+    };
+
+    // One edit of the selected scan's landmarks from the user interface: inside the edit gate, with the scans
+    // map read-locked and the selected scan's manager write-locked, as the manager's rule asks. Without a
+    // manager, or with the gate shut by a load or an extraction, the manager is null and nothing may be edited.
+    class LandmarkEdit {
+    public:
+        LandmarkEdit(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who);
+        ~LandmarkEdit();
+        LandmarkEdit(const LandmarkEdit&) = delete;
+        LandmarkEdit& operator=(const LandmarkEdit&) = delete;
+
+        OrbelleLandmarkManager* Manager() const { return m_manager; }
+
+    private:
+        OrbelleSource& m_source;
+        bool m_entered = false;
+        int m_scansHandle = 0;
+        bool m_scansLocked = false;
+        int m_managerHandle = 0;
+        OrbelleLandmarkManager* m_manager = nullptr;
+    };
+
+    // A worker job that changes the scans (a load, an extraction): it shuts the edit gate for its run, after
+    // the edits under way have ended, and raises the busy gate.
+    class ScanChangeScope {
+    public:
+        explicit ScanChangeScope(OrbelleSource& source);
+        ~ScanChangeScope();
+        ScanChangeScope(const ScanChangeScope&) = delete;
+        ScanChangeScope& operator=(const ScanChangeScope&) = delete;
+
+    private:
+        OrbelleSource& m_source;
     };
 
     // Holds the busy gate for one scope.
@@ -208,6 +246,13 @@ public:
     bool IsBusy() const { return m_busy.load() > 0; }
     void BeginBusy() { m_busy.fetch_add(1); }
     void EndBusy() { m_busy.fetch_sub(1); }
+
+    // The edit gate: the busy gate alone lets an edit that found the source idle run on while a worker job
+    // starts to change the scan. An edit enters (false while a job that changes the scans runs on another
+    // thread); such a job shuts the gate and waits for the edits inside to leave. An edit never waits for the
+    // worker, so neither side can hold up the other.
+    bool EnterEdit();
+    void LeaveEdit();
 
     // ---- Behaviours and windows ----
 
@@ -695,12 +740,18 @@ protected:
 
     MultipleLandmark3DBehavior m_landmarkBehavior;
     MultiSlicingBehavior m_slicingBehavior;
-    // Locked by the const lookups too.
+    // Locked by the const lookups too. Where both are held, the source's own data lock is taken first and this
+    // one inside it (loading, extraction, freeing at exit), and a scan's landmark manager inside this one.
     mutable Tessarin::Tools::ProtectWithReaderWriter<ScanMap> m_scans;
     std::set<int> m_fusedScans;
     // Changed by the fusion keys on the main thread, read by the slice views' drawing threads.
     std::atomic<float> m_fusionBlend{0.5f};
     std::atomic<int> m_busy{0};
+    std::mutex m_editGateMutex;
+    std::condition_variable m_editGateChanged;
+    int m_editsInside = 0;
+    int m_editGateShut = 0;
+    std::thread::id m_editGateShutBy;
     Tessarin::Corlune::Insight2D m_imgLogoWhite;
     Tessarin::Corlune::Insight2D m_imgLogoBlack;
     Tessarin::Corlune::Insight2D m_imgDeleteIsoSurface;

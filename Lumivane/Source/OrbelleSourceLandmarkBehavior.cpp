@@ -169,22 +169,24 @@ bool OrbelleSource::MultipleLandmark3DBehavior::CanAddLandmark(SelectionContext*
 
 void OrbelleSource::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPointer(SelectionContextState* state)
 {
-    if (m_source == nullptr || state == nullptr)
+    if (m_source == nullptr || state == nullptr || !m_source->EnterEdit())
         return;
-    m_landmarkManager = m_source->GetLandmarkManager(*state);
-    if (m_landmarkManager != nullptr) {
-        Tessarin::Tools::IReaderWriter* lock = m_landmarkManager;
-        lock->LockReader("OnBeginUseOfLandmarkManagerPointer", &m_landmarkManagerLockHandle);
-    }
+    m_editEntered = true;
+    OrbelleLandmarkManager* manager = m_source->GetLandmarkManager(*state);
+    Tessarin::Tools::IReaderWriter* lock = manager;
+    // Every operation of the behaviour changes the manager: it holds it for writing, as the manager's rule asks.
+    if (lock != nullptr && lock->LockWriter("OnBeginUseOfLandmarkManagerPointer", &m_landmarkManagerLockHandle))
+        m_landmarkManager = manager;
 }
 
 void OrbelleSource::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer(SelectionContextState*)
 {
-    if (m_landmarkManager == nullptr)
-        return;
-    Tessarin::Tools::IReaderWriter* lock = m_landmarkManager;
-    lock->UnlockReader(&m_landmarkManagerLockHandle);
+    if (Tessarin::Tools::IReaderWriter* lock = m_landmarkManager)
+        lock->UnlockWriter(&m_landmarkManagerLockHandle);
     m_landmarkManager = nullptr;
+    if (m_editEntered)
+        m_source->LeaveEdit();
+    m_editEntered = false;
 }
 
 void OrbelleSource::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext* selection,
@@ -261,8 +263,8 @@ void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     }
     const int selected = workflow->GetSelection(SelectionSet_LandmarkManager::Landmark());
     const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::ShiftKeyDownForAddPrimitive");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ShiftKeyDownForAddPrimitive");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
     auto* curve = primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
@@ -291,8 +293,8 @@ void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* wor
         m_shiftKeyDown = false;
         return;
     }
-    ReaderLock lock(&m_scans, "OrbelleSource::ShiftKeyUpForAddPrimitive");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ShiftKeyUpForAddPrimitive");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
     std::set<int32_t> users;
@@ -319,8 +321,8 @@ bool OrbelleSource::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int land
         return false;
     const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
     const int moving = ToBeAdded(*workflow);
-    ReaderLock lock(&m_scans, "OrbelleSource::AddToCurve");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::AddToCurve");
+    OrbelleLandmarkManager* manager = edit.Manager();
     auto* curve =
         manager == nullptr || primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
     if (curve == nullptr || curve->GetMarkIndex(landmark) != -1)

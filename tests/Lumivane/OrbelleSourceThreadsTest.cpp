@@ -2,10 +2,14 @@
 // and closes on one thread while others move the slice planes and ask the source for its answers. Run under the
 // thread sanitizer as well.
 #include "Support/SourceTestWorkflow.h"
+#include "WaitUntil.h"
 
 #include "OrbelleSource.h"
 #include "Scan/Scan.h"
 #include "SlicingBehavior.h"
+
+#include "Tools/NullProgressManager.h"
+#include "Tools/WriterLock.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +107,39 @@ TEST(OrbelleSourceThreads, DrawingThreadsSetThePaletteWhileTheMainThreadResetsTh
     atlas.join();
     fused.join();
     EXPECT_FLOAT_EQ(source.GetFusionBlend(), 0.5f);
+}
+
+// A load holds the source's own lock and then needs the scans map for writing, to add its scan. An extraction
+// waiting for the source's lock meanwhile must hold nothing of the scans map, or the two would wait for each
+// other: both take the source's lock first.
+TEST(OrbelleSourceThreads, AnExtractionWaitingForTheSourceHoldsNoLockOfTheScansMap)
+{
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    ASSERT_TRUE(workflow.WithSelectedScan(source, [](Scan& scan) { scan.SetIsoHoverValue(499.7f); }));
+
+    std::atomic<uint32_t> extractor{0};
+    std::atomic<bool> added{false};
+    std::thread extraction;
+    std::thread adding;
+    {
+        Tessarin::Tools::WriterLock loading(static_cast<Tessarin::Workflow::DataContext*>(&source), "test load");
+        extraction = std::thread([&] {
+            extractor = LumivaneTest::ThreadSystemId();
+            source.ExtractIsosurface(&workflow, Tessarin::Tools::NullProgressManager::GetInstance(), false, nullptr);
+        });
+        ASSERT_TRUE(LumivaneTest::WaitUntilAsleep(extractor));
+        adding = std::thread([&] {
+            source.AddNewScan();
+            added = true;
+        });
+        EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return added.load(); }, std::chrono::seconds(20)))
+            << "the scan is added while the extraction waits";
+    }
+    extraction.join();
+    adding.join();
+    EXPECT_EQ(source.GetNumberOfScans(), 2);
+    EXPECT_GE(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), 0) << "the extraction ran once free";
 }
