@@ -17,6 +17,7 @@
 #include "Workflow/OperationInformation.h"
 #include "Zephrin/Script.h"
 
+#include <algorithm>
 #include <array>
 
 using Tessarin::Tools::Box3D;
@@ -287,6 +288,11 @@ const OrbelleLandmarkManager* OrbelleSource::GetLandmarkManager(SelectionContext
     return scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
 }
 
+bool OrbelleSource::IsLoadingOnThisThread() const
+{
+    return m_loadingThread.load() == Tessarin::Tools::GetCurrentThreadID();
+}
+
 bool OrbelleSource::IsLoadingOnAnotherThread() const
 {
     const uint32_t loading = m_loadingThread.load();
@@ -476,17 +482,18 @@ std::string OrbelleSource::SanitizeFileName(const std::string& text)
 
 bool OrbelleSource::EnterEdit()
 {
+    const std::thread::id self = std::this_thread::get_id();
     std::lock_guard<std::mutex> lock(m_editGateMutex);
-    if (m_editGateShut > 0 && m_editGateShutBy != std::this_thread::get_id())
+    if (m_editGateShut > 0 && m_editGateShutBy != self && m_editThreads.count(self) == 0)
         return false;
-    ++m_editsInside;
+    m_editThreads.insert(self);
     return true;
 }
 
 void OrbelleSource::LeaveEdit()
 {
     std::lock_guard<std::mutex> lock(m_editGateMutex);
-    --m_editsInside;
+    m_editThreads.erase(m_editThreads.find(std::this_thread::get_id()));
     m_editGateChanged.notify_all();
 }
 
@@ -496,7 +503,11 @@ OrbelleSource::ScanChangeScope::ScanChangeScope(OrbelleSource& source) : m_sourc
         std::unique_lock<std::mutex> lock(m_source.m_editGateMutex);
         if (m_source.m_editGateShut++ == 0)
             m_source.m_editGateShutBy = std::this_thread::get_id();
-        m_source.m_editGateChanged.wait(lock, [this] { return m_source.m_editsInside == 0; });
+        const std::thread::id self = std::this_thread::get_id();
+        m_source.m_editGateChanged.wait(lock, [&] {
+            return std::all_of(m_source.m_editThreads.begin(), m_source.m_editThreads.end(),
+                               [self](std::thread::id thread) { return thread == self; });
+        });
     }
     m_source.BeginBusy();
 }

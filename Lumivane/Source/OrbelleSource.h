@@ -95,8 +95,10 @@ public:
         // A press that the pick found on the to-be-added landmark (the pick passes over it only once a frame has
         // drawn it as such) lands on the surface under it: a landmark is added there, the moving end is never
         // dragged.
+        // A drag taken is one edit, inside the source's edit gate until its end.
         bool OnStartDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
                          bool& redraw) override;
+        void OnEndDrag(const Tessarin::UI::MouseEvent& event, bool& redraw) override;
         // The dragged landmark is pinned: the user placed it.
         void OnDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
                     bool& redraw) override;
@@ -126,6 +128,11 @@ public:
         Tessarin::Workflow::IWorkflow* m_workflow = nullptr;
         int m_landmarkManagerLockHandle = 0;
         bool m_editEntered = false;
+        bool m_dragEntered = false;
+
+    private:
+        bool StartDragInGate(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
+                             bool& redraw);
     };
 
     // One edit of the selected scan's landmarks from the user interface: inside the edit gate, with the scans
@@ -244,13 +251,16 @@ public:
     // ---- Busy gate ----
 
     bool IsBusy() const { return m_busy.load() > 0; }
+    // Whether the calling thread runs a load, which holds the source's own lock for writing.
+    bool IsLoadingOnThisThread() const;
     void BeginBusy() { m_busy.fetch_add(1); }
     void EndBusy() { m_busy.fetch_sub(1); }
 
     // The edit gate: the busy gate alone lets an edit that found the source idle run on while a worker job
     // starts to change the scan. An edit enters (false while a job that changes the scans runs on another
-    // thread); such a job shuts the gate and waits for the edits inside to leave. An edit never waits for the
-    // worker, so neither side can hold up the other.
+    // thread, unless this thread is inside an edit already, as through a whole drag); such a job shuts the gate
+    // and waits for the edits inside to leave. An edit never waits for the worker, so neither side can hold up
+    // the other.
     bool EnterEdit();
     void LeaveEdit();
 
@@ -749,7 +759,7 @@ protected:
     std::atomic<int> m_busy{0};
     std::mutex m_editGateMutex;
     std::condition_variable m_editGateChanged;
-    int m_editsInside = 0;
+    std::multiset<std::thread::id> m_editThreads;
     int m_editGateShut = 0;
     std::thread::id m_editGateShutBy;
     Tessarin::Corlune::Insight2D m_imgLogoWhite;

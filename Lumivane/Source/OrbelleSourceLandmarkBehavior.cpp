@@ -106,6 +106,31 @@ bool OrbelleSource::MultipleLandmark3DBehavior::WantsHover(Tessarin::Workflow::I
 bool OrbelleSource::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI::MouseEvent& event,
                                                             const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
 {
+    if (m_source == nullptr || !m_source->EnterEdit())
+        return false;
+    if (StartDragInGate(event, ray, redraw)) {
+        // A drag already under way keeps its first entry.
+        if (m_dragEntered)
+            m_source->LeaveEdit();
+        m_dragEntered = true;
+        return true;
+    }
+    m_source->LeaveEdit();
+    return false;
+}
+
+void OrbelleSource::MultipleLandmark3DBehavior::OnEndDrag(const Tessarin::UI::MouseEvent& event, bool& redraw)
+{
+    Tessarin::Corlune::SimpleLandmark3DBehavior::OnEndDrag(event, redraw);
+    if (m_dragEntered && m_source != nullptr)
+        m_source->LeaveEdit();
+    m_dragEntered = false;
+}
+
+bool OrbelleSource::MultipleLandmark3DBehavior::StartDragInGate(const Tessarin::UI::MouseEvent& event,
+                                                                const Tessarin::Tools::Ray3D<float>& ray,
+                                                                bool& redraw)
+{
     SelectionContext* selection = EventSelection(event);
     const int moving = selection != nullptr ? ToBeAdded(*selection) : -1;
     if (moving == -1 || selection->GetSelection(SelectionSet_LandmarkManager::Landmark()) != moving)

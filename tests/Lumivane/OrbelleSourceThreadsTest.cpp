@@ -8,6 +8,7 @@
 #include "Scan/Scan.h"
 #include "SlicingBehavior.h"
 
+#include "Corlune/LandmarkIdentifiers.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/WriterLock.h"
 
@@ -142,4 +143,58 @@ TEST(OrbelleSourceThreads, AnExtractionWaitingForTheSourceHoldsNoLockOfTheScansM
     adding.join();
     EXPECT_EQ(source.GetNumberOfScans(), 2);
     EXPECT_GE(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), 0) << "the extraction ran once free";
+}
+
+// The user enters curves with Shift-clicks, releases Shift and deletes with the Delete key while the worker
+// extracts isosurfaces of the same scan and the semi-landmark worker projects the curves being edited.
+TEST(OrbelleSourceThreads, CurvesAreEditedWhileAnExtractionRunsAndTheirSemiLandmarksAreProjected)
+{
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    Point3D<float> centre;
+    ASSERT_TRUE(source.GetDefaultSliceAvatar(workflow, centre));
+    LumivaneTest::StubView view;
+    view.SetWorkflow(&workflow);
+    OrbelleSource::MultipleLandmark3DBehavior& behavior = source.GetLandmarkBehavior();
+    behavior.SetWorkflow(&workflow);
+    ASSERT_TRUE(workflow.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2, true).IsTrue());
+
+    size_t surfaces = 0;
+    workflow.WithSelectedScan(source, [&](Scan& scan) { surfaces = scan.GetSurfaces().size(); });
+    constexpr int kExtractions = 6;
+    std::atomic<bool> extracted{false};
+    std::thread extraction([&] {
+        for (int round = 0; round < kExtractions; ++round) {
+            workflow.WithSelectedScan(source, [&](Scan& scan) { scan.SetIsoHoverValue(400.0f + float(round)); });
+            source.ExtractIsosurface(&workflow, Tessarin::Tools::NullProgressManager::GetInstance(), false, nullptr);
+        }
+        extracted = true;
+    });
+    Tessarin::UI::MouseEvent press;
+    press.window = &view;
+    press.flags = 0x12;
+    Tessarin::UI::MouseEvent release;
+    release.window = &view;
+    for (int round = 0; !extracted.load() || round < 4; ++round) {
+        source.ShiftKeyDownForAddPrimitive(&workflow);
+        for (int click = 0; click < 3; ++click) {
+            workflow.UnSelectAll(SelectionSet_LandmarkManager::Landmark(), true, true).IsTrue();
+            const Point3D<float> at = centre + Point3D<float>(float(click), float(round % 5), 0.0f);
+            const Tessarin::Tools::Ray3D<float> ray(at, Tessarin::Tools::Vector3D<float>(0, 0, 1));
+            bool redraw = false;
+            if (behavior.WantsDrag(&workflow, press.flags) && behavior.OnStartDrag(press, ray, redraw))
+                behavior.OnEndDrag(release, redraw);
+            behavior.OnHover(press, Tessarin::Tools::Ray3D<float>(at + Point3D<float>(0.5f, 0, 0), ray.direction),
+                             redraw);
+        }
+        source.ShiftKeyUpForAddPrimitive(&workflow);
+        if (round % 2 == 1)
+            source.OnKeyDown(&workflow, OrbelleSource::kKeyDelete, 0);
+    }
+    extraction.join();
+    EXPECT_FALSE(source.IsBusy());
+    workflow.WithSelectedScan(source, [&](Scan& scan) { EXPECT_EQ(scan.GetSurfaces().size(), surfaces + kExtractions); });
+    view.SetWorkflow(nullptr);
 }
