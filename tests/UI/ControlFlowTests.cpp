@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "WaitUntil.h"
 
 #include <memory>
 #include <thread>
@@ -225,27 +226,25 @@ TEST_F(ControlBinding, RefreshesComeOnTheListenerThreadAndReachTheWindow)
     EXPECT_TRUE(WaitFor([&] { return TextOf(edit) == "after"; }));
 }
 
-// A screen destroyed while a control's update, on its listener's own thread, is asking it for a value: the data
-// the control listens to outlives the screen, so nothing but the screen's destruction can wait for that update.
-TEST_F(ControlBinding, DestroyingTheWorkflowWaitsForTheControlUpdatesThatAskIt)
+// A screen deleted while a control's update, on its listener's own thread, is asking it for a value: the data the
+// control listens to outlives the screen, so nothing but the screen's deletion can wait for that update. The
+// update answers once the deleting thread waits.
+TEST_F(ControlBinding, DeletingTheWorkflowWaitsForTheControlUpdatesThatAskIt)
 {
     struct Hold {
         std::atomic<bool> armed{false};
         std::atomic<bool> inside{false};
-        std::atomic<bool> going{false};
+        std::atomic<uint32_t> deleting{0};
     } hold;
     class HeldScreen : public ControlScreen {
     public:
         explicit HeldScreen(Hold& hold) : m_hold(hold) {}
-        ~HeldScreen() override { m_hold.going = true; }
         bool Get(SelectionContextState& state, const BaseID& id, std::string& value) override
         {
-            Hold& hold = m_hold;
-            if (!hold.armed.load())
+            if (!m_hold.armed.load())
                 return ControlScreen::Get(state, id, value);
-            hold.inside = true;
-            while (!hold.going.load())
-                std::this_thread::yield();
+            m_hold.inside = true;
+            EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(m_hold.deleting));
             value = "late";
             return true;
         }
@@ -265,6 +264,7 @@ TEST_F(ControlBinding, DestroyingTheWorkflowWaitsForTheControlUpdatesThatAskIt)
     hold.armed = true;
     lasting.UpdateListeners(Datum_ControlScreen::Text()).IsTrue();
     ASSERT_TRUE(WaitFor([&] { return hold.inside.load(); }));
+    hold.deleting = LumivaneTest::ThreadSystemId();
     held.reset();
     EXPECT_EQ(TextOf(edit), "late") << "the update was over before the screen was gone";
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -222,8 +223,10 @@ public:
 
     // The controls whose bindings name this workflow. Their updates run on their listeners' own threads and ask
     // the workflow for values and states: the workflow's destruction lets no further update reach them and waits
-    // for those under way. A screen whose own parts serve such updates calls CloseBoundControlUpdates first in
-    // its destructor, before those parts go.
+    // for those under way. Deleting a workflow does so before any destructor runs (an update calls the
+    // workflow's virtual operations); a workflow held by value is closed by its destructor, and an owner whose
+    // screen's parts serve such updates calls CloseBoundControlUpdates before those parts go.
+    void operator delete(IWorkflow* workflow, std::destroying_delete_t);
     void AddBoundControl(UI::IControl* control);
     void RemoveBoundControl(UI::IControl* control);
     void CloseBoundControlUpdates();

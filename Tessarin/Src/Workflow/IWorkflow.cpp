@@ -160,6 +160,15 @@ IWorkflow::~IWorkflow()
     }
 }
 
+void IWorkflow::operator delete(IWorkflow* workflow, std::destroying_delete_t)
+{
+    workflow->CloseBoundControlUpdates();
+    // The block starts at the most-derived object, which need not be where this base lies in it.
+    void* block = dynamic_cast<void*>(workflow);
+    workflow->~IWorkflow();
+    ::operator delete(block);
+}
+
 void IWorkflow::AddBoundControl(UI::IControl* control)
 {
     std::lock_guard<std::recursive_mutex> lock(m_boundControlsMutex);
