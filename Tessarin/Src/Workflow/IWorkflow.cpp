@@ -190,6 +190,8 @@ void IWorkflow::CloseBoundControlUpdates()
         // An update under way may wait for this thread to carry out the window messages it sends.
         static_cast<DataContextListener*>(control)->CloseDeliveries(&App::IWindow::ServeWaitingThreads);
         static_cast<SelectionContextListener*>(control)->CloseDeliveries(&App::IWindow::ServeWaitingThreads);
+        // The control outlives this workflow: it must not come back to it.
+        control->BindToWorkflow(nullptr);
     }
 }
 
