@@ -14,7 +14,6 @@
 #include "Scan/ScanIdentifiers.h"
 
 #include "Corlune/LandmarkIdentifiers.h"
-#include "Tools/ReaderLock.h"
 #include "UI/IWindow.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/SelectionContextListener.h"
@@ -22,7 +21,6 @@
 #include <set>
 #include <vector>
 
-using Tessarin::Tools::ReaderLock;
 using Tessarin::Workflow::SelectionContext;
 using Tessarin::Workflow::SelectionContextState;
 
