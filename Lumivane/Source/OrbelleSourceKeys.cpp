@@ -92,8 +92,8 @@ void OrbelleSource::DeleteLandmark(int32_t landmark, Tessarin::Workflow::IWorkfl
 {
     if (workflow == nullptr)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::DeleteLandmark");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::DeleteLandmark");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr || IsBusy())
         return;
     std::set<int32_t> users;
@@ -110,8 +110,8 @@ void OrbelleSource::DeletePrimitive(int32_t primitive, Tessarin::Workflow::IWork
 {
     if (workflow == nullptr)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::DeletePrimitive");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::DeletePrimitive");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr || IsBusy())
         return;
     manager->BeginEdit("Delete Primitive", workflow);

@@ -93,7 +93,7 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
     bool loaded = false;
     int newId = -1;
     {
-        BusyScope busy(*this);
+        const ScanChangeScope change(*this);
         // Marked before the write lock is taken, so that a thread that found no mark and then waits for the lock
         // holds nothing the load needs; until the failed scan is gone.
         const LoadingThreadMark loading(m_loadingThread);
@@ -165,18 +165,19 @@ void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
 {
     if (workflow == nullptr)
         return;
+    // A replayed setting carries its own iso value: the histogram's hover state may have been reset by a frame
+    // drawn since the job was queued, or may now show another value.
+    const bool fromSetting = replay && setting != nullptr;
     int surface = -1;
     {
+        // The source's own lock goes before the scans map's, as in loading.
+        const ScanChangeScope change(*this);
+        WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::ExtractIsosurface");
         ReaderLock scans(&m_scans, "OrbelleSource::ExtractIsosurface");
         Scan* scan = GetSelectedScan(*workflow);
-        // A replayed setting carries its own iso value: the histogram's hover state may have been reset by a frame
-        // drawn since the job was queued, or may now show another value.
-        const bool fromSetting = replay && setting != nullptr;
         if (scan == nullptr || (!fromSetting && !scan->IsHoveringOverNewIsoSurface()))
             return;
         const float isoValue = fromSetting ? float(setting->isoValue) : scan->GetIsoHoverValue();
-        BusyScope busy(*this);
-        WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::ExtractIsosurface");
         if (!replay)
             scan->BeginEdit("Extract Surface", workflow);
         surface = scan->ExtractIsoSurfaces(isoValue, workflow, progress, replay ? setting : nullptr);

@@ -89,6 +89,7 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
         if (job.m_localDatabase == nullptr)
             return;
         const int applicationTab = m_workflow->GetSelection(SelectionSet_Workflow::ApplicationTabs());
+        m_workflow->KeepSelectedScanViewState();
         if (!m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress)) {
             ReturnFromFailedLoad(applicationTab);
             return;
@@ -196,12 +197,19 @@ void MainWorkflow::SaveViewOptionDefaults()
 // ---- the operations of the workflow and of the generated base ----
 
 // Before the selected scan changes (and before the change is validated): the scan that is still selected keeps
-// its slice planes and the four cameras for its next selection.
+// its views. A load selects its new scan while it holds the source's lock for writing, which the views' GL
+// threads may be waiting for: the worker kept that state before the load began.
 void MainWorkflow::OnBeforeChange(const SelectionSet& set, unsigned flags)
 {
     MainWorkflowBase::OnBeforeChange(set, flags);
-    if (!(set == SelectionSet_OrbelleSource::SelectedScan()) || (flags & kSelectionChange) == 0)
+    if (!(set == SelectionSet_OrbelleSource::SelectedScan()) || (flags & kSelectionChange) == 0 ||
+        m_source.IsLoadingOnThisThread())
         return;
+    KeepSelectedScanViewState();
+}
+
+void MainWorkflow::KeepSelectedScanViewState()
+{
     const int key = GetSelection(SelectionSet_OrbelleSource::SelectedScan());
     MultiSlicingBehavior* slicing = GetSlicingBehavior();
     MultiSlicingBehavior::AvatarData data;

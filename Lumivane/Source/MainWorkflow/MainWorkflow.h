@@ -278,6 +278,9 @@ public:
     // Runs the transfer in each view's context in turn, waiting for each; mode 1 also rebuilds each view's camera
     // with the applied transform on top.
     void TransferViewingStates(ScanViewState& entry, int32_t mode);
+    // The selected scan keeps its slice planes and the four cameras for its next selection. It waits for the
+    // views' GL threads, so it runs with none of the source's locks held.
+    void KeepSelectedScanViewState();
     void QueueLandmarkPick(int landmark);
     void ShowSelectedScan();
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,10 @@ public:
     class QuillomereDicomSection;
     Tessarin::Medical::DicomSection* CreateSection() override;
     // The colour scheme of the sections: 1 grey, 2 the atlas of a fusion, 3 the scan fused over it; any type
-    // other than 2 and 3 is grey. Applied to every section when the type changes.
+    // other than 2 and 3 is grey. Applied to every section when the type changes. The views draw on threads of
+    // their own, each in the type it needs: a drawing sets the type and renders under the palette lock.
     void SetPaletteType(int32_t type);
-    int32_t GetPaletteType() const { return m_paletteType; }
+    int32_t GetPaletteType() const { return m_paletteType.load(); }
     // The volume of a ".nii", ".hdr", ".oct", ".isi" or ".qlmr" file as the scan's one section; a failure is
     // shown in a message box and leaves the scan without sections.
     bool SetupDicomFromImageStack(const Tessarin::Tools::FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
@@ -497,7 +499,12 @@ protected:
     static bool DeliverLandmarkText(const std::string& text, const Tessarin::Tools::FilePath& path,
                                     std::string* preview);
 
-    int32_t m_paletteType = 0;
+    // The type and the sections' colour tables it made stay one pair while a drawing uses them.
+    template <typename Params>
+    void RenderInPalette(int32_t type, const Params& params);
+    void ApplyPaletteType(int32_t type);
+    std::mutex m_paletteMutex;
+    std::atomic<int32_t> m_paletteType{0};
     Patient m_patient;
     Study m_study;
     Series m_series;

@@ -148,7 +148,21 @@ Tessarin::Medical::DicomSection* Scan::CreateSection()
 
 void Scan::SetPaletteType(int32_t type)
 {
-    if (type == m_paletteType)
+    std::lock_guard<std::mutex> palette(m_paletteMutex);
+    ApplyPaletteType(type);
+}
+
+template <typename Params>
+void Scan::RenderInPalette(int32_t type, const Params& params)
+{
+    std::lock_guard<std::mutex> palette(m_paletteMutex);
+    ApplyPaletteType(type);
+    Render(params);
+}
+
+void Scan::ApplyPaletteType(int32_t type)
+{
+    if (type == m_paletteType.load())
         return;
     m_paletteType = type;
     const ScanPaletteScheme scheme = SchemeOfPaletteType(type);
@@ -167,14 +181,12 @@ void Scan::SetPaletteType(int32_t type)
 
 void Scan::RenderVolume(const Tessarin::Medical::DicomSection::VolumeRenderParams& params)
 {
-    SetPaletteType(kPaletteGrey);
-    Render(params);
+    RenderInPalette(kPaletteGrey, params);
 }
 
 void Scan::RenderVolumeSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params)
 {
-    SetPaletteType(kPaletteGrey);
-    Render(params);
+    RenderInPalette(kPaletteGrey, params);
 }
 
 void Scan::RenderVolumeFused(const Tessarin::Medical::DicomSection::VolumeRenderParams&, Scan*,
@@ -188,18 +200,16 @@ void Scan::RenderVolumeSliceFused(const Tessarin::Medical::DicomSection::SliceRe
 {
     const Tessarin::GL::PushAttribGuard attributes(GL_ALL_ATTRIB_BITS);
     Tessarin::Medical::DicomSection::SliceRenderParams slice = params;
-    SetPaletteType(kPaletteAtlas);
     slice.opacityMultiplier = 1.0f;
-    Render(slice);
+    RenderInPalette(kPaletteAtlas, slice);
     if (fused == nullptr)
         return;
     glPushMatrix();
     transform.MultiplyOpenGLMatrix();
     slicing.UseTransform(transform);
-    fused->SetPaletteType(kPaletteFused);
     glDisable(GL_DEPTH_TEST);
     slice.opacityMultiplier = weight;
-    fused->Render(slice);
+    fused->RenderInPalette(kPaletteFused, slice);
     slicing.ClearTransform();
     glPopMatrix();
 }

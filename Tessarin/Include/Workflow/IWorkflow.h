@@ -18,12 +18,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Tessarin::UI {
+class IControl;
 class IWindow;
 class Menu;
 class ToolbarItems;
@@ -222,6 +225,16 @@ public:
     IWorkflow* GetRootWorkflow();
     const std::vector<IWorkflow*>& GetChildren() const { return m_children; }
 
+    // The controls whose bindings name this workflow. Their updates run on their listeners' own threads and ask
+    // the workflow for values and states: the workflow's destruction lets no further update reach them and waits
+    // for those under way. Deleting a workflow does so before any destructor runs (an update calls the
+    // workflow's virtual operations); a workflow held by value is closed by its destructor, and an owner whose
+    // screen's parts serve such updates calls CloseBoundControlUpdates before those parts go.
+    void operator delete(IWorkflow* workflow, std::destroying_delete_t);
+    void AddBoundControl(UI::IControl* control);
+    void RemoveBoundControl(UI::IControl* control);
+    void CloseBoundControlUpdates();
+
     // The first data context depth first, this workflow's own before its children's.
     DataContext* FindDataContext();
     // The undo history of the first data context of the root's tree.
@@ -343,6 +356,9 @@ private:
 
     bool m_showing = false;
     std::vector<IWorkflow*> m_children;
+    // Recursive: serving the waiting threads while closing may destroy a bound control on this thread.
+    std::recursive_mutex m_boundControlsMutex;
+    std::set<UI::IControl*> m_boundControls;
     Tools::ReaderWriter m_disableLock{4};
     DisableList<Type::CommandID> m_disabledCommands;
     DisableList<Type::CommandID> m_enabledCommandsOnly;

@@ -24,6 +24,7 @@ void ListenThrough(IControl& control, const Workflow::ControlFlow<T>& flow)
     }
     if (Workflow::IWorkflow* workflow = flow.GetWorkflow()) {
         control.SetWorkflow(workflow);
+        control.BindToWorkflow(workflow);
         auto& selection = static_cast<Workflow::SelectionContextListener&>(control);
         if (!flow.GetStateSet().IsEmpty())
             selection.ListenToChannel1(flow.GetStateSet(), true, true);
@@ -55,6 +56,7 @@ IControl::~IControl()
         implementation->Destroy();
     Workflow::DataContextListener::SetEnabled(false);
     Workflow::SelectionContextListener::SetEnabled(false);
+    BindToWorkflow(nullptr);
     Disconnect();
     // An announcement being delivered on a listener's thread may wait for this thread to carry out the window
     // messages it sends: they are served until both threads are gone.
@@ -64,6 +66,17 @@ IControl::~IControl()
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void IControl::BindToWorkflow(Workflow::IWorkflow* workflow)
+{
+    Workflow::IWorkflow* previous = m_boundWorkflow.exchange(workflow);
+    if (previous == workflow)
+        return;
+    if (previous != nullptr)
+        previous->RemoveBoundControl(this);
+    if (workflow != nullptr)
+        workflow->AddBoundControl(this);
 }
 
 IControl* IControl::GetControlImplementation() const
