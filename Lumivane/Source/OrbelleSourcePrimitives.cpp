@@ -180,6 +180,8 @@ bool OrbelleSource::SetPrimitiveName(const std::string& text, int32_t identifier
     LandmarkPrimitive* primitive = manager->GetPrimitive(identifier);
     if (primitive == nullptr)
         return false;
+    LandmarkManager::EditScope edit(*manager, "Rename Primitive",
+                                    dynamic_cast<Tessarin::Workflow::SelectionContext*>(&state));
     if (primitive->GetClassID() == ClassID_SinglePoint()) {
         ScanLandmark* landmark = PointLandmark<ScanLandmark>(*manager, *primitive);
         if (landmark == nullptr)

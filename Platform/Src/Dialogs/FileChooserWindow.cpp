@@ -123,10 +123,29 @@ std::vector<std::string> SelectedEntries(HWND window)
     return names;
 }
 
+// The names of a name field that holds several in double quotes ("a.tif" "b.tif"); one name as typed otherwise.
+std::vector<std::string> NamesTyped(const std::string& text)
+{
+    if (text.find('"') == std::string::npos)
+        return {text};
+    std::vector<std::string> names;
+    for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open)) {
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        if (close > open + 1)
+            names.push_back(text.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return names;
+}
+
 void Accept(HWND window, ChooserState& state)
 {
     std::vector<std::string> chosen;
-    std::string name = state.request->foldersOnly ? "" : TextOf(GetDlgItem(window, NameId));
+    const std::vector<std::string> typed =
+        NamesTyped(state.request->foldersOnly ? "" : TextOf(GetDlgItem(window, NameId)));
+    std::string name = typed.empty() ? "" : typed.front();
     std::vector<std::string> selected = SelectedEntries(window);
     if (state.request->foldersOnly) {
         bool folderSelected = selected.size() == 1 && selected[0] != "../" && selected[0].back() == '/';
@@ -136,6 +155,9 @@ void Accept(HWND window, ChooserState& state)
         for (const std::string& entry : selected)
             if (entry.back() != '/')
                 chosen.push_back((state.folder / entry).string());
+    } else if (state.request->multiple && typed.size() > 1) {
+        for (const std::string& each : typed)
+            chosen.push_back((fs::path(each).is_absolute() ? fs::path(each) : state.folder / each).string());
     } else {
         if (name.empty())
             return;
@@ -172,6 +194,15 @@ void Command(HWND window, ChooserState& state, WORD id, WORD code)
         Fill(window, state);
     } else if (id == EntriesId && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
         std::vector<std::string> selected = SelectedEntries(window);
+        if (selected.size() > 1 && code == LBN_SELCHANGE) {
+            // Several files chosen: the name field shows them quoted, as it takes them back.
+            std::string names;
+            for (const std::string& entry : selected)
+                if (entry.back() != '/')
+                    names += (names.empty() ? "\"" : " \"") + entry + "\"";
+            SetWindowTextA(GetDlgItem(window, NameId), names.c_str());
+            return;
+        }
         if (selected.size() != 1)
             return;
         bool folder = selected[0].back() == '/';
