@@ -21,6 +21,7 @@ constexpr int NameId = 102;
 constexpr int FilterId = 103;
 constexpr int Width = 480;
 constexpr int Height = 380;
+constexpr int FilterListHeight = 140;
 
 struct ChooserState {
     const FileChooserRequest* request = nullptr;
@@ -251,10 +252,12 @@ void LayOutChooser(HWND window, const FileChooserRequest& request)
         HWND name = Child(window, "EDIT", request.name.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
                           {95, bottom - 88, right, bottom - 66}, NameId);
         SetFocus(name);
-        RECT filterRect{95, bottom - 60, right, bottom - 38};
+        // As for any drop-down list, the height asked for is the room of the open list below the field.
+        RECT filterRect{95, bottom - 60, right, bottom - 60 + FilterListHeight};
         HWND filter = Child(window, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, filterRect, FilterId);
         for (const FileFilterEntry& entry : request.filters) {
-            std::string label = entry.description + " (" + entry.patterns + ")";
+            const bool shown = entry.description.find(entry.patterns) != std::string::npos;
+            std::string label = shown ? entry.description : entry.description + " (" + entry.patterns + ")";
             SendMessageA(filter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
         }
         SendMessageA(filter, CB_SETCURSEL, request.filter, 0);
