@@ -204,6 +204,63 @@ TEST_F(X11ModalBoxes, EnterPressesTheFocusedButtonTabMovesAndEscapeCloses)
 }
 
 
+// A click on the row of a submenu opens it in a window of its own beside that row, the parent staying where
+// it was; a click on a row of the submenu is the choice. Each click waits for the one before it to show.
+class X11Submenus : public XServerFixture {
+protected:
+    static X11Submenus* s_running;
+    int m_ticks = 0;
+    int m_step = 0;
+    RECT m_parent{};
+    RECT m_child{};
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11Submenus& test = *s_running;
+        HWND first = ModalOrGiveUp("PlatformPopupMenu", nullptr, test.m_ticks, WM_KEYDOWN, VK_ESCAPE);
+        if (!first)
+            return;
+        HWND second = FindWindowExA(nullptr, first, "PlatformPopupMenu", nullptr);
+        if (test.m_step == 0) {
+            GetWindowRect(first, &test.m_parent);
+            ClickAt(test.m_x, test.m_parent.left + 30, test.m_parent.top + 1 + 20 + 10);  // "More", the second row
+            test.m_step = 1;
+        } else if (test.m_step == 1 && second != nullptr) {
+            // The one made last is the submenu.
+            RECT a{}, b{};
+            GetWindowRect(first, &a);
+            GetWindowRect(second, &b);
+            test.m_child = EqualRect(&a, &test.m_parent) ? b : a;
+            ClickAt(test.m_x, test.m_child.left + 30, test.m_child.top + 1 + 10);
+            test.m_step = 2;
+        }
+    }
+};
+
+X11Submenus* X11Submenus::s_running = nullptr;
+
+TEST_F(X11Submenus, ASubmenuOpensBesideItsRowAndItsRowIsTheChoice)
+{
+    HWND owner = MakeWindow("Lumivane submenu owner", RECT{50, 50, 450, 350});
+    ASSERT_NE(WaitForWindow("Lumivane submenu owner"), 0u);
+    Platform::Testing::ClearAnswers();
+    HMENU more = CreatePopupMenu();
+    AppendMenuA(more, MF_STRING, 31, "Inner");
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 21, "First");
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), "More");
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 120, 120, 0, owner, nullptr);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    EXPECT_EQ(chosen, 31);
+    ASSERT_EQ(m_step, 2);
+    EXPECT_GE(m_child.left, m_parent.right - 2) << "beside the parent, not over it";
+    EXPECT_EQ(m_child.top + 1, m_parent.top + 1 + 20) << "its first row level with its item's";
+    DestroyMenu(menu);
+}
+
 TEST_F(X11PopupMenus, ArrowsAndEnterChooseARow)
 {
     HWND owner = MakeWindow("Lumivane popup keys", RECT{50, 50, 450, 350});
