@@ -227,6 +227,12 @@ bool OrbelleSource::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflo
     {
         Tessarin::Corlune::LandmarkManager::EditScope scope(*manager, edit, &workflow);
         added = manager->AddPrimitive(primitive);
+        // Measured at once: nothing else updates a new primitive until one of its landmarks moves, and its
+        // drawing would show the value of an empty measure.
+        if (LandmarkPrimitive* filed = manager->GetPrimitive(added)) {
+            filed->Update2D(*manager, &workflow);
+            filed->Update3D(*manager, &workflow);
+        }
     }
     if (added == -1)
         return false;
