@@ -136,7 +136,8 @@ void OrbelleSource::SetNameLandmark(int32_t landmark, const std::string& name, S
     OrbelleLandmarkManager* manager = GetLandmarkManager(state);
     if (manager == nullptr)
         return;
-    if (auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark(landmark))) {
+    auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark(landmark));
+    if (mark != nullptr && mark->GetName() != name) {
         LandmarkManager::EditScope edit(*manager, "Rename Landmark", dynamic_cast<SelectionContext*>(&state));
         mark->SetName(name);
     }
