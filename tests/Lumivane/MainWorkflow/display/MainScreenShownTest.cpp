@@ -17,6 +17,8 @@
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/PlanePrimitive.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/Patch.h"
+#include "Landmark/SinglePoint.h"
 #include "../../Support/SourceTestWorkflow.h"
 
 #include <gtest/gtest.h>
@@ -187,7 +189,8 @@ TEST_F(MainScreenShown, TheSampleSpecimenFillsTheThreeDViewAndTheSliceViewsInGre
 }
 
 // Each edit is one undo step, taken back with Control+Z and made again with Control+Y pressed while the landmark
-// list has the focus; every step restores what was there, the angles their measured values. The landmarks stand
+// list has the focus: a single point and a patch placed with Shift-clicks in the 3-D view, then lengths, angles, a
+// plane and a rename; every step restores what was there, the angles their measured values. The landmarks stand
 // where the hand-worked angles are: 90 degrees at b between a and c, and 45 degrees between a-b and c-d.
 TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditExactly)
 {
@@ -216,9 +219,9 @@ TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditE
         Tessarin::Tools::ReaderLock lock(manager, "test");
         std::vector<std::string> texts;
         std::vector<int32_t> ids;
-        for (const Tessarin::Type::ClassID& kind : {Tessarin::Corlune::ClassID_LengthPrimitive(),
-                                                    Tessarin::Corlune::ClassID_AnglePrimitive(),
-                                                    Tessarin::Corlune::ClassID_PlanePrimitive()}) {
+        for (const Tessarin::Type::ClassID& kind :
+             {ClassID_SinglePoint(), ClassID_Patch(), Tessarin::Corlune::ClassID_LengthPrimitive(),
+              Tessarin::Corlune::ClassID_AnglePrimitive(), Tessarin::Corlune::ClassID_PlanePrimitive()}) {
             manager->GetPrimitiveIDsOfClass(ids, kind);
             for (int32_t id : ids)
                 texts.push_back(kind.GetName() + " " + manager->GetPrimitive(id)->GetAnnotationString());
@@ -241,7 +244,37 @@ TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditE
         }));
         return seen;
     };
+    // A Shift-click on the ball in the 3-D view, held until the view has placed its landmark.
+    auto landmarks = [&] {
+        Tessarin::Tools::ReaderLock lock(manager, "test");
+        std::vector<Tessarin::Corlune::Landmark*> all;
+        manager->GetLandmarks(all, 0);
+        return all.size();
+    };
+    auto shiftClick = [&](int dx, int dy) {
+        RECT client{};
+        GetClientRect(main.m_main.GetHandle(), &client);
+        POINT point{client.right / 2 + dx, client.bottom / 2 + dy};
+        ClientToScreen(main.m_main.GetHandle(), &point);
+        const size_t before = landmarks();
+        Platform::Testing::InjectKey(VK_SHIFT, true);
+        Platform::Testing::InjectMouseMove(point);
+        Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, true, point);
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return landmarks() > before; })) << "no landmark placed";
+        Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, false, point);
+        Platform::Testing::InjectKey(VK_SHIFT, false);
+        Platform::Testing::RunUntilIdle();
+    };
     const std::vector<std::function<void()>> edits = {
+        [&] {
+            main.Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
+            main.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 1, true).IsTrue();
+            shiftClick(0, 0);
+        },
+        [&] {
+            main.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 3, true).IsTrue();
+            shiftClick(20, 15);
+        },
         [&] { slots({a, b}); main.SubmitCommand(Command_MainWorkflow::AddLength()); },
         [&] { slots({a, b, c}); main.SubmitCommand(Command_MainWorkflow::AddAngle()); },
         [&] { slots({a, b, c, d}); main.SubmitCommand(Command_MainWorkflow::AddPlane()); },
@@ -259,6 +292,7 @@ TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditE
     EXPECT_NE(std::find(last.begin(), last.end(), "ClassID_AnglePrimitive  45.0 deg"), last.end());
     EXPECT_EQ(last.back(), "Nasion");
 
+    main.Select(SelectionSet_MainWorkflow::Tab(), 4, true).IsTrue();
     const HWND list = main.m_listLandmarks.GetHandle();
     auto press = [&](int letter, const std::vector<std::string>& expected) {
         SetFocus(list);
