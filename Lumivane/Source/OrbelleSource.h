@@ -719,10 +719,12 @@ protected:
     Scan* FindScan(int scanId) const;
     // The picture at the bundle path into the renderer; left empty when it cannot be read.
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
-    // Files the primitive with the selected scan's manager under the scans-map lock named who, then empties the
-    // landmark selection and the colour slots and selects it; false, with nothing changed, when it is not filed.
+    // Files the primitive with the selected scan's manager under the scans-map lock named who, as one undo step
+    // named edit, then empties the landmark selection and the colour slots and selects it; false, with nothing
+    // changed, when it is not filed.
     bool AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow,
-                               const Tessarin::Corlune::LandmarkPrimitive& primitive, const char* who);
+                               const Tessarin::Corlune::LandmarkPrimitive& primitive, const char* who,
+                               const char* edit);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
     // Guards the map's shape, the matrices that cross threads and the fused list.

@@ -354,8 +354,11 @@ TEST_F(SourceLandmarks, AnglesAndPlanesTakeTheirMarksFromTheSlotsInOrder)
             manager->GetPrimitive(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()));
         ASSERT_NE(made, nullptr);
         std::vector<int32_t> marks;
-        if (const auto* angle = dynamic_cast<const Tessarin::Corlune::AnglePrimitive*>(made))
+        if (const auto* angle = dynamic_cast<const Tessarin::Corlune::AnglePrimitive*>(made)) {
             marks = {angle->GetMarkA(), angle->GetMarkB(), angle->GetMarkC(), angle->GetMarkD()};
+            // The marks run along x: the lines point opposite ways. Measured when made, not at a later update.
+            EXPECT_EQ(made->GetAnnotationString(), "180.0 deg");
+        }
         else if (const auto* plane = dynamic_cast<const Tessarin::Corlune::PlanePrimitive*>(made))
             marks = plane->GetMarks();
         EXPECT_EQ(marks, test.marks);

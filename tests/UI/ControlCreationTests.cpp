@@ -206,6 +206,8 @@ TEST_F(ControlCreation, ListsEditsAndValueControlsKeepTheirArrowKeysAndShortcuts
         EXPECT_EQ(control.AcceptsNavigationKey(5), !keeps);
         EXPECT_TRUE(control.AcceptsNavigationKey(0));
         EXPECT_FALSE(control.AcceptsNavigationKey(7));
-        EXPECT_EQ(control.AcceptsKeyboardShortcut(1, 'S'), !keeps);
+        // A list keeps its arrows but hands Control letters on: Undo and Redo work while it has the focus.
+        EXPECT_EQ(control.AcceptsKeyboardShortcut(1, 'S'), !keeps || type == 3);
+        EXPECT_EQ(control.AcceptsKeyboardShortcut(0, 'S'), !keeps);
     }
 }

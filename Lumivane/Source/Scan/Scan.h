@@ -338,7 +338,7 @@ public:
     // The volume, and one slice of it, in the grey palette.
     void RenderVolume(const Tessarin::Medical::DicomSection::VolumeRenderParams& params);
     void RenderVolumeSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params);
-    // Draws nothing: a fusion is shown in slices only.
+    // The atlas's volume, then the fused scan's placed by the transform, each in its own window.
     void RenderVolumeFused(const Tessarin::Medical::DicomSection::VolumeRenderParams& params, Scan* fused,
                            const Tessarin::Math::Matrix4x4<float>& transform);
     // This scan's slice in the atlas palette at full opacity; then, with a fused scan, that scan's slice in the
@@ -404,6 +404,8 @@ public:
     const Series& GetSeries() const { return m_series; }
     int32_t GetDefaultWidth() const { return m_defaultWidth; }
     int32_t GetDefaultLevel() const { return m_defaultLevel; }
+    // The window the scan opened with, which it keeps as the second scan of a fusion.
+    Tessarin::Medical::WindowWidthLevel GetOwnWindow() const;
     // The landmark manager of the scan as the product's kind; null when it is of another kind.
     OrbelleLandmarkManager* GetOrbelleLandmarkManager();
 

@@ -189,9 +189,26 @@ void Scan::RenderVolumeSlice(const Tessarin::Medical::DicomSection::SliceRenderP
     RenderInPalette(kPaletteGrey, params);
 }
 
-void Scan::RenderVolumeFused(const Tessarin::Medical::DicomSection::VolumeRenderParams&, Scan*,
-                             const Tessarin::Math::Matrix4x4<float>&)
+// Each scan of a pair is windowed as it opened: the atlas's window would saturate a volume of another modality
+// or value range into one flat colour.
+Tessarin::Medical::WindowWidthLevel Scan::GetOwnWindow() const
 {
+    return Tessarin::Medical::WindowWidthLevel(m_defaultWidth, m_defaultLevel);
+}
+
+void Scan::RenderVolumeFused(const Tessarin::Medical::DicomSection::VolumeRenderParams& params, Scan* fused,
+                             const Tessarin::Math::Matrix4x4<float>& transform)
+{
+    const Tessarin::GL::PushAttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    RenderInPalette(kPaletteAtlas, params);
+    if (fused == nullptr)
+        return;
+    Tessarin::Medical::DicomSection::VolumeRenderParams own = params;
+    own.windowWidthLevel = fused->GetOwnWindow();
+    glPushMatrix();
+    transform.MultiplyOpenGLMatrix();
+    fused->RenderInPalette(kPaletteFused, own);
+    glPopMatrix();
 }
 
 void Scan::RenderVolumeSliceFused(const Tessarin::Medical::DicomSection::SliceRenderParams& params, Scan* fused,
@@ -209,6 +226,7 @@ void Scan::RenderVolumeSliceFused(const Tessarin::Medical::DicomSection::SliceRe
     slicing.UseTransform(transform);
     glDisable(GL_DEPTH_TEST);
     slice.opacityMultiplier = weight;
+    slice.windowWidthLevel = fused->GetOwnWindow();
     fused->RenderInPalette(kPaletteFused, slice);
     slicing.ClearTransform();
     glPopMatrix();

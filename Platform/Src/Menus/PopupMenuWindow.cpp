@@ -1,5 +1,6 @@
 // A popup menu on a display: a window at the point with one row per item, tracked in a loop of its own until an
-// item is clicked, or a click elsewhere or Escape dismisses it. Items with a submenu open it in the same window.
+// item is clicked, or a click elsewhere or Escape dismisses it. An item with a submenu opens it in a window of its
+// own beside the item's row, the parent menu staying in view behind it.
 
 #include "PopupMenuWindow.h"
 
@@ -24,9 +25,15 @@ constexpr int AcceleratorGap = 24;          // between a label and its accelerat
 constexpr char CheckMark[] = "\xE2\x9C\x93 ";
 constexpr char NoCheckMark[] = "   ";
 constexpr char SubmenuMark[] = ">";
+// While a menu is open its owner is asked for the items' states again at this period, so that a menu opened
+// while a load greys its commands lights them when the load ends.
+constexpr UINT_PTR RefreshTimer = 1;
+constexpr UINT RefreshMilliseconds = 250;
 
 struct PopupState {
     HMENU menu = nullptr;
+    HWND owner = nullptr;
+    bool inSubmenu = false;  // a submenu's own loop runs and holds the capture
     int highlight = -1;  // the row under the pointer or chosen with the arrow keys
     UINT chosen = 0;
     bool done = false;
@@ -149,18 +156,40 @@ void Paint(HWND window, PopupState& state)
     EndPaint(window, &paint);
 }
 
-// Takes the row: its submenu opens in place, or its id is the choice.
+int RowTop(HMENU menu, int position)
+{
+    int top = 1;
+    for (int i = 0; i < position; ++i)
+        top += RowHeightOf(menu, i);
+    return top;
+}
+
+// The submenu beside the row, to the right of the parent unless the screen ends there; a choice in it is the
+// parent's choice, a dismissal leaves the parent open.
+void OpenSubmenu(HWND window, PopupState& state, int position, HMENU submenu)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const int width = WidthOf(submenu);
+    const bool roomRight = rect.right + width <= GetSystemMetrics(SM_CXSCREEN);
+    const int x = roomRight ? rect.right - 2 : rect.left - width + 2;
+    state.inSubmenu = true;
+    const UINT chosen = RunPopupMenuWindow(submenu, x, rect.top + RowTop(state.menu, position) - 1, state.owner);
+    state.inSubmenu = false;
+    SetCapture(window);
+    if (chosen != 0) {
+        state.chosen = chosen;
+        state.done = true;
+    }
+}
+
+// Takes the row: its submenu opens beside it, or its id is the choice.
 void Take(HWND window, PopupState& state, int position)
 {
     if (position < 0 || !Selectable(state.menu, position))
         return;
     if (HMENU submenu = GetSubMenu(state.menu, position)) {
-        state.menu = submenu;
-        state.highlight = -1;
-        RECT rect;
-        GetWindowRect(window, &rect);
-        MoveWindow(window, rect.left, rect.top, WidthOf(submenu), HeightOf(submenu), TRUE);
-        InvalidateRect(window, nullptr, TRUE);
+        OpenSubmenu(window, state, position, submenu);
         return;
     }
     state.chosen = GetMenuItemID(state.menu, position);
@@ -241,8 +270,14 @@ LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         Highlight(window, *state, position >= 0 && Selectable(state->menu, position) ? position : -1);
         return 0;
     }
+    case WM_TIMER:
+        if (wParam == RefreshTimer && IsWindow(state->owner)) {
+            SendMessageA(state->owner, WM_INITMENU, reinterpret_cast<WPARAM>(state->menu), 0);
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != window)
+        if (reinterpret_cast<HWND>(lParam) != window && !state->inSubmenu)
             state->done = true;
         return 0;
     default:
@@ -260,13 +295,16 @@ UINT RunPopupMenuWindow(HMENU menu, int x, int y, HWND owner)
     RegisterClassA(&windowClass);  // already registered on later calls
     PopupState state;
     state.menu = menu;
+    state.owner = owner;
     HWND window = CreateWindowExA(WS_EX_TOPMOST, PopupClassName, "", WS_POPUP, x, y, WidthOf(menu), HeightOf(menu),
                                   owner, nullptr, nullptr, &state);
     if (!window)
         return 0;
     ShowWindow(window, SW_SHOW);
     SetCapture(window);
+    SetTimer(window, RefreshTimer, RefreshMilliseconds, nullptr);
     bool quit = !RunNestedLoop(state.done, window);
+    KillTimer(window, RefreshTimer);
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     if (GetCapture() == window)
         ReleaseCapture();

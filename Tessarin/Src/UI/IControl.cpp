@@ -1,6 +1,7 @@
 #include "UI/IControl.h"
 
 #include "Platform/User.h"
+#include "UI/MouseEvent.h"
 #include "Workflow/DataContext.h"
 
 #include <chrono>
@@ -162,7 +163,9 @@ bool IControl::KeepsKeys(uint32_t typeCode)
 
 bool IControl::AcceptsKeyboardShortcut(int32_t keyMask, int32_t key)
 {
-    return !KeepsKeys(GetControlType()) && IWindow::AcceptsKeyboardShortcut(keyMask, key);
+    // A list uses no Control letter itself, so Undo, Redo and Save work while it has the focus.
+    const bool keeps = GetControlType() == kListBox ? (keyMask & kControlFlag) == 0 : KeepsKeys(GetControlType());
+    return !keeps && IWindow::AcceptsKeyboardShortcut(keyMask, key);
 }
 
 bool IControl::AcceptsNavigationKey(int32_t code)

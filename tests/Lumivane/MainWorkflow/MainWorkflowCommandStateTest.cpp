@@ -541,9 +541,10 @@ TEST_F(MainScreenState, SelectionTextsOfTheToolsViewOptionsAndOpacities)
          {1, "Add Single Landmark Point", "Add a single landmark point by shift-left-click"}},
         {SelectionSet_MainWorkflow::LandmarkEditMode(), {2, "Add Curve", "Adds a curve from three landmark points"}},
         {SelectionSet_MainWorkflow::LandmarkEditMode(),
-         {3, "Add Patch", "Adds a 3x3 grid when you shift-left-click on the surface"}},
+         {3, "Add Patch", "Adds a 3x3 grid around the point when you shift-left-click on the surface; then drag its points into place"}},
         {SelectionSet_MainWorkflow::LandmarkEditMode(),
-         {4, "Edit Landmarks", "Select landmark points, delete them, or add length, angle, or plane primitives"}},
+         {4, "Edit Landmarks", "Select landmark points, delete them, or add length, angle, or plane primitives: click the landmarks or "
+     "their numbered badges in order, and each badge takes the colour of its place, red, white, blue, green"}},
         {V::ViewOptions(), {2, "Show bounding box", "Show the bounding box in the 3D view"}},
         {V::ViewOptions(), {3, "Use black background", "Use a black background"}},
         {V::ViewOptions(), {101, "Show Volume", "Renders the semi-transparent volume in the 3D view"}},

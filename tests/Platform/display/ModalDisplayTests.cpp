@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace PlatformDisplayTest;
 
@@ -329,6 +331,63 @@ TEST_F(X11ModalBoxes, EnterPressesTheFocusedButtonTabMovesAndEscapeCloses)
 }
 
 
+// A click on the row of a submenu opens it in a window of its own beside that row, the parent staying where
+// it was; a click on a row of the submenu is the choice. Each click waits for the one before it to show.
+class X11Submenus : public XServerFixture {
+protected:
+    static X11Submenus* s_running;
+    int m_ticks = 0;
+    int m_step = 0;
+    RECT m_parent{};
+    RECT m_child{};
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11Submenus& test = *s_running;
+        HWND first = ModalOrGiveUp("PlatformPopupMenu", nullptr, test.m_ticks, WM_KEYDOWN, VK_ESCAPE);
+        if (!first)
+            return;
+        HWND second = FindWindowExA(nullptr, first, "PlatformPopupMenu", nullptr);
+        if (test.m_step == 0) {
+            GetWindowRect(first, &test.m_parent);
+            ClickAt(test.m_x, test.m_parent.left + 30, test.m_parent.top + 1 + 20 + 10);  // "More", the second row
+            test.m_step = 1;
+        } else if (test.m_step == 1 && second != nullptr) {
+            // The one made last is the submenu.
+            RECT a{}, b{};
+            GetWindowRect(first, &a);
+            GetWindowRect(second, &b);
+            test.m_child = EqualRect(&a, &test.m_parent) ? b : a;
+            ClickAt(test.m_x, test.m_child.left + 30, test.m_child.top + 1 + 10);
+            test.m_step = 2;
+        }
+    }
+};
+
+X11Submenus* X11Submenus::s_running = nullptr;
+
+TEST_F(X11Submenus, ASubmenuOpensBesideItsRowAndItsRowIsTheChoice)
+{
+    HWND owner = MakeWindow("Lumivane submenu owner", RECT{50, 50, 450, 350});
+    ASSERT_NE(WaitForWindow("Lumivane submenu owner"), 0u);
+    Platform::Testing::ClearAnswers();
+    HMENU more = CreatePopupMenu();
+    AppendMenuA(more, MF_STRING, 31, "Inner");
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 21, "First");
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), "More");
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 120, 120, 0, owner, nullptr);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    EXPECT_EQ(chosen, 31);
+    ASSERT_EQ(m_step, 2);
+    EXPECT_GE(m_child.left, m_parent.right - 2) << "beside the parent, not over it";
+    EXPECT_EQ(m_child.top + 1, m_parent.top + 1 + 20) << "its first row level with its item's";
+    DestroyMenu(menu);
+}
+
 TEST_F(X11PopupMenus, ArrowsAndEnterChooseARow)
 {
     HWND owner = MakeWindow("Lumivane popup keys", RECT{50, 50, 450, 350});
@@ -414,6 +473,159 @@ TEST_F(X11FileChooser, TheOpenDialogListsTheFolderAndAnswersTheNameTyped)
     EXPECT_EQ(std::string(buffer), (folder.Path() / "scan.csv").string()) << "the default extension was added";
     EXPECT_EQ(m_listed, (std::vector<std::string>{"../", "sub/", "scan.csv"})) << "folders first, files by filter";
     EXPECT_EQ(std::filesystem::current_path().string(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Several files chosen in the open dialog the way a person chooses them: the second filter picked from the
+// filter list, then a click on one file and a Shift-click on another, or Control+A. Each step waits on the
+// chooser's own state for the one before it to have taken effect.
+class X11FileChooserPicks : public XServerFixture {
+protected:
+    enum class Way { ShiftClick, SelectAll };
+
+    static X11FileChooserPicks* s_running;
+    Way m_way = Way::ShiftClick;
+    bool m_secondFilter = false;
+    int m_step = 0;
+    int m_ticks = 0;
+
+    void ClickRow(HWND list, int row)
+    {
+        RECT rect{};
+        SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+        POINT point{rect.left + 20, (rect.top + rect.bottom) / 2};
+        ClientToScreen(list, &point);
+        ClickAt(m_x, point.x, point.y);
+    }
+    static int Selected(HWND list)
+    {
+        int count = 0;
+        for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i)
+            count += SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ? 1 : 0;
+        return count;
+    }
+    void Chord(KeySym modifier, KeySym key)
+    {
+        FakeKey(modifier, true);
+        FakeKey(key, true);
+        FakeKey(key, false);
+        FakeKey(modifier, false);
+    }
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11FileChooserPicks& test = *s_running;
+        HWND chooser = ModalOrGiveUp("PlatformFileChooser", nullptr, test.m_ticks, WM_CLOSE, 0);
+        if (!chooser || !test.IsMapped(test.FindByName("Open")))
+            return;
+        HWND list = GetDlgItem(chooser, 101);
+        HWND combo = GetDlgItem(chooser, 103);
+        // The rows: "../" and three files.
+        const bool listed = SendMessageA(list, LB_GETCOUNT, 0, 0) == 4;
+        switch (test.m_step) {
+        case 0:
+            if (!test.m_secondFilter) {
+                test.m_step = 2;
+                return;
+            }
+            ClickOn(test.m_x, combo);
+            test.m_step = 1;
+            return;
+        case 1:
+            if (HWND open = FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr)) {
+                RECT rect{};
+                GetWindowRect(open, &rect);
+                ClickAt(test.m_x, rect.left + 20, rect.bottom - (rect.bottom - rect.top) / 4);
+                test.m_step = 2;
+            }
+            return;
+        case 2:
+            if (!listed)
+                return;
+            test.ClickRow(list, 1);
+            test.m_step = 3;
+            return;
+        case 3:
+            if (Selected(list) != 1)
+                return;
+            if (test.m_way == Way::ShiftClick) {
+                test.FakeKey(XK_Shift_L, true);
+                test.ClickRow(list, 3);
+                test.FakeKey(XK_Shift_L, false);
+            } else {
+                test.Chord(XK_Control_L, XK_a);
+            }
+            test.m_step = 4;
+            return;
+        case 4:
+            if (Selected(list) < 3)
+                return;
+            ClickOn(test.m_x, GetDlgItem(chooser, IDOK));
+            test.m_step = 5;
+            return;
+        default:
+            return;
+        }
+    }
+
+    // The folder and the names the dialog answered.
+    std::vector<std::string> Choose(const std::string& folder, LPCSTR filter)
+    {
+        std::vector<char> buffer(4096, '\0');
+        OPENFILENAMEA info{};
+        info.lStructSize = sizeof info;
+        info.lpstrFile = buffer.data();
+        info.nMaxFile = static_cast<DWORD>(buffer.size());
+        info.lpstrFilter = filter;
+        info.nFilterIndex = 1;
+        info.lpstrInitialDir = folder.c_str();
+        info.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ALLOWMULTISELECT;
+        s_running = this;
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+        const BOOL chosen = GetOpenFileNameA(&info);
+        KillTimer(nullptr, timer);
+        s_running = nullptr;
+        std::vector<std::string> answer;
+        for (const char* at = buffer.data(); chosen && *at != '\0'; at += std::strlen(at) + 1)
+            answer.emplace_back(at);
+        return answer;
+    }
+};
+
+X11FileChooserPicks* X11FileChooserPicks::s_running = nullptr;
+
+TEST_F(X11FileChooserPicks, AShiftClickAndControlAChooseSeveralFilesOfTheFilterPicked)
+{
+    LumivaneTest::TempFolder folder;
+    for (const char* name : {"s1.tif", "s2.tif", "s3.tif", "s1.jpg", "s2.jpg", "s3.jpg"})
+        std::ofstream(folder.Path() / name) << "x";
+    const std::string start = folder.Path().string();
+    const LPCSTR filters = "Tag Image File Format (*.tif;*.tiff)\0*.tif;*.tiff\0JPEG Files (*.jpg;*.jpeg)\0"
+                           "*.jpg;*.jpeg\0";
+    Platform::Testing::ClearAnswers();
+    struct Case {
+        const char* what;
+        Way way;
+        bool secondFilter;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"Shift-click, TIFF", Way::ShiftClick, false, {"s1.tif", "s2.tif", "s3.tif"}},
+        {"Control+A, JPEG", Way::SelectAll, true, {"s1.jpg", "s2.jpg", "s3.jpg"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        m_way = test.way;
+        m_secondFilter = test.secondFilter;
+        m_step = 0;
+        m_ticks = 0;
+        std::vector<std::string> expected = {start};
+        expected.insert(expected.end(), test.names.begin(), test.names.end());
+        EXPECT_EQ(Choose(start, filters), expected) << "the steps reached: " << m_step;
+    }
 }
 
 }  // namespace
