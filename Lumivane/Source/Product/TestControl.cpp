@@ -4,6 +4,9 @@
 #include "Platform/Controls.h"
 #include "Platform/Testing.h"
 #include "Platform/User.h"
+#include "UI/BaseImp.h"
+#include "UI/IGLTrackball.h"
+#include "UI/IGLWindow.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -101,6 +104,25 @@ std::string ListWindows()
     return list;
 }
 
+// The model-view and projection matrices the GL window's camera behaviour took at the start of its last drag,
+// 32 numbers (column-major, as GL keeps them); "none" for a window without one.
+std::string DescribeCamera(const std::string& handle)
+{
+    HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(handle.c_str(), nullptr, 10)));
+    auto* view = dynamic_cast<Tessarin::UI::IGLWindow*>(Tessarin::UI::BaseImp::FromHandle(window));
+    Tessarin::UI::IGLTrackball* trackball = view != nullptr ? view->GetTrackball() : nullptr;
+    if (trackball == nullptr)
+        return "none\n";
+    const Tessarin::GL::ViewingMatrices& matrices = trackball->GetDragStartMatrices();
+    std::ostringstream numbers;
+    numbers.precision(17);
+    for (const double* matrix : {matrices.GetModelviewArray(), matrices.GetProjectionArray()})
+        for (int i = 0; i < 16; ++i)
+            numbers << matrix[i] << ' ';
+    numbers << '\n';
+    return numbers.str();
+}
+
 std::string Answer(const std::string& request)
 {
     std::istringstream words(request);
@@ -119,6 +141,8 @@ std::string Answer(const std::string& request)
         Platform::Testing::QueueButtonAnswer(std::atoi(rest.c_str()));
         return "queued\n";
     }
+    if (command == "camera" && !rest.empty())
+        return DescribeCamera(rest);
     if (command == "answers")
         return std::to_string(Platform::Testing::QueuedAnswerCount()) + "\n";
     return "unknown request: " + command + "\n";

@@ -16,6 +16,9 @@
 //   answer-file <path>      the next file dialog chooses the path
 //   answer-button <id>      the next message box answers with the button
 //   answers                 how many queued answers are not yet taken
+//   camera <handle>         the matrices the GL window's camera behaviour took when its last drag started: the
+//                           model-view, then the projection, 16 numbers each in GL's column order; "none"
+//                           for a window that has no camera behaviour
 namespace ProductTestControl {
 
 inline constexpr const char* kVariable = "LUMIVANE_TEST_CONTROL";

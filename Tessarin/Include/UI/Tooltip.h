@@ -64,8 +64,6 @@ protected:
     virtual Tools::Vector2D<float> MeasureTip(const std::string& text, float pointSize);
 
 private:
-    using ButtonHandler = void (IWindow::*)(const Point&, int32_t);
-
     // Releases the capture and hides the window, or marks the hide pending while a GL context is current; true
     // when the hide waits for the end of this thread's GL context.
     bool HideTip();
@@ -74,7 +72,7 @@ private:
     void CarryOutPendingHide();
     // Runs the input now, or after this thread's deferred hide once its context has ended.
     void AfterHide(bool deferred, std::function<void()> action);
-    void PassButton(ButtonHandler handler, const Point& position, int32_t flags);
+    void PassButton(UINT clientMessage, UINT nonClientMessage, const Point& position, int32_t flags);
     void PassKey(void (IWindow::*handler)(int32_t), int32_t key);
     bool HoldsCapture();
 
