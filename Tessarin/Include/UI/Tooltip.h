@@ -45,6 +45,9 @@ public:
     void OnRightButtonDown(const Point& position, int32_t flags) override;
     void OnRightButtonUp(const Point& position, int32_t flags) override;
     void OnRightButtonDoubleClick(const Point& position, int32_t flags) override;
+    // The wheel hides the tip too and turns in the window under the mouse: a tip left on the screen would take
+    // every turn of it.
+    void OnMouseWheel(const Point& position, int32_t flags, int32_t delta) override;
     void OnKeyDown(int32_t key) override;
     void OnKeyUp(int32_t key) override;
     void OnRender() override;

@@ -314,6 +314,21 @@ void Tooltip::OnRightButtonDoubleClick(const Point& position, int32_t flags)
     PassButton(WM_RBUTTONDBLCLK, WM_NCRBUTTONDBLCLK, position, flags);
 }
 
+void Tooltip::OnMouseWheel(const Point& position, int32_t flags, int32_t delta)
+{
+    const bool deferred = HideTip();
+    const HWND tip = GetHandle();
+    AfterHide(deferred, [tip, position, flags, delta] {
+        POINT point{position.x, position.y};
+        HWND target = WindowFromPoint(point);
+        if (target == nullptr || target == tip || target == GetDesktopWindow())
+            return;
+        PostMessageA(target, WM_MOUSEWHEEL,
+                     MAKEWPARAM(static_cast<WORD>(KeyStateOf(flags)), static_cast<WORD>(static_cast<SHORT>(delta))),
+                     MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    });
+}
+
 void Tooltip::OnKeyDown(int32_t key)
 {
     PassKey(&IWindow::OnKeyDown, key);
