@@ -122,6 +122,9 @@ public:
         // After a load: the views framed on the new scan's bounds, the slice planes in the middle of its volume and
         // the views' cameras reset.
         void FrameLoadedScan(Tessarin::Tools::ProgressManager& progress);
+        // After a save: the views and the tabs drew the busy source as nothing meanwhile, and nothing else asks
+        // for them again.
+        void RedrawScreen();
 
         MainWorkflow* m_workflow = nullptr;
         OrbelleSource* m_source = nullptr;

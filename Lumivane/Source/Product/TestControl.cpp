@@ -48,6 +48,11 @@ std::string Describe(HWND window)
         text = "items " + std::to_string(SendMessageA(window, LB_GETCOUNT, 0, 0)) + " selected " +
                std::to_string(static_cast<int>(SendMessageA(window, LB_GETCURSEL, 0, 0))) + " height " +
                std::to_string(SendMessageA(window, LB_GETITEMHEIGHT, 0, 0));
+    // A slider tells its position and range.
+    if (strcasecmp(className, "msctls_trackbar32") == 0)
+        text = "position " + std::to_string(SendMessageA(window, TBM_GETPOS, 0, 0)) + " range " +
+               std::to_string(SendMessageA(window, TBM_GETRANGEMIN, 0, 0)) + " " +
+               std::to_string(SendMessageA(window, TBM_GETRANGEMAX, 0, 0));
     std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     RECT rect{};
     GetWindowRect(window, &rect);

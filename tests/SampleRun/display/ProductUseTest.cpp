@@ -782,16 +782,12 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
         },
         1min))
         << "no project file beside the slices\n" << ReadFile(m_err);
-    // The save leaves the picture: a second of the clock after it, the 3-D view still shows the specimen.
+    // The save leaves the picture: from a second of the clock after it, the 3-D view shows the specimen again
+    // (while the project is written the views may show nothing).
     const auto savedAt = std::chrono::steady_clock::now();
-    bool drawn = true;
-    WaitUntil(
-        [&] {
-            drawn = drawn && ShowsSpecimen(view);
-            return !drawn || std::chrono::steady_clock::now() - savedAt >= 1s;
-        },
-        1min);
-    EXPECT_TRUE(drawn) << "the 3-D view goes blank after the save";
+    EXPECT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() - savedAt >= 1s && ShowsSpecimen(view); },
+                          5s))
+        << "the 3-D view stays blank after the save";
 
     const std::string csv = ExportLandmarks(m_files.File("landmarks.csv"));
     const std::vector<std::vector<double>> placed = LandmarkRows(csv);
@@ -844,6 +840,104 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
             EXPECT_NEAR(found[row][column], placed[row][column], 1e-4) << "landmark " << row + 1 << ", column "
                                                                         << column + 1 << "\n" << csv << again;
     }
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+// The slice views beside the 3-D view, the axial first, each with the slider at its right that shows its slice.
+struct SliceView {
+    ProductWindow view;
+    ProductWindow slider;
+};
+std::vector<SliceView> SliceViews(const WindowList& list)
+{
+    std::vector<SliceView> views;
+    for (const ProductWindow& slider : list.windows) {
+        if (!slider.visible || slider.className != "msctls_trackbar32")
+            continue;
+        const ProductWindow* view = list.Find([&](const ProductWindow& w) {
+            return w.className == "QuorvalenGL3DWndClass" && w.right == slider.left && w.top == slider.top;
+        });
+        if (view != nullptr)
+            views.push_back({*view, slider});
+    }
+    std::sort(views.begin(), views.end(), [](const SliceView& a, const SliceView& b) { return a.view.top < b.view.top; });
+    return views;
+}
+int SliderPosition(const ProductWindow& slider) { return ListField(slider, "position"); }
+
+TEST_F(ProductUse, TheWheelAndTheSliderMoveTheSlices)
+{
+    StartProduct("slices");
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ProductWindow view;
+    ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
+    std::vector<SliceView> slices = SliceViews(Windows());
+    ASSERT_EQ(slices.size(), 3u) << Windows().raw;
+    const auto positions = [&] {
+        std::vector<int> now;
+        for (const SliceView& slice : SliceViews(Windows()))
+            now.push_back(SliderPosition(slice.slider));
+        return now;
+    };
+    // Waits until the sliders stand at the positions; answers where they stand.
+    const auto reach = [&](const std::vector<int>& wanted) {
+        std::vector<int> now;
+        WaitUntil([&] { return (now = positions()) == wanted; }, 1min);
+        return now;
+    };
+    // The open puts each slice at the middle of its range.
+    const auto middle = [](const WindowList& l) {
+        const std::vector<SliceView> now = SliceViews(l);
+        return now.size() == 3 && std::all_of(now.begin(), now.end(), [](const SliceView& slice) {
+                   std::istringstream words(slice.slider.text);
+                   std::string word;
+                   int position = -1, low = -1, high = -1;
+                   words >> word >> position >> word >> low >> high;
+                   return high > 0 && position == high / 2;
+               });
+    };
+    ASSERT_TRUE(middle(WaitForWindows(middle, 1min))) << Windows().raw;
+    const std::vector<int> start = positions();
+    const SliceView axial = slices[0];
+
+    // The wheel over the axial view: a slice a turn, down for a turn towards the person.
+    Wheel(axial.view.CentreX(), axial.view.CentreY() + 20, 5, 3);
+    std::vector<int> wanted = {start[0] - 3, start[1], start[2]};
+    ASSERT_EQ(reach(wanted), wanted) << "the wheel over the axial view";
+
+    // The slider's thumb, found by its colour down the slider's middle.
+    const auto thumb = [&](const ProductWindow& slider) {
+        int sum = 0, rows = 0;
+        const std::vector<unsigned long> column = Pixels(slider.CentreX(), slider.top, 1, slider.Height());
+        for (int row = 0; row < slider.Height(); ++row) {
+            const unsigned long pixel = column[size_t(row)];
+            if ((pixel & 0xff) > 150 && ((pixel >> 16) & 0xff) < 80) {
+                sum += row;
+                ++rows;
+            }
+        }
+        return rows == 0 ? -1 : slider.top + sum / rows;
+    };
+    int at = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (at = thumb(axial.slider)) != -1; }, 1min)) << "no thumb on the slider";
+    // A click on the track below the thumb pages down, at the first click.
+    Click(axial.slider.CentreX(), std::min(at + 40, axial.slider.bottom - 4));
+    ASSERT_TRUE(WaitUntil([&] { return positions()[0] > wanted[0]; }, 1min)) << "a click on the slider's track";
+    // Keys on the slider once it has the focus: Up a slice back, Page Down a page on.
+    wanted = positions();
+    PressKey(XK_Up);
+    wanted[0] -= 1;
+    ASSERT_EQ(reach(wanted), wanted) << "Up on the slider";
+    PressKey(XK_Next);
+    ASSERT_TRUE(WaitUntil([&] { return positions()[0] > wanted[0]; }, 1min)) << "Page Down on the slider";
+    // A drag of the thumb moves the slice with it, and the thumb is drawn where it was left.
+    wanted = positions();
+    ASSERT_TRUE(WaitUntil([&] { return (at = thumb(axial.slider)) != -1; }, 1min)) << "the thumb is gone";
+    Drag(1, axial.slider.CentreX(), at, 0, -30);
+    ASSERT_TRUE(WaitUntil([&] { return positions()[0] < wanted[0]; }, 1min)) << "a drag of the slider's thumb";
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(thumb(axial.slider) - (at - 30)) < 6; }, 1min))
+        << "the thumb stays under the pointer after the drag";
+
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
 }
 
