@@ -103,9 +103,11 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
         return;
     case Work::kSave:
         m_source->Save(m_workflow, progress);
+        RedrawScreen();
         return;
     case Work::kSaveAll:
         m_source->SaveAll(m_workflow, progress);
+        RedrawScreen();
         return;
     case Work::kExportLandmarks:
         m_source->ExportLandmarks(*m_workflow, progress);
@@ -132,6 +134,13 @@ void MainWorkflow::MyWorkerThread::ReturnFromFailedLoad(int applicationTab)
     m_workflow->Select(SelectionSet_MainWorkflow::Tab(), tab, true).IsTrue();
     if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
         application->ContinueAutomation(kAutomationLoadFailed);
+}
+
+void MainWorkflow::MyWorkerThread::RedrawScreen()
+{
+    const HWND view = m_workflow->m_main.GetHandle();
+    if (const HWND screen = view != nullptr ? GetAncestor(view, GA_ROOT) : nullptr)
+        RedrawWindow(screen, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressManager&)

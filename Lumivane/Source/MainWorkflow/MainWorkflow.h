@@ -128,6 +128,9 @@ public:
         // After a load that failed (the loader has said why): the failure said, the application tab of before the
         // load (the browser, or the specimen that was open) shown again, and the automation told.
         void ReturnFromFailedLoad(int applicationTab);
+        // After a save: the views and the tabs drew the busy source as nothing meanwhile, and nothing else asks
+        // for them again.
+        void RedrawScreen();
 
         MainWorkflow* m_workflow = nullptr;
         OrbelleSource* m_source = nullptr;

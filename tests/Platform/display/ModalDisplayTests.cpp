@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace PlatformDisplayTest;
@@ -473,6 +474,25 @@ TEST_F(X11FileChooser, TheOpenDialogListsTheFolderAndAnswersTheNameTyped)
     EXPECT_EQ(std::string(buffer), (folder.Path() / "scan.csv").string()) << "the default extension was added";
     EXPECT_EQ(m_listed, (std::vector<std::string>{"../", "sub/", "scan.csv"})) << "folders first, files by filter";
     EXPECT_EQ(std::filesystem::current_path().string(), before);
+}
+
+// With a display attached, a dialog asked off the display's thread cannot be shown: it cancels, and a queued
+// answer is left for a dialog the person can see rather than taken in the person's place.
+TEST_F(X11FileChooser, ADialogAskedOffTheDisplayThreadCancelsAndLeavesTheQueuedAnswer)
+{
+    Platform::Testing::ClearAnswers();
+    Platform::Testing::QueueFileAnswer({"/tmp/answer.csv"});
+    char buffer[260] = "";
+    OPENFILENAMEA info{};
+    info.lStructSize = sizeof info;
+    info.lpstrFile = buffer;
+    info.nMaxFile = sizeof buffer;
+    BOOL chosen = TRUE;
+    std::thread([&] { chosen = GetSaveFileNameA(&info); }).join();
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(std::string(buffer), "");
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u);
+    Platform::Testing::ClearAnswers();
 }
 
 }  // namespace
