@@ -130,8 +130,12 @@ void OrbelleSource::SetNameLandmark(int32_t landmark, const std::string& name, S
     OrbelleLandmarkManager* manager = GetLandmarkManager(state);
     if (manager == nullptr)
         return;
-    if (auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark(landmark)))
+    auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark(landmark));
+    if (mark != nullptr && mark->GetName() != name) {
         mark->SetName(name);
+        // A new name is unsaved work: closing must ask before it is lost.
+        manager->SetListsModified();
+    }
     UpdateListeners(Datum_OrbelleSource::LandmarkName()).IsTrue();
 }
 
