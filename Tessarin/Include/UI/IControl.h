@@ -122,6 +122,9 @@ public:
 
 protected:
     IControl* GetControlImplementation() const;
+    // Whether this control keeps its arrow keys and never fires shortcuts. By the type of the native window; the
+    // list-like and value controls answer for their class, so that the answer holds before Create too.
+    virtual bool KeepsItsKeys();
 
 private:
     ControlFlow m_flow;

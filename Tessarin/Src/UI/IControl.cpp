@@ -147,14 +147,19 @@ bool IControl::KeepsKeys(uint32_t typeCode)
     }
 }
 
+bool IControl::KeepsItsKeys()
+{
+    return KeepsKeys(GetControlType());
+}
+
 bool IControl::AcceptsKeyboardShortcut(int32_t keyMask, int32_t key)
 {
-    return !KeepsKeys(GetControlType()) && IWindow::AcceptsKeyboardShortcut(keyMask, key);
+    return !KeepsItsKeys() && IWindow::AcceptsKeyboardShortcut(keyMask, key);
 }
 
 bool IControl::AcceptsNavigationKey(int32_t code)
 {
-    if (KeepsKeys(GetControlType()) && (code == 4 || code == 5))
+    if (KeepsItsKeys() && (code == 4 || code == 5))
         return false;
     return IWindow::AcceptsNavigationKey(code);
 }
