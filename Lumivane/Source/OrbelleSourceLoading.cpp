@@ -142,7 +142,11 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
     AttachAvatars();
     ResetSliceAvatar(workflow, true);
     RefreshAvatars();
-    UpdatePreferredLengthUnits(*workflow);
+    // The mark is gone: a change of the specimen units from now on is applied where it is made.
+    if (m_unitsChangedDuringLoad.exchange(false))
+        UpdateSpecimenLengthUnits(*workflow);
+    else
+        UpdatePreferredLengthUnits(*workflow);
     AnnounceScanData(*this);
     return loaded;
 }
@@ -210,6 +214,12 @@ void OrbelleSource::UpdatePreferredLengthUnits(SelectionContextState& state)
 
 void OrbelleSource::UpdateSpecimenLengthUnits(SelectionContextState& state)
 {
+    if (IsLoadingOnAnotherThread()) {
+        m_unitsChangedDuringLoad = true;
+        // Asked again, as the load may have ended between the two and not seen the change.
+        if (IsLoadingOnAnotherThread())
+            return;
+    }
     const int32_t units = state.GetSelection(SelectionSet_Scan::LengthUnits());
     ReaderLock lock(&m_scans, "OrbelleSource::UpdateSpecimenLengthUnits");
     OrbelleLandmarkManager* manager = GetLandmarkManager(state);
