@@ -540,8 +540,9 @@ public:
     // The display units of the selection to every length, curve and patch of the selected scan. Nothing on
     // another thread than a running load's; the load applies the display units itself when it ends.
     void UpdatePreferredLengthUnits(Tessarin::Workflow::SelectionContextState& state);
-    // The specimen units of the selection to the selected scan's landmarks, then the display units again; nothing
-    // on another thread than a running load's.
+    // The specimen units of the selection to the selected scan's landmarks, then the display units again. Asked on
+    // another thread than a running load's, the change waits for the load's end, which applies the units then
+    // selected.
     void UpdateSpecimenLengthUnits(Tessarin::Workflow::SelectionContextState& state);
     // Whether some open scan has unsaved changes.
     bool IsDirty(Tessarin::Workflow::SelectionContextState& state);
@@ -749,6 +750,8 @@ protected:
     bool IsLoadingOnAnotherThread() const;
     // The thread of a running load, 0 when none.
     std::atomic<uint32_t> m_loadingThread{0};
+    // Set by a change of the specimen units that came while a load ran; the load's end applies it.
+    std::atomic<bool> m_unitsChangedDuringLoad{false};
 
     MultipleLandmark3DBehavior m_landmarkBehavior;
     MultiSlicingBehavior m_slicingBehavior;

@@ -140,6 +140,8 @@ void OrbelleSource::SetNameLandmark(int32_t landmark, const std::string& name, S
     if (mark != nullptr && mark->GetName() != name) {
         LandmarkManager::EditScope edit(*manager, "Rename Landmark", dynamic_cast<SelectionContext*>(&state));
         mark->SetName(name);
+        // A new name is unsaved work: closing must ask before it is lost.
+        manager->SetListsModified();
     }
     UpdateListeners(Datum_OrbelleSource::LandmarkName()).IsTrue();
 }

@@ -107,9 +107,14 @@ TEST(SinglePointPrimitive, OneLandmarkAtIndexZeroAndAnyPointOrBallOnItIsTheSame)
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"Added -1 7", "Removed -1 7", "Added -1 8"}));
     EXPECT_TRUE(point.IsValid());
     EXPECT_TRUE(point.IsModified());
+    // The one-landmark form, on the point and on the ball.
+    EXPECT_TRUE(point.SetLandmark(9));
+    EXPECT_EQ(point.GetLandmarkIdentifier(), 9);
+    EXPECT_TRUE(point.SetLandmark(8));
 
     BallPrimitive ball;
-    ball.SetMark(0, 8);
+    EXPECT_TRUE(ball.SetLandmark(8));
+    EXPECT_EQ(ball.GetLandmarkIdentifier(), 8);
     BallPrimitive larger;
     larger.SetMark(0, 8);
     larger.IncreaseRadius();

@@ -208,11 +208,14 @@ TEST_F(SourceDeletion, WhileBusyNothingIsDeletedButRenamingWorks)
     EXPECT_TRUE(PrimitiveExists(curve));
 
     Listen({Datum_OrbelleSource::LandmarkName()});
+    manager->SetModified(false);
     source.SetNameLandmark(a, "Nasion", workflow);
     std::string name;
     source.GetNameLandmark(name, a, workflow);
     EXPECT_EQ(name, "Nasion");
     EXPECT_EQ(Announced(), std::vector<std::string>{"Datum_OrbelleSource::LandmarkName"});
+    EXPECT_TRUE(manager->IsModified()) << "a renamed landmark is unsaved work";
+    EXPECT_TRUE(source.IsDirty(workflow));
 }
 
 TEST_F(SourceDeletion, NameQueriesAnswerTheirFailureTexts)

@@ -31,6 +31,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -834,48 +836,51 @@ TEST_F(ScanLoading, AFailedSaveKeepsTheScanDirtyAndTheOldFileWhole)
     ASSERT_TRUE(scan.SaveProjectFile(nullptr));
     const std::string saved = folder.Read("specimen.qlmr");
 
-    struct Failure {
-        const char* name;
-        std::function<bool()> arrange;  // false when the failure cannot be made for this process
-        std::function<void()> undo;
-    };
-    rlimit oldLimit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    const Failure failures[] = {
-        {"read-only folder",
-         [&] {
-             std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read |
-                                                             std::filesystem::perms::owner_exec);
-             // The superuser writes into read-only folders all the same.
-             return access(folder.Path().c_str(), W_OK) != 0;
-         },
-         [&] { std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all); }},
-        {"file size limit",
-         [&] {
-             signal(SIGXFSZ, SIG_IGN);
-             rlimit small = oldLimit;
-             small.rlim_cur = 64;
-             return setrlimit(RLIMIT_FSIZE, &small) == 0;
-         },
-         [&] {
-             setrlimit(RLIMIT_FSIZE, &oldLimit);
-             signal(SIGXFSZ, SIG_DFL);
-         }},
-    };
-    for (const Failure& failure : failures) {
-        SCOPED_TRACE(failure.name);
-        scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark("unsaved", 1, 1, 1, 0));
-        ASSERT_TRUE(scan.IsDirty());
-        const bool arranged = failure.arrange();
-        const bool written = arranged && scan.SaveProjectFile(nullptr);
-        failure.undo();
-        if (!arranged)
-            continue;
-        EXPECT_FALSE(written);
+    const std::string project = folder.File("specimen.qlmr");
+    const auto expectKept = [&] {
         EXPECT_TRUE(scan.IsDirty());
         EXPECT_EQ(folder.Read("specimen.qlmr"), saved);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2) << "no temporary file";
+    };
+    scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark("unsaved", 1, 1, 1, 0));
+    ASSERT_TRUE(scan.IsDirty());
+
+    // A folder the user may not write into, tried by another user: the superuser writes anywhere.
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(10);
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        if (scan.SaveProjectFile(nullptr))
+            _exit(11);
+        const bool told = Platform::Testing::LastMessageBox().text ==
+                          "Could not open file: " + project + "\r\n\r\nPermission denied.";
+        _exit(!told ? 12 : scan.IsDirty() ? 0 : 13);
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: saved, 12: not told why, 13: made clean";
+    expectKept();
+
+    // A disk that fills half-way, as a file size limit makes it.
+    rlimit oldLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    rlimit small = oldLimit;
+    small.rlim_cur = 64;
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+    const bool written = scan.SaveProjectFile(nullptr);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text,
+              "Could not write file: " + project + "\r\n\r\nFile too large.");
+    EXPECT_EQ(Platform::Testing::LastMessageBox().type & 0xF, 0u) << "OK alone";
+    expectKept();
 }
 
 TEST_F(ScanLoading, AProjectFileAsTheSpecimenLoadsTheStackItNames)
@@ -939,6 +944,15 @@ TEST_F(ScanLoading, AMissingProjectFileChangesNothing)
                                      Tessarin::Tools::NullProgressManager::GetInstance(), record));
     EXPECT_EQ(record.patient.GetID(), "kept");
     EXPECT_EQ(LandmarksOf(scan).size(), 1u);
+
+    // What a first save killed part-way left beside the project goes when the project is opened; another file's
+    // does not.
+    folder.Write(".absent.qlmr.k1LLed", "Version 1\r\n");
+    folder.Write(".other.qlmr.k1LLed", "Version 1\r\n");
+    EXPECT_TRUE(scan.LoadProjectFile(FilePath(folder.File("absent.qlmr")), &workflow,
+                                     Tessarin::Tools::NullProgressManager::GetInstance(), record));
+    EXPECT_FALSE(std::filesystem::exists(folder.File(".absent.qlmr.k1LLed")));
+    EXPECT_TRUE(std::filesystem::exists(folder.File(".other.qlmr.k1LLed")));
 }
 
 // Real files are of every size: one of 3 x 2 x 2 voxels, as small as NIfTI writers make, opens in file order.

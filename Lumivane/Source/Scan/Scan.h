@@ -205,9 +205,15 @@ public:
 
     // ---- Project file (ScanProjectFile.cpp) ----
     // The landmarks, records, surfaces and window into the project file at the project path. The scan becomes
-    // clean only when the file was written whole; after a failure it stays dirty and the old file is unchanged.
-    // False also when the landmark manager is not the product's.
+    // clean only when the file was written whole; after a failure it stays dirty, the old file is unchanged and a
+    // message box names the file and the system's reason. False also when the landmark manager is not the
+    // product's.
     virtual bool SaveProjectFile(Tessarin::Workflow::IWorkflow* workflow);
+    // The same save with the failure's text left in error (empty when there is nothing to tell), for callers
+    // that hold locks and show it once they are released.
+    bool WriteProjectFile(Tessarin::Workflow::IWorkflow* workflow, std::string& error);
+    // An OK box with the text of a failed save; nothing for an empty text.
+    static void ShowSaveFailure(const std::string& error);
     // The project file at the path into the landmark manager and the record (its surfaces are those the load
     // extracts). A missing file is no error; a damaged one is shown once in a message box and what was read
     // stays. False only when the landmark manager is not the product's. The progress manager is not used.

@@ -126,6 +126,11 @@ public:
 
 protected:
     IControl* GetControlImplementation() const;
+    // Whether this control keeps its arrow keys and never fires shortcuts. By the type of the native window; the
+    // list-like and value controls answer for their class, so that the answer holds before Create too.
+    virtual bool KeepsItsKeys();
+    // Whether this control is a list box, by its native window or, before Create, by its class.
+    virtual bool IsList();
 
 private:
     ControlFlow m_flow;

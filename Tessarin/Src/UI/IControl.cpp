@@ -161,16 +161,27 @@ bool IControl::KeepsKeys(uint32_t typeCode)
     }
 }
 
+bool IControl::KeepsItsKeys()
+{
+    return KeepsKeys(GetControlType());
+}
+
+bool IControl::IsList()
+{
+    return GetControlType() == kListBox;
+}
+
 bool IControl::AcceptsKeyboardShortcut(int32_t keyMask, int32_t key)
 {
     // A list uses no Control letter itself, so Undo, Redo and Save work while it has the focus.
-    const bool keeps = GetControlType() == kListBox ? (keyMask & kControlFlag) == 0 : KeepsKeys(GetControlType());
-    return !keeps && IWindow::AcceptsKeyboardShortcut(keyMask, key);
+    if (IsList() && (keyMask & kControlFlag) != 0)
+        return IWindow::AcceptsKeyboardShortcut(keyMask, key);
+    return !KeepsItsKeys() && IWindow::AcceptsKeyboardShortcut(keyMask, key);
 }
 
 bool IControl::AcceptsNavigationKey(int32_t code)
 {
-    if (KeepsKeys(GetControlType()) && (code == 4 || code == 5))
+    if (KeepsItsKeys() && (code == 4 || code == 5))
         return false;
     return IWindow::AcceptsNavigationKey(code);
 }

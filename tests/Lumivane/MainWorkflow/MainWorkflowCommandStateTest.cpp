@@ -8,6 +8,7 @@
 #include "Scan/ScanIdentifiers.h"
 
 #include "Corlune/LandmarkIdentifiers.h"
+#include "Tools/NullProgressManager.h"
 #include "Workflow/OperationInformation.h"
 #include "Workflow/StandardCommands.h"
 #include "Zephrin/Script.h"
@@ -96,8 +97,9 @@ void MainScreenState::ExpectCommandVotes(State state)
         {MW::AddLength(), {2, 2, 2, 2, 2}},
         {MW::AddAngle(), {2, 2, 2, 2, 2}},
         {MW::AddPlane(), {2, 2, 2, 2, 2}},
-        {App::FileSave(), {2, 1, 1, 2, 1}},
-        {App::FileSaveAll(), {2, 1, 1, 2, 1}},
+        // A specimen just opened has nothing to save.
+        {App::FileSave(), {2, 2, 2, 2, 2}},
+        {App::FileSaveAll(), {2, 2, 2, 2, 2}},
         {MW::CaptureImage3D(), {1, 1, 1, 1, 1}},
         {MW::CaptureImageXY(), {1, 1, 1, 1, 1}},
         {MW::CaptureImageXZ(), {1, 1, 1, 1, 1}},
@@ -344,6 +346,20 @@ TEST_F(MainScreenState, ASpecimenWhoseLandmarksStillUpdateCannotBeClosed)
     EXPECT_EQ(Vote(OS::CloseSpecimen()), 2);
     Manager().Stop();
     EXPECT_EQ(Vote(OS::CloseSpecimen()), 1);
+}
+
+TEST_F(MainScreenState, SaveIsEnabledOnlyWithUnsavedChanges)
+{
+    LoadVolume();
+    ASSERT_FALSE(Source().IsDirty(Main()));
+    EXPECT_EQ(Vote(App::FileSave()), 2) << "nothing to save";
+    EXPECT_EQ(Vote(App::FileSaveAll()), 2);
+    AddLandmark();
+    EXPECT_EQ(Vote(App::FileSave()), 1);
+    EXPECT_EQ(Vote(App::FileSaveAll()), 1);
+    ASSERT_TRUE(Source().Save(&Main(), Tessarin::Tools::NullProgressManager::GetInstance()));
+    EXPECT_EQ(Vote(App::FileSave()), 2);
+    EXPECT_EQ(Vote(App::FileSaveAll()), 2);
 }
 
 TEST_F(MainScreenState, TheMainWorkflowsDisablingIsNeverOutvoted)

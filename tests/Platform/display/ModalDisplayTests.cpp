@@ -122,6 +122,45 @@ TEST_F(X11ModalBoxes, AMessageBoxRunsItsOwnLoopUntilItsButtonIsClicked)
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is enabled again";
 }
 
+namespace {
+
+// The text control of the box once it is on screen, its width kept; the box is then answered with OK.
+int s_longTextWidth = 0;
+int s_longTicks = 0;
+void MeasureAndAnswer(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = ModalOrGiveUp("PlatformModalWindow", "Long", s_longTicks, WM_CLOSE, 0);
+    if (!box || s_longTextWidth > 0)
+        return;
+    RECT text{};
+    GetWindowRect(GetDlgItem(box, 0xFFFF), &text);
+    s_longTextWidth = text.right - text.left;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+}  // namespace
+
+TEST_F(X11ModalBoxes, ALongLineWidensTheBoxSoThatItShowsWhole)
+{
+    const std::string line = "Could not write file: /tmp/" + std::string(90, 'p') + ".qlmr";
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    HGDIOBJ previous = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE needed{};
+    ASSERT_TRUE(GetTextExtentPoint32A(screen, line.c_str(), int(line.size()), &needed));
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    ASSERT_GT(needed.cx, 320) << "a line wider than the narrowest box";
+
+    Platform::Testing::ClearAnswers();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, MeasureAndAnswer);
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(MessageBoxA(nullptr, (line + "\r\n\r\nNo space left on device.").c_str(), "Long", MB_OK), IDOK);
+    KillTimer(nullptr, timer);
+    EXPECT_LE(s_longTicks, 50) << "the box never showed";
+    EXPECT_GE(s_longTextWidth, needed.cx);
+}
+
 // Clicks the second row of the popup menu once it is on screen.
 class X11PopupMenus : public XServerFixture {
 protected:

@@ -312,13 +312,19 @@ protected:
         return list;
     }
 
-    // The toolbar's first button, File > Save: enabled once a specimen is open and its data is not busy (loading,
-    // extracting, saving), when the tabs and the toolbar take clicks again.
-    static const ProductWindow* SaveButton(const WindowList& list)
+    // A toolbar button by its index, separators counted.
+    static const ProductWindow* ToolbarButton(const WindowList& list, const std::string& index)
     {
-        return list.Find([](const ProductWindow& w) { return w.className == "toolbar-button" && w.text == "0"; });
+        return list.Find([&](const ProductWindow& w) { return w.className == "toolbar-button" && w.text == index; });
     }
-    static bool CanSave(const WindowList& list) { return SaveButton(list) != nullptr && SaveButton(list)->enabled; }
+    static bool Enabled(const ProductWindow* button) { return button != nullptr && button->enabled; }
+    // The toolbar's first button, File > Save: enabled while the specimen has unsaved changes and its data is not
+    // busy.
+    static const ProductWindow* SaveButton(const WindowList& list) { return ToolbarButton(list, "0"); }
+    static bool CanSave(const WindowList& list) { return Enabled(SaveButton(list)); }
+    // Increase Landmark Size, after the three view options: enabled once a specimen is open and its data is not
+    // busy (loading, extracting, saving), when the tabs and the toolbar take clicks again.
+    static bool Ready(const WindowList& list) { return Enabled(ToolbarButton(list, "22")); }
 
     bool WaitForFocus(uintptr_t window)
     {
@@ -591,8 +597,8 @@ protected:
     // the path; answers the file's text once it is written.
     std::string ExportLandmarks(const std::string& path)
     {
-        WindowList list = WaitForWindows(CanSave, 1min);
-        if (!CanSave(list)) {
+        WindowList list = WaitForWindows(Ready, 1min);
+        if (!Ready(list)) {
             ADD_FAILURE() << "the specimen stays busy\n" << list.raw;
             return std::string();
         }
@@ -744,9 +750,11 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
     ProductWindow view;
     ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
 
-    // The surface that the open extracts may still be on its way once the view shows the volume.
-    WindowList list = WaitForWindows(CanSave, 1min);
-    ASSERT_TRUE(CanSave(list)) << list.raw;
+    // The surface that the open extracts may still be on its way once the view shows the volume. A specimen just
+    // opened has nothing to save.
+    WindowList list = WaitForWindows(Ready, 1min);
+    ASSERT_TRUE(Ready(list)) << list.raw;
+    EXPECT_FALSE(CanSave(list));
 
 
     // Three landmarks with Shift and the left button on the specimen's shell (above its middle and below either
@@ -760,7 +768,7 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
             << "no landmark at " << place[0] << ", " << place[1];
     }
 
-    // The save writes the project beside the specimen's slices.
+    // The landmarks are a change to save; the save writes the project beside the specimen's slices.
     list = WaitForWindows(CanSave, 1min);
     ASSERT_TRUE(CanSave(list)) << list.raw;
     const ProductWindow* save = SaveButton(list);
