@@ -17,6 +17,7 @@
 #include "Tools/ReaderLock.h"
 #include "Tools/StlFile.h"
 #include "Tools/StringUtilities.h"
+#include "Tools/Trace.h"
 #include "Tools/VRMLFile.h"
 #include "UI/CommonDialogs.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
@@ -99,6 +100,7 @@ void ReportIncompleteSlices(const std::vector<FilePath>& slices)
 bool Scan::Load(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow, const Patient& patient,
                 const Study& study, const Series& series, bool isDicom, ProgressManager& progress)
 {
+    const Tessarin::Tools::TraceTime timed("open: load");
     SelectionContext* selection = workflow;
     UnSelectAllLoaded(selection, SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth());
     UnSelectAllLoaded(selection, SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel());
@@ -129,6 +131,7 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
     if (steps.Begin(std::string())) {
         Tessarin::Tools::KestrowSteps volume(steps.Sub(), 3);
         if (volume.Begin(imageStack ? "Loading stack" : "Loading DICOM")) {
+            const Tessarin::Tools::TraceTime timed("open: volume");
             const bool loaded = imageStack ? SetupDicomFromImageStack(files.front(), workflow, *volume.Sub())
                                            : LoadSeries(workflow, m_patient, m_study, m_series, *volume.Sub());
             if (!loaded)
@@ -137,10 +140,15 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
                 ReportIncompleteSlices(GetIncompleteSlices());
             LoadProjectFile(projectPath, workflow, Tessarin::Tools::NullProgressManager::GetInstance(), record);
         }
-        if (volume.Begin("Analyzing data"))
+        if (volume.Begin("Analyzing data")) {
+            const Tessarin::Tools::TraceTime timed("open: histogram");
             AnalyzeVolume(selection, projectPath, record, *volume.Sub());
-        if (volume.Begin("Allocating memory") && !AllocateMemory(*volume.Sub()))
-            return false;
+        }
+        if (volume.Begin("Allocating memory")) {
+            const Tessarin::Tools::TraceTime timed("open: textures");
+            if (!AllocateMemory(*volume.Sub()))
+                return false;
+        }
         volume.Done();
     }
     // Files that hold no slice at all (or a load cancelled before any) are not a volume.
@@ -227,6 +235,7 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
             continue;
         TriangleMesh& mesh = *surface.meshes[size_t(i)];
         if (steps.Begin(extractingText)) {
+            const Tessarin::Tools::TraceTime timed("open: extraction");
             try {
                 if (!ExtractSectionSurface(*section, float(surface.GetIsoValue()), mesh, cutoff, *steps.Sub()))
                     extracted = false;
@@ -234,8 +243,10 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
                 Tessarin::UI::ShowMessageBox(kExtractionFailedText, nullptr, Tessarin::UI::kButtonOk);
             }
         }
-        if (steps.Begin(processingText))
+        if (steps.Begin(processingText)) {
+            const Tessarin::Tools::TraceTime timed("open: surface data");
             mesh.PerformWork(kSurfaceWork, steps.Sub());
+        }
     }
     steps.Done();
     return extracted;
