@@ -372,8 +372,8 @@ void TriangleMesh::ComputeComponents(ProgressManager* progress)
     sub.Reset(GetNumberOfTriangles());
     for (const Triangle& t : triangles) {
         sub.Increment();
-        sets.Union(t[0], t[1]);
-        sets.Union(t[0], t[2]);
+        sets.UnionHalving(t[0], t[1]);
+        sets.UnionHalving(t[0], t[2]);
     }
     manager.Increment();
     sets.Label(components, manager.GetSubProgressManager());
