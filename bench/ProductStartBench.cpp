@@ -6,7 +6,7 @@
 // set to a millisecond, and the selection waits instead until the account is signed in and the database lists a
 // patient, as the fixed waits stand in for. The specimen counts as drawn at the first read-back of the 3-D view's
 // frame after the load (every 2 ms) whose middle is no longer one flat face of the empty scene's frame box.
-// Median of three each. Two comparisons:
+// Median of three each, the product process's peak resident memory beside its open. Two comparisons:
 // - from the process start, against the library's own viewer, tools/showspecimen, on the same series in a fresh
 //   process, from its start to its first frame drawn and written (the load, the isosurface and the surface frame);
 // - from the open to the drawing, against the VTK pipeline a VTK-based viewer runs on the same files in one
@@ -40,6 +40,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,6 +282,8 @@ struct Spawned {
     int64_t startedAt = 0;
     int64_t endedAt = 0;
     bool ok = false;
+    // The child's peak resident memory.
+    double peakMiB = 0;
 };
 
 Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& changes, const std::string& out,
@@ -318,9 +321,11 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     const int error = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (error != 0 || waitpid(child, &status, 0) != child)
+    rusage usage{};
+    if (error != 0 || wait4(child, &status, 0, &usage) != child)
         return spawned;
     spawned.endedAt = Now();
+    spawned.peakMiB = double(usage.ru_maxrss) / 1024.0;
     spawned.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return spawned;
 }
@@ -336,6 +341,7 @@ struct ProductRun {
     bool ok = false;
     double fromStart = 0;
     double fromOpen = 0;
+    double peakMiB = 0;
     // Milliseconds by step name, summed over the step's runs (a surface per section).
     std::map<std::string, double> steps;
 };
@@ -374,6 +380,7 @@ ProductRun RunProductOnce(const Series& series, int index)
     result.ok = true;
     result.fromStart = double(drawn - spawned.startedAt) / 1e9;
     result.fromOpen = double(drawn - opened) / 1e9;
+    result.peakMiB = spawned.peakMiB;
     return result;
 }
 
@@ -407,10 +414,16 @@ double RunViewerOnce(const Series& series, int index)
     return double(frameAt - spawned.startedAt) / 1e9;
 }
 
+std::map<bool, std::vector<ProductRun>>& MadeRuns()
+{
+    static std::map<bool, std::vector<ProductRun>> runs;
+    return runs;
+}
+
 // The three runs of the product on a series, made once for both of its comparisons.
 const std::vector<ProductRun>& ProductRuns(bool large)
 {
-    static std::map<bool, std::vector<ProductRun>> runs;
+    std::map<bool, std::vector<ProductRun>>& runs = MadeRuns();
     auto found = runs.find(large);
     if (found != runs.end())
         return found->second;
@@ -451,10 +464,13 @@ void BM_ProductOpen(benchmark::State& state, bool large)
             state.SkipWithError("the product did not draw the specimen");
             return;
         }
-        std::vector<double> fromOpen;
-        for (const ProductRun& run : runs)
+        std::vector<double> fromOpen, peaks;
+        for (const ProductRun& run : runs) {
             fromOpen.push_back(run.fromOpen);
+            peaks.push_back(run.peakMiB);
+        }
         state.SetIterationTime(LumivaneBench::Median(fromOpen));
+        state.counters["peak_MiB"] = LumivaneBench::Median(peaks);
     }
 }
 
@@ -586,7 +602,9 @@ void BM_VtkPipeline(benchmark::State& state, bool large)
 // open to the drawing.
 void PrintShares(const char* title, bool large)
 {
-    const std::vector<ProductRun>& runs = ProductRuns(large);
+    if (MadeRuns().count(large) == 0)
+        return;
+    const std::vector<ProductRun>& runs = MadeRuns()[large];
     if (!AllDrew(runs))
         return;
     std::vector<double> fromOpen;
