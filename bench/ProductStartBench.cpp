@@ -342,8 +342,10 @@ struct ProductRun {
     double fromStart = 0;
     double fromOpen = 0;
     double peakMiB = 0;
-    // Milliseconds by step name, summed over the step's runs (a surface per section).
+    // Milliseconds by step name, summed over the step's runs (a surface per section), and the traced lines that
+    // time nothing (what the open made).
     std::map<std::string, double> steps;
+    std::vector<std::string> notes;
 };
 
 ProductRun RunProductOnce(const Series& series, int index)
@@ -361,16 +363,22 @@ ProductRun RunProductOnce(const Series& series, int index)
     // The product's own report line comes first.
     std::istringstream lines(ReadWhole(run + "/out.txt"));
     std::string line;
-    int64_t opened = 0, drawn = 0;
+    int64_t opened = 0, loaded = 0, drawn = 0;
     ProductRun result;
     while (std::getline(lines, line)) {
         if (line.rfind("opened ", 0) == 0)
             opened = std::stoll(line.substr(7));
+        if (line.rfind("loaded ", 0) == 0)
+            loaded = std::stoll(line.substr(7));
         if (line.rfind("drawn ", 0) == 0)
             drawn = std::stoll(line.substr(6));
         const size_t colon = line.rfind(": ");
-        if (line.rfind("step ", 0) == 0 && colon != std::string::npos)
+        if (line.rfind("step ", 0) != 0 || colon == std::string::npos)
+            continue;
+        if (line.size() > 3 && line.compare(line.size() - 3, 3, " ms") == 0)
             result.steps[line.substr(5, colon - 5)] += std::atof(line.c_str() + colon + 2);
+        else
+            result.notes.push_back(line.substr(5));
     }
     if (!spawned.ok || opened == 0 || drawn == 0) {
         std::fprintf(stderr, "the product's run in %s did not draw the specimen:\n%s%s\n", run.c_str(),
@@ -381,6 +389,11 @@ ProductRun RunProductOnce(const Series& series, int index)
     result.fromStart = double(drawn - spawned.startedAt) / 1e9;
     result.fromOpen = double(drawn - opened) / 1e9;
     result.peakMiB = spawned.peakMiB;
+    // The load's end is the automation's, once the loading worker has handed the specimen to the views.
+    if (loaded != 0) {
+        result.steps["the open to the load's end"] = double(loaded - opened) / 1e6;
+        result.steps["the load's end to the frame"] = double(drawn - loaded) / 1e6;
+    }
     return result;
 }
 
@@ -620,6 +633,8 @@ void PrintShares(const char* title, bool large)
         const double ms = LumivaneBench::Median(values);
         std::printf("  %-32s %9.1f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
     }
+    for (const std::string& note : runs.front().notes)
+        std::printf("  %s\n", note.c_str());
 }
 
 }  // namespace

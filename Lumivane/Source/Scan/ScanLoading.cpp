@@ -243,6 +243,8 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
                 Tessarin::UI::ShowMessageBox(kExtractionFailedText, nullptr, Tessarin::UI::kButtonOk);
             }
         }
+        Tessarin::Tools::Trace("open: the surface of section %d, cutoff %d: %d triangles\r\n", int(i), cutoff,
+                               mesh.GetNumberOfTriangles());
         if (steps.Begin(processingText)) {
             const Tessarin::Tools::TraceTime timed("open: surface data");
             mesh.PerformWork(kSurfaceWork, steps.Sub());
