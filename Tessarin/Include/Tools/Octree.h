@@ -74,10 +74,9 @@ private:
 
     void FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs);
     void BuildNodes(const Slabs& slabs);
-    // The node for one place of the next coarser level: none, the single present entry, or a new parent.
-    OctNode* Merge(std::vector<OctNode*>& grid, int32_t width, int32_t z, int32_t y, int32_t x);
-    // A node appended to the block, which is reserved for every node of the build.
-    OctNode* NewNode();
+    // The next coarser level of a grid of nodes width a side, each place none, the single present entry or a new
+    // parent made in the block; a layer of places per thread.
+    void MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged);
     // The number of positions cell c lists, c counted along x, then y, then z.
     int64_t CellSize(size_t c) const { return cellStart[c + 1] - cellStart[c]; }
     // Every listed position of the leaves reached, each once in ascending order, whose item keep answers true for.
@@ -109,9 +108,10 @@ private:
     PooledBlock<int32_t> listed;
     OctNode* root = nullptr;
     Box3D<float> bounds;
-    // Every node, leaves first, and the block that holds them.
+    // Every node, leaves first, and the block that holds them, room for twice the leaves made in place.
     std::vector<OctNode*> nodes;
-    std::vector<OctNode> nodeBlock;
+    PooledBlock<OctNode> nodeBlock;
+    size_t nodeCount = 0;
     std::vector<FlatNode> flatNodes;
     struct FlatItem {
         Point3D<float> min;

@@ -114,7 +114,8 @@ void Octree::FreeMemory()
     listed.Reset();
     root = nullptr;
     nodes.clear();
-    nodeBlock = {};
+    nodeBlock.Reset();
+    nodeCount = 0;
     flatNodes.clear();
     flatItems.Reset();
     bounds = Box3D<float>();
@@ -326,85 +327,111 @@ void Octree::BuildNodes(const Slabs& slabs)
     const int32_t n = gridSize;
     if (n == 0)
         return;
-    const size_t cellCount = size_t(n) * size_t(n) * size_t(n);
-    // A tree of this many leaves has fewer interior nodes than leaves, each with two children or more: the
-    // block never moves while the nodes are made.
-    size_t leaves = 0;
-    for (size_t c = 0; c < cellCount; ++c)
-        leaves += CellSize(c) > 0 ? 1 : 0;
-    ReserveOnHugePages(nodeBlock, 2 * leaves);
-    ReserveOnHugePages(nodes, 2 * leaves);
-    int32_t width = n;
-    std::vector<OctNode*> grid;
-    ReserveOnHugePages(grid, cellCount);
-    grid.resize(cellCount, nullptr);
-    auto at = [](std::vector<OctNode*>& g, int32_t w, int32_t z, int32_t y, int32_t x) -> OctNode*& {
-        return g[(static_cast<size_t>(z) * w + y) * w + x];
-    };
-    for (int32_t z = 0; z < n; ++z)
-        for (int32_t y = 0; y < n; ++y)
-            for (int32_t x = 0; x < n; ++x) {
-                const size_t c = (size_t(z) * size_t(n) + size_t(y)) * size_t(n) + size_t(x);
+    const size_t side = size_t(n);
+    const size_t layerCells = side * side;
+    const size_t cellCount = layerCells * side;
+    // The leaves in cell order, each layer's counted first so that every layer makes its own in place. A tree of
+    // this many leaves has fewer interior nodes than leaves, each with two children or more.
+    std::vector<size_t> layerFirst(side + 1, 0);
+    ForEachPart(side, kPartThreads, [&](size_t z) {
+        size_t occupied = 0;
+        for (size_t c = z * layerCells; c < (z + 1) * layerCells; ++c)
+            occupied += CellSize(c) > 0 ? 1 : 0;
+        layerFirst[z + 1] = occupied;
+    });
+    for (size_t z = 0; z < side; ++z)
+        layerFirst[z + 1] += layerFirst[z];
+    const size_t leaves = layerFirst[side];
+    nodeBlock.Reset(std::max<size_t>(1, 2 * leaves));
+    nodeCount = leaves;
+    PooledBlock<OctNode*> grid(cellCount);
+    ForEachPart(side, kPartThreads, [&](size_t z) {
+        OctNode* next = nodeBlock.Get() + layerFirst[z];
+        for (size_t y = 0; y < side; ++y)
+            for (size_t x = 0; x < side; ++x) {
+                const size_t c = (z * side + y) * side + x;
                 const int64_t size = CellSize(c);
+                grid[c] = nullptr;
                 if (size == 0)
                     continue;
-                OctNode* leaf = NewNode();
+                OctNode* leaf = new (next++) OctNode;
                 leaf->list = listed.Get() + cellStart[c];
                 leaf->count = static_cast<int32_t>(size);
-                leaf->bounds = slabs.CellBox(z, y, x);
-                at(grid, n, z, y, x) = leaf;
+                leaf->bounds = slabs.CellBox(int(z), int(y), int(x));
+                grid[c] = leaf;
             }
-    while (width > 1) {
-        const int32_t m = width / 2;
-        std::vector<OctNode*> merged(static_cast<size_t>(m) * m * m, nullptr);
-        for (int32_t z = 0; z < m; ++z)
-            for (int32_t y = 0; y < m; ++y)
-                for (int32_t x = 0; x < m; ++x)
-                    at(merged, m, z, y, x) = Merge(grid, width, z, y, x);
-        grid.swap(merged);
-        width = m;
+    });
+    for (int32_t width = n; width > 1; width /= 2) {
+        const size_t m = size_t(width / 2);
+        PooledBlock<OctNode*> merged(m * m * m);
+        MergeLevel(grid.Get(), width, merged.Get());
+        grid = std::move(merged);
     }
-    root = grid.front();
+    root = grid[0];
+    nodes.resize(nodeCount);
+    for (size_t k = 0; k < nodeCount; ++k)
+        nodes[k] = nodeBlock.Get() + k;
 }
 
-Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32_t z, int32_t y, int32_t x)
+void Octree::MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged)
 {
-    OctNode* entries[2][2][2] = {};
-    int present = 0;
-    OctNode* last = nullptr;
-    for (int dz = 0; dz < 2; ++dz)
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx) {
-                OctNode* e = grid[(static_cast<size_t>(2 * z + dz) * width + 2 * y + dy) * width + 2 * x + dx];
-                entries[dz][dy][dx] = e;
-                if (e) {
-                    ++present;
-                    last = e;
+    const size_t w = size_t(width);
+    const size_t m = w / 2;
+    // The entries of the place (z, y, x) of the coarser level, [dz][dy][dx], and how many are present.
+    auto gather = [&](size_t z, size_t y, size_t x, OctNode* (&entries)[2][2][2]) {
+        int present = 0;
+        for (size_t dz = 0; dz < 2; ++dz)
+            for (size_t dy = 0; dy < 2; ++dy)
+                for (size_t dx = 0; dx < 2; ++dx) {
+                    OctNode* e = grid[((2 * z + dz) * w + 2 * y + dy) * w + 2 * x + dx];
+                    entries[dz][dy][dx] = e;
+                    present += e != nullptr ? 1 : 0;
                 }
-            }
-    if (present <= 1)
-        return last;
-    OctNode* node = NewNode();
-    bool first = true;
-    for (int dz = 0; dz < 2; ++dz)
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx) {
-                OctNode* e = entries[dz][dy][dx];
-                node->children[dz][dy][dx] = e;
-                if (!e)
+        return present;
+    };
+    // The parents each layer of places makes, counted first, so that every layer makes its own in place.
+    std::vector<size_t> layerFirst(m + 1, 0);
+    ForEachPart(m, kPartThreads, [&](size_t z) {
+        size_t parents = 0;
+        OctNode* entries[2][2][2];
+        for (size_t y = 0; y < m; ++y)
+            for (size_t x = 0; x < m; ++x)
+                parents += gather(z, y, x, entries) > 1 ? 1 : 0;
+        layerFirst[z + 1] = parents;
+    });
+    layerFirst[0] = nodeCount;
+    for (size_t z = 0; z < m; ++z)
+        layerFirst[z + 1] += layerFirst[z];
+    ForEachPart(m, kPartThreads, [&](size_t z) {
+        OctNode* next = nodeBlock.Get() + layerFirst[z];
+        OctNode* entries[2][2][2];
+        for (size_t y = 0; y < m; ++y)
+            for (size_t x = 0; x < m; ++x) {
+                OctNode*& place = merged[(z * m + y) * m + x];
+                if (gather(z, y, x, entries) <= 1) {
+                    place = nullptr;
+                    for (OctNode* e : {entries[0][0][0], entries[0][0][1], entries[0][1][0], entries[0][1][1],
+                                       entries[1][0][0], entries[1][0][1], entries[1][1][0], entries[1][1][1]})
+                        place = e != nullptr ? e : place;
                     continue;
-                node->count += e->count;
-                node->bounds = first ? e->bounds : Span(node->bounds, e->bounds);
-                first = false;
+                }
+                OctNode* node = new (next++) OctNode;
+                bool first = true;
+                for (int dz = 0; dz < 2; ++dz)
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx) {
+                            OctNode* e = entries[dz][dy][dx];
+                            node->children[dz][dy][dx] = e;
+                            if (!e)
+                                continue;
+                            node->count += e->count;
+                            node->bounds = first ? e->bounds : Span(node->bounds, e->bounds);
+                            first = false;
+                        }
+                place = node;
             }
-    return node;
-}
-
-Octree::OctNode* Octree::NewNode()
-{
-    OctNode* node = &nodeBlock.emplace_back();
-    nodes.push_back(node);
-    return node;
+    });
+    nodeCount = layerFirst[m];
 }
 
 void Octree::Flatten(const std::vector<ObjectBox>& records)
