@@ -112,7 +112,8 @@ private:
     std::vector<OctNode*> nodes;
     PooledBlock<OctNode> nodeBlock;
     size_t nodeCount = 0;
-    std::vector<FlatNode> flatNodes;
+    // Node k of the block is flat node nodeCount - 1 - k, so that the root, made last, comes first.
+    PooledBlock<FlatNode> flatNodes;
     struct FlatItem {
         Point3D<float> min;
         Point3D<float> max;

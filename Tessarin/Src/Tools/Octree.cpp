@@ -116,7 +116,7 @@ void Octree::FreeMemory()
     nodes.clear();
     nodeBlock.Reset();
     nodeCount = 0;
-    flatNodes.clear();
+    flatNodes.Reset();
     flatItems.Reset();
     bounds = Box3D<float>();
 }
@@ -436,40 +436,33 @@ void Octree::MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged)
 
 void Octree::Flatten(const std::vector<ObjectBox>& records)
 {
-    flatNodes.clear();
+    flatNodes.Reset();
     flatItems.Reset();
     if (!root)
         return;
-    ReserveOnHugePages(flatNodes, nodes.size());
-    // The nodes are laid out first, each leaf's run of items that of its cell's list in the block; the items are
-    // then made by a few threads, each a run of the block.
-    struct Pending {
-        const OctNode* node;
-        int32_t slot;
-    };
-    std::vector<Pending> work = {{root, 0}};
-    flatNodes.emplace_back();
-    while (!work.empty()) {
-        const Pending p = work.back();
-        work.pop_back();
-        FlatNode flat;
-        flat.bounds = p.node->bounds;
-        if (p.node->list) {
-            flat.leaf = true;
-            flat.first = static_cast<int32_t>(p.node->list - listed.Get());
-            flat.count = p.node->count;
-        } else {
-            for (int k = 0; k < 8; ++k) {
-                const OctNode* child = p.node->children[k / 4][(k / 2) % 2][k % 2];
-                if (!child)
-                    continue;
-                flat.children[k] = static_cast<int32_t>(flatNodes.size());
-                flatNodes.emplace_back();
-                work.push_back({child, flat.children[k]});
+    // Every node is reached from the root, which is made after all of them: it is the block's last and, laid out
+    // in reverse, the first flat node. Each leaf's run of items is that of its cell's list in the block. The nodes
+    // and then the items are made by a few threads, each a run of them.
+    flatNodes.Reset(nodeCount);
+    const OctNode* block = nodeBlock.Get();
+    auto flatIndex = [&](const OctNode* node) { return static_cast<int32_t>(nodeCount - 1 - size_t(node - block)); };
+    ForEachPart(PartsOf(nodeCount), kPartThreads, [&](size_t part) {
+        const size_t end = PartBegin(nodeCount, part + 1);
+        for (size_t k = PartBegin(nodeCount, part); k < end; ++k) {
+            const OctNode& node = block[k];
+            FlatNode* flat = new (flatNodes.Get() + (nodeCount - 1 - k)) FlatNode;
+            flat->bounds = node.bounds;
+            if (node.list) {
+                flat->leaf = true;
+                flat->first = static_cast<int32_t>(node.list - listed.Get());
+                flat->count = node.count;
+                continue;
             }
+            for (int c = 0; c < 8; ++c)
+                if (const OctNode* child = node.children[c / 4][(c / 2) % 2][c % 2])
+                    flat->children[c] = flatIndex(child);
         }
-        flatNodes[size_t(p.slot)] = flat;
-    }
+    });
     const size_t items = size_t(cellStart[size_t(gridSize) * size_t(gridSize) * size_t(gridSize)]);
     flatItems.Reset(std::max<size_t>(1, items));
     ForEachPart(PartsOf(items), kPartThreads, [&](size_t part) {
@@ -486,7 +479,7 @@ template <typename Touches, typename Keep>
 bool Octree::Collect(Touches touches, Keep keep, std::vector<int>& positions) const
 {
     positions.clear();
-    if (flatNodes.empty())
+    if (flatNodes.Get() == nullptr)
         return false;
     // Breadth first: the nodes queued are fetched ahead while the ones before them are decided.
     std::vector<int32_t> work;
