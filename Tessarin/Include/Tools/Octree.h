@@ -18,7 +18,7 @@ class ProgressManager;
 // Narrows a search among many small objects (a mesh's triangles) to the few a ray or plane can meet. The objects
 // are sorted into a regular grid of cells over their common box, one leaf hangs on every occupied cell and the
 // cells merge eight at a time into a tree. Queries answer candidate positions in ascending order for the owner
-// to test exactly; the octree keeps the records it was built from. It has no lock: its owner serialises all calls.
+// to test exactly; the octree keeps no boxes of its own. It has no lock: its owner serialises all calls.
 class Octree {
 public:
     class Adapter {
@@ -79,21 +79,21 @@ private:
     void MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged);
     // The number of positions cell c lists, c counted along x, then y, then z.
     int64_t CellSize(size_t c) const { return cellStart[c + 1] - cellStart[c]; }
-    // Every listed position of the leaves reached, each once in ascending order, that keep answers true for; keep
-    // is given the position's place in its leaf's run and the run's end.
+    // Every listed position of the leaves reached, each once in ascending order, whose item keep answers true for.
     template <typename Touches, typename Keep>
     bool Collect(Touches touches, Keep keep, std::vector<int>& positions) const;
     // The ray's search, keeping what keep answers true for.
     template <typename Keep>
     bool Search(const Ray3D<float>& ray, Keep keep, std::vector<int>& positions) const;
 
-    // Lays the nodes out for the queries; may throw std::bad_alloc.
-    void Flatten();
+    // Lays the nodes out for the queries, each listed position beside its record's box; may throw std::bad_alloc.
+    void Flatten(const std::vector<ObjectBox>& records);
 
-    // The nodes as the queries walk them: one array, children by index, each leaf a run of the cells' lists.
+    // The nodes as the queries walk them: one array, children by index, and the leaves' positions in one block, each
+    // with its record's box, so that a search reads the boxes of a leaf in one run.
     struct FlatNode {
         Box3D<float> bounds;
-        // A leaf's run in listed; an interior node has leaf false.
+        // A leaf's run in flatItems; an interior node has leaf false.
         int32_t first = 0;
         int32_t count = 0;
         bool leaf = false;
@@ -114,8 +114,14 @@ private:
     size_t nodeCount = 0;
     // Node k of the block is flat node nodeCount - 1 - k, so that the root, made last, comes first.
     PooledBlock<FlatNode> flatNodes;
-    // The records of the last build, by position, which the narrowed ray search reads the boxes of.
-    std::vector<ObjectBox> records;
+    struct FlatItem {
+        Point3D<float> min;
+        Point3D<float> max;
+        int32_t position = 0;
+    };
+    // Raw room for the items, each made in place by the build's threads: a block of many megabytes is not
+    // cleared on one thread first, and comes from the pool of blocks that were touched before.
+    PooledBlock<FlatItem> flatItems;
 };
 
 }  // namespace Tessarin::Tools

@@ -117,7 +117,7 @@ void Octree::FreeMemory()
     nodeBlock.Reset();
     nodeCount = 0;
     flatNodes.Reset();
-    records = {};
+    flatItems.Reset();
     bounds = Box3D<float>();
 }
 
@@ -164,6 +164,7 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
     ProgressManager& manager = progress ? *progress : NullProgressManager::GetInstance();
     manager.Reset(4);
     bool go = manager.SetStatusText("%s", "");
+    std::vector<ObjectBox> records;
     adapter->GetObjectsBoxes(records);
     if (records.empty())
         return;
@@ -212,7 +213,7 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
         BuildNodes(slabs);
         bounds = common;
         try {
-            Flatten();
+            Flatten(records);
         } catch (const std::bad_alloc&) {
             FreeMemory();
             throw;
@@ -433,14 +434,15 @@ void Octree::MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged)
     nodeCount = layerFirst[m];
 }
 
-void Octree::Flatten()
+void Octree::Flatten(const std::vector<ObjectBox>& records)
 {
     flatNodes.Reset();
+    flatItems.Reset();
     if (!root)
         return;
     // Every node is reached from the root, which is made after all of them: it is the block's last and, laid out
-    // in reverse, the first flat node. Each leaf's run is its cell's list in the block. A few threads make the
-    // nodes, each a run of them.
+    // in reverse, the first flat node. Each leaf's run of items is that of its cell's list in the block. The nodes
+    // and then the items are made by a few threads, each a run of them.
     flatNodes.Reset(nodeCount);
     const OctNode* block = nodeBlock.Get();
     auto flatIndex = [&](const OctNode* node) { return static_cast<int32_t>(nodeCount - 1 - size_t(node - block)); };
@@ -461,6 +463,16 @@ void Octree::Flatten()
                     flat->children[c] = flatIndex(child);
         }
     });
+    const size_t items = size_t(cellStart[size_t(gridSize) * size_t(gridSize) * size_t(gridSize)]);
+    flatItems.Reset(std::max<size_t>(1, items));
+    ForEachPart(PartsOf(items), kPartThreads, [&](size_t part) {
+        const size_t end = PartBegin(items, part + 1);
+        for (size_t k = PartBegin(items, part); k < end; ++k) {
+            const int32_t position = listed[k];
+            const ObjectBox& r = records[size_t(position)];
+            new (flatItems.Get() + k) FlatItem{r.min, r.max, position};
+        }
+    });
 }
 
 template <typename Touches, typename Keep>
@@ -478,11 +490,10 @@ bool Octree::Collect(Touches touches, Keep keep, std::vector<int>& positions) co
         if (!touches(node.bounds))
             continue;
         if (node.leaf) {
-            const int32_t* first = listed.Get() + node.first;
-            const int32_t* end = first + node.count;
-            for (const int32_t* position = first; position != end; ++position)
-                if (keep(position, end))
-                    positions.push_back(*position);
+            const FlatItem* first = flatItems.Get() + node.first;
+            for (const FlatItem* item = first; item != first + node.count; ++item)
+                if (keep(*item))
+                    positions.push_back(item->position);
             continue;
         }
         for (int32_t child : node.children)
@@ -516,7 +527,7 @@ bool Octree::Search(const Ray3D<float>& ray, Keep keep, std::vector<int>& positi
 
 bool Octree::IntersectRay(const Ray3D<float>& ray, std::vector<int>& positions) const
 {
-    return Search(ray, [](const int32_t*, const int32_t*) { return true; }, positions);
+    return Search(ray, [](const FlatItem&) { return true; }, positions);
 }
 
 bool Octree::IntersectRayObjects(const Ray3D<float>& ray, std::vector<int>& positions) const
@@ -524,20 +535,13 @@ bool Octree::IntersectRayObjects(const Ray3D<float>& ray, std::vector<int>& posi
     const LineBoxSorter sorter(ray);
     return Search(
         ray,
-        [&](const int32_t* position, const int32_t* end) {
-            // The boxes of a leaf lie apart in the records: the next ones are fetched while this one is decided.
-            constexpr int kAhead = 8;
-            if (end - position > kAhead)
-                __builtin_prefetch(&records[size_t(position[kAhead])]);
-            const ObjectBox& box = records[size_t(*position)];
-            return !sorter.Misses(box.min, box.max);
-        },
+        [&](const FlatItem& item) { return !sorter.Misses(item.min, item.max); },
         positions);
 }
 
 bool Octree::IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positions) const
 {
-    return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(plane, b); }, [](const int32_t*, const int32_t*) { return true; },
+    return Collect([&](const Box3D<float>& b) { return PlaneCutsBox(plane, b); }, [](const FlatItem&) { return true; },
                    positions);
 }
 
