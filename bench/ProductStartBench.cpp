@@ -6,7 +6,8 @@
 // set to a millisecond, and the selection waits instead until the account is signed in and the database lists a
 // patient, as the fixed waits stand in for. The specimen counts as drawn at the first read-back of the 3-D view's
 // frame after the load (every 2 ms) whose middle is no longer one flat face of the empty scene's frame box.
-// Median of three each, the product process's peak resident memory beside its open. Two comparisons:
+// Median of three each, the product process's peak resident memory beside its open (and, among the steps, its
+// resident memory at its peak during the load and after it, read every 2 ms). Two comparisons:
 // - from the process start, against the library's own viewer, tools/showspecimen, on the same series in a fresh
 //   process, from its start to its first frame drawn and written (the load, the isosurface and the surface frame);
 // - from the open to the drawing, against the VTK pipeline a VTK-based viewer runs on the same files in one
@@ -33,6 +34,7 @@
 #include "Tools/ApplicationInformation.h"
 #include "Tools/HttpSession.h"
 #include "Tools/Image2DRgba.h"
+#include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
 #include "UI/IWindow.h"
 
@@ -159,6 +161,7 @@ private:
     {
         while (!m_ended.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            NoteResident();
             if (m_loadedAt.load() == 0 || m_drawnAt.load() != 0)
                 continue;
             auto* view =
@@ -190,6 +193,31 @@ private:
         }
     }
 
+    // The resident memory at this moment, counted against the load until it ends, then against the first frame.
+    void NoteResident()
+    {
+        if (m_openedAt.load() == 0 || m_drawnAt.load() != 0)
+            return;
+        long pages = 0;
+        long resident = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(statm);
+        }
+        const double mib = double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+        std::atomic<double>& peak = m_loadedAt.load() == 0 ? m_loadPeakMiB : m_framePeakMiB;
+        if (mib > peak.load())
+            peak = mib;
+    }
+
+public:
+    double loadPeakMiB() const { return m_loadPeakMiB; }
+    double framePeakMiB() const { return m_framePeakMiB; }
+
+private:
+    std::atomic<double> m_loadPeakMiB{0};
+    std::atomic<double> m_framePeakMiB{0};
     std::atomic<bool> m_ended{false};
     std::thread m_watch;
     std::atomic<int64_t> m_openedAt{0};
@@ -227,6 +255,11 @@ int RunProduct(char** argv)
         opened = product.openedAt();
         loaded = product.loadedAt();
         drawn = product.drawnAt();
+        std::lock_guard<std::mutex> lock(traced);
+        steps.push_back(Tessarin::Tools::FormatToString("resident memory at its peak during the load: %.0f MiB",
+                                                        product.loadPeakMiB()));
+        steps.push_back(Tessarin::Tools::FormatToString(
+            "resident memory at its peak from the load's end to the frame: %.0f MiB", product.framePeakMiB()));
     }
     Tessarin::Tools::SetTraceSink({});
     std::printf("opened %lld\nloaded %lld\ndrawn %lld\nexit %d\n", static_cast<long long>(opened),
