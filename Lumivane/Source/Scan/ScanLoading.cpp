@@ -17,6 +17,7 @@
 #include "Tools/ReaderLock.h"
 #include "Tools/StlFile.h"
 #include "Tools/StringUtilities.h"
+#include "Tools/Trace.h"
 #include "Tools/VRMLFile.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 #include "Workflow/IWorkflow.h"
@@ -125,6 +126,7 @@ std::string MeshFailureText(const FilePath& file)
 bool Scan::Load(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow, const Patient& patient,
                 const Study& study, const Series& series, bool isDicom, ProgressManager& progress)
 {
+    const Tessarin::Tools::TraceTime timed("open: load");
     SelectionContext* selection = workflow;
     UnSelectAllLoaded(selection, SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth());
     UnSelectAllLoaded(selection, SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel());
@@ -157,6 +159,7 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
         Tessarin::Tools::KestrowSteps volume(steps.Sub(), 3);
         m_stackedSliceNotices.clear();
         if (volume.Begin(imageStack ? "Loading stack" : "Loading DICOM")) {
+            const Tessarin::Tools::TraceTime timed("open: volume");
             const bool loaded = imageStack ? SetupDicomFromImageStack(files.front(), workflow, *volume.Sub())
                                            : LoadSeries(workflow, m_patient, m_study, m_series, *volume.Sub());
             if (!loaded)
@@ -168,10 +171,15 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
             }
             LoadProjectFile(projectPath, workflow, Tessarin::Tools::NullProgressManager::GetInstance(), record);
         }
-        if (volume.Begin("Analyzing data"))
+        if (volume.Begin("Analyzing data")) {
+            const Tessarin::Tools::TraceTime timed("open: histogram");
             AnalyzeVolume(selection, projectPath, record, *volume.Sub());
-        if (volume.Begin("Allocating memory") && !AllocateMemory(*volume.Sub()))
-            return false;
+        }
+        if (volume.Begin("Allocating memory")) {
+            const Tessarin::Tools::TraceTime timed("open: textures");
+            if (!AllocateMemory(*volume.Sub()))
+                return false;
+        }
         volume.Done();
     }
     // Files that hold no slice at all (or a load cancelled before any) are not a volume.
@@ -261,6 +269,7 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
             continue;
         TriangleMesh& mesh = *surface.meshes[size_t(i)];
         if (steps.Begin(extractingText)) {
+            const Tessarin::Tools::TraceTime timed("open: extraction");
             try {
                 if (!ExtractSectionSurface(*section, float(surface.GetIsoValue()), mesh, cutoff, *steps.Sub()))
                     extracted = false;
@@ -268,8 +277,12 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
                 ShowLoadNotice(kExtractionFailedText);
             }
         }
-        if (steps.Begin(processingText))
+        Tessarin::Tools::Trace("open: the surface of section %d, cutoff %d: %d triangles\r\n", int(i), cutoff,
+                               mesh.GetNumberOfTriangles());
+        if (steps.Begin(processingText)) {
+            const Tessarin::Tools::TraceTime timed("open: surface data");
             mesh.PerformWork(kSurfaceWork, steps.Sub());
+        }
     }
     steps.Done();
     return extracted;
