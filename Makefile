@@ -11,8 +11,10 @@ FUZZ_BUILD ?= $(ASAN_BUILD)
 CMAKE_FLAGS ?=
 # The thread and lock tests that also run under ThreadSanitizer: the unit suites whose names hold one of these words,
 # the gl suite of a render beside a scan's heavy read and the one of a frame drawn while another thread picks.
-TSAN_UNIT_SUITES ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred|IGLRegistry|LocalDatabase|AddressBook|SessionScreen|Rondel|Kinect|ScanDevice|OrbelleSourceThreads
+TSAN_UNIT_SUITES ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred|IGLRegistry|LocalDatabase|AddressBook|SessionScreen|Rondel|Kinect|ScanDevice|OrbelleSourceThreads|ControlBinding
 TSAN_TESTS ?= ^[A-Za-z]+Tests\.[A-Za-z0-9_]*(${TSAN_UNIT_SUITES})|^MedicalTestsGL\.ScanDrawing$$|^LumivaneTestsGL\.OrbelleSourceFrameDuringPick$$
+# The test programs the ThreadSanitizer run builds, empty for all of them; the run takes the suites of those built.
+TSAN_PROGRAMS ?=
 
 # Configures $(1) as the clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets; a
 # folder configured earlier with another compiler is made anew.
@@ -45,7 +47,7 @@ test-asan: build-asan
 
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_SANITIZE=thread -DLUMIVANE_BENCH=OFF > /dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) $(if $(TSAN_PROGRAMS),--target $(TSAN_PROGRAMS))
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
 	  scripts/run-tests.sh $(TSAN_BUILD) $(TEST_JOBS) -LE display -R '$(TSAN_TESTS)'
 

@@ -62,10 +62,11 @@ struct PeerRun {
 };
 
 // vtkFlyingEdges3D at 300 over an int16 volume of nx x ny x nz voxels, each of the calls named (methods of the
-// filter without arguments) made first, and through vtkImageShrink3D averaging by shrink when it is above 1: the
-// median of three Update() calls inside the Python process, the volume read before; 0 s when VTK is missing.
+// filter without arguments) made first, through vtkImageShrink3D averaging by shrink when it is above 1, and
+// followed by vtkPolyDataNormals when polyNormals is set: the median of three Update() calls of the last filter
+// inside the Python process, the volume read before; 0 s when VTK is missing.
 inline PeerRun RunVtkFlyingEdges(const std::vector<int16_t>& voxels, int nx, int ny, int nz,
-                                 const std::vector<std::string>& calls, int shrink)
+                                 const std::vector<std::string>& calls, int shrink, bool polyNormals = false)
 {
     PeerRun r;
     ScratchFolder folder;
@@ -73,10 +74,11 @@ inline PeerRun RunVtkFlyingEdges(const std::vector<int16_t>& voxels, int nx, int
     std::string settings;
     for (const std::string& call : calls)
         settings += "    edges." + call + "()\n";
-    const std::string script = "nx, ny, nz, shrink = " + std::to_string(nx) + ", " + std::to_string(ny) + ", " +
-                               std::to_string(nz) + ", " + std::to_string(shrink) + R"(
+    const std::string script = "nx, ny, nz, shrink, poly = " + std::to_string(nx) + ", " + std::to_string(ny) +
+                               ", " + std::to_string(nz) + ", " + std::to_string(shrink) + ", " +
+                               (polyNormals ? "True" : "False") + R"(
 import time
-from vtkmodules.vtkFiltersCore import vtkFlyingEdges3D
+from vtkmodules.vtkFiltersCore import vtkFlyingEdges3D, vtkPolyDataNormals
 from vtkmodules.vtkImagingCore import vtkImageShrink3D
 from vtkmodules.vtkIOImage import vtkImageReader2
 reader = vtkImageReader2()
@@ -99,10 +101,14 @@ for i in range(3):
     else:
         edges.SetInputData(image)
     edges.SetValue(0, 300)
-)" + settings + R"(    start = time.perf_counter()
-    edges.Update()
+)" + settings + R"(    last = edges
+    if poly:
+        last = vtkPolyDataNormals()
+        last.SetInputConnection(edges.GetOutputPort())
+    start = time.perf_counter()
+    last.Update()
     times.append(time.perf_counter() - start)
-out = edges.GetOutput()
+out = last.GetOutput()
 open('times.txt', 'w').write('%f %d %d\n' % (sorted(times)[1], out.GetNumberOfPoints(), out.GetNumberOfCells()))
 )";
     folder.Write("peer.py", script.data(), script.size());

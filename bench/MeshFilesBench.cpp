@@ -5,9 +5,10 @@
 // five, each with its peak resident memory; beside it the load alone as each fresh process timed it, and the peer's
 // process without the load (the interpreter importing the reader). Beside it, from this process: the warmed whole load,
 // its reading and merging (up to the progress step after the last facet), the closing PerformWork of the load timed on
-// a fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree). A grid-aligned
-// surface (corners 100 um apart, as a micro-CT surface in micrometres lies) loads at 75,076 and 300,304 corners: the
-// merge is linear in the corners. PlyFile::LoadFromFile races open3d's read_triangle_mesh, timed inside its Python
+// a fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree); then, on the copy,
+// all of the derived data as the scan's load makes them before it shows the mesh, and the first pick after them. A
+// grid-aligned surface (corners 100 um apart, as a micro-CT surface in micrometres lies) loads at 75,076 and 300,304
+// corners: the merge is linear in the corners. PlyFile::LoadFromFile races open3d's read_triangle_mesh, timed inside its Python
 // process. The files are in the page cache for all. Minor page faults of each of our loads are given as a counter.
 #include "PeerTools.h"
 #include "RatioReporter.h"
@@ -238,6 +239,8 @@ void FreshCopy(const TriangleMesh& from, TriangleMesh& to)
 double g_stlReadAndMerge = 0;
 double g_stlPerformWork = 0;
 double g_stlFirstPick = 0;
+double g_stlSurfaceWork = 0;
+double g_stlPickAfterSurfaceWork = 0;
 
 // The whole load and its reading and merging, then the load's closing PerformWork timed on a fresh copy of the
 // mesh read, and the first pick of the loaded mesh, which builds the octree the load leaves for later.
@@ -277,6 +280,13 @@ void BM_StlLoadFromFile(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         copy->PerformWork(TriangleMesh::kDisplayWork, nullptr);
         g_stlPerformWork = Seconds(start);
+        // The scan's load of a mesh file goes on to make all of the mesh's derived data before it shows it.
+        const auto examine = std::chrono::steady_clock::now();
+        copy->PerformWork(31, nullptr);
+        g_stlSurfaceWork = Seconds(examine);
+        const auto scanPick = std::chrono::steady_clock::now();
+        copy->Pick(Ray3D<float>(Point3D<float>(3.6f, 3.6f, 5.0f), Vector3D<float>(0, 0, -1)), triangle, hit, 0);
+        g_stlPickAfterSurfaceWork = Seconds(scanPick);
         owned.reset();
         copy.reset();
         state.ResumeTiming();
@@ -299,6 +309,18 @@ void BM_StlFirstPick(benchmark::State& state)
 {
     for (auto _ : state)
         state.SetIterationTime(std::max(g_stlFirstPick, 1e-9));
+}
+
+void BM_StlSurfaceWork(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(std::max(g_stlSurfaceWork, 1e-9));
+}
+
+void BM_StlPickAfterSurfaceWork(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(std::max(g_stlPickAfterSurfaceWork, 1e-9));
 }
 
 struct FreshRuns {
@@ -454,6 +476,8 @@ BENCHMARK(BM_StlLoadFromFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StlReadAndMerge)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StlPerformWork)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StlFirstPick)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_StlSurfaceWork)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_StlPickAfterSurfaceWork)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_PeerVtkSTLReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StlGridMerge)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 BENCHMARK(BM_StlGridLinear)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -484,6 +508,11 @@ int main(int argc, char** argv)
          {"STL closing PerformWork of the load, beside", "BM_StlPerformWork/iterations:1/manual_time",
           "BM_PeerVtkSTLReader/iterations:1/manual_time", "vtkSTLReader (merging), warmed"},
          {"STL first pick after the load (octree build), beside", "BM_StlFirstPick/iterations:1/manual_time",
+          "BM_PeerVtkSTLReader/iterations:1/manual_time", "vtkSTLReader (merging), warmed"},
+         {"STL all derived data after the load, as the scan's load makes them, beside",
+          "BM_StlSurfaceWork/iterations:1/manual_time", "BM_PeerVtkSTLReader/iterations:1/manual_time",
+          "vtkSTLReader (merging), warmed"},
+         {"STL first pick after them (the query alone), beside", "BM_StlPickAfterSurfaceWork/iterations:1/manual_time",
           "BM_PeerVtkSTLReader/iterations:1/manual_time", "vtkSTLReader (merging), warmed"},
          {"STL grid-aligned surface, 300,304 corners against 4x the time of 75,076",
           "BM_StlGridMerge/1/iterations:1", "BM_StlGridLinear/iterations:1/manual_time", "linear growth",

@@ -6,8 +6,18 @@
 // set to a millisecond, and the selection waits instead until the account is signed in and the database lists a
 // patient, as the fixed waits stand in for. The specimen counts as drawn at the first read-back of the 3-D view's
 // frame after the load (every 2 ms) whose middle is no longer one flat face of the empty scene's frame box.
-// The time from the open to the drawing is printed beside (from_open_s). Peer: the library's own viewer, tools/showspecimen, on the same series in a fresh process, from its start
-// to its first frame drawn and written (the load, the isosurface and the surface frame). Median of three each.
+// Median of three each, the product process's peak resident memory beside its open (and, among the steps, its
+// resident memory at its peak during the load and after it, read every 2 ms). Two comparisons:
+// - from the process start, against the library's own viewer, tools/showspecimen, on the same series in a fresh
+//   process, from its start to its first frame drawn and written (the load, the isosurface and the surface frame);
+// - from the open to the drawing, against the VTK pipeline a VTK-based viewer runs on the same files in one
+//   Python process (python3-vtk9, python3-vtkgdcm, python3-gdcm, under xvfb-run): the files sorted by position
+//   (gdcm.IPPSorter), read by vtkGDCMImageReader, vtkFlyingEdges3D at 300, vtkPolyDataNormals, a
+//   vtkStaticCellLocator built for picking and one lit 1100 x 768 frame drawn off screen and read back, timed
+//   after its imports (printed apart), its context creation included.
+// The product's steps of the open (the trace of the scan's load and of the surface's derived data) are printed
+// after the ratios with their share of the time from the open; steps of the surface's data overlap, as some run
+// side by side.
 #include "DicomPhantom.h"
 #include "PeerTools.h"
 #include "RatioReporter.h"
@@ -24,12 +34,15 @@
 #include "Tools/ApplicationInformation.h"
 #include "Tools/HttpSession.h"
 #include "Tools/Image2DRgba.h"
+#include "Tools/StringUtilities.h"
+#include "Tools/Trace.h"
 #include "UI/IWindow.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +55,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -146,6 +161,7 @@ private:
     {
         while (!m_ended.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            NoteResident();
             if (m_loadedAt.load() == 0 || m_drawnAt.load() != 0)
                 continue;
             auto* view =
@@ -177,6 +193,31 @@ private:
         }
     }
 
+    // The resident memory at this moment, counted against the load until it ends, then against the first frame.
+    void NoteResident()
+    {
+        if (m_openedAt.load() == 0 || m_drawnAt.load() != 0)
+            return;
+        long pages = 0;
+        long resident = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(statm);
+        }
+        const double mib = double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+        std::atomic<double>& peak = m_loadedAt.load() == 0 ? m_loadPeakMiB : m_framePeakMiB;
+        if (mib > peak.load())
+            peak = mib;
+    }
+
+public:
+    double loadPeakMiB() const { return m_loadPeakMiB; }
+    double framePeakMiB() const { return m_framePeakMiB; }
+
+private:
+    std::atomic<double> m_loadPeakMiB{0};
+    std::atomic<double> m_framePeakMiB{0};
     std::atomic<bool> m_ended{false};
     std::thread m_watch;
     std::atomic<int64_t> m_openedAt{0};
@@ -199,6 +240,14 @@ int RunProduct(char** argv)
     OrbelleDialogApp::SetAutomationTimes(times);
     int exitCode = -1;
     int64_t opened = 0, loaded = 0, drawn = 0;
+    std::mutex traced;
+    std::vector<std::string> steps;
+    Tessarin::Tools::SetTraceSink([&](const std::string& text) {
+        if (text.rfind("open: ", 0) != 0 && text.rfind("mesh: ", 0) != 0)
+            return;
+        std::lock_guard<std::mutex> lock(traced);
+        steps.push_back(text.substr(0, text.find('\r')));
+    });
     {
         TimedProduct product;
         exitCode = product.Run({"Lumivane", "-qatest", "-u", "bench@lumivane.invalid", "-p", "not-checked",
@@ -206,9 +255,17 @@ int RunProduct(char** argv)
         opened = product.openedAt();
         loaded = product.loadedAt();
         drawn = product.drawnAt();
+        std::lock_guard<std::mutex> lock(traced);
+        steps.push_back(Tessarin::Tools::FormatToString("resident memory at its peak during the load: %.0f MiB",
+                                                        product.loadPeakMiB()));
+        steps.push_back(Tessarin::Tools::FormatToString(
+            "resident memory at its peak from the load's end to the frame: %.0f MiB", product.framePeakMiB()));
     }
+    Tessarin::Tools::SetTraceSink({});
     std::printf("opened %lld\nloaded %lld\ndrawn %lld\nexit %d\n", static_cast<long long>(opened),
                 static_cast<long long>(loaded), static_cast<long long>(drawn), exitCode);
+    for (const std::string& step : steps)
+        std::printf("step %s\n", step.c_str());
     std::fflush(stdout);
     Tessarin::Tools::SetApplicationInformation(nullptr);
     return drawn != 0 && exitCode == 0 ? 0 : 1;
@@ -258,6 +315,8 @@ struct Spawned {
     int64_t startedAt = 0;
     int64_t endedAt = 0;
     bool ok = false;
+    // The child's peak resident memory.
+    double peakMiB = 0;
 };
 
 Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& changes, const std::string& out,
@@ -295,9 +354,11 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     const int error = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (error != 0 || waitpid(child, &status, 0) != child)
+    rusage usage{};
+    if (error != 0 || wait4(child, &status, 0, &usage) != child)
         return spawned;
     spawned.endedAt = Now();
+    spawned.peakMiB = double(usage.ru_maxrss) / 1024.0;
     spawned.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return spawned;
 }
@@ -313,6 +374,11 @@ struct ProductRun {
     bool ok = false;
     double fromStart = 0;
     double fromOpen = 0;
+    double peakMiB = 0;
+    // Milliseconds by step name, summed over the step's runs (a surface per section), and the traced lines that
+    // time nothing (what the open made).
+    std::map<std::string, double> steps;
+    std::vector<std::string> notes;
 };
 
 ProductRun RunProductOnce(const Series& series, int index)
@@ -330,14 +396,23 @@ ProductRun RunProductOnce(const Series& series, int index)
     // The product's own report line comes first.
     std::istringstream lines(ReadWhole(run + "/out.txt"));
     std::string line;
-    int64_t opened = 0, drawn = 0;
+    int64_t opened = 0, loaded = 0, drawn = 0;
+    ProductRun result;
     while (std::getline(lines, line)) {
         if (line.rfind("opened ", 0) == 0)
             opened = std::stoll(line.substr(7));
+        if (line.rfind("loaded ", 0) == 0)
+            loaded = std::stoll(line.substr(7));
         if (line.rfind("drawn ", 0) == 0)
             drawn = std::stoll(line.substr(6));
+        const size_t colon = line.rfind(": ");
+        if (line.rfind("step ", 0) != 0 || colon == std::string::npos)
+            continue;
+        if (line.size() > 3 && line.compare(line.size() - 3, 3, " ms") == 0)
+            result.steps[line.substr(5, colon - 5)] += std::atof(line.c_str() + colon + 2);
+        else
+            result.notes.push_back(line.substr(5));
     }
-    ProductRun result;
     if (!spawned.ok || opened == 0 || drawn == 0) {
         std::fprintf(stderr, "the product's run in %s did not draw the specimen:\n%s%s\n", run.c_str(),
                      ReadWhole(run + "/out.txt").c_str(), ReadWhole(run + "/err.txt").c_str());
@@ -346,6 +421,12 @@ ProductRun RunProductOnce(const Series& series, int index)
     result.ok = true;
     result.fromStart = double(drawn - spawned.startedAt) / 1e9;
     result.fromOpen = double(drawn - opened) / 1e9;
+    result.peakMiB = spawned.peakMiB;
+    // The load's end is the automation's, once the loading worker has handed the specimen to the views.
+    if (loaded != 0) {
+        result.steps["the open to the load's end"] = double(loaded - opened) / 1e6;
+        result.steps["the load's end to the frame"] = double(drawn - loaded) / 1e6;
+    }
     return result;
 }
 
@@ -379,22 +460,63 @@ double RunViewerOnce(const Series& series, int index)
     return double(frameAt - spawned.startedAt) / 1e9;
 }
 
+std::map<bool, std::vector<ProductRun>>& MadeRuns()
+{
+    static std::map<bool, std::vector<ProductRun>> runs;
+    return runs;
+}
+
+// The three runs of the product on a series, made once for both of its comparisons.
+const std::vector<ProductRun>& ProductRuns(bool large)
+{
+    std::map<bool, std::vector<ProductRun>>& runs = MadeRuns();
+    auto found = runs.find(large);
+    if (found != runs.end())
+        return found->second;
+    std::vector<ProductRun>& made = runs[large];
+    for (int i = 0; i < 3; ++i) {
+        made.push_back(RunProductOnce(large ? Shared().large : Shared().sample, i));
+        if (!made.back().ok)
+            break;
+    }
+    return made;
+}
+
+bool AllDrew(const std::vector<ProductRun>& runs)
+{
+    return runs.size() == 3 && std::all_of(runs.begin(), runs.end(), [](const ProductRun& r) { return r.ok; });
+}
+
 void BM_ProductStart(benchmark::State& state, bool large)
 {
-    const Series& series = large ? Shared().large : Shared().sample;
+    const std::vector<ProductRun>& runs = ProductRuns(large);
     for (auto _ : state) {
-        std::vector<double> fromStart, fromOpen;
-        for (int i = 0; i < 3; ++i) {
-            const ProductRun run = RunProductOnce(series, i);
-            if (!run.ok) {
-                state.SkipWithError("the product did not draw the specimen");
-                return;
-            }
-            fromStart.push_back(run.fromStart);
-            fromOpen.push_back(run.fromOpen);
+        if (!AllDrew(runs)) {
+            state.SkipWithError("the product did not draw the specimen");
+            return;
         }
+        std::vector<double> fromStart;
+        for (const ProductRun& run : runs)
+            fromStart.push_back(run.fromStart);
         state.SetIterationTime(LumivaneBench::Median(fromStart));
-        state.counters["from_open_s"] = LumivaneBench::Median(fromOpen);
+    }
+}
+
+void BM_ProductOpen(benchmark::State& state, bool large)
+{
+    const std::vector<ProductRun>& runs = ProductRuns(large);
+    for (auto _ : state) {
+        if (!AllDrew(runs)) {
+            state.SkipWithError("the product did not draw the specimen");
+            return;
+        }
+        std::vector<double> fromOpen, peaks;
+        for (const ProductRun& run : runs) {
+            fromOpen.push_back(run.fromOpen);
+            peaks.push_back(run.peakMiB);
+        }
+        state.SetIterationTime(LumivaneBench::Median(fromOpen));
+        state.counters["peak_MiB"] = LumivaneBench::Median(peaks);
     }
 }
 
@@ -415,23 +537,167 @@ void BM_ViewerFirstFrame(benchmark::State& state, bool large)
     }
 }
 
+// The VTK pipeline of a VTK-based viewer; it writes the seconds of its imports, of each step and of all of them
+// after the imports, one "name seconds" a line.
+constexpr const char* kVtkPipeline = R"(import sys, time, glob
+start = time.perf_counter()
+import gdcm
+from vtkgdcm import vtkGDCMImageReader
+from vtkmodules.vtkCommonCore import vtkStringArray
+from vtkmodules.vtkCommonDataModel import vtkStaticCellLocator
+from vtkmodules.vtkFiltersCore import vtkFlyingEdges3D, vtkPolyDataNormals
+from vtkmodules.vtkRenderingCore import vtkActor, vtkPolyDataMapper, vtkRenderWindow, vtkRenderer, vtkWindowToImageFilter
+import vtkmodules.vtkRenderingOpenGL2
+imported = time.perf_counter()
+steps = []
+def step(name):
+    steps.append((name, time.perf_counter()))
+sorter = gdcm.IPPSorter()
+sorter.SetComputeZSpacing(True)
+sorter.SetZSpacingTolerance(1e-3)
+sorter.Sort(sorted(glob.glob(sys.argv[1] + '/*')))
+names = vtkStringArray()
+for name in sorter.GetFilenames():
+    names.InsertNextValue(name)
+reader = vtkGDCMImageReader()
+reader.SetFileNames(names)
+reader.Update()
+image = reader.GetOutput()
+image.SetSpacing(image.GetSpacing()[0], image.GetSpacing()[1], sorter.GetZSpacing())
+step('read')
+edges = vtkFlyingEdges3D()
+edges.SetInputData(image)
+edges.SetValue(0, 300)
+edges.ComputeNormalsOff()
+edges.Update()
+step('contour')
+normals = vtkPolyDataNormals()
+normals.SetInputConnection(edges.GetOutputPort())
+normals.Update()
+surface = normals.GetOutput()
+step('normals')
+locator = vtkStaticCellLocator()
+locator.SetDataSet(surface)
+locator.BuildLocator()
+step('locator')
+mapper = vtkPolyDataMapper()
+mapper.SetInputData(surface)
+mapper.ScalarVisibilityOff()
+actor = vtkActor()
+actor.SetMapper(mapper)
+renderer = vtkRenderer()
+renderer.AddActor(actor)
+renderer.ResetCamera()
+window = vtkRenderWindow()
+window.SetOffScreenRendering(1)
+window.SetSize(1100, 768)
+window.AddRenderer(renderer)
+window.Render()
+grab = vtkWindowToImageFilter()
+grab.SetInput(window)
+grab.Update()
+step('frame')
+with open(sys.argv[2], 'w') as out:
+    out.write('imports %f\n' % (imported - start))
+    last = imported
+    for name, at in steps:
+        out.write('%s %f\n' % (name, at - last))
+        last = at
+    out.write('total %f\n' % (last - imported))
+    out.write('triangles %d\n' % surface.GetNumberOfCells())
+)";
+
+// One run of the pipeline on the series: its figures by name, empty when VTK or its GDCM reader is missing.
+std::map<std::string, double> RunVtkPipelineOnce(const Series& series)
+{
+    LumivaneBench::ScratchFolder folder;
+    folder.Write("pipeline.py", kVtkPipeline, std::strlen(kVtkPipeline));
+    std::map<std::string, double> figures;
+    if (!LumivaneBench::RunPeer(folder, "xvfb-run -a /usr/bin/python3 pipeline.py '" + series.folder + "' times.txt"))
+        return figures;
+    std::ifstream in(folder.File("times.txt"));
+    std::string name;
+    double value = 0;
+    while (in >> name >> value)
+        figures[name] = value;
+    return figures;
+}
+
+void BM_VtkPipeline(benchmark::State& state, bool large)
+{
+    const Series& series = large ? Shared().large : Shared().sample;
+    for (auto _ : state) {
+        std::map<std::string, std::vector<double>> figures;
+        for (int i = 0; i < 3; ++i) {
+            const std::map<std::string, double> run = RunVtkPipelineOnce(series);
+            if (run.count("total") == 0) {
+                state.SkipWithError("python3-vtk9, python3-vtkgdcm, python3-gdcm or xvfb-run is missing");
+                return;
+            }
+            for (const auto& [name, value] : run)
+                figures[name].push_back(value);
+        }
+        state.SetIterationTime(LumivaneBench::Median(figures["total"]));
+        for (const auto& [name, values] : figures)
+            if (name != "total")
+                state.counters[name == "triangles" ? name : name + "_s"] = LumivaneBench::Median(values);
+    }
+}
+
+// Each traced step of the product's open, the median over the runs, with its share of the median time from the
+// open to the drawing.
+void PrintShares(const char* title, bool large)
+{
+    if (MadeRuns().count(large) == 0)
+        return;
+    const std::vector<ProductRun>& runs = MadeRuns()[large];
+    if (!AllDrew(runs))
+        return;
+    std::vector<double> fromOpen;
+    std::map<std::string, std::vector<double>> steps;
+    for (const ProductRun& run : runs) {
+        fromOpen.push_back(run.fromOpen);
+        for (const auto& [name, ms] : run.steps)
+            steps[name].push_back(ms);
+    }
+    const double total = LumivaneBench::Median(fromOpen) * 1000;
+    std::printf("%s, from the open to the drawing %.1f ms:\n", title, total);
+    for (auto& [name, values] : steps) {
+        const double ms = LumivaneBench::Median(values);
+        std::printf("  %-32s %9.1f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
+    }
+    for (const std::string& note : runs.front().notes)
+        std::printf("  %s\n", note.c_str());
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_ProductStart, sample, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, sample, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_ViewerFirstFrame, sample, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, sample, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_ProductStart, ct512, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, ct512, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_ViewerFirstFrame, ct512, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, ct512, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
     if (argc == 6 && std::strcmp(argv[1], kChildOption) == 0)
         return RunProduct(argv);
-    return LumivaneBench::RunWithRatios(
+    auto name = [](const char* benchmark) { return std::string(benchmark) + "/iterations:1/manual_time"; };
+    const int result = LumivaneBench::RunWithRatios(
         argc, argv,
         {{"Product start to the sample (128 x 128 x 96 RLE) drawn in the 3-D view (median of 3)",
-          "BM_ProductStart/sample/iterations:1/manual_time", "BM_ViewerFirstFrame/sample/iterations:1/manual_time",
-          "showspecimen's load and first frame", "at most 1.2x"},
-         {"Product start to a 512 x 512 x 300 CT drawn in the 3-D view (median of 3)",
-          "BM_ProductStart/ct512/iterations:1/manual_time", "BM_ViewerFirstFrame/ct512/iterations:1/manual_time",
-          "showspecimen's load and first frame", "at most 1.2x"}});
+          name("BM_ProductStart/sample"), name("BM_ViewerFirstFrame/sample"), "showspecimen's load and first frame",
+          "at most 1.2x"},
+         {"Open of the sample to its first drawn frame (median of 3)", name("BM_ProductOpen/sample"),
+          name("BM_VtkPipeline/sample"), "the VTK pipeline after its imports", "at most 1.0x"},
+         {"Product start to a 512 x 512 x 300 CT drawn in the 3-D view (median of 3)", name("BM_ProductStart/ct512"),
+          name("BM_ViewerFirstFrame/ct512"), "showspecimen's load and first frame", "at most 1.2x"},
+         {"Open of a 512 x 512 x 300 CT to its first drawn frame (median of 3)", name("BM_ProductOpen/ct512"),
+          name("BM_VtkPipeline/ct512"), "the VTK pipeline after its imports", "at most 1.0x"}});
+    PrintShares("The sample's open", false);
+    PrintShares("The 512 x 512 x 300 CT's open", true);
+    return result;
 }

@@ -4,6 +4,8 @@
 //   vtkFlyingEdges3D with its default normals on the same voxels;
 // - a 512 x 512 x 300 CT body phantom at the resample cutoff 256 (a halved mip-map level), beside
 //   vtkImageShrink3D (averaging, factor 2) feeding vtkFlyingEdges3D.
+// Each also beside the same filters with vtkFlyingEdges3D's normals off and vtkPolyDataNormals after it, the
+// vertex normals of the mesh as ours makes them.
 // Peers run in python3-vtk9, each the median of three Update() calls timed inside the Python process (the
 // volume is read before the clock starts); ours the median of three in the same run.
 #include "MarchingCubesPhantom.h"
@@ -183,6 +185,19 @@ void BM_PeerVtkFlyingEdgesWithNormals(benchmark::State& state)
     ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(LumivaneBench::Phantom(), n, n, n, {}, 1));
 }
 
+void BM_PeerVtkFlyingEdgesAndPolyDataNormals(benchmark::State& state)
+{
+    const int n = LumivaneBench::kPhantomSize;
+    ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(LumivaneBench::Phantom(), n, n, n,
+                                                       {"ComputeNormalsOff"}, 1, true));
+}
+
+void BM_PeerVtkShrinkFlyingEdgesAndPolyDataNormals(benchmark::State& state)
+{
+    ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(LumivaneBench::CtPhantomHounsfield(), kCtSize, kCtSize,
+                                                       kCtSlices, {"ComputeNormalsOff"}, 2, true));
+}
+
 void BM_PeerVtkShrinkThenFlyingEdges(benchmark::State& state)
 {
     ReportPeer(state, LumivaneBench::RunVtkFlyingEdges(LumivaneBench::CtPhantomHounsfield(), kCtSize, kCtSize,
@@ -197,6 +212,11 @@ BENCHMARK(BM_ScanPhantomFullResolution)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_PeerVtkFlyingEdgesWithNormals)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_ScanCtAtCutoff256)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_PeerVtkShrinkThenFlyingEdges)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PeerVtkFlyingEdgesAndPolyDataNormals)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PeerVtkShrinkFlyingEdgesAndPolyDataNormals)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 int main(int argc, char** argv)
 {
@@ -206,5 +226,10 @@ int main(int argc, char** argv)
         {{"scan isosurface, 256^3 phantom at 300, full resolution", name("BM_ScanPhantomFullResolution"),
           name("BM_PeerVtkFlyingEdgesWithNormals"), "vtkFlyingEdges3D with normals", "at most 1.0x"},
          {"scan isosurface, 512x512x300 CT at cutoff 256 (mip-map)", name("BM_ScanCtAtCutoff256"),
-          name("BM_PeerVtkShrinkThenFlyingEdges"), "vtkImageShrink3D x2 + vtkFlyingEdges3D", "at most 1.0x"}});
+          name("BM_PeerVtkShrinkThenFlyingEdges"), "vtkImageShrink3D x2 + vtkFlyingEdges3D", "at most 1.0x"},
+         {"scan isosurface, 256^3 phantom at 300, full resolution", name("BM_ScanPhantomFullResolution"),
+          name("BM_PeerVtkFlyingEdgesAndPolyDataNormals"), "vtkFlyingEdges3D + vtkPolyDataNormals", "at most 1.0x"},
+         {"scan isosurface, 512x512x300 CT at cutoff 256 (mip-map)", name("BM_ScanCtAtCutoff256"),
+          name("BM_PeerVtkShrinkFlyingEdgesAndPolyDataNormals"),
+          "vtkImageShrink3D x2 + vtkFlyingEdges3D + vtkPolyDataNormals", "at most 1.0x"}});
 }

@@ -1,9 +1,9 @@
 // The spatial indexes against the libraries a user would pick instead: the KD-tree over 200,000 random spheres
 // (build against nanoflann over the same centres; 10,000 rays collecting every sphere hit against Embree 3's
 // point spheres with a filter that keeps every hit) and the octree over a 1,000,000-triangle surface (build, and
-// 10,000 rays whose candidates, narrowed by their own boxes, are tested exactly, against CGAL's AABB tree; every
-// ray's hits are checked against those of the whole cells' candidates). Goals: builds at most 2x the peer's time,
-// rays at most 1.5x.
+// 10,000 rays whose candidates, narrowed by their own boxes, are tested exactly, against CGAL's AABB tree, and the
+// build against Embree 3's scene commit over the same triangles; every ray's hits are checked against those of the
+// whole cells' candidates). Goals: builds at most 2x the peer's time, rays at most 1.5x.
 #include "RatioReporter.h"
 
 #include "Tools/KDTreeForObjects.h"
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -241,6 +242,37 @@ void BM_OctreeBuild(benchmark::State& state)
     }
 }
 
+// Embree 3's build of its bounding-volume hierarchy over the same triangles on every processor: the geometry's
+// and the scene's commit, timed from the buffers filled (each corner its own vertex, as the records hold them).
+void BM_PeerEmbreeCommit(benchmark::State& state)
+{
+    RTCDevice device = rtcNewDevice(nullptr);
+    const auto& triangles = TheScene().triangles;
+    for (auto _ : state) {
+        RTCScene scene = rtcNewScene(device);
+        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* corners = static_cast<float*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * triangles.size()));
+        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), triangles.size()));
+        for (size_t t = 0; t < triangles.size(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                corners[9 * t + 3 * size_t(k)] = triangles[t][size_t(k)].x;
+                corners[9 * t + 3 * size_t(k) + 1] = triangles[t][size_t(k)].y;
+                corners[9 * t + 3 * size_t(k) + 2] = triangles[t][size_t(k)].z;
+                indices[3 * t + size_t(k)] = unsigned(3 * t + size_t(k));
+            }
+        const auto start = std::chrono::steady_clock::now();
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(scene, geometry);
+        rtcReleaseGeometry(geometry);
+        rtcCommitScene(scene);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        rtcReleaseScene(scene);
+    }
+    rtcReleaseDevice(device);
+}
+
 using Kernel = CGAL::Simple_cartesian<double>;
 using CgalTriangles = std::vector<Kernel::Triangle_3>;
 using CgalTree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, CGAL::AABB_triangle_primitive<Kernel, CgalTriangles::const_iterator>>>;
@@ -331,8 +363,9 @@ BENCHMARK(BM_KDTreeBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeerNanoflannBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KDTreeRays)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeerEmbreeRays)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OctreeBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OctreeBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeerCgalBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeerEmbreeCommit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_OctreeRays)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeerCgalRays)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -346,8 +379,10 @@ int main(int argc, char** argv)
           "nanoflann", "2x"},
          {"KD-tree 10,000 rays collecting every hit", "BM_KDTreeRays/iterations:1", "BM_PeerEmbreeRays/iterations:1",
           "Embree 3 point spheres", "at most 1.5x"},
-         {"Octree build, 1,000,000 triangles", "BM_OctreeBuild/iterations:1", "BM_PeerCgalBuild/iterations:1",
+         {"Octree build, 1,000,000 triangles", "BM_OctreeBuild/iterations:3", "BM_PeerCgalBuild/iterations:1",
           "CGAL AABB_tree", "2x"},
+         {"Octree build against a BVH's, 1,000,000 triangles", "BM_OctreeBuild/iterations:3",
+          "BM_PeerEmbreeCommit/iterations:3/manual_time", "Embree 3 scene commit", "at most 2x"},
          {"Octree 10,000 rays, candidates tested exactly", "BM_OctreeRays/iterations:1",
           "BM_PeerCgalRays/iterations:1", "CGAL all_intersected_primitives", "at most 1.5x"}});
 }

@@ -11,6 +11,8 @@ bench_packages=(
   libvips-dev
   # the peer of the 3-D mip-map benchmark; with scikit-image, the peers of bench/RondelBench's region growing
   libinsighttoolkit5-dev python3-skimage
+  # bench/ProductStartBench: the VTK pipeline of a VTK-based viewer (GDCM series read, sort by position)
+  python3-vtk9 python3-vtkgdcm python3-gdcm xvfb
   # bench/MeshFilesBench: Open3D's PLY reader
   python3-open3d
   # bench/HttpTransferBench and bench/SharingUploadBench: the curl command line

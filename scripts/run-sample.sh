@@ -148,20 +148,37 @@ if [[ "$report" == "[FAIL]"* ]]; then
   status=0
   wait "$product_pid" || status=$?
   product_pid=""
+  grep -a '^\[MSG\] ' "$run/product.out" | tr -d '\r' || true
   echo "The product could not open a specimen in $specimens (exit code $status)." >&2
   exit 2
 fi
 
 title=$("$settings" title)
 window=$(xwininfo -root -children 2> /dev/null | grep -F "\"$title\"" | head -n 1 | awk '{print $1}' || true)
-window=${window:-root}
-shoot() { xwd -silent $([[ "$window" == root ]] && echo -root || echo -id "$window") -out "$1" 2> /dev/null; }
+# The pictures are of the screen, cut to the main window's place on it when it has one: a picture of the window
+# alone would show a box in front of it (a message, a progress box) as a black rectangle.
+geometry=""
+window_geometry() {
+  [[ -n "$window" ]] || return 0
+  xwininfo -id "$window" 2> /dev/null | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {if (w > 0 && h > 0) printf "%dx%d+%d+%d", w, h, x, y}'
+}
+# Fails once the main window is gone, also when it went while the picture was taken (which then shows none).
+shoot() {
+  geometry=$(window_geometry)
+  [[ -z "$window" || -n "$geometry" ]] || return 1
+  xwd -silent -root -out "$1" 2> /dev/null || return 1
+  [[ -z "$window" || "$(window_geometry)" == "$geometry" ]]
+}
+# The convert options that cut a picture of the screen to the main window at the given place (none: the screen).
+window_cut() { [[ -n "$1" ]] && echo "-crop $1 +repage"; }
 
 # The product ends its QA run by itself a second after the specimen has loaded, drawn in all four views; its last
 # picture before it ends is the one kept. The specimen counts as drawn from the first of the pictures that end the
 # run alike; the frame-rate line at the foot of the 3-D view changes with every frame, so the pictures are
 # compared above it. The open and the load get a minute.
-fingerprint() { convert "xwd:$1" -crop 100%x88%+0+0 +repage rgb:- 2> /dev/null | md5sum; }
+# shellcheck disable=SC2046 # the cut is several options
+fingerprint() { convert "xwd:$1" $(window_cut "$geometry") -crop 100%x88%+0+0 +repage rgb:- 2> /dev/null | md5sum; }
 before="$run/shot-before.xwd"
 shot="$run/shot-now.xwd"
 drawn="$run/shot-drawn.xwd"
@@ -169,6 +186,7 @@ shoot "$before" || true
 before_print=$(fingerprint "$before")
 drawn_print=""
 drawn_at=""
+drawn_geometry=""
 stable=0
 deadline=$(($(date +%s) + 60))
 while (($(date +%s) < deadline)); do
@@ -185,9 +203,22 @@ while (($(date +%s) < deadline)); do
       stable=0
     fi
     cp "$shot" "$drawn"
+    drawn_geometry=$geometry
   fi
   sleep 0.1
 done
+# A load that failed ends the run with the product's failure line and exit code 2, after what it said of the files.
+failed=$(grep -a -m1 '^\[FAIL\]' "$run/product.out" 2> /dev/null | tr -d '\r' || true)
+if [[ -n "$failed" ]]; then
+  rm -f "$run"/shot-*.xwd
+  status=0
+  wait "$product_pid" || status=$?
+  product_pid=""
+  grep -a '^\[MSG\] ' "$run/product.out" | tr -d '\r' || true
+  echo "$failed"
+  echo "The specimen in $specimens could not be opened (exit code $status); see the messages above." >&2
+  exit 2
+fi
 if [[ -z "$drawn_at" ]]; then
   # The product is there but does not show the specimen yet: the sample is still shown, by the library's viewer.
   rm -f "$run"/shot-*.xwd
@@ -199,7 +230,8 @@ if [[ -z "$drawn_at" ]]; then
   exit $?
 fi
 ((stable)) || echo "The product's window had not settled when the picture was taken." >&2
-convert "xwd:$drawn" "png:$picture_file"
+# shellcheck disable=SC2046
+convert "xwd:$drawn" $(window_cut "$drawn_geometry") "png:$picture_file"
 rm -f "$run"/shot-*.xwd
 
 status=0
@@ -224,15 +256,19 @@ try:
     slices = []
     for name in sorted(os.listdir(folder)):
         try:
-            slices.append(pydicom.dcmread(os.path.join(folder, name), stop_before_pixels=True))
+            slices.append((name, pydicom.dcmread(os.path.join(folder, name), stop_before_pixels=True)))
         except Exception:
             pass
     if slices:
-        first = slices[0]
-        spacing = [float(v) for v in first.get("PixelSpacing", [0, 0])]
-        shown = "%s, %s: %d x %d x %d voxels of %.2f x %.2f mm" % (
-            first.get("SeriesDescription", "series"), folder, first.Columns, first.Rows, len(slices),
-            spacing[1], spacing[0])
+        name, first = slices[0]
+        columns, rows = first.get("Columns"), first.get("Rows")
+        if columns is None or rows is None:
+            shown = "the first specimen of %s, whose first file %s gives no %s" % (
+                folder, name, "Columns" if columns is None else "Rows")
+        else:
+            spacing = [float(v) for v in first.get("PixelSpacing", [0, 0])]
+            shown = "%s, %s: %d x %d x %d voxels of %.2f x %.2f mm" % (
+                first.get("SeriesDescription", "series"), folder, columns, rows, len(slices), spacing[1], spacing[0])
 except ImportError:
     pass
 print("Shown: " + shown)

@@ -44,6 +44,16 @@ int StartAndWait(const FilePath& program, const std::vector<std::string>& argume
     return Tessarin::Tools::ShellOpen(program, 0, arguments, false) ? 0 : -1;
 }
 
+// A relative path with a folder part names a program from the folder the launcher was started in; it is made
+// whole before the launcher changes into the program's folder, where it would name another file.
+FilePath AgainstFolder(const FilePath& program, const Folder& start)
+{
+    const std::string path = program.GetFullPath();
+    if (path.empty() || path.front() == '/' || program.GetFolder().IsEmpty())
+        return program;
+    return FilePath(start.GetFullPath() + path);
+}
+
 }  // namespace
 
 vadrunConsoleApp::vadrunConsoleApp() = default;
@@ -60,13 +70,14 @@ int vadrunConsoleApp::Main()
     std::vector<std::string> arguments = GetArguments();
     if (arguments.size() < 2)
         return kNoProgram;
-    const FilePath program(arguments[1]);
+    const FilePath given(arguments[1]);
     // A name too long to be a path leaves the path empty; the message still names what was asked for.
     const std::string programText =
-        program.IsEmpty() ? Tessarin::Tools::NormalizePath(arguments[1], false) : program.GetFullPath();
+        given.IsEmpty() ? Tessarin::Tools::NormalizePath(arguments[1], false) : given.GetFullPath();
     arguments.erase(arguments.begin(), arguments.begin() + 2);
 
     const Folder saved;
+    const FilePath program = AgainstFolder(given, saved);
     const Folder& programFolder = program.GetFolder();
     if (programFolder.Exists())
         programFolder.MakeCurrent();

@@ -46,8 +46,9 @@ public:
     static bool Read(SelectionContext* workflow, IFile& file, const Tessarin::Tools::Folder& folder,
                      Manager* manager, Record& record, std::string& error);
     // Writes the whole project through a temporary file beside the path that replaces the old file only once
-    // every line is on the disk: a failed save leaves the old file as it was. Nothing is written when the file
-    // cannot be made ("Could not open file: <path>"); a failed write answers false with error empty.
+    // every line is on the disk: a failed save leaves the old file as it was. A failure answers false with error
+    // naming the file and, after an empty line, the system's reason when there is one: "Could not open file:
+    // <path>" when the file cannot be made, "Could not write file: <path>" when writing it failed.
     static bool Write(SelectionContextState* context, const Tessarin::Tools::FilePath& path, const Manager* manager,
                       const Record& record, std::string& error);
     // Every section in its order into any file; false once a write failed.

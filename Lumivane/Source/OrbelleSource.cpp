@@ -17,6 +17,7 @@
 #include "Workflow/OperationInformation.h"
 #include "Zephrin/Script.h"
 
+#include <algorithm>
 #include <array>
 
 using Tessarin::Tools::Box3D;
@@ -287,6 +288,11 @@ const OrbelleLandmarkManager* OrbelleSource::GetLandmarkManager(SelectionContext
     return scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
 }
 
+bool OrbelleSource::IsLoadingOnThisThread() const
+{
+    return m_loadingThread.load() == Tessarin::Tools::GetCurrentThreadID();
+}
+
 bool OrbelleSource::IsLoadingOnAnotherThread() const
 {
     const uint32_t loading = m_loadingThread.load();
@@ -470,4 +476,70 @@ std::string OrbelleSource::SanitizeFileName(const std::string& text)
         cleaned.push_back(kept);
     }
     return cleaned;
+}
+
+// ---- Edit gate ----
+
+bool OrbelleSource::EnterEdit()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(m_editGateMutex);
+    if (m_editGateShut > 0 && m_editGateShutBy != self && m_editThreads.count(self) == 0)
+        return false;
+    m_editThreads.insert(self);
+    return true;
+}
+
+void OrbelleSource::LeaveEdit()
+{
+    std::lock_guard<std::mutex> lock(m_editGateMutex);
+    m_editThreads.erase(m_editThreads.find(std::this_thread::get_id()));
+    m_editGateChanged.notify_all();
+}
+
+OrbelleSource::ScanChangeScope::ScanChangeScope(OrbelleSource& source) : m_source(source)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_source.m_editGateMutex);
+        if (m_source.m_editGateShut++ == 0)
+            m_source.m_editGateShutBy = std::this_thread::get_id();
+        const std::thread::id self = std::this_thread::get_id();
+        m_source.m_editGateChanged.wait(lock, [&] {
+            return std::all_of(m_source.m_editThreads.begin(), m_source.m_editThreads.end(),
+                               [self](std::thread::id thread) { return thread == self; });
+        });
+    }
+    m_source.BeginBusy();
+}
+
+OrbelleSource::ScanChangeScope::~ScanChangeScope()
+{
+    m_source.EndBusy();
+    std::lock_guard<std::mutex> lock(m_source.m_editGateMutex);
+    if (--m_source.m_editGateShut == 0)
+        m_source.m_editGateShutBy = std::thread::id();
+    m_source.m_editGateChanged.notify_all();
+}
+
+OrbelleSource::LandmarkEdit::LandmarkEdit(OrbelleSource& source, SelectionContextState& state, const char* who)
+    : m_source(source)
+{
+    m_entered = m_source.EnterEdit();
+    if (!m_entered)
+        return;
+    m_scansLocked = m_source.m_scans.LockReader(who, &m_scansHandle);
+    OrbelleLandmarkManager* manager = m_scansLocked ? m_source.GetLandmarkManager(state) : nullptr;
+    Tessarin::Tools::IReaderWriter* lock = manager;
+    if (lock != nullptr && lock->LockWriter(who, &m_managerHandle))
+        m_manager = manager;
+}
+
+OrbelleSource::LandmarkEdit::~LandmarkEdit()
+{
+    if (Tessarin::Tools::IReaderWriter* lock = m_manager)
+        lock->UnlockWriter(&m_managerHandle);
+    if (m_scansLocked)
+        m_source.m_scans.UnlockReader(&m_scansHandle);
+    if (m_entered)
+        m_source.LeaveEdit();
 }

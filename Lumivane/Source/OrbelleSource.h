@@ -24,12 +24,14 @@
 #include "Workflow/SelectionContext.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,13 @@ public:
         bool WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
         // Every move while Shift is down, so that the to-be-added landmark follows the mouse.
         bool WantsHover(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
+        // A press that the pick found on the to-be-added landmark (the pick passes over it only once a frame has
+        // drawn it as such) lands on the surface under it: a landmark is added there, the moving end is never
+        // dragged.
+        // A drag taken is one edit, inside the source's edit gate until its end.
+        bool OnStartDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
+                         bool& redraw) override;
+        void OnEndDrag(const Tessarin::UI::MouseEvent& event, bool& redraw) override;
         // The dragged landmark is pinned: the user placed it.
         void OnDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
                     bool& redraw) override;
@@ -112,11 +121,52 @@ public:
                              int32_t flags) override;
 
     protected:
-        // Set only while the behaviour uses the manager, which it then holds read-locked under the handle.
+        // Set only while the behaviour uses the manager, which it then holds write-locked under the handle,
+        // inside the source's edit gate.
         OrbelleLandmarkManager* m_landmarkManager = nullptr;
         OrbelleSource* m_source = nullptr;
         Tessarin::Workflow::IWorkflow* m_workflow = nullptr;
         int m_landmarkManagerLockHandle = 0;
+        bool m_editEntered = false;
+        bool m_dragEntered = false;
+
+    private:
+        bool StartDragInGate(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
+                             bool& redraw);
+    };
+
+    // One edit of the selected scan's landmarks from the user interface: inside the edit gate, with the scans
+    // map read-locked and the selected scan's manager write-locked, as the manager's rule asks. Without a
+    // manager, or with the gate shut by a load or an extraction, the manager is null and nothing may be edited.
+    class LandmarkEdit {
+    public:
+        LandmarkEdit(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who);
+        ~LandmarkEdit();
+        LandmarkEdit(const LandmarkEdit&) = delete;
+        LandmarkEdit& operator=(const LandmarkEdit&) = delete;
+
+        OrbelleLandmarkManager* Manager() const { return m_manager; }
+
+    private:
+        OrbelleSource& m_source;
+        bool m_entered = false;
+        int m_scansHandle = 0;
+        bool m_scansLocked = false;
+        int m_managerHandle = 0;
+        OrbelleLandmarkManager* m_manager = nullptr;
+    };
+
+    // A worker job that changes the scans (a load, an extraction): it shuts the edit gate for its run, after
+    // the edits under way have ended, and raises the busy gate.
+    class ScanChangeScope {
+    public:
+        explicit ScanChangeScope(OrbelleSource& source);
+        ~ScanChangeScope();
+        ScanChangeScope(const ScanChangeScope&) = delete;
+        ScanChangeScope& operator=(const ScanChangeScope&) = delete;
+
+    private:
+        OrbelleSource& m_source;
     };
 
     // Holds the busy gate for one scope.
@@ -201,8 +251,18 @@ public:
     // ---- Busy gate ----
 
     bool IsBusy() const { return m_busy.load() > 0; }
+    // Whether the calling thread runs a load, which holds the source's own lock for writing.
+    bool IsLoadingOnThisThread() const;
     void BeginBusy() { m_busy.fetch_add(1); }
     void EndBusy() { m_busy.fetch_sub(1); }
+
+    // The edit gate: the busy gate alone lets an edit that found the source idle run on while a worker job
+    // starts to change the scan. An edit enters (false while a job that changes the scans runs on another
+    // thread, unless this thread is inside an edit already, as through a whole drag); such a job shuts the gate
+    // and waits for the edits inside to leave. An edit never waits for the worker, so neither side can hold up
+    // the other.
+    bool EnterEdit();
+    void LeaveEdit();
 
     // ---- Behaviours and windows ----
 
@@ -378,7 +438,7 @@ public:
     static Tessarin::Medical::DicomSection::VolumeRenderParams MakeVolumeRenderParams(
         Tessarin::Workflow::SelectionContextSnapshot& snapshot, Tessarin::UI::IGL* window,
         Tessarin::Corlune::RenderingCompanion* companion);
-    float GetFusionBlend() const { return m_fusionBlend; }
+    float GetFusionBlend() const { return m_fusionBlend.load(); }
     // A copy of the pair's stored placement, taken under the guard (an identity for a missing scan).
     Tessarin::Math::Matrix4x4<float> CopyFusionTransform(const Scan* atlas, const Scan* fused);
 
@@ -419,10 +479,10 @@ public:
 
     // The stored placement of the fused scan over the atlas scan, an identity for a pair asked for the first
     // time. An id of -1 (or a null scan) answers an identity kept apart that is never stored. Entries are never
-    // removed, so the reference stays valid; a caller on another thread than the one that changes matrices reads
-    // them through CopyFusionTransform and writes through SetFusionTransform.
-    Tessarin::Math::Matrix4x4<float>& GetFusionTransform(const Scan* atlas, const Scan* fused);
-    Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
+    // removed, so the reference stays valid. It is read-only: the drawing threads read the matrices, so they are
+    // copied through CopyFusionTransform and changed only through SetFusionTransform, both under the guard.
+    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(const Scan* atlas, const Scan* fused);
+    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
     Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId);
     void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform);
 
@@ -480,8 +540,9 @@ public:
     // The display units of the selection to every length, curve and patch of the selected scan. Nothing on
     // another thread than a running load's; the load applies the display units itself when it ends.
     void UpdatePreferredLengthUnits(Tessarin::Workflow::SelectionContextState& state);
-    // The specimen units of the selection to the selected scan's landmarks, then the display units again; nothing
-    // on another thread than a running load's.
+    // The specimen units of the selection to the selected scan's landmarks, then the display units again. Asked on
+    // another thread than a running load's, the change waits for the load's end, which applies the units then
+    // selected.
     void UpdateSpecimenLengthUnits(Tessarin::Workflow::SelectionContextState& state);
     // Whether some open scan has unsaved changes.
     bool IsDirty(Tessarin::Workflow::SelectionContextState& state);
@@ -659,10 +720,12 @@ protected:
     Scan* FindScan(int scanId) const;
     // The picture at the bundle path into the renderer; left empty when it cannot be read.
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
-    // Files the primitive with the selected scan's manager under the scans-map lock named who, then empties the
-    // landmark selection and the colour slots and selects it; false, with nothing changed, when it is not filed.
+    // Files the primitive with the selected scan's manager under the scans-map lock named who, as one undo step
+    // named edit, then empties the landmark selection and the colour slots and selects it; false, with nothing
+    // changed, when it is not filed.
     bool AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow,
-                               const Tessarin::Corlune::LandmarkPrimitive& primitive, const char* who);
+                               const Tessarin::Corlune::LandmarkPrimitive& primitive, const char* who,
+                               const char* edit);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
     // Guards the map's shape, the matrices that cross threads and the fused list.
@@ -687,14 +750,23 @@ protected:
     bool IsLoadingOnAnotherThread() const;
     // The thread of a running load, 0 when none.
     std::atomic<uint32_t> m_loadingThread{0};
+    // Set by a change of the specimen units that came while a load ran; the load's end applies it.
+    std::atomic<bool> m_unitsChangedDuringLoad{false};
 
     MultipleLandmark3DBehavior m_landmarkBehavior;
     MultiSlicingBehavior m_slicingBehavior;
-    // Locked by the const lookups too.
+    // Locked by the const lookups too. Where both are held, the source's own data lock is taken first and this
+    // one inside it (loading, extraction, freeing at exit), and a scan's landmark manager inside this one.
     mutable Tessarin::Tools::ProtectWithReaderWriter<ScanMap> m_scans;
     std::set<int> m_fusedScans;
-    float m_fusionBlend = 0.5f;
+    // Changed by the fusion keys on the main thread, read by the slice views' drawing threads.
+    std::atomic<float> m_fusionBlend{0.5f};
     std::atomic<int> m_busy{0};
+    std::mutex m_editGateMutex;
+    std::condition_variable m_editGateChanged;
+    std::multiset<std::thread::id> m_editThreads;
+    int m_editGateShut = 0;
+    std::thread::id m_editGateShutBy;
     Tessarin::Corlune::Insight2D m_imgLogoWhite;
     Tessarin::Corlune::Insight2D m_imgLogoBlack;
     Tessarin::Corlune::Insight2D m_imgDeleteIsoSurface;

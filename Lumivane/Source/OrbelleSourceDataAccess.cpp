@@ -69,19 +69,17 @@ LengthUnit DisplayUnits(SelectionContextState& state)
     return LengthUnit(state.GetSelection(SelectionSet_ViewOptions::PreferredLengthUnits()));
 }
 
-// The landmark the coordinate fields edit: the selected landmark when it is of the kind, else the landmark of the
-// selected single point under the same test; null when neither is.
+// The landmark the coordinate fields edit: the landmark of the selected single point, else the selected landmark,
+// each when it is of the kind; null when neither is. The point comes first: choosing it in the list leaves the
+// landmark placed last selected, whose place the fields would otherwise show for every point chosen.
 template <typename Kind, typename Manager>
 Kind* FindEditedLandmark(Manager& manager, SelectionContextState& state)
 {
-    const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::Landmark());
-    if (auto* landmark = dynamic_cast<Kind*>(manager.GetLandmark(selected)))
-        return landmark;
     const int32_t primitive = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    const auto* point = dynamic_cast<const SinglePoint*>(manager.GetPrimitive(primitive));
-    if (point == nullptr)
-        return nullptr;
-    return dynamic_cast<Kind*>(manager.GetLandmark(point->GetLandmarkIdentifier()));
+    if (const auto* point = dynamic_cast<const SinglePoint*>(manager.GetPrimitive(primitive)))
+        if (auto* landmark = dynamic_cast<Kind*>(manager.GetLandmark(point->GetLandmarkIdentifier())))
+            return landmark;
+    return dynamic_cast<Kind*>(manager.GetLandmark(state.GetSelection(SelectionSet_LandmarkManager::Landmark())));
 }
 
 // The text "%1.3f" makes of the value in the C locale, whatever the process locale is. The longest float takes 39

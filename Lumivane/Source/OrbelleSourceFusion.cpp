@@ -9,7 +9,6 @@
 
 #include "Medical/Dicom/DicomSection.h"
 #include "Tools/Array3DLarge.h"
-#include "Tools/BrowseForFileName.h"
 #include "Tools/FileBuffering.h"
 #include "Tools/GrayScaleTiff.h"
 #include "Tools/ProgressManager.h"
@@ -357,7 +356,7 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
 
     FilePath path;
     const std::vector<Tessarin::Tools::FileFilter> filters = {{"TIFF Image Stack (*.tif)", "*.tif"}};
-    if (!Tessarin::Tools::BrowseForFileName(false, filters, path, FilePath(), nullptr) ||
+    if (!Tessarin::UI::BrowseForFileName(false, filters, path, FilePath(), nullptr) ||
         path.GetFullPath().empty())
         return;
     std::vector<std::unique_ptr<ReaderLock>> sectionLocks;

@@ -16,9 +16,11 @@
 #include <numbers>
 #include <set>
 
+using Tessarin::Corlune::LandmarkManager;
 using Tessarin::Math::Matrix4x4;
 using Tessarin::Tools::Point3D;
 using Tessarin::Tools::ReaderLock;
+using Tessarin::Workflow::SelectionContext;
 using Tessarin::Workflow::SelectionContextState;
 
 namespace {
@@ -92,15 +94,18 @@ void OrbelleSource::DeleteLandmark(int32_t landmark, Tessarin::Workflow::IWorkfl
 {
     if (workflow == nullptr)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::DeleteLandmark");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::DeleteLandmark");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr || IsBusy())
         return;
-    std::set<int32_t> users;
-    manager->GetPrimitivesUsingLandmark(landmark, users);
-    for (int32_t primitive : users)
-        manager->RemovePrimitive(primitive, true);
-    manager->DeleteLandmark(landmark);
+    {
+        LandmarkManager::EditScope edit(*manager, "Delete Landmark", workflow);
+        std::set<int32_t> users;
+        manager->GetPrimitivesUsingLandmark(landmark, users);
+        for (int32_t primitive : users)
+            manager->RemovePrimitive(primitive, true);
+        manager->DeleteLandmark(landmark);
+    }
     ClearSelectionsAfterDeletion(workflow);
     UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
     UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
@@ -110,13 +115,14 @@ void OrbelleSource::DeletePrimitive(int32_t primitive, Tessarin::Workflow::IWork
 {
     if (workflow == nullptr)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::DeletePrimitive");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::DeletePrimitive");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr || IsBusy())
         return;
-    manager->BeginEdit("Delete Primitive", workflow);
-    manager->RemovePrimitive(primitive, true);
-    manager->EndEdit(workflow);
+    {
+        LandmarkManager::EditScope edit(*manager, "Delete Primitive", workflow);
+        manager->RemovePrimitive(primitive, true);
+    }
     ClearSelectionsAfterDeletion(workflow);
     UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
     UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
@@ -130,8 +136,13 @@ void OrbelleSource::SetNameLandmark(int32_t landmark, const std::string& name, S
     OrbelleLandmarkManager* manager = GetLandmarkManager(state);
     if (manager == nullptr)
         return;
-    if (auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark(landmark)))
+    auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark(landmark));
+    if (mark != nullptr && mark->GetName() != name) {
+        LandmarkManager::EditScope edit(*manager, "Rename Landmark", dynamic_cast<SelectionContext*>(&state));
         mark->SetName(name);
+        // A new name is unsaved work: closing must ask before it is lost.
+        manager->SetListsModified();
+    }
     UpdateListeners(Datum_OrbelleSource::LandmarkName()).IsTrue();
 }
 

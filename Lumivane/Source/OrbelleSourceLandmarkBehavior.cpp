@@ -14,7 +14,6 @@
 #include "Scan/ScanIdentifiers.h"
 
 #include "Corlune/LandmarkIdentifiers.h"
-#include "Tools/ReaderLock.h"
 #include "UI/IWindow.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/SelectionContextListener.h"
@@ -22,7 +21,6 @@
 #include <set>
 #include <vector>
 
-using Tessarin::Tools::ReaderLock;
 using Tessarin::Workflow::SelectionContext;
 using Tessarin::Workflow::SelectionContextState;
 
@@ -103,6 +101,50 @@ bool OrbelleSource::MultipleLandmark3DBehavior::WantsHover(Tessarin::Workflow::I
     return (flags & kShiftKey) != 0;
 }
 
+bool OrbelleSource::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI::MouseEvent& event,
+                                                            const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
+{
+    if (m_source == nullptr || !m_source->EnterEdit())
+        return false;
+    if (StartDragInGate(event, ray, redraw)) {
+        // A drag already under way keeps its first entry.
+        if (m_dragEntered)
+            m_source->LeaveEdit();
+        m_dragEntered = true;
+        return true;
+    }
+    m_source->LeaveEdit();
+    return false;
+}
+
+void OrbelleSource::MultipleLandmark3DBehavior::OnEndDrag(const Tessarin::UI::MouseEvent& event, bool& redraw)
+{
+    Tessarin::Corlune::SimpleLandmark3DBehavior::OnEndDrag(event, redraw);
+    if (m_dragEntered && m_source != nullptr)
+        m_source->LeaveEdit();
+    m_dragEntered = false;
+}
+
+bool OrbelleSource::MultipleLandmark3DBehavior::StartDragInGate(const Tessarin::UI::MouseEvent& event,
+                                                                const Tessarin::Tools::Ray3D<float>& ray,
+                                                                bool& redraw)
+{
+    SelectionContext* selection = EventSelection(event);
+    const int moving = selection != nullptr ? ToBeAdded(*selection) : -1;
+    if (moving == -1 || selection->GetSelection(SelectionSet_LandmarkManager::Landmark()) != moving)
+        return Tessarin::Corlune::SimpleLandmark3DBehavior::OnStartDrag(event, ray, redraw);
+    // The moving end follows the mouse over the surface: its ray is the surface point under the press.
+    Tessarin::Tools::Ray3D<float> underneath = ray;
+    {
+        ManagerInUse use(*this, selection);
+        if (Tessarin::Corlune::Landmark3D* end = use.Manager() != nullptr ? use.Manager()->GetLandmark3D(moving)
+                                                                          : nullptr)
+            underneath = *end->GetRay();
+    }
+    selection->UnSelectAll(SelectionSet_LandmarkManager::Landmark(), true, true).IsTrue();
+    return Tessarin::Corlune::SimpleLandmark3DBehavior::OnStartDrag(event, underneath, redraw);
+}
+
 void OrbelleSource::MultipleLandmark3DBehavior::OnDrag(const Tessarin::UI::MouseEvent& event,
                                                        const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
 {
@@ -150,22 +192,24 @@ bool OrbelleSource::MultipleLandmark3DBehavior::CanAddLandmark(SelectionContext*
 
 void OrbelleSource::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPointer(SelectionContextState* state)
 {
-    if (m_source == nullptr || state == nullptr)
+    if (m_source == nullptr || state == nullptr || !m_source->EnterEdit())
         return;
-    m_landmarkManager = m_source->GetLandmarkManager(*state);
-    if (m_landmarkManager != nullptr) {
-        Tessarin::Tools::IReaderWriter* lock = m_landmarkManager;
-        lock->LockReader("OnBeginUseOfLandmarkManagerPointer", &m_landmarkManagerLockHandle);
-    }
+    m_editEntered = true;
+    OrbelleLandmarkManager* manager = m_source->GetLandmarkManager(*state);
+    Tessarin::Tools::IReaderWriter* lock = manager;
+    // Every operation of the behaviour changes the manager: it holds it for writing, as the manager's rule asks.
+    if (lock != nullptr && lock->LockWriter("OnBeginUseOfLandmarkManagerPointer", &m_landmarkManagerLockHandle))
+        m_landmarkManager = manager;
 }
 
 void OrbelleSource::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer(SelectionContextState*)
 {
-    if (m_landmarkManager == nullptr)
-        return;
-    Tessarin::Tools::IReaderWriter* lock = m_landmarkManager;
-    lock->UnlockReader(&m_landmarkManagerLockHandle);
+    if (Tessarin::Tools::IReaderWriter* lock = m_landmarkManager)
+        lock->UnlockWriter(&m_landmarkManagerLockHandle);
     m_landmarkManager = nullptr;
+    if (m_editEntered)
+        m_source->LeaveEdit();
+    m_editEntered = false;
 }
 
 void OrbelleSource::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext* selection,
@@ -242,8 +286,8 @@ void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     }
     const int selected = workflow->GetSelection(SelectionSet_LandmarkManager::Landmark());
     const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::ShiftKeyDownForAddPrimitive");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ShiftKeyDownForAddPrimitive");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
     auto* curve = primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
@@ -272,8 +316,8 @@ void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* wor
         m_shiftKeyDown = false;
         return;
     }
-    ReaderLock lock(&m_scans, "OrbelleSource::ShiftKeyUpForAddPrimitive");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ShiftKeyUpForAddPrimitive");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
     std::set<int32_t> users;
@@ -300,8 +344,8 @@ bool OrbelleSource::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int land
         return false;
     const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
     const int moving = ToBeAdded(*workflow);
-    ReaderLock lock(&m_scans, "OrbelleSource::AddToCurve");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::AddToCurve");
+    OrbelleLandmarkManager* manager = edit.Manager();
     auto* curve =
         manager == nullptr || primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
     if (curve == nullptr || curve->GetMarkIndex(landmark) != -1)

@@ -217,13 +217,23 @@ struct ColourSlots {
 }  // namespace
 
 bool OrbelleSource::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow, const LandmarkPrimitive& primitive,
-                                          const char* who)
+                                          const char* who, const char* edit)
 {
     ReaderLock lock(&m_scans, who);
     OrbelleLandmarkManager* manager = GetLandmarkManager(workflow);
     if (manager == nullptr)
         return false;
-    const int32_t added = manager->AddPrimitive(primitive);
+    int32_t added = -1;
+    {
+        Tessarin::Corlune::LandmarkManager::EditScope scope(*manager, edit, &workflow);
+        added = manager->AddPrimitive(primitive);
+        // Measured at once: nothing else updates a new primitive until one of its landmarks moves, and its
+        // drawing would show the value of an empty measure.
+        if (LandmarkPrimitive* filed = manager->GetPrimitive(added)) {
+            filed->Update2D(*manager, &workflow);
+            filed->Update3D(*manager, &workflow);
+        }
+    }
     if (added == -1)
         return false;
     ClearLandmarkSelection(&workflow);
@@ -243,7 +253,7 @@ bool OrbelleSource::AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow)
     if (units != -1)
         theme.preferredUnits = units;
     length.SetTheme(theme);
-    return AddPrimitiveFromSlots(*workflow, length, "OrbelleSource::AddLengthPrimitive");
+    return AddPrimitiveFromSlots(*workflow, length, "OrbelleSource::AddLengthPrimitive", "Add Length");
 }
 
 bool OrbelleSource::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
@@ -257,7 +267,7 @@ bool OrbelleSource::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
         angle.SetMarks(slots.red, slots.white, slots.white, slots.blue);
     else
         angle.SetMarks(slots.red, slots.white, slots.blue, slots.green);
-    return AddPrimitiveFromSlots(*workflow, angle, "OrbelleSource::AddAnglePrimitive");
+    return AddPrimitiveFromSlots(*workflow, angle, "OrbelleSource::AddAnglePrimitive", "Add Angle");
 }
 
 bool OrbelleSource::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
@@ -269,7 +279,7 @@ bool OrbelleSource::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
     for (int mark : {slots.red, slots.white, slots.blue, slots.green})
         if (mark != -1)
             plane.AppendMark(mark);
-    return AddPrimitiveFromSlots(*workflow, plane, "OrbelleSource::AddPlanePrimitive");
+    return AddPrimitiveFromSlots(*workflow, plane, "OrbelleSource::AddPlanePrimitive", "Add Plane");
 }
 
 // ---- Following the landmark selection ----

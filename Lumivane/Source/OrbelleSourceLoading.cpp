@@ -93,7 +93,7 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
     bool loaded = false;
     int newId = -1;
     {
-        BusyScope busy(*this);
+        const ScanChangeScope change(*this);
         // Marked before the write lock is taken, so that a thread that found no mark and then waits for the lock
         // holds nothing the load needs; until the failed scan is gone.
         const LoadingThreadMark loading(m_loadingThread);
@@ -142,7 +142,11 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
     AttachAvatars();
     ResetSliceAvatar(workflow, true);
     RefreshAvatars();
-    UpdatePreferredLengthUnits(*workflow);
+    // The mark is gone: a change of the specimen units from now on is applied where it is made.
+    if (m_unitsChangedDuringLoad.exchange(false))
+        UpdateSpecimenLengthUnits(*workflow);
+    else
+        UpdatePreferredLengthUnits(*workflow);
     AnnounceScanData(*this);
     return loaded;
 }
@@ -165,18 +169,19 @@ void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
 {
     if (workflow == nullptr)
         return;
+    // A replayed setting carries its own iso value: the histogram's hover state may have been reset by a frame
+    // drawn since the job was queued, or may now show another value.
+    const bool fromSetting = replay && setting != nullptr;
     int surface = -1;
     {
+        // The source's own lock goes before the scans map's, as in loading.
+        const ScanChangeScope change(*this);
+        WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::ExtractIsosurface");
         ReaderLock scans(&m_scans, "OrbelleSource::ExtractIsosurface");
         Scan* scan = GetSelectedScan(*workflow);
-        // A replayed setting carries its own iso value: the histogram's hover state may have been reset by a frame
-        // drawn since the job was queued, or may now show another value.
-        const bool fromSetting = replay && setting != nullptr;
         if (scan == nullptr || (!fromSetting && !scan->IsHoveringOverNewIsoSurface()))
             return;
         const float isoValue = fromSetting ? float(setting->isoValue) : scan->GetIsoHoverValue();
-        BusyScope busy(*this);
-        WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::ExtractIsosurface");
         if (!replay)
             scan->BeginEdit("Extract Surface", workflow);
         surface = scan->ExtractIsoSurfaces(isoValue, workflow, progress, replay ? setting : nullptr);
@@ -210,6 +215,12 @@ void OrbelleSource::UpdatePreferredLengthUnits(SelectionContextState& state)
 
 void OrbelleSource::UpdateSpecimenLengthUnits(SelectionContextState& state)
 {
+    if (IsLoadingOnAnotherThread()) {
+        m_unitsChangedDuringLoad = true;
+        // Asked again, as the load may have ended between the two and not seen the change.
+        if (IsLoadingOnAnotherThread())
+            return;
+    }
     const int32_t units = state.GetSelection(SelectionSet_Scan::LengthUnits());
     ReaderLock lock(&m_scans, "OrbelleSource::UpdateSpecimenLengthUnits");
     OrbelleLandmarkManager* manager = GetLandmarkManager(state);
@@ -237,26 +248,38 @@ bool OrbelleSource::IsSelectedScanDirty(SelectionContextState& state)
     return scan != nullptr && scan->IsDirty();
 }
 
+// A failed save is told once the source is free again: the box waits for the user, and on a worker thread for the
+// main thread as well, which must not find the source held meanwhile.
 bool OrbelleSource::Save(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager&)
 {
     if (workflow == nullptr)
         return false;
-    BusyScope busy(*this);
-    ReaderLock lock(&m_scans, "OrbelleSource::Save");
-    Scan* scan = GetSelectedScan(*workflow);
-    return scan != nullptr && scan->SaveProjectFile(workflow);
+    std::string error;
+    bool saved = false;
+    {
+        BusyScope busy(*this);
+        ReaderLock lock(&m_scans, "OrbelleSource::Save");
+        Scan* scan = GetSelectedScan(*workflow);
+        saved = scan != nullptr && scan->WriteProjectFile(workflow, error);
+    }
+    Scan::ShowSaveFailure(error);
+    return saved;
 }
 
 bool OrbelleSource::SaveAll(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager&)
 {
     if (workflow == nullptr)
         return false;
-    BusyScope busy(*this);
-    ReaderLock lock(&m_scans, "OrbelleSource::SaveAll");
-    for (const auto& [id, scan] : m_scans)
-        if (!scan->SaveProjectFile(workflow))
-            return false;
-    return true;
+    std::string error;
+    bool saved = true;
+    {
+        BusyScope busy(*this);
+        ReaderLock lock(&m_scans, "OrbelleSource::SaveAll");
+        for (auto entry = m_scans.begin(); saved && entry != m_scans.end(); ++entry)
+            saved = entry->second->WriteProjectFile(workflow, error);
+    }
+    Scan::ShowSaveFailure(error);
+    return saved;
 }
 
 Scan* OrbelleSource::GetScan(SelectionContextState& state)

@@ -180,14 +180,22 @@ bool OrbelleSource::SetPrimitiveName(const std::string& text, int32_t identifier
     LandmarkPrimitive* primitive = manager->GetPrimitive(identifier);
     if (primitive == nullptr)
         return false;
+    auto* selection = dynamic_cast<Tessarin::Workflow::SelectionContext*>(&state);
     if (primitive->GetClassID() == ClassID_SinglePoint()) {
         ScanLandmark* landmark = PointLandmark<ScanLandmark>(*manager, *primitive);
         if (landmark == nullptr)
             return false;
-        landmark->SetName(text);
+        if (landmark->GetName() != text) {
+            LandmarkManager::EditScope edit(*manager, "Rename Primitive", selection);
+            landmark->SetName(text);
+        }
         return true;
     }
-    primitive->UpdateAnnotation(text);
+    // The same name again is no edit: recording one would mark the whole set unsaved.
+    if (primitive->GetAnnotationString() != LandmarkPrimitive::FormatAnnotation(primitive->GetAnnotationFormat(), text)) {
+        LandmarkManager::EditScope edit(*manager, "Rename Primitive", selection);
+        primitive->UpdateAnnotation(text);
+    }
     return true;
 }
 

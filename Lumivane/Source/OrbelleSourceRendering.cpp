@@ -499,9 +499,9 @@ void OrbelleSource::DeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow)
 
 // ---- Fusion transforms ----
 
-Matrix4x4<float>& OrbelleSource::GetFusionTransform(const Scan* atlas, const Scan* fused)
+const Matrix4x4<float>& OrbelleSource::GetFusionTransform(const Scan* atlas, const Scan* fused)
 {
-    static Tessarin::Math::Identity4x4<float> noPair;
+    static const Tessarin::Math::Identity4x4<float> noPair;
     if (atlas == nullptr || fused == nullptr)
         return noPair;
     int atlasId = -1, fusedId = -1;
@@ -517,9 +517,9 @@ Matrix4x4<float>& OrbelleSource::GetFusionTransform(const Scan* atlas, const Sca
     return GetFusionTransform(atlasId, fusedId);
 }
 
-Matrix4x4<float>& OrbelleSource::GetFusionTransform(int atlasId, int fusedId)
+const Matrix4x4<float>& OrbelleSource::GetFusionTransform(int atlasId, int fusedId)
 {
-    static Tessarin::Math::Identity4x4<float> noScan;
+    static const Tessarin::Math::Identity4x4<float> noScan;
     if (atlasId == -1 || fusedId == -1)
         return noScan;
     std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
@@ -532,23 +532,22 @@ Matrix4x4<float>& OrbelleSource::GetFusionTransform(int atlasId, int fusedId)
 
 Matrix4x4<float> OrbelleSource::CopyFusionTransform(const Scan* atlas, const Scan* fused)
 {
-    Matrix4x4<float>& stored = GetFusionTransform(atlas, fused);
+    const Matrix4x4<float>& stored = GetFusionTransform(atlas, fused);
     std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
     return stored;
 }
 
 Matrix4x4<float> OrbelleSource::CopyFusionTransform(int atlasId, int fusedId)
 {
-    Matrix4x4<float>& stored = GetFusionTransform(atlasId, fusedId);
+    const Matrix4x4<float>& stored = GetFusionTransform(atlasId, fusedId);
     std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
     return stored;
 }
 
 void OrbelleSource::SetFusionTransform(int atlasId, int fusedId, const Matrix4x4<float>& transform)
 {
-    Matrix4x4<float>& stored = GetFusionTransform(atlasId, fusedId);
     if (atlasId == -1 || fusedId == -1)
         return;
     std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
-    stored = transform;
+    m_fusionTransforms[atlasId][fusedId] = transform;
 }

@@ -220,12 +220,13 @@ TEST_F(Marshalling, RequestsPendingWhenTheMainLoopEndsAndLaterOnesFail)
     singleton->OnMainLoopStarted();
 }
 
-TEST_F(Marshalling, TheSixMessagesAreRegisteredUnderTheirNames)
+TEST_F(Marshalling, TheMessagesAreRegisteredUnderTheirNames)
 {
     Singleton* singleton = Singleton::GetInstance();
     const char* names[] = {"WM_TESSARIN_THREADED_CREATEWINDOW", "WM_TESSARIN_THREADED_CREATEWINDOWEX",
                            "WM_TESSARIN_THREADED_DESTROYWINDOW", "WM_TESSARIN_THREADED_MESSAGEBOX",
-                           "WM_TESSARIN_THREADED_MODIFYSCROLLBARS", "WM_TESSARIN_THREADED_TRACKPOPUPMENU"};
+                           "WM_TESSARIN_THREADED_MODIFYSCROLLBARS", "WM_TESSARIN_THREADED_TRACKPOPUPMENU",
+                           "WM_TESSARIN_THREADED_MODALDIALOG"};
     for (int kind = 0; kind < Singleton::NumberOfKinds; ++kind)
         EXPECT_EQ(singleton->GetMessageID(static_cast<Singleton::Kind>(kind)), RegisterWindowMessageA(names[kind]));
     // A forged message naming no pending request does nothing.
@@ -233,6 +234,28 @@ TEST_F(Marshalling, TheSixMessagesAreRegisteredUnderTheirNames)
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
+}
+
+// A file dialog asked on a worker runs its loop where the platform can show it, and the worker gets its answer.
+TEST_F(Marshalling, ADialogFromAWorkerRunsOnTheMainThreadWhileTheWorkerWaits)
+{
+    const DWORD mainThread = GetCurrentThreadId();
+    auto [ran, dialogThread, answered] = OnWorker([] {
+        DWORD thread = 0;
+        bool answer = false;
+        const bool ran = IWindow::RunModalDialogOnMainThread([&] {
+            thread = GetCurrentThreadId();
+            answer = true;
+        });
+        return std::make_tuple(ran, thread, answer);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialogThread, mainThread);
+    EXPECT_TRUE(answered);
+    // On the main thread it is a plain call.
+    DWORD direct = 0;
+    EXPECT_TRUE(IWindow::RunModalDialogOnMainThread([&] { direct = GetCurrentThreadId(); }));
+    EXPECT_EQ(direct, mainThread);
 }
 
 TEST_F(Marshalling, APopupMenuFromAWorkerIsTrackedOnTheMainThread)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -106,9 +107,14 @@ TEST(SinglePointPrimitive, OneLandmarkAtIndexZeroAndAnyPointOrBallOnItIsTheSame)
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"Added -1 7", "Removed -1 7", "Added -1 8"}));
     EXPECT_TRUE(point.IsValid());
     EXPECT_TRUE(point.IsModified());
+    // The one-landmark form, on the point and on the ball.
+    EXPECT_TRUE(point.SetLandmark(9));
+    EXPECT_EQ(point.GetLandmarkIdentifier(), 9);
+    EXPECT_TRUE(point.SetLandmark(8));
 
     BallPrimitive ball;
-    ball.SetMark(0, 8);
+    EXPECT_TRUE(ball.SetLandmark(8));
+    EXPECT_EQ(ball.GetLandmarkIdentifier(), 8);
     BallPrimitive larger;
     larger.SetMark(0, 8);
     larger.IncreaseRadius();
@@ -199,29 +205,45 @@ TEST(AnglePrimitive, ComputeAngleIsUnsignedAndZeroForALineOfNoLength)
     EXPECT_EQ(AnglePrimitive::ComputeAngle(x, o, y, y), 0.0f);
 }
 
-TEST(AnglePrimitive, OnlyAFullUpdateMeasures)
+// Worked by hand: the cosines are 1/2, -1/2, 0 and 1/sqrt(2).
+TEST(AnglePrimitive, EveryUpdateMeasuresTheAngleOfTheLandmarksPlaces)
 {
+    const float r3 = std::sqrt(3.0f);
+    struct Case {
+        const char* what;
+        std::array<Point3D<float>, 4> points;
+        bool threeMarks;
+        float degrees;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"three marks, 60 degrees at B", {{{3, 1, 0}, {1, 1, 0}, {1, 1, 0}, {2, 1 + r3, 0}}}, true, 60, " 60.0 deg"},
+        {"three marks, 120 degrees at B", {{{0, 0, 4}, {0, 0, 0}, {0, 0, 0}, {r3, 0, -1}}}, true, 120, "120.0 deg"},
+        {"four marks on lines far apart", {{{1, 1, 0}, {0, 1, 0}, {5, 5, 5}, {5, 9, 5}}}, false, 90, " 90.0 deg"},
+        {"four marks on skew lines", {{{2, 0, 0}, {0, 0, 0}, {0, 7, 3}, {1, 7, 4}}}, false, 45, " 45.0 deg"},
+    };
+    for (const Case& test : cases) {
+        TestManager manager;
+        std::array<int32_t, 4> ids{};
+        for (size_t i = 0; i < ids.size(); ++i)
+            ids[i] = test.threeMarks && i == 2
+                         ? ids[1]
+                         : AddPoint(manager, test.points[i].x, test.points[i].y, test.points[i].z);
+        AnglePrimitive angle;
+        angle.SetMarks(ids[0], ids[1], ids[2], ids[3]);
+        // The deferred update of a new or dragged angle passes no selection state.
+        angle.Update3D(manager, nullptr);
+        const auto geometry = angle.GetGeometry();
+        EXPECT_NEAR(float(geometry.angle.GetValue()), test.degrees * kKindsPi / 180.0f, 1e-5f) << test.what;
+        EXPECT_EQ(geometry.angle.GetUnits(), 1) << test.what;
+        EXPECT_EQ(angle.GetAnnotationString(), test.label) << test.what;
+    }
+
     TestManager manager;
-    const int32_t a = AddPoint(manager, 5, 0, 0);
-    const int32_t b = AddPoint(manager, 0, 0, 0);
-    const int32_t d = AddPoint(manager, 0, 7, 0);
-    AnglePrimitive angle;
-    angle.SetMarks(a, b, b, d);
-    EXPECT_TRUE(angle.IsValid());
-    angle.Update3D(manager, nullptr);
-    EXPECT_EQ(angle.GetGeometry().angle, Tessarin::Tools::Measurement(0, 0));
-    EXPECT_EQ(angle.GetAnnotationString(), "");
-
-    Tessarin::Workflow::SelectionContextState state;
-    angle.Update3D(manager, &state);
-    const auto geometry = angle.GetGeometry();
-    EXPECT_FLOAT_EQ(float(geometry.angle.GetValue()), kKindsPi / 2);
-    EXPECT_EQ(geometry.angle.GetUnits(), 1);
-    EXPECT_EQ(geometry.rays[3].origin, Point3D<float>(0, 7, 0));
-    EXPECT_EQ(angle.GetAnnotationString(), " 90.0 deg");
-
+    const int32_t a = AddPoint(manager, 5, 0, 0), b = AddPoint(manager, 0, 0, 0), d = AddPoint(manager, 0, 7, 0);
     AnglePrimitive partial;
     partial.SetMarks(a, b, 99, d);
+    Tessarin::Workflow::SelectionContextState state;
     partial.Update3D(manager, &state);
     EXPECT_EQ(partial.GetAnnotationString(), "") << "a missing landmark measures nothing";
 }
@@ -454,6 +476,6 @@ TEST(LandmarkManagerDeferredPrimitives, ABatchAndTwoDrawingThreadsShareDerivedVa
     const auto* fitted = dynamic_cast<const PlanePrimitive*>(manager.GetPrimitive(ids[2]));
     EXPECT_NEAR(fitted->GetFrame().origin.x, 110.0f / 4.0f, 1e-4f);
     const auto* drawnAngle = dynamic_cast<const AnglePrimitive*>(manager.GetPrimitive(ids[1]));
-    EXPECT_EQ(drawnAngle->GetGeometry().arc.size(), 20u) << "the right angle of the last full update";
+    EXPECT_EQ(drawnAngle->GetGeometry().arc.size(), 20u) << "the right angle, which moving B along its line keeps";
     EXPECT_GT(labelled.load(), 0);
 }

@@ -349,6 +349,28 @@ TEST_F(UpdateServiceTest, ACheckWithoutAWorkflowShowsTheDialogAnewAndAnswersIt)
     }
 }
 
+// The next check comes as soon as the answer's page is chosen, while the client's thread is still laying that page
+// out: closing the dialog for the new check waits for that work, and the dialog stays whole for the next one.
+TEST_F(UpdateServiceTest, ChecksBackToBackCloseTheDialogOnlyOnceTheClientIsDoneWithIt)
+{
+    ServerConnection::SetCheckForUpdateFactory(nullptr);
+    const auto server = Serve(R"({"/user/latestversion.php": [{"status": 200, "body": "none newer"}]})");
+    ASSERT_TRUE(server->IsRunning());
+    UserAccess client;
+    ServerConnection* connection = GetUserAccessSingleton()->GetServerConnection(&client);
+    auto* dialog = static_cast<CheckForUpdateInternal*>(connection->GetCheckForUpdateWorkflow());
+    Tessarin::UI::Dialog& window = connection->GetCheckForUpdateDialog();
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        client.StartCheckForUpdate(nullptr, "2", "2012-07-12");
+        ASSERT_NE(window.GetHandle(), nullptr);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return dialog->GetActiveConfiguration() == 4; }));
+    }
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !client.IsBusy(); }));
+    EXPECT_TRUE(IsWindowVisible(window.GetHandle()));
+    window.Destroy();
+}
+
 TEST_F(UpdateServiceTest, TheDownloadPageFollowsTheTransfer)
 {
     const auto server = ServeInstallers({}, R"({"bytes": 16777216, "drip": [131072, 0.01]})");

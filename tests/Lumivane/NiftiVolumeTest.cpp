@@ -319,3 +319,23 @@ TEST_F(NiftiReading, FilesWrittenByNibabelReadAsNibabelReadsThemUnscaled)
     }
     EXPECT_EQ(compared, 12);
 }
+
+// A volume smaller than any block or row alignment: 3 x 2 x 2 int16 voxels after the 352-byte header, in file order.
+TEST_F(NiftiReading, ATinyVolumeKeepsItsFileOrderInBothByteOrders)
+{
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        NiftiFile file;
+        file.bigEndian = bigEndian;
+        file.dims[1] = 3;
+        file.dims[2] = 2;
+        file.dims[3] = 2;
+        file.samples = {-1000, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 30000};
+        ASSERT_TRUE(Load(file, bigEndian ? "tiny-big" : "tiny-little", false).IsTrue());
+        ASSERT_EQ(volume.GetSize(), Tessarin::Tools::Point3D<int>(3, 2, 2));
+        EXPECT_EQ(volume.GetSlice(0).GetRow(0)[0], -1000);
+        EXPECT_EQ(volume.GetSlice(1).GetRow(0)[1], 6);
+        EXPECT_EQ(volume.GetSlice(1).GetRow(1)[2], 30000);
+        EXPECT_EQ(Voxels(), file.samples);
+    }
+}

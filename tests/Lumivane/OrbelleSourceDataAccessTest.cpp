@@ -230,7 +230,8 @@ TEST_F(DataAccessFixture, WithoutUnitsCoordinatesPassUnconverted)
     EXPECT_EQ(text, "");
 }
 
-TEST_F(DataAccessFixture, TheEditedLandmarkIsTheSelectedOneElseTheSelectedSinglePoints)
+// A point chosen in the list leaves the landmark placed last selected: the fields show the chosen point.
+TEST_F(DataAccessFixture, TheEditedLandmarkIsTheSelectedSinglePointsElseTheSelectedOne)
 {
     ASSERT_EQ(OpenCt(), 0);
     SetUnits(kMillimeters, kMillimeters);
@@ -244,13 +245,14 @@ TEST_F(DataAccessFixture, TheEditedLandmarkIsTheSelectedOneElseTheSelectedSingle
 
     SelectPrimitive(point);
     SelectLandmark(selected);
-    EXPECT_EQ(Field(Coordinate(0)), "1.000") << "a selected landmark wins";
-    SelectLandmark(-1);
-    EXPECT_EQ(Field(Coordinate(0)), "7.000");
+    EXPECT_EQ(Field(Coordinate(0)), "7.000") << "the selected point wins";
     ASSERT_TRUE(source.Set(workflow, Coordinate(1), "8"));
     EXPECT_EQ(Position(marked), Point3D<float>(7, 8, 7));
+    EXPECT_EQ(Position(selected), Point3D<float>(1, 1, 1));
 
     SelectPrimitive(curve);
+    EXPECT_EQ(Field(Coordinate(0)), "1.000") << "a curve's selected landmark";
+    SelectLandmark(-1);
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(Field(Coordinate(axis)), std::nullopt);
         EXPECT_FALSE(source.Set(workflow, Coordinate(axis), "3"));

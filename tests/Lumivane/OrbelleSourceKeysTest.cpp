@@ -11,11 +11,13 @@
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/LengthPrimitive.h"
 #include "Medical/MedicalBehaviors.h"
+#include "Tools/MemoryFile.h"
 #include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -48,6 +50,17 @@ protected:
     }
     bool Exists(int32_t landmark) { return manager->GetLandmark(landmark) != nullptr; }
     bool PrimitiveExists(int32_t primitive) { return manager->GetPrimitive(primitive) != nullptr; }
+    // The whole state of the manager as its undo records keep it, its measured values brought up to date.
+    std::string State()
+    {
+        manager->UpdateAllPrimitives(&workflow);
+        Tessarin::Tools::MemoryFile file;
+        EXPECT_TRUE(file.OpenForReadWrite("state"));
+        EXPECT_TRUE(manager->Write(file, false));
+        return std::string(reinterpret_cast<const char*>(file.GetData()), size_t(file.GetLength()));
+    }
+    bool Undo() { return source.GetScript()->Undo(&workflow, &source).IsTrue(); }
+    bool Redo() { return source.GetScript()->Do(&workflow, &source).IsTrue(); }
     std::vector<std::string> UndoSteps()
     {
         std::vector<std::string> steps;
@@ -77,7 +90,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SourceDeletion, DeletingALandmarkTakesItsPrimitivesAndTheirUnsharedLandmarksWithIt)
+TEST_F(SourceDeletion, DeletingALandmarkTakesItsPrimitivesAndTheirUnsharedLandmarksWithItAsOneStep)
 {
     const int32_t a = Landmark(0), b = Landmark(1), c = Landmark(2), d = Landmark(3);
     const int32_t curve = AddCurve({a, b, c});
@@ -100,7 +113,9 @@ TEST_F(SourceDeletion, DeletingALandmarkTakesItsPrimitivesAndTheirUnsharedLandma
         EXPECT_EQ(workflow.GetSelection(set), -1) << set.GetName();
     EXPECT_EQ(Announced(), (std::vector<std::string>{"Datum_LandmarkManager::Landmark",
                                                      "Datum_LandmarkManager::LandmarkPrimitive"}));
-    EXPECT_EQ(UndoSteps(), before) << "no edit of its own";
+    std::vector<std::string> expected = before;
+    expected.push_back("Delete Landmark");
+    EXPECT_EQ(UndoSteps(), expected) << "one step, the primitives it takes with it included";
 }
 
 TEST_F(SourceDeletion, DeletingAPrimitiveIsOneUndoStepAndKeepsSharedLandmarks)
@@ -120,6 +135,68 @@ TEST_F(SourceDeletion, DeletingAPrimitiveIsOneUndoStepAndKeepsSharedLandmarks)
     EXPECT_EQ(UndoSteps(), expected);
 }
 
+// Each edit a user makes is one step: undo brings back the state before it, redo the state after it, and a
+// sequence of them goes back and forth step by step.
+TEST_F(SourceDeletion, EveryEditIsOneStepThatUndoAndRedoRestoreExactly)
+{
+    const int32_t a = Landmark(0), b = Landmark(1), c = Landmark(2), d = Landmark(3);
+    const int32_t curve = AddCurve({a, b});
+    auto slots = [&](const std::vector<int32_t>& marks) {
+        const SelectionSet sets[] = {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen()};
+        for (size_t i = 0; i < marks.size(); ++i)
+            Select(sets[i], marks[i]);
+    };
+    struct Edit {
+        const char* step;
+        std::function<void()> make;
+    };
+    const std::vector<Edit> edits = {
+        {"Add Length", [&] { slots({a, b}); ASSERT_TRUE(source.AddLengthPrimitive(&workflow)); }},
+        {"Add Angle", [&] { slots({a, b, c}); ASSERT_TRUE(source.AddAnglePrimitive(&workflow)); }},
+        {"Add Plane", [&] { slots({a, b, c, d}); ASSERT_TRUE(source.AddPlanePrimitive(&workflow)); }},
+        {"Add Angle", [&] { slots({a, b, c, d}); ASSERT_TRUE(source.AddAnglePrimitive(&workflow)); }},
+        {"Rename Landmark", [&] { source.SetNameLandmark(c, "Nasion", workflow); }},
+        {"Rename Primitive", [&] { ASSERT_TRUE(source.SetPrimitiveName("Arch", curve, workflow)); }},
+        {"Delete Landmark", [&] { source.DeleteLandmark(c, &workflow); }},
+        {"Delete Primitive", [&] { source.DeletePrimitive(curve, &workflow); }},
+    };
+    const std::vector<std::string> before = UndoSteps();
+    std::vector<std::string> states = {State()};
+    for (const Edit& edit : edits) {
+        edit.make();
+        states.push_back(State());
+        ASSERT_NE(states.back(), states[states.size() - 2]) << edit.step << " changed nothing";
+        ASSERT_EQ(UndoSteps().size(), before.size() + states.size() - 1) << edit.step;
+        EXPECT_EQ(UndoSteps().back(), edit.step);
+    }
+    for (size_t i = edits.size(); i > 0; --i) {
+        ASSERT_TRUE(Undo()) << edits[i - 1].step;
+        EXPECT_EQ(State(), states[i - 1]) << "undo of " << edits[i - 1].step;
+    }
+    for (size_t i = 0; i < edits.size(); ++i) {
+        ASSERT_TRUE(Redo()) << edits[i].step;
+        EXPECT_EQ(State(), states[i + 1]) << "redo of " << edits[i].step;
+    }
+    EXPECT_FALSE(source.GetScript()->CanDo());
+}
+
+// The case of a user: a point renamed, then deleted; two undos and one redo give the point back with its name.
+TEST_F(SourceDeletion, ARenamedPointComesBackWithItsName)
+{
+    const int32_t a = Landmark(0);
+    source.SetNameLandmark(a, "Nasion", workflow);
+    source.DeleteLandmark(a, &workflow);
+    ASSERT_FALSE(Exists(a));
+    ASSERT_TRUE(Undo());
+    ASSERT_TRUE(Undo());
+    std::string name;
+    source.GetNameLandmark(name, a, workflow);
+    EXPECT_NE(name, "Nasion");
+    ASSERT_TRUE(Redo());
+    source.GetNameLandmark(name, a, workflow);
+    EXPECT_EQ(name, "Nasion");
+}
+
 TEST_F(SourceDeletion, WhileBusyNothingIsDeletedButRenamingWorks)
 {
     const int32_t a = Landmark(0), b = Landmark(1);
@@ -131,11 +208,14 @@ TEST_F(SourceDeletion, WhileBusyNothingIsDeletedButRenamingWorks)
     EXPECT_TRUE(PrimitiveExists(curve));
 
     Listen({Datum_OrbelleSource::LandmarkName()});
+    manager->SetModified(false);
     source.SetNameLandmark(a, "Nasion", workflow);
     std::string name;
     source.GetNameLandmark(name, a, workflow);
     EXPECT_EQ(name, "Nasion");
     EXPECT_EQ(Announced(), std::vector<std::string>{"Datum_OrbelleSource::LandmarkName"});
+    EXPECT_TRUE(manager->IsModified()) << "a renamed landmark is unsaved work";
+    EXPECT_TRUE(source.IsDirty(workflow));
 }
 
 TEST_F(SourceDeletion, NameQueriesAnswerTheirFailureTexts)

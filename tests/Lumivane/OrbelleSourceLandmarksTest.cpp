@@ -354,8 +354,11 @@ TEST_F(SourceLandmarks, AnglesAndPlanesTakeTheirMarksFromTheSlotsInOrder)
             manager->GetPrimitive(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()));
         ASSERT_NE(made, nullptr);
         std::vector<int32_t> marks;
-        if (const auto* angle = dynamic_cast<const Tessarin::Corlune::AnglePrimitive*>(made))
+        if (const auto* angle = dynamic_cast<const Tessarin::Corlune::AnglePrimitive*>(made)) {
             marks = {angle->GetMarkA(), angle->GetMarkB(), angle->GetMarkC(), angle->GetMarkD()};
+            // The marks run along x: the lines point opposite ways. Measured when made, not at a later update.
+            EXPECT_EQ(made->GetAnnotationString(), "180.0 deg");
+        }
         else if (const auto* plane = dynamic_cast<const Tessarin::Corlune::PlanePrimitive*>(made))
             marks = plane->GetMarks();
         EXPECT_EQ(marks, test.marks);
@@ -584,6 +587,27 @@ TEST_F(LandmarkPlacing, ShiftClicksEnterACurveThatKeepsTheClickedPointsWhenShift
     EXPECT_EQ(NumberOfLandmarks(), 3u);
     EXPECT_EQ(Selected(LM::LandmarkToBeAdded()), -1);
     EXPECT_TRUE(SlotsAndLandmarkEmpty());
+}
+
+// A press that comes before a frame has drawn the moving end as such is picked on it (it lies under the mouse):
+// the press still adds a landmark on the surface there, next to the moving end, and drags nothing.
+TEST_F(LandmarkPlacing, APressPickedOnTheMovingEndAddsALandmarkThereInstead)
+{
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    source.ShiftKeyDownForAddPrimitive(&workflow);
+    ASSERT_TRUE(Press(1, 5));
+    const int32_t moving = Selected(LM::LandmarkToBeAdded());
+    ASSERT_NE(moving, -1);
+    Hover(4, 4);
+    Select(SelectionSet_LandmarkManager::Landmark(), moving);
+    ASSERT_TRUE(PressOn(Ray3D<float>(Point3D<float>(4, 4, 0.2f), Vector3D<float>(0, 0, 1)), kShift | kLeft));
+    const std::vector<int32_t> marks = MarksOfSelectedCurve();
+    ASSERT_EQ(marks.size(), 3u) << "a landmark added next to the moving end";
+    EXPECT_EQ(marks[0], LandmarkAt({1, 5, 0}));
+    EXPECT_EQ(Mark(marks[1]).origin, Point3D<float>(4, 4, 0)) << "on the surface under the moving end";
+    EXPECT_EQ(marks[2], moving);
+    EXPECT_EQ(UndoSteps(), std::vector<std::string>(2, "Add/Drag point"));
+    source.ShiftKeyUpForAddPrimitive(&workflow);
 }
 
 TEST_F(LandmarkPlacing, ACurveOfOneClickGoesWithItsPointWhenShiftIsReleased)

@@ -394,6 +394,38 @@ TEST_F(OrbelleSourceLoadingFixture, TheScanIsHiddenWhileItIsSaved)
     EXPECT_FALSE(source.IsDirty(workflow));
 }
 
+// Holds the load at its last step, inside the load, until released.
+class HeldProgress : public Tessarin::Tools::ProgressManager {
+public:
+    HeldProgress() : ProgressManager(2, false, 1000) {}
+    void OnStatusText(const std::vector<std::string>& lines) override
+    {
+        if (lines.empty() || lines.front() != "Done." || held.exchange(true))
+            return;
+        LumivaneTest::WaitUntil([&] { return released.load(); });
+    }
+    bool SetPosition(int32_t) override { return true; }
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+};
+
+TEST_F(OrbelleSourceLoadingFixture, SpecimenUnitsChosenDuringALoadApplyOnceItEnds)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    workflow.Choose(0, 0, 0);
+    HeldProgress progress;
+    std::thread loader([&] { EXPECT_TRUE(source.LoadStudy(&workflow, database, progress)); });
+    ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return progress.held.load(); }));
+    // The user picks micrometres while the load still runs, as the main screen passes the change on.
+    workflow.Select(SelectionSet_Scan::LengthUnits(), 1, true).IsTrue();
+    source.UpdateSpecimenLengthUnits(workflow);
+    progress.released = true;
+    loader.join();
+    OnScan(0, [](Scan& scan) { EXPECT_EQ(scan.GetOrbelleLandmarkManager()->GetLengthUnits(), 1); });
+    EXPECT_EQ(workflow.GetSelection(SelectionSet_Scan::LengthUnits()), 1);
+}
+
 TEST_F(OrbelleSourceLoadingFixture, DisplayUnitsReachCurvesAndPatchesAndLabelsFollowTheSpecimenUnits)
 {
     AddSeries(files.DicomSeries(3), "DOE^JOHN");

@@ -101,10 +101,13 @@ TEST(OrbelleSourceFusion, PairsKeepOneStoredMatrixAndMissingScansAShapelessIdent
     Matrix4x4<float> identity;
     identity.SetIdentity();
 
-    Matrix4x4<float>& first = source.GetFusionTransform(0, 1);
+    const Matrix4x4<float>& first = source.GetFusionTransform(0, 1);
     EXPECT_TRUE(first == identity);
-    first.GetElement(0, 3) = 7.0f;
-    Matrix4x4<float>& again = source.GetFusionTransform(0, 1);
+    Matrix4x4<float> placed = identity;
+    placed.GetElement(0, 3) = 7.0f;
+    source.SetFusionTransform(0, 1, placed);
+    EXPECT_FLOAT_EQ(first.GetElement(0, 3), 7.0f) << "set in the stored matrix";
+    const Matrix4x4<float>& again = source.GetFusionTransform(0, 1);
     EXPECT_EQ(&first, &again);
     EXPECT_FLOAT_EQ(source.CopyFusionTransform(0, 1).GetElement(0, 3), 7.0f);
     EXPECT_TRUE(source.GetFusionTransform(1, 0) == identity) << "the pair is ordered";

@@ -2,9 +2,15 @@
 // and closes on one thread while others move the slice planes and ask the source for its answers. Run under the
 // thread sanitizer as well.
 #include "Support/SourceTestWorkflow.h"
+#include "WaitUntil.h"
 
 #include "OrbelleSource.h"
+#include "Scan/Scan.h"
 #include "SlicingBehavior.h"
+
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Tools/NullProgressManager.h"
+#include "Tools/WriterLock.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +80,121 @@ TEST(OrbelleSourceThreads, ScansBusyGateAndPlaneMovesShareTheSource)
     EXPECT_NEAR(data.frame.origin.z, centre.z, 1e-4f);
     EXPECT_GE(data.frame.origin.x, centre.x);
     EXPECT_LE(data.frame.origin.x, centre.x + 1.0f);
+}
+
+// The views draw on threads of their own, each setting the palette it draws in (grey, or the atlas and fused
+// colours of a fusion), while the main thread's fusion choices reset the blend the fused slices are drawn with.
+TEST(OrbelleSourceThreads, DrawingThreadsSetThePaletteWhileTheMainThreadResetsTheFusion)
+{
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    Scan* scan = source.GetSelectedScan(workflow);
+    ASSERT_NE(scan, nullptr);
+
+    constexpr int kRounds = 200;
+    auto drawer = [&](int32_t type) {
+        for (int round = 0; round < kRounds; ++round) {
+            scan->SetPaletteType(round % 2 == 0 ? type : 1);
+            EXPECT_GE(scan->GetPaletteType(), 1);
+            EXPECT_GT(source.GetFusionBlend(), 0.0f);
+        }
+    };
+    std::thread atlas(drawer, 2);
+    std::thread fused(drawer, 3);
+    for (int round = 0; round < kRounds; ++round)
+        source.OnFusionAtlasChanged(&workflow);
+    atlas.join();
+    fused.join();
+    EXPECT_FLOAT_EQ(source.GetFusionBlend(), 0.5f);
+}
+
+// A load holds the source's own lock and then needs the scans map for writing, to add its scan. An extraction
+// waiting for the source's lock meanwhile must hold nothing of the scans map, or the two would wait for each
+// other: both take the source's lock first.
+TEST(OrbelleSourceThreads, AnExtractionWaitingForTheSourceHoldsNoLockOfTheScansMap)
+{
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    ASSERT_TRUE(workflow.WithSelectedScan(source, [](Scan& scan) { scan.SetIsoHoverValue(499.7f); }));
+
+    std::atomic<uint32_t> extractor{0};
+    std::atomic<bool> added{false};
+    std::thread extraction;
+    std::thread adding;
+    {
+        Tessarin::Tools::WriterLock loading(static_cast<Tessarin::Workflow::DataContext*>(&source), "test load");
+        extraction = std::thread([&] {
+            extractor = LumivaneTest::ThreadSystemId();
+            source.ExtractIsosurface(&workflow, Tessarin::Tools::NullProgressManager::GetInstance(), false, nullptr);
+        });
+        ASSERT_TRUE(LumivaneTest::WaitUntilAsleep(extractor));
+        adding = std::thread([&] {
+            source.AddNewScan();
+            added = true;
+        });
+        EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return added.load(); }, std::chrono::seconds(20)))
+            << "the scan is added while the extraction waits";
+    }
+    extraction.join();
+    adding.join();
+    EXPECT_EQ(source.GetNumberOfScans(), 2);
+    EXPECT_GE(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), 0) << "the extraction ran once free";
+}
+
+// The user enters curves with Shift-clicks, releases Shift and deletes with the Delete key while the worker
+// extracts isosurfaces of the same scan and the semi-landmark worker projects the curves being edited.
+TEST(OrbelleSourceThreads, CurvesAreEditedWhileAnExtractionRunsAndTheirSemiLandmarksAreProjected)
+{
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    Point3D<float> centre;
+    ASSERT_TRUE(source.GetDefaultSliceAvatar(workflow, centre));
+    LumivaneTest::StubView view;
+    view.SetWorkflow(&workflow);
+    OrbelleSource::MultipleLandmark3DBehavior& behavior = source.GetLandmarkBehavior();
+    behavior.SetWorkflow(&workflow);
+    ASSERT_TRUE(workflow.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2, true).IsTrue());
+
+    size_t surfaces = 0;
+    workflow.WithSelectedScan(source, [&](Scan& scan) { surfaces = scan.GetSurfaces().size(); });
+    constexpr int kExtractions = 6;
+    std::atomic<bool> extracted{false};
+    std::thread extraction([&] {
+        for (int round = 0; round < kExtractions; ++round) {
+            workflow.WithSelectedScan(source, [&](Scan& scan) { scan.SetIsoHoverValue(400.0f + float(round)); });
+            source.ExtractIsosurface(&workflow, Tessarin::Tools::NullProgressManager::GetInstance(), false, nullptr);
+        }
+        extracted = true;
+    });
+    Tessarin::UI::MouseEvent press;
+    press.window = &view;
+    press.flags = 0x12;
+    Tessarin::UI::MouseEvent release;
+    release.window = &view;
+    for (int round = 0; !extracted.load() || round < 4; ++round) {
+        source.ShiftKeyDownForAddPrimitive(&workflow);
+        for (int click = 0; click < 3; ++click) {
+            workflow.UnSelectAll(SelectionSet_LandmarkManager::Landmark(), true, true).IsTrue();
+            const Point3D<float> at = centre + Point3D<float>(float(click), float(round % 5), 0.0f);
+            const Tessarin::Tools::Ray3D<float> ray(at, Tessarin::Tools::Vector3D<float>(0, 0, 1));
+            bool redraw = false;
+            if (behavior.WantsDrag(&workflow, press.flags) && behavior.OnStartDrag(press, ray, redraw))
+                behavior.OnEndDrag(release, redraw);
+            behavior.OnHover(press, Tessarin::Tools::Ray3D<float>(at + Point3D<float>(0.5f, 0, 0), ray.direction),
+                             redraw);
+        }
+        source.ShiftKeyUpForAddPrimitive(&workflow);
+        if (round % 2 == 1)
+            source.OnKeyDown(&workflow, OrbelleSource::kKeyDelete, 0);
+    }
+    extraction.join();
+    EXPECT_FALSE(source.IsBusy());
+    workflow.WithSelectedScan(source, [&](Scan& scan) { EXPECT_EQ(scan.GetSurfaces().size(), surfaces + kExtractions); });
+    view.SetWorkflow(nullptr);
 }

@@ -613,7 +613,7 @@ TEST(ProjectFileSaving, AFailedSaveNamesThePathAndLeavesNothing)
     ProjectManager manager;
     std::string error;
     EXPECT_FALSE(OrbelleFile::Write(nullptr, path, &manager, PatientRecord(), error));
-    EXPECT_EQ(error, "Could not open file: " + path.GetFullPath());
+    EXPECT_EQ(error, "Could not open file: " + path.GetFullPath() + "\r\n\r\nNo such file or directory.");
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
@@ -692,4 +692,9 @@ TEST(ProjectFileCrashSafety, AKilledSaveLeavesOneWholeProject)
         ASSERT_TRUE(OrbelleFile::Read(nullptr, path, &read, readRecord, error)) << error;
     }
     munmap(saves, sizeof(std::atomic<int>));
+
+    // The temporaries of the killed saves go with the next save, which leaves the project alone in its folder.
+    ASSERT_TRUE(OrbelleFile::Write(nullptr, path, &first, record, error));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    EXPECT_EQ(folder.Read("crash.qlmr"), firstText);
 }

@@ -10,6 +10,7 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/TypedLandmarkQueries.h"
+#include "LoadNotice.h"
 #include "OrbelleFile.h"
 
 #include "Corlune/LandmarkManager3D.h"
@@ -30,6 +31,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,7 +124,7 @@ public:
     void TearDown() override { Platform::Testing::ClearAnswers(); }
 
     // The series of the named files of the folder (in this order) loaded into the scan.
-    bool LoadFiles(const std::vector<std::string>& names, const std::string& modality = "CT")
+    bool LoadFiles(const std::vector<std::string>& names, const std::string& modality = "CT", bool dicom = false)
     {
         Scan::Series series;
         Tessarin::Tellarion::LocalDatabase::FileMap map;
@@ -131,8 +134,13 @@ public:
             series.Set(map.begin()->second, map.begin()->first, "", "1", "", "", modality, "", "", "", {}, {});
         series.MergeFiles(map);
         return scan.Load(FilePath(folder.File("specimen.qlmr")), &workflow, Scan::Patient(), Scan::Study(), series,
-                         false, progress);
+                         dicom, progress);
     }
+    bool LoadDicom(const std::vector<std::string>& names, const std::string& modality = "CT")
+    {
+        return LoadFiles(names, modality, true);
+    }
+    static std::string LastBox() { return Platform::Testing::LastMessageBox().text; }
 
     void WriteDicomSlices(int count)
     {
@@ -233,6 +241,7 @@ TEST_F(ScanLoading, EachKindOfFileFindsItsLoader)
         {".ply", write("mesh.ply", kPlainPly), true, false, 3},
         {".PLY", write("MESH.PLY", kPlainPly), true, false, 3},
         {".stl", write("mesh.stl", kStl), true, false, 3},
+        {".STL", write("3DSMaxExport.STL", kStl), true, false, 3},
         {".obj", write("mesh.obj", kObj), true, false, 3},
         {".wrl",
          [](ScanLoading& t) {
@@ -351,6 +360,130 @@ TEST_F(ScanLoading, AFailingLoaderStopsTheLoadWithItsMessage)
     EXPECT_FALSE(progress.Saw("Analyzing data"));
     EXPECT_FALSE(scan.HasVolume());
     EXPECT_EQ(scan.GetNumberOfSurfaces(), 0);
+    // The loaders' collected messages, each ending in a blank line.
+    EXPECT_EQ(LastBox(), "Error reading NiFTI file: " + folder.File("short.nii") + "\r\n\r\n");
+}
+
+// Every file that does not open says why, in the reader's words where it has them.
+TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
+{
+    NiftiFixtures::NiftiFile series = BallNifti(4);
+    series.dims[0] = 4;
+    series.magic = "ni1";
+    folder.Write("series.hdr", series.Header());
+    folder.Write("series.img", series.Voxels());
+    NiftiFixtures::NiftiFile floats = BallNifti(4);
+    floats.datatype = 16;
+    folder.Write("floats.nii", floats.Single());
+    folder.Write("broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n0\n");
+    folder.Write("notes.txt", "not a specimen");
+    folder.Write("report.dcm", "not DICOM either");
+    const struct {
+        const char* name;
+        bool dicom;
+        std::string text;
+    } cases[] = {
+        {"series.hdr", false,
+         "NiFTI/Analyze dimensions are (4). This program can only load 3 dimensional NiFTI data: " +
+             folder.File("series.hdr") + "\r\n\r\n"},
+        {"floats.nii", false,
+         "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI files: " + folder.File("floats.nii") +
+             "\r\n\r\n"},
+        {"broken.ply", false,
+         "The surface file " + folder.File("broken.ply") +
+             " could not be loaded: its vertex properties are not followed by \"element face\" with a count.\r\n\r\n"},
+        {"absent.obj", false, "Could not open file: " + folder.File("absent.obj")},
+        {"report.dcm", true, "The file " + folder.File("report.dcm") + " holds no image that this program reads."},
+        {"notes.txt", false,
+         "The file " + folder.File("notes.txt") + " is of no kind that this program opens.\r\n\r\n" +
+             kSupportedFileTypesText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(LoadFiles({c.name}, "CT", c.dicom));
+        EXPECT_EQ(LastBox(), c.text);
+        EXPECT_FALSE(scan.HasVolume());
+    }
+    EXPECT_NE(std::string(kSupportedFileTypesText).find("(*.stl)"), std::string::npos);
+}
+
+// Slices as real series come: odd widths, 8- and 16-bit samples, one file. A series of one DICOM file is a volume
+// of one slice, named as it may be, and the slice planes go through it.
+TEST_F(ScanLoading, AOneFileDicomSeriesOpensAsAVolumeOfOneSlice)
+{
+    const struct {
+        const char* name;
+        int columns, rows, bits;
+    } shapes[] = {{"ct.dcm", 37, 29, 16}, {"mr.dcm", 31, 17, 8}, {"IM0001", 1, 1, 16}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(shape.columns, shape.rows, 4.0, 1);
+        std::vector<int> values(size_t(shape.columns * shape.rows), 0);
+        values.back() = shape.bits == 8 ? 200 : -1000;
+        std::string pixels = LumivaneTest::Words(values);
+        if (shape.bits == 8) {
+            for (LumivaneTest::SliceTag& tag : tags)
+                if (tag.group == 0x0028 && tag.element >= 0x0100 && tag.element <= 0x0103)
+                    tag.value = tag.element == 0x0102 ? "7" : tag.element == 0x0103 ? "0" : "8";
+            pixels.clear();
+            for (int v : values)
+                pixels += char(v);
+            if (pixels.size() % 2 != 0)
+                pixels += '\0';
+        }
+        folder.Write(shape.name, LumivaneTest::MakeSlice(tags, pixels, shape.bits == 16));
+        progress.steps.clear();
+        ASSERT_TRUE(LoadDicom({shape.name}));
+        EXPECT_TRUE(progress.Saw("Loading DICOM"));
+        EXPECT_FALSE(progress.Saw("Loading surface"));
+        EXPECT_TRUE(scan.HasVolume());
+        EXPECT_EQ(workflow.Selected(SelectionSet_Workflow::ApplicationTabs()), 2);
+        const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->GetSize(), Point3D<int>(shape.columns, shape.rows, 1));
+        EXPECT_EQ(volume->GetSlice(0).GetRow(shape.rows - 1)[shape.columns - 1], values.back());
+        Tessarin::Workflow::SelectionContext selection;
+        Point3D<float> middle;
+        ASSERT_TRUE(scan.GetDefaultSliceAvatar(selection, middle));
+        EXPECT_FLOAT_EQ(middle.z, 4.0f);
+        EXPECT_FLOAT_EQ(middle.x, -10.0f + 0.25f * float(shape.columns - 1));
+    }
+}
+
+// Some scanners write every slice of a stack at one position: the slices are spread by the spacing their header
+// gives, and the user is told which.
+TEST_F(ScanLoading, SlicesAtOnePositionTakeTheSpacingTheirHeaderGives)
+{
+    const struct {
+        std::vector<LumivaneTest::SliceTag> extra;
+        float depth;
+        const char* told;
+    } cases[] = {
+        {{{0x0018, 0x0088, "DS", "3"}, {0x0018, 0x0050, "DS", "2.5"}}, 6.0f,
+         "The 3 slices from mr0.dcm lie at one position: they are shown 3 mm apart, the Spacing Between Slices of "
+         "their header."},
+        {{{0x0018, 0x0050, "DS", "2.5"}}, 5.0f,
+         "The 3 slices from mr0.dcm lie at one position: they are shown 2.5 mm apart, the Slice Thickness of their "
+         "header."},
+        {{{0x0018, 0x0088, "DS", "0"}}, 2.0f,
+         "The 3 slices from mr0.dcm lie at one position: they are shown 1 mm apart, as their header gives no "
+         "spacing."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        std::vector<std::string> names;
+        for (int i = 0; i < 3; ++i) {
+            std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(4, 4, 0.0, i + 1, "MR");
+            tags.insert(tags.end(), c.extra.begin(), c.extra.end());
+            names.push_back("mr" + std::to_string(i) + ".dcm");
+            folder.Write(names.back(), LumivaneTest::MakeSlice(tags, LumivaneTest::Words(std::vector<int>(16, i * 100))));
+        }
+        ASSERT_TRUE(LoadDicom(names, "MR"));
+        Box3D<float> box;
+        scan.GetBoundingBox(box);
+        EXPECT_FLOAT_EQ(box.size.z, c.depth);
+        EXPECT_EQ(LastBox(), c.told);
+    }
 }
 
 // ---- Histogram analysis ----
@@ -703,48 +836,51 @@ TEST_F(ScanLoading, AFailedSaveKeepsTheScanDirtyAndTheOldFileWhole)
     ASSERT_TRUE(scan.SaveProjectFile(nullptr));
     const std::string saved = folder.Read("specimen.qlmr");
 
-    struct Failure {
-        const char* name;
-        std::function<bool()> arrange;  // false when the failure cannot be made for this process
-        std::function<void()> undo;
-    };
-    rlimit oldLimit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    const Failure failures[] = {
-        {"read-only folder",
-         [&] {
-             std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read |
-                                                             std::filesystem::perms::owner_exec);
-             // The superuser writes into read-only folders all the same.
-             return access(folder.Path().c_str(), W_OK) != 0;
-         },
-         [&] { std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all); }},
-        {"file size limit",
-         [&] {
-             signal(SIGXFSZ, SIG_IGN);
-             rlimit small = oldLimit;
-             small.rlim_cur = 64;
-             return setrlimit(RLIMIT_FSIZE, &small) == 0;
-         },
-         [&] {
-             setrlimit(RLIMIT_FSIZE, &oldLimit);
-             signal(SIGXFSZ, SIG_DFL);
-         }},
-    };
-    for (const Failure& failure : failures) {
-        SCOPED_TRACE(failure.name);
-        scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark("unsaved", 1, 1, 1, 0));
-        ASSERT_TRUE(scan.IsDirty());
-        const bool arranged = failure.arrange();
-        const bool written = arranged && scan.SaveProjectFile(nullptr);
-        failure.undo();
-        if (!arranged)
-            continue;
-        EXPECT_FALSE(written);
+    const std::string project = folder.File("specimen.qlmr");
+    const auto expectKept = [&] {
         EXPECT_TRUE(scan.IsDirty());
         EXPECT_EQ(folder.Read("specimen.qlmr"), saved);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2) << "no temporary file";
+    };
+    scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark("unsaved", 1, 1, 1, 0));
+    ASSERT_TRUE(scan.IsDirty());
+
+    // A folder the user may not write into, tried by another user: the superuser writes anywhere.
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(10);
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        if (scan.SaveProjectFile(nullptr))
+            _exit(11);
+        const bool told = Platform::Testing::LastMessageBox().text ==
+                          "Could not open file: " + project + "\r\n\r\nPermission denied.";
+        _exit(!told ? 12 : scan.IsDirty() ? 0 : 13);
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: saved, 12: not told why, 13: made clean";
+    expectKept();
+
+    // A disk that fills half-way, as a file size limit makes it.
+    rlimit oldLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    rlimit small = oldLimit;
+    small.rlim_cur = 64;
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+    const bool written = scan.SaveProjectFile(nullptr);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text,
+              "Could not write file: " + project + "\r\n\r\nFile too large.");
+    EXPECT_EQ(Platform::Testing::LastMessageBox().type & 0xF, 0u) << "OK alone";
+    expectKept();
 }
 
 TEST_F(ScanLoading, AProjectFileAsTheSpecimenLoadsTheStackItNames)
@@ -808,4 +944,35 @@ TEST_F(ScanLoading, AMissingProjectFileChangesNothing)
                                      Tessarin::Tools::NullProgressManager::GetInstance(), record));
     EXPECT_EQ(record.patient.GetID(), "kept");
     EXPECT_EQ(LandmarksOf(scan).size(), 1u);
+
+    // What a first save killed part-way left beside the project goes when the project is opened; another file's
+    // does not.
+    folder.Write(".absent.qlmr.k1LLed", "Version 1\r\n");
+    folder.Write(".other.qlmr.k1LLed", "Version 1\r\n");
+    EXPECT_TRUE(scan.LoadProjectFile(FilePath(folder.File("absent.qlmr")), &workflow,
+                                     Tessarin::Tools::NullProgressManager::GetInstance(), record));
+    EXPECT_FALSE(std::filesystem::exists(folder.File(".absent.qlmr.k1LLed")));
+    EXPECT_TRUE(std::filesystem::exists(folder.File(".other.qlmr.k1LLed")));
+}
+
+// Real files are of every size: one of 3 x 2 x 2 voxels, as small as NIfTI writers make, opens in file order.
+TEST_F(ScanLoading, ATinyNiftiVolumeOpensInFileOrderInBothByteOrders)
+{
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        NiftiFixtures::NiftiFile file;
+        file.bigEndian = bigEndian;
+        file.dims[1] = 3;
+        file.dims[2] = 2;
+        file.dims[3] = 2;
+        file.samples = {-1000, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 30000};
+        folder.Write("tiny.nii", file.Single());
+        ASSERT_TRUE(LoadFiles({"tiny.nii"}));
+        const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+        ASSERT_NE(volume, nullptr);
+        ASSERT_EQ(volume->GetSize(), Point3D<int>(3, 2, 2));
+        EXPECT_EQ(volume->GetSlice(0).GetRow(0)[0], -1000);
+        EXPECT_EQ(volume->GetSlice(1).GetRow(0)[1], 6);
+        EXPECT_EQ(volume->GetSlice(1).GetRow(1)[2], 30000);
+    }
 }

@@ -13,7 +13,11 @@
 #include "Scan/ScanSection.h"
 #include "Scan/VolumeReduction.h"
 #include "Tools/GrayScaleTiff.h"
+#include "Tools/File.h"
 #include "Tools/Image2DRgba.h"
+#include "Tools/Kestrow.h"
+#include "Tools/MD5.h"
+#include "Tools/MemoryFile.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/WriterLock.h"
 
@@ -416,6 +420,62 @@ TEST_F(VolumeSetup, ANiftiFileBecomesTheScansOneSectionReducedAndRegistered)
     EXPECT_EQ(progress.texts.back(), "Done.");
 }
 
+TEST_F(VolumeSetup, EveryKindOfVolumeFileKeepsItsVoxelsThroughTheBlockStore)
+{
+    NiftiFixtures::NiftiFile nifti;
+    nifti.Counting(-40);
+    folder.Write("head.nii", nifti.Single());
+    folder.Write("pair.hdr", nifti.Header());
+    folder.Write("pair.img", nifti.Voxels());
+    OctFixtures::OctFixture().Write(folder.File("eye.oct"));
+    std::vector<FilePath> slices;
+    for (const char* name : {"s0.tif", "s1.tif"}) {
+        ASSERT_TRUE(SaveGrayScaleTiff(FilePath(folder.File(name)), CountingStack(6, 5, 1), nullptr).IsTrue());
+        slices.emplace_back(folder.File(name));
+    }
+    Tessarin::Tellarion::ImageStackInfo stack;
+    stack.SetFiles(slices);
+    FilePath isi(folder.File("stack.isi"));
+    ASSERT_TRUE(stack.Write(isi));
+
+    const std::string identification = "Quorvalen Tessarin Kestrow(TM)";
+    for (const char* name : {"head.nii", "pair.hdr", "eye.oct", "stack.isi"}) {
+        SCOPED_TRACE(name);
+        VolumeScan saved;
+        ASSERT_TRUE(saved.SetupDicomFromImageStack(FilePath(folder.File(name)), nullptr, progress));
+        const std::string path = folder.File(std::string(name) + ".kes");
+        {
+            Tessarin::Tools::File fresh;
+            ASSERT_TRUE(fresh.OpenForWrite(FilePath(path)));
+            ASSERT_TRUE(Tessarin::Tools::Kestrow::InitializeFile(fresh, "test", 0, identification));
+        }
+        Tessarin::Tools::File file;
+        ASSERT_TRUE(file.OpenForReadWrite(FilePath(path)));
+        Tessarin::Tools::Kestrow store(identification);
+        ASSERT_TRUE(store.Connect(&file, &progress, 0));
+        Tessarin::Tools::MemoryFile empty;
+        ASSERT_TRUE(empty.OpenForReadWrite("scan"));
+        Tessarin::Tools::Kestrow::Handle item = 0;
+        ASSERT_EQ(store.WriteNewFileData(0, "scan", empty, item, &progress), Tessarin::Tools::Kestrow::Success);
+        saved.SetID(item);
+        // The scan's own parts are written as after any change of them; the section's parts are new anyway.
+        saved.SetDirty();
+        ASSERT_TRUE(saved.AssignHandles(store) && saved.SaveLight(store, &progress) &&
+                    saved.SaveHeavy(store, &progress));
+
+        VolumeScan reopened;
+        reopened.SetID(item);
+        ASSERT_TRUE(reopened.LoadLight(store, &progress));
+        ASSERT_TRUE(reopened.LoadHeavy(store, &progress));
+        ASSERT_EQ(reopened.GetNumberOfSections(), 1);
+        EXPECT_EQ(reopened.GetSection(0)->GetSize(), saved.GetSection(0)->GetSize());
+        Tessarin::Tools::MD5 before, after;
+        ASSERT_TRUE(saved.GetSection(0)->ComputeMD5(before, progress));
+        ASSERT_TRUE(reopened.GetSection(0)->ComputeMD5(after, progress));
+        EXPECT_EQ(after.ToString(), before.ToString());
+    }
+}
+
 TEST_F(VolumeSetup, AnImageStackFileNamesItsImagesAndTheirSpacing)
 {
     const Array3DLarge<short> slice = CountingStack(6, 5, 1);
@@ -452,4 +512,7 @@ TEST_F(VolumeSetup, AFailureIsShownInOneBoxAndLeavesNoSection)
     ExpectFailure("absent.oct", "Error loading OCT frames: " + folder.File("absent.oct"));
     folder.Write("empty.isi", "1\r\n1 1 1\r\nmm\r\n0\r\n");
     ExpectFailure("empty.isi", "No filenames in the image stack.");
+    folder.Write("long.isi", "1\r\n1 1 1\r\nmm\r\n1\r\n" + std::string(300, 'n') + ".tif\r\n");
+    ExpectFailure("long.isi", "Line 5: the file name is longer than a path can be.\r\n\r\nCould not open/read image "
+                              "stack file: " + folder.File("long.isi"));
 }

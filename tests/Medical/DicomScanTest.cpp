@@ -656,6 +656,28 @@ TEST_F(DicomScanTest, TheDigestAndHistogramCoverEveryVoxelInOrder)
     EXPECT_FALSE(scan.ComputeMD5(digest, again));
 }
 
+TEST_F(DicomScanTest, HistogramBinsCountPastWhereAFloatStepOfOneStops)
+{
+    // One value more than 2^24 times, over two sections: a bin counted in floats would stop at 16,777,216.
+    DicomScan scan;
+    {
+        Tessarin::Tools::WriterLock lock(&scan.GetSectionList(), "test");
+        for (int32_t depth : {200, 57}) {
+            auto* section = new DicomSection();
+            ASSERT_TRUE(section->GetVoxels().Allocate(256, 256, depth));
+            section->GetVoxels().Fill(7);
+            scan.GetSectionList().push_back(section);
+        }
+    }
+    Tessarin::Math::Histogram histogram;
+    ScanProgressRecorder counting;
+    scan.ComputeHistogram(histogram, 65536, counting);
+    const int64_t voxels = int64_t(256) * 256 * 257;
+    EXPECT_EQ(histogram.GetCount(), voxels);
+    EXPECT_EQ(histogram.GetBins()[7 + 32768], float(voxels));
+    EXPECT_FLOAT_EQ(histogram.GetMean(), 7.0f);
+}
+
 TEST_F(DicomScanTest, ValuesAndGradientsAtWorldPoints)
 {
     // Slices 3 x 2 at 0.5 mm from (-10, -20), one run at z 0, 1, 2 and a single slice at 10.

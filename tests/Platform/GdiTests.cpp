@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using Platform::Testing::CaptureWindow;
@@ -300,4 +302,89 @@ TEST(PlatformGdi, RestoreDcBringsBackClipOriginAndColours)
     EXPECT_EQ(GetPixel(dc, 15, 15), RGB(255, 255, 255)) << "the clip is whole again";
     DeleteDC(dc);
     DeleteObject(bitmap);
+}
+
+namespace {
+
+// The columns of a white memory picture that hold any ink.
+std::vector<bool> InkColumns(HDC dc, int width, int height)
+{
+    std::vector<bool> ink(static_cast<size_t>(width), false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (GetPixel(dc, x, y) != RGB(255, 255, 255))
+                ink[static_cast<size_t>(x)] = true;
+    return ink;
+}
+
+int FirstInkFrom(const std::vector<bool>& ink, int from)
+{
+    for (int x = from; x < static_cast<int>(ink.size()); ++x)
+        if (ink[static_cast<size_t>(x)])
+            return x;
+    return -1;
+}
+
+}  // namespace
+
+// Tabs advance to stops eight average characters apart in DrawText with DT_EXPANDTABS and in TabbedTextOut,
+// which measure as they draw; without DT_EXPANDTABS, and in TextOut, a tab takes no room and draws nothing.
+TEST(PlatformGdi, TabsAdvanceToStopsAndNeverDrawAMissingGlyphBox)
+{
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, FF_ROMAN, "MS Shell Dlg 2");
+    HDC dc = CreateCompatibleDC(nullptr);
+    constexpr int width = 400, height = 24;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    SelectObject(dc, bitmap);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    const int stop = 8 * metrics.tmAveCharWidth;
+    SIZE name{}, plain{};
+    GetTextExtentPoint32A(dc, "Name:", 5, &name);
+    GetTextExtentPoint32A(dc, "Name:Sample", 11, &plain);
+    const int valueAt = 10 + (name.cx / stop + 2) * stop;
+    const RECT all{0, 0, width, height};
+
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+        int sampleAt;  // where "Sample" starts, or -1 when the tabs take no room
+    } cases[] = {
+        {"DrawText with DT_EXPANDTABS",
+         [&] {
+             RECT box{10, 0, width, height};
+             DrawTextA(dc, "Name:\t\tSample", -1, &box, DT_SINGLELINE | DT_EXPANDTABS);
+         },
+         valueAt},
+        {"TabbedTextOut", [&] { TabbedTextOutA(dc, 10, 0, "Name:\t\tSample", 13, 0, nullptr, 10); }, valueAt},
+        {"DrawText without DT_EXPANDTABS",
+         [&] {
+             RECT box{10, 0, width, height};
+             DrawTextA(dc, "Name:\t\tSample", -1, &box, DT_SINGLELINE);
+         },
+         -1},
+        {"TextOut", [&] { TextOutA(dc, 10, 0, "Name:\t\tSample", 13); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        c.draw();
+        const std::vector<bool> ink = InkColumns(dc, width, height);
+        if (c.sampleAt < 0) {
+            const int last = static_cast<int>(std::find(ink.rbegin(), ink.rend(), true).base() - ink.begin());
+            EXPECT_NEAR(last, 10 + plain.cx, 2) << "the tabs took no room";
+            continue;
+        }
+        EXPECT_EQ(FirstInkFrom(ink, 10 + name.cx + 1), c.sampleAt) << "nothing between the label and its value";
+    }
+    const DWORD extent = GetTabbedTextExtentA(dc, "Name:\t\tSample", 13, 0, nullptr);
+    SIZE sample{};
+    GetTextExtentPoint32A(dc, "Sample", 6, &sample);
+    EXPECT_EQ(LOWORD(extent), valueAt - 10 + sample.cx) << "measured as drawn";
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    DeleteObject(font);
 }

@@ -38,8 +38,9 @@ TEST_F(PlatformModalAnswers, MessageBoxesTakeQueuedButtonsOrTheirDefault)
         {MB_YESNOCANCEL, -1, IDCANCEL},
         {MB_OK, -1, IDOK},
         {MB_ABORTRETRYIGNORE, IDIGNORE, IDIGNORE},
-        {MB_OKCANCEL, IDYES, IDOK},  // a button the box lacks: refused, the default answers
-        {MB_YESNO, -1, IDYES},       // a Yes/No box cannot be closed
+        {MB_OKCANCEL, IDYES, IDCANCEL},  // a button the box lacks: refused as a cancel
+        {MB_YESNO, IDOK, IDCANCEL},      // even where the box has no Cancel of its own
+        {MB_YESNO, -1, IDCANCEL},    // a Yes/No box cannot be closed: the close is refused as a cancel
         {MB_OK, 0, IDOK},
         {MB_YESNO, 0, IDYES},
         {MB_YESNO | MB_DEFBUTTON2, 0, IDNO},

@@ -128,15 +128,15 @@ TEST_F(ProductDatabase, EachProductFileIsASpecimenOfItsOwnAndDicomGoesByTheDicom
     for (const auto& item : items)
         lines.push_back(item.second);
     std::sort(lines.begin(), lines.end());
-    // SKULL.PLY is no product file by its extension and no DICOM file; a project file without a stack, a damaged
-    // one, the name without extension and the text file are left out.
-    ASSERT_EQ(lines.size(), 5u) << testing::PrintToString(lines);
+    // SKULL.PLY is a mesh like skull.ply, its extension taken in any case; a project file without a stack, a
+    // damaged one, the name without extension and the text file are left out.
+    ASSERT_EQ(lines.size(), 6u) << testing::PrintToString(lines);
     EXPECT_EQ(RowOf(items, "Bare"), -1);
     EXPECT_EQ(RowOf(items, "Cut"), -1);
     EXPECT_NE(RowOf(items, "Stacked\t.qlmr\t"), -1);
     EXPECT_NE(RowOf(items, "Slices\t.isi\t"), -1);
     EXPECT_NE(RowOf(items, "Jaw\t.obj\t\t\t\t./Skulls/"), -1);
-    EXPECT_EQ(RowOf(items, "SKULL") + RowOf(items, "Skull\t.PLY"), -2);
+    EXPECT_NE(RowOf(items, "Skull\t.ply\t\t\t\t./Skulls/"), -1);
 
     const int skull = RowOf(items, "Skull\t.ply\t\t\t\t./");
     ASSERT_NE(skull, -1);
@@ -179,7 +179,7 @@ TEST_F(ProductDatabase, EachProductFileIsASpecimenOfItsOwnAndDicomGoesByTheDicom
     EXPECT_TRUE(foundDicom) << "the slice is listed as a DICOM patient";
 }
 
-TEST_F(ProductDatabase, OnlyTheProductExtensionsAsWrittenPassTheSkipTest)
+TEST_F(ProductDatabase, OnlyTheProductExtensionsInAnyCasePassTheSkipTest)
 {
     struct Case {
         const char* name;
@@ -188,8 +188,9 @@ TEST_F(ProductDatabase, OnlyTheProductExtensionsAsWrittenPassTheSkipTest)
     } cases[] = {
         {"a.ply", false, true},   {"a.obj", false, true},  {"a.stl", false, true},  {"a.qlmr", false, true},
         {"a.isi", false, true},   {"a.wrl", false, true},  {"a.nii", false, true},  {"a.hdr", false, true},
-        {"a.oct", false, true},   {"a.PLY", false, false}, {"a.Nii", false, false}, {"a.txt", true, false},
+        {"a.oct", false, true},   {"a.PLY", false, true}, {"a.Nii", false, true}, {"a.txt", true, false},
         {"a.TXT", true, false},   {"DICOMDIR", true, false}, {"slice", false, false}, {"a.nii.gz", false, false},
+        {"3DSMaxExport.STL", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +201,8 @@ TEST_F(ProductDatabase, OnlyTheProductExtensionsAsWrittenPassTheSkipTest)
     EXPECT_EQ(m_database.GetFileMask().GetPatterns(), "*");
 
     Database::FileEntry entry;
-    EXPECT_FALSE(m_database.ProcessFile(FilePath(m_root + "Skulls/SKULL.PLY"), entry)) << "read as DICOM, and it is none";
+    EXPECT_TRUE(m_database.ProcessFile(FilePath(m_root + "Skulls/SKULL.PLY"), entry));
+    EXPECT_FALSE(entry.isDicom);
     EXPECT_FALSE(m_database.ProcessFile(FilePath(m_root + "README"), entry));
     EXPECT_FALSE(m_database.ProcessFile(FilePath(m_root + "gone.qlmr"), entry)) << "a vanished project file";
     EXPECT_TRUE(m_database.ProcessFile(FilePath(m_root + "gone.ply"), entry)) << "a mesh is taken by its name";

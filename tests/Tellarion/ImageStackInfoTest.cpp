@@ -76,6 +76,23 @@ TEST(ImageStackInfo, RefusesWhatItCannotTrust)
         EXPECT_EQ(info.GetFiles().size(), c.files) << c.name;
     }
 
+    // A name that can be no file of the folder fails the read, saying which line holds it.
+    const struct {
+        std::string name;
+        const char* error;
+    } names[] = {
+        {std::string(300, 'n') + ".tif", "Line 6: the file name is longer than a path can be."},
+        {std::string("a\0b.tif", 7), "Line 6: the file name holds a NUL character."},
+        {"../b.tif", "Line 6: the file name leads outside the folder of the stack."},
+    };
+    for (const auto& c : names) {
+        folder.Write("n.isi", "1\r\n1 1 1\r\nmm\r\n2\r\na.tif\r\n" + c.name + "\r\n");
+        ImageStackInfo named;
+        EXPECT_FALSE(named.Read(FilePath(folder.File("n.isi")))) << c.error;
+        EXPECT_TRUE(named.GetFiles().empty()) << c.error;
+        EXPECT_EQ(named.GetReadError(), c.error);
+    }
+
     folder.Write("v2.isi", "2\r\n9 9 9\r\ncm\r\n1\r\nx.tif\r\n");
     ImageStackInfo info = Stack("/old/");
     EXPECT_FALSE(info.Read(FilePath(folder.File("v2.isi"))));

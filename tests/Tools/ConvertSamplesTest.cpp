@@ -11,9 +11,10 @@ TEST(ConvertSamples, OffsetsAndClampsBetweenKinds)
     short s16[2] = {7, 7};
     const unsigned char u8[] = {0, 255};
     const signed char s8[] = {-128, -1};
+    // An 8-bit unsigned image keeps its values in a signed volume, which holds them all.
     ConvertSamples(u8, s16, 2);
-    EXPECT_EQ(s16[0], -128);
-    EXPECT_EQ(s16[1], 127);
+    EXPECT_EQ(s16[0], 0);
+    EXPECT_EQ(s16[1], 255);
     ConvertSamples(u8, u16, 2);
     EXPECT_EQ(u16[1], 255);
     ConvertSamples(s8, u16, 2);
@@ -39,9 +40,9 @@ TEST(ConvertSamples, ColourMeansTruncateTowardZero)
     ConvertSamples(rgb, u16, 2);
     ConvertSamples(rgb, s16, 2);
     EXPECT_EQ(u16[0], 0);
-    EXPECT_EQ(s16[0], -127);
+    EXPECT_EQ(s16[0], 0);
     EXPECT_EQ(u16[1], 60);
-    EXPECT_EQ(s16[1], -68);
+    EXPECT_EQ(s16[1], 60);
     const RGBA_Base<unsigned char> rgba[] = {{255, 255, 255, 0}, {255, 255, 255, 255}, {30, 60, 90, 0}};
     unsigned short a16[3] = {};
     short b16[3] = {};
@@ -49,7 +50,8 @@ TEST(ConvertSamples, ColourMeansTruncateTowardZero)
     ConvertSamples(rgba, b16, 3);
     EXPECT_EQ(a16[0], 0);
     EXPECT_EQ(a16[1], 255);
-    EXPECT_EQ(b16[2], -128);
+    EXPECT_EQ(b16[1], 255);
+    EXPECT_EQ(b16[2], 0);
 }
 
 TEST(ConvertSamples, CountZeroWritesNothing)
@@ -73,5 +75,5 @@ TEST(ConvertSamples, ArraysOfDifferentSizesAreLeftAlone)
     EXPECT_EQ(destination[0][2], 5);
     destination.Allocate(3, 2);
     ASSERT_TRUE(ConvertArray2D(source, destination));
-    EXPECT_EQ(destination[1][2], 72);
+    EXPECT_EQ(destination[1][2], 200);
 }

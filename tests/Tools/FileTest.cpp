@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include "Tools/File.h"
 #include "Tools/FileBuffering.h"
@@ -6,10 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessarin::Tools;
@@ -210,4 +219,111 @@ TEST_F(DiskFileTest, ReplacePathReplacesOnlyAWholeFile)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
     }
     EXPECT_FALSE(ReplacePath(FilePath(), writeNamed("x", true)));
+}
+
+namespace {
+
+// The entries of a folder by name.
+std::vector<std::string> Entries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A save that fails says why in errno and keeps the old file: a folder the user may not write into (tried as
+// another user, since the superuser writes anywhere) and a disk that fills half-way (a file size limit).
+TEST_F(DiskFileTest, AFailedWriteLeavesTheSystemsReasonAndTheOldFile)
+{
+    m_folder.Write("f.bin", "old content");
+    const std::string big(4096, 'n');
+    const auto writeBig = [&](IFile& file) { return file.WriteRaw(big.data(), big.size()); };
+
+    ASSERT_EQ(chmod(m_folder.Path().c_str(), 0755), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(10);
+        const bool written = WritePath(Path(), -1, writeBig);
+        _exit(written ? 11 : errno == EACCES ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: written, 12: another reason";
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    errno = 0;
+    const bool written = WritePath(Path(), -1, writeBig, true);
+    const int reason = errno;
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reason, EFBIG);
+    EXPECT_EQ(m_folder.Read("f.bin"), "old content");
+    EXPECT_EQ(Entries(m_folder.Path()), std::vector<std::string>{"f.bin"});
+
+    // A writer that fails by itself leaves no reason of the system's.
+    errno = EINTR;
+    EXPECT_FALSE(WritePath(Path(), -1, [](IFile&) { return false; }));
+    EXPECT_EQ(errno, 0);
+}
+
+// Saves killed part-way leave their temporaries; the next save of the path, or an explicit clearing, removes
+// those of its own name once no save in the folder is under way, and nothing else.
+TEST_F(DiskFileTest, StaleTemporariesOfThePathGoAndNothingElse)
+{
+    const std::vector<std::string> others = {".f.bin.AbC12",  ".f.bin.AbC1234", ".f.bin.AbC12-", ".g.bin.AbC123",
+                                             "f.bin.AbC123",  ".f.bin.Dir456"};
+    for (const std::string& name : others)
+        if (name != ".f.bin.Dir456")
+            m_folder.Write(name, "other");
+    std::filesystem::create_directory(m_folder.Path() / ".f.bin.Dir456");
+    m_folder.Write("f.bin", "old");
+
+    // A save of the path under way in another thread, held inside its writer with its temporary on the disk.
+    std::atomic<bool> release{false};
+    std::atomic<bool> writing{false};
+    std::thread live([&] {
+        EXPECT_TRUE(WritePath(Path(), -1, [&](IFile& file) {
+            writing = true;
+            LumivaneTest::WaitUntil([&] { return release.load(); });
+            return file.WriteRaw("live", 4);
+        }));
+    });
+    ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return writing.load(); }));
+    m_folder.Write(".f.bin.Stale1", "killed");
+    EXPECT_FALSE(RemoveStaleTemporaries(Path())) << "a save is under way";
+    // Another save meanwhile leaves the live one's temporary alone, so both end whole.
+    ASSERT_TRUE(WritePath(Path(), -1, [](IFile& file) { return file.WriteRaw("meanwhile", 9); }));
+    EXPECT_EQ(m_folder.Read("f.bin"), "meanwhile");
+    EXPECT_TRUE(std::filesystem::exists(m_folder.File(".f.bin.Stale1")));
+    release = true;
+    live.join();
+    EXPECT_EQ(m_folder.Read("f.bin"), "live");
+
+    std::vector<std::string> expected = others;
+    expected.push_back(".f.bin.Stale1");
+    expected.push_back("f.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(m_folder.Path()), expected) << "only the path's own temporaries go, and none while saves run";
+
+    ASSERT_TRUE(WritePath(Path(), -1, [](IFile& file) { return file.WriteRaw("next", 4); }));
+    expected.erase(std::find(expected.begin(), expected.end(), ".f.bin.Stale1"));
+    EXPECT_EQ(Entries(m_folder.Path()), expected);
+
+    m_folder.Write(".f.bin.Stale2", "killed");
+    EXPECT_TRUE(RemoveStaleTemporaries(Path()));
+    EXPECT_EQ(Entries(m_folder.Path()), expected);
+    EXPECT_FALSE(RemoveStaleTemporaries(FilePath()));
 }

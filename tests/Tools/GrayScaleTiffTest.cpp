@@ -131,8 +131,8 @@ TEST_F(GreyTiff, SliceConversionFollowsTheSampleLayout)
         short asSigned;
         unsigned short asUnsigned;
     } cases[] = {
-        {"rgb.tif", {1, 1, 3, 8, 1, PHOTOMETRIC_RGB, 0, 0, 0, 1, {30, 60, 90}}, true, -68, 60},
-        {"grey8.tif", {1, 1, 1, 8, 1, PHOTOMETRIC_MINISBLACK, 0, 0, 0, 1, {200}}, true, 72, 200},
+        {"rgb.tif", {1, 1, 3, 8, 1, PHOTOMETRIC_RGB, 0, 0, 0, 1, {30, 60, 90}}, true, 60, 60},
+        {"grey8.tif", {1, 1, 1, 8, 1, PHOTOMETRIC_MINISBLACK, 0, 0, 0, 1, {200}}, true, 200, 200},
         {"signed8.tif", {1, 1, 1, 8, 2, PHOTOMETRIC_MINISBLACK, 0, 0, 0, 1, {0x80}}, true, -128, 0},
         {"two.tif", {1, 1, 2, 8, 1, PHOTOMETRIC_MINISBLACK, 0, 0, 0, 1, {1, 2}}, false, 0, 0},
         {"rgb16.tif", {1, 1, 3, 16, 1, PHOTOMETRIC_RGB, 0, 0, 0, 1, {1, 0, 2, 0, 3, 0}}, false, 0, 0},
@@ -191,7 +191,7 @@ TEST_F(GreyTiff, SignedStacksRoundTripOffsetBy32768)
     EXPECT_EQ(loading.texts.back(), "Done loading image stack.");
 }
 
-TEST_F(GreyTiff, UnsignedFilesReadSignedAreOffset)
+TEST_F(GreyTiff, Unsigned16BitFilesReadSignedAreOffsetAnd8BitOnesKeepTheirValues)
 {
     Array3DLarge<unsigned short> stack;
     FillStack(stack, 3, 2, 2, 1);
@@ -206,7 +206,7 @@ TEST_F(GreyTiff, UnsignedFilesReadSignedAreOffset)
     WriteTiff(Name("eight.tif"), {Grey8(3, 2)});
     Array3DLarge<short> eight;
     ASSERT_TRUE(LoadGrayScaleTiff(Path("eight.tif"), eight, nullptr).IsTrue());
-    EXPECT_EQ(eight.GetSlice(0)[1][2], int(Pattern(6)[5]) - 128);
+    EXPECT_EQ(eight.GetSlice(0)[1][2], int(Pattern(6)[5]));
 }
 
 TEST_F(GreyTiff, TiledVolumeGivesOneSlicePerPlane)
@@ -233,7 +233,7 @@ TEST_F(GreyTiff, DirectoriesUnlikeTheFirstAreNotConverted)
     Array3DLarge<short> stack;
     ExpectFailure(LoadGrayScaleTiff(Path("mixed.tif"), stack, nullptr), "LoadGrayScaleTiff",
                   "[2] Error converting TIF directory 1: " + Name("mixed.tif"));
-    EXPECT_EQ(stack.GetSlice(0)[1][3], int(Pattern(8)[7]) - 128);
+    EXPECT_EQ(stack.GetSlice(0)[1][3], int(Pattern(8)[7]));
 
     TiffPage planes{2, 2, 3, 8, 1, PHOTOMETRIC_RGB, 0, 0, 0, 2, Pattern(12)};
     WriteTiff(Name("planes.tif"), {planes, planes});
@@ -272,13 +272,13 @@ TEST_F(GreyTiff, FileListHoldsEveryFileToTheFirstOnesSize)
     RecordingProgress progress;
     ExpectFailure(LoadGrayScaleTiff({Path("a.tif"), Path("b.tif")}, stack, &progress), "LoadGrayScaleTiff",
                   "[4] TIF file has different size (11, 4) from previous (10, 4): " + Name("b.tif"));
-    EXPECT_EQ(stack.GetSlice(0)[3][9], int(Pattern(40)[39]) - 128);
+    EXPECT_EQ(stack.GetSlice(0)[3][9], int(Pattern(40)[39]));
     EXPECT_EQ(progress.resets, std::vector<int32_t>{2});
     EXPECT_EQ(progress.texts, (std::vector<std::string>{"Loading image 1 of 2", "Loading image 2 of 2"}));
 
     Array3DLarge<short> list;
     ASSERT_TRUE(LoadGrayScaleTiff({Path("a.tif"), Path("c.tif")}, list, nullptr).IsTrue());
-    EXPECT_EQ(list.GetSlice(1)[0][1], int(Pattern(40, 2)[1]) - 128);
+    EXPECT_EQ(list.GetSlice(1)[0][1], int(Pattern(40, 2)[1]));
 
     // A stack passed in with fewer slices than files ends at the first slice it lacks.
     Array3DLarge<short> short1;

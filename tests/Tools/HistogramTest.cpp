@@ -111,6 +111,10 @@ TEST(Histogram, FillCountsKeepsCountingPastWhereFloatStepsOfOneStop)
     h.FillCounts(counts, 3);
     EXPECT_EQ(h.GetBins()[7], 16777224.0f);
     EXPECT_EQ(h.GetCount(), 16777224);
+    // Past 2^31 values the count goes on rather than wrapping negative.
+    counts[size_t(3 + 32768)] = uint64_t(1) << 31;
+    h.FillCounts(counts, 3);
+    EXPECT_EQ(h.GetCount(), 2 * 16777224 + (int64_t(1) << 31));
 
     Histogram wrongTable;
     wrongTable.Initialize(0, 10, 10);

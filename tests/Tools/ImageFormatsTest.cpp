@@ -1,3 +1,4 @@
+#include "ChildPeakMemory.h"
 #include "ImageFixtures.h"
 #include "TempFolder.h"
 
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <thread>
 #include <jpeglib.h>
@@ -293,11 +296,12 @@ TEST_F(ImageFiles, PbmHeaderForms)
         {"p6\n2 1 255\n", true, 2, 1},
         {"P6\r\n# one\n# two\n2 1\n255\n", true, 2, 1},
         {"P6\n4 2 65535\n", true, 4, 2},
-        {"P6\nfour 2 255\n", true, 0, 2},
+        {"P6\nfour 2 255\n", false, 0, 0},
         {"P3\n2 1 255\n", false, 0, 0},
         {"P6 2 1 255\n", false, 0, 0},
         {"P6\n99999999999 1 255\n", false, 0, 0},
-        {"P6\n2 -1 255\n", true, 2, 0},
+        {"P6\n2 -1 255\n", false, 0, 0},
+        {"P6\n2 0 255\n", false, 0, 0},
         {"P6\n", false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -326,6 +330,19 @@ TEST_F(ImageFiles, PbmShortFileKeepsThePixelsRead)
     EXPECT_FALSE(image.LoadPBM(Path("huge.pbm")));
 }
 
+// A header of no pixels once made a row of its whole width, and answered true.
+TEST_F(ImageFiles, PbmHeaderOfNoRowsIsRefusedWithoutMakingItsRow)
+{
+    WriteBytes(Name("flat.pbm"), "P6\n2147483647 0 255\n");
+    const int64_t bound = int64_t(64) << 20;
+    const LumivaneTest::ChildPeak peak =
+        LumivaneTest::MeasureInChild([&] { return Image2DRgba().LoadPBM(Path("flat.pbm")); }, bound);
+    ASSERT_TRUE(peak.answered) << peak.peakGrowth;
+    EXPECT_FALSE(peak.answer);
+    EXPECT_LT(peak.peakGrowth, bound);
+    EXPECT_LT(peak.addressGrowth, bound);
+}
+
 // TIFF
 
 TEST_F(ImageFiles, TiffLoadsTheFirstPageTopRowFirst)
@@ -345,6 +362,53 @@ TEST_F(ImageFiles, TiffLoadsTheFirstPageTopRowFirst)
     EXPECT_FALSE(image.LoadTIFF(Path("none.tif")));
     WriteBytes(Name("text.tif"), "II*\0garbage");
     EXPECT_FALSE(image.LoadTIFF(Path("text.tif")));
+}
+
+// A little-endian TIFF of one directory of the given entries (tag, type 3 short or 4 long, one value each), then
+// the given bytes, to which a StripOffsets entry of value 0 is pointed.
+std::string BareTiff(std::vector<std::array<uint32_t, 3>> entries, const std::string& data)
+{
+    std::sort(entries.begin(), entries.end());
+    const uint32_t dataOffset = uint32_t(8 + 2 + 12 * entries.size() + 4);
+    std::string bytes("II*\0\x08\0\0\0", 8);
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    put(uint32_t(entries.size()), 2);
+    for (const auto& [tag, type, value] : entries) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        put(tag == TIFFTAG_STRIPOFFSETS && value == 0 ? dataOffset : value, 4);
+    }
+    put(0, 4);
+    return bytes + data;
+}
+
+// The directory's claims are held to what an RGBA picture can use before the library sizes its buffers: 1600
+// samples a pixel once made it fill a strip of gigabytes from a few bytes of deflated zeros.
+TEST_F(ImageFiles, TiffOfImpossibleSamplesPerPixelIsRefusedBeforeReading)
+{
+    const std::string deflatedZeros("\x78\x9C\x63\x60\x18\x05\xA3\x60\x14\x0C\x77\x00\x00\x03\xE8\x00\x01", 17);
+    WriteBytes(Name("samples.tif"),
+               BareTiff({{TIFFTAG_IMAGEWIDTH, 4, 64016},
+                         {TIFFTAG_IMAGELENGTH, 4, 40},
+                         {TIFFTAG_BITSPERSAMPLE, 3, 8},
+                         {TIFFTAG_COMPRESSION, 3, COMPRESSION_ADOBE_DEFLATE},
+                         {TIFFTAG_PHOTOMETRIC, 3, PHOTOMETRIC_MINISBLACK},
+                         {TIFFTAG_STRIPOFFSETS, 4, 0},
+                         {TIFFTAG_SAMPLESPERPIXEL, 3, 1600},
+                         {TIFFTAG_ROWSPERSTRIP, 4, 40},
+                         {TIFFTAG_STRIPBYTECOUNTS, 4, uint32_t(deflatedZeros.size())}},
+                        deflatedZeros));
+    const int64_t bound = int64_t(96) << 20;
+    const LumivaneTest::ChildPeak peak =
+        LumivaneTest::MeasureInChild([&] { return Image2DRgba().LoadTIFF(Path("samples.tif")); }, bound);
+    ASSERT_TRUE(peak.answered) << "grew by " << peak.peakGrowth;
+    EXPECT_FALSE(peak.answer);
+    EXPECT_LT(peak.peakGrowth, bound);
+    EXPECT_LT(peak.addressGrowth, bound);
 }
 
 TEST_F(ImageFiles, TiffSaveWritesUncompressedRgbaStrips)

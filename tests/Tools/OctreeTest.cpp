@@ -208,7 +208,7 @@ std::vector<int> ExactCandidates(const Octree& tree, const Ray3D<float>& ray)
         if (LinePassesFarFromBox(ray, node->bounds) || !ray.IntersectBox(node->bounds, t))
             continue;
         if (node->list)
-            found.insert(found.end(), node->list->begin(), node->list->end());
+            found.insert(found.end(), node->list, node->list + node->count);
         for (int k = 0; k < 8; ++k)
             if (const Octree::OctNode* child = node->children[k / 4][(k / 2) % 2][k % 2])
                 work.push_back(child);
@@ -337,7 +337,7 @@ uint64_t TreeHash(const Octree& tree)
             }
         mix(&present, 1);
         if (node->list != nullptr)
-            mix(node->list->data(), node->list->size() * sizeof(int));
+            mix(node->list, size_t(node->count) * sizeof(int));
     }
     const int32_t grid = tree.GetGridSize();
     const int64_t memory = tree.GetMemorySize();

@@ -161,13 +161,19 @@ TEST(Timer, DestroyingATimerWaitsForItsTickInProgress)
     EXPECT_TRUE(finished.load());
 }
 
-TEST(Timer, WithoutATimerWindowStartOnlyTraces)
+// DestroyAllSingletons takes the timer window with the other singletons; the next Start makes it again on the
+// thread that starts, and every delivery mode ticks as before.
+TEST(Timer, TimersTickAgainAfterAllSingletonsWereDestroyed)
 {
-    DestroyAllSingletons();
-    LumivaneTest::TraceRecorder trace;
-    CountingTimer timer(0);
-    timer.Start(10, true);
-    EXPECT_FALSE(timer.IsRunning());
-    ASSERT_GE(trace.Count(), 1u);
-    EXPECT_EQ(trace.Lines()[0], "TimerImp::Start(): m_hTimerWnd is NULL. returning.\r\n");
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        DestroyAllSingletons();
+        LumivaneTest::TraceRecorder trace;
+        CountingTimer timer(mode);
+        timer.Start(5, true);
+        EXPECT_TRUE(timer.IsRunning());
+        EXPECT_TRUE(PumpMessagesUntil([&] { return timer.ticks.load() >= 2; }));
+        timer.Stop();
+        EXPECT_EQ(trace.Count(), 0u);
+    }
 }

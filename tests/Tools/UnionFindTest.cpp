@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace Tessarin::Tools;
 using Components = std::vector<std::vector<int>>;
 
@@ -41,4 +43,28 @@ TEST(UnionFind, ElementsOutsideAreRefused)
     empty.Init(0);
     empty.Label(components, nullptr);
     EXPECT_TRUE(components.empty());
+}
+
+TEST(UnionFind, HalvingJoinsLeaveTheRootsAndLabelsOfPlainJoins)
+{
+    // Chains and random joins over a few sizes, so that the walks are long before they are halved.
+    std::mt19937 random(7);
+    for (int n : {1, 2, 17, 1000, 20000}) {
+        UnionFind plain;
+        UnionFind halving;
+        plain.Init(n);
+        halving.Init(n);
+        for (int k = 0; k < 2 * n; ++k) {
+            const int a = k < n ? k : int(random() % uint32_t(n));
+            const int b = k < n ? (k + 1) % n * (k % 3 == 0 ? 1 : 0) : int(random() % uint32_t(n));
+            ASSERT_EQ(plain.Union(a, b), halving.UnionHalving(a, b));
+        }
+        EXPECT_FALSE(halving.UnionHalving(0, n));
+        for (int j = 0; j < n; ++j)
+            ASSERT_EQ(plain.Find(j), halving.Find(j)) << n << " " << j;
+        Components expected, found;
+        plain.Label(expected, nullptr);
+        halving.Label(found, nullptr);
+        EXPECT_EQ(found, expected) << n;
+    }
 }

@@ -161,9 +161,12 @@ TEST(MultiQueue, FirstThreadOnlyKeepsTheWorkOnPartitionZero)
 
 TEST(MultiQueue, FirstThreadOnlySwitchedOnWhileThreadsWaitForWorkStillKeepsItOnPartitionZero)
 {
-    // Each thread publishes its id as it asks for work, so the test knows when all wait at the closed gate.
+    // Each thread publishes its id as it asks for work, so the test knows when all wait at the closed gate. Its
+    // threads call the GetWork below, so they are stopped before this class is destroyed, not by the base's
+    // destructor while they may still be calling it.
     class GatedQueue : public RecordingMultiQueue {
     public:
+        ~GatedQueue() override { Stop(); }
         bool GetWork(std::vector<int>& batch, int maximum, int partition) override
         {
             if (partition >= 0 && partition < 3 && waiting[partition].load() == 0)

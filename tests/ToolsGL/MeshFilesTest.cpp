@@ -716,6 +716,74 @@ TEST(ObjFile, VertexColoursAndShortLines)
     EXPECT_FLOAT_EQ(VertexColour(mesh, 1).blue, 0.75f);
 }
 
+// Writers of OBJ colours differ in scale: most write floats from 0 to 1 (MeshLab, Open3D), some whole bytes.
+TEST(ObjFile, VertexColoursAreReadOnTheScaleTheyAreWrittenIn)
+{
+    const struct {
+        const char* channels;
+        float red, green, blue;
+    } cases[] = {
+        {"1.000000 0.500000 0.000000", 1.0f, 0.5f, 0.0f},
+        {"0.2 0.4 0.8", 0.2f, 0.4f, 0.8f},
+        {"1 0 0", 1.0f, 0.0f, 0.0f},
+        {"1 0.5 0", 1.0f, 0.5f, 0.0f},
+        {"255 128 0", 1.0f, 128.0f / 255.0f, 0.0f},
+        {"2.5e-1 1 0", 0.25f, 1.0f, 0.0f},
+        {"1.5 -0.5 0.5", 1.0f, 0.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channels);
+        TriangleMesh mesh;
+        bool colours = false;
+        ASSERT_TRUE(LoadObj(std::string("v 0 0 0 ") + c.channels + "\nv 1 0 0 0 0 0\nv 0 1 0 0 0 0\nf 1 2 3\n", mesh,
+                            &colours));
+        EXPECT_TRUE(colours);
+        EXPECT_NEAR(VertexColour(mesh, 0).red, c.red, 1e-6);
+        EXPECT_NEAR(VertexColour(mesh, 0).green, c.green, 1e-6);
+        EXPECT_NEAR(VertexColour(mesh, 0).blue, c.blue, 1e-6);
+    }
+}
+
+// Float channels are on 0 to 1, byte channels on 0 to 255, in both encodings.
+TEST(PlyFile, FloatColoursAreOnTheUnitScaleByteColoursOnTwoHundredFiftyFive)
+{
+    const std::string head = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                             "property float z\n";
+    const std::string tail = "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    TriangleMesh floats;
+    bool colours = false;
+    ASSERT_TRUE(LoadPly(head + "property float red\nproperty float green\nproperty float blue\n" + tail +
+                            "0 0 0 1 0.5 0\n1 0 0 0 0 1\n0 1 0 0.25 0.25 0.25\n3 0 1 2\n",
+                        floats, &colours));
+    EXPECT_TRUE(colours);
+    EXPECT_FLOAT_EQ(VertexColour(floats, 0).red, 1.0f);
+    EXPECT_FLOAT_EQ(VertexColour(floats, 0).green, 0.5f);
+    EXPECT_FLOAT_EQ(VertexColour(floats, 2).blue, 0.25f);
+
+    std::string binary = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                         "property float y\nproperty float z\nproperty float red\nproperty float green\n"
+                         "property float blue\n" + tail;
+    for (int v = 0; v < 3; ++v) {
+        const float values[6] = {float(v), 0.0f, 0.0f, 0.75f, 0.0f, 1.0f};
+        binary.append(reinterpret_cast<const char*>(values), sizeof(values));
+    }
+    binary += char(3);
+    const int32_t face[3] = {0, 1, 2};
+    binary.append(reinterpret_cast<const char*>(face), sizeof(face));
+    TriangleMesh packed;
+    ASSERT_TRUE(LoadPly(binary, packed, &colours));
+    EXPECT_TRUE(colours);
+    EXPECT_FLOAT_EQ(VertexColour(packed, 1).red, 0.75f);
+    EXPECT_FLOAT_EQ(VertexColour(packed, 1).blue, 1.0f);
+
+    TriangleMesh bytes;
+    ASSERT_TRUE(LoadPly(head + "property uchar red\nproperty uchar green\nproperty uchar blue\n" + tail +
+                            "0 0 0 255 51 0\n1 0 0 0 0 0\n0 1 0 0 0 0\n3 0 1 2\n",
+                        bytes, &colours));
+    EXPECT_FLOAT_EQ(VertexColour(bytes, 0).red, 1.0f);
+    EXPECT_FLOAT_EQ(VertexColour(bytes, 0).green, 0.2f);
+}
+
 // ---- Cross-checks with VTK's readers and writers (python3-vtk9) ----
 
 namespace {
@@ -837,4 +905,154 @@ print(data.GetNumberOfPoints(), data.GetNumberOfCells(), '%.4f %.4f %.4f %.4f %.
     EXPECT_EQ(mesh.GetNumberOfTriangles(), 528);
     EXPECT_EQ(mesh.GetNumberOfVertices(), 266);
     EXPECT_EQ(bounds(mesh), expected);
+}
+
+namespace {
+
+// One mesh in PLY's three encodings: the vertex properties declared (the first three are x, y and z, every value a
+// float), the face list's count and index types, the vertex values and the polygons.
+struct PlyMesh {
+    std::vector<std::string> properties;
+    std::string countType;
+    std::string indexType;
+    std::vector<std::vector<float>> vertices;
+    std::vector<std::vector<int>> faces;
+    const char* lineEnd = "\n";
+
+    std::string Header(const char* format) const
+    {
+        std::string header = std::string("ply") + lineEnd + "format " + format + " 1.0" + lineEnd +
+                             "comment one mesh, two encodings" + lineEnd + "element vertex " +
+                             std::to_string(vertices.size()) + lineEnd;
+        for (const std::string& name : properties)
+            header += "property float32 " + name + lineEnd;
+        header += "element face " + std::to_string(faces.size()) + lineEnd + "property list " + countType + " " +
+                  indexType + " vertex_indices" + lineEnd + "end_header" + lineEnd;
+        return header;
+    }
+    std::string Ascii() const
+    {
+        std::string bytes = Header("ascii");
+        char value[32];
+        for (const std::vector<float>& vertex : vertices) {
+            for (size_t k = 0; k < vertex.size(); ++k) {
+                std::snprintf(value, sizeof(value), k == 0 ? "%g" : " %g", vertex[k]);
+                bytes += value;
+            }
+            bytes += lineEnd;
+        }
+        for (const std::vector<int>& face : faces) {
+            bytes += std::to_string(face.size());
+            for (int index : face)
+                bytes += " " + std::to_string(index);
+            bytes += lineEnd;
+        }
+        return bytes;
+    }
+    // Little-endian, as this machine's order; the count is one byte, the indices four.
+    std::string Binary() const
+    {
+        std::string bytes = Header("binary_little_endian");
+        for (const std::vector<float>& vertex : vertices)
+            for (float value : vertex)
+                AppendFloat(bytes, value);
+        for (const std::vector<int>& face : faces) {
+            bytes += static_cast<char>(face.size());
+            for (int index : face) {
+                const int32_t stored = index;
+                Append(bytes, &stored, 4);
+            }
+        }
+        return bytes;
+    }
+};
+
+const std::vector<std::vector<float>> kCubeCorners = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                      {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const std::vector<std::vector<int>> kCubeQuads = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                                  {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+
+// The cube again with normals and texture coordinates on every vertex and each side split into two triangles.
+PlyMesh CubeWithNormalsAndTextureCoordinates()
+{
+    PlyMesh mesh{{"x", "y", "z", "nx", "ny", "nz", "s", "t"}, "uchar", "uint", {}, {}, "\r\n"};
+    for (const std::vector<float>& corner : kCubeCorners)
+        mesh.vertices.push_back({corner[0] - 0.5f, corner[1] * 2.5f, corner[2] + 100.25f, 0.57735f, -0.57735f,
+                                 0.57735f, corner[0], corner[1]});
+    for (const std::vector<int>& quad : kCubeQuads) {
+        mesh.faces.push_back({quad[0], quad[1], quad[2]});
+        mesh.faces.push_back({quad[0], quad[2], quad[3]});
+    }
+    return mesh;
+}
+
+}  // namespace
+
+TEST(PlyFile, AsciiAndBinaryOfOneMeshLoadToTheSameVerticesAndTriangles)
+{
+    const PlyMesh meshes[] = {
+        {{"x", "y", "z"}, "uint8", "int32", kCubeCorners, kCubeQuads},
+        CubeWithNormalsAndTextureCoordinates(),
+    };
+    LumivaneTest::TempFolder folder;
+    for (const PlyMesh& source : meshes) {
+        SCOPED_TRACE(source.properties.size());
+        folder.Write("ascii.ply", source.Ascii());
+        folder.Write("binary.ply", source.Binary());
+        TriangleMesh ascii, binary;
+        PlyFile reader;
+        ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("ascii.ply")), ascii, nullptr, nullptr))
+            << reader.GetLoadFailure().GetMessages();
+        ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("binary.ply")), binary, nullptr, nullptr))
+            << reader.GetLoadFailure().GetMessages();
+        ASSERT_EQ(ascii.GetNumberOfVertices(), 8);
+        ASSERT_EQ(binary.GetNumberOfVertices(), 8);
+        for (int v = 0; v < 8; ++v) {
+            const std::vector<float>& expected = source.vertices[static_cast<size_t>(v)];
+            for (const TriangleMesh* mesh : {&ascii, &binary}) {
+                EXPECT_FLOAT_EQ(Position(*mesh, v).x, expected[0]) << v;
+                EXPECT_FLOAT_EQ(Position(*mesh, v).y, expected[1]) << v;
+                EXPECT_FLOAT_EQ(Position(*mesh, v).z, expected[2]) << v;
+            }
+        }
+        EXPECT_EQ(Triangles(ascii).size(), 12u);
+        EXPECT_EQ(Triangles(ascii), Triangles(binary));
+    }
+}
+
+TEST(PlyFile, AFileThatIsRefusedSaysWhy)
+{
+    const std::string body = "element vertex 1\nproperty float x\nelement face 0\nend_header\n0\n";
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"solid cube\n", "first line is not \"ply\""},
+        {"ply\nformat ascii 2.0\n" + body, "second line is not \"format ascii 1.0\""},
+        {"ply\nformat ascii 1.0\nelement face 1\n" + body, "first element is not \"element vertex\""},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement edge 0\nend_header\n0\n",
+         "not followed by \"element face\""},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face 0\n", "no \"end_header\""},
+        {"ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nelement face 0\nend_header\n"
+         "\x01\x02",
+         "ends before all the vertices and faces"},
+    };
+    LumivaneTest::TempFolder folder;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.reason);
+        folder.Write("refused.ply", test.bytes);
+        TriangleMesh mesh;
+        PlyFile reader;
+        ASSERT_FALSE(reader.LoadFromFile(FilePath(folder.File("refused.ply")), mesh, nullptr, nullptr));
+        const std::string message = reader.GetLoadFailure().GetMessages();
+        EXPECT_NE(message.find(folder.File("refused.ply")), std::string::npos) << message;
+        EXPECT_NE(message.find(test.reason), std::string::npos) << message;
+    }
+    PlyFile reader;
+    TriangleMesh mesh;
+    EXPECT_FALSE(reader.LoadFromFile(FilePath(folder.File("none.ply")), mesh, nullptr, nullptr));
+    EXPECT_NE(reader.GetLoadFailure().GetMessages().find("could not be opened"), std::string::npos);
+    folder.Write("good.ply", PlyMesh{{"x", "y", "z"}, "uint8", "int32", kCubeCorners, kCubeQuads}.Ascii());
+    ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("good.ply")), mesh, nullptr, nullptr));
+    EXPECT_TRUE(reader.GetLoadFailure().GetMessages().empty()) << "a load that succeeds leaves no reason behind";
 }

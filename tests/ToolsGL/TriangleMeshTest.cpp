@@ -2,10 +2,12 @@
 #include "Tools/Polygon.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/TriangleMesh.h"
+#include "Tools/UnionFind.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -479,5 +481,193 @@ TEST(TriangleMeshThreads, TheOctreeAndComponentsMadeBesideTheOtherStepsEqualThos
         ASSERT_TRUE(beside.GetVertexNormal(v, n));
         ASSERT_TRUE(alone.GetVertexNormal(v, m));
         ASSERT_EQ(n, m) << v;
+    }
+}
+
+namespace {
+
+// A closed sphere of radius 1 about the origin: rings x slices quads, the poles shared, faces turned outward.
+void Sphere(Mesh& m, int rings, int slices)
+{
+    const float pi = 3.14159265f;
+    m.AddVertex(0, 0, 1, false);
+    for (int r = 1; r < rings; ++r)
+        for (int s = 0; s < slices; ++s) {
+            const float theta = pi * float(r) / float(rings), phi = 2 * pi * float(s) / float(slices);
+            m.AddVertex(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta), false);
+        }
+    const int south = m.AddVertex(0, 0, -1, false);
+    auto ring = [&](int r, int s) { return 1 + (r - 1) * slices + (s % slices); };
+    for (int s = 0; s < slices; ++s) {
+        m.AddTriangle(0, ring(1, s), ring(1, s + 1), true);
+        m.AddTriangle(south, ring(rings - 1, s + 1), ring(rings - 1, s), true);
+        for (int r = 1; r + 1 < rings; ++r) {
+            m.AddTriangle(ring(r, s), ring(r + 1, s), ring(r + 1, s + 1), true);
+            m.AddTriangle(ring(r, s), ring(r + 1, s + 1), ring(r, s + 1), true);
+        }
+    }
+}
+
+// Three pieces and a vertex of none: a height field with two holes punched through it, a strip apart from it and
+// a tetrahedron apart from both.
+void HolesAndPieces(Mesh& m)
+{
+    Mesh field;
+    HeightField(field, 30);
+    for (int v = 0; v < field.GetNumberOfVertices(); ++v) {
+        Point3D<float> p;
+        field.GetVertexPosition(v, p);
+        m.AddVertex(p, false);
+    }
+    for (int t = 0; t < field.GetNumberOfTriangles(); ++t) {
+        Mesh::Triangle tri;
+        field.GetTriangle(t, tri);
+        Point3D<float> p;
+        field.GetVertexPosition(tri[0], p);
+        const bool hole = (p.x > 5 && p.x < 9 && p.y > 5 && p.y < 9) || (p.x > 18 && p.x < 21 && p.y > 12 && p.y < 20);
+        if (!hole)
+            m.AddTriangle(tri[0], tri[1], tri[2], true);
+    }
+    Strip(m, 12, 40);
+    m.AddVertex(50, 50, 50, false);
+    const int base = m.GetNumberOfVertices();
+    Mesh tetrahedron;
+    Tetrahedron(tetrahedron);
+    for (int v = 0; v < tetrahedron.GetNumberOfVertices(); ++v) {
+        Point3D<float> p;
+        tetrahedron.GetVertexPosition(v, p);
+        m.AddVertex(p + Point3D<float>(60, 0, 0), false);
+    }
+    for (int t = 0; t < tetrahedron.GetNumberOfTriangles(); ++t) {
+        Mesh::Triangle tri;
+        tetrahedron.GetTriangle(t, tri);
+        m.AddTriangle(base + tri[0], base + tri[1], base + tri[2], true);
+    }
+}
+
+void OneTriangle(Mesh& m)
+{
+    m.AddVertex(0, 0, 0, false);
+    m.AddVertex(2, 0, 0, false);
+    m.AddVertex(0, 2, 0.5f, false);
+    m.AddTriangle(0, 1, 2, true);
+}
+
+void Nothing(Mesh&) {}
+
+// The derived data by their definitions, from the triangles alone.
+struct Expected {
+    std::vector<std::vector<int>> lists;
+    std::vector<Vector3D<float>> normals;
+    std::vector<std::vector<int>> components;
+};
+
+Expected Define(Mesh& m)
+{
+    Expected e;
+    const int nv = m.GetNumberOfVertices();
+    e.lists.resize(size_t(nv));
+    e.normals.resize(size_t(nv));
+    UnionFind sets;
+    sets.Init(nv);
+    Box3D<float> box;
+    m.GetBoundingBox(box);
+    const float tolerance = std::max({box.GetWidth(), box.GetHeight(), box.GetDepth()}) * 1e-10f;
+    for (int t = 0; t < m.GetNumberOfTriangles(); ++t) {
+        Mesh::Triangle tri;
+        m.GetTriangle(t, tri);
+        Point3D<float> p[3];
+        for (int k = 0; k < 3; ++k)
+            m.GetVertexPosition(tri[k], p[k]);
+        const Vector3D<float> face = Point3D<float>::Cross(p[1] - p[0], p[2] - p[0]);
+        for (int k = 0; k < 3; ++k) {
+            e.lists[size_t(tri[k])].push_back(t);
+            e.normals[size_t(tri[k])] += face;
+        }
+        sets.Union(tri[0], tri[1]);
+        sets.Union(tri[0], tri[2]);
+    }
+    for (Vector3D<float>& n : e.normals)
+        if (n.Length() > tolerance)
+            n /= n.Length();
+    sets.Label(e.components, nullptr);
+    return e;
+}
+
+// The nearest hit of the ray's line among every triangle in ascending order, as a pick takes it from its
+// candidates: -1 when there is none.
+int NearestByEveryTriangle(Mesh& m, const Ray3D<float>& ray)
+{
+    Box3D<float> box;
+    m.GetBoundingBox(box);
+    const float scale = std::max({box.GetWidth(), box.GetHeight(), box.GetDepth()});
+    int best = -1;
+    float bestDistance = 0;
+    for (int t = 0; t < m.GetNumberOfTriangles(); ++t) {
+        Mesh::Triangle tri;
+        m.GetTriangle(t, tri);
+        Point3D<float> p[3], hit;
+        for (int k = 0; k < 3; ++k)
+            m.GetVertexPosition(tri[k], p[k]);
+        float u = 0, v = 0, along = 0;
+        if (!Mesh::IntersectRayTriangle(ray, p[0], p[1], p[2], hit, u, v, along, scale))
+            continue;
+        const float distance = Distance(hit, ray.origin);
+        if (best < 0 || distance < bestDistance) {
+            best = t;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(TriangleMeshDerived, TheDerivedDataOfRealShapesAreThoseOfTheirDefinitions)
+{
+    struct Case {
+        const char* name;
+        void (*make)(Mesh&);
+        size_t components;
+    };
+    const Case cases[] = {
+        {"closed sphere", [](Mesh& m) { Sphere(m, 24, 32); }, 1},
+        // The field, the strip, the tetrahedron, the lone vertex and the ten vertices left inside the holes.
+        {"holes and pieces", HolesAndPieces, 14},
+        {"one triangle", OneTriangle, 1},
+        {"empty", Nothing, 0},
+    };
+    for (const Case& c : cases) {
+        Mesh m;
+        c.make(m);
+        m.PerformWork(31, nullptr);
+        const Expected e = Define(m);
+        std::vector<std::vector<int>> components;
+        ASSERT_TRUE(m.GetComponents(components));
+        EXPECT_EQ(components.size(), c.components) << c.name;
+        EXPECT_TRUE(components == e.components) << c.name;
+        for (int v = 0; v < m.GetNumberOfVertices(); ++v) {
+            std::vector<int> around;
+            m.GetVertexTriangles(v, around);
+            ASSERT_EQ(around, e.lists[size_t(v)]) << c.name << " " << v;
+            Vector3D<float> normal;
+            ASSERT_TRUE(m.GetVertexNormal(v, normal));
+            ASSERT_EQ(normal, e.normals[size_t(v)]) << c.name << " " << v;
+        }
+        // Rays through the shape from many sides, some along its cells' borders, some past it.
+        Box3D<float> box;
+        m.GetBoundingBox(box);
+        const Point3D<float> centre = box.GetCenter();
+        for (int i = 0; i < 200; ++i) {
+            const float a = 0.37f * float(i), b = 0.11f * float(i);
+            const Vector3D<float> direction(std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b));
+            const Point3D<float> through =
+                centre + Point3D<float>(float(i % 7) - 3, float(i % 5) - 2, float(i % 3) - 1) * 0.25f;
+            const Ray3D<float> ray(through - direction * 100.0f, direction);
+            int triangle = -1;
+            Point3D<float> hit;
+            m.Pick(ray, triangle, hit, 0);
+            ASSERT_EQ(triangle, NearestByEveryTriangle(m, ray)) << c.name << " ray " << i;
+        }
     }
 }

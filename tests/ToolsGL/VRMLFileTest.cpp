@@ -1,3 +1,4 @@
+#include "ChildPeakMemory.h"
 #include "TempFolder.h"
 
 #include "Tools/MemoryFile.h"
@@ -271,8 +272,34 @@ TEST(VRMLReading, ShapesInTransformsArePlacedInFileOrder)
     ExpectNear(Placed(shapes[0], 1), {0, 1, 5});
     ExpectNear(Placed(shapes[1], 0), {0, 0, 6});
     for (const V::PlacedMesh& placed : shapes) {
-        EXPECT_EQ(placed.mesh->GetFlags() & TriangleMesh::kAllWork, 0u);
+        EXPECT_EQ(placed.mesh->GetFlags() & TriangleMesh::kDisplayWork, 0u);
+        EXPECT_NE(placed.mesh->GetFlags() & TriangleMesh::kOctree, 0u);
         EXPECT_EQ(placed.mesh->GetNumberOfTriangles(), 1);
+    }
+}
+
+// Each one-triangle shape costs what its mesh holds: none builds an octree, whose smallest block was once a whole
+// huge page (500 shapes took 1 GB, one shape used 1,111 times 2.3 GB).
+TEST(VRMLReading, ManyOneTriangleShapesTakeMemoryOfTheirOwnSize)
+{
+    std::string distinct = kHeader;
+    for (int i = 0; i < 500; ++i)
+        distinct += TriangleShape(std::to_string(i));
+    std::string reused = kHeader + "DEF T " + TriangleShape() + "Transform { children [\n";
+    for (int i = 1; i < 1111; ++i)
+        reused += "USE T\n";
+    reused += "] }\n";
+    const int64_t bound = int64_t(48) << 20;
+    for (const auto& [text, count] : {std::pair{distinct, size_t(500)}, std::pair{reused, size_t(1111)}}) {
+        const LumivaneTest::ChildPeak peak = LumivaneTest::MeasureInChild(
+            [&] {
+                V::PlacedMeshes shapes;
+                return Load(text, shapes) && shapes.size() == count;
+            },
+            bound);
+        ASSERT_TRUE(peak.answered) << count << " shapes grew by " << peak.peakGrowth;
+        EXPECT_TRUE(peak.answer) << count;
+        EXPECT_LT(peak.peakGrowth, bound) << count;
     }
 }
 

@@ -80,13 +80,13 @@ TEST_F(CommonDialogs, MessageBoxKindsAndAnswers)
     EXPECT_EQ(UI::ShowMessageBox("Again?", nullptr, 112), 32);
 
     // A Yes/No box has no OK to give, and a kind outside the table is an OK box without Yes: an answer the box
-    // lacks is no answer of it (the platform takes the box's default button).
+    // lacks is answered as Cancel.
     testing::internal::CaptureStderr();
     Testing::QueueButtonAnswer(IDOK);
-    EXPECT_NE(UI::ShowMessageBox("Delete?", nullptr, 12), 1);
+    EXPECT_EQ(UI::ShowMessageBox("Delete?", nullptr, 12), 2);
     for (int kind : {4, 6, 8, 13}) {
         Testing::QueueButtonAnswer(IDYES);
-        EXPECT_EQ(UI::ShowMessageBox("Noted.", nullptr, kind), 1) << "kind " << kind;
+        EXPECT_EQ(UI::ShowMessageBox("Noted.", nullptr, kind), 2) << "kind " << kind;
         EXPECT_EQ(Testing::LastMessageBox().type, static_cast<UINT>(MB_OK));
     }
     testing::internal::GetCapturedStderr();

@@ -1,5 +1,13 @@
 #include "ControlFixture.h"
 
+#include "UI/Button.h"
+#include "UI/ComboBox.h"
+#include "UI/Edit.h"
+#include "UI/ListBox.h"
+#include "UI/ScrollBar.h"
+#include "UI/Slider.h"
+#include "UI/Spin.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -206,6 +214,33 @@ TEST_F(ControlCreation, ListsEditsAndValueControlsKeepTheirArrowKeysAndShortcuts
         EXPECT_EQ(control.AcceptsNavigationKey(5), !keeps);
         EXPECT_TRUE(control.AcceptsNavigationKey(0));
         EXPECT_FALSE(control.AcceptsNavigationKey(7));
-        EXPECT_EQ(control.AcceptsKeyboardShortcut(1, 'S'), !keeps);
+        // A list keeps its arrows but hands Control letters on: Undo and Redo work while it has the focus.
+        EXPECT_EQ(control.AcceptsKeyboardShortcut(1, 'S'), !keeps || type == 3);
+        EXPECT_EQ(control.AcceptsKeyboardShortcut(0, 'S'), !keeps);
     }
+}
+
+TEST_F(ControlCreation, ListLikeAndValueControlsKeepTheirKeysBeforeCreateToo)
+{
+    Tessarin::UI::ComboBox combo;
+    Tessarin::UI::ListBox list;
+    Tessarin::UI::Slider slider;
+    Tessarin::UI::Edit edit;
+    Tessarin::UI::Spin spin;
+    Tessarin::UI::ScrollBar bar;
+    Tessarin::UI::Button button;
+    const std::pair<const char*, Tessarin::UI::IControl*> keeping[] = {
+        {"combo box", &combo}, {"list box", &list}, {"slider", &slider},
+        {"edit", &edit},       {"spinner", &spin},  {"scroll bar", &bar}};
+    for (const auto& [name, control] : keeping) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(control->AcceptsKeyboardShortcut(0, 'S'));
+        // As once created: a list hands Control letters on.
+        EXPECT_EQ(control->AcceptsKeyboardShortcut(1, 'S'), control == &list);
+        EXPECT_FALSE(control->AcceptsNavigationKey(4));
+        EXPECT_FALSE(control->AcceptsNavigationKey(5));
+        EXPECT_TRUE(control->AcceptsNavigationKey(0)) << "other keys as any window";
+    }
+    EXPECT_TRUE(button.AcceptsKeyboardShortcut(1, 'S'));
+    EXPECT_TRUE(button.AcceptsNavigationKey(4));
 }

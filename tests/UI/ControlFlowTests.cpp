@@ -1,4 +1,8 @@
 #include "ControlFixture.h"
+#include "WaitUntil.h"
+
+#include <memory>
+#include <thread>
 
 using namespace UITest;
 using Tessarin::Workflow::ControlFlow;
@@ -220,6 +224,49 @@ TEST_F(ControlBinding, RefreshesComeOnTheListenerThreadAndReachTheWindow)
     screen.SetText("after");
     screen.data.UpdateListeners(Datum_ControlScreen::Text()).IsTrue();
     EXPECT_TRUE(WaitFor([&] { return TextOf(edit) == "after"; }));
+}
+
+// A screen deleted while a control's update, on its listener's own thread, is asking it for a value: the data the
+// control listens to outlives the screen, so nothing but the screen's deletion can wait for that update. The
+// update answers once the deleting thread waits.
+TEST_F(ControlBinding, DeletingTheWorkflowWaitsForTheControlUpdatesThatAskIt)
+{
+    struct Hold {
+        std::atomic<bool> armed{false};
+        std::atomic<bool> inside{false};
+        std::atomic<uint32_t> deleting{0};
+    } hold;
+    class HeldScreen : public ControlScreen {
+    public:
+        explicit HeldScreen(Hold& hold) : m_hold(hold) {}
+        bool Get(SelectionContextState& state, const BaseID& id, std::string& value) override
+        {
+            if (!m_hold.armed.load())
+                return ControlScreen::Get(state, id, value);
+            m_hold.inside = true;
+            EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(m_hold.deleting));
+            value = "late";
+            return true;
+        }
+
+    private:
+        Hold& m_hold;
+    };
+
+    Tessarin::Workflow::DataContext lasting;
+    lasting.CreateConnectionPoint(Datum_ControlScreen::Text()).IsTrue();
+    PlainControl edit;
+    auto held = std::make_unique<HeldScreen>(hold);
+    IControl::ControlFlow flow(held.get(), &lasting);
+    flow.SetData(held.get(), Datum_ControlScreen::Text(), SelectionSet_ControlScreen::Refresh());
+    ASSERT_TRUE(MakeBoundControl(edit, *held, 5, Record(10, 10, 120, 24), flow));
+
+    hold.armed = true;
+    lasting.UpdateListeners(Datum_ControlScreen::Text()).IsTrue();
+    ASSERT_TRUE(WaitFor([&] { return hold.inside.load(); }));
+    hold.deleting = LumivaneTest::ThreadSystemId();
+    held.reset();
+    EXPECT_EQ(TextOf(edit), "late") << "the update was over before the screen was gone";
 }
 
 TEST(ControlTreeItem, ItemsAreEqualOnlyWhenEveryFieldAndTheMenuAre)

@@ -114,7 +114,8 @@ TEST_F(PortableControls, EachCreateFormMakesItsTypeWithItsKeysAndTabStop)
         ASSERT_TRUE(control->IsValid());
         EXPECT_EQ(GetParent(control->GetHandle()), m_parent.GetHandle());
         EXPECT_EQ(control->GetControlType(), test.type);
-        EXPECT_EQ(control->AcceptsKeyboardShortcut(1, 'S'), !test.keepsKeys);
+        EXPECT_EQ(control->AcceptsKeyboardShortcut(1, 'S'), !test.keepsKeys || test.type == 3)
+            << "a list hands Control letters on";
         EXPECT_EQ(control->AcceptsNavigationKey(4), !test.keepsKeys);
         EXPECT_EQ(control->AcceptsNavigationKey(5), !test.keepsKeys);
         EXPECT_TRUE(control->AcceptsNavigationKey(0)) << "Enter still reaches the workflow";

@@ -1,4 +1,5 @@
 #include "RecordingListener.h"
+#include "Tools/HeldClock.h"
 #include "Workflow/ProgressLink.h"
 #include "Workflow/SelectionContext.h"
 #include "Workflow/SelectionContextState.h"
@@ -114,9 +115,13 @@ TEST(ProgressLink, PublishesTheMeanOfItselfAndItsUnfinishedThreadManagers)
     EXPECT_EQ(high, 1000);
     EXPECT_EQ(Text(link), "");
 
+    // The reports are an interval apart, so that each is shown.
+    Tessarin::Tools::HeldClock clock;
     ProgressManager* worker = link.GetThreadManager(1);
     worker->Reset(2);
+    clock.Advance(100);
     worker->Increment();
+    clock.Advance(100);
     worker->Increment();
     EXPECT_EQ(workflow.Shown(), 750) << "(1000 + 500) x 1000 / 2000: the link's own position starts complete";
     worker->Cancel();
@@ -136,6 +141,32 @@ TEST(ProgressLink, PublishesTheMeanOfItselfAndItsUnfinishedThreadManagers)
     link.DoneWithThread(2);
     link.DoneWithThread(99);
     EXPECT_EQ(link.GetThreadManagerIDs(), (std::vector<int32_t>{1, 3}));
+}
+
+TEST(ProgressLink, PositionsBetweenTheEndsAreShownAtMostOnceAnInterval)
+{
+    ProgressWorkflow workflow;
+    ProgressLink link(5, true, " | ", 1);
+    link.SetWorkflow(&workflow, SelectionSet_ProgressTest::Progress());
+    Tessarin::Tools::HeldClock clock;
+    ProgressManager* worker = link.GetThreadManager(1);
+    worker->Reset(10);
+    for (int step = 0; step < 4; ++step)
+        worker->Increment();
+    const std::vector<int> first = workflow.Values();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(workflow.Shown(), first.back()) << "the first position is shown at once, the next three wait";
+    clock.Advance(99);
+    worker->Increment();
+    EXPECT_EQ(workflow.Values(), first);
+    clock.Advance(1);
+    worker->Increment();
+    EXPECT_EQ(workflow.Shown(), 750) << "(1000 + 500) x 1000 / 2000, an interval after the last one shown";
+    worker->Cancel();
+    EXPECT_EQ(workflow.Shown(), 1000) << "the full bar is shown at once";
+    worker->Finish();
+    link.Finish();
+    EXPECT_EQ(workflow.Shown(), 0) << "and so is the empty one";
 }
 
 TEST(ProgressLink, TheStatusTextIsAnnouncedOnlyWhenItChanges)

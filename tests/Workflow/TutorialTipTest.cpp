@@ -51,6 +51,7 @@ public:
         m_order.push_back(text);
         visible = true;
     }
+    void HideTip() override { visible = false; }
 
     bool visible = false;
     std::vector<ShownTip> shown;
@@ -333,6 +334,29 @@ TEST_F(TutorialTips, AHiddenOrDisabledWindowsTipGivesWayToTheNextAndAShownTipIsN
         ASSERT_EQ(ShownCount(root), 2u);
         EXPECT_EQ(RecordedTips(root)->shown[1].text, "on the first");
     }
+}
+
+TEST_F(TutorialTips, AShownTipGoesOnTheNextTickOnceItsWindowIsHiddenInputOrNot)
+{
+    TestWorkflow root("root");
+    TestWorkflow child("child");
+    ASSERT_TRUE(root.Embed(&child).IsTrue());
+    root.AddTutorialTip(QuickTip("on the first", &first));
+    child.AddTutorialTip(QuickTip("on the second", &second));
+    root.ShowTutorialTipsInTree();
+    ASSERT_TRUE(RecordedTips(root)->visible);
+    ASSERT_TRUE(RecordedTips(child)->visible);
+
+    MoveMouse();
+    root.GetTutorialTipTimer().OnTimer();
+    EXPECT_TRUE(RecordedTips(root)->visible) << "a tip whose window is shown stays";
+    second.Show(false);
+    root.GetTutorialTipTimer().OnTimer();
+    EXPECT_TRUE(RecordedTips(root)->visible);
+    EXPECT_FALSE(RecordedTips(child)->visible) << "the embedded workflow's tip went with its window";
+    first.Show(false);
+    root.GetTutorialTipTimer().OnTimer();
+    EXPECT_FALSE(RecordedTips(root)->visible);
 }
 
 TEST_F(TutorialTips, EachWorkflowOfATreeShowsOneTipInItsOwnTooltipTheDeepestFirst)

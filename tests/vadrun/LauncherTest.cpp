@@ -214,12 +214,13 @@ TEST_F(Launcher, RunsTheProgramInItsFolderAndComesBack)
     EXPECT_EQ(RunInProcess({"vadrun", "false"}), 1);
     EXPECT_EQ(fs::current_path(), Start());
 
-    // A relative path with a folder part is handed on as it stands once the launcher is in that folder.
+    // A relative path with a folder part names the program from the launcher's folder, which it runs in its own
+    // folder: not the file of that name beneath it.
     WriteRecorder((Start() / "sub/rec.sh").string(), Record("outer"));
     WriteRecorder((Start() / "sub/sub/rec.sh").string(), Record("inner"));
     EXPECT_EQ(RunInProcess({"vadrun", "sub/rec.sh"}), 0);
-    EXPECT_EQ(ReadText(Record("inner.cwd")), Canonical(Start() / "sub"));
-    EXPECT_FALSE(fs::exists(Record("outer.cwd")));
+    EXPECT_EQ(ReadText(Record("outer.cwd")), Canonical(Start() / "sub"));
+    EXPECT_FALSE(fs::exists(Record("inner.cwd")));
     EXPECT_EQ(fs::current_path(), Start());
 
     const LauncherRun run = RunProgram(m_folder, Start(), {Record("bin/where.sh")});

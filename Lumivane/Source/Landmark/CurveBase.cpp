@@ -352,6 +352,9 @@ void CurveBase::RenderSemiLandmarks(Tessarin::Workflow::SelectionContextSnapshot
         }
     }
 
+    // The labels may be shown alone: the points' boxes and the line through them follow their own option.
+    if (!IsSelectedOption(selection, LandmarkDisplayItems::kShowSemiLandmarkPoints))
+        return;
     Tessarin::GL::PushAttribGuard attributes(0xFFFFF);
     glEnable(GL_LIGHTING);
     Tessarin::GL::SetMaterialColor(marker, 0.2f, 50.0f);
@@ -361,8 +364,6 @@ void CurveBase::RenderSemiLandmarks(Tessarin::Workflow::SelectionContextSnapshot
     glEnable(GL_BLEND);
     glDisable(GL_LINE_STIPPLE);
     glEnable(GL_LINE_SMOOTH);
-    if (!IsSelectedOption(selection, LandmarkDisplayItems::kShowSemiLandmarkPoints))
-        return;
     glDepthRange(0.0, 0.99999);
     glLineWidth(1.0f);
     glColor4f(color.red, color.green, color.blue, color.alpha);

@@ -20,6 +20,13 @@ class Scan;
 // The landmark manager of a scan: landmarks are ScanLandmarks, and the single points, curves and patches are kept
 // in three lists of primitive ids in the order the user sees, moves, stores and exports them. The lists hold ids
 // as stored, so an id may name no primitive (a temporary one left out of a save); readers look each one up.
+//
+// Who may change it: the landmark set, the primitives, their marks and the landmarks' rays and attributes are
+// changed only by a thread that holds the manager's lock for writing (the user-interface edits take it through
+// OrbelleSource::LandmarkEdit or the placing behaviour's use bracket, both inside the source's edit gate; a load
+// fills a manager that no other thread reaches before the load ends). Every other thread reads under the lock for reading: the semi-landmark worker while it projects, the deferred update,
+// drawing and picking. What a reader writes is only a primitive's derived geometry (fitted curve, semi-landmarks,
+// lengths), which has locks of its own.
 class OrbelleLandmarkManager : public Tessarin::Corlune::LandmarkManager3D {
 public:
     OrbelleLandmarkManager();

@@ -120,6 +120,9 @@ void Patch::RenderSemis(LandmarkManager& manager, const LandmarkRenderParams& pa
             }
     }
 
+    // The labels may be shown alone: the points' boxes and the grid through them follow their own option.
+    if (!PatchOption(snapshot, LandmarkDisplayItems::kShowSemiLandmarkPoints))
+        return;
     Tessarin::GL::PushAttribGuard attributes(0xFFFFF);
     glEnable(GL_LIGHTING);
     Tessarin::GL::SetMaterialColor(boxColor, kPatchBoxSpecular, kPatchBoxShininess);
@@ -130,8 +133,6 @@ void Patch::RenderSemis(LandmarkManager& manager, const LandmarkRenderParams& pa
     glEnable(GL_BLEND);
     glDisable(GL_LINE_STIPPLE);
     glEnable(GL_LINE_SMOOTH);
-    if (!PatchOption(snapshot, LandmarkDisplayItems::kShowSemiLandmarkPoints))
-        return;
     const float lift = kPatchGridLift * edge;
     for (int k = 0; k < rows; ++k)
         DrawPatchGridLine(columns, k == (rows - 1) >> 1, color, lift,

@@ -56,8 +56,12 @@ std::string ScanLandmark::GetName() const
 
 void ScanLandmark::SetName(const std::string& name)
 {
+    if (m_name == name)
+        return;
     m_name = name;
     SetModified(true);
+    // A rename is an edit of the manager's state, which its undo records keep.
+    NotifyChanged();
 }
 
 void ScanLandmark::SetDefaultName()

@@ -6,6 +6,7 @@
 #include "Landmark/LandmarkSelectionCache.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
+#include "LoadNotice.h"
 #include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tellarion/Database/LocalDatabase.h"
@@ -15,7 +16,6 @@
 #include "Tools/ProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
-#include "UI/CommonDialogs.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
 
@@ -78,27 +78,36 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
     if (m_source == nullptr || m_workflow == nullptr || data == nullptr)
         return;
     auto& progress = *static_cast<Tessarin::Tools::ProgressManager*>(data);
+    // Whatever the job did or however it ended, the bar is empty again once it is over: the link clears itself
+    // when finished, and an idle screen shows no progress.
+    struct FinishedAtEnd {
+        Tessarin::Tools::ProgressManager& progress;
+        ~FinishedAtEnd() { progress.Finish(); }
+    } finished{progress};
     switch (job.m_kind) {
-    case Work::kLoad:
+    case Work::kLoad: {
         if (job.m_localDatabase == nullptr)
             return;
+        const int applicationTab = m_workflow->GetSelection(SelectionSet_Workflow::ApplicationTabs());
+        m_workflow->KeepSelectedScanViewState();
         if (!m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress)) {
-            // Asked for here, shown by the main thread while this thread waits.
-            Tessarin::UI::ShowMessageBox("Unable to load data.", nullptr, 1);
-            m_workflow->Select(SelectionSet_MainWorkflow::Tab(), 0, true).IsTrue();
+            ReturnFromFailedLoad(applicationTab);
             return;
         }
         FrameLoadedScan(progress);
         return;
+    }
     case Work::kExtractIsosurface:
         m_source->ExtractIsosurface(m_workflow, progress, job.m_fromSetting,
                                     job.m_fromSetting ? &job.m_setting : nullptr);
         return;
     case Work::kSave:
         m_source->Save(m_workflow, progress);
+        RedrawScreen();
         return;
     case Work::kSaveAll:
         m_source->SaveAll(m_workflow, progress);
+        RedrawScreen();
         return;
     case Work::kExportLandmarks:
         m_source->ExportLandmarks(*m_workflow, progress);
@@ -114,6 +123,24 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
     default:
         return;
     }
+}
+
+void MainWorkflow::MyWorkerThread::ReturnFromFailedLoad(int applicationTab)
+{
+    // Asked for here, shown by the main thread while this thread waits.
+    ShowLoadNotice("Unable to load data.");
+    const int tab = std::max(applicationTab, 0);
+    m_workflow->Select(SelectionSet_Workflow::ApplicationTabs(), tab, true).IsTrue();
+    m_workflow->Select(SelectionSet_MainWorkflow::Tab(), tab, true).IsTrue();
+    if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
+        application->ContinueAutomation(kAutomationLoadFailed);
+}
+
+void MainWorkflow::MyWorkerThread::RedrawScreen()
+{
+    const HWND view = m_workflow->m_main.GetHandle();
+    if (const HWND screen = view != nullptr ? GetAncestor(view, GA_ROOT) : nullptr)
+        RedrawWindow(screen, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressManager&)
@@ -147,7 +174,7 @@ void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressMana
 
     // Automation is the application's own; an application without any ignores the call.
     if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
-        application->ContinueAutomation(0);
+        application->ContinueAutomation(kAutomationLoaded);
 }
 
 MainWorkflow::MainWorkflow()
@@ -179,12 +206,19 @@ void MainWorkflow::SaveViewOptionDefaults()
 // ---- the operations of the workflow and of the generated base ----
 
 // Before the selected scan changes (and before the change is validated): the scan that is still selected keeps
-// its slice planes and the four cameras for its next selection.
+// its views. A load selects its new scan while it holds the source's lock for writing, which the views' GL
+// threads may be waiting for: the worker kept that state before the load began.
 void MainWorkflow::OnBeforeChange(const SelectionSet& set, unsigned flags)
 {
     MainWorkflowBase::OnBeforeChange(set, flags);
-    if (!(set == SelectionSet_OrbelleSource::SelectedScan()) || (flags & kSelectionChange) == 0)
+    if (!(set == SelectionSet_OrbelleSource::SelectedScan()) || (flags & kSelectionChange) == 0 ||
+        m_source.IsLoadingOnThisThread())
         return;
+    KeepSelectedScanViewState();
+}
+
+void MainWorkflow::KeepSelectedScanViewState()
+{
     const int key = GetSelection(SelectionSet_OrbelleSource::SelectedScan());
     MultiSlicingBehavior* slicing = GetSlicingBehavior();
     MultiSlicingBehavior::AvatarData data;

@@ -106,6 +106,9 @@ public:
     class MyWorkerThread : public Tessarin::Tools::WorkerThread<Work> {
     public:
         static constexpr const char* kName = "MainWorkflow::MyWorkerThread";
+        // The steps the worker hands the application's automation after a load.
+        static constexpr int kAutomationLoaded = 0;
+        static constexpr int kAutomationLoadFailed = 1;
 
         MyWorkerThread() : WorkerThread(kName) {}
 
@@ -122,6 +125,12 @@ public:
         // After a load: the views framed on the new scan's bounds, the slice planes in the middle of its volume and
         // the views' cameras reset.
         void FrameLoadedScan(Tessarin::Tools::ProgressManager& progress);
+        // After a load that failed (the loader has said why): the failure said, the application tab of before the
+        // load (the browser, or the specimen that was open) shown again, and the automation told.
+        void ReturnFromFailedLoad(int applicationTab);
+        // After a save: the views and the tabs drew the busy source as nothing meanwhile, and nothing else asks
+        // for them again.
+        void RedrawScreen();
 
         MainWorkflow* m_workflow = nullptr;
         OrbelleSource* m_source = nullptr;
@@ -272,6 +281,9 @@ public:
     // Runs the transfer in each view's context in turn, waiting for each; mode 1 also rebuilds each view's camera
     // with the applied transform on top.
     void TransferViewingStates(ScanViewState& entry, int32_t mode);
+    // The selected scan keeps its slice planes and the four cameras for its next selection. It waits for the
+    // views' GL threads, so it runs with none of the source's locks held.
+    void KeepSelectedScanViewState();
     void QueueLandmarkPick(int landmark);
     void ShowSelectedScan();
 

@@ -170,11 +170,21 @@ int VoteUnPinLandmark(MainWorkflow& workflow)
     return EnabledWhen(workflow.GetSource().CanUnpin(workflow));
 }
 
+// Only unsaved changes are worth a save.
 int VoteSave(MainWorkflow& workflow)
 {
-    if (workflow.GetSource().IsBusy())
+    OrbelleSource& source = workflow.GetSource();
+    if (source.IsBusy())
         return kDisabled;
-    return EnabledWhen(MainWorkflow::HasVolumeOrSurface(workflow.GetSource(), workflow));
+    return EnabledWhen(MainWorkflow::HasVolumeOrSurface(source, workflow) && source.IsSelectedScanDirty(workflow));
+}
+
+int VoteSaveAll(MainWorkflow& workflow)
+{
+    OrbelleSource& source = workflow.GetSource();
+    if (source.IsBusy())
+        return kDisabled;
+    return EnabledWhen(source.IsDirty(workflow));
 }
 
 int VoteUndo(MainWorkflow& workflow)
@@ -269,7 +279,7 @@ const std::unordered_map<std::string, CommandVote>& CommandVotes()
             {Command_MainWorkflow::AddAngle(), &VoteWithRedWhiteAndBlue},
             {Command_MainWorkflow::AddPlane(), &VoteWithRedWhiteAndBlue},
             {Command_Workflow::AppWorkflow::FileSave(), &VoteSave},
-            {Command_Workflow::AppWorkflow::FileSaveAll(), &VoteSave},
+            {Command_Workflow::AppWorkflow::FileSaveAll(), &VoteSaveAll},
             {Command_MainWorkflow::CaptureImage3D(), &VoteAlways},
             {Command_MainWorkflow::CaptureImageXY(), &VoteAlways},
             {Command_MainWorkflow::CaptureImageXZ(), &VoteAlways},

@@ -25,8 +25,9 @@ struct ItemTexts {
 const ItemTexts kLandmarkToolTexts[] = {
     {1, "Add Single Landmark Point", "Add a single landmark point by shift-left-click"},
     {2, "Add Curve", "Adds a curve from three landmark points"},
-    {3, "Add Patch", "Adds a 3x3 grid when you shift-left-click on the surface"},
-    {4, "Edit Landmarks", "Select landmark points, delete them, or add length, angle, or plane primitives"},
+    {3, "Add Patch", "Adds a 3x3 grid around the point when you shift-left-click on the surface; then drag its points into place"},
+    {4, "Edit Landmarks", "Select landmark points, delete them, or add length, angle, or plane primitives: click the landmarks or "
+     "their numbered badges in order, and each badge takes the colour of its place, red, white, blue, green"},
 };
 
 const ItemTexts kViewOptionTexts[] = {

@@ -6,6 +6,7 @@
 #include "Product/TestControl.h"
 
 #include "App/IWindow.h"
+#include "LoadNotice.h"
 #include "LumivaneBuildSettings.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/Clock.h"
@@ -15,6 +16,7 @@
 #include "Tools/StringUtilities.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <new>
 #include <thread>
@@ -272,7 +274,7 @@ std::vector<std::string> OrbelleDialogApp::GetAutomationEntries()
     return m_automationEntries;
 }
 
-void OrbelleDialogApp::ContinueAutomation(int)
+void OrbelleDialogApp::ContinueAutomation(int step)
 {
     if (!m_automationPending || m_stopping)
         return;
@@ -296,12 +298,18 @@ void OrbelleDialogApp::ContinueAutomation(int)
         Start(g_automationTimes.selectDelay, false);
         return;
     case 2: {
-        // The specimen of this entry has loaded: the next entry follows after a pause.
+        // The specimen of this entry has loaded, and the next entry follows after a pause; or it could not be
+        // opened, which ends the run as when the open command never came.
         int submitted = kOpenSubmitted;
-        if (m_openPhase.compare_exchange_strong(submitted, kOpenDone)) {
-            m_automationState = 3;
-            Start(g_automationTimes.nextDelay, false);
+        if (!m_openPhase.compare_exchange_strong(submitted, kOpenDone))
+            return;
+        if (step == MainWorkflow::MyWorkerThread::kAutomationLoadFailed) {
+            Tessarin::Tools::ReportTestResult(false, kCouldNotOpenScanData, __FILE__, __LINE__);
+            Quit(kFailedExitCode);
+            return;
         }
+        m_automationState = 3;
+        Start(g_automationTimes.nextDelay, false);
         return;
     }
     default:
@@ -350,6 +358,25 @@ void OrbelleDialogApp::OpenOrGiveUp()
     }
 }
 
+void OrbelleDialogApp::ReportUnopenableEntry()
+{
+    std::string first;
+    {
+        std::lock_guard<std::mutex> lock(m_entriesMutex);
+        if (!m_automationEntries.empty())
+            first = m_automationEntries.front();
+    }
+    auto* database = m_sharingWorkflow != nullptr ? m_sharingWorkflow->GetLocalDatabase() : nullptr;
+    std::error_code error;
+    if (database == nullptr || first.empty() || !std::filesystem::is_regular_file(first, error))
+        return;
+    const Tessarin::Tools::FilePath entry(first);
+    Tessarin::Tellarion::LocalDatabase::FileEntry record;
+    if (!database->ShouldSkipFile(entry) && database->ProcessFile(entry, record))
+        return;
+    ShowLoadNotice(UnopenableFileText(entry));
+}
+
 void OrbelleDialogApp::ChooseAndAwaitSpecimen()
 {
     if (!AwaitOwnSignIn())
@@ -366,6 +393,7 @@ void OrbelleDialogApp::ChooseAndAwaitSpecimen()
     if (m_stopping)
         return;
     if (!enabled()) {
+        ReportUnopenableEntry();
         Tessarin::Tools::ReportTestResult(false, kCouldNotOpenScanData, __FILE__, __LINE__);
         Quit(kFailedExitCode);
         return;

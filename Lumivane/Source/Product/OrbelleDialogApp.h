@@ -85,7 +85,8 @@ public:
     bool CanExit() override;
     bool IsAutomationPending() override;
     // One automation step: the root folder (state 0), nothing while the specimen is chosen and opened (1 and 2),
-    // and, once the opened specimen has loaded (2), the next entry after a pause (3). The step is ignored.
+    // and, once the opened specimen has loaded (2), the next entry after a pause (3). The step is the main
+    // workflow worker's: after a load that failed the run ends with the failure line and exit code 2.
     void ContinueAutomation(int step) override;
     void OnTimer() override;
     // After the message loop: the main workflow's worker ends (see StopMainWorker).
@@ -108,6 +109,8 @@ protected:
     void ChooseAndAwaitSpecimen();
     // State 2: the open submitted, or, when no load followed it in time, the failure reported.
     void OpenOrGiveUp();
+    // When nothing could be chosen: an entry that names a file of no kind the program opens is told so.
+    void ReportUnopenableEntry();
     // Before state 1 of a run that signs in by itself: waits for the service's answer. False when the run ends
     // instead: the sign-in was refused (its text and the failure are reported) or the run is stopping.
     bool AwaitOwnSignIn();

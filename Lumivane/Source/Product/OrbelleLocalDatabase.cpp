@@ -1,5 +1,6 @@
 #include "Product/OrbelleLocalDatabase.h"
 
+#include "LoadNotice.h"
 #include "OrbelleFile.h"
 #include "Product/TextTable.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
@@ -14,18 +15,6 @@
 using Database = OrbelleDialogApp::MyTellarionWorkflow::OrbelleLocalDatabase;
 
 namespace {
-
-const char* const kSupportedFileTypes = "Supported file types include:\r\n"
-                                        "\r\n- DICOM image files (*; *.dcm)"
-                                        "\r\n- NIfTI image files (*.nii)"
-                                        "\r\n- ANALYZE image files (*.hdr)"
-                                        "\r\n- Bioptigen OCT image files (*.oct)"
-                                        "\r\n"
-                                        "\r\n- 3D Systems stereolithography format ASCII and binary (*.stl)"
-                                        "\r\n- Stanford triangle format (*.ply)"
-                                        "\r\n- Wavefront object format (*.obj)"
-                                        "\r\n- VRML format (*.wrl)"
-                                        "\r\n- Quillomere format (*.qlmr)";
 
 // The whole length of a regular file that opens for reading. Anything else (a pipe, a device, a folder) is not
 // opened, so that asking for a text never waits on it.
@@ -65,7 +54,7 @@ Tessarin::Tools::FileFilter Database::GetFileMask()
 
 bool Database::IsProductFile(const FilePath& file) const
 {
-    return m_productExtensions.count(file.GetExtension()) != 0;
+    return m_productExtensions.count(Tessarin::Tools::ToLower(file.GetExtension())) != 0;
 }
 
 bool Database::ShouldSkipFile(const FilePath& file)
@@ -130,7 +119,7 @@ bool Database::Get(Tessarin::Workflow::SelectionContextState& state, const Tessa
         {Datum_LocalDatabase::UIText_RootPatientFolder(), "Root specimen folder:"},
         {Datum_LocalDatabase::UIText_Search(), "Search (name, ID, birthdate, etc.):"},
         {Datum_LocalDatabase::UIText_OpenButton(), "Open Specimen"},
-        {Datum_LocalDatabase::UIText_SupportedFileTypes(), kSupportedFileTypes},
+        {Datum_LocalDatabase::UIText_SupportedFileTypes(), kSupportedFileTypesText},
         {Datum_LocalDatabase::UIText_Study(), "Study:"},
         {Datum_LocalDatabase::UIText_Series(), "Series:"},
     };

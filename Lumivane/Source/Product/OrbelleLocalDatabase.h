@@ -19,7 +19,7 @@ public:
     ~OrbelleLocalDatabase() override;
 
     Tessarin::Tools::FileFilter GetFileMask() override;
-    // A product file is never skipped; the extension is compared as written, so "SKULL.PLY" is not one.
+    // A product file is never skipped; the extension is compared ignoring case, so "SKULL.PLY" is one.
     bool ShouldSkipFile(const FilePath& file) override;
     // "Filename:", "Folder:" and, for a regular file that opens, "Size:" in bytes.
     bool FormatPatientInfo(const Patient& patient, bool dicom, std::string& text) const override;

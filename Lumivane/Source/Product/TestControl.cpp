@@ -4,6 +4,9 @@
 #include "Platform/Controls.h"
 #include "Platform/Testing.h"
 #include "Platform/User.h"
+#include "UI/BaseImp.h"
+#include "UI/IGLTrackball.h"
+#include "UI/IGLWindow.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -45,6 +48,11 @@ std::string Describe(HWND window)
         text = "items " + std::to_string(SendMessageA(window, LB_GETCOUNT, 0, 0)) + " selected " +
                std::to_string(static_cast<int>(SendMessageA(window, LB_GETCURSEL, 0, 0))) + " height " +
                std::to_string(SendMessageA(window, LB_GETITEMHEIGHT, 0, 0));
+    // A slider tells its position and range.
+    if (strcasecmp(className, "msctls_trackbar32") == 0)
+        text = "position " + std::to_string(SendMessageA(window, TBM_GETPOS, 0, 0)) + " range " +
+               std::to_string(SendMessageA(window, TBM_GETRANGEMIN, 0, 0)) + " " +
+               std::to_string(SendMessageA(window, TBM_GETRANGEMAX, 0, 0));
     std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     RECT rect{};
     GetWindowRect(window, &rect);
@@ -101,6 +109,25 @@ std::string ListWindows()
     return list;
 }
 
+// The model-view and projection matrices the GL window's camera behaviour took at the start of its last drag,
+// 32 numbers (column-major, as GL keeps them); "none" for a window without one.
+std::string DescribeCamera(const std::string& handle)
+{
+    HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(handle.c_str(), nullptr, 10)));
+    auto* view = dynamic_cast<Tessarin::UI::IGLWindow*>(Tessarin::UI::BaseImp::FromHandle(window));
+    Tessarin::UI::IGLTrackball* trackball = view != nullptr ? view->GetTrackball() : nullptr;
+    if (trackball == nullptr)
+        return "none\n";
+    const Tessarin::GL::ViewingMatrices& matrices = trackball->GetDragStartMatrices();
+    std::ostringstream numbers;
+    numbers.precision(17);
+    for (const double* matrix : {matrices.GetModelviewArray(), matrices.GetProjectionArray()})
+        for (int i = 0; i < 16; ++i)
+            numbers << matrix[i] << ' ';
+    numbers << '\n';
+    return numbers.str();
+}
+
 std::string Answer(const std::string& request)
 {
     std::istringstream words(request);
@@ -119,6 +146,8 @@ std::string Answer(const std::string& request)
         Platform::Testing::QueueButtonAnswer(std::atoi(rest.c_str()));
         return "queued\n";
     }
+    if (command == "camera" && !rest.empty())
+        return DescribeCamera(rest);
     if (command == "answers")
         return std::to_string(Platform::Testing::QueuedAnswerCount()) + "\n";
     return "unknown request: " + command + "\n";

@@ -10,12 +10,16 @@
 // way. One request a file, its first line the command:
 //   windows                 every window, one a line, the fields separated by tabs: handle, class, visible and
 //                           enabled (0/1), screen rectangle (left top right bottom) and text; a password edit's
-//                           text as "*", a list box's as "items N selected I height H". The focus comes first
+//                           text as "*", a list box's as "items N selected I height H", a slider's as
+//                           "position P range LOW HIGH". The focus comes first
 //                           ("focus", handle); a toolbar's buttons follow it as windows of the class
 //                           "toolbar-button" whose text is their index.
 //   answer-file <path>      the next file dialog chooses the path
 //   answer-button <id>      the next message box answers with the button
 //   answers                 how many queued answers are not yet taken
+//   camera <handle>         the matrices the GL window's camera behaviour took when its last drag started: the
+//                           model-view, then the projection, 16 numbers each in GL's column order; "none"
+//                           for a window that has no camera behaviour
 namespace ProductTestControl {
 
 inline constexpr const char* kVariable = "LUMIVANE_TEST_CONTROL";

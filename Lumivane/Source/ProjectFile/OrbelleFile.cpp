@@ -10,9 +10,11 @@
 #include "Tools/MemoryFile.h"
 #include "Workflow/SelectionContext.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <system_error>
 
 using namespace ProjectFileText;
 using Tessarin::Tools::FilePath;
@@ -27,6 +29,12 @@ const char kContrastHeader[] = "[Contrast and Brightness]";
 std::string CouldNotOpen(const FilePath& path)
 {
     return "Could not open file: " + path.GetFullPath();
+}
+
+// What failed, the file, and the system's reason when it gave one.
+std::string FailedSave(const std::string& what, int reason)
+{
+    return reason == 0 ? what : what + "\r\n\r\n" + std::generic_category().message(reason) + ".";
 }
 
 // Only a regular file is opened: a pipe or a device of that name would hold the reader forever.
@@ -159,8 +167,11 @@ bool OrbelleFile::Write(SelectionContextState* context, const FilePath& path, co
     const Manager& landmarks = ManagerOrStandIn(manager, standIn);
     // The text is made in memory and goes to the disk in one piece.
     Tessarin::Tools::MemoryFile text;
-    if (!text.OpenForReadWrite(path.GetFullPath()) || !Write(context, text, landmarks, record))
+    const std::string couldNotWrite = "Could not write file: " + path.GetFullPath();
+    if (!text.OpenForReadWrite(path.GetFullPath()) || !Write(context, text, landmarks, record)) {
+        error = couldNotWrite;
         return false;
+    }
     bool opened = false;
     const bool written = Tessarin::Tools::WritePath(
         path, -1,
@@ -169,8 +180,8 @@ bool OrbelleFile::Write(SelectionContextState* context, const FilePath& path, co
             return text.GetLength() == 0 || file.WriteRaw(text.GetData(), text.GetLength());
         },
         true);
-    if (!opened)
-        error = CouldNotOpen(path);
+    if (!written)
+        error = FailedSave(opened ? couldNotWrite : CouldNotOpen(path), errno);
     return written;
 }
 

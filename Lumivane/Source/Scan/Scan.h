@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,10 @@ public:
     class QuillomereDicomSection;
     Tessarin::Medical::DicomSection* CreateSection() override;
     // The colour scheme of the sections: 1 grey, 2 the atlas of a fusion, 3 the scan fused over it; any type
-    // other than 2 and 3 is grey. Applied to every section when the type changes.
+    // other than 2 and 3 is grey. Applied to every section when the type changes. The views draw on threads of
+    // their own, each in the type it needs: a drawing sets the type and renders under the palette lock.
     void SetPaletteType(int32_t type);
-    int32_t GetPaletteType() const { return m_paletteType; }
+    int32_t GetPaletteType() const { return m_paletteType.load(); }
     // The volume of a ".nii", ".hdr", ".oct", ".isi" or ".qlmr" file as the scan's one section; a failure is
     // shown in a message box and leaves the scan without sections.
     bool SetupDicomFromImageStack(const Tessarin::Tools::FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
@@ -203,9 +205,15 @@ public:
 
     // ---- Project file (ScanProjectFile.cpp) ----
     // The landmarks, records, surfaces and window into the project file at the project path. The scan becomes
-    // clean only when the file was written whole; after a failure it stays dirty and the old file is unchanged.
-    // False also when the landmark manager is not the product's.
+    // clean only when the file was written whole; after a failure it stays dirty, the old file is unchanged and a
+    // message box names the file and the system's reason. False also when the landmark manager is not the
+    // product's.
     virtual bool SaveProjectFile(Tessarin::Workflow::IWorkflow* workflow);
+    // The same save with the failure's text left in error (empty when there is nothing to tell), for callers
+    // that hold locks and show it once they are released.
+    bool WriteProjectFile(Tessarin::Workflow::IWorkflow* workflow, std::string& error);
+    // An OK box with the text of a failed save; nothing for an empty text.
+    static void ShowSaveFailure(const std::string& error);
     // The project file at the path into the landmark manager and the record (its surfaces are those the load
     // extracts). A missing file is no error; a damaged one is shown once in a message box and what was read
     // stays. False only when the landmark manager is not the product's. The progress manager is not used.
@@ -336,7 +344,7 @@ public:
     // The volume, and one slice of it, in the grey palette.
     void RenderVolume(const Tessarin::Medical::DicomSection::VolumeRenderParams& params);
     void RenderVolumeSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params);
-    // Draws nothing: a fusion is shown in slices only.
+    // The atlas's volume, then the fused scan's placed by the transform, each in its own window.
     void RenderVolumeFused(const Tessarin::Medical::DicomSection::VolumeRenderParams& params, Scan* fused,
                            const Tessarin::Math::Matrix4x4<float>& transform);
     // This scan's slice in the atlas palette at full opacity; then, with a fused scan, that scan's slice in the
@@ -402,6 +410,8 @@ public:
     const Series& GetSeries() const { return m_series; }
     int32_t GetDefaultWidth() const { return m_defaultWidth; }
     int32_t GetDefaultLevel() const { return m_defaultLevel; }
+    // The window the scan opened with, which it keeps as the second scan of a fusion.
+    Tessarin::Medical::WindowWidthLevel GetOwnWindow() const;
     // The landmark manager of the scan as the product's kind; null when it is of another kind.
     OrbelleLandmarkManager* GetOrbelleLandmarkManager();
 
@@ -472,9 +482,13 @@ protected:
                                   Tessarin::Tools::ProgressManager& progress, const char* extractingText,
                                   const char* processingText);
     // The mesh file into the surface by its extension; whether it was read.
-    bool ReadMeshFile(const Tessarin::Tools::FilePath& file, Surface& surface, Tessarin::Tools::ProgressManager& progress);
+    // Reads one mesh file into the surface; a reader that says why it refused the file leaves that in failure.
+    bool ReadMeshFile(const Tessarin::Tools::FilePath& file, Surface& surface, Tessarin::Tools::ProgressManager& progress,
+                      std::string& failure);
     // The surface flag is raised once some surface has a triangle; it is never lowered here.
     void UpdateHasSurface();
+    // Runs of slices at one position are noted, with the spacing their box took, for the user.
+    void OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessarin::Medical::DicomSeries& series) override;
     const Surface* FindSelectedSurface(Tessarin::Workflow::SelectionContextState& selection) const;
 
     // Everything FreeMemory frees, without a new landmark manager.
@@ -493,7 +507,12 @@ protected:
     static bool DeliverLandmarkText(const std::string& text, const Tessarin::Tools::FilePath& path,
                                     std::string* preview);
 
-    int32_t m_paletteType = 0;
+    // The type and the sections' colour tables it made stay one pair while a drawing uses them.
+    template <typename Params>
+    void RenderInPalette(int32_t type, const Params& params);
+    void ApplyPaletteType(int32_t type);
+    std::mutex m_paletteMutex;
+    std::atomic<int32_t> m_paletteType{0};
     Patient m_patient;
     Study m_study;
     Series m_series;
@@ -506,6 +525,8 @@ protected:
     bool m_hasVolume = false;
     bool m_hasSurface = false;
     bool m_hasNaturalColor = false;
+    // What the last DICOM load says of slices that lie at one position.
+    std::vector<std::string> m_stackedSliceNotices;
     SurfaceMap m_surfaces;
     Tessarin::Tools::SafeThreadDestroy<ScanWorkerThread> m_worker;
     Tessarin::Tools::ProtectWithReaderWriter<std::vector<ScanWork>> m_pendingWork;

@@ -2,23 +2,23 @@
 // default isosurface found from the voxels, and the scan's answers to the slicing behaviours and to the question
 // whether anything needs saving.
 #include "Scan/Scan.h"
+#include "LoadNotice.h"
 #include "OrbelleFile.h"
 #include "Scan/VolumeHistogram.h"
 
 #include "Corlune/LandmarkManager3D.h"
+#include "Medical/Dicom/DicomSeries.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/KestrowSteps.h"
-#include "Tools/LowMemoryNotice.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ObjFile.h"
 #include "Tools/PlyFile.h"
-#include "Tools/QATestReport.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StlFile.h"
 #include "Tools/StringUtilities.h"
+#include "Tools/Trace.h"
 #include "Tools/VRMLFile.h"
-#include "UI/CommonDialogs.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 #include "Workflow/IWorkflow.h"
 
@@ -47,6 +47,29 @@ bool IsVolumeFile(const FilePath& path)
     return false;
 }
 
+// The extensions of the mesh files that the mesh route reads.
+constexpr const char* kMeshFileExtensions[] = {".ply", ".stl", ".obj", ".wrl"};
+
+bool IsMeshFile(const FilePath& path)
+{
+    for (const char* extension : kMeshFileExtensions)
+        if (Tessarin::Tools::EqualsIgnoreCase(path.GetExtension(), extension))
+            return true;
+    return false;
+}
+
+// A series of DICOM files of which none gave a slice: every file was refused on its own, unnamed.
+std::string NoSliceText(const std::vector<FilePath>& files)
+{
+    if (files.empty())
+        return "The series holds no files.";
+    if (files.size() == 1)
+        return "The file " + files.front().GetFullPath() + " holds no image that this program reads.";
+    return Tessarin::Tools::FormatToString("None of the %zu files of the series, the first of them %s, holds an "
+                                           "image that this program reads.",
+                                           files.size(), files.front().GetFullPath().c_str());
+}
+
 void SelectLoaded(SelectionContext* selection, const Tessarin::Type::SelectionSet& set, int item)
 {
     if (selection != nullptr)
@@ -69,8 +92,7 @@ void UnSelectAllLoaded(SelectionContext* selection, const Tessarin::Type::Select
 constexpr size_t kNamedIncompleteSlices = 10;
 
 // The slices of a load that did not read whole (a file cut short, pixel data that ends early), named for the user:
-// the specimen is shown with their missing voxels 0. A QA run has nobody to press OK, so there the text is a
-// message line of the run's report; otherwise it is a box over the main window.
+// the specimen is shown with their missing voxels 0.
 void ReportIncompleteSlices(const std::vector<FilePath>& slices)
 {
     if (slices.empty())
@@ -86,10 +108,15 @@ void ReportIncompleteSlices(const std::vector<FilePath>& slices)
             text += Tessarin::Tools::FormatToString(" and %zu more", slices.size() - kNamedIncompleteSlices);
     }
     text += slices.size() == 1 ? "; its missing voxels are shown as 0." : "; their missing voxels are shown as 0.";
-    if (Tessarin::Tools::IsQATestMode())
-        Tessarin::Tools::ReportTestMessage(text);
-    else
-        Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
+    ShowLoadNotice(text);
+}
+
+// The STL, OBJ and VRML readers answer only whether they read the file: a file that is not there is told apart
+// from one that is there and does not read.
+std::string MeshFailureText(const FilePath& file)
+{
+    const char* format = file.Exists() ? "Could not read the mesh file: %s" : "Could not open file: %s";
+    return Tessarin::Tools::FormatToString(format, file.GetFullPath().c_str());
 }
 
 }  // namespace
@@ -99,6 +126,7 @@ void ReportIncompleteSlices(const std::vector<FilePath>& slices)
 bool Scan::Load(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* workflow, const Patient& patient,
                 const Study& study, const Series& series, bool isDicom, ProgressManager& progress)
 {
+    const Tessarin::Tools::TraceTime timed("open: load");
     SelectionContext* selection = workflow;
     UnSelectAllLoaded(selection, SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth());
     UnSelectAllLoaded(selection, SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel());
@@ -111,7 +139,8 @@ bool Scan::Load(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* work
     m_isDicom = isDicom;
     Tessarin::Tellarion::PatientRecord record;
     UnSelectAllLoaded(selection, SelectionSet_Scan::SelectedSurface());
-    if (files.size() != 1 || imageStack)
+    // A DICOM series of one slice is a volume of depth one; only a single file of another kind is a mesh.
+    if (isDicom || files.size() != 1 || imageStack)
         return LoadVolume(projectPath, workflow, files, imageStack, record, progress);
     return LoadMesh(projectPath, workflow, files.front(), record, progress);
 }
@@ -128,24 +157,37 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
     Tessarin::Tools::KestrowSteps steps(&progress, 2);
     if (steps.Begin(std::string())) {
         Tessarin::Tools::KestrowSteps volume(steps.Sub(), 3);
+        m_stackedSliceNotices.clear();
         if (volume.Begin(imageStack ? "Loading stack" : "Loading DICOM")) {
+            const Tessarin::Tools::TraceTime timed("open: volume");
             const bool loaded = imageStack ? SetupDicomFromImageStack(files.front(), workflow, *volume.Sub())
                                            : LoadSeries(workflow, m_patient, m_study, m_series, *volume.Sub());
             if (!loaded)
                 return false;
-            if (!imageStack)
+            if (!imageStack) {
                 ReportIncompleteSlices(GetIncompleteSlices());
+                for (const std::string& notice : m_stackedSliceNotices)
+                    ShowLoadNotice(notice);
+            }
             LoadProjectFile(projectPath, workflow, Tessarin::Tools::NullProgressManager::GetInstance(), record);
         }
-        if (volume.Begin("Analyzing data"))
+        if (volume.Begin("Analyzing data")) {
+            const Tessarin::Tools::TraceTime timed("open: histogram");
             AnalyzeVolume(selection, projectPath, record, *volume.Sub());
-        if (volume.Begin("Allocating memory") && !AllocateMemory(*volume.Sub()))
-            return false;
+        }
+        if (volume.Begin("Allocating memory")) {
+            const Tessarin::Tools::TraceTime timed("open: textures");
+            if (!AllocateMemory(*volume.Sub()))
+                return false;
+        }
         volume.Done();
     }
     // Files that hold no slice at all (or a load cancelled before any) are not a volume.
-    if (GetNumberOfSections() == 0)
+    if (GetNumberOfSections() == 0) {
+        if (!imageStack && !progress.IsCancelled())
+            ShowLoadNotice(NoSliceText(files));
         return false;
+    }
     if (steps.Begin(std::string()) && !ExtractRecordedSurfaces(selection, record, *steps.Sub()))
         return false;
     steps.Done();
@@ -227,15 +269,20 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
             continue;
         TriangleMesh& mesh = *surface.meshes[size_t(i)];
         if (steps.Begin(extractingText)) {
+            const Tessarin::Tools::TraceTime timed("open: extraction");
             try {
                 if (!ExtractSectionSurface(*section, float(surface.GetIsoValue()), mesh, cutoff, *steps.Sub()))
                     extracted = false;
             } catch (const std::exception&) {
-                Tessarin::UI::ShowMessageBox(kExtractionFailedText, nullptr, Tessarin::UI::kButtonOk);
+                ShowLoadNotice(kExtractionFailedText);
             }
         }
-        if (steps.Begin(processingText))
+        Tessarin::Tools::Trace("open: the surface of section %d, cutoff %d: %d triangles\r\n", int(i), cutoff,
+                               mesh.GetNumberOfTriangles());
+        if (steps.Begin(processingText)) {
+            const Tessarin::Tools::TraceTime timed("open: surface data");
             mesh.PerformWork(kSurfaceWork, steps.Sub());
+        }
     }
     steps.Done();
     return extracted;
@@ -257,9 +304,12 @@ bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* 
     Tessarin::Tools::KestrowSteps steps(&progress, 2);
     bool loaded = false;
     if (steps.Begin("Loading surface")) {
-        loaded = ReadMeshFile(file, surface, *steps.Sub());
+        std::string failure;
+        loaded = ReadMeshFile(file, surface, *steps.Sub(), failure);
         if (!surface.meshes.empty())
             AddSurface(surface);
+        if (!loaded && !steps.Sub()->IsCancelled())
+            ShowLoadNotice(!failure.empty() ? failure : IsMeshFile(file) ? MeshFailureText(file) : UnopenableFileText(file));
     }
     if (steps.Begin("Examining surface") && loaded && surface.meshes.size() == 1)
         surface.meshes.front()->PerformWork(kSurfaceWork, steps.Sub());
@@ -286,13 +336,16 @@ bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* 
     return loaded;
 }
 
-bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager& progress)
+bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager& progress, std::string& failure)
 {
     bool colours = false;
     bool loaded = false;
     if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".ply")) {
         surface.ResetMeshes(1);
-        loaded = Tessarin::Tools::PlyFile().LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
+        Tessarin::Tools::PlyFile reader;
+        loaded = reader.LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
+        if (!loaded)
+            failure = reader.GetLoadFailure().GetMessages();
     } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".stl")) {
         surface.ResetMeshes(1);
         loaded = Tessarin::Tools::StlFile().LoadFromFile(file, *surface.meshes.front(), false, &progress, &colours);
@@ -311,6 +364,23 @@ bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager&
     }
     m_hasNaturalColor = colours;
     return loaded;
+}
+
+void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessarin::Medical::DicomSeries& series)
+{
+    DicomScan::OnSeriesGrouped(workflow, series);
+    for (const Tessarin::Medical::DicomContiguousGroup& group : series) {
+        if (!Tessarin::Medical::IsStackedAtOnePosition(group))
+            continue;
+        const Tessarin::Medical::FallbackSliceSpacing spacing =
+            Tessarin::Medical::GetFallbackSliceSpacing(*group.front());
+        std::string notice = Tessarin::Tools::FormatToString(
+            "The %zu slices from %s lie at one position: they are shown %g mm apart", group.size(),
+            group.front()->GetFileName().GetNameAndExtension().c_str(), double(spacing.spacing));
+        notice += spacing.source.empty() ? ", as their header gives no spacing."
+                                         : ", the " + spacing.source + " of their header.";
+        m_stackedSliceNotices.push_back(notice);
+    }
 }
 
 void Scan::UpdateHasSurface()
@@ -351,6 +421,13 @@ bool Scan::GetDefaultSliceAvatar(Tessarin::Workflow::SelectionContextState& sele
 {
     if (DicomScan::GetDefaultSliceAvatar(selection, point))
         return true;
+    // A volume of one slice has a flat box, which the library's sections take for no room at all; the slice
+    // planes go through the middle of that slice.
+    Tessarin::Tools::Box3D<float> flat;
+    if (HasVolume() && DicomScan::GetSectionBoundingBox(selection, GetNumberOfSections() / 2, flat)) {
+        point = flat.GetCenter();
+        return true;
+    }
     const Surface* surface = FindSelectedSurface(selection);
     if (surface == nullptr)
         return false;

@@ -4,6 +4,7 @@
 
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "OrbelleFile.h"
+#include "Tools/FileBuffering.h"
 #include "UI/CommonDialogs.h"
 #include "Workflow/IWorkflow.h"
 
@@ -11,12 +12,20 @@
 
 bool Scan::SaveProjectFile(Tessarin::Workflow::IWorkflow* workflow)
 {
+    std::string error;
+    const bool saved = WriteProjectFile(workflow, error);
+    ShowSaveFailure(error);
+    return saved;
+}
+
+bool Scan::WriteProjectFile(Tessarin::Workflow::IWorkflow* workflow, std::string& error)
+{
+    error.clear();
     const OrbelleLandmarkManager* manager = GetOrbelleLandmarkManager();
     if (manager == nullptr)
         return false;
     Tessarin::Tellarion::PatientRecord record;
     FillPatientRecord(record);
-    std::string error;
     // The scan stays dirty after a failed save, so that closing it still offers to keep the changes.
     if (!OrbelleFile::Write(workflow, m_projectPath, manager, record, error))
         return false;
@@ -24,9 +33,17 @@ bool Scan::SaveProjectFile(Tessarin::Workflow::IWorkflow* workflow)
     return true;
 }
 
+void Scan::ShowSaveFailure(const std::string& error)
+{
+    if (!error.empty())
+        Tessarin::UI::ShowMessageBox(error, nullptr, Tessarin::UI::kButtonOk);
+}
+
 bool Scan::LoadProjectFile(const Tessarin::Tools::FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
                            Tessarin::Tools::ProgressManager&, Tessarin::Tellarion::PatientRecord& record)
 {
+    // What saves of the project that were killed part-way left beside it goes when it is opened again.
+    Tessarin::Tools::RemoveStaleTemporaries(path);
     if (!path.Exists())
         return true;
     OrbelleLandmarkManager* manager = GetOrbelleLandmarkManager();

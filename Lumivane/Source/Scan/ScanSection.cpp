@@ -17,7 +17,8 @@ constexpr DicomTag kScanSectionColumns{0x0028, 0x0011};
 
 }  // namespace
 
-ScanSection::ScanSection() : DicomSection(true) {}
+// The voxels were read from a file the database does not keep: the heavy part must store them.
+ScanSection::ScanSection() : DicomSection(false) {}
 
 ScanSection::~ScanSection() = default;
 

@@ -1,6 +1,7 @@
 // The scan's volume sections, their palettes and fused program, and the set-up of a volume that does not come
 // from DICOM files.
 #include "Landmark/OrbelleLandmarkManager.h"
+#include "LoadNotice.h"
 #include "OrbelleFile.h"
 #include "Scan/NiftiVolume.h"
 #include "Scan/OctVolume.h"
@@ -21,7 +22,6 @@
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/WriterLock.h"
-#include "UI/CommonDialogs.h"
 #include "Workflow/IWorkflow.h"
 
 using Tessarin::Tools::FilePath;
@@ -34,7 +34,6 @@ constexpr int32_t kPaletteGrey = 1;
 constexpr int32_t kPaletteAtlas = 2;
 constexpr int32_t kPaletteFused = 3;
 constexpr int kFusedSliceFragment = 3;
-constexpr int kScanMessageBoxOk = 1;
 
 // What the colour table of a palette type runs to from black.
 struct ScanPaletteScheme {
@@ -64,6 +63,16 @@ bool HasExtension(const FilePath& path, const char* extension)
     return Tessarin::Tools::EqualsIgnoreCase(path.GetExtension(), extension);
 }
 
+// The failure to read a stack description: the text that names the file, after the reader's own words on what is
+// wrong with it when it has some.
+Result StackReadFailure(const char* function, const std::string& text, const std::string& error)
+{
+    if (error.empty())
+        return ScanStackFailure(function, text);
+    Result reason = ScanStackFailure(function, error);
+    return Tessarin::Type::Error().Wrap("Scan", function, text, reason, -3);
+}
+
 // The stack description a ".qlmr" project or an ".isi" file holds, into the record. A project's landmarks and
 // records are read into a manager of its own and not kept: the load reads the project again into the scan.
 Result ReadStackDescription(const FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
@@ -73,20 +82,17 @@ Result ReadStackDescription(const FilePath& path, Tessarin::Workflow::IWorkflow*
     if (!HasExtension(path, ".qlmr")) {
         if (record.imageStack.Read(path))
             return Tessarin::Type::True();
-        return ScanStackFailure(function,
-                                FormatToString("Could not open/read image stack file: %s", path.GetFullPath().c_str()));
+        return StackReadFailure(function,
+                                FormatToString("Could not open/read image stack file: %s", path.GetFullPath().c_str()),
+                                record.imageStack.GetReadError());
     }
     OrbelleLandmarkManager manager;
     manager.DisableProcessing();
     std::string error;
     if (OrbelleFile::Read(workflow, path, &manager, record, error))
         return Tessarin::Type::True();
-    const std::string text = FormatToString("Could not open/read Quillomere file: %s", path.GetFullPath().c_str());
-    if (error.empty())
-        return ScanStackFailure(function, text);
-    // The reader's own words say what is wrong with the file; the line after them names it.
-    Result reason = ScanStackFailure(function, error);
-    return Tessarin::Type::Error().Wrap("Scan", function, text, reason, -3);
+    return StackReadFailure(
+        function, FormatToString("Could not open/read Quillomere file: %s", path.GetFullPath().c_str()), error);
 }
 
 }  // namespace
@@ -142,7 +148,21 @@ Tessarin::Medical::DicomSection* Scan::CreateSection()
 
 void Scan::SetPaletteType(int32_t type)
 {
-    if (type == m_paletteType)
+    std::lock_guard<std::mutex> palette(m_paletteMutex);
+    ApplyPaletteType(type);
+}
+
+template <typename Params>
+void Scan::RenderInPalette(int32_t type, const Params& params)
+{
+    std::lock_guard<std::mutex> palette(m_paletteMutex);
+    ApplyPaletteType(type);
+    Render(params);
+}
+
+void Scan::ApplyPaletteType(int32_t type)
+{
+    if (type == m_paletteType.load())
         return;
     m_paletteType = type;
     const ScanPaletteScheme scheme = SchemeOfPaletteType(type);
@@ -161,19 +181,34 @@ void Scan::SetPaletteType(int32_t type)
 
 void Scan::RenderVolume(const Tessarin::Medical::DicomSection::VolumeRenderParams& params)
 {
-    SetPaletteType(kPaletteGrey);
-    Render(params);
+    RenderInPalette(kPaletteGrey, params);
 }
 
 void Scan::RenderVolumeSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params)
 {
-    SetPaletteType(kPaletteGrey);
-    Render(params);
+    RenderInPalette(kPaletteGrey, params);
 }
 
-void Scan::RenderVolumeFused(const Tessarin::Medical::DicomSection::VolumeRenderParams&, Scan*,
-                             const Tessarin::Math::Matrix4x4<float>&)
+// Each scan of a pair is windowed as it opened: the atlas's window would saturate a volume of another modality
+// or value range into one flat colour.
+Tessarin::Medical::WindowWidthLevel Scan::GetOwnWindow() const
 {
+    return Tessarin::Medical::WindowWidthLevel(m_defaultWidth, m_defaultLevel);
+}
+
+void Scan::RenderVolumeFused(const Tessarin::Medical::DicomSection::VolumeRenderParams& params, Scan* fused,
+                             const Tessarin::Math::Matrix4x4<float>& transform)
+{
+    const Tessarin::GL::PushAttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    RenderInPalette(kPaletteAtlas, params);
+    if (fused == nullptr)
+        return;
+    Tessarin::Medical::DicomSection::VolumeRenderParams own = params;
+    own.windowWidthLevel = fused->GetOwnWindow();
+    glPushMatrix();
+    transform.MultiplyOpenGLMatrix();
+    fused->RenderInPalette(kPaletteFused, own);
+    glPopMatrix();
 }
 
 void Scan::RenderVolumeSliceFused(const Tessarin::Medical::DicomSection::SliceRenderParams& params, Scan* fused,
@@ -182,18 +217,17 @@ void Scan::RenderVolumeSliceFused(const Tessarin::Medical::DicomSection::SliceRe
 {
     const Tessarin::GL::PushAttribGuard attributes(GL_ALL_ATTRIB_BITS);
     Tessarin::Medical::DicomSection::SliceRenderParams slice = params;
-    SetPaletteType(kPaletteAtlas);
     slice.opacityMultiplier = 1.0f;
-    Render(slice);
+    RenderInPalette(kPaletteAtlas, slice);
     if (fused == nullptr)
         return;
     glPushMatrix();
     transform.MultiplyOpenGLMatrix();
     slicing.UseTransform(transform);
-    fused->SetPaletteType(kPaletteFused);
     glDisable(GL_DEPTH_TEST);
     slice.opacityMultiplier = weight;
-    fused->Render(slice);
+    slice.windowWidthLevel = fused->GetOwnWindow();
+    fused->RenderInPalette(kPaletteFused, slice);
     slicing.ClearTransform();
     glPopMatrix();
 }
@@ -253,7 +287,7 @@ bool Scan::SetupDicomFromImageStack(const FilePath& path, Tessarin::Workflow::IW
         }
     }
     if (!loaded.IsTrue()) {
-        Tessarin::UI::ShowMessageBox(loaded.GetMessages(), nullptr, kScanMessageBoxOk);
+        ShowLoadNotice(loaded.GetMessages());
         return false;
     }
 

@@ -331,6 +331,10 @@ HFONT CreateFontIndirectA(const LOGFONTA* font);
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
+// Text whose tabs advance to stops counted from origin: no stops, stops every eight average characters; one,
+// stops every that many pixels. Both answer MAKELONG(width, height).
+LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const int* tabPositions, int origin);
+DWORD GetTabbedTextExtentA(HDC dc, LPCSTR text, int count, int tabCount, const int* tabPositions);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 LONG GetDialogBaseUnits();
 // One glyph of the selected font. The code is a byte of code page 1252 (a symbol font takes it as it stands).

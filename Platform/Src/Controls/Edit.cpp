@@ -126,10 +126,9 @@ struct LineSpan {
 
 int WidthOf(HWND window, HDC dc, const std::string& text, size_t from, size_t to)
 {
+    // Tabs advance to the field's default stops, in measuring as in drawing.
     std::string shown = Shown(window, text.substr(from, to - from));
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
-    return static_cast<int>(extent.cx);
+    return LOWORD(GetTabbedTextExtentA(dc, shown.c_str(), static_cast<int>(shown.size()), 0, nullptr));
 }
 
 // One-line fields are one line; multi-line fields break at line breaks and, without ES_AUTOHSCROLL, wrap their
@@ -346,7 +345,7 @@ void PaintEdit(HWND window, HDC dc)
             FillRect(dc, &selection, GetSysColorBrush(COLOR_HIGHLIGHT));
         }
         std::string shown = Shown(window, text.substr(line.start, line.end - line.start));
-        TextOutA(dc, left, y, shown.c_str(), static_cast<int>(shown.size()));
+        TabbedTextOutA(dc, left, y, shown.c_str(), static_cast<int>(shown.size()), 0, nullptr, left);
         if (focused && i == caretLine) {
             RECT mark{left + caretX, y, left + caretX + 1, y + geometry.lineHeight};
             FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));

@@ -15,6 +15,7 @@ constexpr int DefaultColumnWidth = 100;
 struct ListBoxState : ControlState {
     ItemList items;
     int caret = -1;  // the current row (for a single-selection list, the selected row)
+    int anchor = -1; // where a Shift-extended range of an extended-selection list starts
     int top = 0;
     int columnWidth = DefaultColumnWidth;
     std::vector<int> tabStops;  // dialog units; empty: every 32
@@ -198,7 +199,36 @@ void SelectOnly(ListBoxState& state, int index)
     state.caret = index;
 }
 
-void ClickRow(HWND window, LPARAM lParam)
+// The rows from the anchor to the index are selected, all others not (Shift), or added to what was (Control
+// and Shift).
+void SelectRange(ListBoxState& state, int index, bool keepOthers)
+{
+    const int anchor = state.anchor < 0 ? index : state.anchor;
+    const int low = std::min(anchor, index), high = std::max(anchor, index);
+    for (int i = 0; i < state.items.Count(); ++i) {
+        const bool inside = i >= low && i <= high;
+        state.items.At(i).selected = inside || (keepOthers && state.items.At(i).selected);
+    }
+    state.caret = index;
+}
+
+// An extended-selection list: Shift extends from the anchor, Control toggles one row, a plain click selects it
+// alone; the last two move the anchor.
+void ClickExtended(ListBoxState& state, int index, WPARAM keys)
+{
+    if (keys & MK_SHIFT) {
+        SelectRange(state, index, (keys & MK_CONTROL) != 0);
+        return;
+    }
+    if (keys & MK_CONTROL)
+        state.items.At(index).selected = !state.items.At(index).selected;
+    else
+        SelectOnly(state, index);
+    state.caret = index;
+    state.anchor = index;
+}
+
+void ClickRow(HWND window, WPARAM keys, LPARAM lParam)
 {
     ListBoxState* state = StateOf<ListBoxState>(window);
     SetFocus(window);
@@ -210,12 +240,27 @@ void ClickRow(HWND window, LPARAM lParam)
     if (Style(window) & LBS_MULTIPLESEL) {
         state->items.At(index).selected = !state->items.At(index).selected;
         state->caret = index;
+    } else if (Style(window) & LBS_EXTENDEDSEL) {
+        ClickExtended(*state, index, keys);
     } else {
         SelectOnly(*state, index);
     }
     Redraw(window);
     if (Style(window) & LBS_NOTIFY)
         NotifyParent(window, LBN_SELCHANGE);
+}
+
+// Control+A in an extended-selection list selects every row.
+bool SelectAllKey(HWND window, ListBoxState& state, WPARAM key)
+{
+    if (key != 'A' || !(Style(window) & LBS_EXTENDEDSEL) || GetKeyState(VK_CONTROL) >= 0)
+        return false;
+    for (int i = 0; i < state.items.Count(); ++i)
+        state.items.At(i).selected = true;
+    Redraw(window);
+    if (Style(window) & LBS_NOTIFY)
+        NotifyParent(window, LBN_SELCHANGE);
+    return true;
 }
 
 void KeyMove(HWND window, WPARAM key)
@@ -229,12 +274,19 @@ void KeyMove(HWND window, WPARAM key)
     if (!step)
         return;
     int index = std::clamp(state->caret + step, 0, state->items.Count() - 1);
-    if (IsMultiple(window))
-        state->caret = index;
-    else
+    const bool extended = (Style(window) & LBS_EXTENDEDSEL) != 0;
+    if (extended && GetKeyState(VK_SHIFT) < 0) {
+        SelectRange(*state, index, false);
+    } else if (extended) {
         SelectOnly(*state, index);
+        state->anchor = index;
+    } else if (IsMultiple(window)) {
+        state->caret = index;
+    } else {
+        SelectOnly(*state, index);
+    }
     Redraw(window);
-    if (!IsMultiple(window) && (Style(window) & LBS_NOTIFY))
+    if ((!IsMultiple(window) || extended) && (Style(window) & LBS_NOTIFY))
         NotifyParent(window, LBN_SELCHANGE);
 }
 
@@ -372,14 +424,15 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     ListBoxState* state = StateOf<ListBoxState>(window);
     switch (message) {
     case WM_LBUTTONDOWN:
-        ClickRow(window, lParam);
+        ClickRow(window, wParam, lParam);
         return 0;
     case WM_LBUTTONDBLCLK:
         if (Style(window) & LBS_NOTIFY)
             NotifyParent(window, LBN_DBLCLK);
         return 0;
     case WM_KEYDOWN:
-        KeyMove(window, wParam);
+        if (!state || !SelectAllKey(window, *state, wParam))
+            KeyMove(window, wParam);
         return 0;
     case WM_MOUSEWHEEL:
         if (state) {

@@ -22,7 +22,7 @@ void PaintStatic(HWND window, HDC dc)
     else if (kind == SS_RIGHT)
         format |= DT_RIGHT;
     else if (kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP)
-        format = DT_SINGLELINE;
+        format = DT_SINGLELINE | DT_EXPANDTABS;
     if (style & SS_NOPREFIX)
         format |= DT_NOPREFIX;
     if (style & SS_CENTERIMAGE)

@@ -21,6 +21,7 @@ constexpr int NameId = 102;
 constexpr int FilterId = 103;
 constexpr int Width = 480;
 constexpr int Height = 380;
+constexpr int FilterListHeight = 140;
 
 struct ChooserState {
     const FileChooserRequest* request = nullptr;
@@ -123,10 +124,29 @@ std::vector<std::string> SelectedEntries(HWND window)
     return names;
 }
 
+// The names of a name field that holds several in double quotes ("a.tif" "b.tif"); one name as typed otherwise.
+std::vector<std::string> NamesTyped(const std::string& text)
+{
+    if (text.find('"') == std::string::npos)
+        return {text};
+    std::vector<std::string> names;
+    for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open)) {
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        if (close > open + 1)
+            names.push_back(text.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return names;
+}
+
 void Accept(HWND window, ChooserState& state)
 {
     std::vector<std::string> chosen;
-    std::string name = state.request->foldersOnly ? "" : TextOf(GetDlgItem(window, NameId));
+    const std::vector<std::string> typed =
+        NamesTyped(state.request->foldersOnly ? "" : TextOf(GetDlgItem(window, NameId)));
+    std::string name = typed.empty() ? "" : typed.front();
     std::vector<std::string> selected = SelectedEntries(window);
     if (state.request->foldersOnly) {
         bool folderSelected = selected.size() == 1 && selected[0] != "../" && selected[0].back() == '/';
@@ -136,6 +156,9 @@ void Accept(HWND window, ChooserState& state)
         for (const std::string& entry : selected)
             if (entry.back() != '/')
                 chosen.push_back((state.folder / entry).string());
+    } else if (state.request->multiple && typed.size() > 1) {
+        for (const std::string& each : typed)
+            chosen.push_back((fs::path(each).is_absolute() ? fs::path(each) : state.folder / each).string());
     } else {
         if (name.empty())
             return;
@@ -172,6 +195,15 @@ void Command(HWND window, ChooserState& state, WORD id, WORD code)
         Fill(window, state);
     } else if (id == EntriesId && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
         std::vector<std::string> selected = SelectedEntries(window);
+        if (selected.size() > 1 && code == LBN_SELCHANGE) {
+            // Several files chosen: the name field shows them quoted, as it takes them back.
+            std::string names;
+            for (const std::string& entry : selected)
+                if (entry.back() != '/')
+                    names += (names.empty() ? "\"" : " \"") + entry + "\"";
+            SetWindowTextA(GetDlgItem(window, NameId), names.c_str());
+            return;
+        }
         if (selected.size() != 1)
             return;
         bool folder = selected[0].back() == '/';
@@ -220,10 +252,12 @@ void LayOutChooser(HWND window, const FileChooserRequest& request)
         HWND name = Child(window, "EDIT", request.name.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
                           {95, bottom - 88, right, bottom - 66}, NameId);
         SetFocus(name);
-        RECT filterRect{95, bottom - 60, right, bottom - 38};
+        // As for any drop-down list, the height asked for is the room of the open list below the field.
+        RECT filterRect{95, bottom - 60, right, bottom - 60 + FilterListHeight};
         HWND filter = Child(window, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, filterRect, FilterId);
         for (const FileFilterEntry& entry : request.filters) {
-            std::string label = entry.description + " (" + entry.patterns + ")";
+            const bool shown = entry.description.find(entry.patterns) != std::string::npos;
+            std::string label = shown ? entry.description : entry.description + " (" + entry.patterns + ")";
             SendMessageA(filter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
         }
         SendMessageA(filter, CB_SETCURSEL, request.filter, 0);

@@ -90,15 +90,15 @@ ModalIcon IconOf(UINT type)
     }
 }
 
-int AnswerFromQueue(const ModalAnswer& answer, const std::vector<int>& buttons, int fallback,
-                    const std::string& question)
+int AnswerFromQueue(const ModalAnswer& answer, const std::vector<int>& buttons, const std::string& question)
 {
     if (answer.kind == ModalAnswer::Kind::Button && Has(buttons, answer.button))
         return answer.button;
     if (answer.kind == ModalAnswer::Kind::Cancel && CloseAnswer(buttons))
         return CloseAnswer(buttons);
-    ReportModal(question + ": the queued answer is no button of this box; " + NameOf(fallback));
-    return fallback;
+    // Taken as the box's default, a wrong answer would pass for a real choice; refused, it is a cancel.
+    ReportModal(question + ": the queued answer is no button of this box; Cancel");
+    return IDCANCEL;
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     record.type = type;
     RecordQuestion(record);
     if (std::optional<ModalAnswer> answer = TakeModalAnswer())
-        return AnswerFromQueue(*answer, buttons, fallback, question);
+        return AnswerFromQueue(*answer, buttons, question);
     if (CanShowModalWindow()) {
         std::vector<ModalButton> modalButtons;
         for (int id : buttons)

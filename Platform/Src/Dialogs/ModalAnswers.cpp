@@ -24,10 +24,20 @@ void Queue(ModalAnswer answer)
     Answers.push_back(std::move(answer));
 }
 
+bool AskedOffDisplayThread()
+{
+    return GetDisplayBackend() != nullptr && DisplayBackendThread() != GetCurrentThreadId();
+}
+
 }  // namespace
 
 std::optional<ModalAnswer> TakeModalAnswer()
 {
+    // A queued answer stands for the person at the display: a question the display cannot show, asked off its
+    // thread, takes its default as it would without a test, and the answer waits for a question that can be
+    // shown.
+    if (AskedOffDisplayThread())
+        return std::nullopt;
     std::lock_guard<std::mutex> lock(AnswerMutex);
     if (Answers.empty())
         return std::nullopt;

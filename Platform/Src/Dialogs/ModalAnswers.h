@@ -17,6 +17,7 @@ struct ModalAnswer {
     UINT menuId = 0;
 };
 
+// The next queued answer; none for a question asked off the display's thread while a display is attached.
 std::optional<ModalAnswer> TakeModalAnswer();
 // True when a modal window can be shown to a person: a display is attached and this is its thread.
 bool CanShowModalWindow();

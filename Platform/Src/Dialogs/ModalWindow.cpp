@@ -76,6 +76,31 @@ int TextLines(const std::string& text)
     return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// Wide enough for the longest line of the text (a file's path, say), within the screen.
+int TextWidth(const std::string& text)
+{
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return 0;
+    HGDIOBJ previous = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    int widest = 0;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        SIZE size{};
+        if (!line.empty() && GetTextExtentPoint32A(screen, line.c_str(), static_cast<int>(line.size()), &size))
+            widest = std::max(widest, static_cast<int>(size.cx));
+        start = end + 1;
+    }
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return widest;
+}
+
 RECT PlaceOver(HWND owner, int width, int height)
 {
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -172,6 +197,8 @@ int RunModalWindow(HWND owner, const std::string& caption, const std::string& te
     if (icon.glyph)
         state.iconBrush = CreateSolidBrush(icon.color);
     int width = std::max(320, static_cast<int>(buttons.size()) * (ButtonWidth + Margin) + 2 * Margin);
+    const int textRoom = TextWidth(text) + 4 * Margin + (icon.glyph ? IconSize + Margin : 0);
+    width = std::max(width, std::min(textRoom, GetSystemMetrics(SM_CXSCREEN) - 2 * Margin));
     int height = 3 * Margin + ButtonHeight + 18 * TextLines(text) + 40;
     RECT place = PlaceOver(owner, width, height);
     HWND window = CreateWindowExA(0, ModalClassName, caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,

@@ -53,6 +53,13 @@ std::u32string Decode(const std::string& text)
     return out;
 }
 
+// Control characters (tabs, line ends, ...) have no glyph: measured and drawn alike, they take no room and show no
+// missing-glyph box. Text functions that lay them out (tab stops, line breaks) do so before they get here.
+bool IsControl(char32_t code)
+{
+    return code < 0x20 || code == 0x7F;
+}
+
 // Code page 1252 from 0x80 to 0x9F; its five unused bytes stand for themselves.
 constexpr char16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -211,7 +218,8 @@ int FontEngine::Width(const LOGFONTA& font, const std::string& text)
         return 0;
     int width = 0;
     for (char32_t code : Decode(text))
-        width += Impl::Advance(face, code);
+        if (!IsControl(code))
+            width += Impl::Advance(face, code);
     return width;
 }
 
@@ -282,7 +290,7 @@ void FontEngine::Draw(Canvas& canvas, const LOGFONTA& font, int x, int y, const 
     int baseline = y + static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     int pen = x;
     for (char32_t code : Decode(text)) {
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
+        if (IsControl(code) || FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
             continue;
         FT_GlyphSlot glyph = face->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;

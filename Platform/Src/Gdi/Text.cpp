@@ -43,6 +43,54 @@ std::string StripPrefixes(const std::string& text)
     return out;
 }
 
+// Tab stops every eight average characters, as GDI places them when it is given none.
+int DefaultTabWidth(const LOGFONTA& font)
+{
+    return 8 * std::max(1, FontEngine::Instance().Metrics(font).averageWidth);
+}
+
+// Calls piece(offset, text) for each run of the line between tabs, a tab moving the pen to the next multiple of
+// the tab width (a width of 0 or less leaves tabs out); answers where the pen ends. Stops count from the pen's
+// start at 0; a line may start further on.
+template <typename Piece>
+int ForEachTabbedRun(const LOGFONTA& font, const std::string& line, int tabWidth, Piece piece, int start = 0)
+{
+    FontEngine& engine = FontEngine::Instance();
+    int pen = start;
+    for (size_t from = 0;;) {
+        const size_t tab = line.find('\t', from);
+        const std::string run = line.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+        piece(pen, run);
+        pen += engine.Width(font, run);
+        if (tab == std::string::npos)
+            return pen;
+        if (tabWidth > 0)
+            pen = (pen / tabWidth + 1) * tabWidth;
+        from = tab + 1;
+    }
+}
+
+int TabbedWidth(const LOGFONTA& font, const std::string& line, int tabWidth, int start = 0)
+{
+    return ForEachTabbedRun(font, line, tabWidth, [](int, const std::string&) {}, start) - start;
+}
+
+// Draws the line from x, its stops counted from origin.
+void DrawTabbed(Canvas& canvas, const LOGFONTA& font, int x, int y, const std::string& line, int tabWidth,
+                COLORREF color, int origin)
+{
+    ForEachTabbedRun(
+        font, line, tabWidth,
+        [&](int offset, const std::string& run) { FontEngine::Instance().Draw(canvas, font, origin + offset, y, run, color); },
+        x - origin);
+}
+
+// DrawText expands tabs only when asked to; otherwise they take no room.
+int TabWidthFor(const LOGFONTA& font, UINT format)
+{
+    return (format & DT_EXPANDTABS) ? DefaultTabWidth(font) : 0;
+}
+
 std::vector<std::string> BreakLines(const LOGFONTA& font, const std::string& text, UINT format, int width)
 {
     std::vector<std::string> lines;
@@ -60,7 +108,7 @@ std::vector<std::string> BreakLines(const LOGFONTA& font, const std::string& tex
         for (std::string& paragraph : paragraphs)
             paragraph.erase(std::remove(paragraph.begin(), paragraph.end(), '\r'), paragraph.end());
     }
-    FontEngine& engine = FontEngine::Instance();
+    const int tabWidth = TabWidthFor(font, format);
     for (const std::string& paragraph : paragraphs) {
         if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) {
             lines.push_back(paragraph);
@@ -72,7 +120,7 @@ std::vector<std::string> BreakLines(const LOGFONTA& font, const std::string& tex
             size_t space = paragraph.find(' ', position);
             std::string word = paragraph.substr(position, space == std::string::npos ? std::string::npos : space - position);
             std::string candidate = line.empty() ? word : line + " " + word;
-            if (!line.empty() && engine.Width(font, candidate) > width) {
+            if (!line.empty() && TabbedWidth(font, candidate, tabWidth) > width) {
                 lines.push_back(line);
                 line = word;
             } else {
@@ -85,24 +133,6 @@ std::vector<std::string> BreakLines(const LOGFONTA& font, const std::string& tex
         lines.push_back(line);
     }
     return lines;
-}
-
-std::string ExpandTabs(const std::string& line, const LOGFONTA& font, UINT format)
-{
-    if (!(format & DT_EXPANDTABS) || line.find('\t') == std::string::npos)
-        return line;
-    (void)font;
-    std::string out;
-    for (char c : line) {
-        if (c != '\t') {
-            out.push_back(c);
-            continue;
-        }
-        do
-            out.push_back(' ');
-        while (out.size() % 8 != 0);
-    }
-    return out;
 }
 
 void FillTextMetrics(const LOGFONTA& font, TEXTMETRICA& out)
@@ -188,6 +218,54 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size)
            });
 }
 
+namespace {
+
+// One uniform stop width from a tab-stop list as TabbedTextOut takes it: none gives the default stops, one value
+// stops every that many pixels.
+int TabWidthOf(const LOGFONTA& font, int count, const int* positions)
+{
+    return count > 0 && positions && positions[0] > 0 ? positions[0] : DefaultTabWidth(font);
+}
+
+LONG PackExtent(int width, int height)
+{
+    return static_cast<LONG>(MAKELONG(static_cast<WORD>(std::clamp(width, 0, 0xFFFF)), static_cast<WORD>(height)));
+}
+
+}  // namespace
+
+LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const int* tabPositions, int origin)
+{
+    GdiState& state = GdiState::Instance();
+    GdiLock lock(state.mutex);
+    DeviceContext* context = state.FindDc(dc);
+    if (!context)
+        return 0;
+    LOGFONTA font = FontOf(state, *context);
+    FontMetrics metrics = FontEngine::Instance().Metrics(font);
+    const int lineHeight = metrics.ascent + metrics.descent;
+    const std::string line = Slice(text, count);
+    const int tabWidth = TabWidthOf(font, tabCount, tabPositions);
+    const int width = TabbedWidth(font, line, tabWidth, x - origin);
+    Canvas canvas = CanvasOf(state, *context);
+    if (!canvas.Valid())
+        return PackExtent(width, lineHeight);
+    if (context->bkMode == OPAQUE)
+        canvas.Fill({x, y, x + width, y + lineHeight}, context->bkColor);
+    DrawTabbed(canvas, font, x, y, line, tabWidth, context->textColor, origin);
+    return PackExtent(width, lineHeight);
+}
+
+DWORD GetTabbedTextExtentA(HDC dc, LPCSTR text, int count, int tabCount, const int* tabPositions)
+{
+    return WithDc(dc, DWORD(0), [&](GdiState& state, DeviceContext& context) {
+        LOGFONTA font = FontOf(state, context);
+        FontMetrics metrics = FontEngine::Instance().Metrics(font);
+        const int width = TabbedWidth(font, Slice(text, count), TabWidthOf(font, tabCount, tabPositions));
+        return static_cast<DWORD>(PackExtent(width, metrics.ascent + metrics.descent));
+    });
+}
+
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* out)
 {
     return out && WithDc(dc, FALSE, [out](GdiState& state, DeviceContext& context) {
@@ -223,13 +301,12 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
     if (!(format & DT_NOPREFIX))
         content = StripPrefixes(content);
     std::vector<std::string> lines = BreakLines(font, content, format, rect->right - rect->left);
-    for (std::string& line : lines)
-        line = ExpandTabs(line, font, format);
+    const int tabWidth = TabWidthFor(font, format);
     int height = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const std::string& line : lines)
-            widest = std::max(widest, engine.Width(font, line));
+            widest = std::max(widest, TabbedWidth(font, line, tabWidth));
         rect->right = rect->left + widest;
         rect->bottom = rect->top + height;
         return height;
@@ -248,7 +325,7 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
     else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
         top = rect->bottom - lineHeight;
     for (const std::string& line : lines) {
-        int width = engine.Width(font, line);
+        int width = TabbedWidth(font, line, tabWidth);
         int left = rect->left;
         if (format & DT_CENTER)
             left = rect->left + (rect->right - rect->left - width) / 2;
@@ -256,7 +333,7 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
             left = rect->right - width;
         if (context->bkMode == OPAQUE)
             canvas.Fill({left, top, left + width, top + lineHeight}, context->bkColor);
-        engine.Draw(canvas, font, left, top, line, context->textColor);
+        DrawTabbed(canvas, font, left, top, line, tabWidth, context->textColor, left);
         top += lineHeight;
     }
     return height;

@@ -1,5 +1,6 @@
 // A popup menu on a display: a window at the point with one row per item, tracked in a loop of its own until an
-// item is clicked, or a click elsewhere or Escape dismisses it. Items with a submenu open it in the same window.
+// item is clicked, or a click elsewhere or Escape dismisses it. An item with a submenu opens it in a window of its
+// own beside the item's row, the parent menu staying in view behind it.
 
 #include "PopupMenuWindow.h"
 
@@ -7,6 +8,7 @@
 
 #include "Platform/Gdi.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,21 @@ namespace {
 constexpr char PopupClassName[] = "PlatformPopupMenu";
 constexpr int RowHeight = 20;
 constexpr int SeparatorHeight = 7;
-constexpr int Width = 180;
+constexpr int MinimumWidth = 120;
+constexpr int TextInset = 6;                // from each side of the window to the text
+constexpr int AcceleratorGap = 24;          // between a label and its accelerator
+constexpr char CheckMark[] = "\xE2\x9C\x93 ";
+constexpr char NoCheckMark[] = "   ";
+constexpr char SubmenuMark[] = ">";
+// While a menu is open its owner is asked for the items' states again at this period, so that a menu opened
+// while a load greys its commands lights them when the load ends.
+constexpr UINT_PTR RefreshTimer = 1;
+constexpr UINT RefreshMilliseconds = 250;
 
 struct PopupState {
     HMENU menu = nullptr;
+    HWND owner = nullptr;
+    bool inSubmenu = false;  // a submenu's own loop runs and holds the capture
     int highlight = -1;  // the row under the pointer or chosen with the arrow keys
     UINT chosen = 0;
     bool done = false;
@@ -58,6 +71,56 @@ int PositionAt(HMENU menu, int y)
     return -1;
 }
 
+// An item's text as the menu shows it: the label, then after a tab the accelerator drawn at the right edge (or the
+// submenu mark there).
+struct ItemTexts {
+    std::string label;
+    std::string accelerator;
+};
+
+ItemTexts TextsOf(HMENU menu, int position)
+{
+    char text[256] = "";
+    GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    const UINT itemState = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    std::string label = text;
+    std::string accelerator;
+    if (const size_t tab = label.find('\t'); tab != std::string::npos) {
+        accelerator = label.substr(tab + 1);
+        label.erase(tab);
+    }
+    if (itemState & MF_POPUP)
+        accelerator = SubmenuMark;
+    return {std::string(itemState & MF_CHECKED ? CheckMark : NoCheckMark) + label, accelerator};
+}
+
+int TextWidth(HDC dc, const std::string& text, UINT format)
+{
+    RECT box{0, 0, 0, 0};
+    DrawTextA(dc, text.c_str(), -1, &box, format | DT_CALCRECT | DT_SINGLELINE);
+    return box.right - box.left;
+}
+
+// Wide enough for every label and accelerator, measured with the font they are drawn in.
+int WidthOf(HMENU menu)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int widest = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)
+            continue;
+        const ItemTexts texts = TextsOf(menu, i);
+        int width = TextWidth(dc, texts.label, 0);
+        if (!texts.accelerator.empty())
+            width += AcceleratorGap + TextWidth(dc, texts.accelerator, DT_NOPREFIX);
+        widest = std::max(widest, width);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    return std::max(MinimumWidth, widest + 2 * TextInset);
+}
+
 void Paint(HWND window, PopupState& state)
 {
     PAINTSTRUCT paint;
@@ -76,10 +139,7 @@ void Paint(HWND window, PopupState& state)
             RECT line{4, top + height / 2, client.right - 4, top + height / 2 + 1};
             FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
         } else {
-            char label[256] = "";
-            GetMenuStringA(state.menu, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
-            std::string text = std::string(itemState & MF_CHECKED ? "\xE2\x9C\x93 " : "   ") + label +
-                               (itemState & MF_POPUP ? "  >" : "");
+            const ItemTexts texts = TextsOf(state.menu, i);
             bool lit = i == state.highlight;
             if (lit) {
                 RECT back{1, top, client.right - 1, top + height};
@@ -87,26 +147,49 @@ void Paint(HWND window, PopupState& state)
             }
             SetTextColor(dc, GetSysColor(itemState & MF_GRAYED ? COLOR_GRAYTEXT
                                                                 : (lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)));
-            RECT row{6, top, client.right - 6, top + height};
-            DrawTextA(dc, text.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER);
+            RECT row{TextInset, top, client.right - TextInset, top + height};
+            DrawTextA(dc, texts.label.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER);
+            DrawTextA(dc, texts.accelerator.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
         }
         top += height;
     }
     EndPaint(window, &paint);
 }
 
-// Takes the row: its submenu opens in place, or its id is the choice.
+int RowTop(HMENU menu, int position)
+{
+    int top = 1;
+    for (int i = 0; i < position; ++i)
+        top += RowHeightOf(menu, i);
+    return top;
+}
+
+// The submenu beside the row, to the right of the parent unless the screen ends there; a choice in it is the
+// parent's choice, a dismissal leaves the parent open.
+void OpenSubmenu(HWND window, PopupState& state, int position, HMENU submenu)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const int width = WidthOf(submenu);
+    const bool roomRight = rect.right + width <= GetSystemMetrics(SM_CXSCREEN);
+    const int x = roomRight ? rect.right - 2 : rect.left - width + 2;
+    state.inSubmenu = true;
+    const UINT chosen = RunPopupMenuWindow(submenu, x, rect.top + RowTop(state.menu, position) - 1, state.owner);
+    state.inSubmenu = false;
+    SetCapture(window);
+    if (chosen != 0) {
+        state.chosen = chosen;
+        state.done = true;
+    }
+}
+
+// Takes the row: its submenu opens beside it, or its id is the choice.
 void Take(HWND window, PopupState& state, int position)
 {
     if (position < 0 || !Selectable(state.menu, position))
         return;
     if (HMENU submenu = GetSubMenu(state.menu, position)) {
-        state.menu = submenu;
-        state.highlight = -1;
-        RECT rect;
-        GetWindowRect(window, &rect);
-        MoveWindow(window, rect.left, rect.top, Width, HeightOf(submenu), TRUE);
-        InvalidateRect(window, nullptr, TRUE);
+        OpenSubmenu(window, state, position, submenu);
         return;
     }
     state.chosen = GetMenuItemID(state.menu, position);
@@ -187,8 +270,14 @@ LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         Highlight(window, *state, position >= 0 && Selectable(state->menu, position) ? position : -1);
         return 0;
     }
+    case WM_TIMER:
+        if (wParam == RefreshTimer && IsWindow(state->owner)) {
+            SendMessageA(state->owner, WM_INITMENU, reinterpret_cast<WPARAM>(state->menu), 0);
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != window)
+        if (reinterpret_cast<HWND>(lParam) != window && !state->inSubmenu)
             state->done = true;
         return 0;
     default:
@@ -206,13 +295,16 @@ UINT RunPopupMenuWindow(HMENU menu, int x, int y, HWND owner)
     RegisterClassA(&windowClass);  // already registered on later calls
     PopupState state;
     state.menu = menu;
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, PopupClassName, "", WS_POPUP, x, y, Width, HeightOf(menu), owner,
-                                  nullptr, nullptr, &state);
+    state.owner = owner;
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, PopupClassName, "", WS_POPUP, x, y, WidthOf(menu), HeightOf(menu),
+                                  owner, nullptr, nullptr, &state);
     if (!window)
         return 0;
     ShowWindow(window, SW_SHOW);
     SetCapture(window);
+    SetTimer(window, RefreshTimer, RefreshMilliseconds, nullptr);
     bool quit = !RunNestedLoop(state.done, window);
+    KillTimer(window, RefreshTimer);
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     if (GetCapture() == window)
         ReleaseCapture();

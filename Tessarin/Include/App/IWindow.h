@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Tessarin::Tools {
@@ -86,6 +87,9 @@ public:
                                            HINSTANCE instance, LPVOID parameter, Tools::IMutex* windowLock);
     static void DestroyWindowOnMainThread(HWND window);
     static int MessageBoxOnMainThread(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+    // A file dialog or folder browser: the prompt runs its modal loop on the main thread, where the platform can
+    // show it, and the caller waits; false when it could not be run there.
+    static bool RunModalDialogOnMainThread(const std::function<void()>& prompt);
     // Always carried over, from the main thread too, and never waited for.
     static void ModifyScrollBarsOnMainThread(HWND window, int contentX, int contentY, int visibleX, int visibleY);
     static void TrackPopupMenuOnMainThread(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -79,6 +80,13 @@ struct ThreadedTrackPopupMenuRequest : MainThreadRequest {
     const RECT* rectangle = nullptr;
 };
 
+// A file dialog or folder browser: the prompt runs on the main thread, its answers go where the caller's
+// function puts them.
+struct ThreadedModalDialogRequest : MainThreadRequest {
+    using MainThreadRequest::MainThreadRequest;
+    std::function<void()> prompt;
+};
+
 // The main thread and the state of the work carried over to it. One mutex guards all of it; no system call is
 // made while it is held.
 class Tessarin_Internal_MainThreadIDSingleton : public Tools::ISingleton {
@@ -86,13 +94,13 @@ public:
     static constexpr int32_t kDestructionSequence = -800;
 
     enum Kind { CreateWindowKind, CreateWindowExKind, DestroyWindowKind, MessageBoxKind, ScrollBarsKind,
-                TrackPopupMenuKind, NumberOfKinds };
+                TrackPopupMenuKind, ModalDialogKind, NumberOfKinds };
 
     Tessarin_Internal_MainThreadIDSingleton() = default;
     ~Tessarin_Internal_MainThreadIDSingleton() override;
 
     Type::ClassID GetClassID() override;
-    // Registers the six messages.
+    // Registers the messages, one a kind.
     void OnCreate() override;
     // Removes the hook and fails whatever still waits.
     void OnDestroy() override;

@@ -47,8 +47,8 @@ public:
     void Render3D(LandmarkManager& manager, const LandmarkRenderParams& params) override;
     bool Read(Tools::IFile& file) override;
     bool Write(Tools::IFile& file) override;
-    // Measures only when given a selection state: the deferred updates during a drag pass none and keep the
-    // value and label of the last full update.
+    // Measures on every update, the deferred ones of a new angle or a drag included, so that the value shown is
+    // always that of the landmarks' places.
     void Update3D(LandmarkManager& manager, Workflow::SelectionContextState* state) override;
     // Index 0 to 3: marks A to D.
     bool SetMark(int index, int landmark) override;

@@ -186,6 +186,22 @@ public:
     // nothing changed in between.
     void BeginEdit(const std::string& name, Workflow::SelectionContext* selection);
     void EndEdit(Workflow::SelectionContext* selection);
+    // One bracket for the life of a scope, so that every way out of a user's edit closes it.
+    class EditScope {
+    public:
+        EditScope(LandmarkManager& manager, const std::string& name, Workflow::SelectionContext* selection)
+            : m_manager(manager), m_selection(selection)
+        {
+            m_manager.BeginEdit(name, m_selection);
+        }
+        ~EditScope() { m_manager.EndEdit(m_selection); }
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+
+    private:
+        LandmarkManager& m_manager;
+        Workflow::SelectionContext* m_selection;
+    };
     int32_t GetEditNesting() const { return m_editNesting; }
     void EnableProcessing() { m_processingEnabled = true; }
     void DisableProcessing() { m_processingEnabled = false; }

@@ -34,6 +34,9 @@ public:
     virtual const SinglePointTheme& GetTheme() const { return m_theme; }
 
     int32_t GetLandmarkIdentifier() const { return m_landmark; }
+    // The one landmark: SetMark at index 0. The base's indexed form stays reachable.
+    using LandmarkPrimitive::SetLandmark;
+    bool SetLandmark(int32_t landmark) { return SetMark(0, landmark); }
 
 protected:
     // The lit sphere at the transformed landmark in the colour of the display state.

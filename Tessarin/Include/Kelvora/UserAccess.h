@@ -16,7 +16,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Tessarin::UI {
@@ -88,6 +90,8 @@ public:
         void WaitForEndServingMainThread();
 
     private:
+        void SubmitFailure(const Work& item);
+
         UserAccess* m_owner = nullptr;
         std::mutex m_endMutex;
         std::condition_variable m_endChanged;
@@ -166,7 +170,13 @@ private:
     std::string GetText(const Type::BaseID& id);
     // Where a failed thread start left its text: every request then fails at once.
     bool ThreadFailed() const { return m_threadFailed.load(); }
-    static void Submit(Workflow::IWorkflow* workflow, const Type::CommandID& command);
+    // Tells the workflow the command inside a report: the workflow lays out its answer on this thread.
+    void Submit(Workflow::IWorkflow* workflow, const Type::CommandID& command);
+    // The client's own dialog is closed for a new check only while no other thread reports to a workflow, and
+    // a report that comes meanwhile waits until the new dialog is shown; the waiting thread serves the window
+    // work a report under way asks of it.
+    class ReportScope;
+    class DialogReplacement;
     // A GET through the session: true for a 200 answer.
     bool Fetch(Tools::HttpRequest& request);
     // Fetch, and when it fails the status text says so with the failure text.
@@ -187,6 +197,11 @@ private:
     std::string m_releaseNotes;
     UpdateRecord m_foundUpdate;
     EndpointRecord m_endpoint;
+    std::mutex m_reportMutex;
+    std::condition_variable m_reportChanged;
+    std::multiset<std::thread::id> m_reportingThreads;
+    std::thread::id m_replacingThread;
+    bool m_replacingDialog = false;
     Tools::SafeThreadDestroy<InternalThread> m_thread;
     std::atomic<bool> m_threadFailed{false};
 };

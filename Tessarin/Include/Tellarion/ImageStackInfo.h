@@ -17,8 +17,10 @@ public:
     // Replaces the path's extension by ".isi" and writes the file; false, writing nothing, without files.
     bool Write(Tools::FilePath& path) const;
     // False for a file that cannot be opened or whose version is above 1 (the record untouched), and for one that
-    // ends early or names a file outside its own folder (the file list empty).
+    // ends early or holds a name that is no file of its own folder (the file list empty).
     bool Read(const Tools::FilePath& path);
+    // Why the last Read refused a name, naming its line; empty after any other outcome.
+    const std::string& GetReadError() const { return m_readError; }
 
     const Tools::Point3D<float>& GetSpacing() const { return m_spacing; }
     void SetSpacing(const Tools::Point3D<float>& spacing) { m_spacing = spacing; }
@@ -32,10 +34,14 @@ public:
     static constexpr int32_t kVersion = 1;
 
 private:
+    // The version, spacing, units and count lines come before the names.
+    static constexpr int32_t kFirstNameLine = 5;
+
     Tools::Point3D<float> m_reserved;
     Tools::Point3D<float> m_spacing;
     std::string m_units;
     std::vector<Tools::FilePath> m_files;
+    std::string m_readError;
 };
 
 }  // namespace Tessarin::Tellarion

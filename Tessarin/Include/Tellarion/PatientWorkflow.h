@@ -46,6 +46,8 @@ public:
     bool BuildLayout(UI::IWindow* window) override;
     int GetCommandStateHook(const Type::CommandID& id) override;
     void OnCommand(const Type::CommandID& id) override;
+    // Enter in the root folder field takes the folder typed there and looks at it again; it opens nothing.
+    int OnFontSizeCommand(int kind) override;
     int GetSelectionStateHook(const Type::SelectionSet& set, int item, bool* flag) override;
     // The configuration set, then the patient, study and series lists, each under the one before.
     bool CreateSelectionSets(Workflow::SelectionContext* context, const Type::BaseID& dependency) override;
@@ -61,6 +63,7 @@ private:
     void SelectOnly(const Type::SelectionSet& set, int item);
     void OnPatientChosen();
     void BrowseRootFolder();
+    void RescanRootFolder();
     void ShowSupportedFileTypes();
     void RunImageStack();
 

@@ -17,14 +17,19 @@ class BlockPool {
 public:
     static BlockPool& Instance();
 
-    // A block of at least bytes, which becomes the block's size (a multiple of the huge page size, on huge
-    // pages), or null when memory ran out.
+    // A block of at least bytes, which becomes the block's size, or null when memory ran out. A block of a huge
+    // page or more is a multiple of the huge page size, on huge pages; a smaller one is plain memory of the size
+    // asked for.
     void* Take(size_t& bytes);
-    // Keeps the block while the pool holds less than its limit, frees it otherwise.
+    // Keeps a block of huge pages while the pool holds less than its limit, frees it otherwise.
     void Give(void* data, size_t bytes);
 
 private:
     BlockPool() = default;
+
+    // Whether a kept block may serve a request (both in whole huge pages): one more than twice as large would
+    // leave a small computation holding a large one's memory.
+    static bool IsReusableFor(size_t kept, size_t wanted) { return kept >= wanted && kept / 2 <= wanted; }
 
     static constexpr size_t kLimit = size_t(192) << 20;
     struct Block {

@@ -99,11 +99,16 @@ bool SkipCharacters(IFile& file, const char* set);
 bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& read);
 // Lets write create the whole file at a fresh temporary name beside the path (".<name>.XXXXXX"), which replaces
 // the path only when write succeeded; otherwise whatever is at the temporary name is removed and the old file
-// stays. For writers that open files by name. The new file keeps the old one's permissions; durable as below.
+// stays, and errno holds the system's reason (0 when the writer failed without one). For writers that open files
+// by name. The new file keeps the old one's permissions; durable as below. When no other save in the folder is
+// under way, the temporaries of the path that killed saves left behind are removed first.
 bool ReplacePath(const FilePath& path, const std::function<bool(const FilePath& temporary)>& write,
                  bool durable = false);
+// Removes the temporaries of the path (".<name>.XXXXXX", regular files only) that saves killed part-way left,
+// when no save in the path's folder is under way; false when one is, or the folder cannot be locked.
+bool RemoveStaleTemporaries(const FilePath& path);
 // Writes through a temporary file beside the path (named ".<name>.XXXXXX") that replaces it only when write and
-// close succeeded, so a failed save keeps the old file. The new file keeps the old one's permissions (a first one
+// close succeeded, so a failed save keeps the old file and leaves its reason in errno, as ReplacePath. The new file keeps the old one's permissions (a first one
 // gets 0666 less the umask). Durable: the content is on the disk before it replaces the old file, and the folder
 // after, so that not even a crash of the system leaves anything but the old file or the whole new one.
 bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& write,

@@ -42,7 +42,7 @@ public:
     float GetMinimum() const { return m_minimum; }
     float GetMaximum() const { return m_maximum; }
     float GetMean() const { return m_sum; }
-    int32_t GetCount() const { return m_count; }
+    int64_t GetCount() const { return m_count; }
     int64_t GetNumberOfBins() const { return int64_t(m_bins.size()); }
     std::vector<float>& GetBins() { return m_bins; }
     const std::vector<float>& GetBins() const { return m_bins; }
@@ -74,7 +74,7 @@ private:
     float m_minimum = 0.0f;
     float m_maximum = 0.0f;
     float m_sum = 0.0f;
-    int32_t m_count = 0;
+    int64_t m_count = 0;
     std::vector<float> m_bins;
 };
 

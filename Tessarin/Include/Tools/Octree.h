@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Tools/Array3DLarge.h"
 #include "Tools/BlockPool.h"
 #include "Tools/Box3D.h"
 #include "Tools/ObjectBox.h"
@@ -32,8 +31,8 @@ public:
     struct OctNode {
         // [z offset][y offset][x offset]; null where nothing is stored.
         OctNode* children[2][2][2] = {};
-        // A leaf's positions, owned by the cell grid; null in an interior node.
-        std::vector<int>* list = nullptr;
+        // A leaf's count positions, ascending, in the tree's one block of cell lists; null in an interior node.
+        const int32_t* list = nullptr;
         int32_t count = 0;
         Box3D<float> bounds;
     };
@@ -61,7 +60,7 @@ public:
     void GetCellStatistics(float& minimum, float& maximum, float& mean) const;
 
     // The number of cells per axis, 0 before a build.
-    int32_t GetGridSize() const { return cells.GetWidth(); }
+    int32_t GetGridSize() const { return gridSize; }
     const Box3D<float>& GetBounds() const { return bounds; }
     const OctNode* GetRoot() const { return root; }
     const std::vector<OctNode*>& GetNodes() const { return nodes; }
@@ -73,20 +72,13 @@ public:
 private:
     struct Slabs;
 
-    bool FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs);
+    void FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs);
     void BuildNodes(const Slabs& slabs);
-    // The node for one place of the next coarser level: none, the single present entry, or a new parent.
-    OctNode* Merge(std::vector<OctNode*>& grid, int32_t width, int32_t z, int32_t y, int32_t x);
-    // A node appended to the block, which is reserved for every node of the build.
-    OctNode* NewNode();
-    template <typename Visit>
-    void ForEachCell(Visit visit) const
-    {
-        for (int32_t z = 0; z < cells.GetDepth(); ++z)
-            for (int32_t y = 0; y < cells.GetHeight(); ++y)
-                for (int32_t x = 0; x < cells.GetWidth(); ++x)
-                    visit(cells.GetSlice(z).GetRow(y)[x]);
-    }
+    // The next coarser level of a grid of nodes width a side, each place none, the single present entry or a new
+    // parent made in the block; a layer of places per thread.
+    void MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged);
+    // The number of positions cell c lists, c counted along x, then y, then z.
+    int64_t CellSize(size_t c) const { return cellStart[c + 1] - cellStart[c]; }
     // Every listed position of the leaves reached, each once in ascending order, whose item keep answers true for.
     template <typename Touches, typename Keep>
     bool Collect(Touches touches, Keep keep, std::vector<int>& positions) const;
@@ -109,13 +101,19 @@ private:
         int32_t children[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     };
 
-    Array3DLarge<std::vector<int>*> cells;
+    // The cells' lists in one block, cell by cell along x, then y, then z, each ascending; cell c's list runs from
+    // cellStart[c] to cellStart[c + 1]. Both are filled by the build's threads, a layer of cells each.
+    int32_t gridSize = 0;
+    PooledBlock<int64_t> cellStart;
+    PooledBlock<int32_t> listed;
     OctNode* root = nullptr;
     Box3D<float> bounds;
-    // Every node, leaves first, and the block that holds them.
+    // Every node, leaves first, and the block that holds them, room for twice the leaves made in place.
     std::vector<OctNode*> nodes;
-    std::vector<OctNode> nodeBlock;
-    std::vector<FlatNode> flatNodes;
+    PooledBlock<OctNode> nodeBlock;
+    size_t nodeCount = 0;
+    // Node k of the block is flat node nodeCount - 1 - k, so that the root, made last, comes first.
+    PooledBlock<FlatNode> flatNodes;
     struct FlatItem {
         Point3D<float> min;
         Point3D<float> max;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/FilePath.h"
+#include "Type/Result.h"
 
 #include <string>
 
@@ -34,6 +35,9 @@ public:
     bool LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours);
     bool SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress);
     const FilePath& GetFilePath() const { return m_path; }
+    // Why the last LoadFromFile failed, for the user: the path and the reason (a header line that breaks the
+    // format, data shorter than the header counts, a file that cannot be read); empty after a load that succeeded.
+    const Type::Result& GetLoadFailure() const { return m_failure; }
 
     // The header is read from the file itself; with buffer set the data part is first copied into memory. The
     // mesh's derived data is left to the caller (PerformWork).
@@ -47,6 +51,7 @@ public:
 
 private:
     FilePath m_path;
+    Type::Result m_failure;
 };
 
 }  // namespace Tessarin::Tools

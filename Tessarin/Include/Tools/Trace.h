@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -13,5 +14,23 @@ using TraceSink = std::function<void(const std::string& text)>;
 
 // Replaces the sink (an empty function records nothing again) and returns the one it replaced.
 TraceSink SetTraceSink(TraceSink sink);
+
+// Traces "<name>: <milliseconds> ms" when it goes out of scope: the time of one step of a longer piece of work,
+// for a developer (or a benchmark) to see where that work's time goes.
+class TraceTime {
+public:
+    explicit TraceTime(const char* name) : m_name(name), m_start(std::chrono::steady_clock::now()) {}
+    ~TraceTime()
+    {
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - m_start;
+        Trace("%s: %.2f ms\r\n", m_name, elapsed.count());
+    }
+    TraceTime(const TraceTime&) = delete;
+    TraceTime& operator=(const TraceTime&) = delete;
+
+private:
+    const char* m_name;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 }  // namespace Tessarin::Tools

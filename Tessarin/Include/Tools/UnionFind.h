@@ -21,6 +21,10 @@ public:
     int Find(int a) const;
     // False when either element is outside the structure.
     bool Union(int a, int b);
+    // Union's join, each element walked on the way to its root then pointing at its grandparent. Only the entries
+    // of roots decide a join, and those change as Union changes them: the roots, ranks and labels stay what Union
+    // gives, and the walks of later joins are shorter.
+    bool UnionHalving(int a, int b);
     // One ascending list per component, the components in the order of their roots' indices.
     void Label(std::vector<std::vector<int>>& components, ProgressManager* progress) const;
 
@@ -28,6 +32,9 @@ public:
 
 private:
     bool IsElement(int a) const { return a >= 0 && a < GetNumberOfElements(); }
+    int FindHalving(int a);
+    // The join of two distinct roots, by rank.
+    void Link(int ra, int rb);
 
     // A negative entry marks a root and holds -(rank + 1); any other entry is the parent's index.
     std::vector<int> parents;

@@ -316,8 +316,8 @@ public:
     virtual ~VRMLFile();
 
     bool LoadFromFile(const FilePath& path, PlacedMeshes& shapes, ProgressManager* progress);
-    // Empties shapes, then appends one placed mesh per Shape read; every mesh has had PerformWork(31), also
-    // after a failure.
+    // Empties shapes, then appends one placed mesh per Shape read; every mesh has had the work drawing needs
+    // (PerformWork of TriangleMesh::kDisplayWork), also after a failure.
     bool Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress);
     // Header lines, one "# " line per comment, then one root Transform holding the meshes with triangles.
     bool SaveToFile(const FilePath& path, const PlacedMeshes& shapes, const std::vector<std::string>& comments,

@@ -20,6 +20,9 @@ public:
                 Workflow::IDataSelectionAccess<std::string>* source, const Type::SelectionSet& stateSet,
                 const Type::SelectionSet& refreshSet);
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent);
+
+protected:
+    bool KeepsItsKeys() override { return true; }
 };
 
 }  // namespace Tessarin::UI

@@ -22,6 +22,9 @@ public:
                 const Type::SelectionSet& refreshSet);
     // An edit of the given EditOption bits without binding.
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, uint32_t editOptions);
+
+protected:
+    bool KeepsItsKeys() override { return true; }
 };
 
 }  // namespace Tessarin::UI

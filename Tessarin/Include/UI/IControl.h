@@ -5,6 +5,7 @@
 #include "Workflow/ControlFlow.h"
 #include "Workflow/SelectionRequest.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ public:
 
     const ControlFlow& GetControlFlow() const { return m_flow; }
     const TreeControlFlow& GetSecondaryControlFlow() const { return m_treeFlow; }
+    // Registers the control with the workflow its binding names (and leaves the one before), so that the
+    // workflow's destruction closes the control's updates; null leaves it only.
+    void BindToWorkflow(Workflow::IWorkflow* workflow);
 
     // Static texts and progress bars take no focus.
     bool IsTabStop() override;
@@ -122,10 +126,16 @@ public:
 
 protected:
     IControl* GetControlImplementation() const;
+    // Whether this control keeps its arrow keys and never fires shortcuts. By the type of the native window; the
+    // list-like and value controls answer for their class, so that the answer holds before Create too.
+    virtual bool KeepsItsKeys();
+    // Whether this control is a list box, by its native window or, before Create, by its class.
+    virtual bool IsList();
 
 private:
     ControlFlow m_flow;
     TreeControlFlow m_treeFlow;
+    std::atomic<Workflow::IWorkflow*> m_boundWorkflow{nullptr};
 };
 
 }  // namespace Tessarin::UI

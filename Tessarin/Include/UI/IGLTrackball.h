@@ -15,6 +15,9 @@ public:
 
     // The window goes away: the hook runs, then its entry is dropped.
     void OnDestroy(IWindow* window) override;
+    // The camera keeps no state of the workflow's own, and takes the input no other behaviour was chosen for.
+    bool QueryState() override { return false; }
+    bool IsDefaultBehavior() override { return true; }
     void OnMouseWheel(const MouseWheelEvent& event, bool& handled) override = 0;
     // Hands the displacement since the drag start to the drag of each button in the window's key mask.
     void OnMouseMove(const MouseEvent& event, bool& handled) override;

@@ -20,6 +20,10 @@ public:
                 Workflow::IDataSelectionAccess<std::string>* source, const Type::SelectionSet& stateSet,
                 const Type::SelectionSet& refreshSet);
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, bool singleColumn);
+
+protected:
+    bool KeepsItsKeys() override { return true; }
+    bool IsList() override { return true; }
 };
 
 }  // namespace Tessarin::UI

@@ -19,6 +19,9 @@ public:
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, bool vertical, bool inverted,
                 const Type::SelectionSet& stateSet);
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, bool vertical, bool inverted);
+
+protected:
+    bool KeepsItsKeys() override { return true; }
 };
 
 }  // namespace Tessarin::UI

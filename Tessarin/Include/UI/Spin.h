@@ -17,6 +17,9 @@ public:
 
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, bool vertical, const Type::SelectionSet& stateSet);
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, bool vertical);
+
+protected:
+    bool KeepsItsKeys() override { return true; }
 };
 
 }  // namespace Tessarin::UI

@@ -29,6 +29,9 @@ public:
     void ShowTip(const std::string& text, const Point& position, float fontSize, IWindow* owner, int32_t margin,
                  const Point& textOffset, const Rectangle& hotRectangle);
 
+    // Hides the tip as any input would, without passing anything on.
+    void Dismiss() { HideTip(); }
+
     void OnCaptureChanged() override;
     Rectangle GetInsetClientRect() override;
     // Sizes and places the window for the text.
@@ -45,6 +48,9 @@ public:
     void OnRightButtonDown(const Point& position, int32_t flags) override;
     void OnRightButtonUp(const Point& position, int32_t flags) override;
     void OnRightButtonDoubleClick(const Point& position, int32_t flags) override;
+    // The wheel hides the tip too and turns in the window under the mouse: a tip left on the screen would take
+    // every turn of it.
+    void OnMouseWheel(const Point& position, int32_t flags, int32_t delta) override;
     void OnKeyDown(int32_t key) override;
     void OnKeyUp(int32_t key) override;
     void OnRender() override;
@@ -64,8 +70,6 @@ protected:
     virtual Tools::Vector2D<float> MeasureTip(const std::string& text, float pointSize);
 
 private:
-    using ButtonHandler = void (IWindow::*)(const Point&, int32_t);
-
     // Releases the capture and hides the window, or marks the hide pending while a GL context is current; true
     // when the hide waits for the end of this thread's GL context.
     bool HideTip();
@@ -74,7 +78,7 @@ private:
     void CarryOutPendingHide();
     // Runs the input now, or after this thread's deferred hide once its context has ended.
     void AfterHide(bool deferred, std::function<void()> action);
-    void PassButton(ButtonHandler handler, const Point& position, int32_t flags);
+    void PassButton(UINT clientMessage, UINT nonClientMessage, const Point& position, int32_t flags);
     void PassKey(void (IWindow::*handler)(int32_t), int32_t key);
     bool HoldsCapture();
 

@@ -13,6 +13,7 @@ public:
     void ShowTip(const std::string& text, const Tools::Vector2D<int>& position, float pointSize, IWindow* owner,
                  int32_t margin, const Tools::Vector2D<int>& textOffset,
                  const Tools::Box2D<int>& hotRectangle) override;
+    void HideTip() override;
     Tooltip& GetTooltip() { return m_tooltip; }
 
     // Sets the maker of every workflow's tip window to this class.

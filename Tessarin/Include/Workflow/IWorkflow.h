@@ -18,12 +18,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Tessarin::UI {
+class IControl;
 class IWindow;
 class Menu;
 class ToolbarItems;
@@ -62,6 +65,7 @@ public:
     virtual void ShowTip(const std::string& text, const Tools::Vector2D<int>& position, float pointSize,
                          UI::IWindow* owner, int32_t margin, const Tools::Vector2D<int>& textOffset,
                          const Tools::Box2D<int>& hotRectangle) = 0;
+    virtual void HideTip() = 0;
 };
 
 // The controller behind every screen: a selection context (the sets of its screen), a junction (its listeners)
@@ -200,6 +204,9 @@ public:
     void ResetTutorialTip(int id);
     // Every embedded workflow's tree, in order of embedding, then this workflow's ShowTutorialTips.
     void ShowTutorialTipsInTree();
+    // A shown tip whose window is no longer on the screen (its screen changed, it was hidden) is hidden, in
+    // every workflow of the tree; the timer does this on each tick, input or not.
+    void HideTutorialTipsOfHiddenWindowsInTree();
     // Whether the entry may show now, its conditions asked of the workflow whose tips are shown.
     bool IsTutorialTipDue(const TutorialTipEntry& entry, IWorkflow* workflow);
     TutorialTipTimer& GetTutorialTipTimer() { return m_tutorialTipTimer; }
@@ -217,6 +224,16 @@ public:
     IWorkflow* GetParentWorkflow() const;
     IWorkflow* GetRootWorkflow();
     const std::vector<IWorkflow*>& GetChildren() const { return m_children; }
+
+    // The controls whose bindings name this workflow. Their updates run on their listeners' own threads and ask
+    // the workflow for values and states: the workflow's destruction lets no further update reach them and waits
+    // for those under way. Deleting a workflow does so before any destructor runs (an update calls the
+    // workflow's virtual operations); a workflow held by value is closed by its destructor, and an owner whose
+    // screen's parts serve such updates calls CloseBoundControlUpdates before those parts go.
+    void operator delete(IWorkflow* workflow, std::destroying_delete_t);
+    void AddBoundControl(UI::IControl* control);
+    void RemoveBoundControl(UI::IControl* control);
+    void CloseBoundControlUpdates();
 
     // The first data context depth first, this workflow's own before its children's.
     DataContext* FindDataContext();
@@ -339,6 +356,9 @@ private:
 
     bool m_showing = false;
     std::vector<IWorkflow*> m_children;
+    // Recursive: serving the waiting threads while closing may destroy a bound control on this thread.
+    std::recursive_mutex m_boundControlsMutex;
+    std::set<UI::IControl*> m_boundControls;
     Tools::ReaderWriter m_disableLock{4};
     DisableList<Type::CommandID> m_disabledCommands;
     DisableList<Type::CommandID> m_enabledCommandsOnly;
@@ -347,6 +367,8 @@ private:
     std::map<int, TutorialTipEntry> m_tutorialTips;
     TutorialTipTimer m_tutorialTipTimer;
     std::unique_ptr<ITutorialTipWindow> m_tutorialTipWindow;
+    // The entry whose tip the tip window shows or showed last.
+    int m_shownTutorialTip = 0;
 };
 
 // A tally of votes: 2 when any 2 was counted, else 1 when any 1, else 0; other values count for nothing.

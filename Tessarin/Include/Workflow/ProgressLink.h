@@ -96,6 +96,9 @@ private:
     Tools::ProtectWithMutex<std::map<int32_t, ThreadManager*>> m_threadManagers;
     // Written by the link's reporting thread, read by every thread that publishes.
     std::atomic<int32_t> m_ownPosition;
+    // The clock reading of the last position shown, and whether any was.
+    std::atomic<int32_t> m_publishedAt{0};
+    std::atomic<bool> m_published{false};
     SelectionContext* m_workflow = nullptr;
     Type::SelectionSet m_progressSet;
     std::string m_separator;

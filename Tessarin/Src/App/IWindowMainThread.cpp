@@ -144,6 +144,20 @@ int IWindow::MessageBoxOnMainThread(HWND owner, LPCSTR text, LPCSTR caption, UIN
     return singleton->TakeMessageBoxAnswer(caller);
 }
 
+bool IWindow::RunModalDialogOnMainThread(const std::function<void()>& prompt)
+{
+    const uint32_t caller = Tools::GetCurrentThreadID();
+    WarnWhenGLContextCurrent("a dialog", 4);
+    Singleton* singleton = Singleton::GetInstance();
+    if (singleton == nullptr || singleton->IsDirectCall(caller)) {
+        prompt();
+        return true;
+    }
+    ThreadedModalDialogRequest request(caller);
+    request.prompt = prompt;
+    return singleton->PostAndWait(request, Singleton::ModalDialogKind);
+}
+
 void IWindow::ModifyScrollBarsOnMainThread(HWND window, int contentX, int contentY, int visibleX, int visibleY)
 {
     Singleton* singleton = Singleton::GetInstance();

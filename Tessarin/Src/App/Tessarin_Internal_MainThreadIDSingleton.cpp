@@ -16,7 +16,8 @@ Tools::SingletonCleanup<Tessarin_Internal_MainThreadIDSingleton> g_mainThreadIDC
 const char* const kMessageNames[Tessarin_Internal_MainThreadIDSingleton::NumberOfKinds] = {
     "WM_TESSARIN_THREADED_CREATEWINDOW", "WM_TESSARIN_THREADED_CREATEWINDOWEX",
     "WM_TESSARIN_THREADED_DESTROYWINDOW", "WM_TESSARIN_THREADED_MESSAGEBOX",
-    "WM_TESSARIN_THREADED_MODIFYSCROLLBARS", "WM_TESSARIN_THREADED_TRACKPOPUPMENU"};
+    "WM_TESSARIN_THREADED_MODIFYSCROLLBARS", "WM_TESSARIN_THREADED_TRACKPOPUPMENU",
+    "WM_TESSARIN_THREADED_MODALDIALOG"};
 
 }  // namespace
 
@@ -363,6 +364,9 @@ void Tessarin_Internal_MainThreadIDSingleton::Carry(Kind kind, MainThreadRequest
         TrackPopupMenu(menu->menu, menu->flags, menu->x, menu->y, menu->reserved, menu->owner, menu->rectangle);
         break;
     }
+    case ModalDialogKind:
+        static_cast<ThreadedModalDialogRequest*>(request)->prompt();
+        break;
     case ScrollBarsKind: {
         ThreadedScrollBarsRequest copy = *static_cast<ThreadedScrollBarsRequest*>(request);
         delete static_cast<ThreadedScrollBarsRequest*>(request);

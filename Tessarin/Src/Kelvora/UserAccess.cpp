@@ -1,6 +1,7 @@
 #include "Kelvora/UserAccess.h"
 
 #include "App/IApp.h"
+#include "App/IWindow.h"
 #include "Kelvora/ServerConnection.h"
 #include "Kelvora/Tessarin_Internal_UserAccessSingleton.h"
 #include "Platform/User.h"
@@ -9,6 +10,9 @@
 #include "Workflow/SelectionContextState.h"
 
 #include <strings.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace Tessarin::Kelvora {
 
@@ -151,10 +155,68 @@ void UserAccess::SetEndpointRecord(const EndpointRecord& record)
     m_endpoint = record;
 }
 
+class UserAccess::ReportScope {
+public:
+    explicit ReportScope(UserAccess& owner) : m_owner(owner)
+    {
+        std::unique_lock<std::mutex> lock(m_owner.m_reportMutex);
+        const std::thread::id self = std::this_thread::get_id();
+        m_owner.m_reportChanged.wait(lock, [&] {
+            return !m_owner.m_replacingDialog || m_owner.m_replacingThread == self;
+        });
+        m_owner.m_reportingThreads.insert(self);
+    }
+    ~ReportScope()
+    {
+        std::lock_guard<std::mutex> lock(m_owner.m_reportMutex);
+        m_owner.m_reportingThreads.erase(m_owner.m_reportingThreads.find(std::this_thread::get_id()));
+        m_owner.m_reportChanged.notify_all();
+    }
+    ReportScope(const ReportScope&) = delete;
+    ReportScope& operator=(const ReportScope&) = delete;
+
+private:
+    UserAccess& m_owner;
+};
+
+class UserAccess::DialogReplacement {
+public:
+    explicit DialogReplacement(UserAccess& owner) : m_owner(owner)
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        std::unique_lock<std::mutex> lock(m_owner.m_reportMutex);
+        m_owner.m_replacingDialog = true;
+        m_owner.m_replacingThread = self;
+        auto othersDone = [&] {
+            return std::all_of(m_owner.m_reportingThreads.begin(), m_owner.m_reportingThreads.end(),
+                               [self](std::thread::id thread) { return thread == self; });
+        };
+        while (!m_owner.m_reportChanged.wait_for(lock, std::chrono::milliseconds(2), othersDone)) {
+            lock.unlock();
+            App::IWindow::ServeWaitingThreads();
+            lock.lock();
+        }
+    }
+    ~DialogReplacement()
+    {
+        std::lock_guard<std::mutex> lock(m_owner.m_reportMutex);
+        m_owner.m_replacingDialog = false;
+        m_owner.m_replacingThread = std::thread::id();
+        m_owner.m_reportChanged.notify_all();
+    }
+    DialogReplacement(const DialogReplacement&) = delete;
+    DialogReplacement& operator=(const DialogReplacement&) = delete;
+
+private:
+    UserAccess& m_owner;
+};
+
 void UserAccess::Submit(Workflow::IWorkflow* workflow, const Type::CommandID& command)
 {
-    if (workflow != nullptr)
-        workflow->SubmitCommand(command);
+    if (workflow == nullptr)
+        return;
+    ReportScope report(*this);
+    workflow->SubmitCommand(command);
 }
 
 void UserAccess::StartLogin(Workflow::IWorkflow* workflow, const std::string& applicationID,
@@ -176,6 +238,7 @@ void UserAccess::StartCheckForUpdate(Workflow::IWorkflow* workflow, const std::s
         ServerConnection* connection = GetUserAccessSingleton()->GetServerConnection(this);
         if (Workflow::IWorkflow* screen = connection->GetCheckForUpdateWorkflow()) {
             UI::Dialog& dialog = connection->GetCheckForUpdateDialog();
+            const DialogReplacement replacement(*this);
             // The close is sent, not posted: a posted one could arrive after the new show and close it again.
             if (HWND shown = dialog.GetHandle())
                 SendMessageA(shown, WM_CLOSE, 0, 0);

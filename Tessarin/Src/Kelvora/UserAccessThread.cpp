@@ -10,22 +10,16 @@ namespace Tessarin::Kelvora {
 
 namespace {
 
-// The command that tells the item's workflow its request failed; none for a stray kind.
-void SubmitUserAccessFailure(const UserAccess::Work& item)
+// The command that tells the item's workflow its request failed; an empty one for a stray kind.
+Type::CommandID UserAccessFailure(const UserAccess::Work& item)
 {
-    if (item.workflow == nullptr)
-        return;
-    try {
-        if (item.kind == UserAccess::kLogin)
-            item.workflow->SubmitCommand(Command_UserAccess::AuthenticationFailed());
-        else if (item.kind == UserAccess::kCheckForUpdate)
-            item.workflow->SubmitCommand(Command_UserAccess::ApplicationUpdateError());
-        else if (item.kind == UserAccess::kDownloadUpdate)
-            item.workflow->SubmitCommand(Command_UserAccess::DownloadUpdateFailed());
-    } catch (const std::bad_alloc&) {
-        Tools::ShowLowMemoryNotice();
-    } catch (...) {
-    }
+    if (item.kind == UserAccess::kLogin)
+        return Command_UserAccess::AuthenticationFailed();
+    if (item.kind == UserAccess::kCheckForUpdate)
+        return Command_UserAccess::ApplicationUpdateError();
+    if (item.kind == UserAccess::kDownloadUpdate)
+        return Command_UserAccess::DownloadUpdateFailed();
+    return Type::CommandID();
 }
 
 }  // namespace
@@ -59,9 +53,22 @@ void UserAccess::InternalThread::OnWork(void*, Work& item)
         }
     } catch (const std::bad_alloc&) {
         Tools::ShowLowMemoryNotice();
-        SubmitUserAccessFailure(item);
+        SubmitFailure(item);
     } catch (...) {
-        SubmitUserAccessFailure(item);
+        SubmitFailure(item);
+    }
+}
+
+void UserAccess::InternalThread::SubmitFailure(const Work& item)
+{
+    const Type::CommandID failure = UserAccessFailure(item);
+    if (failure.IsEmpty())
+        return;
+    try {
+        m_owner->Submit(item.workflow, failure);
+    } catch (const std::bad_alloc&) {
+        Tools::ShowLowMemoryNotice();
+    } catch (...) {
     }
 }
 

@@ -39,6 +39,22 @@ bool StaysInFolder(const std::string& name)
     return true;
 }
 
+// The image file a name of the list at the given line stands for, or false with why it cannot be one.
+bool NamedFile(const Tools::Folder& folder, const std::string& name, int32_t line, Tools::FilePath& file,
+               std::string& error)
+{
+    const char* problem = nullptr;
+    if (name.find('\0') != std::string::npos)
+        problem = "holds a NUL character";
+    else if (!StaysInFolder(name))
+        problem = "leads outside the folder of the stack";
+    else if (!file.Set(folder.GetFullPath() + name))
+        problem = "is longer than a path can be";
+    if (problem != nullptr)
+        error = Tools::FormatToString("Line %d: the file name %s.", line, problem);
+    return problem == nullptr;
+}
+
 }  // namespace
 
 bool ImageStackInfo::Write(Tools::FilePath& path) const
@@ -69,6 +85,7 @@ bool ImageStackInfo::Write(Tools::FilePath& path) const
 
 bool ImageStackInfo::Read(const Tools::FilePath& path)
 {
+    m_readError.clear();
     Tools::Folder folder = path.GetFolder();
     Tools::File file;
     if (!file.OpenForRead(path))
@@ -95,9 +112,10 @@ bool ImageStackInfo::Read(const Tools::FilePath& path)
         // Each name takes at least its line feed: a count beyond the bytes left cannot be met.
         m_files.reserve(std::min<uint64_t>(static_cast<uint64_t>(count), file.GetBytesLeft()));
         for (int32_t i = 0; ok && i < count; ++i) {
-            ok = file.ReadLine(line) && StaysInFolder(line);
+            Tools::FilePath image;
+            ok = file.ReadLine(line) && NamedFile(folder, line, kFirstNameLine + i, image, m_readError);
             if (ok)
-                m_files.emplace_back(folder, line);
+                m_files.push_back(std::move(image));
         }
     }
     if (!ok)

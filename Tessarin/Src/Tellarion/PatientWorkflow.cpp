@@ -272,6 +272,17 @@ void PatientWorkflow::OnCommand(const Type::CommandID& id)
         PatientWorkflowBase::OnCommand(id);
 }
 
+int PatientWorkflow::OnFontSizeCommand(int kind)
+{
+    // The field's text reached the database before the key command came (a new folder is searched from then on);
+    // the search starts again so that the same folder shows what was added to it since.
+    if (kind == ::Tessarin::Workflow::kKeyEnter && m_editRoot.HasFocus()) {
+        RescanRootFolder();
+        return 1;
+    }
+    return PatientWorkflowBase::OnFontSizeCommand(kind);
+}
+
 void PatientWorkflow::BrowseRootFolder()
 {
     std::string root;
@@ -279,7 +290,17 @@ void PatientWorkflow::BrowseRootFolder()
     Tools::Folder folder(root);
     if (!UI::BrowseForFolder(folder, "Choose Patient Folder", m_window))
         return;
+    // The database takes a new folder and searches it; the folder it has already is looked at again.
+    const bool same = folder == Tools::Folder(root);
     m_editRoot.GetControlFlow().SetValue(folder.GetFullPath());
+    if (same)
+        RescanRootFolder();
+}
+
+void PatientWorkflow::RescanRootFolder()
+{
+    if (m_database != nullptr)
+        m_database->StartSearch();
 }
 
 void PatientWorkflow::ShowSupportedFileTypes()

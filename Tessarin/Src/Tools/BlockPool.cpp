@@ -15,12 +15,16 @@ BlockPool& BlockPool::Instance()
 
 void* BlockPool::Take(size_t& bytes)
 {
+    // A block short of a huge page is plain memory of its own size: rounding it up would make every small
+    // octree hold a whole huge page.
+    if (bytes < kHugePageBytes)
+        return std::malloc(bytes > 0 ? bytes : 1);
     bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto best = m_blocks.end();
         for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
-            if (it->bytes >= bytes && (best == m_blocks.end() || it->bytes < best->bytes))
+            if (IsReusableFor(it->bytes, bytes) && (best == m_blocks.end() || it->bytes < best->bytes))
                 best = it;
         if (best != m_blocks.end()) {
             void* data = best->data;
@@ -37,7 +41,7 @@ void* BlockPool::Take(size_t& bytes)
 
 void BlockPool::Give(void* data, size_t bytes)
 {
-    {
+    if (bytes >= kHugePageBytes) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_kept + bytes <= kLimit) {
             try {

@@ -63,11 +63,11 @@ void ConvertSamples(const unsigned short* s, unsigned short* d, int n) { Copy(s,
 void ConvertSamples(const short* s, unsigned short* d, int n) { Offset(s, d, n, 32768); }
 void ConvertSamples(const RGB_Base<unsigned char>* s, unsigned short* d, int n) { Grey(s, d, n, 0.0f); }
 void ConvertSamples(const RGBA_Base<unsigned char>* s, unsigned short* d, int n) { Grey(s, d, n, 0.0f); }
-void ConvertSamples(const unsigned char* s, short* d, int n) { Offset(s, d, n, -128); }
+void ConvertSamples(const unsigned char* s, short* d, int n) { Offset(s, d, n, 0); }
 void ConvertSamples(const signed char* s, short* d, int n) { Offset(s, d, n, 0); }
 void ConvertSamples(const unsigned short* s, short* d, int n) { Offset(s, d, n, -32768); }
 void ConvertSamples(const short* s, short* d, int n) { Copy(s, d, n); }
-void ConvertSamples(const RGB_Base<unsigned char>* s, short* d, int n) { Grey(s, d, n, 128.0f); }
-void ConvertSamples(const RGBA_Base<unsigned char>* s, short* d, int n) { Grey(s, d, n, 128.0f); }
+void ConvertSamples(const RGB_Base<unsigned char>* s, short* d, int n) { Grey(s, d, n, 0.0f); }
+void ConvertSamples(const RGBA_Base<unsigned char>* s, short* d, int n) { Grey(s, d, n, 0.0f); }
 
 }  // namespace Tessarin::Tools

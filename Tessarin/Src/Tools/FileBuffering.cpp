@@ -3,11 +3,15 @@
 #include "Tools/File.h"
 #include "Tools/HugePages.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -261,12 +265,88 @@ bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(
     return read(file) && file.Close();
 }
 
+namespace {
+
+// The name mkstemp gives the temporary file of a save of the file name: "." + name + "." and six letters or digits.
+bool IsTemporaryOf(const std::string& entry, const std::string& name)
+{
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(entry.begin() + std::ptrdiff_t(prefix.size()), entry.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// Every save in a folder holds a shared lock on the folder while its temporary file exists, in this process or
+// any other. Whoever holds the lock alone knows that no save there is under way: the temporaries it finds were
+// left by saves that were killed. The lock goes with the process, so a killed save holds nothing.
+class FolderSaveLock {
+public:
+    explicit FolderSaveLock(const std::string& folder)
+        : m_descriptor(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~FolderSaveLock()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    FolderSaveLock(const FolderSaveLock&) = delete;
+    FolderSaveLock& operator=(const FolderSaveLock&) = delete;
+
+    bool TakeAlone() { return m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX | LOCK_NB) == 0; }
+    // Waits only while another save or reader clears the folder.
+    void Share()
+    {
+        if (m_descriptor >= 0)
+            ::flock(m_descriptor, LOCK_SH);
+    }
+
+private:
+    int m_descriptor;
+};
+
+// Only regular files of the pattern go; the caller holds the folder alone.
+void RemoveTemporariesOf(const std::string& folder, const std::string& name)
+{
+    DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (entries == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!IsTemporaryOf(entry->d_name, name))
+            continue;
+        const std::string found = folder + entry->d_name;
+        struct stat info {};
+        if (::lstat(found.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(found.c_str());
+    }
+    ::closedir(entries);
+}
+
+}  // namespace
+
+bool RemoveStaleTemporaries(const FilePath& path)
+{
+    if (path.GetFullPath().empty())
+        return false;
+    const std::string folder = path.GetFolder().GetFullPath();
+    FolderSaveLock lock(folder);
+    if (!lock.TakeAlone())
+        return false;
+    RemoveTemporariesOf(folder, path.GetNameAndExtension());
+    return true;
+}
+
 bool ReplacePath(const FilePath& path, const std::function<bool(const FilePath& temporary)>& write, bool durable)
 {
     const std::string target = path.GetFullPath();
     if (target.empty())
         return false;
     const std::string folder = path.GetFolder().GetFullPath();
+    FolderSaveLock saving(folder);
+    if (saving.TakeAlone())
+        RemoveTemporariesOf(folder, path.GetNameAndExtension());
+    saving.Share();
     std::string pattern = folder + "." + path.GetNameAndExtension() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -277,6 +357,8 @@ bool ReplacePath(const FilePath& path, const std::function<bool(const FilePath& 
     const std::string temporary = name.data();
     // The name is the writer's to create, so that a new file gets the permissions of any other new file.
     ::unlink(temporary.c_str());
+    // A writer that fails without a call of the system's failing leaves no reason behind.
+    errno = 0;
     bool ok = write(FilePath(temporary));
     if (ok && durable) {
         const int written = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
@@ -290,7 +372,9 @@ bool ReplacePath(const FilePath& path, const std::function<bool(const FilePath& 
     if (ok)
         ok = std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
+        const int reason = errno;
         ::unlink(temporary.c_str());
+        errno = reason;
         return false;
     }
     // The rename is an entry of the folder, lasting once the folder is synced. The new file is in place either
@@ -314,10 +398,16 @@ bool WritePath(const FilePath& path, int32_t byteOrder, const std::function<bool
             File file;
             if (!file.Open(temporary, IFile::kWrite))
                 return false;
+            // Opening looks for an old file of the name first; that it found none is no reason for a failure.
+            errno = 0;
             if (byteOrder == IFile::kLittleEndian || byteOrder == IFile::kBigEndian)
                 file.SetByteOrder(byteOrder);
             const bool ok = write(file);
-            return file.Close() && ok;
+            const int reason = errno;
+            const bool closed = file.Close();
+            if (!ok)
+                errno = reason;
+            return closed && ok;
         },
         durable);
 }

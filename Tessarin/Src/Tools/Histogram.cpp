@@ -81,7 +81,7 @@ void Histogram::FillCounts(const std::vector<uint64_t>& counts, int flags)
     for (size_t bin = 0; bin < totals.size(); ++bin)
         m_bins[bin] += float(totals[bin]);
     m_sum += float(sum);
-    m_count += int32_t(filled);
+    m_count += int64_t(filled);
 }
 
 void Histogram::ComputeMean()

@@ -6,6 +6,7 @@
 #include "Tools/MemoryFile.h"
 #include "Tools/StringUtilities.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -78,20 +79,20 @@ bool ReadSize(IFile& file, int32_t& width, int32_t& height)
            ReadHeaderNumber(maximumLine, maximum);
 }
 
-// Fills the pixels in order from the bytes there are; false when they run out first, the pixels read kept.
+// Fills the pixels in order from the bytes there are; false when they run out first, the pixels read kept. The
+// row buffer is no larger than the bytes the file holds.
 bool ReadPixels(IFile& file, Image2DRgba& image)
 {
-    const int32_t width = image.GetWidth();
-    std::vector<uint8_t> row(size_t(width) * 3);
+    const size_t rowBytes = size_t(image.GetWidth()) * 3;
+    std::vector<uint8_t> row(size_t(std::min<uint64_t>(rowBytes, file.GetBytesLeft())));
     for (int32_t y = 0; y < image.GetHeight(); ++y) {
-        const uint64_t available = file.GetBytesLeft();
-        const size_t bytes = available < row.size() ? size_t(available) : row.size();
+        const size_t bytes = size_t(std::min<uint64_t>(rowBytes, file.GetBytesLeft()));
         if (bytes > 0 && !file.ReadUCharArray(row.data(), bytes))
             return false;
         Image2DRgba::Pixel* out = image.GetRow(y);
         for (size_t x = 0; x + 2 < bytes; x += 3)
             out[x / 3] = Image2DRgba::Pixel(row[x], row[x + 1], row[x + 2], 255);
-        if (bytes < row.size())
+        if (bytes < rowBytes)
             return false;
     }
     return true;
@@ -111,7 +112,8 @@ bool Image2DRgba::LoadPBM(const FilePath& path)
     int32_t height = 0;
     if (!ReadSize(memory, width, height))
         return false;
-    if (!FitsImagePixelLimit(Max(0, width), Max(0, height)) || !Allocate(width, height))
+    // A picture without pixels is refused: it would be read as a success that holds nothing.
+    if (width <= 0 || height <= 0 || !FitsImagePixelLimit(width, height) || !Allocate(width, height))
         return false;
     return ReadPixels(memory, *this);
 }

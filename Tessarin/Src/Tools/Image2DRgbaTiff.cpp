@@ -5,6 +5,7 @@
 #include "Tools/ImagePixelLimit.h"
 #include "Tools/LowMemoryNotice.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,26 @@ void UnpackRow(const uint32_t* in, Image2DRgba::Pixel* out, uint32_t width)
     }
 }
 
+// The most samples a pixel of the library's RGBA reader can use (red, green, blue and alpha, or four inks).
+constexpr uint16_t kLargestSamplesPerPixel = 4;
+// Room for one strip or tile beyond the picture itself: small pictures are often stored in tiles of 256 x 256 or
+// 512 x 512 pixels.
+constexpr uint64_t kSmallestBlockRoom = uint64_t(1) << 20;
+
+// Whether what the library's RGBA reader allocates for the page (one strip or tile of the file's own samples)
+// stays within what an RGBA picture of its size can use, checked before anything is read: a directory may claim
+// hundreds of samples per pixel, or tiles far larger than the picture.
+bool FitsRgbaReading(TIFF* tiff, uint32_t width, uint32_t height)
+{
+    uint16_t samples = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (samples == 0 || samples > kLargestSamplesPerPixel)
+        return false;
+    const uint64_t picture = uint64_t(width) * height * kLargestSamplesPerPixel;
+    const uint64_t block = TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+    return block > 0 && block <= std::max(picture, kSmallestBlockRoom);
+}
+
 }  // namespace
 
 bool Image2DRgba::LoadTIFF(const FilePath& path)
@@ -57,7 +78,8 @@ bool Image2DRgba::LoadTIFF(const FilePath& path)
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-    if (uint64_t(width) * height == 0 || bitsPerSample != 8 || !FitsImagePixelLimit(width, height))
+    if (uint64_t(width) * height == 0 || bitsPerSample != 8 || !FitsImagePixelLimit(width, height) ||
+        !FitsRgbaReading(tiff.get(), width, height))
         return false;
     std::unique_ptr<uint32_t[]> raster = AllocateBuffer<uint32_t>(size_t(width) * height);
     if (!raster || TIFFReadRGBAImage(tiff.get(), width, height, raster.get(), 0) != 1)

@@ -109,15 +109,14 @@ Octree::~Octree()
 
 void Octree::FreeMemory()
 {
-    ForEachCell([](std::vector<int>*& list) {
-        delete list;
-        list = nullptr;
-    });
-    cells.FreeMemory();
+    gridSize = 0;
+    cellStart.Reset();
+    listed.Reset();
     root = nullptr;
     nodes.clear();
-    nodeBlock = {};
-    flatNodes.clear();
+    nodeBlock.Reset();
+    nodeCount = 0;
+    flatNodes.Reset();
     flatItems.Reset();
     bounds = Box3D<float>();
 }
@@ -224,12 +223,13 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
     manager.Finish();
 }
 
-bool Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs)
+void Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs)
 {
     const int32_t n = slabs.n;
-    if (!cells.Allocate(n, n, n))
-        return false;
-    cells.Fill(nullptr);
+    const size_t layerCells = size_t(n) * size_t(n);
+    const size_t cellCount = layerCells * size_t(n);
+    cellStart.Reset(cellCount + 1);
+    gridSize = n;
     const size_t count = records.size();
     // The cells each record reaches, found once for all the threads below; a side of no cell is empty.
     struct Reach {
@@ -249,13 +249,20 @@ bool Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs
         }
     });
     // The records of each layer of cells, ascending: each part of the records counts what it puts into each
-    // layer, the counts give every part its place in every layer, and the parts then write their records there.
+    // layer (records, and the cells of the layer they reach), the counts give every part its place in every
+    // layer, and the parts then write their records there.
     std::vector<size_t> offsets(parts * size_t(n) + 1, 0);
+    std::vector<int64_t> reached(parts * size_t(n), 0);
     auto slot = [&](size_t part, int32_t layer) -> size_t& { return offsets[size_t(layer) * parts + part]; };
     ForEachPart(parts, kPartThreads, [&](size_t part) {
-        for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
-            for (int32_t z = reach[i].z0; z <= reach[i].z1; ++z)
+        for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i) {
+            const Reach& r = reach[i];
+            const int64_t cells = int64_t(r.y1 - r.y0 + 1) * int64_t(r.x1 - r.x0 + 1);
+            for (int32_t z = r.z0; z <= r.z1; ++z) {
                 ++slot(part, z);
+                reached[size_t(z) * parts + part] += cells;
+            }
+        }
     });
     size_t placed = 0;
     for (size_t& o : offsets) {
@@ -263,191 +270,207 @@ bool Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs
         o = placed;
         placed += here;
     }
-    // offsets[layer * parts] is where the layer begins, and the entry past the last layer where the list ends.
+    // offsets[layer * parts] is where the layer's records begin, and the entry past the last layer where they end;
+    // listBegin[layer] is where the lists of the layer's cells begin in the one block.
     std::vector<size_t> layerBegin(size_t(n) + 1);
+    std::vector<int64_t> listBegin(size_t(n) + 1, 0);
     for (int32_t z = 0; z <= n; ++z)
         layerBegin[size_t(z)] = offsets[size_t(z) * parts];
+    for (int32_t z = 0; z < n; ++z) {
+        listBegin[size_t(z) + 1] = listBegin[size_t(z)];
+        for (size_t part = 0; part < parts; ++part)
+            listBegin[size_t(z) + 1] += reached[size_t(z) * parts + part];
+    }
+    listed.Reset(std::max<size_t>(1, size_t(listBegin[size_t(n)])));
+    cellStart[cellCount] = listBegin[size_t(n)];
     const PooledBlock<int32_t> layered(std::max<size_t>(1, placed));
     ForEachPart(parts, kPartThreads, [&](size_t part) {
         for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
             for (int32_t z = reach[i].z0; z <= reach[i].z1; ++z)
                 layered[slot(part, z)++] = int32_t(i);
     });
-    // Each layer's cells are filled by one thread: every list is counted first and made to its size, then
-    // filled in record order, so that it is ascending.
+    // Each layer's cells are filled by one thread: the cells' lists are counted first, which places each in the
+    // block, then filled in record order, so that each is ascending.
     const size_t layerParts = count < kItemsPerPart ? 1 : size_t(n);
     ForEachPart(layerParts, kPartThreads, [&](size_t part) {
-        std::vector<int32_t> sizes(size_t(n) * size_t(n));
+        std::vector<int64_t> cursor(layerCells);
         const int32_t firstLayer = int32_t(PartBegin(size_t(n), part, layerParts));
         const int32_t endLayer = int32_t(PartBegin(size_t(n), part + 1, layerParts));
         for (int32_t c = firstLayer; c < endLayer; ++c) {
             const int32_t* first = layered.Get() + layerBegin[size_t(c)];
             const int32_t* last = layered.Get() + layerBegin[size_t(c) + 1];
-            std::fill(sizes.begin(), sizes.end(), 0);
+            std::fill(cursor.begin(), cursor.end(), 0);
             for (const int32_t* i = first; i != last; ++i) {
                 const Reach& r = reach[size_t(*i)];
                 for (int32_t b = r.y0; b <= r.y1; ++b)
                     for (int32_t a = r.x0; a <= r.x1; ++a)
-                        ++sizes[size_t(b) * size_t(n) + size_t(a)];
+                        ++cursor[size_t(b) * size_t(n) + size_t(a)];
             }
-            auto& layer = cells.GetSlice(c);
-            for (int32_t b = 0; b < n; ++b) {
-                std::vector<int>** row = layer.GetRow(b);
-                for (int32_t a = 0; a < n; ++a)
-                    if (const int32_t size = sizes[size_t(b) * size_t(n) + size_t(a)]) {
-                        row[a] = new std::vector<int>();
-                        row[a]->reserve(size_t(size));
-                    }
+            int64_t* starts = cellStart.Get() + size_t(c) * layerCells;
+            int64_t at = listBegin[size_t(c)];
+            for (size_t k = 0; k < layerCells; ++k) {
+                starts[k] = at;
+                at += std::exchange(cursor[k], at);
             }
             for (const int32_t* i = first; i != last; ++i) {
                 const Reach& r = reach[size_t(*i)];
-                for (int32_t b = r.y0; b <= r.y1; ++b) {
-                    std::vector<int>** row = layer.GetRow(b);
+                for (int32_t b = r.y0; b <= r.y1; ++b)
                     for (int32_t a = r.x0; a <= r.x1; ++a)
-                        row[a]->push_back(*i);
-                }
+                        listed[size_t(cursor[size_t(b) * size_t(n) + size_t(a)]++)] = *i;
             }
         }
     });
-    return true;
 }
 
 void Octree::BuildNodes(const Slabs& slabs)
 {
-    const int32_t n = cells.GetWidth();
+    const int32_t n = gridSize;
     if (n == 0)
         return;
-    // A tree of this many leaves has fewer interior nodes than leaves, each with two children or more: the
-    // block never moves while the nodes are made.
-    size_t leaves = 0;
-    ForEachCell([&](const std::vector<int>* list) { leaves += list ? 1 : 0; });
-    ReserveOnHugePages(nodeBlock, 2 * leaves);
-    ReserveOnHugePages(nodes, 2 * leaves);
-    int32_t width = n;
-    std::vector<OctNode*> grid;
-    ReserveOnHugePages(grid, static_cast<size_t>(n) * n * n);
-    grid.resize(static_cast<size_t>(n) * n * n, nullptr);
-    auto at = [](std::vector<OctNode*>& g, int32_t w, int32_t z, int32_t y, int32_t x) -> OctNode*& {
-        return g[(static_cast<size_t>(z) * w + y) * w + x];
-    };
-    for (int32_t z = 0; z < n; ++z)
-        for (int32_t y = 0; y < n; ++y)
-            for (int32_t x = 0; x < n; ++x) {
-                std::vector<int>* list = cells.GetSlice(z).GetRow(y)[x];
-                if (!list)
+    const size_t side = size_t(n);
+    const size_t layerCells = side * side;
+    const size_t cellCount = layerCells * side;
+    // The leaves in cell order, each layer's counted first so that every layer makes its own in place. A tree of
+    // this many leaves has fewer interior nodes than leaves, each with two children or more.
+    std::vector<size_t> layerFirst(side + 1, 0);
+    ForEachPart(side, kPartThreads, [&](size_t z) {
+        size_t occupied = 0;
+        for (size_t c = z * layerCells; c < (z + 1) * layerCells; ++c)
+            occupied += CellSize(c) > 0 ? 1 : 0;
+        layerFirst[z + 1] = occupied;
+    });
+    for (size_t z = 0; z < side; ++z)
+        layerFirst[z + 1] += layerFirst[z];
+    const size_t leaves = layerFirst[side];
+    nodeBlock.Reset(std::max<size_t>(1, 2 * leaves));
+    nodeCount = leaves;
+    PooledBlock<OctNode*> grid(cellCount);
+    ForEachPart(side, kPartThreads, [&](size_t z) {
+        OctNode* next = nodeBlock.Get() + layerFirst[z];
+        for (size_t y = 0; y < side; ++y)
+            for (size_t x = 0; x < side; ++x) {
+                const size_t c = (z * side + y) * side + x;
+                const int64_t size = CellSize(c);
+                grid[c] = nullptr;
+                if (size == 0)
                     continue;
-                OctNode* leaf = NewNode();
-                leaf->list = list;
-                leaf->count = static_cast<int32_t>(list->size());
-                leaf->bounds = slabs.CellBox(z, y, x);
-                at(grid, n, z, y, x) = leaf;
+                OctNode* leaf = new (next++) OctNode;
+                leaf->list = listed.Get() + cellStart[c];
+                leaf->count = static_cast<int32_t>(size);
+                leaf->bounds = slabs.CellBox(int(z), int(y), int(x));
+                grid[c] = leaf;
             }
-    while (width > 1) {
-        const int32_t m = width / 2;
-        std::vector<OctNode*> merged(static_cast<size_t>(m) * m * m, nullptr);
-        for (int32_t z = 0; z < m; ++z)
-            for (int32_t y = 0; y < m; ++y)
-                for (int32_t x = 0; x < m; ++x)
-                    at(merged, m, z, y, x) = Merge(grid, width, z, y, x);
-        grid.swap(merged);
-        width = m;
+    });
+    for (int32_t width = n; width > 1; width /= 2) {
+        const size_t m = size_t(width / 2);
+        PooledBlock<OctNode*> merged(m * m * m);
+        MergeLevel(grid.Get(), width, merged.Get());
+        grid = std::move(merged);
     }
-    root = grid.front();
+    root = grid[0];
+    nodes.resize(nodeCount);
+    for (size_t k = 0; k < nodeCount; ++k)
+        nodes[k] = nodeBlock.Get() + k;
 }
 
-Octree::OctNode* Octree::Merge(std::vector<OctNode*>& grid, int32_t width, int32_t z, int32_t y, int32_t x)
+void Octree::MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged)
 {
-    OctNode* entries[2][2][2] = {};
-    int present = 0;
-    OctNode* last = nullptr;
-    for (int dz = 0; dz < 2; ++dz)
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx) {
-                OctNode* e = grid[(static_cast<size_t>(2 * z + dz) * width + 2 * y + dy) * width + 2 * x + dx];
-                entries[dz][dy][dx] = e;
-                if (e) {
-                    ++present;
-                    last = e;
+    const size_t w = size_t(width);
+    const size_t m = w / 2;
+    // The entries of the place (z, y, x) of the coarser level, [dz][dy][dx], and how many are present.
+    auto gather = [&](size_t z, size_t y, size_t x, OctNode* (&entries)[2][2][2]) {
+        int present = 0;
+        for (size_t dz = 0; dz < 2; ++dz)
+            for (size_t dy = 0; dy < 2; ++dy)
+                for (size_t dx = 0; dx < 2; ++dx) {
+                    OctNode* e = grid[((2 * z + dz) * w + 2 * y + dy) * w + 2 * x + dx];
+                    entries[dz][dy][dx] = e;
+                    present += e != nullptr ? 1 : 0;
                 }
-            }
-    if (present <= 1)
-        return last;
-    OctNode* node = NewNode();
-    bool first = true;
-    for (int dz = 0; dz < 2; ++dz)
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx) {
-                OctNode* e = entries[dz][dy][dx];
-                node->children[dz][dy][dx] = e;
-                if (!e)
+        return present;
+    };
+    // The parents each layer of places makes, counted first, so that every layer makes its own in place.
+    std::vector<size_t> layerFirst(m + 1, 0);
+    ForEachPart(m, kPartThreads, [&](size_t z) {
+        size_t parents = 0;
+        OctNode* entries[2][2][2];
+        for (size_t y = 0; y < m; ++y)
+            for (size_t x = 0; x < m; ++x)
+                parents += gather(z, y, x, entries) > 1 ? 1 : 0;
+        layerFirst[z + 1] = parents;
+    });
+    layerFirst[0] = nodeCount;
+    for (size_t z = 0; z < m; ++z)
+        layerFirst[z + 1] += layerFirst[z];
+    ForEachPart(m, kPartThreads, [&](size_t z) {
+        OctNode* next = nodeBlock.Get() + layerFirst[z];
+        OctNode* entries[2][2][2];
+        for (size_t y = 0; y < m; ++y)
+            for (size_t x = 0; x < m; ++x) {
+                OctNode*& place = merged[(z * m + y) * m + x];
+                if (gather(z, y, x, entries) <= 1) {
+                    place = nullptr;
+                    for (OctNode* e : {entries[0][0][0], entries[0][0][1], entries[0][1][0], entries[0][1][1],
+                                       entries[1][0][0], entries[1][0][1], entries[1][1][0], entries[1][1][1]})
+                        place = e != nullptr ? e : place;
                     continue;
-                node->count += e->count;
-                node->bounds = first ? e->bounds : Span(node->bounds, e->bounds);
-                first = false;
+                }
+                OctNode* node = new (next++) OctNode;
+                bool first = true;
+                for (int dz = 0; dz < 2; ++dz)
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx) {
+                            OctNode* e = entries[dz][dy][dx];
+                            node->children[dz][dy][dx] = e;
+                            if (!e)
+                                continue;
+                            node->count += e->count;
+                            node->bounds = first ? e->bounds : Span(node->bounds, e->bounds);
+                            first = false;
+                        }
+                place = node;
             }
-    return node;
-}
-
-Octree::OctNode* Octree::NewNode()
-{
-    OctNode* node = &nodeBlock.emplace_back();
-    nodes.push_back(node);
-    return node;
+    });
+    nodeCount = layerFirst[m];
 }
 
 void Octree::Flatten(const std::vector<ObjectBox>& records)
 {
-    flatNodes.clear();
+    flatNodes.Reset();
     flatItems.Reset();
     if (!root)
         return;
-    ReserveOnHugePages(flatNodes, nodes.size());
-    // The nodes are laid out first, each leaf's run of items placed; the runs are then filled by a few threads.
-    struct Leaf {
-        const std::vector<int>* list;
-        size_t first;
-    };
-    std::vector<Leaf> leaves;
-    size_t listed = 0;
-    struct Pending {
-        const OctNode* node;
-        int32_t slot;
-    };
-    std::vector<Pending> work = {{root, 0}};
-    flatNodes.emplace_back();
-    while (!work.empty()) {
-        const Pending p = work.back();
-        work.pop_back();
-        FlatNode flat;
-        flat.bounds = p.node->bounds;
-        if (p.node->list) {
-            flat.leaf = true;
-            flat.first = static_cast<int32_t>(listed);
-            flat.count = static_cast<int32_t>(p.node->list->size());
-            leaves.push_back({p.node->list, listed});
-            listed += p.node->list->size();
-        } else {
-            for (int k = 0; k < 8; ++k) {
-                const OctNode* child = p.node->children[k / 4][(k / 2) % 2][k % 2];
-                if (!child)
-                    continue;
-                flat.children[k] = static_cast<int32_t>(flatNodes.size());
-                flatNodes.emplace_back();
-                work.push_back({child, flat.children[k]});
+    // Every node is reached from the root, which is made after all of them: it is the block's last and, laid out
+    // in reverse, the first flat node. Each leaf's run of items is that of its cell's list in the block. The nodes
+    // and then the items are made by a few threads, each a run of them.
+    flatNodes.Reset(nodeCount);
+    const OctNode* block = nodeBlock.Get();
+    auto flatIndex = [&](const OctNode* node) { return static_cast<int32_t>(nodeCount - 1 - size_t(node - block)); };
+    ForEachPart(PartsOf(nodeCount), kPartThreads, [&](size_t part) {
+        const size_t end = PartBegin(nodeCount, part + 1);
+        for (size_t k = PartBegin(nodeCount, part); k < end; ++k) {
+            const OctNode& node = block[k];
+            FlatNode* flat = new (flatNodes.Get() + (nodeCount - 1 - k)) FlatNode;
+            flat->bounds = node.bounds;
+            if (node.list) {
+                flat->leaf = true;
+                flat->first = static_cast<int32_t>(node.list - listed.Get());
+                flat->count = node.count;
+                continue;
             }
+            for (int c = 0; c < 8; ++c)
+                if (const OctNode* child = node.children[c / 4][(c / 2) % 2][c % 2])
+                    flat->children[c] = flatIndex(child);
         }
-        flatNodes[size_t(p.slot)] = flat;
-    }
-    flatItems.Reset(std::max<size_t>(1, listed));
-    const size_t parts = std::min(PartsOf(listed), std::max<size_t>(1, leaves.size()));
-    ForEachPart(parts, kPartThreads, [&](size_t part) {
-        const size_t end = PartBegin(leaves.size(), part + 1, parts);
-        for (size_t k = PartBegin(leaves.size(), part, parts); k < end; ++k) {
-            FlatItem* item = flatItems.Get() + leaves[k].first;
-            for (int position : *leaves[k].list) {
-                const ObjectBox& r = records[size_t(position)];
-                new (item++) FlatItem{r.min, r.max, position};
-            }
+    });
+    const size_t items = size_t(cellStart[size_t(gridSize) * size_t(gridSize) * size_t(gridSize)]);
+    flatItems.Reset(std::max<size_t>(1, items));
+    ForEachPart(PartsOf(items), kPartThreads, [&](size_t part) {
+        const size_t end = PartBegin(items, part + 1);
+        for (size_t k = PartBegin(items, part); k < end; ++k) {
+            const int32_t position = listed[k];
+            const ObjectBox& r = records[size_t(position)];
+            new (flatItems.Get() + k) FlatItem{r.min, r.max, position};
         }
     });
 }
@@ -456,7 +479,7 @@ template <typename Touches, typename Keep>
 bool Octree::Collect(Touches touches, Keep keep, std::vector<int>& positions) const
 {
     positions.clear();
-    if (flatNodes.empty())
+    if (flatNodes.Get() == nullptr)
         return false;
     // Breadth first: the nodes queued are fetched ahead while the ones before them are decided.
     std::vector<int32_t> work;
@@ -524,25 +547,26 @@ bool Octree::IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positio
 
 int64_t Octree::GetMemorySize() const
 {
-    const int64_t n = cells.GetWidth();
-    int64_t listed = 0;
-    ForEachCell([&](std::vector<int>* list) { listed += list ? static_cast<int64_t>(list->size()) : 0; });
-    return 8 * n * n * n + 4 * listed + 112 * static_cast<int64_t>(nodes.size());
+    const int64_t n = gridSize;
+    const int64_t positions = n > 0 ? cellStart[size_t(n * n * n)] : 0;
+    return 8 * n * n * n + 4 * positions + 112 * static_cast<int64_t>(nodes.size());
 }
 
 void Octree::GetCellStatistics(float& minimum, float& maximum, float& mean) const
 {
     minimum = maximum = mean = 0.0f;
     int64_t occupied = 0, total = 0;
-    ForEachCell([&](const std::vector<int>* list) {
-        if (!list || list->empty())
-            return;
-        const float size = static_cast<float>(list->size());
+    const size_t cellCount = size_t(gridSize) * size_t(gridSize) * size_t(gridSize);
+    for (size_t c = 0; c < cellCount; ++c) {
+        const int64_t listedHere = CellSize(c);
+        if (listedHere == 0)
+            continue;
+        const float size = static_cast<float>(listedHere);
         minimum = occupied == 0 ? size : std::min(minimum, size);
         maximum = occupied == 0 ? size : std::max(maximum, size);
         ++occupied;
-        total += static_cast<int64_t>(list->size());
-    });
+        total += listedHere;
+    }
     if (occupied > 0)
         mean = static_cast<float>(total) / static_cast<float>(occupied);
 }

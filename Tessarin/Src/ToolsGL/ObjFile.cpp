@@ -17,9 +17,21 @@ namespace {
 
 const ColorRgba<float> kGrey(0.75f, 0.75f, 0.75f, 1.0f);
 
-float ColourChannel(const std::string& word)
+bool IsWholeNumber(const std::string& word)
 {
-    return Clamp(static_cast<float>(LeadingNumber(word) / 255.0), 0.0f, 1.0f);
+    return word.find_first_of(".eE") == std::string::npos;
+}
+
+// The writers of vertex colours differ: most write floats from 0 to 1, some whole bytes to 255. Three whole
+// numbers of which one is above 1 are bytes; anything else is on the 0 to 1 scale, so "1 0 0" is red either way.
+ColorRgba<float> VertexColour(const std::string& red, const std::string& green, const std::string& blue)
+{
+    const double channels[3] = {LeadingNumber(red), LeadingNumber(green), LeadingNumber(blue)};
+    const bool bytes = IsWholeNumber(red) && IsWholeNumber(green) && IsWholeNumber(blue) &&
+                       (channels[0] > 1.0 || channels[1] > 1.0 || channels[2] > 1.0);
+    const double scale = bytes ? 255.0 : 1.0;
+    const auto channel = [scale](double value) { return Clamp(static_cast<float>(value / scale), 0.0f, 1.0f); };
+    return ColorRgba<float>(channel(channels[0]), channel(channels[1]), channel(channels[2]), 1.0f);
 }
 
 // "v x y [z [red green blue]]": missing coordinates read as 0; a colour counts only when all three channels
@@ -31,7 +43,7 @@ void ReadVertex(const std::vector<std::string>& words, TriangleMesh& mesh, Color
         xyz[k] = static_cast<float>(LeadingNumber(words[k + 1]));
     if (words.size() >= 7) {
         coloured = true;
-        colour = ColorRgba<float>(ColourChannel(words[4]), ColourChannel(words[5]), ColourChannel(words[6]), 1.0f);
+        colour = VertexColour(words[4], words[5], words[6]);
     }
     const int32_t v = mesh.AddVertex(xyz[0], xyz[1], xyz[2], false);
     if (v >= 0)

@@ -151,36 +151,48 @@ bool IsWord(const std::vector<std::string>& words, const char* word)
     return !words.empty() && EqualsIgnoreCase(words[0], word);
 }
 
-bool ReadHeader(ByteCursor& cursor, Header& header)
+// Why a file is refused, as the user is told.
+constexpr char kNotPly[] = "its first line is not \"ply\"";
+constexpr char kBadFormat[] =
+    "its second line is not \"format ascii 1.0\", \"format binary_little_endian 1.0\" or \"format binary_big_endian 1.0\"";
+constexpr char kNoVertexElement[] = "its first element is not \"element vertex\" with a count";
+constexpr char kNoFaceElement[] = "its vertex properties are not followed by \"element face\" with a count";
+constexpr char kNoHeaderEnd[] = "its header has no \"end_header\" line";
+constexpr char kTooShort[] = "it ends before all the vertices and faces its header counts";
+constexpr char kNoMemory[] = "there is not enough memory for its vertices";
+constexpr char kUnreadable[] = "it could not be opened or read";
+
+// The reason the header is refused, null when it is taken.
+const char* ReadHeader(ByteCursor& cursor, Header& header)
 {
     std::string line;
     std::vector<std::string> words;
     if (!cursor.ReadLine(line) || !EqualsIgnoreCase(line, "ply"))
-        return false;
+        return kNotPly;
     if (!cursor.ReadLine(line) || !ParseFormat(line, header))
-        return false;
+        return kBadFormat;
     do {
         if (!cursor.ReadLine(line))
-            return false;
+            return kNoVertexElement;
         SplitWords(line, words);
     } while (words.empty() || IsWord(words, "comment") || IsWord(words, "obj_info"));
     if (!IsElement(words, "vertex", header.vertexCount))
-        return false;
+        return kNoVertexElement;
     Property property;
     for (;;) {
         if (!cursor.ReadLine(line))
-            return false;
+            return kNoFaceElement;
         SplitWords(line, words);
         if (!ParseProperty(words, property))
             break;
         header.vertex.push_back(property);
     }
     if (header.vertex.empty() || !IsElement(words, "face", header.faceCount))
-        return false;
+        return kNoFaceElement;
     bool inFace = true;
     for (;;) {
         if (!cursor.ReadLine(line))
-            return false;
+            return kNoHeaderEnd;
         SplitWords(line, words);
         if (IsWord(words, "end_header"))
             break;
@@ -189,7 +201,7 @@ bool ReadHeader(ByteCursor& cursor, Header& header)
         else if (inFace && ParseProperty(words, property))
             header.face.push_back(property);
     }
-    return !cursor.Failed();
+    return cursor.Failed() ? kUnreadable : nullptr;
 }
 
 double Decode(const uint8_t* p, PlyType type, bool swap)
@@ -511,7 +523,10 @@ bool PlyFile::SkipLineEnds(IFile& file)
     return SkipCharacters(file, "\r\n");
 }
 
-bool PlyFile::ReadData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours)
+namespace {
+
+// ReadData's work; the reason the file is refused, null when it was read.
+const char* ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours)
 {
     bool localFlag = false;
     bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
@@ -519,15 +534,17 @@ bool PlyFile::ReadData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressMan
     Header header;
     {
         ByteCursor cursor(file, 4096);
-        if (!ReadHeader(cursor, header) || !file.SeekTo(cursor.FilePosition()))
-            return false;
+        if (const char* refused = ReadHeader(cursor, header))
+            return refused;
+        if (!file.SeekTo(cursor.FilePosition()))
+            return kUnreadable;
     }
     file.SetByteOrder(header.byteOrder);
     if (!CountsFitData(header, file.GetBytesLeft()))
-        return false;
+        return kTooShort;
     mesh.FreeMemory();
     if (!mesh.Allocate(static_cast<int32_t>(header.vertexCount), 0))
-        return false;
+        return kNoMemory;
     VertexSink sink(mesh, header.vertex);
     coloured = sink.IsColoured();
 
@@ -537,9 +554,11 @@ bool PlyFile::ReadData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressMan
     manager.GetSubProgressManager();
     InputBuffer input;
     bool ok = buffer ? input.Open(file, "PlyFile::ReadData") : true;
+    if (!ok)
+        return kUnreadable;
     IFile& source = buffer ? input.Get() : file;
     std::vector<TriangleMesh::Triangle> triangles;
-    if (ok && go) {
+    if (go) {
         ByteCursor cursor(source);
         go = manager.SetStatusText("%s", "Processing vertices");
         ProgressManager* sub = manager.GetSubProgressManager();
@@ -556,7 +575,14 @@ bool PlyFile::ReadData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressMan
     }
     // Faces read before a failure stay, as the vertices do.
     mesh.AdoptTriangles(std::move(triangles));
-    return ok;
+    return ok ? nullptr : kTooShort;
+}
+
+}  // namespace
+
+bool PlyFile::ReadData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours)
+{
+    return ReadPly(file, mesh, buffer, progress, hasColours) == nullptr;
 }
 
 bool PlyFile::WriteData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress)
@@ -611,10 +637,21 @@ bool PlyFile::WriteData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressMa
 bool PlyFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
 {
     m_path = FilePath();
-    const bool ok = ReadPath(path, -1, [&](IFile& file) { return ReadData(file, mesh, true, progress, hasColours); });
-    if (ok)
+    const char* refused = kUnreadable;
+    const bool ok = ReadPath(path, -1, [&](IFile& file) {
+        refused = ReadPly(file, mesh, true, progress, hasColours);
+        return refused == nullptr;
+    });
+    m_failure = Type::Result();
+    if (ok) {
         m_path = path;
-    return ok;
+        return true;
+    }
+    m_failure = Type::Error().Set("PlyFile", "LoadFromFile",
+                                  FormatToString("The surface file %s could not be loaded: %s.",
+                                                 path.GetFullPath().c_str(), refused),
+                                  -1);
+    return false;
 }
 
 bool PlyFile::SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress)

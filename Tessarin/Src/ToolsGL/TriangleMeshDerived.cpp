@@ -5,6 +5,7 @@
 #include "Tools/NullProgressManager.h"
 #include "Tools/ParallelParts.h"
 #include "Tools/Polygon.h"
+#include "Tools/Trace.h"
 #include "Tools/TriangleMesh.h"
 #include "Tools/UnionFind.h"
 
@@ -94,6 +95,19 @@ void ReplayComponentsProgress(ProgressManager& manager)
         manager.Increment();
 }
 
+// The trace name of a step of PerformWork, as timed on the calling thread (a step taken from its own thread
+// only waits there).
+const char* StepName(uint32_t bit)
+{
+    switch (bit) {
+    case TriangleMesh::kBoundingBox: return "mesh: box";
+    case TriangleMesh::kVertexTriangles: return "mesh: vertex lists";
+    case TriangleMesh::kNormals: return "mesh: normals";
+    case TriangleMesh::kOctree: return "mesh: octree (in turn)";
+    default: return "mesh: components (in turn)";
+    }
+}
+
 }  // namespace
 
 void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
@@ -116,9 +130,15 @@ void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
     SideStep octreeStep;
     SideStep componentsStep;
     if (beside && (due & kOctree) && listsReady)
-        octreeStep.Start([this] { MakeOctree(nullptr); });
+        octreeStep.Start([this] {
+            const TraceTime timed("mesh: octree");
+            MakeOctree(nullptr);
+        });
     if (beside && (due & kComponents))
-        componentsStep.Start([this] { ComputeComponents(nullptr); });
+        componentsStep.Start([this] {
+            const TraceTime timed("mesh: components");
+            ComputeComponents(nullptr);
+        });
     bool go = true;
     const uint32_t order[] = {kBoundingBox, kVertexTriangles, kNormals, kOctree, kComponents};
     for (uint32_t bit : order) {
@@ -126,6 +146,7 @@ void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
             continue;
         go = manager.SetStatusText("%s", "");
         ProgressManager* sub = manager.GetSubProgressManager();
+        const TraceTime timed(StepName(bit));
         switch (bit) {
         case kBoundingBox: ComputeBoundingBox(sub); break;
         case kVertexTriangles: BuildVertexTriangles(sub); break;
@@ -351,8 +372,8 @@ void TriangleMesh::ComputeComponents(ProgressManager* progress)
     sub.Reset(GetNumberOfTriangles());
     for (const Triangle& t : triangles) {
         sub.Increment();
-        sets.Union(t[0], t[1]);
-        sets.Union(t[0], t[2]);
+        sets.UnionHalving(t[0], t[1]);
+        sets.UnionHalving(t[0], t[2]);
     }
     manager.Increment();
     sets.Label(components, manager.GetSubProgressManager());

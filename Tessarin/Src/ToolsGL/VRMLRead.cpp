@@ -671,8 +671,10 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
         ok = reader.ReadNode(topLevel);
     }
     ok = ok && !reader.Exhausted();
+    // What drawing needs only: the octree and the lists wait for a query, so the shapes a caller never shows
+    // (the scan keeps the first) build none.
     for (PlacedMesh& placed : shapes)
-        placed.mesh->PerformWork(TriangleMesh::kAllWork, &NullProgressManager::GetInstance());
+        placed.mesh->PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
     return ok;
 }
 

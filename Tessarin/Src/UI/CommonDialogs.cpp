@@ -151,7 +151,11 @@ bool ShowFileDialog(bool multiple, bool open, const std::vector<Tools::FileFilte
                     std::vector<Tools::FilePath>& chosen, const Tools::FilePath& initial, IWindow* owner)
 {
     chosen.clear();
-    return Tools::ShowPlatformFileDialog(multiple, open, filters, chosen, initial, OwnerHandle(owner));
+    const HWND ownerHandle = OwnerHandle(owner);
+    bool shown = false;
+    App::IWindow::RunModalDialogOnMainThread(
+        [&] { shown = Tools::ShowPlatformFileDialog(multiple, open, filters, chosen, initial, ownerHandle); });
+    return shown;
 }
 
 bool BrowseForFileName(bool open, const std::vector<Tools::FileFilter>& filters, Tools::FilePath& chosen,
@@ -189,7 +193,8 @@ bool BrowseForFolder(Tools::Folder& folder, const std::string& title, IWindow* o
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = &BrowseForFolderCallback;
     info.lParam = initial.empty() ? 0 : reinterpret_cast<LPARAM>(initial.c_str());
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+    PIDLIST_ABSOLUTE list = nullptr;
+    App::IWindow::RunModalDialogOnMainThread([&] { list = SHBrowseForFolderA(&info); });
     if (list == nullptr) {
         allocator->Release();
         return false;

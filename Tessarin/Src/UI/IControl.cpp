@@ -1,6 +1,7 @@
 #include "UI/IControl.h"
 
 #include "Platform/User.h"
+#include "UI/MouseEvent.h"
 #include "Workflow/DataContext.h"
 
 #include <chrono>
@@ -24,6 +25,7 @@ void ListenThrough(IControl& control, const Workflow::ControlFlow<T>& flow)
     }
     if (Workflow::IWorkflow* workflow = flow.GetWorkflow()) {
         control.SetWorkflow(workflow);
+        control.BindToWorkflow(workflow);
         auto& selection = static_cast<Workflow::SelectionContextListener&>(control);
         if (!flow.GetStateSet().IsEmpty())
             selection.ListenToChannel1(flow.GetStateSet(), true, true);
@@ -55,6 +57,7 @@ IControl::~IControl()
         implementation->Destroy();
     Workflow::DataContextListener::SetEnabled(false);
     Workflow::SelectionContextListener::SetEnabled(false);
+    BindToWorkflow(nullptr);
     Disconnect();
     // An announcement being delivered on a listener's thread may wait for this thread to carry out the window
     // messages it sends: they are served until both threads are gone.
@@ -64,6 +67,17 @@ IControl::~IControl()
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void IControl::BindToWorkflow(Workflow::IWorkflow* workflow)
+{
+    Workflow::IWorkflow* previous = m_boundWorkflow.exchange(workflow);
+    if (previous == workflow)
+        return;
+    if (previous != nullptr)
+        previous->RemoveBoundControl(this);
+    if (workflow != nullptr)
+        workflow->AddBoundControl(this);
 }
 
 IControl* IControl::GetControlImplementation() const
@@ -147,14 +161,27 @@ bool IControl::KeepsKeys(uint32_t typeCode)
     }
 }
 
+bool IControl::KeepsItsKeys()
+{
+    return KeepsKeys(GetControlType());
+}
+
+bool IControl::IsList()
+{
+    return GetControlType() == kListBox;
+}
+
 bool IControl::AcceptsKeyboardShortcut(int32_t keyMask, int32_t key)
 {
-    return !KeepsKeys(GetControlType()) && IWindow::AcceptsKeyboardShortcut(keyMask, key);
+    // A list uses no Control letter itself, so Undo, Redo and Save work while it has the focus.
+    if (IsList() && (keyMask & kControlFlag) != 0)
+        return IWindow::AcceptsKeyboardShortcut(keyMask, key);
+    return !KeepsItsKeys() && IWindow::AcceptsKeyboardShortcut(keyMask, key);
 }
 
 bool IControl::AcceptsNavigationKey(int32_t code)
 {
-    if (KeepsKeys(GetControlType()) && (code == 4 || code == 5))
+    if (KeepsItsKeys() && (code == 4 || code == 5))
         return false;
     return IWindow::AcceptsNavigationKey(code);
 }

@@ -1,10 +1,12 @@
 #include "Workflow/IWorkflow.h"
+#include "App/IWindow.h"
 
 #include "Pivra/LayoutUnits.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/Trace.h"
 #include "Tools/WriterLock.h"
 #include "UI/BaseImp.h"
+#include "UI/IControl.h"
 #include "Workflow/Behavior.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/OperationInformation.h"
@@ -147,6 +149,7 @@ IWorkflow::IWorkflow()
 
 IWorkflow::~IWorkflow()
 {
+    CloseBoundControlUpdates();
     m_tutorialTipTimer.Stop();
     for (IWorkflow* child : m_children)
         child->SelectionContext::SetContainer(nullptr);
@@ -154,6 +157,41 @@ IWorkflow::~IWorkflow()
         auto found = std::find(parent->m_children.begin(), parent->m_children.end(), this);
         if (found != parent->m_children.end())
             parent->m_children.erase(found);
+    }
+}
+
+void IWorkflow::operator delete(IWorkflow* workflow, std::destroying_delete_t)
+{
+    workflow->CloseBoundControlUpdates();
+    // The block starts at the most-derived object, which need not be where this base lies in it.
+    void* block = dynamic_cast<void*>(workflow);
+    workflow->~IWorkflow();
+    ::operator delete(block);
+}
+
+void IWorkflow::AddBoundControl(UI::IControl* control)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_boundControlsMutex);
+    m_boundControls.insert(control);
+}
+
+void IWorkflow::RemoveBoundControl(UI::IControl* control)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_boundControlsMutex);
+    m_boundControls.erase(control);
+}
+
+void IWorkflow::CloseBoundControlUpdates()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_boundControlsMutex);
+    while (!m_boundControls.empty()) {
+        UI::IControl* control = *m_boundControls.begin();
+        m_boundControls.erase(m_boundControls.begin());
+        // An update under way may wait for this thread to carry out the window messages it sends.
+        static_cast<DataContextListener*>(control)->CloseDeliveries(&App::IWindow::ServeWaitingThreads);
+        static_cast<SelectionContextListener*>(control)->CloseDeliveries(&App::IWindow::ServeWaitingThreads);
+        // The control outlives this workflow: it must not come back to it.
+        control->BindToWorkflow(nullptr);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Workflow/ProgressLink.h"
 
+#include "Tools/Clock.h"
 #include "Tools/MutexLock.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
@@ -13,6 +14,9 @@ namespace Tessarin::Workflow {
 namespace {
 
 constexpr int32_t kRange = 1000;
+// A window shows the position on its own thread, which a report from a worker waits for; a bar needs no more
+// than this many milliseconds between two of its positions.
+constexpr uint32_t kPublishInterval = 100;
 
 // The time left as the status line shows it; empty from 60 hours on.
 std::string TimeText(uint32_t milliseconds)
@@ -182,6 +186,19 @@ void ProgressLink::PublishProgress()
         }
     }
     const int32_t value = ranges == 0 ? 0 : int32_t(GetRange() * positions / ranges);
+    // Positions between the empty and the full bar go out at most once an interval, the first of them at once;
+    // a report that finds another thread showing its position this moment leaves it to that one.
+    const int32_t now = Tools::GetClockMilliseconds();
+    if (value > 0 && value < GetRange()) {
+        int32_t last = m_publishedAt.load();
+        if (m_published.load() && uint32_t(now - last) < kPublishInterval)
+            return;
+        if (!m_publishedAt.compare_exchange_strong(last, now))
+            return;
+    } else {
+        m_publishedAt = now;
+    }
+    m_published = true;
     m_workflow->Select(m_progressSet, value, true);
 }
 

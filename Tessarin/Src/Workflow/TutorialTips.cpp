@@ -64,6 +64,7 @@ void IWorkflow::TutorialTipTimer::OnTimer()
         Stop();
         return;
     }
+    m_owner->HideTutorialTipsOfHiddenWindowsInTree();
     if (TutorialTipIdleMilliseconds() < kQuietMilliseconds)
         return;
     if (UI::IWindow* mainWindow = App::GetMainWindow())
@@ -129,6 +130,19 @@ void IWorkflow::ShowTutorialTipsInTree()
     ShowTutorialTips();
 }
 
+void IWorkflow::HideTutorialTipsOfHiddenWindowsInTree()
+{
+    const std::vector<IWorkflow*> children = m_children;
+    for (IWorkflow* child : children)
+        child->HideTutorialTipsOfHiddenWindowsInTree();
+    if (m_tutorialTipWindow == nullptr || !m_tutorialTipWindow->IsTipVisible())
+        return;
+    const auto shown = m_tutorialTips.find(m_shownTutorialTip);
+    UI::IWindow* window = shown != m_tutorialTips.end() ? shown->second.tip.m_window : nullptr;
+    if (window == nullptr || !window->IsVisible())
+        m_tutorialTipWindow->HideTip();
+}
+
 void IWorkflow::ShowTutorialTips()
 {
     if (m_tutorialTips.empty())
@@ -155,6 +169,7 @@ void IWorkflow::ShowTutorialTips()
                                      tip.m_window, kTutorialTipMargin, kTutorialTipTextOffset,
                                      kTutorialTipHotRectangle);
         ++entry.showCount;
+        m_shownTutorialTip = id;
         return;
     }
 }

@@ -401,7 +401,7 @@ TEST_F(LandmarkDrawing, TheHaloFadesRingByRingAndWithTheMarkersSizeOnScreen)
     const int32_t id = AddPoint(manager, 0, 0, 0);
     const Landmark3D& landmark = *manager.GetLandmark3D(id);
     const Ray3D<float> plane(Point3D<float>(0, 0, 0), Vector3D<float>(0, 0, 1));
-    // A unit a pixel around the landmark and wide enough for the outermost ring of size 1 (radius 101): feedback
+    // A unit a pixel around the landmark and wide enough for the outermost ring of size 1 (radius 14): feedback
     // is clipped to the view, not to the buffer.
     glViewport(0, 0, 512, 512);
     glMatrixMode(GL_PROJECTION);
@@ -422,7 +422,7 @@ TEST_F(LandmarkDrawing, TheHaloFadesRingByRingAndWithTheMarkersSizeOnScreen)
         int spacing;
         size_t rings;
     };
-    for (const Case& c : {Case{3, 33}, Case{0, 98}}) {
+    for (const Case& c : {Case{3, 4}, Case{0, 10}}) {
         SCOPED_TRACE(c.spacing);
         // Rings alternate colours, so consecutive rings never merge.
         const std::vector<Ring> drawn = rings(c.spacing, {1, 1, 1});
@@ -442,6 +442,6 @@ TEST_F(LandmarkDrawing, TheHaloFadesRingByRingAndWithTheMarkersSizeOnScreen)
             alpha *= 0.95f;
         }
     }
-    EXPECT_NEAR(rings(3, {2, 2, 2}).back().outer, 101.0f / 2, 1e-2f);
-    EXPECT_NEAR(rings(3, {0, 2, 2}).back().outer, 101.0f, 1e-2f) << "a zero component is not applied";
+    EXPECT_NEAR(rings(3, {2, 2, 2}).back().outer, 14.0f / 2, 1e-2f) << "seven marker sizes out, scaled";
+    EXPECT_NEAR(rings(3, {0, 2, 2}).back().outer, 14.0f, 1e-2f) << "a zero component is not applied";
 }

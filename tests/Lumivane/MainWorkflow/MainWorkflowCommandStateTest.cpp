@@ -8,6 +8,7 @@
 #include "Scan/ScanIdentifiers.h"
 
 #include "Corlune/LandmarkIdentifiers.h"
+#include "Tools/NullProgressManager.h"
 #include "Workflow/OperationInformation.h"
 #include "Workflow/StandardCommands.h"
 #include "Zephrin/Script.h"
@@ -96,8 +97,9 @@ void MainScreenState::ExpectCommandVotes(State state)
         {MW::AddLength(), {2, 2, 2, 2, 2}},
         {MW::AddAngle(), {2, 2, 2, 2, 2}},
         {MW::AddPlane(), {2, 2, 2, 2, 2}},
-        {App::FileSave(), {2, 1, 1, 2, 1}},
-        {App::FileSaveAll(), {2, 1, 1, 2, 1}},
+        // A specimen just opened has nothing to save.
+        {App::FileSave(), {2, 2, 2, 2, 2}},
+        {App::FileSaveAll(), {2, 2, 2, 2, 2}},
         {MW::CaptureImage3D(), {1, 1, 1, 1, 1}},
         {MW::CaptureImageXY(), {1, 1, 1, 1, 1}},
         {MW::CaptureImageXZ(), {1, 1, 1, 1, 1}},
@@ -346,6 +348,20 @@ TEST_F(MainScreenState, ASpecimenWhoseLandmarksStillUpdateCannotBeClosed)
     EXPECT_EQ(Vote(OS::CloseSpecimen()), 1);
 }
 
+TEST_F(MainScreenState, SaveIsEnabledOnlyWithUnsavedChanges)
+{
+    LoadVolume();
+    ASSERT_FALSE(Source().IsDirty(Main()));
+    EXPECT_EQ(Vote(App::FileSave()), 2) << "nothing to save";
+    EXPECT_EQ(Vote(App::FileSaveAll()), 2);
+    AddLandmark();
+    EXPECT_EQ(Vote(App::FileSave()), 1);
+    EXPECT_EQ(Vote(App::FileSaveAll()), 1);
+    ASSERT_TRUE(Source().Save(&Main(), Tessarin::Tools::NullProgressManager::GetInstance()));
+    EXPECT_EQ(Vote(App::FileSave()), 2);
+    EXPECT_EQ(Vote(App::FileSaveAll()), 2);
+}
+
 TEST_F(MainScreenState, TheMainWorkflowsDisablingIsNeverOutvoted)
 {
     host->commandVote = 1;
@@ -541,9 +557,10 @@ TEST_F(MainScreenState, SelectionTextsOfTheToolsViewOptionsAndOpacities)
          {1, "Add Single Landmark Point", "Add a single landmark point by shift-left-click"}},
         {SelectionSet_MainWorkflow::LandmarkEditMode(), {2, "Add Curve", "Adds a curve from three landmark points"}},
         {SelectionSet_MainWorkflow::LandmarkEditMode(),
-         {3, "Add Patch", "Adds a 3x3 grid when you shift-left-click on the surface"}},
+         {3, "Add Patch", "Adds a 3x3 grid around the point when you shift-left-click on the surface; then drag its points into place"}},
         {SelectionSet_MainWorkflow::LandmarkEditMode(),
-         {4, "Edit Landmarks", "Select landmark points, delete them, or add length, angle, or plane primitives"}},
+         {4, "Edit Landmarks", "Select landmark points, delete them, or add length, angle, or plane primitives: click the landmarks or "
+     "their numbered badges in order, and each badge takes the colour of its place, red, white, blue, green"}},
         {V::ViewOptions(), {2, "Show bounding box", "Show the bounding box in the 3D view"}},
         {V::ViewOptions(), {3, "Use black background", "Use a black background"}},
         {V::ViewOptions(), {101, "Show Volume", "Renders the semi-transparent volume in the 3D view"}},

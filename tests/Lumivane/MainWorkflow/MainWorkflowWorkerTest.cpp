@@ -1,6 +1,7 @@
 // The main workflow's loading worker: loads of the specimen chosen in the patient browser, their framing of the
 // views and slice planes, failed loads, the order of queued jobs, dropped jobs, and the throttle of isosurface
 // requests.
+#include "../NiftiFixtures.h"
 #include "../Support/SourceTestWorkflow.h"
 #include "MainWorkflowHost.h"
 #include "MessagePump.h"
@@ -179,6 +180,16 @@ TEST_F(MainWorkflowWorkerJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePla
     ExpectPlanesInTheMiddle();
 }
 
+TEST_F(MainWorkflowWorkerJobs, ALoadThatEndsLeavesTheProgressBarEmpty)
+{
+    Main().GetProgressLink().SetWorkflow(&Main(), SelectionSet_MainWorkflow::WorkflowProgress());
+    AddSeries(files.DicomSeries(5), "DOE^JOHN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_EQ(Source().GetNumberOfScans(), 1);
+    EXPECT_EQ(Main().GetSelection(SelectionSet_MainWorkflow::WorkflowProgress()), 0);
+}
+
 // The sample specimen that `make run` opens, made by scripts/make-sample-series.py: 96 axial slices 1 mm apart of
 // 128 x 128 samples at 0.75 mm, a 96 mm cube, so each of the three planes steps through 96 positions.
 TEST_F(MainWorkflowWorkerJobs, TheSampleSpecimenLoadsWithAPlanePerMillimetre)
@@ -248,17 +259,55 @@ TEST_F(MainWorkflowWorkerJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirs
     Choose(0);
     Main().Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
     Platform::Testing::QueueButtonAnswer(IDOK);
+    Platform::Testing::QueueButtonAnswer(IDOK);
     Start();
     Queue(Work::kLoad);
     ASSERT_TRUE(Drain());
 
     EXPECT_EQ(Source().GetNumberOfScans(), 0);
     EXPECT_EQ(Main().GetSelection(SelectionSet_MainWorkflow::Tab()), 0);
+    // Nothing of the load stays in the status line.
+    std::string status = "unread";
+    Tessarin::Workflow::SelectionContextState state;
+    EXPECT_TRUE(Main().GetProgressLink().Get(state, Datum_ProgressLink::StatusText(), status));
+    EXPECT_EQ(status, "");
     const auto box = Platform::Testing::LastMessageBox();
     EXPECT_EQ(box.text, "Unable to load data.");
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.type & 0xF, Tessarin::UI::MessageBoxStyleOf(1) & 0xF);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
+}
+
+// A time series refused by its reader while another specimen is open: the reader's reason, then the failure, and
+// the open specimen stays the one shown, with nothing of the refused load left in the status line.
+TEST_F(MainWorkflowWorkerJobs, ARefusedVolumeSaysWhyAndLeavesTheOpenSpecimenShown)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    NiftiFixtures::NiftiFile timeSeries;
+    timeSeries.dims[0] = 4;
+    timeSeries.magic = "ni1";
+    timeSeries.Counting(0);
+    files.folder.Write("series.hdr", timeSeries.Header());
+    files.folder.Write("series.img", timeSeries.Voxels());
+    AddSeries(files.SeriesOf({"series.hdr"}), "SERIES^TIME");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_EQ(Source().GetNumberOfScans(), 1);
+    const int open = SelectedScan();
+
+    Choose(1);
+    Main().Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
+    Platform::Testing::QueueButtonAnswer(IDOK);
+    Platform::Testing::QueueButtonAnswer(IDOK);
+    Run(Work::kLoad, &database);
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u) << "two boxes: the reader's and the failure's";
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text, "Unable to load data.");
+    EXPECT_EQ(Source().GetNumberOfScans(), 1);
+    EXPECT_EQ(SelectedScan(), open);
+    std::string status = "unread";
+    Tessarin::Workflow::SelectionContextState state;
+    EXPECT_TRUE(Main().GetProgressLink().Get(state, Datum_ProgressLink::StatusText(), status));
+    EXPECT_EQ(status, "");
 }
 
 TEST_F(MainWorkflowWorkerJobs, JobsQueuedDuringALoadRunAfterItInTheirOrder)

@@ -28,6 +28,7 @@
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/NullProgressManager.h"
+#include "Tools/StringUtilities.h"
 #include "Tools/ReaderLock.h"
 #include "UI/IWindow.h"
 #include "UI/IWindowBehavior.h"
@@ -208,7 +209,11 @@ inline void FileSeriesAsPatient(Tessarin::Tellarion::LocalDatabase& database, co
                     Tessarin::Tellarion::PersonName());
     entry.series = series;
     entry.series.SetFolder(series.GetSortedFiles().front().GetFolder());
+    // As the product's database lists them: a file of the product's own kinds is a specimen of its own, not DICOM.
+    const std::string extension = Tessarin::Tools::ToLower(series.GetSortedFiles().front().GetExtension());
     entry.isDicom = true;
+    for (const char* own : {".ply", ".obj", ".stl", ".qlmr", ".isi", ".wrl", ".nii", ".hdr", ".oct"})
+        entry.isDicom = entry.isDicom && extension != own;
     database.AddPatient(entry);
 }
 

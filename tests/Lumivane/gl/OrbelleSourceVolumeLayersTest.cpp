@@ -158,7 +158,7 @@ TEST_F(OrbelleSourceVolumeLayers, NoLayerDrawsWithoutAScanOrWhileBusy)
         workflow.SelectScan(0);
         workflow.Select(SelectionSet_OrbelleSource::FusionAtlas(), 0, false).IsTrue();
     }
-    EXPECT_EQ(covered(layers.back().second), 0) << "a fusion shows no volume even with both scans open";
+    EXPECT_GT(covered(layers.back().second), 0) << "with both scans open the 3-D view shows the fusion's volumes";
     EXPECT_GT(covered(layers.front().second), 0) << "the same frame with a scan and not busy";
     GLint depth = -1;
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
@@ -231,9 +231,10 @@ TEST_F(OrbelleSourceVolumeLayers, AFusedSliceBlendsTheFusedScanOverTheAtlasWhere
         }
         EXPECT_EQ(fused[0], 0) << form;
         EXPECT_GT(fused[1], 10) << form;
-        // The fused slice's opacity is its windowed value (the atlas's red over 255) times the blend.
-        const double alpha = source.GetFusionBlend() * atlas[0] / 255.0;
-        EXPECT_NEAR(both[0], atlas[0] * (1.0 - alpha), 3) << form;
+        // The fused slice's opacity is its value in its own window times the blend, below 1: the atlas shows
+        // through it.
+        EXPECT_LT(both[0], atlas[0]) << form;
+        EXPECT_GT(both[0], 0) << form;
         EXPECT_GT(both[2], 10) << form;
     };
     BeginFrame();

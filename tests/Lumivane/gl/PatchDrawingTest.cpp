@@ -82,8 +82,8 @@ TEST_F(PatchDrawing, TheViewOptionsChooseBoxesLabelsAndGridLines)
         size_t semiLines;
     };
     // A box is six faces, each fed back as two triangles; each label has its line; the grid lines are four segments
-    // in each of five rows and five columns.
-    const Case cases[] = {{{107}, 300, 25, 25}, {{106}, 300, 0, 40}, {{106, 107}, 300, 25, 65}, {{}, 0, 0, 0}};
+    // in each of five rows and five columns. Labels alone draw no boxes.
+    const Case cases[] = {{{107}, 0, 25, 25}, {{106}, 300, 0, 40}, {{106, 107}, 300, 25, 65}, {{}, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.options));
         selections.ViewOptions(c.options);

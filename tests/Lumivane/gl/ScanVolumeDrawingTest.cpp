@@ -190,17 +190,21 @@ TEST_F(ScanVolumeDrawing, WithoutAFusedScanOnlyTheAtlasIsDrawn)
     EXPECT_EQ(log[0].palette, 2);
 }
 
-TEST_F(ScanVolumeDrawing, PlainDrawingIsGreyAndAFusedVolumeDrawsNothing)
+TEST_F(ScanVolumeDrawing, PlainDrawingIsGreyAndAFusedVolumeDrawsBothScansInTheirPalettes)
 {
     atlas.SetPaletteType(2);
     atlas.RenderVolumeSlice(slice);
     atlas.SetPaletteType(3);
     atlas.RenderVolume(volume);
     atlas.RenderVolumeFused(volume, &fused, Tessarin::Math::Identity4x4<float>());
-    ASSERT_EQ(log.size(), 2u);
+    ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].what, "atlas slice");
     EXPECT_EQ(log[0].palette, 1);
     EXPECT_FLOAT_EQ(log[0].opacity, 0.8f);
     EXPECT_EQ(log[1].what, "atlas volume");
     EXPECT_EQ(log[1].palette, 1);
+    EXPECT_EQ(log[2].what, "atlas volume");
+    EXPECT_EQ(log[2].palette, 2);
+    EXPECT_EQ(log[3].what, "fused volume");
+    EXPECT_EQ(log[3].palette, 3);
 }

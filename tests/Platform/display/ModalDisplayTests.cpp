@@ -1,11 +1,17 @@
 #include "X11Support.h"
+#include "XwdImage.h"
 
 #include "Platform/CommDlg.h"
+#include "Platform/Gdi.h"
 
 #include "TempFolder.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace PlatformDisplayTest;
 
@@ -116,6 +122,45 @@ TEST_F(X11ModalBoxes, AMessageBoxRunsItsOwnLoopUntilItsButtonIsClicked)
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is enabled again";
 }
 
+namespace {
+
+// The text control of the box once it is on screen, its width kept; the box is then answered with OK.
+int s_longTextWidth = 0;
+int s_longTicks = 0;
+void MeasureAndAnswer(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = ModalOrGiveUp("PlatformModalWindow", "Long", s_longTicks, WM_CLOSE, 0);
+    if (!box || s_longTextWidth > 0)
+        return;
+    RECT text{};
+    GetWindowRect(GetDlgItem(box, 0xFFFF), &text);
+    s_longTextWidth = text.right - text.left;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+}  // namespace
+
+TEST_F(X11ModalBoxes, ALongLineWidensTheBoxSoThatItShowsWhole)
+{
+    const std::string line = "Could not write file: /tmp/" + std::string(90, 'p') + ".qlmr";
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    HGDIOBJ previous = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE needed{};
+    ASSERT_TRUE(GetTextExtentPoint32A(screen, line.c_str(), int(line.size()), &needed));
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    ASSERT_GT(needed.cx, 320) << "a line wider than the narrowest box";
+
+    Platform::Testing::ClearAnswers();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, MeasureAndAnswer);
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(MessageBoxA(nullptr, (line + "\r\n\r\nNo space left on device.").c_str(), "Long", MB_OK), IDOK);
+    KillTimer(nullptr, timer);
+    EXPECT_LE(s_longTicks, 50) << "the box never showed";
+    EXPECT_GE(s_longTextWidth, needed.cx);
+}
+
 // Clicks the second row of the popup menu once it is on screen.
 class X11PopupMenus : public XServerFixture {
 protected:
@@ -154,6 +199,56 @@ protected:
 
 X11PopupMenus* X11PopupMenus::s_running = nullptr;
 
+// Takes the popup's picture as the server shows it, then dismisses the menu with Escape.
+class X11PopupMenuPicture : public XServerFixture {
+protected:
+    static X11PopupMenuPicture* s_running;
+    int m_ticks = 0;
+    XwdImage m_picture;
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11PopupMenuPicture& test = *s_running;
+        HWND popup = ModalOrGiveUp("PlatformPopupMenu", nullptr, test.m_ticks, WM_KEYDOWN, VK_ESCAPE);
+        if (!popup)
+            return;
+        RECT rect;
+        GetWindowRect(popup, &rect);
+        Window shown = test.TopWindowAt(rect.left + 1, rect.top + 1);
+        // The server may show the window before all of it has been put there: taken once it is complete.
+        XwdImage image;
+        const Platform::Testing::Image painted = Platform::Testing::CaptureWindow(popup);
+        if (!shown || !XwdImage::Take(shown, image) || image.width != painted.width || image.height != painted.height)
+            return;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.At(x, y) != painted.At(x, y))
+                    return;
+        test.m_picture = image;
+        PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+
+    // The X window of ours whose top-left corner is at the screen point.
+    Window TopWindowAt(int x, int y)
+    {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (!XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            const RECT at = Geometry(children[i]);
+            if (at.left == x - 1 && at.top == y - 1 && IsMapped(children[i]))
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+};
+
+X11PopupMenuPicture* X11PopupMenuPicture::s_running = nullptr;
+
 TEST_F(X11PopupMenus, APopupMenuOnScreenAnswersTheRowClicked)
 {
     HWND owner = MakeWindow("Lumivane popup owner", RECT{50, 50, 450, 350});
@@ -172,6 +267,81 @@ TEST_F(X11PopupMenus, APopupMenuOnScreenAnswersTheRowClicked)
     DestroyMenu(menu);
 }
 
+
+namespace {
+
+// The columns holding text of a menu row: pixels neither background nor highlight, inside the frame.
+std::vector<bool> RowInk(const XwdImage& picture, int top, int height)
+{
+    std::vector<bool> ink(static_cast<size_t>(picture.width), false);
+    for (int y = top; y < top + height && y < picture.height - 1; ++y)
+        for (int x = 1; x < picture.width - 1; ++x)
+            ink[static_cast<size_t>(x)] = ink[static_cast<size_t>(x)] || picture.At(x, y) != GetSysColor(COLOR_MENU);
+    return ink;
+}
+
+// The runs of ink columns, as [first, last] pairs.
+std::vector<std::pair<int, int>> InkRuns(const std::vector<bool>& ink, int joinGap)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < static_cast<int>(ink.size()); ++x) {
+        if (!ink[static_cast<size_t>(x)])
+            continue;
+        if (!runs.empty() && x - runs.back().second <= joinGap)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+
+int LabelWidth(const char* text)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    DeleteDC(dc);
+    return size.cx;
+}
+
+}  // namespace
+
+// What the server shows of a menu: a label's accelerator apart from it at the right edge, nothing drawn for the
+// tab between them, and a label longer than any default width whole.
+TEST_F(X11PopupMenuPicture, AcceleratorsStandAtTheRightAndNoLabelIsCutOff)
+{
+    HWND owner = MakeWindow("Lumivane popup picture", RECT{50, 50, 650, 450});
+    ASSERT_NE(WaitForWindow("Lumivane popup picture"), 0u);
+    Platform::Testing::ClearAnswers();
+    HMENU menu = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+    AppendMenuA(sub, MF_STRING, 33, "Half");
+    AppendMenuA(menu, MF_STRING, 31, "Undo\tCtrl+Z");
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "Limit Surface Extraction Resolution To");
+    AppendMenuA(menu, MF_STRING, 32, "Exit");
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+    TrackPopupMenu(menu, TPM_RETURNCMD, 120, 120, 0, owner, nullptr);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    DestroyMenu(menu);
+    ASSERT_GT(m_picture.width, 0) << "the menu was seen on the server";
+
+    constexpr int rowHeight = 20;
+    const std::vector<std::pair<int, int>> undo = InkRuns(RowInk(m_picture, 1, rowHeight), 4);
+    ASSERT_EQ(undo.size(), 2u) << "the label and the accelerator, nothing between them";
+    EXPECT_GE(undo[1].first - undo[0].second, 20) << "the accelerator stands apart from its label";
+    EXPECT_GE(undo[1].second, m_picture.width - 10) << "the accelerator ends at the right edge";
+    EXPECT_GE(undo[1].second - undo[1].first + 2, LabelWidth("Ctrl+Z")) << "the accelerator is whole";
+
+    const std::vector<std::pair<int, int>> limit = InkRuns(RowInk(m_picture, 1 + rowHeight, rowHeight), 8);
+    ASSERT_EQ(limit.size(), 2u) << "the label and the submenu mark";
+    EXPECT_GE(limit[0].second - limit[0].first + 2, LabelWidth("Limit Surface Extraction Resolution To"))
+        << "the label is drawn whole";
+    EXPECT_LT(limit[0].second, limit[1].first - 8) << "the label ends before the submenu mark";
+    EXPECT_LT(limit[1].second, m_picture.width - 1) << "the mark is inside the menu";
+}
 
 TEST_F(X11ModalBoxes, EnterPressesTheFocusedButtonTabMovesAndEscapeCloses)
 {
@@ -200,6 +370,63 @@ TEST_F(X11ModalBoxes, EnterPressesTheFocusedButtonTabMovesAndEscapeCloses)
     }
 }
 
+
+// A click on the row of a submenu opens it in a window of its own beside that row, the parent staying where
+// it was; a click on a row of the submenu is the choice. Each click waits for the one before it to show.
+class X11Submenus : public XServerFixture {
+protected:
+    static X11Submenus* s_running;
+    int m_ticks = 0;
+    int m_step = 0;
+    RECT m_parent{};
+    RECT m_child{};
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11Submenus& test = *s_running;
+        HWND first = ModalOrGiveUp("PlatformPopupMenu", nullptr, test.m_ticks, WM_KEYDOWN, VK_ESCAPE);
+        if (!first)
+            return;
+        HWND second = FindWindowExA(nullptr, first, "PlatformPopupMenu", nullptr);
+        if (test.m_step == 0) {
+            GetWindowRect(first, &test.m_parent);
+            ClickAt(test.m_x, test.m_parent.left + 30, test.m_parent.top + 1 + 20 + 10);  // "More", the second row
+            test.m_step = 1;
+        } else if (test.m_step == 1 && second != nullptr) {
+            // The one made last is the submenu.
+            RECT a{}, b{};
+            GetWindowRect(first, &a);
+            GetWindowRect(second, &b);
+            test.m_child = EqualRect(&a, &test.m_parent) ? b : a;
+            ClickAt(test.m_x, test.m_child.left + 30, test.m_child.top + 1 + 10);
+            test.m_step = 2;
+        }
+    }
+};
+
+X11Submenus* X11Submenus::s_running = nullptr;
+
+TEST_F(X11Submenus, ASubmenuOpensBesideItsRowAndItsRowIsTheChoice)
+{
+    HWND owner = MakeWindow("Lumivane submenu owner", RECT{50, 50, 450, 350});
+    ASSERT_NE(WaitForWindow("Lumivane submenu owner"), 0u);
+    Platform::Testing::ClearAnswers();
+    HMENU more = CreatePopupMenu();
+    AppendMenuA(more, MF_STRING, 31, "Inner");
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 21, "First");
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), "More");
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 120, 120, 0, owner, nullptr);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    EXPECT_EQ(chosen, 31);
+    ASSERT_EQ(m_step, 2);
+    EXPECT_GE(m_child.left, m_parent.right - 2) << "beside the parent, not over it";
+    EXPECT_EQ(m_child.top + 1, m_parent.top + 1 + 20) << "its first row level with its item's";
+    DestroyMenu(menu);
+}
 
 TEST_F(X11PopupMenus, ArrowsAndEnterChooseARow)
 {
@@ -286,6 +513,178 @@ TEST_F(X11FileChooser, TheOpenDialogListsTheFolderAndAnswersTheNameTyped)
     EXPECT_EQ(std::string(buffer), (folder.Path() / "scan.csv").string()) << "the default extension was added";
     EXPECT_EQ(m_listed, (std::vector<std::string>{"../", "sub/", "scan.csv"})) << "folders first, files by filter";
     EXPECT_EQ(std::filesystem::current_path().string(), before);
+}
+
+// With a display attached, a dialog asked off the display's thread cannot be shown: it cancels, and a queued
+// answer is left for a dialog the person can see rather than taken in the person's place.
+TEST_F(X11FileChooser, ADialogAskedOffTheDisplayThreadCancelsAndLeavesTheQueuedAnswer)
+{
+    Platform::Testing::ClearAnswers();
+    Platform::Testing::QueueFileAnswer({"/tmp/answer.csv"});
+    char buffer[260] = "";
+    OPENFILENAMEA info{};
+    info.lStructSize = sizeof info;
+    info.lpstrFile = buffer;
+    info.nMaxFile = sizeof buffer;
+    BOOL chosen = TRUE;
+    std::thread([&] { chosen = GetSaveFileNameA(&info); }).join();
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(std::string(buffer), "");
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u);
+    Platform::Testing::ClearAnswers();
+}
+
+}  // namespace
+
+namespace {
+
+// Several files chosen in the open dialog the way a person chooses them: the second filter picked from the
+// filter list, then a click on one file and a Shift-click on another, or Control+A. Each step waits on the
+// chooser's own state for the one before it to have taken effect.
+class X11FileChooserPicks : public XServerFixture {
+protected:
+    enum class Way { ShiftClick, SelectAll };
+
+    static X11FileChooserPicks* s_running;
+    Way m_way = Way::ShiftClick;
+    bool m_secondFilter = false;
+    int m_step = 0;
+    int m_ticks = 0;
+
+    void ClickRow(HWND list, int row)
+    {
+        RECT rect{};
+        SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+        POINT point{rect.left + 20, (rect.top + rect.bottom) / 2};
+        ClientToScreen(list, &point);
+        ClickAt(m_x, point.x, point.y);
+    }
+    static int Selected(HWND list)
+    {
+        int count = 0;
+        for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i)
+            count += SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ? 1 : 0;
+        return count;
+    }
+    void Chord(KeySym modifier, KeySym key)
+    {
+        FakeKey(modifier, true);
+        FakeKey(key, true);
+        FakeKey(key, false);
+        FakeKey(modifier, false);
+    }
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11FileChooserPicks& test = *s_running;
+        HWND chooser = ModalOrGiveUp("PlatformFileChooser", nullptr, test.m_ticks, WM_CLOSE, 0);
+        if (!chooser || !test.IsMapped(test.FindByName("Open")))
+            return;
+        HWND list = GetDlgItem(chooser, 101);
+        HWND combo = GetDlgItem(chooser, 103);
+        // The rows: "../" and three files.
+        const bool listed = SendMessageA(list, LB_GETCOUNT, 0, 0) == 4;
+        switch (test.m_step) {
+        case 0:
+            if (!test.m_secondFilter) {
+                test.m_step = 2;
+                return;
+            }
+            ClickOn(test.m_x, combo);
+            test.m_step = 1;
+            return;
+        case 1:
+            if (HWND open = FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr)) {
+                RECT rect{};
+                GetWindowRect(open, &rect);
+                ClickAt(test.m_x, rect.left + 20, rect.bottom - (rect.bottom - rect.top) / 4);
+                test.m_step = 2;
+            }
+            return;
+        case 2:
+            if (!listed)
+                return;
+            test.ClickRow(list, 1);
+            test.m_step = 3;
+            return;
+        case 3:
+            if (Selected(list) != 1)
+                return;
+            if (test.m_way == Way::ShiftClick) {
+                test.FakeKey(XK_Shift_L, true);
+                test.ClickRow(list, 3);
+                test.FakeKey(XK_Shift_L, false);
+            } else {
+                test.Chord(XK_Control_L, XK_a);
+            }
+            test.m_step = 4;
+            return;
+        case 4:
+            if (Selected(list) < 3)
+                return;
+            ClickOn(test.m_x, GetDlgItem(chooser, IDOK));
+            test.m_step = 5;
+            return;
+        default:
+            return;
+        }
+    }
+
+    // The folder and the names the dialog answered.
+    std::vector<std::string> Choose(const std::string& folder, LPCSTR filter)
+    {
+        std::vector<char> buffer(4096, '\0');
+        OPENFILENAMEA info{};
+        info.lStructSize = sizeof info;
+        info.lpstrFile = buffer.data();
+        info.nMaxFile = static_cast<DWORD>(buffer.size());
+        info.lpstrFilter = filter;
+        info.nFilterIndex = 1;
+        info.lpstrInitialDir = folder.c_str();
+        info.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ALLOWMULTISELECT;
+        s_running = this;
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+        const BOOL chosen = GetOpenFileNameA(&info);
+        KillTimer(nullptr, timer);
+        s_running = nullptr;
+        std::vector<std::string> answer;
+        for (const char* at = buffer.data(); chosen && *at != '\0'; at += std::strlen(at) + 1)
+            answer.emplace_back(at);
+        return answer;
+    }
+};
+
+X11FileChooserPicks* X11FileChooserPicks::s_running = nullptr;
+
+TEST_F(X11FileChooserPicks, AShiftClickAndControlAChooseSeveralFilesOfTheFilterPicked)
+{
+    LumivaneTest::TempFolder folder;
+    for (const char* name : {"s1.tif", "s2.tif", "s3.tif", "s1.jpg", "s2.jpg", "s3.jpg"})
+        std::ofstream(folder.Path() / name) << "x";
+    const std::string start = folder.Path().string();
+    const LPCSTR filters = "Tag Image File Format (*.tif;*.tiff)\0*.tif;*.tiff\0JPEG Files (*.jpg;*.jpeg)\0"
+                           "*.jpg;*.jpeg\0";
+    Platform::Testing::ClearAnswers();
+    struct Case {
+        const char* what;
+        Way way;
+        bool secondFilter;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"Shift-click, TIFF", Way::ShiftClick, false, {"s1.tif", "s2.tif", "s3.tif"}},
+        {"Control+A, JPEG", Way::SelectAll, true, {"s1.jpg", "s2.jpg", "s3.jpg"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        m_way = test.way;
+        m_secondFilter = test.secondFilter;
+        m_step = 0;
+        m_ticks = 0;
+        std::vector<std::string> expected = {start};
+        expected.insert(expected.end(), test.names.begin(), test.names.end());
+        EXPECT_EQ(Choose(start, filters), expected) << "the steps reached: " << m_step;
+    }
 }
 
 }  // namespace

@@ -124,3 +124,31 @@ TEST_F(ProgramRun, AQaRunSignsInOnceChoosesTheSpecimenAndReportsOnceWithoutShowi
     EXPECT_EQ(Count(Output(), "[FAIL]"), 0u);
     EXPECT_EQ(Logins(), 1u);
 }
+
+// A SIGTERM ends the program as closing its windows does: it ends on its own, and its end removes the private
+// temporary folder that its sign-in made.
+TEST_F(ProgramRun, ATerminateSignalEndsTheRunAsAClosedWindowDoesAndRemovesItsTemporaryFolder)
+{
+    TempFolder temporary;
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous != nullptr ? previous : "";
+    // An empty folder to open keeps the run waiting for a specimen after its sign-in.
+    fs::create_directories(m_files.Path() / "empty");
+    m_files.Write("f.txt", "Load: \"" + m_files.File("empty") + "\"\n");
+    setenv("TMPDIR", temporary.Path().c_str(), 1);
+    Start({"-u", "ada@x.org", "-p", "s3cret-literal", "-qatest", "-automate", m_files.File("f.txt")});
+    previous != nullptr ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+    auto folders = [&] {
+        size_t count = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(temporary.Path()))
+            count += entry.path().filename().string().rfind("tessarin-", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return folders() == 1 && Logins() == 1; }, std::chrono::minutes(2)))
+        << "no sign-in with its temporary folder: " << folders() << " folders, " << Logins() << " sign-ins";
+    ASSERT_EQ(kill(m_run.Pid(), SIGTERM), 0);
+    const int exitCode = WaitForExit(std::chrono::minutes(1));
+    EXPECT_NE(exitCode, -1000) << "still running";
+    EXPECT_NE(exitCode, -2000) << "ended by the signal itself";
+    EXPECT_EQ(folders(), 0u);
+}

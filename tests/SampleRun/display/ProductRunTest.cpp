@@ -2,6 +2,8 @@
 // picture of the main window.
 #include "../SampleTools.h"
 
+#include "DicomWriter.h"
+
 #include "Tools/FilePath.h"
 #include "Tools/Image2DRgba.h"
 #include "TempFolder.h"
@@ -67,6 +69,30 @@ void ExpectShownInMainScreen(const SampleRunTest::ProgramRun& run, const std::st
         << "the axial slice view is blank";
 }
 
+// A folder holding one specimen of a shape met in other tools' files, as tests/SampleRun/make_specimen.py writes it.
+std::string MakeSpecimen(const TempFolder& folder, const std::string& kind)
+{
+    const std::string scans = folder.File(kind);
+    const SampleRunTest::ProgramRun made =
+        SampleRunTest::RunIn(folder, "/usr/bin/python3 '" + std::string(MAKE_SPECIMEN) + "' " + kind + " '" + scans + "'");
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return scans;
+}
+
+// The mean grey of the band of the picture, as fractions of its width and height.
+double MeanGrey(const Tessarin::Tools::Image2DRgba& image, double left, double top, double right, double bottom)
+{
+    double sum = 0;
+    long long count = 0;
+    for (int y = static_cast<int>(top * image.GetHeight()); y < static_cast<int>(bottom * image.GetHeight()); ++y)
+        for (int x = static_cast<int>(left * image.GetWidth()); x < static_cast<int>(right * image.GetWidth()); ++x) {
+            const auto& pixel = image[y][x];
+            sum += (pixel.red + pixel.green + pixel.blue) / 3.0;
+            ++count;
+        }
+    return count > 0 ? sum / double(count) : 0;
+}
+
 TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
 {
 #ifndef LUMIVANE_PRODUCT_PROGRAM
@@ -81,7 +107,58 @@ TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
     EXPECT_TRUE(Has(requests, "POST /perform_login.php 200")) << requests;
 }
 
-// The product gives up on a folder without any specimen after its two-minute wait, and the run says so.
+// A series of one DICOM file, plain and compressed, is a volume of one slice: the product opens it in the Volume
+// tab (drawn lighter than the others in the strip under the toolbar) with the slice in the axial view.
+TEST(ProductRun, AOneFileDicomSeriesOpensInTheVolumeTabWithItsSliceInTheAxialView)
+{
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
+#endif
+    for (const char* kind : {"dicom-one", "dicom-one-rle"}) {
+        SCOPED_TRACE(kind);
+        TempFolder folder;
+        const std::string picture = folder.File("main-screen.png");
+        const SampleRunTest::ProgramRun run = RunHeadless(folder, MakeSpecimen(folder, kind));
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(Has(run.out, "[PASS] Opening scan data.")) << run.out;
+        EXPECT_FALSE(Has(run.out, "[MSG]")) << run.out;
+        EXPECT_TRUE(Has(run.out, "37 x 29 x 1 voxels")) << run.out;
+        Tessarin::Tools::Image2DRgba image;
+        ASSERT_TRUE(image.Load(Tessarin::Tools::FilePath(picture)));
+        const double volumeTab = MeanGrey(image, 0.141, 0.1266, 0.168, 0.129);
+        const double surfaceTab = MeanGrey(image, 0.1845, 0.1266, 0.212, 0.129);
+        EXPECT_GT(volumeTab, surfaceTab + 8) << "the Volume tab is not the one shown";
+        // The slice: the bright square of the slice on its dark ground, in the middle of the axial view.
+        const auto corner = image[static_cast<int>(0.19 * image.GetHeight())][static_cast<int>(0.02 * image.GetWidth())];
+        long long differing = 0;
+        for (int y = static_cast<int>(0.2 * image.GetHeight()); y < static_cast<int>(0.37 * image.GetHeight()); ++y)
+            for (int x = static_cast<int>(0.03 * image.GetWidth()); x < static_cast<int>(0.17 * image.GetWidth()); ++x)
+                differing += Differs(image[y][x], corner) ? 1 : 0;
+        EXPECT_GT(differing, static_cast<long long>(image.GetWidth()) * image.GetHeight() / 100)
+            << "the axial slice view is blank";
+    }
+}
+
+// An ANALYZE pair of a time series (17 x 21 x 3 x 20) is refused by its reader: the run shows the reader's reason
+// and the failure, ends with the failure line and exit code 2, and says that the specimen could not be opened.
+TEST(ProductRun, ARefusedTimeSeriesShowsItsReasonAndEndsWithTheFailureLine)
+{
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
+#endif
+    TempFolder folder;
+    const std::string scans = MakeSpecimen(folder, "analyze-4d");
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    const std::string reason = "[MSG] NiFTI/Analyze dimensions are (4). This program can only load 3 dimensional NiFTI "
+                               "data: " + scans + "/series.hdr";
+    EXPECT_TRUE(Has(run.out, reason + "\n[MSG] Unable to load data.\n[FAIL] Could not open scan data.")) << run.out;
+    EXPECT_TRUE(Has(run.err, "The specimen in " + scans + " could not be opened (exit code 2)")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("main-screen.png")));
+}
+
+// The product gives up on a folder without any specimen after its two-minute wait, and the run says so, naming the
+// file it was given and the kinds of file that open.
 TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
 {
 #ifndef LUMIVANE_PRODUCT_PROGRAM
@@ -94,6 +171,10 @@ TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
     const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     EXPECT_TRUE(Has(run.out, "[FAIL] Could not open scan data.")) << run.out;
+    EXPECT_TRUE(Has(run.out, "[MSG] The file " + scans + "/notes.txt is of no kind that this program opens.\n"
+                             "[MSG] Supported file types include:\n[MSG] - DICOM image files (*; *.dcm)\n"))
+        << run.out;
+    EXPECT_TRUE(Has(run.out, "[MSG] - Wavefront object format (*.obj)\n")) << run.out;
     EXPECT_TRUE(Has(run.err, "could not open a specimen in " + scans)) << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder.File("main-screen.png")));
 }
@@ -115,6 +196,29 @@ TEST(DamagedSampleRun, ASliceCutShortStillOpensAndIsNamed)
     ExpectShownInMainScreen(run, picture);
     EXPECT_TRUE(Has(run.out, "[MSG] The slice slice040.dcm could not be read whole; its missing voxels are shown as 0."))
         << run.out;
+}
+
+// A first file the product passes over, a DICOM object without Columns and Rows (a report): the product still opens
+// the series, and the run's summary names that file instead of failing on it.
+TEST(DamagedSampleRun, AFirstFileWithoutColumnsIsNamedInTheSummary)
+{
+#ifndef LUMIVANE_PRODUCT_PROGRAM
+    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
+#endif
+    TempFolder folder;
+    const std::string scans = folder.File("scans");
+    std::filesystem::create_directories(scans);
+    for (const auto& entry : std::filesystem::directory_iterator(SampleRunTest::SampleFolder("ct-rle")))
+        std::filesystem::copy_file(entry.path(), scans + "/" + entry.path().filename().string());
+    LumivaneTest::DicomWriter body;
+    body.Text(0x0008, 0x0060, "CS", "SR");
+    std::ofstream(scans + "/a-report.dcm", std::ios::binary)
+        << LumivaneTest::DicomWriter::Part10("1.2.840.10008.1.2.1", body.Data());
+    const std::string picture = folder.File("main-screen.png");
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+    ExpectShownInMainScreen(run, picture);
+    EXPECT_TRUE(Has(run.out, "Shown: the first specimen of " + scans + ", whose first file a-report.dcm gives no Columns"))
+        << run.out << run.err;
 }
 
 }  // namespace

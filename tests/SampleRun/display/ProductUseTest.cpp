@@ -312,13 +312,19 @@ protected:
         return list;
     }
 
-    // The toolbar's first button, File > Save: enabled once a specimen is open and its data is not busy (loading,
-    // extracting, saving), when the tabs and the toolbar take clicks again.
-    static const ProductWindow* SaveButton(const WindowList& list)
+    // A toolbar button by its index, separators counted.
+    static const ProductWindow* ToolbarButton(const WindowList& list, const std::string& index)
     {
-        return list.Find([](const ProductWindow& w) { return w.className == "toolbar-button" && w.text == "0"; });
+        return list.Find([&](const ProductWindow& w) { return w.className == "toolbar-button" && w.text == index; });
     }
-    static bool CanSave(const WindowList& list) { return SaveButton(list) != nullptr && SaveButton(list)->enabled; }
+    static bool Enabled(const ProductWindow* button) { return button != nullptr && button->enabled; }
+    // The toolbar's first button, File > Save: enabled while the specimen has unsaved changes and its data is not
+    // busy.
+    static const ProductWindow* SaveButton(const WindowList& list) { return ToolbarButton(list, "0"); }
+    static bool CanSave(const WindowList& list) { return Enabled(SaveButton(list)); }
+    // Increase Landmark Size, after the three view options: enabled once a specimen is open and its data is not
+    // busy (loading, extracting, saving), when the tabs and the toolbar take clicks again.
+    static bool Ready(const WindowList& list) { return Enabled(ToolbarButton(list, "22")); }
 
     bool WaitForFocus(uintptr_t window)
     {
@@ -339,6 +345,57 @@ protected:
             XTestFakeKeyEvent(m_x, shiftKey, False, CurrentTime);
         XFlush(m_x);
     }
+    void PressKey(KeySym symbol)
+    {
+        const KeyCode key = XKeysymToKeycode(m_x, symbol);
+        XTestFakeKeyEvent(m_x, key, True, CurrentTime);
+        XTestFakeKeyEvent(m_x, key, False, CurrentTime);
+        XFlush(m_x);
+    }
+    // A drag with the button from the point by the offset, in steps a hand makes; the pointer rests before the
+    // release, so that the 3-D view does not spin on.
+    void Drag(unsigned button, int x, int y, int dx, int dy)
+    {
+        XTestFakeMotionEvent(m_x, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(m_x, button, True, CurrentTime);
+        XFlush(m_x);
+        for (int step = 1; step <= 10; ++step) {
+            XTestFakeMotionEvent(m_x, -1, x + dx * step / 10, y + dy * step / 10, 20);
+            XFlush(m_x);
+        }
+        XTestFakeMotionEvent(m_x, -1, x + dx, y + dy, 400);
+        XTestFakeButtonEvent(m_x, button, False, 400);
+        XFlush(m_x);
+    }
+    void Wheel(int x, int y, unsigned button, int turns)
+    {
+        XTestFakeMotionEvent(m_x, -1, x, y, CurrentTime);
+        for (int turn = 0; turn < turns; ++turn) {
+            XTestFakeButtonEvent(m_x, button, True, CurrentTime);
+            XTestFakeButtonEvent(m_x, button, False, CurrentTime);
+        }
+        XFlush(m_x);
+    }
+    // The model-view (0-15) and projection (16-31) the view's camera took when its last drag started.
+    std::vector<double> Camera(const ProductWindow& view)
+    {
+        std::istringstream numbers(Ask("camera " + std::to_string(view.handle)));
+        std::vector<double> camera;
+        double number = 0.0;
+        while (numbers >> number)
+            camera.push_back(number);
+        return camera;
+    }
+    // The camera after a still click at the point: the click starts a drag that takes the matrices as they are.
+    std::vector<double> CameraNow(const ProductWindow& view, int x, int y)
+    {
+        const std::vector<double> before = Camera(view);
+        Click(x, y);
+        std::vector<double> now;
+        WaitUntil([&] { return (now = Camera(view)) != before; }, 5s);
+        return now;
+    }
+
     // Each character with the Shift key where the keyboard map puts it on the shifted level.
     void Type(const std::string& text)
     {
@@ -540,8 +597,8 @@ protected:
     // the path; answers the file's text once it is written.
     std::string ExportLandmarks(const std::string& path)
     {
-        WindowList list = WaitForWindows(CanSave, 1min);
-        if (!CanSave(list)) {
+        WindowList list = WaitForWindows(Ready, 1min);
+        if (!Ready(list)) {
             ADD_FAILURE() << "the specimen stays busy\n" << list.raw;
             return std::string();
         }
@@ -582,13 +639,19 @@ protected:
             ADD_FAILURE() << "no Export tab\n" << list.raw;
             return std::string();
         }
-        EXPECT_EQ(Ask("answer-file " + path), "queued\n");
         const ProductWindow* button = exportButton(list);
         Click(button->CentreX(), button->CentreY());
+        // The export's own save dialog: its name field has the focus, so the path is typed and Enter confirms.
+        if (!WaitUntil([&] { return FindByName("Save As") != 0 && IsMapped(FindByName("Save As")); }, 1min)) {
+            ADD_FAILURE() << "no save dialog on the screen\n" << ReadFile(m_err) << Windows().raw;
+            return std::string();
+        }
+        Type(path);
+        PressKey(XK_Return);
         std::string text;
         const bool written = WaitUntil(
             [&] {
-                if (Ask("answers") != "0\n" || !fs::exists(path))
+                if (!fs::exists(path))
                     return !m_product.Running();
                 const std::string now = ReadFile(path);
                 const bool settled = !now.empty() && now == text;
@@ -597,6 +660,19 @@ protected:
             },
             1min);
         EXPECT_TRUE(written && !text.empty()) << "no landmark export in " << path << "\n" << ReadFile(m_err);
+        EXPECT_EQ(FindByName("Save As"), 0u) << "the save dialog stays on the screen";
+        // The notice that the export is done goes with Enter on its OK button.
+        const auto notice = [](const WindowList& l) {
+            return l.Find([](const ProductWindow& w) { return w.className == "BUTTON" && w.text == "OK"; });
+        };
+        if (notice(WaitForWindows([&](const WindowList& l) { return notice(l) != nullptr; }, 1min)) == nullptr) {
+            ADD_FAILURE() << "no notice of the export\n" << Windows().raw;
+            return text;
+        }
+        PressKey(XK_Return);
+        EXPECT_TRUE(WaitForWindows([&](const WindowList& l) { return notice(l) == nullptr; }, 1min).Find(
+                        [](const ProductWindow& w) { return w.className == "BUTTON" && w.text == "OK"; }) == nullptr)
+            << "the notice stays";
         return text;
     }
 
@@ -650,6 +726,23 @@ std::vector<std::vector<double>> LandmarkRows(const std::string& csv)
     return rows;
 }
 
+// The angle in degrees of the turn that takes the first camera's orientation to the second's: the model-view's
+// upper 3 x 3, its scale taken out.
+double TurnBetween(const std::vector<double>& first, const std::vector<double>& second)
+{
+    const auto column = [](const std::vector<double>& m, int c) {
+        const double length = std::sqrt(m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]);
+        return std::vector<double>{m[4 * c] / length, m[4 * c + 1] / length, m[4 * c + 2] / length};
+    };
+    // The trace of second * first^T is the sum of the products of their matching columns.
+    double trace = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        const std::vector<double> a = column(first, c), b = column(second, c);
+        trace += a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    }
+    return std::acos(std::clamp((trace - 1.0) / 2.0, -1.0, 1.0)) * 180.0 / M_PI;
+}
+
 TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
 {
     StartProduct("first");
@@ -657,9 +750,12 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
     ProductWindow view;
     ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
 
-    // The surface that the open extracts may still be on its way once the view shows the volume.
-    WindowList list = WaitForWindows(CanSave, 1min);
-    ASSERT_TRUE(CanSave(list)) << list.raw;
+    // The surface that the open extracts may still be on its way once the view shows the volume. A specimen just
+    // opened has nothing to save.
+    WindowList list = WaitForWindows(Ready, 1min);
+    ASSERT_TRUE(Ready(list)) << list.raw;
+    EXPECT_FALSE(CanSave(list));
+
 
     // Three landmarks with Shift and the left button on the specimen's shell (above its middle and below either
     // side, clear of the holes at its middle), each drawn before the next.
@@ -672,7 +768,7 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
             << "no landmark at " << place[0] << ", " << place[1];
     }
 
-    // The save writes the project beside the specimen's slices.
+    // The landmarks are a change to save; the save writes the project beside the specimen's slices.
     list = WaitForWindows(CanSave, 1min);
     ASSERT_TRUE(CanSave(list)) << list.raw;
     const ProductWindow* save = SaveButton(list);
@@ -694,6 +790,12 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
         },
         1min))
         << "no project file beside the slices\n" << ReadFile(m_err);
+    // The save leaves the picture: from a second of the clock after it, the 3-D view shows the specimen again
+    // (while the project is written the views may show nothing).
+    const auto savedAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() - savedAt >= 1s && ShowsSpecimen(view); },
+                          5s))
+        << "the 3-D view stays blank after the save";
 
     const std::string csv = ExportLandmarks(m_files.File("landmarks.csv"));
     const std::vector<std::vector<double>> placed = LandmarkRows(csv);
@@ -701,6 +803,33 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
     for (const std::vector<double>& row : placed)
         ASSERT_GE(row.size(), 3u) << csv;
     EXPECT_EQ(csv.rfind("Landmarks,3,", 0), 0u) << csv;
+
+    // The camera: a left drag turns the view by its length over the mean of the view's sides times 360 degrees,
+    // a right drag pans it, the wheel zooms it; each changes the picture. The drags start on the background near
+    // the view's corner, clear of the specimen, its slice planes and the notices at the view's top.
+    const uintptr_t viewHandle = view.handle;
+    view = *Windows().Find([&](const ProductWindow& w) { return w.handle == viewHandle; });
+    const int x = view.left + view.Width() / 8, y = view.top + view.Height() * 3 / 4;
+    const std::vector<double> start = CameraNow(view, x, y);
+    ASSERT_EQ(start.size(), 32u) << "the 3-D view has no camera behaviour";
+    std::vector<unsigned long> before = ViewPixels(view);
+    Drag(1, x, y, 100, 0);
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "a left drag leaves the view as it was";
+    const std::vector<double> turned = CameraNow(view, x, y);
+    const double expected = 100.0 / ((view.Width() + view.Height()) / 2.0) * 360.0;
+    EXPECT_NEAR(TurnBetween(start, turned), expected, 3.0) << "the drag turns the camera by its angle";
+
+    before = ViewPixels(view);
+    Drag(3, x, y, 40, -30);
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "a right drag leaves the view as it was";
+    const std::vector<double> panned = CameraNow(view, x, y);
+    EXPECT_LT(TurnBetween(turned, panned), 0.5) << "a pan turns nothing";
+    EXPECT_TRUE(std::abs(panned[12] - turned[12]) > 1e-6 || std::abs(panned[13] - turned[13]) > 1e-6)
+        << "a right drag moves the camera sideways";
+
+    before = ViewPixels(view);
+    Wheel(view.CentreX(), view.CentreY(), 4, 3);
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "the wheel leaves the view as it was";
 
     // Closing asks nothing more (all is saved: a question would hold the program open), and the program ends well.
     ASSERT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
@@ -719,6 +848,104 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
             EXPECT_NEAR(found[row][column], placed[row][column], 1e-4) << "landmark " << row + 1 << ", column "
                                                                         << column + 1 << "\n" << csv << again;
     }
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+// The slice views beside the 3-D view, the axial first, each with the slider at its right that shows its slice.
+struct SliceView {
+    ProductWindow view;
+    ProductWindow slider;
+};
+std::vector<SliceView> SliceViews(const WindowList& list)
+{
+    std::vector<SliceView> views;
+    for (const ProductWindow& slider : list.windows) {
+        if (!slider.visible || slider.className != "msctls_trackbar32")
+            continue;
+        const ProductWindow* view = list.Find([&](const ProductWindow& w) {
+            return w.className == "QuorvalenGL3DWndClass" && w.right == slider.left && w.top == slider.top;
+        });
+        if (view != nullptr)
+            views.push_back({*view, slider});
+    }
+    std::sort(views.begin(), views.end(), [](const SliceView& a, const SliceView& b) { return a.view.top < b.view.top; });
+    return views;
+}
+int SliderPosition(const ProductWindow& slider) { return ListField(slider, "position"); }
+
+TEST_F(ProductUse, TheWheelAndTheSliderMoveTheSlices)
+{
+    StartProduct("slices");
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ProductWindow view;
+    ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
+    std::vector<SliceView> slices = SliceViews(Windows());
+    ASSERT_EQ(slices.size(), 3u) << Windows().raw;
+    const auto positions = [&] {
+        std::vector<int> now;
+        for (const SliceView& slice : SliceViews(Windows()))
+            now.push_back(SliderPosition(slice.slider));
+        return now;
+    };
+    // Waits until the sliders stand at the positions; answers where they stand.
+    const auto reach = [&](const std::vector<int>& wanted) {
+        std::vector<int> now;
+        WaitUntil([&] { return (now = positions()) == wanted; }, 1min);
+        return now;
+    };
+    // The open puts each slice at the middle of its range.
+    const auto middle = [](const WindowList& l) {
+        const std::vector<SliceView> now = SliceViews(l);
+        return now.size() == 3 && std::all_of(now.begin(), now.end(), [](const SliceView& slice) {
+                   std::istringstream words(slice.slider.text);
+                   std::string word;
+                   int position = -1, low = -1, high = -1;
+                   words >> word >> position >> word >> low >> high;
+                   return high > 0 && position == high / 2;
+               });
+    };
+    ASSERT_TRUE(middle(WaitForWindows(middle, 1min))) << Windows().raw;
+    const std::vector<int> start = positions();
+    const SliceView axial = slices[0];
+
+    // The wheel over the axial view: a slice a turn, down for a turn towards the person.
+    Wheel(axial.view.CentreX(), axial.view.CentreY() + 20, 5, 3);
+    std::vector<int> wanted = {start[0] - 3, start[1], start[2]};
+    ASSERT_EQ(reach(wanted), wanted) << "the wheel over the axial view";
+
+    // The slider's thumb, found by its colour down the slider's middle.
+    const auto thumb = [&](const ProductWindow& slider) {
+        int sum = 0, rows = 0;
+        const std::vector<unsigned long> column = Pixels(slider.CentreX(), slider.top, 1, slider.Height());
+        for (int row = 0; row < slider.Height(); ++row) {
+            const unsigned long pixel = column[size_t(row)];
+            if ((pixel & 0xff) > 150 && ((pixel >> 16) & 0xff) < 80) {
+                sum += row;
+                ++rows;
+            }
+        }
+        return rows == 0 ? -1 : slider.top + sum / rows;
+    };
+    int at = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (at = thumb(axial.slider)) != -1; }, 1min)) << "no thumb on the slider";
+    // A click on the track below the thumb pages down, at the first click.
+    Click(axial.slider.CentreX(), std::min(at + 40, axial.slider.bottom - 4));
+    ASSERT_TRUE(WaitUntil([&] { return positions()[0] > wanted[0]; }, 1min)) << "a click on the slider's track";
+    // Keys on the slider once it has the focus: Up a slice back, Page Down a page on.
+    wanted = positions();
+    PressKey(XK_Up);
+    wanted[0] -= 1;
+    ASSERT_EQ(reach(wanted), wanted) << "Up on the slider";
+    PressKey(XK_Next);
+    ASSERT_TRUE(WaitUntil([&] { return positions()[0] > wanted[0]; }, 1min)) << "Page Down on the slider";
+    // A drag of the thumb moves the slice with it, and the thumb is drawn where it was left.
+    wanted = positions();
+    ASSERT_TRUE(WaitUntil([&] { return (at = thumb(axial.slider)) != -1; }, 1min)) << "the thumb is gone";
+    Drag(1, axial.slider.CentreX(), at, 0, -30);
+    ASSERT_TRUE(WaitUntil([&] { return positions()[0] < wanted[0]; }, 1min)) << "a drag of the slider's thumb";
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(thumb(axial.slider) - (at - 30)) < 6; }, 1min))
+        << "the thumb stays under the pointer after the drag";
+
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
 }
 

@@ -70,3 +70,31 @@ TEST_F(X11Tooltip, AShownTipHoldsThePointerAndAClickElsewhereHidesItAndReachesTh
     XFlush(m_x);
     below.Destroy();
 }
+
+// A control under the tip takes the click through its own procedure, press and release: a check box checks.
+TEST_F(X11Tooltip, AClickOverAShownTipWorksTheControlBeneathIt)
+{
+    PressedWindow below;
+    ASSERT_TRUE(MakeTopLevel(below, "Lumivane control below the tip", RECT{100, 100, 400, 300}));
+    Window shown = WaitForWindow("Lumivane control below the tip");
+    ASSERT_NE(shown, 0u);
+    HWND box = CreateWindowExA(0, "BUTTON", "Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 20, 20, 120, 24,
+                               below.GetHandle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    RECT boxRect{};
+    GetWindowRect(box, &boxRect);
+
+    Tessarin::UI::Tooltip tip;
+    // The tip lies over the box, as a tip shown at the pointer does.
+    tip.ShowTip("A tip over the box", IWindow::Point(boxRect.left + 30, boxRect.top + 4), 9.0f, &below, 3,
+                IWindow::Point(2, 1), IWindow::Rectangle(0, 0, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return tip.IsVisible(); }));
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), boxRect.left + 40, boxRect.top + 10, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, False, CurrentTime);
+    XFlush(m_x);
+    EXPECT_TRUE(PumpUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+        << "the click over the tip is lost";
+    EXPECT_FALSE(tip.IsVisible());
+    below.Destroy();
+}

@@ -194,6 +194,9 @@ public:
     static constexpr float kHistogramHigh = 32767.0f;
     void ComputeHistogram(Math::Histogram& histogram, int32_t numberOfBins, Tools::ProgressManager& progress) const;
     void AddToHistogram(Math::Histogram& histogram, Tools::ProgressManager& progress) const;
+    // Adds how often each voxel value occurs to a table of Histogram::kNumberOfValues counts (value v at
+    // v + 32768), one progress step a slice; a table of another size is left alone.
+    void CountValues(std::vector<uint64_t>& counts, Tools::ProgressManager& progress) const;
     bool IsGridUsingFullVoxels() const { return m_gridUsesFullVoxels; }
     const Tools::Point3D<int>& GetGridSize() const { return m_gridSize; }
 

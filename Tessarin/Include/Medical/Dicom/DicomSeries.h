@@ -4,6 +4,7 @@
 #include "Tools/Box3D.h"
 #include "Tools/FilePath.h"
 
+#include <string>
 #include <vector>
 
 namespace Tessarin::Tools {
@@ -55,8 +56,19 @@ private:
     size_t m_handingOver = 0;
 };
 
+// The spacing of slices whose locations do not differ (some scanners write a stack so): the header's Spacing
+// Between Slices, else its Slice Thickness, else 1 mm; source names the header value taken, empty for 1 mm.
+struct FallbackSliceSpacing {
+    float spacing = 1.0f;
+    std::string source;
+};
+FallbackSliceSpacing GetFallbackSliceSpacing(const DicomFile& header);
+
+// Whether the group has several slices and their locations do not differ.
+bool IsStackedAtOnePosition(const DicomContiguousGroup& group);
+
 // The box the group's slices span: the first slice's position and in-plane size, the locations' range as depth
-// (the slice count - 1 when they do not differ). Empty for an empty or absent group.
+// (the slice count - 1 times the fallback spacing when they do not differ). Empty for an empty or absent group.
 Tools::Box3D<float> ComputeGroupBoundingBox(const DicomContiguousGroup* group);
 
 }  // namespace Tessarin::Medical

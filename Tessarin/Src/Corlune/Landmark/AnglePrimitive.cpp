@@ -116,10 +116,10 @@ bool AnglePrimitive::GetRays(const LandmarkManager& manager, std::array<Tools::R
     return true;
 }
 
-void AnglePrimitive::Update3D(LandmarkManager& manager, Workflow::SelectionContextState* state)
+void AnglePrimitive::Update3D(LandmarkManager& manager, Workflow::SelectionContextState*)
 {
     std::array<Tools::Ray3D<float>, kMarks> rays;
-    if (state == nullptr || !GetRays(manager, rays))
+    if (!GetRays(manager, rays))
         return;
     const float angle = ComputeAngle(rays[0].origin, rays[1].origin, rays[2].origin, rays[3].origin);
     m_geometry.Update([&](Geometry& geometry) {

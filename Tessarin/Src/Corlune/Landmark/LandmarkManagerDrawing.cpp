@@ -33,9 +33,10 @@ constexpr int kSelectLandmarkMode = 9;
 // Passes of a slice marker, outermost first: hovered, in focus, then normal.
 constexpr int kMarkerPassStates[3] = {3, 2, 0};
 constexpr int kSelectedState = 1;
-// The halo: rings from the second band on, fading by 5 % each, thinner on screen when the marker is large.
+// The halo: rings from the second band on, fading by 5 % each, thinner on screen when the marker is large. It
+// reaches seven marker sizes out: a reach of fifty filled a slice view with the rings of one landmark.
 constexpr int kFirstHaloRing = 2;
-constexpr int kHaloRingLimit = 100;
+constexpr int kHaloRingLimit = 12;
 constexpr float kHaloFade = 0.95f;
 constexpr float kHaloFullPixels = 20.0f;
 constexpr float kHaloFarAlpha = 0.1f;

@@ -733,12 +733,15 @@ void DicomScan::ComputeHistogram(Math::Histogram& histogram, int32_t numberOfBin
     histogram.Initialize(DicomSection::kHistogramLow, DicomSection::kHistogramHigh, numberOfBins);
     Tools::ReaderLock lock(&m_sections, "DicomScan::ComputeHistogram");
     Tools::KestrowSteps steps(&progress, int32_t(m_sections.size()));
+    // Counted in whole numbers over all sections and rounded into the bins once.
+    std::vector<uint64_t> counts(Math::Histogram::kNumberOfValues, 0);
     for (const DicomSection* section : m_sections) {
         if (!steps.Begin(std::string()))
             break;
         if (section != nullptr)
-            section->AddToHistogram(histogram, *steps.Sub());
+            section->CountValues(counts, *steps.Sub());
     }
+    histogram.FillCounts(counts, Math::Histogram::ClampLow | Math::Histogram::ClampHigh);
     histogram.ComputeMean();
     steps.Done();
 }

@@ -42,22 +42,32 @@ bool DicomSection::ComputeMD5(Tools::MD5& digest, Tools::ProgressManager& progre
     return digest.Finalize() && added;
 }
 
-void DicomSection::AddToHistogram(Math::Histogram& histogram, Tools::ProgressManager& progress) const
+void DicomSection::CountValues(std::vector<uint64_t>& counts, Tools::ProgressManager& progress) const
 {
     const Tools::Array3DLarge<short>& voxels = GetVoxels();
     const int32_t width = voxels.GetWidth();
     const int32_t height = voxels.GetHeight();
-    if (int64_t(width) * height == 0)
+    if (int64_t(width) * height == 0 || counts.size() != Math::Histogram::kNumberOfValues)
         return;
     progress.Reset(voxels.GetDepth());
     for (int32_t z = 0; z < voxels.GetDepth(); ++z) {
         const bool goOn = progress.Increment();
         const Tools::Array2D<short>& slice = voxels.GetSlice(z);
-        for (int32_t y = 0; y < height; ++y)
-            histogram.Fill(slice.GetRow(y), width, Math::Histogram::ClampLow | Math::Histogram::ClampHigh);
+        for (int32_t y = 0; y < height; ++y) {
+            const short* row = slice.GetRow(y);
+            for (int32_t x = 0; x < width; ++x)
+                ++counts[uint16_t(row[x]) ^ 0x8000u];
+        }
         if (!goOn)
             break;
     }
+}
+
+void DicomSection::AddToHistogram(Math::Histogram& histogram, Tools::ProgressManager& progress) const
+{
+    std::vector<uint64_t> counts(Math::Histogram::kNumberOfValues, 0);
+    CountValues(counts, progress);
+    histogram.FillCounts(counts, Math::Histogram::ClampLow | Math::Histogram::ClampHigh);
 }
 
 void DicomSection::ComputeHistogram(Math::Histogram& histogram, int32_t numberOfBins,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -298,8 +299,33 @@ Tools::Box3D<float> ComputeGroupBoundingBox(const DicomContiguousGroup* group)
         box.size.y = -box.size.y;
     }
     if (box.size.z <= 1e-5f)
-        box.size.z = float(group->size() - 1);
+        box.size.z = float(group->size() - 1) * GetFallbackSliceSpacing(first).spacing;
     return box;
+}
+
+FallbackSliceSpacing GetFallbackSliceSpacing(const DicomFile& header)
+{
+    constexpr struct {
+        DicomTag tag;
+        const char* name;
+    } kSources[] = {{{0x0018, 0x0088}, "Spacing Between Slices"}, {{0x0018, 0x0050}, "Slice Thickness"}};
+    for (const auto& source : kSources) {
+        const std::string& text = header.GetValue(source.tag);
+        char* end = nullptr;
+        const float value = std::strtof(text.c_str(), &end);
+        if (end != text.c_str() && std::isfinite(value) && value > 1e-5f)
+            return {value, source.name};
+    }
+    return {};
+}
+
+bool IsStackedAtOnePosition(const DicomContiguousGroup& group)
+{
+    if (group.size() < 2)
+        return false;
+    const float first = Location(group.front());
+    return std::all_of(group.begin(), group.end(),
+                       [first](const DicomFileLight* header) { return std::fabs(Location(header) - first) <= 1e-5f; });
 }
 
 }  // namespace Tessarin::Medical

@@ -82,7 +82,7 @@ void TimerImp::ClearBridge()
 
 void TimerImp::Start(uint32_t milliseconds, bool repeat)
 {
-    HWND window = FindTimerWindow();
+    HWND window = ObtainTimerWindow();
     if (window == nullptr) {
         Trace("TimerImp::Start(): m_hTimerWnd is NULL. returning.\r\n");
         return;

@@ -71,4 +71,12 @@ HWND FindTimerWindow()
     return singleton != nullptr ? singleton->GetWindow() : nullptr;
 }
 
+HWND ObtainTimerWindow()
+{
+    if (HWND window = FindTimerWindow())
+        return window;
+    Tessarin_Internal_TimerWindowSingleton* singleton = GetTimerWindowSingleton();
+    return singleton != nullptr ? singleton->GetWindow() : nullptr;
+}
+
 }  // namespace Tessarin::Tools

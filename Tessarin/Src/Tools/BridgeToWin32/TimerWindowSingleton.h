@@ -26,5 +26,8 @@ private:
 Tessarin_Internal_TimerWindowSingleton* GetTimerWindowSingleton();
 // The timer window, or null when there is none (never made, or destroyed at exit); never makes one.
 HWND FindTimerWindow();
+// The timer window; once DestroyAllSingletons has taken it, a new one is made on the calling thread, whose message
+// loop then carries the ticks. Null only when no window can be made.
+HWND ObtainTimerWindow();
 
 }  // namespace Tessarin::Tools

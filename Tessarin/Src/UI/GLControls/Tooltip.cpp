@@ -10,6 +10,7 @@
 #include "GL/PushMatrixGuard.h"
 #include "GL/ThreadToContextMapping.h"
 #include "Tools/MutexLock.h"
+#include "Platform/User.h"
 #include "UI/BaseImp.h"
 #include "UI/SystemColor.h"
 #include "UI/TutorialTipTooltip.h"
@@ -39,6 +40,38 @@ constexpr int32_t kTooltipMovesKept = 2;
 int32_t TooltipSide(float measured, int32_t margin)
 {
     return static_cast<int32_t>(std::trunc(measured + 0.5f)) + 2 * margin + 1;
+}
+
+// The platform's key state of a mouse message with the event's flags.
+WPARAM KeyStateOf(int32_t flags)
+{
+    WPARAM state = 0;
+    state |= (flags & kControlFlag) != 0 ? MK_CONTROL : 0;
+    state |= (flags & kShiftFlag) != 0 ? MK_SHIFT : 0;
+    state |= (flags & kLeftButtonFlag) != 0 ? MK_LBUTTON : 0;
+    state |= (flags & kMiddleButtonFlag) != 0 ? MK_MBUTTON : 0;
+    state |= (flags & kRightButtonFlag) != 0 ? MK_RBUTTON : 0;
+    return state;
+}
+
+// The press or release goes to the window under the point as the platform would have sent it there without the
+// tip's capture: to a control's own procedure as to a view's, to a menu bar as to a client area. The window
+// takes it in the order it came, after whatever input it already has.
+void PostMouseButton(HWND tip, UINT clientMessage, UINT nonClientMessage, const IWindow::Point& screen,
+                     int32_t flags)
+{
+    POINT point{screen.x, screen.y};
+    HWND target = WindowFromPoint(point);
+    if (target == nullptr || target == tip || target == GetDesktopWindow())
+        return;
+    const LPARAM screenParameter = MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
+    const LRESULT hit = SendMessageA(target, WM_NCHITTEST, 0, screenParameter);
+    if (hit != HTCLIENT) {
+        PostMessageA(target, nonClientMessage, static_cast<WPARAM>(hit), screenParameter);
+        return;
+    }
+    ScreenToClient(target, &point);
+    PostMessageA(target, clientMessage, KeyStateOf(flags), MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
 }  // namespace
@@ -214,18 +247,13 @@ void Tooltip::OnMouseMove(const Point& position, int32_t)
         HideTip();
 }
 
-void Tooltip::PassButton(ButtonHandler handler, const Point& position, int32_t flags)
+void Tooltip::PassButton(UINT clientMessage, UINT nonClientMessage, const Point& position, int32_t flags)
 {
     const Point screen = ClientToScreen(position);
     const bool deferred = HideTip();
-    AfterHide(deferred, [this, handler, screen, flags] {
-        IWindow* target = GetWindowFromPoint(screen);
-        // Still this tip when its hide could not be done.
-        if (target == nullptr || target->GetHandle() == GetHandle())
-            return;
-        // The window's implementation takes the input as its own: behaviours first, then the window's hook.
-        if (IWindow* receiver = ImplementationOf(target))
-            (receiver->*handler)(target->ScreenToClientPoint(screen), flags);
+    const HWND tip = GetHandle();
+    AfterHide(deferred, [tip, clientMessage, nonClientMessage, screen, flags] {
+        PostMouseButton(tip, clientMessage, nonClientMessage, screen, flags);
     });
 }
 
@@ -243,47 +271,62 @@ void Tooltip::PassKey(void (IWindow::*handler)(int32_t), int32_t key)
 
 void Tooltip::OnLeftButtonDown(const Point& position, int32_t flags)
 {
-    PassButton(&IWindow::OnLeftButtonDown, position, flags);
+    PassButton(WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, position, flags);
 }
 
 void Tooltip::OnLeftButtonUp(const Point& position, int32_t flags)
 {
-    PassButton(&IWindow::OnLeftButtonUp, position, flags);
+    PassButton(WM_LBUTTONUP, WM_NCLBUTTONUP, position, flags);
 }
 
 void Tooltip::OnLeftButtonDoubleClick(const Point& position, int32_t flags)
 {
-    PassButton(&IWindow::OnLeftButtonDoubleClick, position, flags);
+    PassButton(WM_LBUTTONDBLCLK, WM_NCLBUTTONDBLCLK, position, flags);
 }
 
 void Tooltip::OnMiddleButtonDown(const Point& position, int32_t flags)
 {
-    PassButton(&IWindow::OnMiddleButtonDown, position, flags);
+    PassButton(WM_MBUTTONDOWN, WM_NCMBUTTONDOWN, position, flags);
 }
 
 void Tooltip::OnMiddleButtonUp(const Point& position, int32_t flags)
 {
-    PassButton(&IWindow::OnMiddleButtonUp, position, flags);
+    PassButton(WM_MBUTTONUP, WM_NCMBUTTONUP, position, flags);
 }
 
 void Tooltip::OnMiddleButtonDoubleClick(const Point& position, int32_t flags)
 {
-    PassButton(&IWindow::OnMiddleButtonDoubleClick, position, flags);
+    PassButton(WM_MBUTTONDBLCLK, WM_NCMBUTTONDBLCLK, position, flags);
 }
 
 void Tooltip::OnRightButtonDown(const Point& position, int32_t flags)
 {
-    PassButton(&IWindow::OnRightButtonDown, position, flags);
+    PassButton(WM_RBUTTONDOWN, WM_NCRBUTTONDOWN, position, flags);
 }
 
 void Tooltip::OnRightButtonUp(const Point& position, int32_t flags)
 {
-    PassButton(&IWindow::OnRightButtonUp, position, flags);
+    PassButton(WM_RBUTTONUP, WM_NCRBUTTONUP, position, flags);
 }
 
 void Tooltip::OnRightButtonDoubleClick(const Point& position, int32_t flags)
 {
-    PassButton(&IWindow::OnRightButtonDoubleClick, position, flags);
+    PassButton(WM_RBUTTONDBLCLK, WM_NCRBUTTONDBLCLK, position, flags);
+}
+
+void Tooltip::OnMouseWheel(const Point& position, int32_t flags, int32_t delta)
+{
+    const bool deferred = HideTip();
+    const HWND tip = GetHandle();
+    AfterHide(deferred, [tip, position, flags, delta] {
+        POINT point{position.x, position.y};
+        HWND target = WindowFromPoint(point);
+        if (target == nullptr || target == tip || target == GetDesktopWindow())
+            return;
+        PostMessageA(target, WM_MOUSEWHEEL,
+                     MAKEWPARAM(static_cast<WORD>(KeyStateOf(flags)), static_cast<WORD>(static_cast<SHORT>(delta))),
+                     MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    });
 }
 
 void Tooltip::OnKeyDown(int32_t key)

@@ -16,6 +16,11 @@ void TutorialTipTooltip::ShowTip(const std::string& text, const Tools::Vector2D<
     m_tooltip.ShowTip(text, position, pointSize, owner, margin, textOffset, hotRectangle);
 }
 
+void TutorialTipTooltip::HideTip()
+{
+    m_tooltip.Dismiss();
+}
+
 void TutorialTipTooltip::ServeTutorialTips()
 {
     Workflow::IWorkflow::SetTutorialTipWindowMaker(

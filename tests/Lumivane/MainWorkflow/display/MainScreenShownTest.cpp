@@ -11,18 +11,33 @@
 #include "Tools/MutexLock.h"
 #include "Tools/ThreadIdentity.h"
 #include "UI/Dialog.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/WriterLock.h"
+#include "Corlune/AnglePrimitive.h"
+#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/PlanePrimitive.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/Patch.h"
+#include "Landmark/SinglePoint.h"
+#include "../../Support/SourceTestWorkflow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <queue>
 #include <string>
 
 namespace {
 
+namespace LM = SelectionSet_OrbelleLandmarkManager;
+
 class ShownMain : public MainWorkflow {
 public:
+    using MainWorkflowBase::m_listLandmarks;
     using MainWorkflowBase::m_main;
     using MainWorkflowBase::m_sliceXY;
     using MainWorkflowBase::m_sliceXZ;
@@ -100,25 +115,27 @@ protected:
         MainWorkflowSettings::TearDown();
     }
 
+    void OpenCtSeries();
+
     Tessarin::UI::Dialog m_window;
     std::unique_ptr<ShownHost> host;
+    LumivaneTest::TempFolder m_root;
+    std::unique_ptr<LumivaneTest::CtSeriesDatabase> m_database;
 };
 
-TEST_F(MainScreenShown, TheSampleSpecimenFillsTheThreeDViewAndTheSliceViewsInGrey)
+// The CT series opened as Open Specimen opens it, on the screen of the test's host, once the worker is idle.
+void MainScreenShown::OpenCtSeries()
 {
-    LumivaneTest::TempFolder root;
-    LumivaneTest::WriteCtSeries(root.File("ct"), "DOE^JOHN", "7");
-    LumivaneTest::CtSeriesDatabase database(root.Text());
-    ASSERT_TRUE(database.Scanned());
-
+    LumivaneTest::WriteCtSeries(m_root.File("ct"), "DOE^JOHN", "7");
+    m_database = std::make_unique<LumivaneTest::CtSeriesDatabase>(m_root.Text());
+    ASSERT_TRUE(m_database->Scanned());
     host = std::make_unique<ShownHost>();
     ShownMain& main = host->main;
     ASSERT_TRUE(m_window.ShowModeless(host.get(), "Quorvalen Quillomere", nullptr,
                                       Tessarin::UI::IWindow::Point(1280, 800), Tessarin::UI::IWindow::Point(0, 0)));
-    main.SetLocalDatabase(&database.database);
-    host->Choose(database.PatientItem("DOE"), 0, 0);
+    main.SetLocalDatabase(&m_database->database);
+    host->Choose(m_database->PatientItem("DOE"), 0, 0);
     main.SubmitCommand(Command_Workflow::OpenPatient());
-
     auto idle = [&] {
         auto& queue = main.GetWorker().GetWorkQueue();
         Tessarin::Tools::MutexLock lock(&queue, "test");
@@ -126,6 +143,12 @@ TEST_F(MainScreenShown, TheSampleSpecimenFillsTheThreeDViewAndTheSliceViewsInGre
                static_cast<std::queue<MainWorkflow::Work>&>(queue).empty();
     };
     ASSERT_TRUE(LumivaneTest::PumpMessagesUntil(idle));
+}
+
+TEST_F(MainScreenShown, TheSampleSpecimenFillsTheThreeDViewAndTheSliceViewsInGrey)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCtSeries());
+    ShownMain& main = host->main;
     // The "Volume" tab, which the specimen browser's host shows once a specimen is open.
     main.Select(SelectionSet_MainWorkflow::Tab(), 2, true).IsTrue();
 
@@ -163,6 +186,129 @@ TEST_F(MainScreenShown, TheSampleSpecimenFillsTheThreeDViewAndTheSliceViewsInGre
     main.GetProgressLink().Get(main, Datum_ProgressLink::StatusText(), status);
     EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return TextOf(main.m_staticStatus.GetHandle()) == status; }))
         << TextOf(main.m_staticStatus.GetHandle()) << " / " << status;
+}
+
+// Each edit is one undo step, taken back with Control+Z and made again with Control+Y pressed while the landmark
+// list has the focus: a single point and a patch placed with Shift-clicks in the 3-D view, then lengths, angles, a
+// plane and a rename; every step restores what was there, the angles their measured values. The landmarks stand
+// where the hand-worked angles are: 90 degrees at b between a and c, and 45 degrees between a-b and c-d.
+TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditExactly)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCtSeries());
+    ShownMain& main = host->main;
+    OrbelleSource& source = main.GetSource();
+    main.Select(SelectionSet_MainWorkflow::Tab(), 4, true).IsTrue();
+    OrbelleLandmarkManager* manager = source.GetLandmarkManager(main);
+    ASSERT_NE(manager, nullptr);
+    int32_t a = -1, b = -1, c = -1, d = -1;
+    {
+        Tessarin::Tools::WriterLock lock(manager, "test");
+        a = LumivaneTest::AddLandmarkAt(*manager, 10, 0, 0);
+        b = LumivaneTest::AddLandmarkAt(*manager, 0, 0, 0);
+        c = LumivaneTest::AddLandmarkAt(*manager, 0, 0, 5);
+        d = LumivaneTest::AddLandmarkAt(*manager, 10, 0, 15);
+    }
+    auto slots = [&](const std::vector<int32_t>& marks) {
+        const Tessarin::Type::SelectionSet sets[] = {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(),
+                                                     LM::LandmarkGreen()};
+        for (size_t i = 0; i < marks.size(); ++i)
+            main.Select(sets[i], marks[i], true).IsTrue();
+    };
+    // What undo must bring back: the primitives with their measured texts, and the first landmark's name.
+    auto state = [&] {
+        Tessarin::Tools::ReaderLock lock(manager, "test");
+        std::vector<std::string> texts;
+        std::vector<int32_t> ids;
+        for (const Tessarin::Type::ClassID& kind :
+             {ClassID_SinglePoint(), ClassID_Patch(), Tessarin::Corlune::ClassID_LengthPrimitive(),
+              Tessarin::Corlune::ClassID_AnglePrimitive(), Tessarin::Corlune::ClassID_PlanePrimitive()}) {
+            manager->GetPrimitiveIDsOfClass(ids, kind);
+            for (int32_t id : ids)
+                texts.push_back(kind.GetName() + " " + manager->GetPrimitive(id)->GetAnnotationString());
+        }
+        std::string name;
+        source.GetNameLandmark(name, a, main);
+        texts.push_back(name);
+        return texts;
+    };
+    // Edits are measured by the manager's deferred update: a state is taken once it holds still.
+    auto settled = [&] {
+        std::vector<std::string> seen = state();
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+            const std::vector<std::string> now = state();
+            const bool same = now == seen;
+            seen = now;
+            return same && std::none_of(now.begin(), now.end(), [](const std::string& text) {
+                return text.find("Angle") != std::string::npos && text.find("deg") == std::string::npos;
+            });
+        }));
+        return seen;
+    };
+    // A Shift-click on the ball in the 3-D view, held until the view has placed its landmark.
+    auto landmarks = [&] {
+        Tessarin::Tools::ReaderLock lock(manager, "test");
+        std::vector<Tessarin::Corlune::Landmark*> all;
+        manager->GetLandmarks(all, 0);
+        return all.size();
+    };
+    auto shiftClick = [&](int dx, int dy) {
+        RECT client{};
+        GetClientRect(main.m_main.GetHandle(), &client);
+        POINT point{client.right / 2 + dx, client.bottom / 2 + dy};
+        ClientToScreen(main.m_main.GetHandle(), &point);
+        const size_t before = landmarks();
+        Platform::Testing::InjectKey(VK_SHIFT, true);
+        Platform::Testing::InjectMouseMove(point);
+        Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, true, point);
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return landmarks() > before; })) << "no landmark placed";
+        Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, false, point);
+        Platform::Testing::InjectKey(VK_SHIFT, false);
+        Platform::Testing::RunUntilIdle();
+    };
+    const std::vector<std::function<void()>> edits = {
+        [&] {
+            main.Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
+            main.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 1, true).IsTrue();
+            shiftClick(0, 0);
+        },
+        [&] {
+            main.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 3, true).IsTrue();
+            shiftClick(20, 15);
+        },
+        [&] { slots({a, b}); main.SubmitCommand(Command_MainWorkflow::AddLength()); },
+        [&] { slots({a, b, c}); main.SubmitCommand(Command_MainWorkflow::AddAngle()); },
+        [&] { slots({a, b, c, d}); main.SubmitCommand(Command_MainWorkflow::AddPlane()); },
+        [&] { slots({a, b, c, d}); main.SubmitCommand(Command_MainWorkflow::AddAngle()); },
+        [&] { source.SetNameLandmark(a, "Nasion", main); },
+    };
+    std::vector<std::vector<std::string>> states = {settled()};
+    for (const auto& edit : edits) {
+        edit();
+        states.push_back(settled());
+        ASSERT_NE(states.back(), states[states.size() - 2]);
+    }
+    const std::vector<std::string>& last = states.back();
+    EXPECT_NE(std::find(last.begin(), last.end(), "ClassID_AnglePrimitive  90.0 deg"), last.end());
+    EXPECT_NE(std::find(last.begin(), last.end(), "ClassID_AnglePrimitive  45.0 deg"), last.end());
+    EXPECT_EQ(last.back(), "Nasion");
+
+    main.Select(SelectionSet_MainWorkflow::Tab(), 4, true).IsTrue();
+    const HWND list = main.m_listLandmarks.GetHandle();
+    auto press = [&](int letter, const std::vector<std::string>& expected) {
+        SetFocus(list);
+        Platform::Testing::RunUntilIdle();
+        ASSERT_EQ(GetFocus(), list);
+        Platform::Testing::InjectKey(VK_CONTROL, true);
+        Platform::Testing::InjectKeyPress(letter);
+        Platform::Testing::InjectKey(VK_CONTROL, false);
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return state() == expected; }))
+            << (letter == 'Z' ? "undo" : "redo") << " to step " << testing::PrintToString(expected) << " but "
+            << testing::PrintToString(state());
+    };
+    for (size_t i = edits.size(); i > 0; --i)
+        ASSERT_NO_FATAL_FAILURE(press('Z', states[i - 1]));
+    for (size_t i = 1; i <= edits.size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(press('Y', states[i]));
 }
 
 }  // namespace

@@ -94,7 +94,10 @@ TEST_F(MainScreenOnWindow, SaveAndTheToolsFollowTheSpecimenAndTheChosenToolIsChe
 
     LoadVolume();
     OpenBar();
-    EXPECT_FALSE(Greyed(file, 0));
+    EXPECT_TRUE(Greyed(file, 0)) << "a specimen just opened has nothing to save";
+    AddLandmark();
+    OpenBar();
+    EXPECT_FALSE(Greyed(file, 0)) << "a change to save";
     for (int tool = 0; tool < 4; ++tool) {
         EXPECT_FALSE(Greyed(Edit(), kFirstTool + tool)) << tool + 1;
         EXPECT_EQ(Checked(Edit(), kFirstTool + tool), tool == 0) << tool + 1;

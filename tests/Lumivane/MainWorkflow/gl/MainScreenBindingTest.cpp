@@ -35,8 +35,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <queue>
 #include <functional>
 #include <memory>
@@ -681,12 +686,65 @@ TEST_F(MainScreen, AScanWhoseSaveFailsIsNotClosedNorIsTheApplicationLeft)
     const int scan = Source().AddNewScan();
     Main().Select(SelectionSet_OrbelleSource::SelectedScan(), scan, true).IsTrue();
     Change();
+    // Yes to the question, then OK to the box that says the save failed.
     Platform::Testing::QueueButtonAnswer(IDYES);
+    Platform::Testing::QueueButtonAnswer(IDOK);
     Submit(Command_OrbelleSource::CloseSpecimen());
     EXPECT_EQ(Source().GetNumberOfScans(), 1);
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text.rfind("Could not open file: ", 0), 0u)
+        << Platform::Testing::LastMessageBox().text;
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
     Platform::Testing::QueueButtonAnswer(IDYES);
+    Platform::Testing::QueueButtonAnswer(IDOK);
     EXPECT_FALSE(Main().QuerySaveBeforeExit()) << "the changes of a failed save are not given up";
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
     EXPECT_EQ(Source().GetNumberOfScans(), 1);
+}
+
+TEST_F(MainScreen, FileSaveThatFailsHalfWayTellsWhyAndKeepsTheOldProjectAndTheChanges)
+{
+    Show();
+    ASSERT_TRUE(shown);
+    ASSERT_NE(LoadSpecimen("DOE^JOHN"), -1);
+    const std::string project = Source().GetScan(Main())->GetProjectPath().GetFullPath();
+    const auto idle = [&] {
+        auto& queue = Main().GetWorker().GetWorkQueue();
+        Tessarin::Tools::MutexLock lock(&queue, "test");
+        return !Source().IsBusy() && !Main().GetWorker().IsBusy() &&
+               static_cast<std::queue<MainWorkflow::Work>&>(queue).empty();
+    };
+    Change();
+    Submit(Command_Workflow::AppWorkflow::FileSave());
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return idle() && !Source().IsDirty(Main()); }));
+    const auto read = [&] {
+        std::ifstream in(project, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = read();
+    ASSERT_FALSE(saved.empty());
+
+    // The disk fills once 64 bytes of the new file are written; the worker's save fails half-way.
+    Change();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Platform::Testing::QueueButtonAnswer(IDOK);
+    Submit(Command_Workflow::AppWorkflow::FileSave());
+    const bool told = LumivaneTest::PumpMessagesUntil([&] { return Platform::Testing::QueuedAnswerCount() == 0; });
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    ASSERT_TRUE(told) << "no box after the failed save";
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil(idle));
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text,
+              "Could not write file: " + project + "\r\n\r\nFile too large.");
+    EXPECT_EQ(read(), saved) << "the previous project stays whole";
+    EXPECT_TRUE(Source().IsDirty(Main()));
+    Platform::Testing::QueueButtonAnswer(IDCANCEL);
+    EXPECT_FALSE(Main().QuerySaveBeforeExit());
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text, "Save current changes?") << "closing still asks";
 }
 
 TEST_F(MainScreen, TheQuestionBeforeExitKeepsRunningOnCancelAndSavesEveryScanOnYes)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Tools/FilePath.h"
+
+#include <string>
+
+// What the user is told while a specimen opens or fails to: a box over the main window, or in a QA run that opens
+// its specimen by itself, which has nobody to press OK, one "[MSG]" line of the run's report for each line of the
+// text.
+void ShowLoadNotice(const std::string& text);
+
+// The kinds of file the program opens, as the specimen browser lists them.
+extern const char* const kSupportedFileTypesText;
+
+// The notice for a file that no loader reads: its full path, then the kinds of file that open.
+std::string UnopenableFileText(const Tessarin::Tools::FilePath& file);
