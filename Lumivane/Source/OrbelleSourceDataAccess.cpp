@@ -214,10 +214,10 @@ bool OrbelleSource::Set(SelectionContextState& state, const BaseID& id, const st
     const std::optional<int> axis = CoordinateAxis(id);
     if (!axis)
         return false;
-    ReaderLock lock(&m_scans, "OrbelleSource::Set");
-    Scan* scan = GetSelectedScan(state);
-    OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
-    if (manager == nullptr)
+    const LandmarkEdit lock(*this, state, "OrbelleSource::Set");
+    OrbelleLandmarkManager* manager = lock.Manager();
+    Scan* scan = manager == nullptr ? nullptr : GetSelectedScan(state);
+    if (scan == nullptr)
         return false;
     ScanLandmark* landmark = FindEditedLandmark<ScanLandmark>(*manager, state);
     if (landmark == nullptr)

@@ -132,16 +132,18 @@ void OrbelleSource::DeletePrimitive(int32_t primitive, Tessarin::Workflow::IWork
 
 void OrbelleSource::SetNameLandmark(int32_t landmark, const std::string& name, SelectionContextState& state)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::SetNameLandmark");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
-    if (manager == nullptr)
-        return;
-    auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark(landmark));
-    if (mark != nullptr && mark->GetName() != name) {
-        LandmarkManager::EditScope edit(*manager, "Rename Landmark", dynamic_cast<SelectionContext*>(&state));
-        mark->SetName(name);
-        // A new name is unsaved work: closing must ask before it is lost.
-        manager->SetListsModified();
+    {
+        const LandmarkEdit lock(*this, state, "OrbelleSource::SetNameLandmark");
+        OrbelleLandmarkManager* manager = lock.Manager();
+        if (manager == nullptr)
+            return;
+        auto* mark = dynamic_cast<ScanLandmark*>(manager->GetLandmark(landmark));
+        if (mark != nullptr && mark->GetName() != name) {
+            LandmarkManager::EditScope edit(*manager, "Rename Landmark", dynamic_cast<SelectionContext*>(&state));
+            mark->SetName(name);
+            // A new name is unsaved work: closing must ask before it is lost.
+            manager->SetListsModified();
+        }
     }
     UpdateListeners(Datum_OrbelleSource::LandmarkName()).IsTrue();
 }

@@ -219,12 +219,12 @@ struct ColourSlots {
 bool OrbelleSource::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow, const LandmarkPrimitive& primitive,
                                           const char* who, const char* edit)
 {
-    ReaderLock lock(&m_scans, who);
-    OrbelleLandmarkManager* manager = GetLandmarkManager(workflow);
-    if (manager == nullptr)
-        return false;
     int32_t added = -1;
     {
+        const LandmarkEdit lock(*this, workflow, who);
+        OrbelleLandmarkManager* manager = lock.Manager();
+        if (manager == nullptr)
+            return false;
         Tessarin::Corlune::LandmarkManager::EditScope scope(*manager, edit, &workflow);
         added = manager->AddPrimitive(primitive);
         // Measured at once: nothing else updates a new primitive until one of its landmarks moves, and its

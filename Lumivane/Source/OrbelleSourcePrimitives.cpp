@@ -173,8 +173,8 @@ bool OrbelleSource::GetPrimitiveName(std::string& text, int32_t identifier, bool
 
 bool OrbelleSource::SetPrimitiveName(const std::string& text, int32_t identifier, SelectionContextState& state)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::SetPrimitiveName");
-    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
+    const LandmarkEdit lock(*this, state, "OrbelleSource::SetPrimitiveName");
+    LandmarkManager3D* manager = lock.Manager();
     if (manager == nullptr)
         return false;
     LandmarkPrimitive* primitive = manager->GetPrimitive(identifier);

@@ -184,6 +184,8 @@ MainWorkflow::MainWorkflow()
 
 MainWorkflow::~MainWorkflow()
 {
+    // The screen's controls ask the data source from their update threads: none may reach it once it goes.
+    CloseBoundControlUpdates();
     SaveViewOptionDefaults();
     m_acquisitionWorkflow.reset();
     m_worker.Stop();
