@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/FilePath.h"
+#include "Type/Result.h"
 
 namespace Tessarin::Tools {
 
@@ -22,6 +23,9 @@ public:
                       bool* hasColours);
     bool SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress);
     const FilePath& GetFilePath() const { return m_path; }
+    // Why the last LoadFromFile failed, for the user: the path and the reason (a file too short for its header or
+    // its facet count, an ASCII solid without a complete facet, a file that cannot be read); empty after success.
+    const Type::Result& GetLoadFailure() const { return m_failure; }
 
     static bool Load(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager* progress, bool* hasColours);
     static bool Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress);
@@ -31,6 +35,7 @@ public:
 
 private:
     FilePath m_path;
+    Type::Result m_failure;
 };
 
 }  // namespace Tessarin::Tools
