@@ -29,7 +29,8 @@ public:
 
     static bool Load(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager* progress, bool* hasColours);
     static bool Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress);
-    // Binary when any of the 1000 bytes after the 80-byte header is 0x80 or more; the position is kept.
+    // Binary when any of the 1000 bytes after the 80-byte header is 0x80 or more; the position is kept. Load also
+    // takes a file whose length is just what its facet count needs as binary, whatever its header's first word.
     static bool IsBinary(IFile& file);
     static bool SkipBlanks(IFile& file);
 
