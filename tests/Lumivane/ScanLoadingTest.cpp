@@ -376,6 +376,10 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
     floats.datatype = 16;
     folder.Write("floats.nii", floats.Single());
     folder.Write("broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n0\n");
+    folder.Write("cut.stl", "solid cut\n  facet normal 0 0 1\n");
+    folder.Write("faces.obj", "vt 0 0\nf 1 2 3\n");
+    folder.Write("old.wrl", "#VRML V1.0 ascii\nSeparator { }\n");
+    folder.Write("lights.wrl", "#VRML V2.0 utf8\nPointLight { location 0 0 1 }\n");
     folder.Write("notes.txt", "not a specimen");
     folder.Write("report.dcm", "not DICOM either");
     const struct {
@@ -392,6 +396,18 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
         {"broken.ply", false,
          "The surface file " + folder.File("broken.ply") +
              " could not be loaded: its vertex properties are not followed by \"element face\" with a count.\r\n\r\n"},
+        {"cut.stl", false,
+         "The surface file " + folder.File("cut.stl") +
+             " could not be loaded: it starts with \"solid \" but holds no complete facet.\r\n\r\n"},
+        {"faces.obj", false,
+         "The surface file " + folder.File("faces.obj") +
+             " could not be loaded: it holds no \"v\" line with a vertex.\r\n\r\n"},
+        {"old.wrl", false,
+         "The surface file " + folder.File("old.wrl") +
+             " could not be loaded: its first line is not \"#VRML V2.0 utf8\".\r\n\r\n"},
+        {"lights.wrl", false,
+         "The surface file " + folder.File("lights.wrl") +
+             " could not be loaded: it holds no Shape with a geometry.\r\n\r\n"},
         {"absent.obj", false, "Could not open file: " + folder.File("absent.obj")},
         {"report.dcm", true, "The file " + folder.File("report.dcm") + " holds no image that this program reads."},
         {"notes.txt", false,
@@ -405,6 +421,17 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
         EXPECT_FALSE(scan.HasVolume());
     }
     EXPECT_NE(std::string(kSupportedFileTypesText).find("(*.stl)"), std::string::npos);
+}
+
+// An OBJ whose faces partly point past its vertices opens with the rest, and the user is told how many were left out.
+TEST_F(ScanLoading, AnObjWithFacesPastItsVerticesOpensAndSaysHowManyWereLeftOut)
+{
+    folder.Write("partial.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 7\n");
+    ASSERT_TRUE(LoadFiles({"partial.obj"}));
+    EXPECT_TRUE(scan.HasSurface());
+    EXPECT_EQ(LastBox(), "The surface file " + folder.File("partial.obj") +
+                             " was loaded without 1 of its 2 faces: their vertex indices point outside the vertices "
+                             "read before them.\r\n\r\n");
 }
 
 // Slices as real series come: odd widths, 8- and 16-bit samples, one file. A series of one DICOM file is a volume

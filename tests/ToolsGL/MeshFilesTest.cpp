@@ -120,6 +120,14 @@ bool LoadObj(const std::string& bytes, TriangleMesh& mesh, bool* colours = nullp
     return ObjFile::Load(file, mesh, nullptr, colours);
 }
 
+// A refused file's message names the file and holds the reason.
+void ExpectRefusal(const Tessarin::Type::Result& failure, const std::string& path, const char* reason)
+{
+    const std::string message = failure.GetMessages();
+    EXPECT_EQ(message.rfind("The surface file " + path + " could not be loaded: ", 0), 0u) << message;
+    EXPECT_NE(message.find(reason), std::string::npos) << message;
+}
+
 }  // namespace
 
 // ---- What the path wrappers of the three formats share ----
@@ -293,9 +301,10 @@ TEST(StlFile, TheFirstWordAndTheHighBytesDecideTheForm)
     ASSERT_TRUE(LoadStl(BinaryStl("solid\n", {kFacetA, kFacetB}, 0, 2), mesh, false));
     EXPECT_EQ(mesh.GetNumberOfTriangles(), 2);
 
-    // A binary file whose header starts "solid ": ASCII unless a byte of 0x80 or more follows the header.
+    // A binary file whose header starts "solid ": binary when a byte of 0x80 or more follows the header, or when
+    // its length is just what its facet count needs.
     ASSERT_TRUE(LoadStl(BinaryStl("solid x", {{0, 0, 0, 0, 0, 0, 0, 0, 0}}, 0, 1), mesh, false));
-    EXPECT_EQ(mesh.GetNumberOfTriangles(), 0);
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 1);
     ASSERT_TRUE(LoadStl(BinaryStl("solid x", {kFacetA}, 0, 1), mesh, false));
     EXPECT_EQ(mesh.GetNumberOfTriangles(), 1);
 }
@@ -323,8 +332,6 @@ TEST(StlFile, MergingAndCounts)
     ASSERT_TRUE(LoadStl(BinaryStl("", {kFacetA, kFacetB}, 0, 2), mesh, true));
     EXPECT_EQ(mesh.GetNumberOfVertices(), 4);
     EXPECT_EQ(Triangles(mesh), (std::vector<std::array<int, 3>>{{0, 1, 2}, {1, 3, 2}}));
-    ASSERT_TRUE(LoadStl(BinaryStl("", {}, 0, 0), mesh, true));
-    EXPECT_EQ(mesh.GetNumberOfVertices(), 0);
 }
 
 // A wavy open sheet of n x n quads as STL facets, with a second, separate sheet above it.
@@ -435,9 +442,41 @@ TEST(StlFile, ShortAndHostileFilesFailWithWhatWasRead)
     EXPECT_EQ(mesh.GetNumberOfTriangles(), 2);
     EXPECT_FALSE(LoadStl(BinaryStl("", {kFacetA, kFacetB}, 0, 0xFFFFFFFFu), mesh, false));
     EXPECT_EQ(mesh.GetNumberOfTriangles(), 2);
-    // A facet cut short inside an ASCII file keeps what was read before it.
-    EXPECT_TRUE(LoadStl("solid\tx\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1", mesh, false));
+    // An ASCII solid cut short before its first facet is complete holds nothing to show.
+    EXPECT_FALSE(LoadStl("solid\tx\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1", mesh, false));
     EXPECT_EQ(mesh.GetNumberOfTriangles(), 0);
+}
+
+TEST(StlFile, AFileThatIsRefusedSaysWhy)
+{
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"soli", "shorter than the 84-byte header and facet count"},
+        {BinaryStl("", {}, 0, 0).substr(0, 60), "shorter than the 84-byte header and facet count"},
+        {BinaryStl("", {}, 0, 0), "its header counts no facet"},
+        {BinaryStl("", {kFacetA, kFacetB}, 0, 3), "it ends after 2 of the 3 facets its header counts"},
+        {BinaryStl("solid x", {kFacetA}, 0, 4000000000u), "it ends after 1 of the 4000000000 facets"},
+        {"solid cut\n  facet normal 0 0 1\n", "it starts with \"solid \" but holds no complete facet"},
+        {"solid empty\nendsolid empty\n", "it starts with \"solid \" but holds no complete facet"},
+    };
+    LumivaneTest::TempFolder folder;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.reason);
+        folder.Write("refused.stl", test.bytes);
+        TriangleMesh mesh;
+        StlFile reader;
+        ASSERT_FALSE(reader.LoadFromFile(FilePath(folder.File("refused.stl")), mesh, false, nullptr, nullptr));
+        ExpectRefusal(reader.GetLoadFailure(), folder.File("refused.stl"), test.reason);
+    }
+    StlFile reader;
+    TriangleMesh mesh;
+    EXPECT_FALSE(reader.LoadFromFile(FilePath(folder.File("none.stl")), mesh, false, nullptr, nullptr));
+    EXPECT_NE(reader.GetLoadFailure().GetMessages().find("could not be opened"), std::string::npos);
+    folder.Write("good.stl", BinaryStl("", {kFacetA}, 0, 1));
+    ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("good.stl")), mesh, false, nullptr, nullptr));
+    EXPECT_TRUE(reader.GetLoadFailure().GetMessages().empty()) << "a load that succeeds leaves no reason behind";
 }
 
 // ---- PLY ----
@@ -714,6 +753,46 @@ TEST(ObjFile, VertexColoursAndShortLines)
     ASSERT_TRUE(LoadObj("v 1 2 3\nv 4 5 6\n", mesh, &colours));
     EXPECT_FALSE(colours);
     EXPECT_FLOAT_EQ(VertexColour(mesh, 1).blue, 0.75f);
+}
+
+TEST(ObjFile, ARefusedFileSaysWhyAndFacesLeftOutAreCounted)
+{
+    LumivaneTest::TempFolder folder;
+    const struct {
+        std::string text;
+        const char* reason;
+    } refused[] = {
+        {"", "it holds no \"v\" line with a vertex"},
+        {"# only faces\nvt 0 0\nf 1 2 3\n", "it holds no \"v\" line with a vertex"},
+    };
+    for (const auto& test : refused) {
+        SCOPED_TRACE(test.text);
+        folder.Write("refused.obj", test.text);
+        TriangleMesh mesh;
+        ObjFile reader;
+        ASSERT_FALSE(reader.LoadFromFile(FilePath(folder.File("refused.obj")), mesh, nullptr, nullptr));
+        EXPECT_EQ(reader.GetLoadFailure().GetMessages(),
+                  "The surface file " + folder.File("refused.obj") + " could not be loaded: " + test.reason +
+                      ".\r\n\r\n");
+    }
+    ObjFile reader;
+    TriangleMesh mesh;
+    EXPECT_FALSE(reader.LoadFromFile(FilePath(folder.File("none.obj")), mesh, nullptr, nullptr));
+    EXPECT_NE(reader.GetLoadFailure().GetMessages().find("could not be opened"), std::string::npos);
+
+    // Two faces of five point past the vertices (one forward, one back past the first): the rest loads.
+    folder.Write("partial.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 4\nf -1 -2 -4\nf 3 2 1\nv 1 1 0\n"
+                                "f 2 4 3\n");
+    ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("partial.obj")), mesh, nullptr, nullptr));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 3);
+    EXPECT_TRUE(reader.GetLoadFailure().GetMessages().empty());
+    EXPECT_EQ(reader.GetLoadNotice().GetMessages(),
+              "The surface file " + folder.File("partial.obj") +
+                  " was loaded without 2 of its 5 faces: their vertex indices point outside the vertices read "
+                  "before them.\r\n\r\n");
+    folder.Write("whole.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("whole.obj")), mesh, nullptr, nullptr));
+    EXPECT_TRUE(reader.GetLoadNotice().GetMessages().empty()) << "a whole file leaves no notice behind";
 }
 
 // Writers of OBJ colours differ in scale: most write floats from 0 to 1 (MeshLab, Open3D), some whole bytes.
@@ -1044,9 +1123,7 @@ TEST(PlyFile, AFileThatIsRefusedSaysWhy)
         TriangleMesh mesh;
         PlyFile reader;
         ASSERT_FALSE(reader.LoadFromFile(FilePath(folder.File("refused.ply")), mesh, nullptr, nullptr));
-        const std::string message = reader.GetLoadFailure().GetMessages();
-        EXPECT_NE(message.find(folder.File("refused.ply")), std::string::npos) << message;
-        EXPECT_NE(message.find(test.reason), std::string::npos) << message;
+        ExpectRefusal(reader.GetLoadFailure(), folder.File("refused.ply"), test.reason);
     }
     PlyFile reader;
     TriangleMesh mesh;

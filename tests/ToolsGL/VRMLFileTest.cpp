@@ -412,6 +412,48 @@ TEST(VRMLReading, LoadFromFile)
     EXPECT_TRUE(file.GetFilePath().IsEmpty());
 }
 
+TEST(VRMLReading, AFileThatIsRefusedSaysWhy)
+{
+    std::string deep = kHeader;
+    for (int i = 0; i < 300; ++i)
+        deep += "Transform { children [ ";
+    std::string doubling = kHeader + "DEF a0 " + TriangleShape();
+    for (int i = 1; i < 40; ++i)
+        doubling += "DEF a" + std::to_string(i) + " Group { children [ USE a" + std::to_string(i - 1) + " USE a" +
+                    std::to_string(i - 1) + " ] }\n";
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"#VRML V1.0 ascii\n" + TriangleShape(), "its first line is not \"#VRML V2.0 utf8\""},
+        {kHeader + TriangleShape() + "Transform {\n  children [\n    Shape { geometry Cone { } }\n  ]\n}\n",
+         "its line 5 breaks the VRML 2.0 syntax"},
+        {deep, "nested more than 256 deep"},
+        {doubling, "its USE names repeat its nodes without end"},
+        {kHeader + "Shape { appearance Appearance { texture ImageTexture { url \"cut", "it ends inside a node"},
+    };
+    LumivaneTest::TempFolder folder;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.reason);
+        folder.Write("refused.wrl", test.text);
+        V file;
+        V::PlacedMeshes shapes;
+        ASSERT_FALSE(file.LoadFromFile(FilePath(folder.File("refused.wrl")), shapes, nullptr));
+        const std::string message = file.GetLoadFailure().GetMessages();
+        EXPECT_NE(message.find("The surface file " + folder.File("refused.wrl") + " could not be loaded: "),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find(test.reason), std::string::npos) << message;
+    }
+    V file;
+    V::PlacedMeshes shapes;
+    EXPECT_FALSE(file.LoadFromFile(FilePath(folder.File("none.wrl")), shapes, nullptr));
+    EXPECT_NE(file.GetLoadFailure().GetMessages().find("could not be opened"), std::string::npos);
+    folder.Write("good.wrl", kHeader + TriangleShape());
+    ASSERT_TRUE(file.LoadFromFile(FilePath(folder.File("good.wrl")), shapes, nullptr));
+    EXPECT_TRUE(file.GetLoadFailure().GetMessages().empty()) << "a load that succeeds leaves no reason behind";
+}
+
 // The layout VTK's exporter writes: a viewpoint, navigation info with a brace after its last value, a light,
 // DEF'd coordinates and normals, comma-separated lists with a trailing comma.
 TEST(VRMLReading, ExporterLayout)

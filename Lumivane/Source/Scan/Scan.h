@@ -481,10 +481,10 @@ protected:
     bool ExtractSurfaceOfSections(Tessarin::Workflow::SelectionContext* selection, Surface& surface,
                                   Tessarin::Tools::ProgressManager& progress, const char* extractingText,
                                   const char* processingText);
-    // The mesh file into the surface by its extension; whether it was read.
-    // Reads one mesh file into the surface; a reader that says why it refused the file leaves that in failure.
+    // Reads one mesh file into the surface by its extension; whether it was read. failure gets the reader's
+    // reason for a refused file, notice what the user should know of a file read in part.
     bool ReadMeshFile(const Tessarin::Tools::FilePath& file, Surface& surface, Tessarin::Tools::ProgressManager& progress,
-                      std::string& failure);
+                      std::string& failure, std::string& notice);
     // The surface flag is raised once some surface has a triangle; it is never lowered here.
     void UpdateHasSurface();
     // Runs of slices at one position are noted, with the spacing their box took, for the user.

@@ -10,6 +10,7 @@
 #include "Medical/Dicom/DicomSeries.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/FileBuffering.h"
 #include "Tools/KestrowSteps.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ObjFile.h"
@@ -304,12 +305,16 @@ bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* 
     Tessarin::Tools::KestrowSteps steps(&progress, 2);
     bool loaded = false;
     if (steps.Begin("Loading surface")) {
-        std::string failure;
-        loaded = ReadMeshFile(file, surface, *steps.Sub(), failure);
+        std::string failure, notice;
+        loaded = ReadMeshFile(file, surface, *steps.Sub(), failure, notice);
         if (!surface.meshes.empty())
             AddSurface(surface);
         if (!loaded && !steps.Sub()->IsCancelled())
-            ShowLoadNotice(!failure.empty() ? failure : IsMeshFile(file) ? MeshFailureText(file) : UnopenableFileText(file));
+            ShowLoadNotice(!failure.empty() && file.Exists() ? failure
+                           : IsMeshFile(file)                  ? MeshFailureText(file)
+                                                               : UnopenableFileText(file));
+        if (loaded && !notice.empty())
+            ShowLoadNotice(notice);
     }
     if (steps.Begin("Examining surface") && loaded && surface.meshes.size() == 1)
         surface.meshes.front()->PerformWork(kSurfaceWork, steps.Sub());
@@ -336,7 +341,8 @@ bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* 
     return loaded;
 }
 
-bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager& progress, std::string& failure)
+bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager& progress, std::string& failure,
+                        std::string& notice)
 {
     bool colours = false;
     bool loaded = false;
@@ -344,19 +350,29 @@ bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager&
         surface.ResetMeshes(1);
         Tessarin::Tools::PlyFile reader;
         loaded = reader.LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
-        if (!loaded)
-            failure = reader.GetLoadFailure().GetMessages();
+        failure = reader.GetLoadFailure().GetMessages();
     } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".stl")) {
         surface.ResetMeshes(1);
-        loaded = Tessarin::Tools::StlFile().LoadFromFile(file, *surface.meshes.front(), false, &progress, &colours);
+        Tessarin::Tools::StlFile reader;
+        loaded = reader.LoadFromFile(file, *surface.meshes.front(), false, &progress, &colours);
+        failure = reader.GetLoadFailure().GetMessages();
     } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".obj")) {
         surface.ResetMeshes(1);
-        loaded = Tessarin::Tools::ObjFile().LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
+        Tessarin::Tools::ObjFile reader;
+        loaded = reader.LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
+        failure = reader.GetLoadFailure().GetMessages();
+        notice = reader.GetLoadNotice().GetMessages();
     } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".wrl")) {
         // Only the first shape of the file becomes the surface; it is taken over, not copied.
+        Tessarin::Tools::VRMLFile reader;
         Tessarin::Tools::VRMLFile::PlacedMeshes shapes;
-        loaded = Tessarin::Tools::VRMLFile().LoadFromFile(file, shapes, &progress) && !shapes.empty() &&
-                 shapes.front().mesh != nullptr;
+        loaded = reader.LoadFromFile(file, shapes, &progress);
+        failure = reader.GetLoadFailure().GetMessages();
+        if (loaded && (shapes.empty() || shapes.front().mesh == nullptr)) {
+            loaded = false;
+            failure = Tessarin::Tools::SurfaceLoadFailure("Scan", file, "it holds no Shape with a geometry")
+                          .GetMessages();
+        }
         if (loaded) {
             surface.FreeMeshes();
             surface.meshes.push_back(shapes.front().mesh.release());

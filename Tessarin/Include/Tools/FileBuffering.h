@@ -3,6 +3,7 @@
 #include "Tools/FilePath.h"
 #include "Tools/IFile.h"
 #include "Tools/MemoryFileLarge.h"
+#include "Type/Result.h"
 
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,15 @@ bool SkipCharacters(IFile& file, const char* set);
 
 // Opens the path for reading (with the byte order when it is 0 or 1), runs read on it and closes it.
 bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(IFile&)>& read);
+// The reason given for a surface file that cannot be opened or read.
+inline constexpr char kSurfaceUnreadable[] = "it could not be opened or read";
+// A surface file refused, as the user is told: "The surface file <path> could not be loaded: <reason>."
+Type::Result SurfaceLoadFailure(const char* className, const FilePath& path, const std::string& reason);
+// ReadPath for the surface readers: read answers why it refuses the file, empty when it read it. failure is
+// emptied, then holds SurfaceLoadFailure of the reason (for a file that cannot be opened, "it could not be opened
+// or read", kSurfaceUnreadable).
+bool ReadSurfacePath(const char* className, const FilePath& path, int32_t byteOrder,
+                     const std::function<std::string(IFile&)>& read, Type::Result& failure);
 // Lets write create the whole file at a fresh temporary name beside the path (".<name>.XXXXXX"), which replaces
 // the path only when write succeeded; otherwise whatever is at the temporary name is removed and the old file
 // stays, and errno holds the system's reason (0 when the writer failed without one). For writers that open files

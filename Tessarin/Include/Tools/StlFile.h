@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/FilePath.h"
+#include "Type/Result.h"
 
 namespace Tessarin::Tools {
 
@@ -22,15 +23,20 @@ public:
                       bool* hasColours);
     bool SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress);
     const FilePath& GetFilePath() const { return m_path; }
+    // Why the last LoadFromFile failed, for the user: the path and the reason (a file too short for its header or
+    // its facet count, an ASCII solid without a complete facet, a file that cannot be read); empty after success.
+    const Type::Result& GetLoadFailure() const { return m_failure; }
 
     static bool Load(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager* progress, bool* hasColours);
     static bool Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress);
-    // Binary when any of the 1000 bytes after the 80-byte header is 0x80 or more; the position is kept.
+    // Binary when any of the 1000 bytes after the 80-byte header is 0x80 or more; the position is kept. Load also
+    // takes a file whose length is just what its facet count needs as binary, whatever its header's first word.
     static bool IsBinary(IFile& file);
     static bool SkipBlanks(IFile& file);
 
 private:
     FilePath m_path;
+    Type::Result m_failure;
 };
 
 }  // namespace Tessarin::Tools

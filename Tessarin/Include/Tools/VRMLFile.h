@@ -5,6 +5,7 @@
 #include "Tools/Matrix4x4.h"
 #include "Tools/Point3D.h"
 #include "Tools/Vector2D.h"
+#include "Type/Result.h"
 
 #include <cstdint>
 #include <memory>
@@ -327,6 +328,10 @@ public:
                      ProgressManager* progress);
     static bool Save(IFile& file, const Transform& transform);
     const FilePath& GetFilePath() const { return m_path; }
+    // Why the last LoadFromFile failed, for the user: the path and the reason (a first line that is not the VRML
+    // 2.0 header, the line whose syntax breaks, nodes nested too deep, text that ends inside a node, a file that
+    // cannot be read); empty after success.
+    const Type::Result& GetLoadFailure() const { return m_failure; }
 
     // Bracketed lists of numbers from the file's position, which ends just after the list.
     static bool ReadFloatArray(IFile& file, std::vector<float>& values);
@@ -341,6 +346,9 @@ public:
 
 private:
     FilePath m_path;
+    Type::Result m_failure;
+    // Why the last Load refused its file, empty when it read it.
+    std::string m_refusal;
 };
 
 }  // namespace Tessarin::Tools

@@ -2,7 +2,9 @@
 
 #include "Tools/VRMLFile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,6 +63,12 @@ public:
     bool Ended() const { return m_ended || m_exhausted; }
     bool Exhausted() const { return m_exhausted; }
     size_t Position() const { return m_position; }
+    // The line of the position, from 1.
+    size_t Line() const
+    {
+        const auto end = m_text.begin() + std::ptrdiff_t(std::min(m_position, m_text.size()));
+        return 1 + size_t(std::count(m_text.begin(), end, '\n'));
+    }
     size_t Remaining() const { return m_position < m_text.size() ? m_text.size() - m_position : 0; }
     void SetPosition(size_t position)
     {

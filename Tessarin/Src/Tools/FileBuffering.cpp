@@ -2,6 +2,7 @@
 
 #include "Tools/File.h"
 #include "Tools/HugePages.h"
+#include "Tools/StringUtilities.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -263,6 +264,28 @@ bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(
     if (byteOrder == IFile::kLittleEndian || byteOrder == IFile::kBigEndian)
         file.SetByteOrder(byteOrder);
     return read(file) && file.Close();
+}
+
+Type::Result SurfaceLoadFailure(const char* className, const FilePath& path, const std::string& reason)
+{
+    return Type::Error().Set(className, "LoadFromFile",
+                             FormatToString("The surface file %s could not be loaded: %s.", path.GetFullPath().c_str(),
+                                            reason.c_str()),
+                             -1);
+}
+
+bool ReadSurfacePath(const char* className, const FilePath& path, int32_t byteOrder,
+                     const std::function<std::string(IFile&)>& read, Type::Result& failure)
+{
+    failure = Type::Result();
+    std::string refused = kSurfaceUnreadable;
+    const bool ok = ReadPath(path, byteOrder, [&](IFile& file) {
+        refused = read(file);
+        return refused.empty();
+    });
+    if (!ok)
+        failure = SurfaceLoadFailure(className, path, refused.empty() ? kSurfaceUnreadable : refused);
+    return ok;
 }
 
 namespace {

@@ -17,6 +17,15 @@ namespace {
 
 const ColorRgba<float> kGrey(0.75f, 0.75f, 0.75f, 1.0f);
 
+// Why a file is refused, as the user is told.
+constexpr char kNoVertex[] = "it holds no \"v\" line with a vertex";
+
+// What a read found: the faces left out for pointing outside the vertices, of the faces the file holds.
+struct ObjCounts {
+    int64_t faces = 0;
+    int64_t leftOut = 0;
+};
+
 bool IsWholeNumber(const std::string& word)
 {
     return word.find_first_of(".eE") == std::string::npos;
@@ -52,18 +61,22 @@ void ReadVertex(const std::vector<std::string>& words, TriangleMesh& mesh, Color
 
 // Entries are 1-based vertex indices (the leading integer of "7/3/2"); negative ones count back from the last
 // vertex read. Faces of more than three entries are fanned from the first; a face with an index outside the
-// vertices read is dropped.
-void ReadFace(const std::vector<std::string>& words, TriangleMesh& mesh, std::vector<int32_t>& corners)
+// vertices read is dropped and counted.
+void ReadFace(const std::vector<std::string>& words, TriangleMesh& mesh, std::vector<int32_t>& corners,
+              ObjCounts& counts)
 {
     if (words.size() < 4)
         return;
+    ++counts.faces;
     corners.clear();
     const int64_t count = mesh.GetNumberOfVertices();
     for (size_t k = 1; k < words.size(); ++k) {
         const int64_t entry = LeadingInteger(words[k]);
         const int64_t index = entry < 0 ? count + entry : entry - 1;
-        if (index < 0 || index >= count)
+        if (index < 0 || index >= count) {
+            ++counts.leftOut;
             return;
+        }
         corners.push_back(static_cast<int32_t>(index));
     }
     for (size_t k = 1; k + 1 < corners.size(); ++k)
@@ -77,7 +90,10 @@ bool ObjFile::SkipBlanks(IFile& file)
     return StlFile::SkipBlanks(file);
 }
 
-bool ObjFile::Load(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
+namespace {
+
+// Load's work: the reason the file is refused, empty when it was read.
+std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours, ObjCounts& counts)
 {
     bool localFlag = false;
     bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
@@ -86,7 +102,7 @@ bool ObjFile::Load(IFile& file, TriangleMesh& mesh, ProgressManager* progress, b
     const bool buffered = input.Open(file, "ObjFile::Load");
     mesh.FreeMemory();
     if (!buffered)
-        return false;
+        return kSurfaceUnreadable;
     ByteCursor cursor(input.Get());
     ProgressManager& manager = progress != nullptr ? *progress : NullProgressManager::GetInstance();
     const int32_t total = static_cast<int32_t>(std::min<uint64_t>(cursor.BytesLeft() / 1000, INT32_MAX - 1));
@@ -106,12 +122,22 @@ bool ObjFile::Load(IFile& file, TriangleMesh& mesh, ProgressManager* progress, b
         if (EqualsIgnoreCase(words[0], "v"))
             ReadVertex(words, mesh, colour, coloured);
         else if (EqualsIgnoreCase(words[0], "f"))
-            ReadFace(words, mesh, corners);
+            ReadFace(words, mesh, corners, counts);
     }
     for (; done < total; ++done)
         manager.Increment();
     mesh.PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
-    return !cursor.Failed();
+    if (cursor.Failed())
+        return kSurfaceUnreadable;
+    return mesh.GetNumberOfVertices() > 0 ? std::string() : kNoVertex;
+}
+
+}  // namespace
+
+bool ObjFile::Load(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
+{
+    ObjCounts counts;
+    return ReadObj(file, mesh, progress, hasColours, counts).empty();
 }
 
 bool ObjFile::Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress)
@@ -147,10 +173,23 @@ bool ObjFile::Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress)
 bool ObjFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
 {
     m_path = FilePath();
-    const bool ok = ReadPath(path, IFile::kLittleEndian, [&](IFile& file) { return Load(file, mesh, progress, hasColours); });
-    if (ok)
-        m_path = path;
-    return ok;
+    m_notice = Type::Result();
+    ObjCounts counts;
+    const bool ok = ReadSurfacePath("ObjFile", path, IFile::kLittleEndian, [&](IFile& file) {
+        return ReadObj(file, mesh, progress, hasColours, counts);
+    }, m_failure);
+    if (!ok)
+        return false;
+    m_path = path;
+    if (counts.leftOut > 0)
+        m_notice = Type::Warning().Set(
+            "ObjFile", "LoadFromFile",
+            FormatToString("The surface file %s was loaded without %lld of its %lld faces: their vertex indices "
+                           "point outside the vertices read before them.",
+                           path.GetFullPath().c_str(), static_cast<long long>(counts.leftOut),
+                           static_cast<long long>(counts.faces)),
+            -1);
+    return true;
 }
 
 bool ObjFile::SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress)

@@ -160,7 +160,6 @@ constexpr char kNoFaceElement[] = "its vertex properties are not followed by \"e
 constexpr char kNoHeaderEnd[] = "its header has no \"end_header\" line";
 constexpr char kTooShort[] = "it ends before all the vertices and faces its header counts";
 constexpr char kNoMemory[] = "there is not enough memory for its vertices";
-constexpr char kUnreadable[] = "it could not be opened or read";
 
 // The reason the header is refused, null when it is taken.
 const char* ReadHeader(ByteCursor& cursor, Header& header)
@@ -201,7 +200,7 @@ const char* ReadHeader(ByteCursor& cursor, Header& header)
         else if (inFace && ParseProperty(words, property))
             header.face.push_back(property);
     }
-    return cursor.Failed() ? kUnreadable : nullptr;
+    return cursor.Failed() ? kSurfaceUnreadable : nullptr;
 }
 
 double Decode(const uint8_t* p, PlyType type, bool swap)
@@ -537,7 +536,7 @@ const char* ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManage
         if (const char* refused = ReadHeader(cursor, header))
             return refused;
         if (!file.SeekTo(cursor.FilePosition()))
-            return kUnreadable;
+            return kSurfaceUnreadable;
     }
     file.SetByteOrder(header.byteOrder);
     if (!CountsFitData(header, file.GetBytesLeft()))
@@ -555,7 +554,7 @@ const char* ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManage
     InputBuffer input;
     bool ok = buffer ? input.Open(file, "PlyFile::ReadData") : true;
     if (!ok)
-        return kUnreadable;
+        return kSurfaceUnreadable;
     IFile& source = buffer ? input.Get() : file;
     std::vector<TriangleMesh::Triangle> triangles;
     if (go) {
@@ -637,21 +636,13 @@ bool PlyFile::WriteData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressMa
 bool PlyFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
 {
     m_path = FilePath();
-    const char* refused = kUnreadable;
-    const bool ok = ReadPath(path, -1, [&](IFile& file) {
-        refused = ReadPly(file, mesh, true, progress, hasColours);
-        return refused == nullptr;
-    });
-    m_failure = Type::Result();
-    if (ok) {
+    const bool ok = ReadSurfacePath("PlyFile", path, -1, [&](IFile& file) {
+        const char* refused = ReadPly(file, mesh, true, progress, hasColours);
+        return std::string(refused != nullptr ? refused : "");
+    }, m_failure);
+    if (ok)
         m_path = path;
-        return true;
-    }
-    m_failure = Type::Error().Set("PlyFile", "LoadFromFile",
-                                  FormatToString("The surface file %s could not be loaded: %s.",
-                                                 path.GetFullPath().c_str(), refused),
-                                  -1);
-    return false;
+    return ok;
 }
 
 bool PlyFile::SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress)

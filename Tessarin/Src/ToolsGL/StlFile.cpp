@@ -27,6 +27,11 @@ constexpr int64_t kLeastMeshReservation = 10000;
 constexpr uint64_t kShortestAsciiFacet = 40;
 const ColorRgba<float> kStlGrey(0.75f, 0.75f, 0.75f, 1.0f);
 
+// Why a file is refused, as the user is told.
+constexpr char kTooShortForHeader[] = "it is shorter than the 84-byte header and facet count of a binary STL file";
+constexpr char kNoFacetCounted[] = "its header counts no facet";
+constexpr char kNoAsciiFacet[] = "it starts with \"solid \" but holds no complete facet";
+
 ProgressManager& StlManager(ProgressManager* progress)
 {
     return progress != nullptr ? *progress : NullProgressManager::GetInstance();
@@ -85,7 +90,7 @@ private:
 
 // Facets of one or more solids: each facet's "vertex" triples make its triangle; the facets end at the first
 // word in facet position other than "facet", unless an "endsolid" line is followed by another solid.
-bool ReadAsciiFacets(ByteCursor& cursor, TriangleMesh& mesh, bool merge, ProgressManager& manager)
+std::string ReadAsciiFacets(ByteCursor& cursor, TriangleMesh& mesh, bool merge, ProgressManager& manager)
 {
     // One bucket per facet the text can hold, never more than the mesh would have taken by itself.
     if (merge)
@@ -129,7 +134,9 @@ bool ReadAsciiFacets(ByteCursor& cursor, TriangleMesh& mesh, bool merge, Progres
     const int32_t n = mesh.GetNumberOfVertices();
     for (int32_t v = 0; v < n; ++v)
         mesh.SetVertexColor(v, kStlGrey);
-    return !cursor.Failed();
+    if (cursor.Failed())
+        return kSurfaceUnreadable;
+    return mesh.GetNumberOfTriangles() > 0 ? std::string() : kNoAsciiFacet;
 }
 
 ColorRgba<float> FacetColour(uint16_t word, bool tagged)
@@ -187,14 +194,15 @@ DefaultColour FindColourTag(const uint8_t* header)
     return found;
 }
 
-bool ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& cursor, TriangleMesh& mesh, bool merge,
-                      ProgressManager& manager, bool& hasColours)
+// The reason the facets are refused, empty when all the header counts were read.
+std::string ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& cursor, TriangleMesh& mesh, bool merge,
+                             ProgressManager& manager, bool& hasColours)
 {
     std::array<uint8_t, kHeaderSize + 4> header{};
     std::memcpy(header.data(), first, 6);
     const uint8_t* rest = cursor.Take(kHeaderSize - 6 + 4);
     if (rest == nullptr)
-        return false;
+        return kTooShortForHeader;
     std::memcpy(header.data() + 6, rest, kHeaderSize - 6 + 4);
     const DefaultColour tag = FindColourTag(header.data());
     const bool swap = file.GetByteOrder() != IFile::GetMachineByteOrder();
@@ -202,6 +210,8 @@ bool ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& cursor, Tri
     std::memcpy(&count, header.data() + kHeaderSize, 4);
     if (swap)
         count = __builtin_bswap32(count);
+    if (count == 0)
+        return kNoFacetCounted;
     // A count larger than the data holds reserves only what the data can fill.
     const uint64_t room = std::min<uint64_t>(count, cursor.BytesLeft() / kFacetSize);
     const int32_t reserved = static_cast<int32_t>(std::min<uint64_t>(room, INT32_MAX / 3));
@@ -250,7 +260,46 @@ bool ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& cursor, Tri
     } else {
         mesh.SetColor(tag.colour);
     }
-    return ok;
+    if (ok)
+        return std::string();
+    return FormatToString("it ends after %d of the %u facets its header counts", mesh.GetNumberOfTriangles(), count);
+}
+
+// A binary file whose header starts with "solid " and whose facets hold no byte of 0x80 or more: its length is
+// exactly what its facet count needs, which no ASCII file's text makes of the bytes in count position.
+bool LengthFitsFacetCount(IFile& file)
+{
+    const int64_t position = file.Tell();
+    const uint64_t length = file.GetLength();
+    if (position < 0 || length < uint64_t(position) + kHeaderSize + 4)
+        return false;
+    uint32_t count = 0;
+    const bool read = file.SeekRelative(kHeaderSize) && file.ReadULong(count);
+    file.SeekTo(position);
+    return read && length - uint64_t(position) == kHeaderSize + 4 + uint64_t(kFacetSize) * count;
+}
+
+// Load's work: the reason the file is refused, empty when it was read.
+std::string ReadStl(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager* progress, bool* hasColours)
+{
+    bool localFlag = false;
+    bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
+    coloured = false;
+    mesh.FreeMemory();
+    // The cursor reads the file in pieces of its own, which it uses again: no copy of the whole file is made first.
+    const bool binary = StlFile::IsBinary(file) || LengthFitsFacetCount(file);
+    ByteCursor cursor(file);
+    const uint8_t* taken = cursor.Take(6);
+    if (taken == nullptr)
+        return kTooShortForHeader;
+    uint8_t first[6];
+    std::memcpy(first, taken, 6);
+    ProgressManager& manager = StlManager(progress);
+    const std::string refused = !binary && IsSolidWord(reinterpret_cast<const char*>(first))
+                                    ? ReadAsciiFacets(cursor, mesh, merge, manager)
+                                    : ReadBinaryFacets(file, first, cursor, mesh, merge, manager, coloured);
+    mesh.PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
+    return refused;
 }
 
 }  // namespace
@@ -276,27 +325,7 @@ bool StlFile::SkipBlanks(IFile& file)
 
 bool StlFile::Load(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager* progress, bool* hasColours)
 {
-    bool localFlag = false;
-    bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
-    coloured = false;
-    mesh.FreeMemory();
-    // The cursor reads the file in pieces of its own, which it uses again: no copy of the whole file is made first.
-    IFile& source = file;
-    const bool binary = IsBinary(source);
-    ByteCursor cursor(source);
-    const uint8_t* taken = cursor.Take(6);
-    if (taken == nullptr)
-        return false;
-    uint8_t first[6];
-    std::memcpy(first, taken, 6);
-    ProgressManager& manager = StlManager(progress);
-    bool ok = false;
-    if (!binary && IsSolidWord(reinterpret_cast<const char*>(first)))
-        ok = ReadAsciiFacets(cursor, mesh, merge, manager);
-    else
-        ok = ReadBinaryFacets(source, first, cursor, mesh, merge, manager, coloured);
-    mesh.PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
-    return ok;
+    return ReadStl(file, mesh, merge, progress, hasColours).empty();
 }
 
 bool StlFile::Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress)
@@ -342,8 +371,9 @@ bool StlFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, bool merge,
                            bool* hasColours)
 {
     m_path = FilePath();
-    const bool ok = ReadPath(path, IFile::kLittleEndian,
-                             [&](IFile& file) { return Load(file, mesh, merge, progress, hasColours); });
+    const bool ok = ReadSurfacePath("StlFile", path, IFile::kLittleEndian, [&](IFile& file) {
+        return ReadStl(file, mesh, merge, progress, hasColours);
+    }, m_failure);
     if (ok)
         m_path = path;
     return ok;

@@ -623,11 +623,26 @@ bool HasHeader(const std::string& text, size_t& bodyStart)
     return line.size() > header.size() ? line.compare(0, header.size(), header) == 0 : line == header;
 }
 
+// Why a file is refused, as the user is told.
+constexpr char kNoHeader[] = "its first line is not \"#VRML V2.0 utf8\"";
+
+std::string Refusal(const VRMLFile::Reader& reader)
+{
+    if (reader.TooDeep())
+        return FormatToString("its nodes are nested more than %d deep", VRMLFile::Reader::kMaximumDepth);
+    if (reader.Exhausted())
+        return "its USE names repeat its nodes without end";
+    if (reader.Ended())
+        return "it ends inside a node";
+    return FormatToString("its line %zu breaks the VRML 2.0 syntax", reader.Line());
+}
+
 }  // namespace
 
 bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress)
 {
     shapes.clear();
+    m_refusal = kSurfaceUnreadable;
     InputBuffer input;
     if (!input.Open(file, "VRMLFile::Load"))
         return false;
@@ -642,8 +657,10 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
             text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
     }
     size_t bodyStart = 0;
-    if (!HasHeader(text, bodyStart))
+    if (!HasHeader(text, bodyStart)) {
+        m_refusal = kNoHeader;
         return false;
+    }
     Reader reader(std::move(text));
     reader.SetPosition(bodyStart);
     bool ok = true;
@@ -671,6 +688,7 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
         ok = reader.ReadNode(topLevel);
     }
     ok = ok && !reader.Exhausted();
+    m_refusal = ok ? std::string() : Refusal(reader);
     // What drawing needs only: the octree and the lists wait for a query, so the shapes a caller never shows
     // (the scan keeps the first) build none.
     for (PlacedMesh& placed : shapes)
@@ -681,7 +699,9 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
 bool VRMLFile::LoadFromFile(const FilePath& path, PlacedMeshes& shapes, ProgressManager* progress)
 {
     m_path = FilePath();
-    const bool ok = ReadPath(path, -1, [&](IFile& file) { return Load(file, shapes, progress); });
+    const bool ok = ReadSurfacePath("VRMLFile", path, -1, [&](IFile& file) {
+        return Load(file, shapes, progress) ? std::string() : m_refusal;
+    }, m_failure);
     if (ok)
         m_path = path;
     return ok;
