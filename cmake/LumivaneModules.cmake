@@ -127,13 +127,14 @@ function(lumivane_test_headers)
                             <thread> <vector>)
 endfunction()
 
-# lumivane_tests(<name> DIR <folder> LIBS <target>... [CHILD_SUITES <suite>...])
+# lumivane_tests(<name> DIR <folder> LIBS <target>... [EXCLUDE <source>...] [CHILD_SUITES <suite>...])
 #   tests/<folder>/*.cpp become <name> (label unit); tests/<folder>/gl/*.cpp become <name>GL (label gl, an EGL
 #   context on Mesa); tests/<folder>/display/*.cpp become <name>Display (label display, needs an X server).
+#   EXCLUDE leaves out sources (below tests/<folder>) of pieces the build does not have.
 #   The suites named under CHILD_SUITES, in whichever of the programs, start programs of their own and also carry
 #   the label child: scripts/run-tests.sh gives them, as the display suites, one more run when they fail.
 function(lumivane_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;CHILD_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;EXCLUDE;CHILD_SUITES" ${ARGN})
   foreach(kind unit gl display)
     if(kind STREQUAL "unit")
       set(glob ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
@@ -146,6 +147,9 @@ function(lumivane_tests name)
       set(exe ${name}Display)
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${glob})
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/${excluded})
+    endforeach()
     if(NOT sources)
       continue()
     endif()

@@ -15,8 +15,6 @@
 #     database's root folder; it stays until it is closed, then the service ends.
 # LUMIVANE_RUN_FOLDER (default <build>/run) holds the service's files and the product's output, LUMIVANE_PICTURE
 # (default <build>/sample/main-screen.png) is the headless run's picture.
-# A build without the product program (no OpenNI) shows the sample with the library's own viewer,
-# tools/showspecimen, instead (its volume rendering and isosurface pictures go to <build>/sample).
 set -euo pipefail
 build=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,12 +31,6 @@ mkdir -p "$(dirname "$out")"
 "$build/tools/bundle/bundle" pack "$root/data/sample-bundle" "$out" > /dev/null
 
 product="$build/Lumivane/Lumivane"
-if [[ ! -x "$product" ]]; then
-  echo "The product program is not part of this build (OpenNI was not found): the sample is shown with tools/showspecimen."
-  "$build/tools/bundle/bundle" list "$out"
-  echo
-  exec "$build/tools/showspecimen/showspecimen" "$specimens" "$build/sample"
-fi
 
 headless=0
 if [[ -z "${DISPLAY:-}" || "${LUMIVANE_HEADLESS:-}" == 1 ]]; then

@@ -3,6 +3,7 @@
 #include "Tools/HeldClock.h"
 #include "Workflow/Context.h"
 #include "Workflow/DataContext.h"
+#include "Workflow/MonitorScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ class DiagnosedContext : public ::testing::Test {
 protected:
     DiagnosedContext()
     {
+        InstallMonitorScreens();
         context.CreateConnectionPoint(Datum_Diagnostics::A());
         context.CreateConnectionPoint(Datum_Diagnostics::B());
     }

@@ -8,6 +8,8 @@
 #include "UI/Dialog.h"
 #include "Workflow/Context.h"
 #include "Workflow/DataContext.h"
+#include "Workflow/MonitorScreens.h"
+#include "Workflow/MonitorWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,7 @@ int CountAndDestroyWindows(const char* title)
 
 class MonitorWindows : public ::testing::Test {
 protected:
+    void SetUp() override { Workflow::InstallMonitorScreens(); }
     void TearDown() override { Platform::Testing::RunUntilIdle(); }
 };
 
@@ -87,6 +90,26 @@ TEST_F(MonitorWindows, TheContextMonitorIsOneOwnedDialogAtTheOrigin)
     EXPECT_FALSE(context.IsMonitorShown());
     context.ShowMonitor(true);
     EXPECT_TRUE(context.IsMonitorShown());
+}
+
+// The monitors' screens come from the GL module: until it has registered them, asking for a monitor opens nothing.
+TEST_F(MonitorWindows, NoMonitorOpensBeforeTheScreensAreRegistered)
+{
+    MonitorApplication application;
+    Workflow::SetMonitorScreenMakers({});
+    DiagnosedData data;
+    data.ShowMonitor(true);
+    data.ShowScriptMonitor(true);
+    EXPECT_FALSE(data.IsMonitorShown());
+    EXPECT_FALSE(data.IsScriptMonitorShown());
+
+    Workflow::InstallMonitorScreens();
+    data.ShowMonitor(true);
+    data.ShowScriptMonitor(true);
+    EXPECT_TRUE(data.IsMonitorShown());
+    EXPECT_TRUE(data.IsScriptMonitorShown());
+    data.ShowMonitor(false);
+    data.ShowScriptMonitor(false);
 }
 
 TEST_F(MonitorWindows, TheScriptMonitorBelongsToTheOutermostDataContext)

@@ -14,6 +14,7 @@
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/QATestReport.h"
 #include "Tools/StringUtilities.h"
+#include "Workflow/MonitorScreens.h"
 
 #include <chrono>
 #include <filesystem>
@@ -141,6 +142,7 @@ Tessarin::Workflow::IWorkflow* OrbelleDialogApp::CreateMainWorkflow()
 bool OrbelleDialogApp::OnInitialize()
 {
     Tessarin::App::Dialog::OnInitialize();
+    Tessarin::Workflow::InstallMonitorScreens();
     ProductTestControl::StartFromEnvironment();
     if (m_sharingWorkflow != nullptr)
         SetActiveWorkflow(&m_sharingWorkflow->GetMainWorkflow());

@@ -1,8 +1,8 @@
 #include "VR/AcquisitionWorkflowInternal.h"
 
 #include "App/IWindow.h"
-#include "VR/KinectSensor.h"
 #include "VR/ScanCapture.h"
+#include "VR/ScanDevices.h"
 #include "VR/VRIdentifiers.h"
 #include "Workflow/ControlFlow.h"
 
@@ -41,7 +41,7 @@ AcquisitionWorkflowInternal::AcquisitionWorkflowInternal()
     std::lock_guard<std::mutex> lock(AcquisitionMakerMutex());
     m_maker = AcquisitionMaker();
     if (!m_maker)
-        m_maker = [](int32_t key, Workflow::IWorkflow* owner) -> IScan* { return CreateKinectSensor(key, owner); };
+        m_maker = &ConnectKinect;
 }
 
 AcquisitionWorkflowInternal::~AcquisitionWorkflowInternal()

@@ -1,7 +1,7 @@
 #include "VR/Tessarin_Internal_IScanSingleton.h"
 
 #include "Tools/SingletonAccess.h"
-#include "VR/KinectSensor.h"
+#include "VR/ScanDevices.h"
 #include "VR/VRIdentifiers.h"
 
 #include <atomic>
@@ -35,7 +35,7 @@ bool IsScanDeviceAvailable()
         std::lock_guard<std::mutex> lock(ScanAvailabilityMutex());
         query = ScanAvailabilityQuery();
     }
-    return query ? query() : KinectSensor::IsAvailable();
+    return query ? query() : IsKinectReachable();
 }
 
 }  // namespace

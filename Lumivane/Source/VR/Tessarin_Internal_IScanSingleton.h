@@ -12,7 +12,7 @@ namespace Tessarin::VR {
 // list; it has no lock of its own.
 class Tessarin_Internal_IScanSingleton : public Tools::ISingleton {
 public:
-    // Whether a device can be reached; the real one asks OpenNI (KinectSensor::IsAvailable).
+    // Whether a device can be reached; the real one asks the build's devices (IsKinectReachable).
     using AvailabilityQuery = std::function<bool()>;
 
     Tessarin_Internal_IScanSingleton() = default;

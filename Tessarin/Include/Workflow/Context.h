@@ -19,7 +19,7 @@ class Dialog;
 namespace Tessarin::Workflow {
 
 class ContextListener;
-class ContextMonitorWorkflow;
+class IWorkflow;
 
 // Observable state: one connection point per identifier that the context can announce. Listeners attach to the
 // points on numbered channels. A context may be contained in another; then its points and attachments are mirrored
@@ -195,7 +195,7 @@ private:
     std::set<Context*> m_children;
     // Read by every announcement on any thread; set on the main thread when the monitor is first shown.
     std::atomic<UI::Dialog*> m_monitorDialog{nullptr};
-    ContextMonitorWorkflow* m_monitorWorkflow = nullptr;
+    IWorkflow* m_monitorWorkflow = nullptr;
     mutable Tools::Mutex m_consolidationMutex;
     std::map<uint32_t, ThreadConsolidation> m_consolidation;
 };

@@ -12,7 +12,6 @@ class Dialog;
 
 namespace Tessarin::Zephrin {
 class Script;
-class ScriptMonitorWorkflow;
 }
 
 namespace Tessarin::Workflow {
@@ -68,7 +67,7 @@ private:
     Tools::Mutex m_scriptMutex;
     std::unique_ptr<Zephrin::Script> m_script;
     UI::Dialog* m_scriptMonitorDialog = nullptr;
-    Zephrin::ScriptMonitorWorkflow* m_scriptMonitorWorkflow = nullptr;
+    IWorkflow* m_scriptMonitorWorkflow = nullptr;
 };
 
 }  // namespace Tessarin::Workflow

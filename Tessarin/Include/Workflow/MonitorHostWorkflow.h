@@ -2,10 +2,6 @@
 
 #include "Workflow/IWorkflow.h"
 
-namespace Tessarin::UI {
-class Dialog;
-}
-
 namespace Tessarin::Workflow {
 
 // The workflow that a developer monitor's dialog shows: each build of its layout embeds a fresh screen, which it
@@ -36,12 +32,5 @@ private:
     UI::IWindow* m_host = nullptr;
     IWorkflow* m_screen = nullptr;
 };
-
-// The monitor window pattern of the contexts: the dialog is created around the workflow at (0, 0), 300 x 400,
-// owned by the application's main window, titled after the format with the monitored object's class name; once
-// created it is only shown and hidden.
-void ShowMonitorWindow(UI::Dialog& dialog, IWorkflow* workflow, const char* titleFormat, const std::string& className);
-void HideMonitorWindow(UI::Dialog* dialog);
-bool IsMonitorWindowShown(UI::Dialog* dialog);
 
 }  // namespace Tessarin::Workflow

@@ -7,7 +7,8 @@
 #include "UI/Dialog.h"
 #include "Workflow/Context.h"
 #include "Workflow/ContextListener.h"
-#include "Workflow/ContextMonitorWorkflow.h"
+#include "Workflow/IWorkflow.h"
+#include "Workflow/MonitorWindow.h"
 
 namespace Tessarin::Workflow {
 
@@ -126,8 +127,10 @@ void Context::ShowMonitor(bool show)
         return;
     }
     if (m_monitorWorkflow == nullptr) {
-        m_monitorWorkflow = new ContextMonitorWorkflow();
-        m_monitorWorkflow->SetContext(this);
+        const auto make = GetMonitorScreenMakers().contextMonitor;
+        if (make == nullptr)
+            return;
+        m_monitorWorkflow = make(*this);
     }
     if (dialog == nullptr) {
         dialog = new UI::Dialog();

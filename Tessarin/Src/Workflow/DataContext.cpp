@@ -4,9 +4,10 @@
 #include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 #include "UI/Dialog.h"
+#include "Workflow/IWorkflow.h"
+#include "Workflow/MonitorWindow.h"
 #include "Workflow/OperationInformation.h"
 #include "Zephrin/Script.h"
-#include "Zephrin/ScriptMonitorWorkflow.h"
 
 namespace Tessarin::Workflow {
 
@@ -148,8 +149,10 @@ void DataContext::ShowScriptMonitor(bool show)
         return;
     }
     if (m_scriptMonitorWorkflow == nullptr) {
-        m_scriptMonitorWorkflow = new Zephrin::ScriptMonitorWorkflow();
-        m_scriptMonitorWorkflow->SetScript(this);
+        const auto make = GetMonitorScreenMakers().scriptMonitor;
+        if (make == nullptr)
+            return;
+        m_scriptMonitorWorkflow = make(*this);
     }
     if (m_scriptMonitorDialog == nullptr)
         m_scriptMonitorDialog = new UI::Dialog();

@@ -76,7 +76,7 @@ TEST(ScanCapture, EachCaptureProposesTheNextNumberInTheLastFolderAndFormat)
     LumivaneTest::TempFolder folder;
     TwoTriangleScan device;
     CaptureRoot root;
-    String_AcquisitionWorkflowInternal::SupportEmail().Set("scans@example.invalid");
+    VR::String_AcquisitionWorkflowInternal::SupportEmail().Set("scans@example.invalid");
     Platform::Testing::ClearAnswers();
 
     const ScanCapture::History start = ScanCapture::GetHistory();
@@ -140,5 +140,5 @@ TEST(ScanCapture, EachCaptureProposesTheNextNumberInTheLastFolderAndFormat)
     ScanCapture::Capture(nullptr, root);
     EXPECT_EQ(ScanCapture::GetHistory().counter, 5);
     Platform::Testing::ClearAnswers();
-    String_AcquisitionWorkflowInternal::SupportEmail().Set("");
+    VR::String_AcquisitionWorkflowInternal::SupportEmail().Set("");
 }

@@ -95,9 +95,6 @@ double MeanGrey(const Tessarin::Tools::Image2DRgba& image, double left, double t
 
 TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
 {
-#ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
-#endif
     TempFolder folder;
     const std::string picture = folder.File("main-screen.png");
     const SampleRunTest::ProgramRun run = RunHeadless(folder);
@@ -111,9 +108,6 @@ TEST(ProductRun, HeadlessRunSignsInAndPicturesTheSampleInTheMainScreen)
 // tab (drawn lighter than the others in the strip under the toolbar) with the slice in the axial view.
 TEST(ProductRun, AOneFileDicomSeriesOpensInTheVolumeTabWithItsSliceInTheAxialView)
 {
-#ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
-#endif
     for (const char* kind : {"dicom-one", "dicom-one-rle"}) {
         SCOPED_TRACE(kind);
         TempFolder folder;
@@ -143,9 +137,6 @@ TEST(ProductRun, AOneFileDicomSeriesOpensInTheVolumeTabWithItsSliceInTheAxialVie
 // and the failure, ends with the failure line and exit code 2, and says that the specimen could not be opened.
 TEST(ProductRun, ARefusedTimeSeriesShowsItsReasonAndEndsWithTheFailureLine)
 {
-#ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
-#endif
     TempFolder folder;
     const std::string scans = MakeSpecimen(folder, "analyze-4d");
     const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
@@ -161,9 +152,6 @@ TEST(ProductRun, ARefusedTimeSeriesShowsItsReasonAndEndsWithTheFailureLine)
 // file it was given and the kinds of file that open.
 TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
 {
-#ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
-#endif
     TempFolder folder;
     const std::string scans = folder.File("no scans");
     std::filesystem::create_directories(scans);
@@ -182,9 +170,6 @@ TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
 // The sample with one slice cut short inside its pixel data: the product still opens it, and the run names the slice.
 TEST(DamagedSampleRun, ASliceCutShortStillOpensAndIsNamed)
 {
-#ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
-#endif
     TempFolder folder;
     const std::string scans = folder.File("scans");
     std::filesystem::create_directories(scans);
@@ -202,9 +187,6 @@ TEST(DamagedSampleRun, ASliceCutShortStillOpensAndIsNamed)
 // the series, and the run's summary names that file instead of failing on it.
 TEST(DamagedSampleRun, AFirstFileWithoutColumnsIsNamedInTheSummary)
 {
-#ifndef LUMIVANE_PRODUCT_PROGRAM
-    GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
-#endif
     TempFolder folder;
     const std::string scans = folder.File("scans");
     std::filesystem::create_directories(scans);

@@ -37,9 +37,6 @@ class ProductService : public testing::Test {
 protected:
     void SetUp() override
     {
-#ifndef LUMIVANE_PRODUCT_PROGRAM
-        GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
-#else
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X server";
         m_service = std::make_unique<SampleRunTest::LocalService>(m_files.File("service"));
@@ -55,7 +52,6 @@ protected:
                                                                  m_service->CAFile()}}));
         ASSERT_TRUE(Tessarin::Type::WriteDefaultSelections(settings, {}));
         m_files.Write("automation.txt", "Load: " + SampleRunTest::SampleFolder("ct-rle") + "slice001.dcm\n");
-#endif
     }
     // The QA run of the sample, signed in as the demo account with the password in the file.
     void StartQaRun(const std::string& passwordFile)

@@ -201,9 +201,6 @@ class ProductUse : public PlatformDisplayTest::XServerFixture {
 protected:
     void SetUp() override
     {
-#ifndef LUMIVANE_PRODUCT_PROGRAM
-        GTEST_SKIP() << "the product program is not part of this build (OpenNI was not found)";
-#else
         XServerFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -213,7 +210,6 @@ protected:
         fs::create_directories(m_files.Path() / "scans");
         for (const auto& entry : fs::directory_iterator(SampleRunTest::SampleFolder("ct")))
             fs::copy_file(entry.path(), m_files.Path() / "scans" / entry.path().filename());
-#endif
     }
     void TearDown() override
     {
@@ -252,12 +248,10 @@ protected:
     void PrepareProgramFolder()
     {
         m_program = m_programFolder.File("Lumivane");
-#ifdef LUMIVANE_PRODUCT_PROGRAM
         std::error_code linked;
         fs::create_hard_link(LUMIVANE_PRODUCT_PROGRAM, m_program, linked);
         if (linked)
             fs::copy_file(LUMIVANE_PRODUCT_PROGRAM, m_program);
-#endif
         const SampleRunTest::ProgramRun packed = SampleRunTest::RunIn(
             m_files, std::string("'") + BUNDLE_PROGRAM + "' pack '" + SAMPLE_BUNDLE_DIR + "' '" +
                          m_programFolder.File("Lumivane.bundle") + "'");

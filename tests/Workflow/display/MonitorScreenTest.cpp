@@ -10,6 +10,7 @@
 #include "Workflow/ContextMonitorInternal.h"
 #include "Workflow/ContextMonitorWorkflow.h"
 #include "Workflow/DataContext.h"
+#include "Workflow/MonitorScreens.h"
 #include "Workflow/OperationInformation.h"
 #include "Zephrin/Script.h"
 #include "Zephrin/ScriptMonitorInternal.h"
@@ -99,6 +100,7 @@ void Settle()
 
 class MonitorScreens : public ::testing::Test {
 protected:
+    void SetUp() override { Workflow::InstallMonitorScreens(); }
     void TearDown() override { Platform::Testing::RunUntilIdle(); }
 };
 

@@ -11,6 +11,7 @@
 #include "UI/Dialog.h"
 #include "Workflow/ActivityWindow.h"
 #include "Workflow/Context.h"
+#include "Workflow/MonitorScreens.h"
 #include "Workflow/SelectionRequest.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ class WatchedContext : public Context {
 public:
     WatchedContext()
     {
+        Workflow::InstallMonitorScreens();
         CreateConnectionPoint(Datum_Activity::A());
         CreateConnectionPoint(Datum_Activity::B());
     }

@@ -1,9 +1,5 @@
 #include "Workflow/MonitorHostWorkflow.h"
 
-#include "App/IApp.h"
-#include "Tools/StringUtilities.h"
-#include "UI/Dialog.h"
-
 namespace Tessarin::Workflow {
 
 MonitorHostWorkflow::MonitorHostWorkflow() = default;
@@ -51,26 +47,5 @@ void MonitorHostWorkflow::OnSetRectangle(const Tools::Box2D<int>& rectangle)
 }
 
 void MonitorHostWorkflow::OnCommand(const Type::CommandID&) {}
-
-void ShowMonitorWindow(UI::Dialog& dialog, IWorkflow* workflow, const char* titleFormat, const std::string& className)
-{
-    if (dialog.IsValid()) {
-        dialog.Show(true);
-        return;
-    }
-    dialog.ShowModeless(workflow, Tools::FormatToString(titleFormat, className.c_str()), App::GetMainWindow(),
-                        UI::IWindow::Point(300, 400), UI::IWindow::Point(0, 0));
-}
-
-void HideMonitorWindow(UI::Dialog* dialog)
-{
-    if (dialog != nullptr && dialog->IsValid())
-        dialog->Show(false);
-}
-
-bool IsMonitorWindowShown(UI::Dialog* dialog)
-{
-    return dialog != nullptr && dialog->IsValid() && dialog->IsVisible();
-}
 
 }  // namespace Tessarin::Workflow

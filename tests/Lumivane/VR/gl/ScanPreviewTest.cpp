@@ -7,6 +7,7 @@
 #include "UI/Dialog.h"
 #include "UI/MouseEvent.h"
 #include "VR/IScan.h"
+#include "VR/ScanDevices.h"
 #include "VR/ScanPreview.h"
 #include "VR/VRIdentifiers.h"
 #include "Workflow/IWorkflow.h"
@@ -369,10 +370,12 @@ TEST_F(ScanPreviewWindow, AKinectOnARecordingIsDrawnAndFramedByItsBounds)
 {
     LumivaneTest::TempFolder folder;
     ASSERT_TRUE(LumivaneTest::PatternRecording(640, 480, 640, 480, 3).Write(folder.File("preview.oni")));
-    std::unique_ptr<VR::KinectSensor> kinect;
+    std::unique_ptr<VR::IScan> kinect;
     {
         LumivaneTest::KinectSource source(folder.File("preview.oni"));
-        kinect.reset(VR::CreateKinectSensor(1, nullptr));
+        kinect.reset(VR::ConnectKinect(1, nullptr));
+        if (kinect == nullptr)
+            GTEST_SKIP() << "built without the Kinect";
         ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return !kinect->IsConnecting(); }));
     }
     ASSERT_FALSE(kinect->IsConnectionFailed());
