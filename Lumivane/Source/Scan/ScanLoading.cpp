@@ -10,6 +10,7 @@
 #include "Medical/Dicom/DicomSeries.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/BlockPool.h"
 #include "Tools/KestrowSteps.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ObjFile.h"
@@ -284,6 +285,9 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
             mesh.PerformWork(kSurfaceWork, steps.Sub());
         }
     }
+    // The extractions' and the octrees' freed blocks served the builds that followed them; kept on, they would
+    // hold their memory beside the surfaces' drawing.
+    Tessarin::Tools::BlockPool::Instance().Release();
     steps.Done();
     return extracted;
 }
