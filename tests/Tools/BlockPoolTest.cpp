@@ -47,3 +47,21 @@ TEST(BlockPool, AKeptBlockServesRequestsOfUpToTwiceItsSizeOnly)
     BlockPool::Instance().Give(fresh, small);
     BlockPool::Instance().Give(reused, half);
 }
+
+TEST(BlockPool, AReleaseFreesEveryKeptBlockAndLaterBlocksAreKeptAgain)
+{
+    size_t bytes = 4 * kHugePageBytes;
+    void* data = BlockPool::Instance().Take(bytes);
+    ASSERT_NE(data, nullptr);
+    BlockPool::Instance().Give(data, bytes);
+    EXPECT_GE(BlockPool::Instance().GetKeptBytes(), bytes);
+
+    BlockPool::Instance().Release();
+    EXPECT_EQ(BlockPool::Instance().GetKeptBytes(), 0u);
+
+    data = BlockPool::Instance().Take(bytes);
+    ASSERT_NE(data, nullptr);
+    BlockPool::Instance().Give(data, bytes);
+    EXPECT_EQ(BlockPool::Instance().GetKeptBytes(), bytes);
+    BlockPool::Instance().Release();
+}

@@ -10,6 +10,7 @@
 #include "Medical/Dicom/DicomSeries.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/BlockPool.h"
 #include "Tools/FileBuffering.h"
 #include "Tools/KestrowSteps.h"
 #include "Tools/NullProgressManager.h"
@@ -280,10 +281,14 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
         }
         Tessarin::Tools::Trace("open: the surface of section %d, cutoff %d: %d triangles\r\n", int(i), cutoff,
                                mesh.GetNumberOfTriangles());
+        // The extraction's freed blocks are of its own sizes, which the surface's derived data do not take: kept,
+        // they would add to the most memory the octree's build holds, and to that of the drawing afterwards.
+        Tessarin::Tools::BlockPool::Instance().Release();
         if (steps.Begin(processingText)) {
             const Tessarin::Tools::TraceTime timed("open: surface data");
             mesh.PerformWork(kSurfaceWork, steps.Sub());
         }
+        Tessarin::Tools::BlockPool::Instance().Release();
     }
     steps.Done();
     return extracted;

@@ -23,6 +23,10 @@ public:
     void* Take(size_t& bytes);
     // Keeps a block of huge pages while the pool holds less than its limit, frees it otherwise.
     void Give(void* data, size_t bytes);
+    // Frees every kept block: the end of a chain of computations calls it, so that what the chain released is not
+    // held while the program waits for its user.
+    void Release();
+    size_t GetKeptBytes();
 
 private:
     BlockPool() = default;

@@ -86,8 +86,10 @@ private:
     template <typename Keep>
     bool Search(const Ray3D<float>& ray, Keep keep, std::vector<int>& positions) const;
 
-    // Lays the nodes out for the queries, each listed position beside its record's box; may throw std::bad_alloc.
-    void Flatten(const std::vector<ObjectBox>& records);
+    // Each listed position beside its record's box, in the order of the cells' lists; may throw std::bad_alloc.
+    void MakeItems(const std::vector<ObjectBox>& records);
+    // Lays the nodes out for the queries over the items; may throw std::bad_alloc.
+    void Flatten();
 
     // The nodes as the queries walk them: one array, children by index, and the leaves' positions in one block, each
     // with its record's box, so that a search reads the boxes of a leaf in one run.
@@ -102,9 +104,11 @@ private:
     };
 
     // The cells' lists in one block, cell by cell along x, then y, then z, each ascending; cell c's list runs from
-    // cellStart[c] to cellStart[c + 1]. Both are filled by the build's threads, a layer of cells each.
+    // cellStart[c] to cellStart[c + 1]. Both are filled by the build's threads, a layer of cells each; the
+    // offsets are dropped once the leaves hold the lists.
     int32_t gridSize = 0;
     PooledBlock<int64_t> cellStart;
+    int64_t listedCount = 0;
     PooledBlock<int32_t> listed;
     OctNode* root = nullptr;
     Box3D<float> bounds;

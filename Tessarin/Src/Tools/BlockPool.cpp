@@ -55,4 +55,22 @@ void BlockPool::Give(void* data, size_t bytes)
     std::free(data);
 }
 
+void BlockPool::Release()
+{
+    std::vector<Block> blocks;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        blocks.swap(m_blocks);
+        m_kept = 0;
+    }
+    for (const Block& block : blocks)
+        std::free(block.data);
+}
+
+size_t BlockPool::GetKeptBytes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_kept;
+}
+
 }  // namespace Tessarin::Tools

@@ -111,6 +111,7 @@ void Octree::FreeMemory()
 {
     gridSize = 0;
     cellStart.Reset();
+    listedCount = 0;
     listed.Reset();
     root = nullptr;
     nodes.clear();
@@ -210,10 +211,15 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
     }
     if (go) {
         manager.SetStatusText("%s", "");
-        BuildNodes(slabs);
-        bounds = common;
+        // Each step frees what the next does not read before that one takes its memory: the records once the
+        // items hold their boxes, the cells' offsets once the leaves hold their lists.
         try {
-            Flatten(records);
+            MakeItems(records);
+            std::vector<ObjectBox>().swap(records);
+            BuildNodes(slabs);
+            cellStart.Reset();
+            bounds = common;
+            Flatten();
         } catch (const std::bad_alloc&) {
             FreeMemory();
             throw;
@@ -283,6 +289,7 @@ void Octree::FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs
     }
     listed.Reset(std::max<size_t>(1, size_t(listBegin[size_t(n)])));
     cellStart[cellCount] = listBegin[size_t(n)];
+    listedCount = listBegin[size_t(n)];
     const PooledBlock<int32_t> layered(std::max<size_t>(1, placed));
     ForEachPart(parts, kPartThreads, [&](size_t part) {
         for (size_t i = PartBegin(count, part); i < PartBegin(count, part + 1); ++i)
@@ -434,15 +441,30 @@ void Octree::MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged)
     nodeCount = layerFirst[m];
 }
 
-void Octree::Flatten(const std::vector<ObjectBox>& records)
+void Octree::MakeItems(const std::vector<ObjectBox>& records)
+{
+    const size_t items = size_t(listedCount);
+    flatItems.Reset(std::max<size_t>(1, items));
+    ForEachPart(PartsOf(items), kPartThreads, [&](size_t part) {
+        const size_t end = PartBegin(items, part + 1);
+        for (size_t k = PartBegin(items, part); k < end; ++k) {
+            const int32_t position = listed[k];
+            const ObjectBox& r = records[size_t(position)];
+            new (flatItems.Get() + k) FlatItem{r.min, r.max, position};
+        }
+    });
+}
+
+void Octree::Flatten()
 {
     flatNodes.Reset();
-    flatItems.Reset();
-    if (!root)
+    if (!root) {
+        flatItems.Reset();
         return;
+    }
     // Every node is reached from the root, which is made after all of them: it is the block's last and, laid out
     // in reverse, the first flat node. Each leaf's run of items is that of its cell's list in the block. The nodes
-    // and then the items are made by a few threads, each a run of them.
+    // are made by a few threads, each a run of them.
     flatNodes.Reset(nodeCount);
     const OctNode* block = nodeBlock.Get();
     auto flatIndex = [&](const OctNode* node) { return static_cast<int32_t>(nodeCount - 1 - size_t(node - block)); };
@@ -461,16 +483,6 @@ void Octree::Flatten(const std::vector<ObjectBox>& records)
             for (int c = 0; c < 8; ++c)
                 if (const OctNode* child = node.children[c / 4][(c / 2) % 2][c % 2])
                     flat->children[c] = flatIndex(child);
-        }
-    });
-    const size_t items = size_t(cellStart[size_t(gridSize) * size_t(gridSize) * size_t(gridSize)]);
-    flatItems.Reset(std::max<size_t>(1, items));
-    ForEachPart(PartsOf(items), kPartThreads, [&](size_t part) {
-        const size_t end = PartBegin(items, part + 1);
-        for (size_t k = PartBegin(items, part); k < end; ++k) {
-            const int32_t position = listed[k];
-            const ObjectBox& r = records[size_t(position)];
-            new (flatItems.Get() + k) FlatItem{r.min, r.max, position};
         }
     });
 }
@@ -548,24 +560,22 @@ bool Octree::IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positio
 int64_t Octree::GetMemorySize() const
 {
     const int64_t n = gridSize;
-    const int64_t positions = n > 0 ? cellStart[size_t(n * n * n)] : 0;
-    return 8 * n * n * n + 4 * positions + 112 * static_cast<int64_t>(nodes.size());
+    return 8 * n * n * n + 4 * listedCount + 112 * static_cast<int64_t>(nodes.size());
 }
 
 void Octree::GetCellStatistics(float& minimum, float& maximum, float& mean) const
 {
+    // A leaf hangs on every occupied cell and on no other.
     minimum = maximum = mean = 0.0f;
     int64_t occupied = 0, total = 0;
-    const size_t cellCount = size_t(gridSize) * size_t(gridSize) * size_t(gridSize);
-    for (size_t c = 0; c < cellCount; ++c) {
-        const int64_t listedHere = CellSize(c);
-        if (listedHere == 0)
+    for (const OctNode* node : nodes) {
+        if (node->list == nullptr)
             continue;
-        const float size = static_cast<float>(listedHere);
+        const float size = static_cast<float>(node->count);
         minimum = occupied == 0 ? size : std::min(minimum, size);
         maximum = occupied == 0 ? size : std::max(maximum, size);
         ++occupied;
-        total += listedHere;
+        total += node->count;
     }
     if (occupied > 0)
         mean = static_cast<float>(total) / static_cast<float>(occupied);

@@ -226,41 +226,31 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
     const size_t listed = std::min(vertexTriangles.Size(), vertices.size());
     const bool every = vertexTriangles.AreNormalsDirty(listed);
     std::vector<int32_t> remembered;
-    std::vector<char> marked;
     if (every) {
         vertexTriangles.MarkAllNormals(false);
     } else {
-        marked.assign(triangles.size(), 0);
         for (size_t v = 0; v < listed; ++v) {
             if (!vertexTriangles.IsNormalDirty(v))
                 continue;
             vertexTriangles.SetNormalDirty(v, false);
             remembered.push_back(static_cast<int32_t>(v));
-            for (int32_t t : vertexTriangles.Of(v))
-                if (IsTriangle(t))
-                    marked[t] = 1;
         }
     }
     manager.SetStatusText("%s", "");
-    // A large mesh is worked on by a few threads, each a run of triangles for the faces, then a run of the
-    // vertices for their sums, each in the order of its list.
+    // A large mesh is worked on by a few threads, each a run of the vertices, each summing the faces around it
+    // in the order of its list. A face is worked out at each of its corners rather than kept in an array of
+    // every triangle's: the array would take its memory while the octree's build takes the most.
     const size_t triangleCount = triangles.size();
     const size_t vertexCount = every ? listed : remembered.size();
     const int32_t vertexLimit = GetNumberOfVertices();
-    std::vector<Vector3D<float>> faces;
-    ReserveOnHugePages(faces, triangleCount);
-    faces.resize(triangleCount);
-    ForEachPart(PartsOf(triangleCount), kPartThreads, [&](size_t part) {
+    auto face = [&](int32_t t) {
         auto isVertex = [vertexLimit](int32_t v) { return v >= 0 && v < vertexLimit; };
-        const size_t end = PartBegin(triangleCount, part + 1);
-        for (size_t t = PartBegin(triangleCount, part); t < end; ++t) {
-            const Triangle& tri = triangles[t];
-            if ((!every && !marked[t]) || !isVertex(tri[0]) || !isVertex(tri[1]) || !isVertex(tri[2]))
-                continue;
-            const Point3D<float>& p0 = vertices[tri[0]].position;
-            faces[t] = Point3D<float>::Cross(vertices[tri[1]].position - p0, vertices[tri[2]].position - p0);
-        }
-    });
+        const Triangle& tri = triangles[size_t(t)];
+        if (!isVertex(tri[0]) || !isVertex(tri[1]) || !isVertex(tri[2]))
+            return Vector3D<float>();
+        const Point3D<float>& p0 = vertices[tri[0]].position;
+        return Vector3D<float>(Point3D<float>::Cross(vertices[tri[1]].position - p0, vertices[tri[2]].position - p0));
+    };
     manager.SetStatusText("%s", "");
     const float tolerance = LargestExtent() * 1e-10f;
     ForEachPart(PartsOf(vertexCount), kPartThreads, [&](size_t part) {
@@ -270,7 +260,7 @@ void TriangleMesh::ComputeVertexNormals(ProgressManager* progress)
             Vector3D<float> n;
             for (int32_t t : vertexTriangles.Of(size_t(v)))
                 if (t >= 0 && size_t(t) < triangleCount)
-                    n += faces[t];
+                    n += face(t);
             const float length = n.Length();
             if (length > tolerance)
                 n /= length;
