@@ -940,6 +940,56 @@ TEST_F(ProductUse, TheWheelAndTheSliderMoveTheSlices)
     ASSERT_TRUE(WaitUntil([&] { return std::abs(thumb(axial.slider) - (at - 30)) < 6; }, 1min))
         << "the thumb stays under the pointer after the drag";
 
+    // The axial crosshair, found down the view's columns and along its rows, inside the frame the focus draws:
+    // a plain line is a grey blended over the picture (the sample is black and white), a chosen or lit one yellow.
+    struct Crosshair {
+        int x = -1, y = -1;
+    };
+    const auto crosshair = [&] {
+        const ProductWindow& v = axial.view;
+        constexpr int kFrame = 4;
+        const std::vector<unsigned long> pixels = Pixels(v.left, v.top, v.Width(), v.Height());
+        std::vector<int> columns(size_t(v.Width()), 0), rows(size_t(v.Height()), 0);
+        for (int y = kFrame; y < v.Height() - kFrame; ++y)
+            for (int x = kFrame; x < v.Width() - kFrame; ++x) {
+                const unsigned long pixel = pixels[size_t(y * v.Width() + x)];
+                const int red = int((pixel >> 16) & 0xff), green = int((pixel >> 8) & 0xff), blue = int(pixel & 0xff);
+                const bool same = std::abs(red - green) < 4 && std::abs(green - blue) < 4;
+                const bool grey = same && ((red >= 0x20 && red <= 0x60) || (red >= 0xa0 && red <= 0xe0));
+                const bool yellow = std::abs(red - green) < 12 && blue < red - 0x40 && red >= 0x60;
+                if (grey || yellow) {
+                    ++columns[size_t(x)];
+                    ++rows[size_t(y)];
+                }
+            }
+        const auto longest = [](const std::vector<int>& counts, int least) {
+            const auto most = std::max_element(counts.begin(), counts.end());
+            return *most < least ? -1 : int(most - counts.begin());
+        };
+        const int x = longest(columns, v.Height() / 3), y = longest(rows, v.Width() / 3);
+        return x < 0 || y < 0 ? Crosshair{} : Crosshair{x + v.left, y + v.top};
+    };
+    Crosshair centre;
+    ASSERT_TRUE(WaitUntil([&] { return (centre = crosshair()).x != -1; }, 1min)) << "no crosshair in the axial view";
+    // On software GL the open puts up the GPU notice over the 3-D view, a tip that holds the pointer while it is
+    // shown; the drag is made under it, as a user's first one is.
+    const auto notice = [&] {
+        const std::vector<unsigned long> pixels = ViewPixels(view);
+        return std::count(pixels.begin(), pixels.end(), 0xffffe1ul) > 1000;
+    };
+    const bool noticeShown = WaitUntil(notice, 30s);
+    // A drag from the crosshair's centre moves the other two planes, and the crosshair with the pointer.
+    wanted = positions();
+    Drag(1, centre.x, centre.y, 20, 20);
+    ASSERT_TRUE(WaitUntil([&] { return positions()[1] != wanted[1] && positions()[2] != wanted[2]; }, 1min))
+        << "a drag of the crosshair's centre moves the other planes" << (noticeShown ? ", the GPU notice shown" : "");
+    EXPECT_EQ(positions()[0], wanted[0]) << "the axial slice stays";
+    Crosshair moved;
+    EXPECT_TRUE(WaitUntil([&] {
+        moved = crosshair();
+        return std::abs(moved.x - (centre.x + 20)) < 5 && std::abs(moved.y - (centre.y + 20)) < 5;
+    }, 1min)) << "the crosshair is drawn at " << moved.x << "," << moved.y << ", not under the pointer";
+
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
 }
 
