@@ -308,6 +308,35 @@ bool OrbelleSource::IsHoveringOverDeleteIsoSurface(Tessarin::Workflow::IWorkflow
     return scan != nullptr && scan->IsHoveringOverDeleteIsoSurface();
 }
 
+bool OrbelleSource::HitHistogram(Tessarin::Workflow::IWorkflow* workflow, const Tessarin::Tools::Box2D<float>& box,
+                                 int x, int y, HistogramHit& hit)
+{
+    if (workflow == nullptr)
+        return false;
+    ReaderLock lock(&m_scans, "OrbelleSource::HitHistogram");
+    const Scan* scan = GetSelectedScan(*workflow);
+    if (scan == nullptr || !scan->HasVolume())
+        return false;
+    const Tessarin::Tools::Vector2D<int> point(x, y);
+    const Scan::HistogramPanel panel = scan->LayOutHistogramPanel(*workflow, &point, box);
+    hit.overDelete = panel.deleteHover;
+    hit.surface = panel.hoveredId;
+    hit.offersSurface = panel.cue;
+    hit.isoValue = panel.cueValue;
+    return true;
+}
+
+std::optional<float> OrbelleSource::GetIsoHoverValue(Tessarin::Workflow::IWorkflow* workflow)
+{
+    if (workflow == nullptr)
+        return std::nullopt;
+    ReaderLock lock(&m_scans, "OrbelleSource::GetIsoHoverValue");
+    const Scan* scan = GetSelectedScan(*workflow);
+    if (scan == nullptr || !scan->IsHoveringOverNewIsoSurface())
+        return std::nullopt;
+    return scan->GetIsoHoverValue();
+}
+
 bool OrbelleSource::GetOrientation(SelectionContextState& state, Tessarin::Medical::AnatomicalOrientation& orientation)
 {
     ReaderLock lock(&m_scans, "OrbelleSource::GetOrientation");

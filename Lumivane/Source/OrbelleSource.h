@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -293,6 +294,18 @@ public:
     const OrbelleLandmarkManager* GetLandmarkManager(Tessarin::Workflow::SelectionContextState& state) const;
     // Whether the histogram panel has the mouse over the selected scan's delete icon; busy or not.
     bool IsHoveringOverDeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow);
+    // What lies under a point of the selected scan's histogram panel, laid out for that point as the panel draws
+    // itself: a click acts on this rather than on the last frame's record of the mouse, which a window that took
+    // the pointer for a while (a tip) leaves without the mouse.
+    struct HistogramHit {
+        bool overDelete = false;
+        int32_t surface = -1;
+        bool offersSurface = false;
+        float isoValue = 0.0f;
+    };
+    // False without a selected scan with a volume.
+    bool HitHistogram(Tessarin::Workflow::IWorkflow* workflow, const Tessarin::Tools::Box2D<float>& box, int x, int y,
+                      HistogramHit& hit);
     // The selected scan's anatomical orientation, when it was loaded from DICOM files; false, the value
     // untouched, otherwise.
     bool GetOrientation(Tessarin::Workflow::SelectionContextState& state,
@@ -535,8 +548,12 @@ public:
     // A surface of the selected scan at the iso value under the histogram panel's mouse; nothing without one.
     // The user's extraction is one undo step "Extract Surface"; a replayed one records nothing and gives the
     // setting to the new surface.
+    // A user's extraction may carry the value that was under the mouse when the user asked for it.
     void ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress,
-                           bool replay, const IsoSurfaceSetting* setting);
+                           bool replay, const IsoSurfaceSetting* setting,
+                           std::optional<float> askedValue = std::nullopt);
+    // The value the selected scan's histogram panel offers a new isosurface at; none while it offers none.
+    std::optional<float> GetIsoHoverValue(Tessarin::Workflow::IWorkflow* workflow);
     // The display units of the selection to every length, curve and patch of the selected scan. Nothing on
     // another thread than a running load's; the load applies the display units itself when it ends.
     void UpdatePreferredLengthUnits(Tessarin::Workflow::SelectionContextState& state);

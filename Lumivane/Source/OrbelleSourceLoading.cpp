@@ -165,7 +165,7 @@ int OrbelleSource::IsFileOpen(const FilePath& path)
 
 void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
                                       Tessarin::Tools::ProgressManager& progress, bool replay,
-                                      const IsoSurfaceSetting* setting)
+                                      const IsoSurfaceSetting* setting, std::optional<float> askedValue)
 {
     if (workflow == nullptr)
         return;
@@ -179,9 +179,9 @@ void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
         WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::ExtractIsosurface");
         ReaderLock scans(&m_scans, "OrbelleSource::ExtractIsosurface");
         Scan* scan = GetSelectedScan(*workflow);
-        if (scan == nullptr || (!fromSetting && !scan->IsHoveringOverNewIsoSurface()))
+        if (scan == nullptr || (!fromSetting && !askedValue && !scan->IsHoveringOverNewIsoSurface()))
             return;
-        const float isoValue = fromSetting ? float(setting->isoValue) : scan->GetIsoHoverValue();
+        const float isoValue = fromSetting ? float(setting->isoValue) : askedValue.value_or(scan->GetIsoHoverValue());
         if (!replay)
             scan->BeginEdit("Extract Surface", workflow);
         surface = scan->ExtractIsoSurfaces(isoValue, workflow, progress, replay ? setting : nullptr);

@@ -287,6 +287,24 @@ TEST_F(OrbelleSourceLoadingFixture, ExtractingWithoutAValueUnderTheMouseDoesNoth
     EXPECT_EQ(listener.Count(), 0u);
 }
 
+// A frame drawn between the click and the worker's turn may find the mouse gone from the panel: the value the
+// user clicked at still makes the surface, as one undo step.
+TEST_F(OrbelleSourceLoadingFixture, AnExtractionAskedAtAValueTakesItWhenTheMouseHasLeftThePanelSince)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    ASSERT_TRUE(Load(0));
+    OnScan(0, [](Scan& scan) { ASSERT_FALSE(scan.IsHoveringOverNewIsoSurface()); });
+
+    source.ExtractIsosurface(&workflow, Tessarin::Tools::NullProgressManager::GetInstance(), false, nullptr, 499.7f);
+
+    const int made = workflow.GetSelection(SelectionSet_Scan::SelectedSurface());
+    OnScan(0, [&](Scan& scan) {
+        ASSERT_EQ(scan.GetSurfaces().count(made), 1u);
+        EXPECT_EQ(scan.GetSurfaces().at(made).GetIsoValue(), 500);
+    });
+    EXPECT_TRUE(source.GetScript()->CanUndo());
+}
+
 TEST_F(OrbelleSourceLoadingFixture, DisplayUnitsReachTheLengthsAndMarkThemModified)
 {
     AddSeries(files.DicomSeries(3), "DOE^JOHN");

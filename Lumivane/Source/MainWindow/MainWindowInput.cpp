@@ -20,6 +20,26 @@ bool IsTabSelected(Tessarin::Workflow::IWorkflow& workflow, int tab)
     return workflow.IsSelected(SelectionSet_MainWorkflow::Tab(), tab).IsTrue();
 }
 
+// The click takes what lies under its own point: the frame before it may have been drawn while a tip held the
+// pointer, without the mouse over the panel.
+void ClickHistogram(OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow,
+                    const OrbelleSource::HistogramHit& hit, bool control)
+{
+    if (hit.overDelete) {
+        source.DeleteIsoSurface(&workflow);
+        return;
+    }
+    if (hit.surface != -1) {
+        if (!workflow.IsSelected(SelectionSet_Scan::SelectedSurface(), hit.surface).IsTrue())
+            workflow.Select(SelectionSet_Scan::SelectedSurface(), hit.surface, true).IsTrue();
+        return;
+    }
+    if (!control || !hit.offersSurface)
+        return;
+    source.SetIsoHoverValue(hit.isoValue, workflow);
+    workflow.SubmitCommand(Command_MainWorkflow::ExtractIsoSurface());
+}
+
 }  // namespace
 
 void MainWindow::OnKeyDown(int32_t key)
@@ -63,19 +83,12 @@ void MainWindow::OnLeftButtonDown(const Point& position, int32_t flags)
 {
     Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
     std::shared_lock guard(m_sourceGuard);
-    if (m_source != nullptr && workflow != nullptr && m_source->HasVolume(*workflow) &&
+    OrbelleSource::HistogramHit hit;
+    if (m_source != nullptr && workflow != nullptr &&
         GetHistogramArea().Contains(Tessarin::Tools::Vector2D<float>(float(position.x), float(position.y)),
-                                    kHistogramEdges)) {
-        // The panel's drawing made the surface whose row is under the mouse the hovered one.
-        const int hovered = workflow->GetHoverSelection(SelectionSet_Scan::SelectedSurface());
-        if (m_source->IsHoveringOverDeleteIsoSurface(workflow))
-            m_source->DeleteIsoSurface(workflow);
-        else if (hovered != -1) {
-            if (!workflow->IsSelected(SelectionSet_Scan::SelectedSurface(), hovered).IsTrue())
-                workflow->Select(SelectionSet_Scan::SelectedSurface(), hovered, true).IsTrue();
-        } else if ((flags & kMaskControl) != 0)
-            workflow->SubmitCommand(Command_MainWorkflow::ExtractIsoSurface());
-    }
+                                    kHistogramEdges) &&
+        m_source->HitHistogram(workflow, GetHistogramArea(), position.x, position.y, hit))
+        ClickHistogram(*m_source, *workflow, hit, (flags & kMaskControl) != 0);
     guard.unlock();
     GL3D::OnLeftButtonDown(position, flags);
 }

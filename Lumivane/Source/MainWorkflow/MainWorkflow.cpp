@@ -99,7 +99,7 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
     }
     case Work::kExtractIsosurface:
         m_source->ExtractIsosurface(m_workflow, progress, job.m_fromSetting,
-                                    job.m_fromSetting ? &job.m_setting : nullptr);
+                                    job.m_fromSetting ? &job.m_setting : nullptr, job.m_isoValue);
         return;
     case Work::kSave:
         m_source->Save(m_workflow, progress);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -99,6 +100,9 @@ public:
         int32_t m_kind = 0;
         bool m_fromSetting = false;
         IsoSurfaceSetting m_setting;
+        // The value under the histogram panel's mouse when the user asked for the isosurface: frames drawn before
+        // the worker takes the job may no longer find the mouse over the panel.
+        std::optional<float> m_isoValue;
     };
 
     // The loading worker: one job at a time, in the order queued, on the workflow and data source it is targeted

@@ -178,8 +178,12 @@ void MainWorkflow::OnCommand(const CommandID& id)
         return;
     }
     if (id == Command_MainWorkflow::ExtractIsoSurface()) {
-        if (AcceptIsosurfaceRequest(true))
-            m_worker.AddWork(Work(this, Work::kExtractIsosurface, m_localDatabase, false));
+        const std::optional<float> value = m_source.GetIsoHoverValue(this);
+        if (!value || !AcceptIsosurfaceRequest(true))
+            return;
+        Work job(this, Work::kExtractIsosurface, m_localDatabase, false);
+        job.m_isoValue = value;
+        m_worker.AddWork(job);
         return;
     }
     if (id == Command_OrbelleSource::DeleteLandmark()) {

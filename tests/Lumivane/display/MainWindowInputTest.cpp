@@ -24,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -279,9 +282,22 @@ TEST_F(MainWindowInput, ARightClickShowsTheMenuOfWhatIsUnderTheMouseOnTheVolumeA
               (std::vector<std::string>{"Rename Primitive", "Toggle missing data", "Delete Primitive"}));
 }
 
+// The clicks are given to the view with no frame drawn and no move before them, as after a tip held the pointer:
+// each acts on what lies under its own point.
 TEST_F(MainWindowInput, TheHistogramPanelTakesControlClicksRowClicksAndItsEdgesAsTheRulesSay)
 {
     ASSERT_EQ(workflow.OpenSpecimen(*source, files.DicomSeries(3), true), 0);
+    int32_t first = -1, second = -1;
+    workflow.WithSelectedScan(*source, [&](Scan& scan) {
+        std::vector<int32_t> ids;
+        scan.GetSurfaceIDs(ids);
+        first = ids.empty() ? -1 : ids.front();
+        second = scan.ExtractIsoSurfaces(800, &workflow, Tessarin::Tools::NullProgressManager::GetInstance(), nullptr);
+    });
+    ASSERT_NE(second, -1);
+    Choose(SelectionSet_Scan::SelectedSurface(), first);
+    // "Show Surface": the panel lists the surfaces and offers new ones only with it.
+    Choose(SelectionSet_ViewOptions::ViewOptions(), 103);
     view.OnSetRectangle(Tessarin::UI::IWindow::Rectangle(0, 0, 1100, 768));
     const Tessarin::Tools::Box2D<float> panel = view.GetHistogramArea();
     ASSERT_GT(panel.GetWidth(), 2);
@@ -289,39 +305,56 @@ TEST_F(MainWindowInput, TheHistogramPanelTakesControlClicksRowClicksAndItsEdgesA
     const int right = int(panel.GetX() + panel.GetWidth()), bottom = int(panel.GetY() + panel.GetHeight());
     ASSERT_EQ(float(left), panel.GetX()) << "whole pixels, so that the edges can be hit";
     ASSERT_EQ(float(top), panel.GetY());
+    // Where the rows lie, and a line of the panel well away from them.
+    std::map<int32_t, int> rows;
+    workflow.WithSelectedScan(*source, [&](Scan& scan) {
+        for (const auto& marker : scan.LayOutHistogramPanel(workflow, nullptr, panel).markers)
+            rows[marker.id] = int(std::lround(marker.y));
+    });
+    ASSERT_EQ(rows.size(), 2u);
+    int free = top + 1;
+    const auto nearRow = [&](int y) {
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return std::abs(row.second - y) < 8; });
+    };
+    while (free < bottom && nearRow(free))
+        ++free;
+    ASSERT_LT(free, bottom);
+
     const std::string extract = "Command_MainWorkflow::ExtractIsoSurface";
     const struct {
         int x, y, mask;
         bool submits;
         const char* what;
     } cases[] = {
-        {left + 3, top + 3, MainWindow::kMaskControl | 0x10, true, "Control inside"},
-        {left + 3, top + 3, 0x10, false, "without Control"},
-        {left, top, MainWindow::kMaskControl, true, "on the minimum edges"},
-        {right, top + 3, MainWindow::kMaskControl, false, "on the maximum x edge"},
+        {left + 3, free, MainWindow::kMaskControl | 0x10, true, "Control inside"},
+        {left + 3, free, 0x10, false, "without Control"},
+        {left, free, MainWindow::kMaskControl, true, "on the minimum x edge"},
+        {right, free, MainWindow::kMaskControl, false, "on the maximum x edge"},
         {left + 3, bottom, MainWindow::kMaskControl, false, "on the maximum y edge"},
-        {left - 1, top + 3, MainWindow::kMaskControl, false, "left of it"},
+        {left - 1, free, MainWindow::kMaskControl, false, "left of it"},
     };
     for (const auto& c : cases) {
         const size_t before = workflow.Commands().size();
         view.OnLeftButtonDown({c.x, c.y}, c.mask);
         const auto commands = workflow.Commands();
         EXPECT_EQ(commands.size(), before + (c.submits ? 1 : 0)) << c.what;
-        if (c.submits && !commands.empty())
+        if (c.submits && !commands.empty()) {
             EXPECT_EQ(commands.back(), extract) << c.what;
+            // The value offered at the click's line is the one the extraction will take.
+            EXPECT_TRUE(source->GetIsoHoverValue(&workflow).has_value()) << c.what;
+        }
     }
 
-    // A surface row under the mouse: that surface is selected, with Control or without, and nothing submitted.
-    workflow.SelectHover(SelectionSet_Scan::SelectedSurface(), 3).IsTrue();
+    // A surface's row: that surface is selected, with Control or without, and nothing submitted.
     const size_t before = workflow.Commands().size();
-    view.OnLeftButtonDown({left + 3, top + 3}, MainWindow::kMaskControl);
-    EXPECT_EQ(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), 3);
+    view.OnLeftButtonDown({left + 3, rows[second]}, MainWindow::kMaskControl);
+    EXPECT_EQ(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), second);
     EXPECT_EQ(workflow.Commands().size(), before);
 
     // A specimen of a surface only has no histogram to click.
     workflow.UnSelectAll(SelectionSet_Scan::SelectedSurface(), true, true).IsTrue();
     ASSERT_EQ(workflow.OpenSpecimen(*source, files.MeshFile("flat.stl", 10, 10, 10)), 1);
-    view.OnLeftButtonDown({left + 3, top + 3}, MainWindow::kMaskControl);
+    view.OnLeftButtonDown({left + 3, free}, MainWindow::kMaskControl);
     EXPECT_EQ(workflow.Commands().size(), before);
 }
 

@@ -587,6 +587,17 @@ protected:
             << "the 3-D view does not settle";
     }
 
+    // The product started, signed in and showing the first specimen drawn to the end, its data no longer busy
+    // (the surface that the open extracts may still be on its way once the view shows the volume).
+    void StartWithTheSample(const std::string& run, ProductWindow& view, WindowList& list)
+    {
+        StartProduct(run);
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+        ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
+        list = WaitForWindows(Ready, 1min);
+        ASSERT_TRUE(Ready(list)) << list.raw;
+    }
+
     // The Export tab (the sixth of the strip under the toolbar), then Export Landmarks, whose file dialog takes
     // the path; answers the file's text once it is written.
     std::string ExportLandmarks(const std::string& path)
@@ -739,15 +750,10 @@ double TurnBetween(const std::vector<double>& first, const std::vector<double>& 
 
 TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
 {
-    StartProduct("first");
-    ASSERT_NO_FATAL_FAILURE(SignIn());
     ProductWindow view;
-    ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
-
-    // The surface that the open extracts may still be on its way once the view shows the volume. A specimen just
-    // opened has nothing to save.
-    WindowList list = WaitForWindows(Ready, 1min);
-    ASSERT_TRUE(Ready(list)) << list.raw;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("first", view, list));
+    // A specimen just opened has nothing to save.
     EXPECT_FALSE(CanSave(list));
 
 
@@ -989,6 +995,98 @@ TEST_F(ProductUse, TheWheelAndTheSliderMoveTheSlices)
         moved = crosshair();
         return std::abs(moved.x - (centre.x + 20)) < 5 && std::abs(moved.y - (centre.y + 20)) < 5;
     }, 1min)) << "the crosshair is drawn at " << moved.x << "," << moved.y << ", not under the pointer";
+
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+}  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// The data histogram panel in the 3-D view's lower right corner, as the product's overlay layout places it: 220 by
+// 140 pixels, 1 in from the client area's right edge and 21 above its foot (the status line), inside the view's
+// 2-pixel edge.
+struct HistogramPanelArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    explicit HistogramPanelArea(const ProductWindow& view)
+        : left(view.right - 223), top(view.bottom - 163), right(view.right - 3), bottom(view.bottom - 23)
+    {
+    }
+    // The screen line of a value of the sample's axis, which runs from -1000 at the foot to 1200 at the top.
+    int LineOf(int value) const { return bottom - (bottom - top) * (value + 1000) / 2200; }
+};
+
+TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstClick)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("histogram", view, list));
+    // The Volume tab hides the surfaces, and the panel lists and offers them only while they are shown: "Show
+    // Surface" on the toolbar.
+    const ProductWindow* showSurface = ToolbarButton(list, "19");
+    ASSERT_TRUE(Enabled(showSurface)) << list.raw;
+    Click(showSurface->CentreX(), showSurface->CentreY());
+
+    const HistogramPanelArea panel(view);
+    const auto count = [&](int y, const std::function<bool(int, int, int)>& colour) {
+        int found = 0;
+        for (unsigned long pixel : Pixels(panel.left, y - 1, panel.right - panel.left, 3))
+            found += colour(int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)) ? 1 : 0;
+        return found;
+    };
+    const auto red = [](int r, int g, int b) { return r - g > 60 && r - b > 60 && r > 150; };
+    const auto blue = [](int r, int g, int b) { return b - r > 60 && g - r > 40; };
+    const auto gold = [](int r, int g, int b) { return r > 180 && g > 150 && b < 90; };
+    // The pointer rests on a line of the panel, as a hand holds it still after a few moves; a tip that shows up
+    // meanwhile takes the first moves, so each poll moves it by a pixel and back.
+    const auto hoverAt = [&](int y) {
+        for (int step = 1; step <= 8; ++step) {
+            XTestFakeMotionEvent(m_x, -1, panel.left + 40 + step * 5, y - 8 + step, CurrentTime);
+            XFlush(m_x);
+        }
+        int nudge = 0;
+        return WaitUntil(
+            [&] {
+                XTestFakeMotionEvent(m_x, -1, panel.left + 80 + (++nudge % 2), y, CurrentTime);
+                XFlush(m_x);
+                return count(y, gold) > 20;
+            },
+            1min);
+    };
+    const auto controlClick = [&](int y) {
+        const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
+        XTestFakeKeyEvent(m_x, control, True, CurrentTime);
+        Click(panel.left + 80, y);
+        XTestFakeKeyEvent(m_x, control, False, CurrentTime);
+        XFlush(m_x);
+    };
+    // The offer under the pointer, the current surface listed, and a Ctrl+click there: a new surface, made the
+    // current one.
+    const int current = panel.LineOf(1200);
+    const int made = panel.LineOf(250);
+    ASSERT_TRUE(hoverAt(made)) << "no offer of a new isosurface under the pointer";
+    ASSERT_TRUE(WaitUntil([&] { return count(current, red) > 20; }, 1min)) << "the current surface is listed";
+    controlClick(made);
+    const int elsewhere = panel.LineOf(-600);
+    ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 2min));
+    ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once a second surface exists";
+    ASSERT_TRUE(WaitUntil([&] { return count(made, red) > 20 && count(current, blue) > 20; }, 1min))
+        << "the Ctrl+click made no current surface at its line";
+
+    // A click on the first surface's row makes it the current one again, and one on the new row the new one.
+    Click(panel.left + 80, current + 1);
+    ASSERT_TRUE(hoverAt(elsewhere));
+    EXPECT_TRUE(WaitUntil([&] { return count(current, red) > 20 && count(made, blue) > 20; }, 1min))
+        << "a click on a row selects its surface";
+    Click(panel.left + 80, made);
+    ASSERT_TRUE(hoverAt(elsewhere));
+    ASSERT_TRUE(WaitUntil([&] { return count(made, red) > 20; }, 1min)) << "a click on the new row";
+
+    // The delete icon beside the current row, 12 in from the panel's right edge and 12 above the row.
+    Click(panel.right - 7, made - 7);
+    ASSERT_TRUE(hoverAt(elsewhere));
+    EXPECT_TRUE(WaitUntil([&] { return count(made, red) == 0 && count(current, red) > 20; }, 1min))
+        << "the delete icon deletes the current surface and the first becomes current";
 
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
 }
