@@ -1,5 +1,5 @@
 // Glyph atlases and text measuring. Work: cold builds of the default atlas (at most 1024 texels a side, the raster
-// size searched up to 200 points) and of a 12-point atlas (at most 512 a side) of DejaVu Sans through GDI, each
+// size searched up to 200 points) and of a 12-point atlas (at most 512 a side) of Liberation Sans through GDI, each
 // with its mip-map levels; TextureFont::MeasureText of a 40-character label from the cached default atlas. Peers:
 // FreeType rendering the same 256 codes once at the raster size found (FT_LOAD_RENDER), the floor of any atlas
 // build (goal at most 4x); FreeType's advance sum of the label (FT_Get_Advance per character, goal at most 1.0x).
@@ -23,7 +23,7 @@ using Tessarin::Corlune::TextureFont;
 
 namespace {
 
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kFontFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 const std::string kLabel = "Length 12.5 mm between landmarks 3 and 4";
 
 FontStyle BenchStyle()

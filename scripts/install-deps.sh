@@ -17,7 +17,7 @@ packages=(
   # HTTP kit
   libcurl4-openssl-dev libssl-dev openssl python3
   # text in windows
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   # display and display tests
   libx11-dev libxext-dev libxtst-dev xvfb xauth x11-apps x11-utils
   # tests and benchmarks, and the outside tools they compare against

@@ -156,7 +156,7 @@ TEST(CorluneGlyphAtlas, SymbolFacesBoldAndHighCodesHaveTheirOwnGlyphs)
 
     regular.Rasterize("Arial", false, FontStyle(), 12);
     bold.Rasterize("Arial", true, FontStyle(), 12);
-    EXPECT_GT(bold.GetTextWidth("HHHH"), regular.GetTextWidth("HHHH"));
+    EXPECT_GT(bold.GetTextWidth("nnnn"), regular.GetTextWidth("nnnn"));
 
     const double high = regular.GetGlyph(0xE9).advance.x + regular.GetGlyph(0xF8).advance.x;
     EXPECT_GT(high, 0);

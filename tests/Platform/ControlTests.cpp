@@ -441,7 +441,16 @@ TEST_F(PlatformControls, ListTabStopsCountInDialogUnits)
     ReleaseDC(list, dc);
     int secondField = 2 + 40 * metrics.tmAveCharWidth / 4;  // a dialog unit is a quarter of the average width
     auto image = CaptureWindow(list);
-    auto inkInColumns = [&](int from, int to) { return HasInk(image, {from, 0, to, 16}); };
+    // An i's stem may fall between two columns, each of them grey.
+    auto inkInColumns = [&](int from, int to) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = from; x < to; ++x) {
+                const COLORREF c = image.At(x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 450)
+                    return true;
+            }
+        return false;
+    };
     EXPECT_TRUE(inkInColumns(0, 8));
     EXPECT_FALSE(inkInColumns(10, secondField - 1));
     EXPECT_TRUE(inkInColumns(secondField, secondField + 8));

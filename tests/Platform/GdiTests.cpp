@@ -388,3 +388,39 @@ TEST(PlatformGdi, TabsAdvanceToStopsAndNeverDrawAMissingGlyphBox)
     DeleteObject(bitmap);
     DeleteObject(font);
 }
+
+// The dialog face lacks some codes the menus and controls draw (the check mark): those come from a face that has
+// them, measured as drawn, and never show as the missing-glyph box a code that no face has shows.
+TEST(PlatformGdi, CodesTheDialogFaceLacksAreDrawnFromAFaceThatHasThem)
+{
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, FF_ROMAN, "MS Shell Dlg 2");
+    HDC dc = CreateCompatibleDC(nullptr);
+    constexpr int width = 40, height = 24;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    SelectObject(dc, bitmap);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    const RECT all{0, 0, width, height};
+    const auto draw = [&](const char* text) {
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        TextOutA(dc, 4, 2, text, static_cast<int>(std::strlen(text)));
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        return pixels;
+    };
+    const char* const check = "\xE2\x9C\x93";
+    const std::vector<COLORREF> missing = draw("\xEE\x80\x80");  // a private-use code no face has
+    EXPECT_NE(draw(check), missing) << "the check mark is drawn as itself";
+    const std::vector<bool> ink = InkColumns(dc, width, height);
+    const int last = static_cast<int>(std::find(ink.rbegin(), ink.rend(), true).base() - ink.begin());
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, check, 3, &extent));
+    EXPECT_GT(extent.cx, 4) << "measured with the face it is drawn with";
+    EXPECT_LE(last, 4 + extent.cx + 1) << "its ink within its measured width";
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    DeleteObject(font);
+}

@@ -25,7 +25,9 @@ std::string FamilyFor(const char* face)
         return "DejaVu Sans Mono";
     if (name.find("times") != std::string::npos || name.find("serif") == 0)
         return "DejaVu Serif";
-    return "DejaVu Sans";
+    // The screens are laid out for the common proportional UI face; Liberation Sans has its widths, where DejaVu
+    // Sans draws about a tenth wider and wraps or cuts labels out of their boxes.
+    return "Liberation Sans";
 }
 
 // Decodes UTF-8; a byte that starts no valid sequence stands for itself (Latin-1).
@@ -111,9 +113,11 @@ struct FontEngine::Impl {
 
     FT_Face Face(const LOGFONTA& font)
     {
-        std::string family = FamilyFor(font.lfFaceName);
-        bool bold = font.lfWeight >= 600;
-        bool italic = font.lfItalic != 0;
+        return Face(FamilyFor(font.lfFaceName), font.lfWeight >= 600, font.lfItalic != 0);
+    }
+
+    FT_Face Face(const std::string& family, bool bold, bool italic)
+    {
         auto key = std::make_tuple(family, bold, italic);
         auto found = faces.find(key);
         if (found != faces.end())
@@ -128,7 +132,7 @@ struct FontEngine::Impl {
 
     static std::string FileFor(FcConfig* config, const std::string& family, bool bold, bool italic)
     {
-        std::string file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        std::string file = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -163,12 +167,31 @@ struct FontEngine::Impl {
         if (!face)
             return nullptr;
         pixelSize = PixelSize(face, font.lfHeight);
+        SetSize(face, pixelSize);
+        return face;
+    }
+
+    void SetSize(FT_Face face, int pixelSize)
+    {
         int& current = sizes[face];
         if (current != pixelSize) {
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
             current = pixelSize;
         }
-        return face;
+    }
+
+    // The face to take a code from: the font's own, or where it lacks the code (check marks, arrows, ...) DejaVu
+    // Sans of its style and size, which covers far more of Unicode, so that the code shows as itself and not as a
+    // missing-glyph box.
+    FT_Face WithGlyph(FT_Face face, const LOGFONTA& font, int pixelSize, char32_t code)
+    {
+        if (FT_Get_Char_Index(face, code) != 0)
+            return face;
+        FT_Face fallback = Face("DejaVu Sans", font.lfWeight >= 600, font.lfItalic != 0);
+        if (!fallback || fallback == face || FT_Get_Char_Index(fallback, code) == 0)
+            return face;
+        SetSize(fallback, pixelSize);
+        return fallback;
     }
 
     static int Advance(FT_Face face, char32_t code)
@@ -219,7 +242,7 @@ int FontEngine::Width(const LOGFONTA& font, const std::string& text)
     int width = 0;
     for (char32_t code : Decode(text))
         if (!IsControl(code))
-            width += Impl::Advance(face, code);
+            width += Impl::Advance(m_impl->WithGlyph(face, font, pixelSize, code), code);
     return width;
 }
 
@@ -231,7 +254,11 @@ DWORD FontEngine::GlyphOutline(const LOGFONTA& font, UINT character, UINT format
         return GDI_ERROR;
     int pixelSize;
     FT_Face face = m_impl->Sized(font, pixelSize);
-    if (!face || FT_Load_Char(face, CodePointOf(character, font.lfCharSet), FT_LOAD_DEFAULT) != 0)
+    if (!face)
+        return GDI_ERROR;
+    const char32_t code = CodePointOf(character, font.lfCharSet);
+    face = m_impl->WithGlyph(face, font, pixelSize, code);
+    if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
         return GDI_ERROR;
     FT_GlyphSlot glyph = face->glyph;
     metrics.gmCellIncX = static_cast<short>((glyph->advance.x + 32) >> 6);
@@ -290,9 +317,12 @@ void FontEngine::Draw(Canvas& canvas, const LOGFONTA& font, int x, int y, const 
     int baseline = y + static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     int pen = x;
     for (char32_t code : Decode(text)) {
-        if (IsControl(code) || FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
+        if (IsControl(code))
             continue;
-        FT_GlyphSlot glyph = face->glyph;
+        FT_Face from = m_impl->WithGlyph(face, font, pixelSize, code);
+        if (FT_Load_Char(from, code, FT_LOAD_RENDER) != 0)
+            continue;
+        FT_GlyphSlot glyph = from->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;
         for (unsigned row = 0; row < bitmap.rows; ++row)
             for (unsigned column = 0; column < bitmap.width; ++column) {

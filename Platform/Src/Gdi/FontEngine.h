@@ -15,7 +15,7 @@ struct FontMetrics {
 };
 
 // Text through FreeType, with faces found by fontconfig. Face names the library asks for ("MS Shell Dlg 2",
-// "Tahoma", ...) map to DejaVu Sans. Text is UTF-8. Called with the GDI lock held.
+// "Tahoma", ...) map to Liberation Sans. Text is UTF-8. Called with the GDI lock held.
 class FontEngine {
 public:
     static FontEngine& Instance();

@@ -179,6 +179,6 @@ TEST_F(CompanionLabels, AnIndexOutOfRangeDrawsNothing)
         companion.RenderTransparent(&window, index, &view);
     EXPECT_EQ(Frame::Read().Count(), 0);
     companion.RenderTransparent(&window, 0, &view);
-    EXPECT_GT(Frame::Read().Count(), 100);
+    EXPECT_GT(Frame::Read().Count(), 50) << "the label drawn";
     companion.EndRendering(&window);
 }

@@ -1,6 +1,8 @@
 #include "Support/SampleBundle.h"
 
 #include "About/About.h"
+#include "LumivaneBuildSettings.h"
+#include "Platform/Gdi.h"
 #include "Platform/Testing.h"
 #include "Platform/User.h"
 #include "UI/DialogImp.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,7 +22,19 @@ public:
     using About::m_butClose;
     using About::m_imgOrbelleLogo;
     using About::m_imgTessarin;
+    using About::m_staticCopyright;
+    using About::m_staticTitle;
     using About::m_staticVersion;
+};
+
+// How a label's text fits its box: measured with the label's font, as the label draws it (words wrapped at its
+// width), and its ink in the picture.
+struct LabelFit {
+    std::string text;
+    RECT box{};
+    int oneLineWidth = 0;
+    RECT wrapped{};
+    bool inkOnTheEdge = false;
 };
 
 // What one showing looked like once its texts and pictures were there.
@@ -34,6 +49,7 @@ struct Showing {
     RECT logo{};
     RECT strip{};
     RECT versionText{};
+    std::vector<LabelFit> labels;
 };
 
 ShownAbout* g_shown = nullptr;
@@ -72,13 +88,48 @@ int ColouredPixels(const Platform::Testing::Image& image, const RECT& box, int m
     return coloured;
 }
 
+bool Dark(COLORREF pixel)
+{
+    return GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 300;
+}
+
+// A text cut off by its box leaves ink on the box's last row or column.
+bool InkOnTheEdge(const Platform::Testing::Image& image, const RECT& box)
+{
+    for (int x = box.left; x < box.right; ++x)
+        if (Dark(image.At(x, box.bottom - 1)))
+            return true;
+    for (int y = box.top; y < box.bottom; ++y)
+        if (Dark(image.At(box.right - 1, y)))
+            return true;
+    return false;
+}
+
+LabelFit FitOf(HWND dialog, HWND label, const Platform::Testing::Image& image)
+{
+    LabelFit fit;
+    fit.text = TextOf(label);
+    fit.box = PlaceIn(dialog, label);
+    RECT client{};
+    GetClientRect(label, &client);
+    HDC dc = GetDC(label);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+    RECT line{0, 0, client.right, 0};
+    DrawTextA(dc, fit.text.c_str(), -1, &line, DT_CALCRECT | DT_SINGLELINE);
+    fit.oneLineWidth = line.right;
+    fit.wrapped = RECT{0, 0, client.right, 0};
+    DrawTextA(dc, fit.text.c_str(), -1, &fit.wrapped, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    ReleaseDC(label, dc);
+    fit.inkOnTheEdge = InkOnTheEdge(image, fit.box);
+    return fit;
+}
+
 int DarkPixels(const Platform::Testing::Image& image, const RECT& box)
 {
     int dark = 0;
     for (int y = box.top; y < box.bottom; ++y)
         for (int x = box.left; x < box.right; ++x) {
-            const COLORREF pixel = image.At(x, y);
-            if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 300)
+            if (Dark(image.At(x, y)))
                 ++dark;
         }
     return dark;
@@ -114,6 +165,9 @@ void CALLBACK WatchAbout(HWND, UINT, UINT_PTR, DWORD)
     showing.configurations = about.GetNumberOfConfigurations();
     showing.regions = showing.configurations > 0 ? about.GetConfigurationAt(0)->GetNumberOfRegions() : 0;
     showing.version = TextOf(about.m_staticVersion.GetHandle());
+    for (HWND label : {about.m_staticTitle.GetHandle(), about.m_staticVersion.GetHandle(),
+                       about.m_staticCopyright.GetHandle()})
+        showing.labels.push_back(FitOf(dialog, label, showing.image));
     SendMessageA(about.m_butClose.GetHandle(), BM_CLICK, 0, 0);
 }
 
@@ -162,4 +216,26 @@ TEST(AboutDialog, ShowsItsTextsAndPicturesInAModalDialogThatCloseEndsAloneAndSho
         EXPECT_TRUE(IsWindow(owner.GetHandle())) << "and only the dialog";
     }
     owner.Destroy();
+}
+
+// The screens are laid out for a face of the common UI widths: in the face the text is drawn with, the product's
+// name stands on one line in its box, and no label's text runs out of its box, by measure or in the picture.
+TEST(AboutDialog, EveryLabelsTextFitsItsBox)
+{
+    LumivaneTest::SampleBundleApplication application;
+    ASSERT_TRUE(application.opened);
+    ShownAbout about;
+    const Showing shown = Show(about, nullptr);
+    ASSERT_TRUE(shown.seen);
+    ASSERT_EQ(shown.labels.size(), 3u);
+    const LabelFit& title = shown.labels[0];
+    EXPECT_EQ(title.text, LumivaneBuild::kProductTitle);
+    EXPECT_LE(title.oneLineWidth, title.box.right - title.box.left) << "the product's name stands on one line";
+    for (const LabelFit& label : shown.labels) {
+        SCOPED_TRACE(label.text);
+        ASSERT_FALSE(label.text.empty());
+        EXPECT_LE(label.wrapped.right, label.box.right - label.box.left) << "as wide as its box at most";
+        EXPECT_LE(label.wrapped.bottom, label.box.bottom - label.box.top) << "every line in its box";
+        EXPECT_FALSE(label.inkOnTheEdge) << "no glyph cut at the box's bottom or right edge";
+    }
 }

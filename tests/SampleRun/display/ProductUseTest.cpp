@@ -339,6 +339,11 @@ protected:
             XTestFakeKeyEvent(m_x, shiftKey, False, CurrentTime);
         XFlush(m_x);
     }
+    void MovePointer(int x, int y)
+    {
+        XTestFakeMotionEvent(m_x, -1, x, y, CurrentTime);
+        XFlush(m_x);
+    }
     void PressKey(KeySym symbol)
     {
         const KeyCode key = XKeysymToKeycode(m_x, symbol);
@@ -427,6 +432,35 @@ protected:
                 pixels.push_back(XGetPixel(image, x, y));
         XDestroyImage(image);
         return pixels;
+    }
+    // The middles of the texts drawn black along a tab strip, left to right. The tabs' outlines are grey, and the
+    // gap between two tabs is wider than a word space.
+    std::vector<int> TabTextMiddles(const ProductWindow& strip)
+    {
+        constexpr int kWordSpace = 7;
+        const int width = strip.Width();
+        const std::vector<unsigned long> pixels = Pixels(strip.left, strip.top, width, strip.Height());
+        std::vector<bool> ink(size_t(width), false);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const unsigned long pixel = pixels[i];
+            if ((pixel & 0xff) < 60 && ((pixel >> 8) & 0xff) < 60 && ((pixel >> 16) & 0xff) < 60)
+                ink[i % size_t(width)] = true;
+        }
+        std::vector<int> middles;
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x) {
+            if (!ink[size_t(x)])
+                continue;
+            if (first < 0 || x - last > kWordSpace) {
+                if (first >= 0)
+                    middles.push_back(strip.left + (first + last) / 2);
+                first = x;
+            }
+            last = x;
+        }
+        if (first >= 0)
+            middles.push_back(strip.left + (first + last) / 2);
+        return middles;
     }
     // The view's pixels above its foot, where the frame rate is written anew with every frame.
     std::vector<unsigned long> ViewPixels(const ProductWindow& view)
@@ -621,23 +655,22 @@ protected:
             ADD_FAILURE() << "no tab strip\n" << list.raw;
             return std::string();
         }
-        // The tabs are drawn in one window: Export sits at this offset in the product's own layout. A tab takes
-        // clicks from the frame that draws it enabled (its letters black, not grey) on: a frame drawn while the
-        // specimen was busy may still be the last one.
-        const int tabX = strip->left + 331;
-        const int tabY = strip->top;
-        const int tabHeight = strip->Height();
-        const auto drawnEnabled = [&] {
-            size_t dark = 0;
-            for (unsigned long pixel : Pixels(tabX - 20, tabY, 40, tabHeight))
-                dark += ((pixel & 0xff) < 60 && ((pixel >> 8) & 0xff) < 60 && ((pixel >> 16) & 0xff) < 60) ? 1 : 0;
-            return dark > 10;
-        };
-        if (!WaitUntil(drawnEnabled, 1min)) {
-            ADD_FAILURE() << "the Export tab is not drawn enabled\n" << Windows().raw;
+        // The tabs are drawn in one window, found by their texts. A tab takes clicks from the frame that draws it
+        // enabled (its letters black, not grey) on: a frame drawn while the specimen was busy may still be the last
+        // one. Specimen, Kinect Scan, Volume, Surface and Landmarks come before Export.
+        constexpr size_t kExportTab = 5;
+        // The pointer leaves the toolbar's last button, whose tip would cover the first tabs.
+        MovePointer(strip->right - 4, strip->CentreY());
+        std::vector<int> tabs;
+        if (!WaitUntil([&] { return (tabs = TabTextMiddles(*strip)).size() > kExportTab; }, 1min)) {
+            std::ostringstream drawn;
+            for (int middle : tabs)
+                drawn << ' ' << middle;
+            ADD_FAILURE() << "the Export tab is not drawn enabled (tab texts drawn black at" << drawn.str() << ")\n"
+                          << Windows().raw;
             return std::string();
         }
-        Click(tabX, strip->CentreY());
+        Click(tabs[kExportTab], strip->CentreY());
         const auto exportButton = [](const WindowList& l) { return l.WithText("Export Landmarks"); };
         list = WaitForWindows([&](const WindowList& l) { return exportButton(l) != nullptr; }, 1min);
         if (exportButton(list) == nullptr) {

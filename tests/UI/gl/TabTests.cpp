@@ -304,7 +304,7 @@ TEST_F(TabTest, AStripHigherThanWideRunsAlongTheSideOfItsParentItIsOn)
     EXPECT_EQ(left.GetSide(), Tab::kLeft);
     const float alpha = TextWidth("Alpha");
     TabRect selected = left.GetInsetClientRect();
-    EXPECT_EQ(selected.GetHeight(), static_cast<int>(alpha)) << "the tab runs down the strip";
+    EXPECT_NEAR(selected.GetHeight(), alpha, 1.0f) << "the tab runs down the strip";
     EXPECT_LT(selected.GetWidth(), selected.GetHeight());
     EXPECT_GE(selected.GetX(), 0);
     EXPECT_LE(selected.GetMaxX(), 24);
