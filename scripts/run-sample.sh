@@ -126,8 +126,8 @@ env -u LUMIVANE_HEADLESS "$product" -qatest -u "$user" -p "file:$password_file" 
   > "$run/product.out" 2> "$run/product.err" &
 product_pid=$!
 
-# The sign-in, the folder scan and the wait for the open command come first: the product gives up after 120 s, which
-# a loaded machine stretches well past that.
+# The sign-in, the folder scan and the wait for the open command come first: the product gives up after 120 s, and a
+# loaded machine adds a slow start-up to that.
 if ! report=$(wait_for_line "$run/product.out" 300 '^\[(PASS|FAIL)\]' "$product_pid"); then
   status=0
   kill -0 "$product_pid" 2> /dev/null || { wait "$product_pid" || status=$?; product_pid=""; }
