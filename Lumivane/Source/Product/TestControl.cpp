@@ -64,7 +64,7 @@ std::string Describe(HWND window)
 }
 
 // A toolbar's buttons follow it, each as a line of its own: the toolbar's handle, "toolbar-button", shown and
-// enabled, the button's screen rectangle and its index.
+// enabled, the button's screen rectangle, its index and whether it is checked.
 std::string DescribeButtons(HWND toolbar)
 {
     std::string lines;
@@ -82,7 +82,8 @@ std::string DescribeButtons(HWND toolbar)
         line << reinterpret_cast<uintptr_t>(toolbar) << "\ttoolbar-button\t"
              << ((button.fsState & TBSTATE_HIDDEN) != 0 ? 0 : 1) << '\t'
              << ((button.fsState & TBSTATE_ENABLED) != 0 ? 1 : 0) << '\t' << corners[0].x << ' ' << corners[0].y
-             << ' ' << corners[1].x << ' ' << corners[1].y << '\t' << index << '\n';
+             << ' ' << corners[1].x << ' ' << corners[1].y << '\t' << index << '\t'
+             << ((button.fsState & TBSTATE_CHECKED) != 0 ? 1 : 0) << '\n';
         lines += line.str();
     }
     return lines;

@@ -49,6 +49,8 @@ struct ProductWindow {
     std::string className;
     bool visible = false;
     bool enabled = false;
+    // A toolbar button's check: the landmark tool in use.
+    bool checked = false;
     int left = 0, top = 0, right = 0, bottom = 0;
     std::string text;
     int CentreX() const { return (left + right) / 2; }
@@ -122,6 +124,7 @@ WindowList ParseWindows(const std::string& text)
         window.enabled = fields[3] == "1";
         std::istringstream(fields[4]) >> window.left >> window.top >> window.right >> window.bottom;
         window.text = fields.size() > 5 ? fields[5] : "";
+        window.checked = fields.size() > 6 && fields[6] == "1";
         list.windows.push_back(window);
     }
     return list;
@@ -342,6 +345,11 @@ protected:
     void MovePointer(int x, int y)
     {
         XTestFakeMotionEvent(m_x, -1, x, y, CurrentTime);
+        XFlush(m_x);
+    }
+    void HoldKey(KeySym symbol, bool down)
+    {
+        XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, symbol), down ? True : False, CurrentTime);
         XFlush(m_x);
     }
     void PressKey(KeySym symbol)
@@ -632,9 +640,12 @@ protected:
         ASSERT_TRUE(Ready(list)) << list.raw;
     }
 
-    // The Export tab (the sixth of the strip under the toolbar), then Export Landmarks, whose file dialog takes
+    std::string ExportLandmarks(const std::string& path) { return Export("Export Landmarks", path); }
+    std::string ExportSurface(const std::string& path) { return Export("Export Surface", path); }
+
+    // The Export tab (the sixth of the strip under the toolbar), then the export's button, whose file dialog takes
     // the path; answers the file's text once it is written.
-    std::string ExportLandmarks(const std::string& path)
+    std::string Export(const std::string& buttonText, const std::string& path)
     {
         WindowList list = WaitForWindows(Ready, 1min);
         if (!Ready(list)) {
@@ -671,7 +682,7 @@ protected:
             return std::string();
         }
         Click(tabs[kExportTab], strip->CentreY());
-        const auto exportButton = [](const WindowList& l) { return l.WithText("Export Landmarks"); };
+        const auto exportButton = [&](const WindowList& l) { return l.WithText(buttonText); };
         list = WaitForWindows([&](const WindowList& l) { return exportButton(l) != nullptr; }, 1min);
         if (exportButton(list) == nullptr) {
             ADD_FAILURE() << "no Export tab\n" << list.raw;
@@ -697,7 +708,7 @@ protected:
                 return settled;
             },
             1min);
-        EXPECT_TRUE(written && !text.empty()) << "no landmark export in " << path << "\n" << ReadFile(m_err);
+        EXPECT_TRUE(written && !text.empty()) << "nothing written by " << buttonText << " in " << path << "\n" << ReadFile(m_err);
         EXPECT_EQ(FindByName("Save As"), 0u) << "the save dialog stays on the screen";
         // The notice that the export is done goes with Enter on its OK button.
         const auto notice = [](const WindowList& l) {
@@ -739,10 +750,15 @@ protected:
     int m_requests = 0;
 };
 
-// Each landmark row of a landmark CSV export: the numbers of the row after its name.
-std::vector<std::vector<double>> LandmarkRows(const std::string& csv)
+// A landmark row of a landmark CSV export after its number: its name ("S." a single point, "C." a curve's
+// semi-landmark) and the fields after it as numbers.
+struct LandmarkRow {
+    std::string name;
+    std::vector<double> numbers;
+};
+std::vector<LandmarkRow> LandmarkRows(const std::string& csv)
 {
-    std::vector<std::vector<double>> rows;
+    std::vector<LandmarkRow> rows;
     std::istringstream lines(csv);
     std::string line;
     // The first line names the export and the count, the second the columns.
@@ -753,13 +769,14 @@ std::vector<std::vector<double>> LandmarkRows(const std::string& csv)
             line.pop_back();
         if (line.empty())
             continue;
-        std::vector<double> numbers;
+        LandmarkRow row;
         std::istringstream fields(line);
         std::string field;
         std::getline(fields, field, ',');
+        std::getline(fields, row.name, ',');
         while (std::getline(fields, field, ','))
-            numbers.push_back(std::strtod(field.c_str(), nullptr));
-        rows.push_back(numbers);
+            row.numbers.push_back(std::strtod(field.c_str(), nullptr));
+        rows.push_back(row);
     }
     return rows;
 }
@@ -801,6 +818,29 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
             << "no landmark at " << place[0] << ", " << place[1];
     }
 
+    // A curve: the curve tool on the toolbar (the second landmark tool, after Save, Undo, Redo and a separator),
+    // then three points clicked with Shift held, each drawn before the next; releasing Shift ends the curve.
+    list = WaitForWindows(Ready, 1min);
+    const ProductWindow* curveTool = ToolbarButton(list, "5");
+    ASSERT_TRUE(Enabled(curveTool)) << list.raw;
+    Click(curveTool->CentreX(), curveTool->CentreY());
+    const auto curveChecked = [](const WindowList& l) {
+        const ProductWindow* tool = ToolbarButton(l, "5");
+        return tool != nullptr && tool->checked;
+    };
+    ASSERT_TRUE(curveChecked(WaitForWindows(curveChecked, 1min))) << "the curve tool is not taken at its click";
+    const int curvePlaces[3][2] = {{step / 2, -step}, {-step / 2, step}, {step / 2, step}};
+    HoldKey(XK_Shift_L, true);
+    for (const auto& place : curvePlaces) {
+        const std::vector<unsigned long> before = ViewPixels(view);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
+        if (!WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) {
+            HoldKey(XK_Shift_L, false);
+            FAIL() << "no curve point at " << place[0] << ", " << place[1];
+        }
+    }
+    HoldKey(XK_Shift_L, false);
+
     // The landmarks are a change to save; the save writes the project beside the specimen's slices.
     list = WaitForWindows(CanSave, 1min);
     ASSERT_TRUE(CanSave(list)) << list.raw;
@@ -831,11 +871,25 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
         << "the 3-D view stays blank after the save";
 
     const std::string csv = ExportLandmarks(m_files.File("landmarks.csv"));
-    const std::vector<std::vector<double>> placed = LandmarkRows(csv);
-    ASSERT_EQ(placed.size(), 3u) << csv;
-    for (const std::vector<double>& row : placed)
-        ASSERT_GE(row.size(), 3u) << csv;
-    EXPECT_EQ(csv.rfind("Landmarks,3,", 0), 0u) << csv;
+    const std::vector<LandmarkRow> placed = LandmarkRows(csv);
+    const auto named = [&](const std::string& prefix) {
+        return std::count_if(placed.begin(), placed.end(),
+                             [&](const LandmarkRow& row) { return row.name.rfind(prefix, 0) == 0; });
+    };
+    ASSERT_EQ(named("S."), 3) << csv;
+    EXPECT_GT(named("C."), 0) << "the curve has no semi-landmarks in the export\n" << csv;
+    for (const LandmarkRow& row : placed)
+        ASSERT_GE(row.numbers.size(), 3u) << csv;
+    EXPECT_EQ(csv.rfind("Landmarks," + std::to_string(placed.size()) + ",", 0), 0u) << csv;
+
+    // The surface leaves as PLY through the same tab: a header (its lines may end in CR LF) and a vertex count,
+    // then the vertices.
+    const std::string ply = ExportSurface(m_files.File("surface.ply"));
+    const std::string firstLine = ply.substr(0, ply.find('\n'));
+    EXPECT_TRUE(firstLine == "ply" || firstLine == "ply\r") << ply.substr(0, 200);
+    const size_t vertexLine = ply.find("\nelement vertex ");
+    ASSERT_NE(vertexLine, std::string::npos) << ply.substr(0, 200);
+    EXPECT_GT(std::strtol(ply.c_str() + vertexLine + 16, nullptr, 10), 0) << ply.substr(0, 200);
 
     // The camera: a left drag turns the view by its length over the mean of the view's sides times 360 degrees,
     // a right drag pans it, the wheel zooms it; each changes the picture. The drags start on the background near
@@ -873,12 +927,13 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
     ASSERT_NO_FATAL_FAILURE(SignIn());
     ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
     const std::string again = ExportLandmarks(m_files.File("landmarks-again.csv"));
-    const std::vector<std::vector<double>> found = LandmarkRows(again);
+    const std::vector<LandmarkRow> found = LandmarkRows(again);
     ASSERT_EQ(found.size(), placed.size()) << again;
     for (size_t row = 0; row < placed.size(); ++row) {
-        ASSERT_EQ(found[row].size(), placed[row].size()) << again;
-        for (size_t column = 0; column < placed[row].size(); ++column)
-            EXPECT_NEAR(found[row][column], placed[row][column], 1e-4) << "landmark " << row + 1 << ", column "
+        EXPECT_EQ(found[row].name, placed[row].name) << again;
+        ASSERT_EQ(found[row].numbers.size(), placed[row].numbers.size()) << again;
+        for (size_t column = 0; column < placed[row].numbers.size(); ++column)
+            EXPECT_NEAR(found[row].numbers[column], placed[row].numbers[column], 1e-4) << "landmark " << row + 1 << ", column "
                                                                         << column + 1 << "\n" << csv << again;
     }
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
