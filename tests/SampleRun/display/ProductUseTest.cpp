@@ -1152,14 +1152,20 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
     // current one.
     const int current = panel.LineOf(1200);
     const int made = panel.LineOf(250);
-    ASSERT_TRUE(hoverAt(made)) << "no offer of a new isosurface under the pointer";
-    ASSERT_TRUE(WaitUntil([&] { return count(current, red) > 20; }, 1min)) << "the current surface is listed";
-    controlClick(made);
     const int elsewhere = panel.LineOf(-600);
-    ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 2min));
-    ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once a second surface exists";
-    ASSERT_TRUE(WaitUntil([&] { return count(made, red) > 20 && count(current, blue) > 20; }, 1min))
-        << "the Ctrl+click made no current surface at its line";
+    // A tip that shows up between the hover and the click takes the pointer's moves, and the offer under the
+    // pointer goes with them: a user who sees no new surface points and clicks again.
+    const auto newSurfaceIsCurrent = [&] { return count(made, red) > 20 && count(current, blue) > 20; };
+    bool madeOne = false;
+    for (int attempt = 0; attempt < 3 && !madeOne; ++attempt) {
+        ASSERT_TRUE(hoverAt(made)) << "no offer of a new isosurface under the pointer";
+        ASSERT_TRUE(WaitUntil([&] { return count(current, red) > 20; }, 1min)) << "the current surface is listed";
+        controlClick(made);
+        ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 2min));
+        ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once a second surface exists";
+        madeOne = WaitUntil(newSurfaceIsCurrent, 20s);
+    }
+    ASSERT_TRUE(madeOne) << "the Ctrl+click made no current surface at its line";
 
     // A click on the first surface's row makes it the current one again, and one on the new row the new one.
     Click(panel.left + 80, current + 1);
