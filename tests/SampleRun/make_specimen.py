@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes one specimen of a shape met in files from other tools into a folder of its own.
+"""Writes one specimen, shaped as other programs write their files, into a folder of its own.
 
     make_specimen.py <kind> <folder>
 
@@ -7,7 +7,7 @@ Kinds:
   dicom-one      one CT slice, 37 x 29 signed 16-bit, explicit VR little endian ("slice.dcm")
   dicom-one-rle  the same slice in RLE lossless (dcmcrle of dcmtk)
   dicom-one-8bit one MR slice, 31 x 17 unsigned 8-bit, JPEG lossless (gdcmconv)
-  analyze-4d     an ANALYZE 7.5 pair of 17 x 21 x 3 x 20 signed 16-bit voxels ("series.hdr", "series.img")
+  analyze-4d     an ANALYZE header and image pair of 17 x 21 x 3 x 20 signed 16-bit voxels ("series.hdr", "series.img")
   text           a text file only ("notes.txt")
 The slices draw a bright square on a dark ground, so that a view showing them is not blank.
 """
@@ -19,9 +19,10 @@ import sys
 
 import pydicom
 from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.uid import ExplicitVRLittleEndian
+from pydicom.uid import CTImageStorage, ExplicitVRLittleEndian, MRImageStorage
 
-UID_ROOT = "1.2.826.0.1.3680043.10.1153"
+# Identifiers of our own, under the root for identifiers made from a UUID.
+UID_ROOT = "2.25.187402398520419176021713592837455561234"
 
 
 def square(columns, rows, low, high):
@@ -35,7 +36,7 @@ def square(columns, rows, low, high):
 
 def write_slice(path, columns, rows, bits, modality):
     meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.2" if modality == "CT" else "1.2.840.10008.5.1.4.1.1.4"
+    meta.MediaStorageSOPClassUID = CTImageStorage if modality == "CT" else MRImageStorage
     meta.MediaStorageSOPInstanceUID = UID_ROOT + ".1.1"
     meta.TransferSyntaxUID = ExplicitVRLittleEndian
     meta.ImplementationClassUID = UID_ROOT + ".9"
