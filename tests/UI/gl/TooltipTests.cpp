@@ -92,6 +92,19 @@ TEST_F(TooltipTest, ATipIsShownOnlyWhileNoWindowHoldsTheCapture)
     EXPECT_FALSE(Shown(tip)) << "another window holds the capture";
     other.ReleaseCapture();
 
+    // A platform control's pop-up holds the mouse too: the open list of a drop-down stays open under the pointer.
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 150, 120,
+                                 other.GetHandle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Row"));
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    Show(tip, "Over an open list", Point(300, 120));
+    EXPECT_FALSE(Shown(tip)) << "an open drop-down list holds the capture";
+    EXPECT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the tip closed the list";
+    DestroyWindow(combo);
+    Platform::Testing::RunUntilIdle();
+
     Show(tip, "First", Point(300, 120));
     ASSERT_TRUE(Shown(tip));
     EXPECT_EQ(IWindow::GetCaptureWindow(), &tip);

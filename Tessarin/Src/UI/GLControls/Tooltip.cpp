@@ -88,7 +88,9 @@ Tooltip::~Tooltip()
 void Tooltip::ShowTip(const std::string& text, const Point& position, float fontSize, IWindow* owner,
                       int32_t margin, const Point& textOffset, const Rectangle& hotRectangle)
 {
-    if (GetCaptureWindow() != nullptr)
+    // Any window's capture counts, the platform's own pop-ups too: an open drop-down list or menu that lost the
+    // mouse to the tip would close under the user's pointer.
+    if (::GetCapture() != nullptr)
         return;
     {
         Tools::MutexLock lock(&m_lock, "Tooltip::ShowTip");
