@@ -27,7 +27,7 @@ protected:
     void SetUp() override { Platform::Testing::ClearAnswers(); }
     void TearDown() override
     {
-        for (HWND window : {m_password, m_list, m_top})
+        for (HWND window : {m_password, m_list, m_combo, m_top})
             if (window != nullptr)
                 DestroyWindow(window);
         unsetenv(ProductTestControl::kVariable);
@@ -48,6 +48,7 @@ protected:
     HWND m_top = nullptr;
     HWND m_password = nullptr;
     HWND m_list = nullptr;
+    HWND m_combo = nullptr;
 };
 
 TEST_F(TestControl, IsOffWithoutAPrivateFolderAndLeavesRequestsAlone)
@@ -78,10 +79,14 @@ TEST_F(TestControl, ListsTheWindowsWithoutAPasswordAndQueuesTheNextAnswers)
                                  m_top, nullptr, nullptr, nullptr);
     m_list = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_DISABLED, 10, 50, 100, 80, m_top, nullptr,
                              nullptr, nullptr);
-    ASSERT_TRUE(m_top != nullptr && m_password != nullptr && m_list != nullptr);
+    m_combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 120, 50, 100, 80, m_top,
+                              nullptr, nullptr, nullptr);
+    ASSERT_TRUE(m_top != nullptr && m_password != nullptr && m_list != nullptr && m_combo != nullptr);
     SendMessageA(m_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("first"));
-    SendMessageA(m_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("second"));
+    SendMessageA(m_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("second\tcolumn"));
     SendMessageA(m_list, LB_SETCURSEL, 1, 0);
+    SendMessageA(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Atlas"));
+    SendMessageA(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Ball"));
     SetFocus(m_password);
 
     const std::string windows = Ask("1", "windows");
@@ -92,9 +97,12 @@ TEST_F(TestControl, ListsTheWindowsWithoutAPasswordAndQueuesTheNextAnswers)
     EXPECT_NE(windows.find(handle(m_password) + "\tEDIT\t1\t1\t50 50 150 70\t*\n"), std::string::npos) << windows;
     EXPECT_EQ(windows.find("secret"), std::string::npos) << "a password stays in the process";
     const std::string height = std::to_string(SendMessageA(m_list, LB_GETITEMHEIGHT, 0, 0));
-    EXPECT_NE(windows.find(handle(m_list) + "\tLISTBOX\t1\t0\t50 80 150 160\titems 2 selected 1 height " + height),
+    EXPECT_NE(windows.find(handle(m_list) + "\tLISTBOX\t1\t0\t50 80 150 160\titems 2 selected 1 height " + height +
+                           " rows first|second column|\n"),
               std::string::npos)
         << windows;
+    EXPECT_NE(windows.find(handle(m_combo) + "\tCOMBOBOX\t1\t1\t160 80 260 "), std::string::npos) << windows;
+    EXPECT_NE(windows.find("\titems 2 selected -1 rows Atlas|Ball|\n"), std::string::npos) << windows;
 
     EXPECT_EQ(Ask("2", "answer-file /tmp/chosen/landmarks.csv"), "queued\n");
     EXPECT_EQ(Ask("3", "answer-button 7"), "queued\n");

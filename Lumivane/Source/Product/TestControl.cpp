@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +34,24 @@ constexpr UINT kPollMilliseconds = 50;
 fs::path g_folder;
 UINT_PTR g_timer = 0;
 
+// " rows " and the texts of a list's rows, each ended by "|"; nothing for a list without rows.
+std::string RowTexts(HWND list, UINT countMessage, UINT lengthMessage, UINT textMessage)
+{
+    const LRESULT count = SendMessageA(list, countMessage, 0, 0);
+    if (count <= 0)
+        return std::string();
+    std::string rows = " rows ";
+    for (LRESULT row = 0; row < count; ++row) {
+        const LRESULT length = SendMessageA(list, lengthMessage, static_cast<WPARAM>(row), 0);
+        std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+        if (length > 0)
+            SendMessageA(list, textMessage, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::strlen(text.c_str()));
+        rows += text + "|";
+    }
+    return rows;
+}
+
 std::string Describe(HWND window)
 {
     char className[256] = {};
@@ -43,11 +62,17 @@ std::string Describe(HWND window)
     // A password edit's text stays in the process.
     if ((GetWindowLongA(window, GWL_STYLE) & ES_PASSWORD) != 0 && strcasecmp(className, "edit") == 0)
         text = "*";
-    // A list box tells its items: how many, which is selected (-1 for none) and their height.
+    // A list box tells its items: how many, which is selected (-1 for none), their height and their texts; a
+    // drop-down list the same but the height.
     if (strcasecmp(className, "listbox") == 0)
         text = "items " + std::to_string(SendMessageA(window, LB_GETCOUNT, 0, 0)) + " selected " +
                std::to_string(static_cast<int>(SendMessageA(window, LB_GETCURSEL, 0, 0))) + " height " +
-               std::to_string(SendMessageA(window, LB_GETITEMHEIGHT, 0, 0));
+               std::to_string(SendMessageA(window, LB_GETITEMHEIGHT, 0, 0)) +
+               RowTexts(window, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+    if (strcasecmp(className, "combobox") == 0)
+        text = "items " + std::to_string(SendMessageA(window, CB_GETCOUNT, 0, 0)) + " selected " +
+               std::to_string(static_cast<int>(SendMessageA(window, CB_GETCURSEL, 0, 0))) +
+               RowTexts(window, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
     // A slider tells its position and range.
     if (strcasecmp(className, "msctls_trackbar32") == 0)
         text = "position " + std::to_string(SendMessageA(window, TBM_GETPOS, 0, 0)) + " range " +

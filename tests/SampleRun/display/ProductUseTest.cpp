@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 #include "WaitUntil.h"
 #include "../SampleTools.h"
+#include "../../Lumivane/NiftiFixtures.h"
 
 #include "../../Platform/display/X11Support.h"
 
@@ -97,6 +98,27 @@ int ListField(const ProductWindow& list, const std::string& name)
     return -1;
 }
 int ListItems(const ProductWindow& list) { return ListField(list, "items"); }
+// The texts of a list box's or a drop-down list's rows, as its window's text ends with them.
+std::vector<std::string> ListRows(const ProductWindow& list)
+{
+    std::vector<std::string> rows;
+    const size_t start = list.text.find(" rows ");
+    if (start == std::string::npos)
+        return rows;
+    std::istringstream texts(list.text.substr(start + 6));
+    std::string row;
+    while (std::getline(texts, row, '|'))
+        rows.push_back(row);
+    return rows;
+}
+int RowStarting(const ProductWindow& list, const std::string& start)
+{
+    const std::vector<std::string> rows = ListRows(list);
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].rfind(start, 0) == 0)
+            return int(row);
+    return -1;
+}
 int ListItemHeight(const ProductWindow& list) { return ListField(list, "height"); }
 
 WindowList ParseWindows(const std::string& text)
@@ -569,35 +591,51 @@ protected:
                                    << list.raw << ReadFile(m_err) << ReadFile(m_files.File("service/requests.log"));
     }
 
-    // In the specimen browser, the first patient, its first study and its first series, then Open Specimen;
-    // answers the main 3-D view once it shows the specimen, drawn to the end.
-    void OpenFirstSpecimen(ProductWindow& view)
+    // The row of the list under the label whose text starts so (the first row for an empty start), clicked and
+    // selected.
+    void ChooseRowBelow(const std::string& label, const std::string& start = std::string())
     {
-        WindowList list;
-        for (const char* label : {"Search (name, ID, birthdate, etc.):", "Study:", "Series:"}) {
-            const auto listed = [&](const WindowList& l) {
-                const ProductWindow* box = ListBelow(l, label);
-                return box != nullptr && box->enabled && ListItems(*box) > 0;
-            };
-            list = WaitForWindows(listed, 2min);
-            ASSERT_TRUE(listed(list)) << "nothing listed under " << label << "\n" << list.raw;
-            const ProductWindow* box = ListBelow(list, label);
-            const uintptr_t handle = box->handle;
-            Click(box->left + 30, box->top + 2 + ListItemHeight(*box) / 2);
-            const auto chosen = [&](const WindowList& l) {
-                const ProductWindow* now = l.Find([&](const ProductWindow& w) { return w.handle == handle; });
-                return now != nullptr && now->text.find(" selected 0 ") != std::string::npos;
-            };
-            ASSERT_TRUE(chosen(WaitForWindows(chosen, 1min))) << label << "\n" << Windows().raw;
-        }
+        int row = -1;
+        const auto listed = [&](const WindowList& l) {
+            const ProductWindow* box = ListBelow(l, label);
+            if (box == nullptr || !box->enabled || ListItems(*box) <= 0)
+                return false;
+            row = start.empty() ? 0 : RowStarting(*box, start);
+            return row >= 0;
+        };
+        WindowList list = WaitForWindows(listed, 2min);
+        ASSERT_TRUE(listed(list)) << "no row " << start << " listed under " << label << "\n" << list.raw;
+        const ProductWindow* box = ListBelow(list, label);
+        const uintptr_t handle = box->handle;
+        Click(box->left + 30, box->top + 2 + ListItemHeight(*box) * row + ListItemHeight(*box) / 2);
+        const std::string selected = " selected " + std::to_string(row) + " ";
+        const auto chosen = [&](const WindowList& l) {
+            const ProductWindow* now = l.Find([&](const ProductWindow& w) { return w.handle == handle; });
+            return now != nullptr && now->text.find(selected) != std::string::npos;
+        };
+        ASSERT_TRUE(chosen(WaitForWindows(chosen, 1min))) << label << "\n" << Windows().raw;
+    }
+    void ClickOpenSpecimen()
+    {
         const auto canOpen = [](const WindowList& l) {
             const ProductWindow* open = l.WithText("Open Specimen");
             return open != nullptr && open->enabled;
         };
-        list = WaitForWindows(canOpen, 1min);
+        const WindowList list = WaitForWindows(canOpen, 1min);
         ASSERT_TRUE(canOpen(list)) << list.raw;
         const ProductWindow* open = list.WithText("Open Specimen");
         Click(open->CentreX(), open->CentreY());
+    }
+
+    // In the specimen browser, the patient (the first when none is named), its first study and its first series,
+    // then Open Specimen; answers the main 3-D view once it shows the specimen, drawn to the end.
+    void OpenFirstSpecimen(ProductWindow& view, const std::string& patient = std::string())
+    {
+        ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", patient));
+        ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Study:"));
+        ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Series:"));
+        ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
+        WindowList list;
 
         const auto mainView = [](const WindowList& l) {
             return l.Find(
@@ -652,36 +690,10 @@ protected:
             ADD_FAILURE() << "the specimen stays busy\n" << list.raw;
             return std::string();
         }
-        const ProductWindow* toolbar =
-            list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
-        if (toolbar == nullptr) {
-            ADD_FAILURE() << "no toolbar\n" << list.raw;
-            return std::string();
-        }
-        const ProductWindow* strip = list.Find([&](const ProductWindow& w) {
-            return w.className == "QuorvalenGL2DWndClass" && w.top >= toolbar->bottom &&
-                   w.top - toolbar->bottom < 10 && w.Width() == toolbar->Width();
-        });
-        if (strip == nullptr) {
-            ADD_FAILURE() << "no tab strip\n" << list.raw;
-            return std::string();
-        }
-        // The tabs are drawn in one window, found by their texts. A tab takes clicks from the frame that draws it
-        // enabled (its letters black, not grey) on: a frame drawn while the specimen was busy may still be the last
-        // one. Specimen, Kinect Scan, Volume, Surface and Landmarks come before Export.
+        // Specimen, Kinect Scan, Volume, Surface and Landmarks come before Export.
         constexpr size_t kExportTab = 5;
-        // The pointer leaves the toolbar's last button, whose tip would cover the first tabs.
-        MovePointer(strip->right - 4, strip->CentreY());
-        std::vector<int> tabs;
-        if (!WaitUntil([&] { return (tabs = TabTextMiddles(*strip)).size() > kExportTab; }, 1min)) {
-            std::ostringstream drawn;
-            for (int middle : tabs)
-                drawn << ' ' << middle;
-            ADD_FAILURE() << "the Export tab is not drawn enabled (tab texts drawn black at" << drawn.str() << ")\n"
-                          << Windows().raw;
+        if (!ClickTab(kExportTab))
             return std::string();
-        }
-        Click(tabs[kExportTab], strip->CentreY());
         const auto exportButton = [&](const WindowList& l) { return l.WithText(buttonText); };
         list = WaitForWindows([&](const WindowList& l) { return exportButton(l) != nullptr; }, 1min);
         if (exportButton(list) == nullptr) {
@@ -723,6 +735,82 @@ protected:
                         [](const ProductWindow& w) { return w.className == "BUTTON" && w.text == "OK"; }) == nullptr)
             << "the notice stays";
         return text;
+    }
+
+    // The drop-down right of the label opened with a click and the row whose text starts so chosen from its list
+    // with another.
+    void ChooseInCombo(const std::string& label, const std::string& start)
+    {
+        int row = -1;
+        const auto comboOf = [&](const WindowList& l) -> const ProductWindow* {
+            const ProductWindow* text = l.WithText(label);
+            if (text == nullptr)
+                return nullptr;
+            return l.Find([&](const ProductWindow& w) {
+                return w.className == "COMBOBOX" && w.left >= text->right && w.left - text->right < 20 &&
+                       std::abs(w.top - text->top) < 6;
+            });
+        };
+        const auto listed = [&](const WindowList& l) {
+            const ProductWindow* combo = comboOf(l);
+            return combo != nullptr && combo->enabled && (row = RowStarting(*combo, start)) >= 0;
+        };
+        WindowList list = WaitForWindows(listed, 2min);
+        ASSERT_TRUE(listed(list)) << "no row " << start << " in the drop-down right of " << label << "\n" << list.raw;
+        const ProductWindow combo = *comboOf(list);
+        Click(combo.CentreX(), combo.CentreY());
+        const auto dropped = [](const WindowList& l) {
+            return l.Find([](const ProductWindow& w) { return w.className == "ComboLBox"; });
+        };
+        list = WaitForWindows([&](const WindowList& l) { return dropped(l) != nullptr; }, 1min);
+        ASSERT_NE(dropped(list), nullptr) << "a click on the drop-down right of " << label << " opens no list\n"
+                                          << list.raw;
+        const ProductWindow rows = *dropped(list);
+        // The closed field is a row and its margins high.
+        const int rowHeight = combo.Height() - 6;
+        Click(rows.left + 20, rows.top + 1 + rowHeight * row + rowHeight / 2);
+        const std::string selected = " selected " + std::to_string(row) + " ";
+        const auto chosen = [&](const WindowList& l) {
+            const ProductWindow* now = comboOf(l);
+            return now != nullptr && now->text.find(selected) != std::string::npos && dropped(l) == nullptr;
+        };
+        ASSERT_TRUE(chosen(WaitForWindows(chosen, 1min)))
+            << "a click on row " << row << " of the list right of " << label << "\n" << Windows().raw;
+    }
+
+    // A click on the tab of the strip under the toolbar, counted from the left among the tabs drawn enabled.
+    bool ClickTab(size_t tab)
+    {
+        const WindowList list = Windows();
+        const ProductWindow* toolbar =
+            list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
+        if (toolbar == nullptr) {
+            ADD_FAILURE() << "no toolbar\n" << list.raw;
+            return false;
+        }
+        const ProductWindow* strip = list.Find([&](const ProductWindow& w) {
+            return w.className == "QuorvalenGL2DWndClass" && w.top >= toolbar->bottom &&
+                   w.top - toolbar->bottom < 10 && w.Width() == toolbar->Width();
+        });
+        if (strip == nullptr) {
+            ADD_FAILURE() << "no tab strip\n" << list.raw;
+            return false;
+        }
+        // The tabs are drawn in one window, found by their texts. A tab takes clicks from the frame that draws it
+        // enabled (its letters black, not grey) on: a frame drawn while the specimen was busy may still be the last
+        // one. The pointer leaves the toolbar's last button, whose tip would cover the first tabs.
+        MovePointer(strip->right - 4, strip->CentreY());
+        std::vector<int> tabs;
+        if (!WaitUntil([&] { return (tabs = TabTextMiddles(*strip)).size() > tab; }, 1min)) {
+            std::ostringstream drawn;
+            for (int middle : tabs)
+                drawn << ' ' << middle;
+            ADD_FAILURE() << "tab " << tab << " is not drawn enabled (tab texts drawn black at" << drawn.str()
+                          << ")\n" << Windows().raw;
+            return false;
+        }
+        Click(tabs[tab], strip->CentreY());
+        return true;
     }
 
     // Closes the main window as the window manager does when the person closes it; answers the exit code, -3000
@@ -1182,6 +1270,137 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
     EXPECT_TRUE(WaitUntil([&] { return count(made, red) == 0 && count(current, red) > 20; }, 1min))
         << "the delete icon deletes the current surface and the first becomes current";
 
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+}  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// A NIfTI volume of 64 x 64 x 32 voxels at 1 x 1 x 2 mm, which opens with its first voxel at the origin of the
+// sample's space: a ball of two shells around that voxel (1000 inside 14 mm, 400 out to 26 mm), and a ball of 1000
+// out to 12 mm around (50, 50, 50), beyond the sample's corner, where the 3-D view shows it outside the sample's
+// shell.
+void WriteTwoBalls(const std::string& path)
+{
+    NiftiFixtures::NiftiFile nifti;
+    nifti.dims[1] = 64;
+    nifti.dims[2] = 64;
+    nifti.dims[3] = 32;
+    nifti.pixdim[0] = 1.0f;
+    nifti.pixdim[1] = 1.0f;
+    nifti.pixdim[2] = 2.0f;
+    nifti.sclSlope = 1.0f;
+    for (int k = 0; k < nifti.dims[3]; ++k)
+        for (int j = 0; j < nifti.dims[2]; ++j)
+            for (int i = 0; i < nifti.dims[1]; ++i) {
+                const double x = i, y = j, z = 2.0 * k;
+                const double corner = std::sqrt(x * x + y * y + z * z);
+                const double far = std::sqrt((x - 50) * (x - 50) + (y - 50) * (y - 50) + (z - 50) * (z - 50));
+                nifti.samples.push_back(int16_t(corner < 14 || far < 12 ? 1000 : corner < 26 ? 400 : 0));
+            }
+    std::ofstream(path, std::ios::binary) << nifti.Single();
+}
+
+// A view's pixels by the tint the fusion gives them: the atlas gold, the fused scan cyan, bright where its voxels
+// are high and dim where they are lower.
+struct Tints {
+    int gold = 0;
+    int cyan = 0;
+    int brightCyan = 0;
+    int dimCyan = 0;
+    std::string Text() const
+    {
+        return std::to_string(gold) + " gold, " + std::to_string(cyan) + " cyan (" + std::to_string(brightCyan) +
+               " bright, " + std::to_string(dimCyan) + " dim) pixels";
+    }
+};
+Tints TintsOf(const std::vector<unsigned long>& pixels)
+{
+    Tints found;
+    for (unsigned long pixel : pixels) {
+        const int red = int((pixel >> 16) & 0xff), green = int((pixel >> 8) & 0xff), blue = int(pixel & 0xff);
+        if (red > 150 && green > 110 && blue < red - 80)
+            ++found.gold;
+        // The fused scan is drawn at half its opacity over the slices: its brightest cyan is half the palette's.
+        if (blue > red + 20 && green > red + 15) {
+            ++found.cyan;
+            found.brightCyan += blue >= 100 ? 1 : 0;
+            found.dimCyan += blue < 60 ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+TEST_F(ProductUse, TwoVolumesFusedOnTheFusionTabShowInTheSliceViewsAndTheThreeDView)
+{
+    WriteTwoBalls(m_files.File("scans/ball.nii"));
+    StartProduct("fusion");
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ProductWindow view;
+    ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view, "Sample"));
+    ASSERT_TRUE(Ready(WaitForWindows(Ready, 1min)));
+
+    // The NIfTI volume opened beside it, from the Specimen tab.
+    ASSERT_TRUE(ClickTab(0));
+    ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Ball"));
+    ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
+
+    // The Fusion tab, the last of seven, is drawn enabled once two volumes are open; its atlas list names both.
+    constexpr size_t kFusionTab = 6;
+    ASSERT_TRUE(ClickTab(kFusionTab));
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo("Atlas:", "Sample"));
+    ASSERT_TRUE(Ready(WaitForWindows(Ready, 1min)));
+
+    // The sample's middle planes lie half a voxel short of the NIfTI volume's first voxel: three turns of the
+    // wheel take the axial slice 3 mm into it.
+    const std::vector<SliceView> slices = SliceViews(Windows());
+    ASSERT_EQ(slices.size(), 3u) << Windows().raw;
+    const SliceView& axial = slices[0];
+    const int middle = SliderPosition(axial.slider);
+    Wheel(axial.view.CentreX() - 20, axial.view.CentreY() - 20, 4, 3);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<SliceView> now = SliceViews(Windows());
+            return now.size() == 3 && SliderPosition(now[0].slider) == middle + 3;
+        },
+        1min))
+        << "the wheel over the axial view\n" << Windows().raw;
+
+    // The pictures inside the frame the focus draws; the 3-D view's above its middle, clear of the axes drawn in
+    // its lower corner.
+    constexpr int kFrame = 4;
+    const auto slicePicture = [&] {
+        const ProductWindow& v = axial.view;
+        return Pixels(v.left + kFrame, v.top + kFrame, v.Width() - 2 * kFrame, v.Height() - 2 * kFrame);
+    };
+    const auto viewPicture = [&] {
+        return Pixels(view.left + kFrame, view.top + kFrame, view.Width() - 2 * kFrame, view.Height() / 2);
+    };
+    // The atlas alone: gold, nothing cyan.
+    Tints slice, scene;
+    EXPECT_TRUE(WaitUntil([&] { return (slice = TintsOf(slicePicture())).gold > 300 && slice.cyan < 20; }, 1min))
+        << "the atlas alone in the axial view: " << slice.Text();
+    EXPECT_TRUE(WaitUntil([&] { return (scene = TintsOf(viewPicture())).gold > 300 && scene.cyan < 20; }, 1min))
+        << "the atlas alone in the 3-D view: " << scene.Text();
+
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo("Open:", "Ball"));
+    const WindowList list = Windows();
+    const ProductWindow* moveRight = list.WithText(">>");
+    ASSERT_NE(moveRight, nullptr) << list.raw;
+    Click(moveRight->CentreX(), moveRight->CentreY());
+
+    // The axial slice cuts the first ball in one quarter: its two shells, bright and dim, beside the gold atlas;
+    // the 3-D view shows the far ball beside the atlas's shell.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            slice = TintsOf(slicePicture());
+            return slice.gold > 300 && slice.brightCyan > 50 && slice.dimCyan > 50;
+        },
+        1min))
+        << "the axial view of the fused pair: " << slice.Text();
+    EXPECT_TRUE(WaitUntil([&] { return (scene = TintsOf(viewPicture())).gold > 300 && scene.cyan > 200; }, 1min))
+        << "the 3-D view of the fused pair: " << scene.Text();
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
 }
 
