@@ -627,12 +627,15 @@ public:
     // landmark, the only item of SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded) at the moving end of
     // the curve; the clicks add points just before it; releasing Shift removes it again. Pressing Shift with a
     // curve and one of its end landmarks selected goes on at that end. A repeated key-down changes nothing.
+    // Everything from the press of Shift to its release is one step of the undo history ("Add Curve").
     void ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
     void ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
     bool IsShiftKeyDown() const { return m_shiftKeyDown; }
     // An existing landmark picked during curve entry goes in next to the moving end; false when the selected
     // primitive is no curve, already holds it, or the to-be-added landmark is at neither end.
     bool AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark);
+    // Puts the undo action open now into the group of the curve being entered, when one is.
+    void JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const;
 
     // ---- Primitive names, editing fields, sorted lists and landmark structure (OrbelleSourcePrimitives.cpp) ----
     // Each works on the selected scan under the scans-map read lock named after it; none reports anything.
@@ -792,4 +795,8 @@ protected:
     std::atomic<int> m_numberOfScans{0};
     // True while Shift is held for curve entry; the key handlers run on the main thread only.
     bool m_shiftKeyDown = false;
+    // The undo group of the curve being entered: its clicks and the press and release of Shift that begin and end
+    // it are undone and redone as one. Empty outside curve entry; main thread only.
+    std::string m_curveUndoGroup;
+    int m_curvesEntered = 0;
 };

@@ -16,6 +16,7 @@
 #include "Corlune/LandmarkIdentifiers.h"
 #include "UI/IWindow.h"
 #include "Workflow/IWorkflow.h"
+#include "Zephrin/Script.h"
 #include "Workflow/SelectionContextListener.h"
 
 #include <set>
@@ -31,6 +32,7 @@ constexpr int kAddSinglePointMode = 1;
 constexpr int kAddCurveMode = 2;
 constexpr int kAddPatchMode = 3;
 constexpr int kEditLandmarksMode = 4;
+constexpr const char* kAddCurveEdit = "Add Curve";
 
 int EditMode(SelectionContextState& state)
 {
@@ -237,6 +239,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext
         return;
     }
     case kAddCurveMode: {
+        m_source->JoinCurveUndoGroup(*manager);
         const int moving = ToBeAdded(*selection);
         auto* curve = dynamic_cast<Curve*>(
             manager->GetPrimitive(selection->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive())));
@@ -290,6 +293,9 @@ void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
+    m_curveUndoGroup = kAddCurveEdit + std::string(" ") + std::to_string(++m_curvesEntered);
+    const Tessarin::Corlune::LandmarkManager::EditScope undoStep(*manager, kAddCurveEdit, workflow);
+    JoinCurveUndoGroup(*manager);
     auto* curve = primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
     auto* end = selected == -1 ? nullptr : dynamic_cast<ScanLandmark*>(manager->GetLandmark(selected));
     if (curve != nullptr && end != nullptr) {
@@ -314,12 +320,15 @@ void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* wor
     const int moving = ToBeAdded(*workflow);
     if (moving == -1) {
         m_shiftKeyDown = false;
+        m_curveUndoGroup.clear();
         return;
     }
     const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ShiftKeyUpForAddPrimitive");
     OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
+    const Tessarin::Corlune::LandmarkManager::EditScope undoStep(*manager, kAddCurveEdit, workflow);
+    JoinCurveUndoGroup(*manager);
     std::set<int32_t> users;
     manager->GetPrimitivesUsingLandmark(moving, users);
     for (int32_t user : users) {
@@ -336,6 +345,15 @@ void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* wor
     manager->DeleteLandmark(moving);
     UpdateAllListeners().IsTrue();
     m_shiftKeyDown = false;
+    m_curveUndoGroup.clear();
+}
+
+void OrbelleSource::JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const
+{
+    if (m_curveUndoGroup.empty())
+        return;
+    if (Tessarin::Zephrin::Script* script = manager.GetScript())
+        script->SetGroup(m_curveUndoGroup);
 }
 
 bool OrbelleSource::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark)

@@ -50,15 +50,7 @@ protected:
     }
     bool Exists(int32_t landmark) { return manager->GetLandmark(landmark) != nullptr; }
     bool PrimitiveExists(int32_t primitive) { return manager->GetPrimitive(primitive) != nullptr; }
-    // The whole state of the manager as its undo records keep it, its measured values brought up to date.
-    std::string State()
-    {
-        manager->UpdateAllPrimitives(&workflow);
-        Tessarin::Tools::MemoryFile file;
-        EXPECT_TRUE(file.OpenForReadWrite("state"));
-        EXPECT_TRUE(manager->Write(file, false));
-        return std::string(reinterpret_cast<const char*>(file.GetData()), size_t(file.GetLength()));
-    }
+    std::string State() { return LumivaneTest::ManagerState(*manager, workflow); }
     bool Undo() { return source.GetScript()->Undo(&workflow, &source).IsTrue(); }
     bool Redo() { return source.GetScript()->Do(&workflow, &source).IsTrue(); }
     std::vector<std::string> UndoSteps()

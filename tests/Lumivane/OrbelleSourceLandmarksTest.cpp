@@ -606,8 +606,48 @@ TEST_F(LandmarkPlacing, APressPickedOnTheMovingEndAddsALandmarkThereInstead)
     EXPECT_EQ(marks[0], LandmarkAt({1, 5, 0}));
     EXPECT_EQ(Mark(marks[1]).origin, Point3D<float>(4, 4, 0)) << "on the surface under the moving end";
     EXPECT_EQ(marks[2], moving);
-    EXPECT_EQ(UndoSteps(), std::vector<std::string>(2, "Add/Drag point"));
+    EXPECT_EQ(UndoSteps(), std::vector<std::string>(2, "Add/Drag point (Add Curve 1)"));
     source.ShiftKeyUpForAddPrimitive(&workflow);
+}
+
+// From the press of Shift to its release a curve is one step: one undo takes all its clicks back, one redo brings
+// the curve back as it was left, without the moving end that followed the mouse; so for a curve gone on at its end.
+TEST_F(LandmarkPlacing, ACurveFromThePressOfShiftToItsReleaseIsOneUndoStep)
+{
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    std::vector<std::string> stepsBefore;
+    const auto undoAndRedo = [&](const std::string& before, const std::string& after) {
+        ASSERT_TRUE(source.GetScript()->Undo(&workflow, &source).IsTrue());
+        EXPECT_EQ(LumivaneTest::ManagerState(*manager, workflow), before) << "one undo takes the whole curve back";
+        // The list names the steps that redo would make again with a "*".
+        std::vector<std::string> left = UndoSteps();
+        left.erase(std::remove_if(left.begin(), left.end(), [](const std::string& step) { return step[0] == '*'; }),
+                   left.end());
+        EXPECT_EQ(left, stepsBefore);
+        ASSERT_TRUE(source.GetScript()->Do(&workflow, &source).IsTrue());
+        EXPECT_EQ(LumivaneTest::ManagerState(*manager, workflow), after) << "one redo brings it back as it was left";
+        EXPECT_FALSE(source.GetScript()->CanDo());
+    };
+    const std::string empty = LumivaneTest::ManagerState(*manager, workflow);
+    source.ShiftKeyDownForAddPrimitive(&workflow);
+    for (float x : {1.0f, 2.0f, 3.0f})
+        ASSERT_TRUE(Press(x, 5));
+    source.ShiftKeyUpForAddPrimitive(&workflow);
+    const std::string drawn = LumivaneTest::ManagerState(*manager, workflow);
+    ASSERT_EQ(NumberOfLandmarks(), 3u);
+    ASSERT_NO_FATAL_FAILURE(undoAndRedo(empty, drawn));
+
+    const int32_t curve = PrimitivesOf(ClassID_Curve()).at(0);
+    SelectPrimitive(curve);
+    SelectLandmark(CurveOf(curve)->GetMarks().back());
+    stepsBefore = UndoSteps();
+    source.ShiftKeyDownForAddPrimitive(&workflow);
+    ASSERT_TRUE(Press(4, 6));
+    ASSERT_TRUE(Press(5, 7));
+    source.ShiftKeyUpForAddPrimitive(&workflow);
+    ASSERT_EQ(CurveOf(curve)->GetNumberOfMarks(), 5);
+    ASSERT_NO_FATAL_FAILURE(undoAndRedo(drawn, LumivaneTest::ManagerState(*manager, workflow)));
+    EXPECT_EQ(NumberOfLandmarks(), 5u);
 }
 
 TEST_F(LandmarkPlacing, ACurveOfOneClickGoesWithItsPointWhenShiftIsReleased)

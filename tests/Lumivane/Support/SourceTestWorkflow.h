@@ -27,6 +27,7 @@
 #include "Medical/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/MemoryFile.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/ReaderLock.h"
@@ -110,6 +111,16 @@ inline int32_t AddLandmarkAt(OrbelleLandmarkManager& manager, float x, float y, 
     landmark.AssignRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(x, y, z),
                                                       Tessarin::Tools::Vector3D<float>(0, 0, 1)));
     return manager.AddLandmark(landmark);
+}
+
+// The whole state of the manager as its undo records keep it, its measured values brought up to date.
+inline std::string ManagerState(OrbelleLandmarkManager& manager, Tessarin::Workflow::SelectionContext& selection)
+{
+    manager.UpdateAllPrimitives(&selection);
+    Tessarin::Tools::MemoryFile file;
+    EXPECT_TRUE(file.OpenForReadWrite("state"));
+    EXPECT_TRUE(manager.Write(file, false));
+    return std::string(reinterpret_cast<const char*>(file.GetData()), size_t(file.GetLength()));
 }
 
 // A curve through the marks, respectively a length between two landmarks, filed with the manager; the new id.

@@ -17,6 +17,7 @@
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/PlanePrimitive.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/Curve.h"
 #include "Landmark/Patch.h"
 #include "Landmark/SinglePoint.h"
 #include "../../Support/SourceTestWorkflow.h"
@@ -189,8 +190,9 @@ TEST_F(MainScreenShown, TheSampleSpecimenFillsTheThreeDViewAndTheSliceViewsInGre
 }
 
 // Each edit is one undo step, taken back with Control+Z and made again with Control+Y pressed while the landmark
-// list has the focus: a single point and a patch placed with Shift-clicks in the 3-D view, then lengths, angles, a
-// plane and a rename; every step restores what was there, the angles their measured values. The landmarks stand
+// list has the focus: a single point, a curve and a patch placed with Shift-clicks in the 3-D view, then lengths,
+// angles, a plane and a rename; every step restores what was there, the angles their measured values, the curve
+// its points. The landmarks stand
 // where the hand-worked angles are: 90 degrees at b between a and c, and 45 degrees between a-b and c-d.
 TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditExactly)
 {
@@ -214,18 +216,26 @@ TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditE
         for (size_t i = 0; i < marks.size(); ++i)
             main.Select(sets[i], marks[i], true).IsTrue();
     };
-    // What undo must bring back: the primitives with their measured texts, and the first landmark's name.
+    // What undo must bring back: the primitives with their measured texts, the points of every curve, how many
+    // landmarks there are, and the first landmark's name.
     auto state = [&] {
         Tessarin::Tools::ReaderLock lock(manager, "test");
         std::vector<std::string> texts;
         std::vector<int32_t> ids;
         for (const Tessarin::Type::ClassID& kind :
-             {ClassID_SinglePoint(), ClassID_Patch(), Tessarin::Corlune::ClassID_LengthPrimitive(),
+             {ClassID_SinglePoint(), ClassID_Curve(), ClassID_Patch(), Tessarin::Corlune::ClassID_LengthPrimitive(),
               Tessarin::Corlune::ClassID_AnglePrimitive(), Tessarin::Corlune::ClassID_PlanePrimitive()}) {
             manager->GetPrimitiveIDsOfClass(ids, kind);
-            for (int32_t id : ids)
-                texts.push_back(kind.GetName() + " " + manager->GetPrimitive(id)->GetAnnotationString());
+            for (int32_t id : ids) {
+                Tessarin::Corlune::LandmarkPrimitive* primitive = manager->GetPrimitive(id);
+                texts.push_back(kind.GetName() + " " + primitive->GetAnnotationString());
+                if (auto* curve = dynamic_cast<Curve*>(primitive))
+                    texts.back() += " of " + std::to_string(curve->GetNumberOfMarks()) + " points";
+            }
         }
+        std::vector<Tessarin::Corlune::Landmark*> all;
+        manager->GetLandmarks(all, 0);
+        texts.push_back(std::to_string(all.size()) + " landmarks");
         std::string name;
         source.GetNameLandmark(name, a, main);
         texts.push_back(name);
@@ -265,11 +275,34 @@ TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditE
         Platform::Testing::InjectKey(VK_SHIFT, false);
         Platform::Testing::RunUntilIdle();
     };
+    // Clicks at the points with Shift held from the first press to the last release, as a curve is drawn.
+    auto heldShiftClicks = [&](const std::vector<POINT>& offsets) {
+        RECT client{};
+        GetClientRect(main.m_main.GetHandle(), &client);
+        Platform::Testing::InjectKey(VK_SHIFT, true);
+        for (const POINT& offset : offsets) {
+            POINT point{client.right / 2 + offset.x, client.bottom / 2 + offset.y};
+            ClientToScreen(main.m_main.GetHandle(), &point);
+            const size_t before = landmarks();
+            Platform::Testing::InjectMouseMove(point);
+            Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, true, point);
+            EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return landmarks() > before; }))
+                << "no curve point at " << offset.x << ", " << offset.y;
+            Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, false, point);
+            Platform::Testing::RunUntilIdle();
+        }
+        Platform::Testing::InjectKey(VK_SHIFT, false);
+        Platform::Testing::RunUntilIdle();
+    };
     const std::vector<std::function<void()>> edits = {
         [&] {
             main.Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
             main.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 1, true).IsTrue();
             shiftClick(0, 0);
+        },
+        [&] {
+            main.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2, true).IsTrue();
+            heldShiftClicks({{-20, -15}, {0, -25}, {20, -15}});
         },
         [&] {
             main.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 3, true).IsTrue();
