@@ -2,6 +2,11 @@
 
 #include "UI/ControlBaseImp.h"
 
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
+
 using namespace UITest;
 using Tessarin::UI::ControlBaseImp;
 using Tessarin::UI::ListBoxImp;
@@ -77,6 +82,45 @@ TEST_F(ControlLists, ARefillRunsBetweenRedrawOffAndOnAndKeepsEachItemsKey)
               (std::vector<std::string>{"off 3", "reset", "on 5"}));
     EXPECT_EQ(list.imp->GetRows(), (std::map<int, int>{{1, 0}, {2, 2}, {4, 3}, {5, 4}}))
         << "a repeated key keeps its last row";
+}
+
+// The browser's lists are filled from every thread that announces a change of their items, the folder scan's
+// among them: fills that run at once follow one another, and every item shows once, its key mapped to its row.
+TEST_F(ControlLists, FillsOnSeveralThreadsAtOnceShowEachItemOnce)
+{
+    for (uint32_t type : {3u, 4u}) {
+        SCOPED_TRACE(type);
+        PlainControl list;
+        ControlScreen::Items items;
+        for (int key = 0; key < 40; ++key)
+            items.emplace_back(key * 10, "row " + std::to_string(key));
+        screen.SetItems(items);
+        ASSERT_TRUE(Make(list, type, Record(10, 10, 200, 120), Bind()));
+        const UINT count = type == 3 ? LB_GETCOUNT : CB_GETCOUNT;
+        const UINT data = type == 3 ? LB_GETITEMDATA : CB_GETITEMDATA;
+        std::atomic<int> running{0};
+        std::vector<std::thread> fillers;
+        for (int thread = 0; thread < 3; ++thread) {
+            ++running;
+            fillers.emplace_back([&] {
+                for (int round = 0; round < 10; ++round)
+                    list.OnDataChange(Datum_ControlScreen::Text());
+                --running;
+            });
+        }
+        // The window's thread answers their rows meanwhile.
+        EXPECT_TRUE(WaitFor([&] { return running.load() == 0; }));
+        for (std::thread& filler : fillers)
+            filler.join();
+        Platform::Testing::RunUntilIdle();
+        ASSERT_EQ(Ask(list, count), LRESULT(items.size()));
+        std::map<int, int> expected;
+        for (int row = 0; row < int(items.size()); ++row) {
+            EXPECT_EQ(Ask(list, data, WPARAM(row)), items[size_t(row)].first);
+            expected[items[size_t(row)].first] = row;
+        }
+        EXPECT_EQ(dynamic_cast<ControlBaseImp*>(list.GetBridge())->GetRows(), expected);
+    }
 }
 
 TEST_F(ControlLists, NothingSelectedShowsTheRowOfKeyMinusOne)

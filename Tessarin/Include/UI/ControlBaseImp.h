@@ -108,6 +108,8 @@ public:
 
     // The row of each item key of a list or combo box.
     std::map<int, int> GetRows();
+    // Replaces the rows as a fill from another thread asks through its message; false for any other message.
+    bool HandleRowFill(UINT message, LPARAM lParam);
 
     // The list box tab stops of a list of texts, in dialog units; empty (the default stops) for fewer than two
     // columns. A column's width is the larger of 1 and (maximum + mean) / 2 of its field lengths, truncated, and
@@ -129,6 +131,8 @@ protected:
 
 private:
     void FillList(const Binding& binding, bool combo);
+    // On the window's own thread: the list's rows and their keys become the items'.
+    void ReplaceRows(const std::vector<Binding::Item>& items, bool combo);
     void UpdateText(const Binding* binding);
     void ApplyCommandEnableRule(const Binding* binding);
     void ApplySelectionEnableRule(const Binding* binding);

@@ -56,6 +56,8 @@ public:
 
     LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (ControlBaseImp::HandleRowFill(message, lParam))
+            return 0;
         return ControlBaseImp::CallClassProcedure(window, message, wParam, lParam);
     }
     bool OnNotify(NMHDR* header) override { return BaseImp::OnNotify(header); }

@@ -294,6 +294,8 @@ LRESULT ControlBaseImp::CallClassProcedure(HWND window, UINT message, WPARAM wPa
 
 LRESULT ControlBaseImp::DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (HandleRowFill(message, lParam))
+        return 0;
     if (message == WM_DESTROY || message == WM_KILLFOCUS || message == WM_CLOSE)
         m_editTimer.Flush();
     return CallClassProcedure(window, message, wParam, lParam);
@@ -507,24 +509,67 @@ std::vector<int> ControlBaseImp::ComputeTabStops(const std::vector<std::string>&
     return stops;
 }
 
-// Fills a list box or a combo box with the binding's items, each row keeping its item's key.
+namespace {
+
+// A fill of a list box or a combo box handed to the window's own thread: the rows to show.
+struct RowFill {
+    const std::vector<ControlBaseImp::Binding::Item>* items = nullptr;
+    bool combo = false;
+};
+
+UINT RowFillMessage()
+{
+    static const UINT message = RegisterWindowMessageA("WM_TESSARIN_FILL_ROWS");
+    return message;
+}
+
+}  // namespace
+
+// Fills a list box or a combo box with the binding's items, each row keeping its item's key. The items are read
+// on the calling thread; the rows are replaced on the window's own thread in one go, so that fills announced on
+// two threads at once follow one another instead of each adding its rows to the other's.
 void ControlBaseImp::FillList(const Binding& binding, bool combo)
+{
+    std::vector<Binding::Item> items;
+    m_readFailed = !binding.GetSelectionItems(items);
+    if (m_readFailed)
+        items.clear();
+    HWND window = GetWindowHandle();
+    if (window == nullptr)
+        return;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        ReplaceRows(items, combo);
+    } else {
+        RowFill fill{&items, combo};
+        SendMessageA(window, RowFillMessage(), 0, reinterpret_cast<LPARAM>(&fill));
+    }
+    if (m_readFailed) {
+        Enable(false);
+        return;
+    }
+    OnUpdateSelection(Type::SelectionSet(), 4);
+    Invalidate();
+}
+
+bool ControlBaseImp::HandleRowFill(UINT message, LPARAM lParam)
+{
+    if (message != RowFillMessage())
+        return false;
+    const auto* fill = reinterpret_cast<const RowFill*>(lParam);
+    if (fill != nullptr && fill->items != nullptr)
+        ReplaceRows(*fill->items, fill->combo);
+    return true;
+}
+
+void ControlBaseImp::ReplaceRows(const std::vector<Binding::Item>& items, bool combo)
 {
     {
         Tools::WriterLock lock(&m_rows, combo ? "ControlBaseImp::OnUpdateUI_CB 1" : "ControlBaseImp::OnUpdateUI_LB 1");
         m_rows.clear();
     }
-    const UINT reset = combo ? CB_RESETCONTENT : LB_RESETCONTENT;
-    std::vector<Binding::Item> items;
-    m_readFailed = !binding.GetSelectionItems(items);
-    if (m_readFailed) {
-        Send(reset);
-        Enable(false);
-        return;
-    }
     std::map<int, int> rows;
     Send(WM_SETREDRAW, FALSE);
-    Send(reset);
+    Send(combo ? CB_RESETCONTENT : LB_RESETCONTENT);
     if (!combo) {
         std::vector<std::string> texts;
         texts.reserve(items.size());
@@ -543,12 +588,8 @@ void ControlBaseImp::FillList(const Binding& binding, bool combo)
         rows[item.first] = row;
     }
     Send(WM_SETREDRAW, TRUE);
-    {
-        Tools::WriterLock lock(&m_rows, combo ? "ControlBaseImp::OnUpdateUI_CB 2" : "ControlBaseImp::OnUpdateUI_LB 2");
-        m_rows = std::move(rows);
-    }
-    OnUpdateSelection(Type::SelectionSet(), 4);
-    Invalidate();
+    Tools::WriterLock lock(&m_rows, combo ? "ControlBaseImp::OnUpdateUI_CB 2" : "ControlBaseImp::OnUpdateUI_LB 2");
+    m_rows = std::move(rows);
 }
 
 void ControlBaseImp::OnUpdateSelection(const Type::SelectionSet& set, int flags)
