@@ -139,6 +139,9 @@ public:
     virtual void PopupMenu(IMenu* menu, const Point& position);
     // Navigation codes: 0 Enter, 1 Escape, 2 Tab, 3 Shift+Tab, 4 next, 5 previous, 6-8 font size (refused).
     virtual bool AcceptsNavigationKey(int32_t code) { return code < 6 || code > 8; }
+    // True for a window that passes the pointer's moves on to the window under the pointer while it holds the
+    // capture: the pointer's entering and leaving stay with that window.
+    virtual bool PassesPointerMovesOn() { return false; }
     virtual HWND GetHandle();
 
     // The layout's view of a window.

@@ -16,7 +16,8 @@ namespace Tessarin::UI {
 
 // A popup that shows one text beside a point of the screen until the user does anything else. While shown it
 // holds the mouse capture: any click, key, loss of the capture or the third move outside both the tip and its hot
-// rectangle hides it, and clicks and keys are passed on (to the window under the mouse, to the owner). A window is
+// rectangle hides it, and clicks, moves off the tip and keys are passed on (to the window under the mouse, to the
+// owner). A window is
 // never hidden while a GL context is current on the thread: such a hide waits for the end of the context.
 class Tooltip : public GL2D {
 public:
@@ -39,6 +40,7 @@ public:
     void OnMouseEnter(const Point& position, int32_t flags) override;
     void OnMouseLeave(const Point& position, int32_t flags) override;
     void OnMouseMove(const Point& position, int32_t flags) override;
+    bool PassesPointerMovesOn() override { return true; }
     void OnLeftButtonDown(const Point& position, int32_t flags) override;
     void OnLeftButtonUp(const Point& position, int32_t flags) override;
     void OnLeftButtonDoubleClick(const Point& position, int32_t flags) override;

@@ -21,8 +21,12 @@ using TipBox = IWindow::Rectangle;
 class ReceivingWindow : public UITest::ColourWindow {
 public:
     std::vector<Point> leftDowns;
+    std::vector<Point> moves;
+    int leaves = 0;
     std::vector<int32_t> keys;
     void OnLeftButtonDown(const Point& position, int32_t) override { leftDowns.push_back(position); }
+    void OnMouseMove(const Point& position, int32_t) override { moves.push_back(position); }
+    void OnMouseLeave(const Point&, int32_t) override { ++leaves; }
     void OnKeyDown(int32_t key) override { keys.push_back(key); }
 };
 
@@ -194,6 +198,32 @@ TEST_F(TooltipTest, TheThirdMoveOutsideTheTipAndItsHotRectangleHidesIt)
     EXPECT_TRUE(Hidden(tip));
     EXPECT_NE(IWindow::GetCaptureWindow(), &tip) << "the capture went with the tip";
     EXPECT_FALSE(tip.IsHidePending());
+}
+
+// What lies under the pointer follows it while a tip holds the pointer: a view lights what the pointer is over
+// though a tip is shown. The window there is not left meanwhile, and it gets the move that hides the tip too.
+TEST_F(TooltipTest, MovesOffTheTipReachTheWindowUnderThePointerWhichIsNotLeft)
+{
+    Move(520, 320);
+    const size_t before = other.moves.size();
+    Tooltip tip;
+    Show(tip, "Passing moves on", Point(300, 120));
+    ASSERT_TRUE(Shown(tip));
+    RECT where{};
+    ASSERT_TRUE(GetWindowRect(tip.GetHandle(), &where));
+    Move(where.left + 2, where.top + 2);
+    Move(550, 350);
+    Move(560, 360);
+    EXPECT_TRUE(Shown(tip));
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return other.moves.size() == before + 2; }))
+        << "the moves on the tip stay with it, those off it reach the window there";
+    const Point expected = other.ScreenToClientPoint(Point(560, 360));
+    EXPECT_EQ(other.moves.back().x, expected.x);
+    EXPECT_EQ(other.moves.back().y, expected.y);
+    Move(570, 370);
+    EXPECT_TRUE(Hidden(tip));
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return other.moves.size() == before + 3; }));
+    EXPECT_EQ(other.leaves, 0) << "the window under the pointer was never left";
 }
 
 TEST_F(TooltipTest, AClickElsewhereHidesTheTipAndReachesTheWindowThereAndKeysGoToTheOwner)

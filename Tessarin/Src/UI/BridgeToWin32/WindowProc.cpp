@@ -48,7 +48,8 @@ void MouseMove(HWND handle, BaseImp* implementation, IWindow* window, WPARAM wPa
     const IWindow::Point position = PositionOf(lParam);
     const int32_t flags = EventFlags(wParam);
     HWND last = Registry::GetLastMouseWindow();
-    if (handle != last) {
+    IWindow* owner = implementation != nullptr ? implementation->GetOwnerWindow() : nullptr;
+    if (handle != last && (owner == nullptr || !owner->PassesPointerMovesOn())) {
         if (IWindow* left = BaseImp::FromHandle(last))
             Guarded([&] { left->OnMouseLeave(position, flags); });
         if (window != nullptr)

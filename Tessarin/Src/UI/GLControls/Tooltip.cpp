@@ -54,6 +54,21 @@ WPARAM KeyStateOf(int32_t flags)
     return state;
 }
 
+LPARAM PointParameter(const POINT& point)
+{
+    return MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
+}
+
+// The window under the screen point other than the tip, and what part of it the point hits; null for none.
+HWND WindowUnder(HWND tip, const POINT& point, LRESULT& hit)
+{
+    HWND target = WindowFromPoint(point);
+    if (target == nullptr || target == tip || target == GetDesktopWindow())
+        return nullptr;
+    hit = SendMessageA(target, WM_NCHITTEST, 0, PointParameter(point));
+    return target;
+}
+
 // The press or release goes to the window under the point as the platform would have sent it there without the
 // tip's capture: to a control's own procedure as to a view's, to a menu bar as to a client area. The window
 // takes it in the order it came, after whatever input it already has.
@@ -61,17 +76,28 @@ void PostMouseButton(HWND tip, UINT clientMessage, UINT nonClientMessage, const 
                      int32_t flags)
 {
     POINT point{screen.x, screen.y};
-    HWND target = WindowFromPoint(point);
-    if (target == nullptr || target == tip || target == GetDesktopWindow())
+    LRESULT hit = HTNOWHERE;
+    HWND target = WindowUnder(tip, point, hit);
+    if (target == nullptr)
         return;
-    const LPARAM screenParameter = MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
-    const LRESULT hit = SendMessageA(target, WM_NCHITTEST, 0, screenParameter);
     if (hit != HTCLIENT) {
-        PostMessageA(target, nonClientMessage, static_cast<WPARAM>(hit), screenParameter);
+        PostMessageA(target, nonClientMessage, static_cast<WPARAM>(hit), PointParameter(point));
         return;
     }
     ScreenToClient(target, &point);
-    PostMessageA(target, clientMessage, KeyStateOf(flags), MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    PostMessageA(target, clientMessage, KeyStateOf(flags), PointParameter(point));
+}
+
+// A move off the tip goes to the client area under the point in the same way.
+void PostMouseMove(HWND tip, const IWindow::Point& screen, int32_t flags)
+{
+    POINT point{screen.x, screen.y};
+    LRESULT hit = HTNOWHERE;
+    HWND target = WindowUnder(tip, point, hit);
+    if (target == nullptr || hit != HTCLIENT)
+        return;
+    ScreenToClient(target, &point);
+    PostMessageA(target, WM_MOUSEMOVE, KeyStateOf(flags), PointParameter(point));
 }
 
 }  // namespace
@@ -238,15 +264,21 @@ void Tooltip::OnMouseLeave(const Point&, int32_t)
     HideTip();
 }
 
-void Tooltip::OnMouseMove(const Point& position, int32_t)
+void Tooltip::OnMouseMove(const Point& position, int32_t flags)
 {
-    Tools::MutexLock lock(&m_lock, "Tooltip::OnMouseMove");
-    if (GetClientRectangle().Contains(position, kTooltipInside))
-        return;
-    if (m_hotRectangle.Contains(ClientToScreen(position), kTooltipInside))
-        return;
-    if (++m_leaveCount > kTooltipMovesKept)
-        HideTip();
+    const Point screen = ClientToScreen(position);
+    bool deferred = false;
+    {
+        Tools::MutexLock lock(&m_lock, "Tooltip::OnMouseMove");
+        if (GetClientRectangle().Contains(position, kTooltipInside))
+            return;
+        if (!m_hotRectangle.Contains(screen, kTooltipInside) && ++m_leaveCount > kTooltipMovesKept)
+            deferred = HideTip();
+    }
+    // The window under the pointer follows the pointer while the tip is shown; the move that hides the tip
+    // reaches it too.
+    const HWND tip = GetHandle();
+    AfterHide(deferred, [tip, screen, flags] { PostMouseMove(tip, screen, flags); });
 }
 
 void Tooltip::PassButton(UINT clientMessage, UINT nonClientMessage, const Point& position, int32_t flags)
