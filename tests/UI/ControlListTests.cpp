@@ -1,6 +1,6 @@
 #include "ControlFixture.h"
 
-#include "UI/ControlBaseImp.h"
+#include "UI/BridgeToWin32/ControlBaseImp.h"
 
 #include <atomic>
 #include <map>
