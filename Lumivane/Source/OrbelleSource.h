@@ -136,25 +136,51 @@ public:
                              bool& redraw);
     };
 
-    // One edit of the selected scan's landmarks from the user interface: inside the edit gate, with the scans
-    // map read-locked and the selected scan's manager write-locked, as the manager's rule asks. Without a
-    // manager, or with the gate shut by a load or an extraction, the manager is null and nothing may be edited.
-    class LandmarkEdit {
+    // The selected scan's landmark manager held for one use from the user interface, as the manager's rule
+    // asks: inside the edit gate, the source's own lock taken first (for writing by an edit, for reading by a
+    // read) and the scans map's read lock inside it. Without a manager, or with the gate shut by a load or an
+    // extraction on another thread, the manager is null and nothing may be touched.
+    class LandmarkAccess {
     public:
-        LandmarkEdit(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who);
-        ~LandmarkEdit();
-        LandmarkEdit(const LandmarkEdit&) = delete;
-        LandmarkEdit& operator=(const LandmarkEdit&) = delete;
+        LandmarkAccess(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who,
+                       bool write);
+        ~LandmarkAccess();
+        LandmarkAccess(const LandmarkAccess&) = delete;
+        LandmarkAccess& operator=(const LandmarkAccess&) = delete;
 
-        OrbelleLandmarkManager* Manager() const { return m_manager; }
+        // The selected scan, null when none is or the gate was shut.
+        Scan* GetScan() const { return m_scan; }
+
+    protected:
+        OrbelleLandmarkManager* m_manager = nullptr;
 
     private:
         OrbelleSource& m_source;
+        bool m_write;
         bool m_entered = false;
-        int m_scansHandle = 0;
+        bool m_sourceLocked = false;
+        int m_sourceHandle = 0;
         bool m_scansLocked = false;
-        int m_managerHandle = 0;
-        OrbelleLandmarkManager* m_manager = nullptr;
+        int m_scansHandle = 0;
+        Scan* m_scan = nullptr;
+    };
+
+    class LandmarkEdit : public LandmarkAccess {
+    public:
+        LandmarkEdit(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who)
+            : LandmarkAccess(source, state, who, true)
+        {
+        }
+        OrbelleLandmarkManager* Manager() const { return m_manager; }
+    };
+
+    class LandmarkRead : public LandmarkAccess {
+    public:
+        LandmarkRead(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who)
+            : LandmarkAccess(source, state, who, false)
+        {
+        }
+        const OrbelleLandmarkManager* Manager() const { return m_manager; }
     };
 
     // A worker job that changes the scans (a load, an extraction): it shuts the edit gate for its run, after
@@ -772,8 +798,8 @@ protected:
 
     MultipleLandmark3DBehavior m_landmarkBehavior;
     MultiSlicingBehavior m_slicingBehavior;
-    // Locked by the const lookups too. Where both are held, the source's own data lock is taken first and this
-    // one inside it (loading, extraction, freeing at exit), and a scan's landmark manager inside this one.
+    // Locked by the const lookups too. Where both are held, the source's own data lock (which every scan's and
+    // every landmark manager's lock is) is taken first and this one inside it.
     mutable Tessarin::Tools::ProtectWithReaderWriter<ScanMap> m_scans;
     std::set<int> m_fusedScans;
     // Changed by the fusion keys on the main thread, read by the slice views' drawing threads.

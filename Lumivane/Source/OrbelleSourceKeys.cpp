@@ -9,7 +9,6 @@
 
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Medical/MedicalBehaviors.h"
-#include "Tools/ReaderLock.h"
 #include "Workflow/IWorkflow.h"
 
 #include <algorithm>
@@ -19,7 +18,6 @@
 using Tessarin::Corlune::LandmarkManager;
 using Tessarin::Math::Matrix4x4;
 using Tessarin::Tools::Point3D;
-using Tessarin::Tools::ReaderLock;
 using Tessarin::Workflow::SelectionContext;
 using Tessarin::Workflow::SelectionContextState;
 
@@ -44,18 +42,12 @@ void ClearSelectionsAfterDeletion(Tessarin::Workflow::IWorkflow* workflow)
         workflow->UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
 }
 
-// The selected scan's manager for a name query; false, with the failure text in the text, without one.
-bool FindManagerForName(OrbelleSource& source, SelectionContextState& state, std::string& text,
-                        OrbelleLandmarkManager*& manager)
+// The read's manager for a name query; null, with the failure text in the text, without one.
+const OrbelleLandmarkManager* FindManagerForName(const OrbelleSource::LandmarkRead& read, std::string& text)
 {
-    if (source.GetSelectedScan(state) == nullptr) {
-        text = kNullScan;
-        return false;
-    }
-    manager = source.GetLandmarkManager(state);
-    if (manager == nullptr)
-        text = kNullManager;
-    return manager != nullptr;
+    if (read.Manager() == nullptr)
+        text = read.GetScan() == nullptr ? kNullScan : kNullManager;
+    return read.Manager();
 }
 
 // The axis normal to a view's plane: Z for XY, Y for XZ, X for ZY.
@@ -150,9 +142,9 @@ void OrbelleSource::SetNameLandmark(int32_t landmark, const std::string& name, S
 
 void OrbelleSource::GetNameLandmark(std::string& text, int32_t landmark, SelectionContextState& state)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::GetNameLandmark");
-    OrbelleLandmarkManager* manager = nullptr;
-    if (!FindManagerForName(*this, state, text, manager))
+    const LandmarkRead read(*this, state, "OrbelleSource::GetNameLandmark");
+    const OrbelleLandmarkManager* manager = FindManagerForName(read, text);
+    if (manager == nullptr)
         return;
     const auto* mark = dynamic_cast<const ScanLandmark*>(manager->GetLandmark(landmark));
     text = mark == nullptr ? kNotFound : mark->GetName();
@@ -166,9 +158,8 @@ void OrbelleSource::SetNamePrimitive(SelectionContextState& state, const std::st
 
 void OrbelleSource::GetNamePrimitive(std::string& text, int32_t primitive, SelectionContextState& state)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::GetNamePrimitive");
-    OrbelleLandmarkManager* manager = nullptr;
-    if (!FindManagerForName(*this, state, text, manager))
+    const LandmarkRead read(*this, state, "OrbelleSource::GetNamePrimitive");
+    if (FindManagerForName(read, text) == nullptr)
         return;
     // The short form adds the primitive's own name to what the text holds.
     text.clear();

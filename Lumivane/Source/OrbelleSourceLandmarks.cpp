@@ -18,14 +18,13 @@
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/LengthPrimitive.h"
 #include "Corlune/PlanePrimitive.h"
-#include "Tools/ReaderLock.h"
 #include "Workflow/IWorkflow.h"
 
 #include <array>
 #include <set>
+#include <type_traits>
 
 using Tessarin::Corlune::LandmarkPrimitive;
-using Tessarin::Tools::ReaderLock;
 using Tessarin::Type::ClassID;
 using Tessarin::Workflow::SelectionContextState;
 
@@ -45,17 +44,19 @@ int SelectedPrimitive(SelectionContextState& state)
 }
 
 // The manager's primitive of that id as the kind, null for -1, an unknown id or another kind.
-template <typename Kind>
-Kind* PrimitiveAs(OrbelleLandmarkManager* manager, int identifier)
+template <typename Kind, typename Manager>
+Kind* PrimitiveAs(Manager* manager, int identifier)
 {
     if (manager == nullptr || identifier == -1)
         return nullptr;
     return dynamic_cast<Kind*>(manager->GetPrimitive(identifier));
 }
 
-ScanLandmark* ScanLandmarkOf(OrbelleLandmarkManager& manager, int identifier)
+template <typename Manager>
+auto* ScanLandmarkOf(Manager& manager, int identifier)
 {
-    return identifier == -1 ? nullptr : dynamic_cast<ScanLandmark*>(manager.GetLandmark(identifier));
+    using Kind = std::conditional_t<std::is_const_v<Manager>, const ScanLandmark, ScanLandmark>;
+    return identifier == -1 ? nullptr : dynamic_cast<Kind*>(manager.GetLandmark(identifier));
 }
 
 // The box shows the state without a caller, so the change is not taken for an edit of the panel.
@@ -70,15 +71,15 @@ void ShowMissing(Tessarin::Workflow::IWorkflow& workflow, bool missing)
 bool OrbelleSource::IsCurveSelected(SelectionContextState& state)
 {
     const int primitive = SelectedPrimitive(state);
-    ReaderLock lock(&m_scans, "OrbelleSource::IsCurveSelected");
-    return PrimitiveAs<Curve>(GetLandmarkManager(state), primitive) != nullptr;
+    const LandmarkRead read(*this, state, "OrbelleSource::IsCurveSelected");
+    return PrimitiveAs<const Curve>(read.Manager(), primitive) != nullptr;
 }
 
 bool OrbelleSource::IsPatchSelected(SelectionContextState& state)
 {
     const int primitive = SelectedPrimitive(state);
-    ReaderLock lock(&m_scans, "OrbelleSource::IsPatchSelected");
-    return PrimitiveAs<Patch>(GetLandmarkManager(state), primitive) != nullptr;
+    const LandmarkRead read(*this, state, "OrbelleSource::IsPatchSelected");
+    return PrimitiveAs<const Patch>(read.Manager(), primitive) != nullptr;
 }
 
 void OrbelleSource::ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow)
@@ -114,25 +115,25 @@ ClassID OrbelleSource::GetSelectedPrimitiveClass(SelectionContextState& state)
 
 bool OrbelleSource::IsMissing(SelectionContextState& state)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::IsMissing");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    const LandmarkRead read(*this, state, "OrbelleSource::IsMissing");
+    const OrbelleLandmarkManager* manager = read.Manager();
     if (manager == nullptr)
         return false;
     if (state.IsSelected(SelectionSet_MainWorkflow::Tab(), LandmarkDisplayItems::kLandmarksTab).IsTrue()) {
         const ClassID kind = GetSelectedPrimitiveClass(state);
         const int primitive = SelectedPrimitive(state);
         if (kind == ClassID_SinglePoint()) {
-            const SinglePoint* point = PrimitiveAs<SinglePoint>(manager, primitive);
+            const SinglePoint* point = PrimitiveAs<const SinglePoint>(manager, primitive);
             const ScanLandmark* landmark =
                 point == nullptr ? nullptr : ScanLandmarkOf(*manager, point->GetLandmarkIdentifier());
             return landmark != nullptr && landmark->IsMissing();
         }
         if (kind == ClassID_Curve()) {
-            const Curve* curve = PrimitiveAs<Curve>(manager, primitive);
+            const Curve* curve = PrimitiveAs<const Curve>(manager, primitive);
             return curve != nullptr && curve->IsAnyLandmarkMissing(*manager);
         }
         if (kind == ClassID_Patch()) {
-            const Patch* patch = PrimitiveAs<Patch>(manager, primitive);
+            const Patch* patch = PrimitiveAs<const Patch>(manager, primitive);
             return patch != nullptr && patch->IsAnyLandmarkMissing(*manager);
         }
     }
@@ -145,12 +146,16 @@ void OrbelleSource::UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* wor
     if (workflow == nullptr)
         return;
     const int primitive = SelectedPrimitive(*workflow);
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkMissingToUI");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
-    if (manager == nullptr)
-        return;
-    const LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
-    ShowMissing(*workflow, found != nullptr && found->IsAnyLandmarkMissing(*manager));
+    bool missing = false;
+    {
+        const LandmarkRead read(*this, *workflow, "OrbelleSource::UpdateLandmarkMissingToUI");
+        const OrbelleLandmarkManager* manager = read.Manager();
+        if (manager == nullptr)
+            return;
+        const LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
+        missing = found != nullptr && found->IsAnyLandmarkMissing(*manager);
+    }
+    ShowMissing(*workflow, missing);
 }
 
 bool OrbelleSource::CanUnpin(SelectionContextState& state)
@@ -159,8 +164,8 @@ bool OrbelleSource::CanUnpin(SelectionContextState& state)
         return false;
     const int primitive = SelectedPrimitive(state);
     const int landmark = SelectedLandmark(state);
-    ReaderLock lock(&m_scans, "OrbelleSource::CanUnpin");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    const LandmarkRead read(*this, state, "OrbelleSource::CanUnpin");
+    const OrbelleLandmarkManager* manager = read.Manager();
     if (manager == nullptr || primitive == -1 || landmark == -1)
         return false;
     // A point shared by primitives stays as the user placed it.
@@ -168,7 +173,7 @@ bool OrbelleSource::CanUnpin(SelectionContextState& state)
     manager->GetPrimitivesUsingLandmark(landmark, users);
     if (users.size() > 1)
         return false;
-    const Patch* patch = PrimitiveAs<Patch>(manager, primitive);
+    const Patch* patch = PrimitiveAs<const Patch>(manager, primitive);
     return patch != nullptr && patch->IsFreeControlPoint(landmark);
 }
 
@@ -177,15 +182,17 @@ bool OrbelleSource::Unpin(SelectionContextState& state)
     if (IsBusy())
         return false;
     const int landmark = SelectedLandmark(state);
-    ReaderLock lock(&m_scans, "OrbelleSource::Unpin");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
-    ScanLandmark* point = manager == nullptr ? nullptr : ScanLandmarkOf(*manager, landmark);
-    if (point == nullptr)
-        return false;
-    point->ClearCharacteristic(ScanLandmark::Pinned);
-    point->SetCharacteristic(ScanLandmark::Unpinned);
-    point->SetRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(0, 0, 0),
-                                                Tessarin::Tools::Vector3D<float>(0, 0, 0)));
+    {
+        const LandmarkEdit edit(*this, state, "OrbelleSource::Unpin");
+        OrbelleLandmarkManager* manager = edit.Manager();
+        ScanLandmark* point = manager == nullptr ? nullptr : ScanLandmarkOf(*manager, landmark);
+        if (point == nullptr)
+            return false;
+        point->ClearCharacteristic(ScanLandmark::Pinned);
+        point->SetCharacteristic(ScanLandmark::Unpinned);
+        point->SetRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(0, 0, 0),
+                                                    Tessarin::Tools::Vector3D<float>(0, 0, 0)));
+    }
     UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
     UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
     return true;
@@ -288,19 +295,19 @@ void OrbelleSource::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, Mu
 {
     if (workflow == nullptr)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::OnChangeLandmark");
-    Scan* scan = GetSelectedScan(*workflow);
-    if (scan == nullptr || IsLoadingOnAnotherThread())
-        return;
-    if (slicing != nullptr)
-        scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
-    OrbelleLandmarkManager* manager = scan->GetOrbelleLandmarkManager();
-    // While landmarks are collected for a new primitive, that primitive stays selected.
-    if (manager == nullptr ||
-        workflow->GetNumberOfSelectedItems(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded()) > 0)
-        return;
     std::set<int32_t> users;
-    manager->GetPrimitivesUsingLandmark(SelectedLandmark(*workflow), users);
+    {
+        const LandmarkRead read(*this, *workflow, "OrbelleSource::OnChangeLandmark");
+        const OrbelleLandmarkManager* manager = read.Manager();
+        if (manager == nullptr)
+            return;
+        if (slicing != nullptr)
+            read.GetScan()->CenterSlicesOnSelectedLandmark(*workflow, slicing);
+        // While landmarks are collected for a new primitive, that primitive stays selected.
+        if (workflow->GetNumberOfSelectedItems(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded()) > 0)
+            return;
+        manager->GetPrimitivesUsingLandmark(SelectedLandmark(*workflow), users);
+    }
     if (users.empty())
         workflow->UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
     else
@@ -311,11 +318,9 @@ void OrbelleSource::UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow,
 {
     if (workflow == nullptr || slicing == nullptr)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkDatum");
-    if (IsLoadingOnAnotherThread())
-        return;
-    if (Scan* scan = GetSelectedScan(*workflow))
-        scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
+    const LandmarkRead read(*this, *workflow, "OrbelleSource::UpdateLandmarkDatum");
+    if (read.Manager() != nullptr)
+        read.GetScan()->CenterSlicesOnSelectedLandmark(*workflow, slicing);
 }
 
 void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
@@ -325,11 +330,14 @@ void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
     const int primitive = SelectedPrimitive(*workflow);
     if (primitive == -1)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::OnPrimitiveChanged");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
-    const LandmarkPrimitive* found = manager == nullptr ? nullptr : manager->GetPrimitive(primitive);
-    if (found == nullptr)
-        return;
+    ClassID kind;
+    {
+        const LandmarkRead read(*this, *workflow, "OrbelleSource::OnPrimitiveChanged");
+        const LandmarkPrimitive* found = read.Manager() == nullptr ? nullptr : read.Manager()->GetPrimitive(primitive);
+        if (found == nullptr)
+            return;
+        kind = found->GetClassID();
+    }
     // In the order of the panel's class items, from 1.
     const std::array<ClassID, 6> classes = {ClassID_SinglePoint(),
                                             ClassID_Curve(),
@@ -338,7 +346,7 @@ void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
                                             Tessarin::Corlune::ClassID_AnglePrimitive(),
                                             Tessarin::Corlune::ClassID_PlanePrimitive()};
     for (size_t i = 0; i < classes.size(); ++i)
-        if (found->GetClassID() == classes[i]) {
+        if (kind == classes[i]) {
             workflow->Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), int(i) + 1, true).IsTrue();
             return;
         }
@@ -351,15 +359,17 @@ void OrbelleSource::ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflo
     if (workflow == nullptr)
         return;
     const int primitive = SelectedPrimitive(*workflow);
-    ReaderLock lock(&m_scans, "OrbelleSource::ToggleLandmarkMissing");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
-    if (manager == nullptr)
-        return;
     bool missing = false;
-    if (LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive)) {
-        found->SetLandmarksMissing(!found->IsAnyLandmarkMissing(*manager), *manager);
-        missing = found->IsAnyLandmarkMissing(*manager);
-        UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    {
+        const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ToggleLandmarkMissing");
+        OrbelleLandmarkManager* manager = edit.Manager();
+        if (manager == nullptr)
+            return;
+        if (LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive)) {
+            found->SetLandmarksMissing(!found->IsAnyLandmarkMissing(*manager), *manager);
+            missing = found->IsAnyLandmarkMissing(*manager);
+            UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+        }
     }
     ShowMissing(*workflow, missing);
 }
@@ -370,8 +380,8 @@ void OrbelleSource::UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* w
         return;
     const bool missing = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::MissingData()) == kMissingTicked;
     const int primitive = SelectedPrimitive(*workflow);
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkMissingFromUI");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::UpdateLandmarkMissingFromUI");
+    OrbelleLandmarkManager* manager = edit.Manager();
     LandmarkPrimitive* found = manager == nullptr || primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
     if (found == nullptr)
         return;

@@ -15,7 +15,6 @@
 #include "Corlune/LandmarkIdentifiers.h"
 #include "Corlune/LengthPrimitive.h"
 #include "Corlune/PlanePrimitive.h"
-#include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
 #include "Workflow/IWorkflow.h"
 
@@ -25,7 +24,6 @@ using Tessarin::Corlune::LandmarkManager;
 using Tessarin::Corlune::LandmarkManager3D;
 using Tessarin::Corlune::LandmarkPrimitive;
 using Tessarin::Tools::FormatToString;
-using Tessarin::Tools::ReaderLock;
 using Tessarin::Type::ClassID;
 using Tessarin::Workflow::IWorkflow;
 using Tessarin::Workflow::SelectionContextState;
@@ -42,11 +40,6 @@ constexpr const char* kNameSeparator = "; ";
 constexpr const char* kMissingSuffix = " (missing)";
 // Each split copy lies this many landmark sizes further along the shared landmark's ray than the one before.
 constexpr float kSplitStep = 5.0f;
-
-LandmarkManager3D* ManagerOf(Scan* scan)
-{
-    return scan == nullptr ? nullptr : scan->GetLandmarkManager();
-}
 
 // The ScanLandmark that a single point marks; null for any other primitive or landmark.
 template <typename Landmark, typename Map, typename Primitive>
@@ -100,15 +93,14 @@ bool MoveSortedPrimitive(OrbelleSource& source, IWorkflow* workflow, const char*
         return false;
     // Lengths, angles and planes have no list, so a move of theirs fails in the manager.
     const ClassID classId = OrbelleSource::GetSelectedPrimitiveClass(*workflow);
-    ReaderLock lock(source.GetScansLock(), lockName);
-    Scan* scan = source.GetSelectedScan(*workflow);
-    if (scan == nullptr)
+    const OrbelleSource::LandmarkEdit edit(source, *workflow, lockName);
+    OrbelleLandmarkManager* manager = edit.Manager();
+    if (manager == nullptr)
         return false;
-    if (!(scan->*move)(workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), classId))
+    if (!(edit.GetScan()->*move)(workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), classId))
         return false;
     // The order is the manager's alone: unless it counts as a change, closing the specimen would drop it unasked.
-    if (OrbelleLandmarkManager* manager = scan->GetOrbelleLandmarkManager())
-        manager->SetListsModified();
+    manager->SetListsModified();
     return true;
 }
 
@@ -131,8 +123,8 @@ bool OrbelleSource::GetPrimitiveName(std::string& text, int32_t identifier, bool
 {
     if (identifier == -1)
         return false;
-    ReaderLock lock(&m_scans, "OrbelleSource::GetPrimitiveName");
-    const LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
+    const LandmarkRead read(*this, state, "OrbelleSource::GetPrimitiveName");
+    const LandmarkManager3D* manager = read.Manager();
     if (manager == nullptr)
         return false;
     const LandmarkPrimitive* primitive = manager->GetPrimitive(identifier);
@@ -207,29 +199,30 @@ void OrbelleSource::UpdatePrimitiveToUI(IWorkflow* workflow)
         return;
     UpdateLandmarkMissingToUI(workflow);
     const int32_t selected = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdatePrimitiveToUI");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
-    const LandmarkPrimitive* primitive = manager == nullptr ? nullptr : manager->GetPrimitive(selected);
-    if (primitive == nullptr)
-        return;
-    const ClassID classId = primitive->GetClassID();
-    if (classId == ClassID_Curve()) {
-        if (const auto* curve = dynamic_cast<const Curve*>(primitive))
-            workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityX(), curve->GetDensityPerSegment(), true)
-                .IsTrue();
-    } else if (classId == ClassID_Patch()) {
-        if (const auto* patch = dynamic_cast<const Patch*>(primitive)) {
-            workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityX(), patch->GetDensityX(), true).IsTrue();
-            workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityY(), patch->GetDensityY(), true).IsTrue();
+    // Read under the lock, shown after it: a selection may wait for other threads.
+    int32_t x = -1;
+    int32_t y = -1;
+    {
+        const LandmarkRead read(*this, *workflow, "OrbelleSource::UpdatePrimitiveToUI");
+        const LandmarkPrimitive* primitive = read.Manager() == nullptr ? nullptr : read.Manager()->GetPrimitive(selected);
+        if (const auto* curve = dynamic_cast<const Curve*>(primitive)) {
+            x = curve->GetDensityPerSegment();
+        } else if (const auto* patch = dynamic_cast<const Patch*>(primitive)) {
+            x = patch->GetDensityX();
+            y = patch->GetDensityY();
         }
     }
+    if (x != -1)
+        workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityX(), x, true).IsTrue();
+    if (y != -1)
+        workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityY(), y, true).IsTrue();
 }
 
 void OrbelleSource::UpdateUIToPrimitive(SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdateUIToPrimitive");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    const LandmarkEdit edit(*this, state, "OrbelleSource::UpdateUIToPrimitive");
+    OrbelleLandmarkManager* manager = edit.Manager();
     LandmarkPrimitive* primitive = manager == nullptr ? nullptr : manager->GetPrimitive(selected);
     if (primitive == nullptr)
         return;
@@ -274,12 +267,11 @@ bool OrbelleSource::CombineLandmarks(IWorkflow* workflow)
         return false;
     const int32_t kept = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkRed());
     const int32_t merged = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkWhite());
-    // Held to the end: the manager belongs to the scan, which the lock keeps alive.
-    ReaderLock lock(&m_scans, "OrbelleSource::CombineLandmarks");
-    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(*workflow));
-    if (manager == nullptr || kept == -1 || merged == -1 || kept == merged)
-        return false;
     {
+        const LandmarkEdit edit(*this, *workflow, "OrbelleSource::CombineLandmarks");
+        LandmarkManager3D* manager = edit.Manager();
+        if (manager == nullptr || kept == -1 || merged == -1 || kept == merged)
+            return false;
         BusyScope busy(*this);
         std::set<int32_t> users;
         if (!manager->GetPrimitivesUsingLandmark(merged, users))
@@ -303,12 +295,12 @@ bool OrbelleSource::SplitPrimitives(IWorkflow* workflow)
     if (workflow == nullptr || IsBusy())
         return false;
     const int32_t shared = workflow->GetSelection(SelectionSet_LandmarkManager::Landmark());
-    ReaderLock lock(&m_scans, "OrbelleSource::SplitPrimitives");
-    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(*workflow));
-    if (manager == nullptr || shared == -1)
-        return false;
-    const float step = kSplitStep * manager->GetLandmarkSize();
     {
+        const LandmarkEdit edit(*this, *workflow, "OrbelleSource::SplitPrimitives");
+        LandmarkManager3D* manager = edit.Manager();
+        if (manager == nullptr || shared == -1)
+            return false;
+        const float step = kSplitStep * manager->GetLandmarkSize();
         BusyScope busy(*this);
         std::set<int32_t> users;
         if (!manager->GetPrimitivesUsingLandmark(shared, users))
@@ -345,16 +337,18 @@ bool OrbelleSource::SplitPrimitives(IWorkflow* workflow)
 void OrbelleSource::Flip(SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::Flip");
-    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
-    if (manager == nullptr)
-        return;
-    LandmarkPrimitive* primitive = manager->GetPrimitive(selected);
-    if (auto* curve = dynamic_cast<Curve*>(primitive)) {
-        curve->Flip();
-    } else if (auto* patch = dynamic_cast<Patch*>(primitive)) {
-        patch->Flip();
-        manager->UpdateAllPrimitives(&state);
+    {
+        const LandmarkEdit edit(*this, state, "OrbelleSource::Flip");
+        LandmarkManager3D* manager = edit.Manager();
+        if (manager == nullptr)
+            return;
+        LandmarkPrimitive* primitive = manager->GetPrimitive(selected);
+        if (auto* curve = dynamic_cast<Curve*>(primitive)) {
+            curve->Flip();
+        } else if (auto* patch = dynamic_cast<Patch*>(primitive)) {
+            patch->Flip();
+            manager->UpdateAllPrimitives(&state);
+        }
     }
     UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
 }
@@ -362,8 +356,8 @@ void OrbelleSource::Flip(SelectionContextState& state)
 void OrbelleSource::RotatePrimitive(bool left, SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::RotatePrimitive");
-    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
+    const LandmarkEdit edit(*this, state, "OrbelleSource::RotatePrimitive");
+    LandmarkManager3D* manager = edit.Manager();
     if (manager == nullptr)
         return;
     if (auto* patch = dynamic_cast<Patch*>(manager->GetPrimitive(selected))) {
