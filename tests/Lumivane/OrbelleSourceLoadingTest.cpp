@@ -12,8 +12,8 @@
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/TypedLandmarkQueries.h"
-#include "OrbelleFile.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleFile.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/IsoSurfaceSetting.h"
 #include "Scan/Scan.h"
 

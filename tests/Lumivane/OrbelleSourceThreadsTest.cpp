@@ -5,7 +5,7 @@
 #include "Support/SourceTestWorkflow.h"
 #include "WaitUntil.h"
 
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Scan/Scan.h"

@@ -4,7 +4,7 @@
 #include "MainWindow/MainWindow.h"
 
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/ScanIdentifiers.h"
 
 #include "Corlune/LandmarkIdentifiers.h"

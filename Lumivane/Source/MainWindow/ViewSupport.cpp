@@ -1,7 +1,7 @@
 #include "MainWindow/ViewSupport.h"
 
-#include "OrbelleSource.h"
-#include "OrbelleSourceIdentifiers.h"
+#include "OrbelleSource/OrbelleSource.h"
+#include "OrbelleSource/OrbelleSourceIdentifiers.h"
 
 #include "GL/ISliceAvatar3D.h"
 #include "Medical/MedicalBehaviors.h"

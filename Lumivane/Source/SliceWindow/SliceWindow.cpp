@@ -5,8 +5,8 @@
 #include "MainWindow/MainWorkflowMenus.h"
 #include "MainWindow/ViewSupport.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "OrbelleSource.h"
-#include "OrbelleSourceIdentifiers.h"
+#include "OrbelleSource/OrbelleSource.h"
+#include "OrbelleSource/OrbelleSourceIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 

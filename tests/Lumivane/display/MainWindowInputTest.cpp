@@ -11,7 +11,7 @@
 #include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "MainWindow/MainWindow.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"
 #include "ViewCapture.h"
