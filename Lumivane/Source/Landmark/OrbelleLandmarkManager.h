@@ -27,7 +27,7 @@ class Scan;
 // its scan's, which is the source's: they chain. So the order is the source's lock, then the scans map, and the
 // user interface takes both through OrbelleSource::LandmarkEdit or LandmarkRead (undo and redo included) or the
 // placing behaviour's use bracket, inside the source's edit gate; a load fills a manager nobody else reaches yet.
-// No thread holds either lock while it waits for the main thread (a selection, a message sent to a window).
+// No thread may hold either lock while it waits for the main thread (a message sent to a window).
 class OrbelleLandmarkManager : public Tessarin::Corlune::LandmarkManager3D {
 public:
     OrbelleLandmarkManager();

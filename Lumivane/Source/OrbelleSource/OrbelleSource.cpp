@@ -46,7 +46,7 @@ bool IsKeptFileNameCharacter(char c)
 
 // ---- Construction ----
 
-OrbelleSource::OrbelleSource() : m_landmarkBehavior(this)
+OrbelleSource::OrbelleSource() : m_landmarks(*this)
 {
     for (const Tessarin::Type::BaseID& id :
          {Datum_OrbelleSource::DataBounds(), Datum_OrbelleSource::Volume(), Datum_OrbelleSource::Surface(),
@@ -226,10 +226,10 @@ void OrbelleSource::AttachWindows(Tessarin::Workflow::IWorkflow* workflow, Tessa
     const std::array<Tessarin::UI::IWindow*, 3> slices = {sliceXY, sliceXZ, sliceZY};
     for (int32_t plane = 0; plane < 3; ++plane)
         m_slicingBehavior.AttachToSliceWindow(slices[size_t(plane)], plane);
-    m_landmarkBehavior.SetWorkflow(workflow);
+    m_landmarks.GetBehavior().SetWorkflow(workflow);
     for (Tessarin::UI::IWindow* window : {sliceXY, sliceXZ, sliceZY, view3D})
         if (window != nullptr)
-            window->AddSecondaryBehavior(&m_landmarkBehavior);
+            window->AddSecondaryBehavior(&m_landmarks.GetBehavior());
 }
 
 // ---- Queries ----

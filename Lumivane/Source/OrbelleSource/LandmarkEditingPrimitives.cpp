@@ -1,4 +1,4 @@
-// The data source's operations on the primitives of the selected scan: their display names, the density fields
+// The landmark editing's operations on the primitives of the selected scan: their display names, the density fields
 // of the editing panel, the user's order of the lists, and the edits of the landmark structure (combining and
 // splitting shared landmarks, flipping and rotating).
 #include "OrbelleSource.h"
@@ -119,11 +119,11 @@ void FinishStructureEdit(OrbelleSource& source, IWorkflow& workflow)
 
 // ---- Display names ----
 
-bool OrbelleSource::GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm, SelectionContextState& state)
+bool LandmarkEditing::GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm, SelectionContextState& state)
 {
     if (identifier == -1)
         return false;
-    const LandmarkRead read(*this, state, "OrbelleSource::GetPrimitiveName");
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::GetPrimitiveName");
     const LandmarkManager3D* manager = read.Manager();
     if (manager == nullptr)
         return false;
@@ -163,9 +163,9 @@ bool OrbelleSource::GetPrimitiveName(std::string& text, int32_t identifier, bool
     return true;
 }
 
-bool OrbelleSource::SetPrimitiveName(const std::string& text, int32_t identifier, SelectionContextState& state)
+bool LandmarkEditing::SetPrimitiveName(const std::string& text, int32_t identifier, SelectionContextState& state)
 {
-    const LandmarkEdit lock(*this, state, "OrbelleSource::SetPrimitiveName");
+    const OrbelleSource::LandmarkEdit lock(m_source, state, "OrbelleSource::SetPrimitiveName");
     LandmarkManager3D* manager = lock.Manager();
     if (manager == nullptr)
         return false;
@@ -193,7 +193,7 @@ bool OrbelleSource::SetPrimitiveName(const std::string& text, int32_t identifier
 
 // ---- Density fields ----
 
-void OrbelleSource::UpdatePrimitiveToUI(IWorkflow* workflow)
+void LandmarkEditing::UpdatePrimitiveToUI(IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
@@ -203,7 +203,7 @@ void OrbelleSource::UpdatePrimitiveToUI(IWorkflow* workflow)
     int32_t x = -1;
     int32_t y = -1;
     {
-        const LandmarkRead read(*this, *workflow, "OrbelleSource::UpdatePrimitiveToUI");
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::UpdatePrimitiveToUI");
         const LandmarkPrimitive* primitive = read.Manager() == nullptr ? nullptr : read.Manager()->GetPrimitive(selected);
         if (const auto* curve = dynamic_cast<const Curve*>(primitive)) {
             x = curve->GetDensityPerSegment();
@@ -218,10 +218,10 @@ void OrbelleSource::UpdatePrimitiveToUI(IWorkflow* workflow)
         workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityY(), y, true).IsTrue();
 }
 
-void OrbelleSource::UpdateUIToPrimitive(SelectionContextState& state)
+void LandmarkEditing::UpdateUIToPrimitive(SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    const LandmarkEdit edit(*this, state, "OrbelleSource::UpdateUIToPrimitive");
+    const OrbelleSource::LandmarkEdit edit(m_source, state, "OrbelleSource::UpdateUIToPrimitive");
     OrbelleLandmarkManager* manager = edit.Manager();
     LandmarkPrimitive* primitive = manager == nullptr ? nullptr : manager->GetPrimitive(selected);
     if (primitive == nullptr)
@@ -242,18 +242,18 @@ void OrbelleSource::UpdateUIToPrimitive(SelectionContextState& state)
 
 // ---- Sorted lists ----
 
-bool OrbelleSource::MoveSortedPrimitiveUp(IWorkflow* workflow)
+bool LandmarkEditing::MoveSortedPrimitiveUp(IWorkflow* workflow)
 {
-    return MoveSortedPrimitive(*this, workflow, "OrbelleSource::MoveSortedPrimitiveUp", &Scan::MoveSortedPrimitiveUp);
+    return MoveSortedPrimitive(m_source, workflow, "OrbelleSource::MoveSortedPrimitiveUp", &Scan::MoveSortedPrimitiveUp);
 }
 
-bool OrbelleSource::MoveSortedPrimitiveDown(IWorkflow* workflow)
+bool LandmarkEditing::MoveSortedPrimitiveDown(IWorkflow* workflow)
 {
-    return MoveSortedPrimitive(*this, workflow, "OrbelleSource::MoveSortedPrimitiveDown",
+    return MoveSortedPrimitive(m_source, workflow, "OrbelleSource::MoveSortedPrimitiveDown",
                                &Scan::MoveSortedPrimitiveDown);
 }
 
-bool OrbelleSource::IsSortedPrimitiveClassSelected(SelectionContextState& state)
+bool LandmarkEditing::IsSortedPrimitiveClassSelected(SelectionContextState& state)
 {
     const int32_t shown = state.GetSelection(SelectionSet_OrbelleLandmarkManager::PrimitiveClass());
     return shown >= 1 && shown <= 3;
@@ -261,18 +261,18 @@ bool OrbelleSource::IsSortedPrimitiveClassSelected(SelectionContextState& state)
 
 // ---- Landmark structure ----
 
-bool OrbelleSource::CombineLandmarks(IWorkflow* workflow)
+bool LandmarkEditing::CombineLandmarks(IWorkflow* workflow)
 {
-    if (workflow == nullptr || IsBusy())
+    if (workflow == nullptr || m_source.IsBusy())
         return false;
     const int32_t kept = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkRed());
     const int32_t merged = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkWhite());
     {
-        const LandmarkEdit edit(*this, *workflow, "OrbelleSource::CombineLandmarks");
+        const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::CombineLandmarks");
         LandmarkManager3D* manager = edit.Manager();
         if (manager == nullptr || kept == -1 || merged == -1 || kept == merged)
             return false;
-        BusyScope busy(*this);
+        OrbelleSource::BusyScope busy(m_source);
         std::set<int32_t> users;
         if (!manager->GetPrimitivesUsingLandmark(merged, users))
             return false;
@@ -286,22 +286,22 @@ bool OrbelleSource::CombineLandmarks(IWorkflow* workflow)
         // Whatever still stands on the merged landmark (lengths, angles, planes) goes with it.
         manager->DeleteLandmark(merged);
     }
-    FinishStructureEdit(*this, *workflow);
+    FinishStructureEdit(m_source, *workflow);
     return true;
 }
 
-bool OrbelleSource::SplitPrimitives(IWorkflow* workflow)
+bool LandmarkEditing::SplitPrimitives(IWorkflow* workflow)
 {
-    if (workflow == nullptr || IsBusy())
+    if (workflow == nullptr || m_source.IsBusy())
         return false;
     const int32_t shared = workflow->GetSelection(SelectionSet_LandmarkManager::Landmark());
     {
-        const LandmarkEdit edit(*this, *workflow, "OrbelleSource::SplitPrimitives");
+        const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::SplitPrimitives");
         LandmarkManager3D* manager = edit.Manager();
         if (manager == nullptr || shared == -1)
             return false;
         const float step = kSplitStep * manager->GetLandmarkSize();
-        BusyScope busy(*this);
+        OrbelleSource::BusyScope busy(m_source);
         std::set<int32_t> users;
         if (!manager->GetPrimitivesUsingLandmark(shared, users))
             return false;
@@ -330,15 +330,15 @@ bool OrbelleSource::SplitPrimitives(IWorkflow* workflow)
                 ReplaceLandmark(*primitive, shared, added, *manager);
         }
     }
-    FinishStructureEdit(*this, *workflow);
+    FinishStructureEdit(m_source, *workflow);
     return true;
 }
 
-void OrbelleSource::Flip(SelectionContextState& state)
+void LandmarkEditing::Flip(SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
     {
-        const LandmarkEdit edit(*this, state, "OrbelleSource::Flip");
+        const OrbelleSource::LandmarkEdit edit(m_source, state, "OrbelleSource::Flip");
         LandmarkManager3D* manager = edit.Manager();
         if (manager == nullptr)
             return;
@@ -350,13 +350,13 @@ void OrbelleSource::Flip(SelectionContextState& state)
             manager->UpdateAllPrimitives(&state);
         }
     }
-    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    m_source.UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
 }
 
-void OrbelleSource::RotatePrimitive(bool left, SelectionContextState& state)
+void LandmarkEditing::RotatePrimitive(bool left, SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    const LandmarkEdit edit(*this, state, "OrbelleSource::RotatePrimitive");
+    const OrbelleSource::LandmarkEdit edit(m_source, state, "OrbelleSource::RotatePrimitive");
     LandmarkManager3D* manager = edit.Manager();
     if (manager == nullptr)
         return;

@@ -87,7 +87,7 @@ int InsertionBesideMovingEnd(const Curve& curve, int movingEnd)
 
 // ---- The behaviour ----
 
-bool OrbelleSource::MultipleLandmark3DBehavior::WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags)
+bool LandmarkEditing::MultipleLandmark3DBehavior::WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags)
 {
     Tessarin::Workflow::IWorkflow* main = workflow != nullptr ? workflow : m_workflow;
     if (main != nullptr &&
@@ -96,12 +96,12 @@ bool OrbelleSource::MultipleLandmark3DBehavior::WantsDrag(Tessarin::Workflow::IW
     return Tessarin::Corlune::SimpleLandmark3DBehavior::WantsDrag(workflow, flags);
 }
 
-bool OrbelleSource::MultipleLandmark3DBehavior::WantsHover(Tessarin::Workflow::IWorkflow*, int32_t flags)
+bool LandmarkEditing::MultipleLandmark3DBehavior::WantsHover(Tessarin::Workflow::IWorkflow*, int32_t flags)
 {
     return (flags & kShiftKey) != 0;
 }
 
-bool OrbelleSource::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI::MouseEvent& event,
+bool LandmarkEditing::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI::MouseEvent& event,
                                                             const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
 {
     if (m_source == nullptr || !m_source->EnterEdit())
@@ -117,7 +117,7 @@ bool OrbelleSource::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI::
     return false;
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnEndDrag(const Tessarin::UI::MouseEvent& event, bool& redraw)
+void LandmarkEditing::MultipleLandmark3DBehavior::OnEndDrag(const Tessarin::UI::MouseEvent& event, bool& redraw)
 {
     Tessarin::Corlune::SimpleLandmark3DBehavior::OnEndDrag(event, redraw);
     if (m_dragEntered && m_source != nullptr)
@@ -125,7 +125,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnEndDrag(const Tessarin::UI::Mo
     m_dragEntered = false;
 }
 
-bool OrbelleSource::MultipleLandmark3DBehavior::StartDragInGate(const Tessarin::UI::MouseEvent& event,
+bool LandmarkEditing::MultipleLandmark3DBehavior::StartDragInGate(const Tessarin::UI::MouseEvent& event,
                                                                 const Tessarin::Tools::Ray3D<float>& ray,
                                                                 bool& redraw)
 {
@@ -145,7 +145,7 @@ bool OrbelleSource::MultipleLandmark3DBehavior::StartDragInGate(const Tessarin::
     return Tessarin::Corlune::SimpleLandmark3DBehavior::OnStartDrag(event, underneath, redraw);
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnDrag(const Tessarin::UI::MouseEvent& event,
+void LandmarkEditing::MultipleLandmark3DBehavior::OnDrag(const Tessarin::UI::MouseEvent& event,
                                                        const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
 {
     if (SelectionContext* selection = EventSelection(event)) {
@@ -158,7 +158,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnDrag(const Tessarin::UI::Mouse
     Tessarin::Corlune::SimpleLandmark3DBehavior::OnDrag(event, ray, redraw);
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnHover(const Tessarin::UI::MouseEvent& event,
+void LandmarkEditing::MultipleLandmark3DBehavior::OnHover(const Tessarin::UI::MouseEvent& event,
                                                         const Tessarin::Tools::Ray3D<float>& ray, bool&)
 {
     SelectionContext* selection = EventSelection(event);
@@ -177,20 +177,20 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnHover(const Tessarin::UI::Mous
     manager->UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
 }
 
-Tessarin::Corlune::LandmarkManager* OrbelleSource::MultipleLandmark3DBehavior::GetLandmarkManager(
+Tessarin::Corlune::LandmarkManager* LandmarkEditing::MultipleLandmark3DBehavior::GetLandmarkManager(
     SelectionContextState*)
 {
     return m_landmarkManager;
 }
 
-bool OrbelleSource::MultipleLandmark3DBehavior::CanAddLandmark(SelectionContext* selection, int32_t flags)
+bool LandmarkEditing::MultipleLandmark3DBehavior::CanAddLandmark(SelectionContext* selection, int32_t flags)
 {
     if (selection != nullptr && EditMode(*selection) == kEditLandmarksMode)
         return false;
     return Tessarin::Corlune::SimpleLandmark3DBehavior::CanAddLandmark(selection, flags);
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPointer(SelectionContextState* state)
+void LandmarkEditing::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPointer(SelectionContextState* state)
 {
     if (m_source == nullptr || state == nullptr || !m_source->EnterEdit())
         return;
@@ -202,7 +202,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPoint
         m_landmarkManager = manager;
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer(SelectionContextState*)
+void LandmarkEditing::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer(SelectionContextState*)
 {
     if (Tessarin::Tools::IReaderWriter* lock = m_landmarkManager)
         lock->UnlockWriter(&m_landmarkManagerLockHandle);
@@ -212,7 +212,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer
     m_editEntered = false;
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext* selection,
+void LandmarkEditing::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext* selection,
                                                                 Tessarin::Corlune::RenderingCompanion*,
                                                                 int32_t landmark, int32_t)
 {
@@ -275,7 +275,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext
 
 // ---- Curve entry ----
 
-void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     // The key repeats while it is held.
     if (workflow == nullptr || m_shiftKeyDown)
@@ -286,7 +286,7 @@ void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     }
     const int selected = workflow->GetSelection(SelectionSet_LandmarkManager::Landmark());
     const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ShiftKeyDownForAddPrimitive");
+    const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::ShiftKeyDownForAddPrimitive");
     OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
@@ -307,7 +307,7 @@ void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     m_shiftKeyDown = true;
 }
 
-void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
@@ -316,7 +316,7 @@ void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* wor
         m_shiftKeyDown = false;
         return;
     }
-    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ShiftKeyUpForAddPrimitive");
+    const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::ShiftKeyUpForAddPrimitive");
     OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
@@ -334,17 +334,17 @@ void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* wor
     ClearLandmarkSelection(workflow);
     workflow->UnSelectAll(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded(), true, true).IsTrue();
     manager->DeleteLandmark(moving);
-    UpdateAllListeners().IsTrue();
+    m_source.UpdateAllListeners().IsTrue();
     m_shiftKeyDown = false;
 }
 
-bool OrbelleSource::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark)
+bool LandmarkEditing::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark)
 {
     if (workflow == nullptr)
         return false;
     const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
     const int moving = ToBeAdded(*workflow);
-    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::AddToCurve");
+    const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::AddToCurve");
     OrbelleLandmarkManager* manager = edit.Manager();
     auto* curve =
         manager == nullptr || primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));

@@ -1,4 +1,4 @@
-// The data source's landmark editing beside the views: what follows a change of the landmark selection, the new
+// The landmark editing beside the views: what follows a change of the landmark selection, the new
 // lengths, angles and planes made from the colour slots, curve entry with Shift held, the missing-data flag in
 // both directions and unpinning of patch control points.
 #include "OrbelleSource.h"
@@ -68,21 +68,23 @@ void ShowMissing(Tessarin::Workflow::IWorkflow& workflow, bool missing)
 
 }  // namespace
 
-bool OrbelleSource::IsCurveSelected(SelectionContextState& state)
+LandmarkEditing::LandmarkEditing(OrbelleSource& source) : m_source(source), m_behavior(&source) {}
+
+bool LandmarkEditing::IsCurveSelected(SelectionContextState& state)
 {
     const int primitive = SelectedPrimitive(state);
-    const LandmarkRead read(*this, state, "OrbelleSource::IsCurveSelected");
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::IsCurveSelected");
     return PrimitiveAs<const Curve>(read.Manager(), primitive) != nullptr;
 }
 
-bool OrbelleSource::IsPatchSelected(SelectionContextState& state)
+bool LandmarkEditing::IsPatchSelected(SelectionContextState& state)
 {
     const int primitive = SelectedPrimitive(state);
-    const LandmarkRead read(*this, state, "OrbelleSource::IsPatchSelected");
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::IsPatchSelected");
     return PrimitiveAs<const Patch>(read.Manager(), primitive) != nullptr;
 }
 
-void OrbelleSource::ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
@@ -93,7 +95,7 @@ void OrbelleSource::ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workfl
         workflow->UnSelectAll(set, true, true).IsTrue();
 }
 
-ClassID OrbelleSource::GetSelectedPrimitiveClass(SelectionContextState& state)
+ClassID LandmarkEditing::GetSelectedPrimitiveClass(SelectionContextState& state)
 {
     switch (state.GetSelection(SelectionSet_OrbelleLandmarkManager::PrimitiveClass())) {
     case 1:
@@ -113,9 +115,9 @@ ClassID OrbelleSource::GetSelectedPrimitiveClass(SelectionContextState& state)
     }
 }
 
-bool OrbelleSource::IsMissing(SelectionContextState& state)
+bool LandmarkEditing::IsMissing(SelectionContextState& state)
 {
-    const LandmarkRead read(*this, state, "OrbelleSource::IsMissing");
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::IsMissing");
     const OrbelleLandmarkManager* manager = read.Manager();
     if (manager == nullptr)
         return false;
@@ -141,14 +143,14 @@ bool OrbelleSource::IsMissing(SelectionContextState& state)
     return landmark != nullptr && landmark->IsMissing();
 }
 
-void OrbelleSource::UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
     const int primitive = SelectedPrimitive(*workflow);
     bool missing = false;
     {
-        const LandmarkRead read(*this, *workflow, "OrbelleSource::UpdateLandmarkMissingToUI");
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::UpdateLandmarkMissingToUI");
         const OrbelleLandmarkManager* manager = read.Manager();
         if (manager == nullptr)
             return;
@@ -158,13 +160,13 @@ void OrbelleSource::UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* wor
     ShowMissing(*workflow, missing);
 }
 
-bool OrbelleSource::CanUnpin(SelectionContextState& state)
+bool LandmarkEditing::CanUnpin(SelectionContextState& state)
 {
-    if (IsBusy())
+    if (m_source.IsBusy())
         return false;
     const int primitive = SelectedPrimitive(state);
     const int landmark = SelectedLandmark(state);
-    const LandmarkRead read(*this, state, "OrbelleSource::CanUnpin");
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::CanUnpin");
     const OrbelleLandmarkManager* manager = read.Manager();
     if (manager == nullptr || primitive == -1 || landmark == -1)
         return false;
@@ -177,13 +179,13 @@ bool OrbelleSource::CanUnpin(SelectionContextState& state)
     return patch != nullptr && patch->IsFreeControlPoint(landmark);
 }
 
-bool OrbelleSource::Unpin(SelectionContextState& state)
+bool LandmarkEditing::Unpin(SelectionContextState& state)
 {
-    if (IsBusy())
+    if (m_source.IsBusy())
         return false;
     const int landmark = SelectedLandmark(state);
     {
-        const LandmarkEdit edit(*this, state, "OrbelleSource::Unpin");
+        const OrbelleSource::LandmarkEdit edit(m_source, state, "OrbelleSource::Unpin");
         OrbelleLandmarkManager* manager = edit.Manager();
         ScanLandmark* point = manager == nullptr ? nullptr : ScanLandmarkOf(*manager, landmark);
         if (point == nullptr)
@@ -193,8 +195,8 @@ bool OrbelleSource::Unpin(SelectionContextState& state)
         point->SetRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(0, 0, 0),
                                                     Tessarin::Tools::Vector3D<float>(0, 0, 0)));
     }
-    UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
-    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    m_source.UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
+    m_source.UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
     return true;
 }
 
@@ -223,12 +225,12 @@ struct ColourSlots {
 
 }  // namespace
 
-bool OrbelleSource::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow, const LandmarkPrimitive& primitive,
+bool LandmarkEditing::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow, const LandmarkPrimitive& primitive,
                                           const char* who, const char* edit)
 {
     int32_t added = -1;
     {
-        const LandmarkEdit lock(*this, workflow, who);
+        const OrbelleSource::LandmarkEdit lock(m_source, workflow, who);
         OrbelleLandmarkManager* manager = lock.Manager();
         if (manager == nullptr)
             return false;
@@ -248,10 +250,10 @@ bool OrbelleSource::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflo
     return true;
 }
 
-bool OrbelleSource::AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+bool LandmarkEditing::AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     ColourSlots slots;
-    if (IsBusy() || !slots.Read(workflow, false))
+    if (m_source.IsBusy() || !slots.Read(workflow, false))
         return false;
     Tessarin::Corlune::LengthPrimitive length;
     length.SetMarks(slots.red, slots.white);
@@ -263,10 +265,10 @@ bool OrbelleSource::AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow)
     return AddPrimitiveFromSlots(*workflow, length, "OrbelleSource::AddLengthPrimitive", "Add Length");
 }
 
-bool OrbelleSource::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
+bool LandmarkEditing::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     ColourSlots slots;
-    if (IsBusy() || !slots.Read(workflow, true))
+    if (m_source.IsBusy() || !slots.Read(workflow, true))
         return false;
     Tessarin::Corlune::AnglePrimitive angle;
     // Three landmarks measure the angle at the white one.
@@ -277,10 +279,10 @@ bool OrbelleSource::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
     return AddPrimitiveFromSlots(*workflow, angle, "OrbelleSource::AddAnglePrimitive", "Add Angle");
 }
 
-bool OrbelleSource::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
+bool LandmarkEditing::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     ColourSlots slots;
-    if (IsBusy() || !slots.Read(workflow, true))
+    if (m_source.IsBusy() || !slots.Read(workflow, true))
         return false;
     Tessarin::Corlune::PlanePrimitive plane;
     for (int mark : {slots.red, slots.white, slots.blue, slots.green})
@@ -291,13 +293,13 @@ bool OrbelleSource::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
 
 // ---- Following the landmark selection ----
 
-void OrbelleSource::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+void LandmarkEditing::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
 {
     if (workflow == nullptr)
         return;
     std::set<int32_t> users;
     {
-        const LandmarkRead read(*this, *workflow, "OrbelleSource::OnChangeLandmark");
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::OnChangeLandmark");
         const OrbelleLandmarkManager* manager = read.Manager();
         if (manager == nullptr)
             return;
@@ -314,16 +316,16 @@ void OrbelleSource::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, Mu
         workflow->Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), *users.begin(), true).IsTrue();
 }
 
-void OrbelleSource::UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+void LandmarkEditing::UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
 {
     if (workflow == nullptr || slicing == nullptr)
         return;
-    const LandmarkRead read(*this, *workflow, "OrbelleSource::UpdateLandmarkDatum");
+    const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::UpdateLandmarkDatum");
     if (read.Manager() != nullptr)
         read.GetScan()->CenterSlicesOnSelectedLandmark(*workflow, slicing);
 }
 
-void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
@@ -332,7 +334,7 @@ void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
         return;
     ClassID kind;
     {
-        const LandmarkRead read(*this, *workflow, "OrbelleSource::OnPrimitiveChanged");
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::OnPrimitiveChanged");
         const LandmarkPrimitive* found = read.Manager() == nullptr ? nullptr : read.Manager()->GetPrimitive(primitive);
         if (found == nullptr)
             return;
@@ -354,37 +356,37 @@ void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
 
 // ---- Missing data ----
 
-void OrbelleSource::ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
     const int primitive = SelectedPrimitive(*workflow);
     bool missing = false;
     {
-        const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ToggleLandmarkMissing");
+        const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::ToggleLandmarkMissing");
         OrbelleLandmarkManager* manager = edit.Manager();
         if (manager == nullptr)
             return;
         if (LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive)) {
             found->SetLandmarksMissing(!found->IsAnyLandmarkMissing(*manager), *manager);
             missing = found->IsAnyLandmarkMissing(*manager);
-            UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+            m_source.UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
         }
     }
     ShowMissing(*workflow, missing);
 }
 
-void OrbelleSource::UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
     const bool missing = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::MissingData()) == kMissingTicked;
     const int primitive = SelectedPrimitive(*workflow);
-    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::UpdateLandmarkMissingFromUI");
+    const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::UpdateLandmarkMissingFromUI");
     OrbelleLandmarkManager* manager = edit.Manager();
     LandmarkPrimitive* found = manager == nullptr || primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
     if (found == nullptr)
         return;
     found->SetLandmarksMissing(missing, *manager);
-    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    m_source.UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
 }
