@@ -21,10 +21,12 @@
 #include "Workflow/IWorkflow.h"
 
 #include <array>
+#include <optional>
 #include <set>
 #include <type_traits>
 
 using Tessarin::Corlune::LandmarkPrimitive;
+using Tessarin::Tools::Point3D;
 using Tessarin::Type::ClassID;
 using Tessarin::Workflow::SelectionContextState;
 
@@ -57,6 +59,14 @@ auto* ScanLandmarkOf(Manager& manager, int identifier)
 {
     using Kind = std::conditional_t<std::is_const_v<Manager>, const ScanLandmark, ScanLandmark>;
     return identifier == -1 ? nullptr : dynamic_cast<Kind*>(manager.GetLandmark(identifier));
+}
+
+// The slice planes cross at the point, after the manager's lock is given back: moving them sends work to the
+// slice views' windows.
+void CenterSlices(MultiSlicingBehavior* slicing, const std::optional<Point3D<float>>& point)
+{
+    if (slicing != nullptr && point)
+        slicing->SetAvatarPoint(*point);
 }
 
 // The box shows the state without a caller, so the change is not taken for an edit of the panel.
@@ -298,18 +308,19 @@ void LandmarkEditing::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, 
     if (workflow == nullptr)
         return;
     std::set<int32_t> users;
+    std::optional<Point3D<float>> point;
     {
         const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::OnChangeLandmark");
         const OrbelleLandmarkManager* manager = read.Manager();
         if (manager == nullptr)
             return;
-        if (slicing != nullptr)
-            read.GetScan()->CenterSlicesOnSelectedLandmark(*workflow, slicing);
-        // While landmarks are collected for a new primitive, that primitive stays selected.
-        if (workflow->GetNumberOfSelectedItems(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded()) > 0)
-            return;
+        point = read.GetScan()->GetSelectedLandmarkPoint(*workflow);
         manager->GetPrimitivesUsingLandmark(SelectedLandmark(*workflow), users);
     }
+    CenterSlices(slicing, point);
+    // While landmarks are collected for a new primitive, that primitive stays selected.
+    if (workflow->GetNumberOfSelectedItems(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded()) > 0)
+        return;
     if (users.empty())
         workflow->UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
     else
@@ -320,9 +331,13 @@ void LandmarkEditing::UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflo
 {
     if (workflow == nullptr || slicing == nullptr)
         return;
-    const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::UpdateLandmarkDatum");
-    if (read.Manager() != nullptr)
-        read.GetScan()->CenterSlicesOnSelectedLandmark(*workflow, slicing);
+    std::optional<Point3D<float>> point;
+    {
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::UpdateLandmarkDatum");
+        if (read.Manager() != nullptr)
+            point = read.GetScan()->GetSelectedLandmarkPoint(*workflow);
+    }
+    CenterSlices(slicing, point);
 }
 
 void LandmarkEditing::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
