@@ -485,6 +485,8 @@ TEST_F(OrbelleSourceLoadingFixture, DisplayUnitsReachCurvesAndPatchesAndLabelsFo
     // A length of 10 between two landmarks, shown in millimetres.
     OnScan(0, [](Scan& scan) {
         OrbelleLandmarkManager& manager = *scan.GetOrbelleLandmarkManager();
+        // The semi-landmark worker may still project the curve: an edit holds the manager for writing.
+        Tessarin::Tools::WriterLock lock(&manager, "test");
         Tessarin::Corlune::LengthPrimitive length;
         length.SetMarks(LumivaneTest::AddLandmarkAt(manager, 0, 0, 2), LumivaneTest::AddLandmarkAt(manager, 10, 0, 2));
         manager.AddPrimitive(length);
