@@ -311,8 +311,8 @@ public:
 
     // ---- Undo and redo ----
 
-    // Hands a replayed operation to the scan that was selected when it was recorded, under the scans-map read
-    // lock; a failed result when there was none.
+    // Hands a replayed operation to the scan that was selected when it was recorded, as an edit (LandmarkEdit);
+    // a failed result when there was none or a load or an extraction runs.
     Tessarin::Type::Result OnOperation(Tessarin::Workflow::SelectionContext* selection, int type,
                                        const Tessarin::Workflow::OperationInformation& operation) override;
 
