@@ -2,7 +2,7 @@
 
 #include "SlicingBehavior.h"
 
-#include "Corlune/SimpleLandmarkBehavior.h"
+#include "Corlune/Landmark/SimpleLandmarkBehavior.h"
 #include "Type/BaseID.h"
 
 #include <cstdint>
