@@ -196,16 +196,16 @@ void Take(HWND window, PopupState& state, int position)
     state.done = true;
 }
 
-void Click(HWND window, PopupState& state, LPARAM lParam)
+// A release takes the row under it. One outside the menu leaves it open: the press that opened the menu (on the
+// menu bar, or the right button of a context menu) often ends after the menu came up, and only a press outside
+// dismisses it.
+void Release(HWND window, PopupState& state, LPARAM lParam)
 {
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT client;
     GetClientRect(window, &client);
-    if (!PtInRect(&client, point)) {
-        state.done = true;
-        return;
-    }
-    Take(window, state, PositionAt(state.menu, point.y));
+    if (PtInRect(&client, point))
+        Take(window, state, PositionAt(state.menu, point.y));
 }
 
 void Highlight(HWND window, PopupState& state, int position)
@@ -251,7 +251,7 @@ LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         Paint(window, *state);
         return 0;
     case WM_LBUTTONUP:
-        Click(window, *state, lParam);
+        Release(window, *state, lParam);
         return 0;
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDOWN: {

@@ -747,3 +747,117 @@ TEST_F(X11FolderBrowser, TheBrowserOpensOnTheGivenFolderAndAnswersTheOneChosen)
 }
 
 }  // namespace
+
+namespace {
+
+// A view as the program's GL windows are: a press takes the capture, its release lets it go.
+LRESULT CapturingViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN)
+        SetCapture(window);
+    if (message == WM_LBUTTONUP)
+        ReleaseCapture();
+    return PlatformTest::RecordingProcedure(window, message, wParam, lParam);
+}
+
+// Once the bar's menu is on the server, lets go of the button that opened it, then chooses its second row with
+// Down, Down and Enter; gives up by closing the menu.
+class X11MenuBar : public XServerFixture {
+protected:
+    static X11MenuBar* s_running;
+    int m_ticks = 0;
+    bool m_released = false;
+
+    static void Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11MenuBar& test = *s_running;
+        HWND popup = ModalOrGiveUp("PlatformPopupMenu", nullptr, test.m_ticks, WM_KEYDOWN, VK_ESCAPE);
+        if (!popup || test.m_released)
+            return;
+        RECT rect;
+        GetWindowRect(popup, &rect);
+        const Window shown = test.FindAt(rect);
+        if (!shown || !test.IsMapped(shown))
+            return;
+        test.m_released = true;
+        XTestFakeButtonEvent(test.m_x, Button1, False, CurrentTime);
+        for (KeySym key : {XK_Down, XK_Down, XK_Return}) {
+            test.FakeKey(key, true);
+            test.FakeKey(key, false);
+        }
+    }
+
+    // Our X window at the rectangle, 0 when there is none.
+    Window FindAt(const RECT& rect)
+    {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (!XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            const RECT at = Geometry(children[i]);
+            if (EqualRect(&at, &rect))
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+};
+
+X11MenuBar* X11MenuBar::s_running = nullptr;
+
+// Work in a view that captures the pointer, then one click on the menu bar: the menu opens at the press and stays
+// open when the button is let go over the bar after it came up, so its rows can be chosen.
+TEST_F(X11MenuBar, OneClickOnTheBarAfterADragInAViewOpensItsMenu)
+{
+    HWND owner = MakeWindow("Lumivane menu bar owner", RECT{60, 60, 460, 360});
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 51, "&Open");
+    AppendMenuA(file, MF_STRING, 52, "&Save\tCtrl+S");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    ASSERT_TRUE(SetMenu(owner, bar));
+    WNDCLASSA viewClass{};
+    viewClass.lpfnWndProc = CapturingViewProcedure;
+    viewClass.lpszClassName = "PlatformTestCapturingView";
+    RegisterClassA(&viewClass);
+    HWND view = CreateWindowExA(0, viewClass.lpszClassName, "", WS_CHILD | WS_VISIBLE, 20, 20, 300, 200, owner,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(WaitForWindow("Lumivane menu bar owner"), 0u);
+    Platform::Testing::ClearAnswers();
+
+    POINT inView{100, 100};
+    ClientToScreen(view, &inView);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), inView.x, inView.y, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    for (int step = 1; step <= 5; ++step)
+        XTestFakeMotionEvent(m_x, DefaultScreen(m_x), inView.x + 10 * step, inView.y + 5 * step, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, False, CurrentTime);
+    XFlush(m_x);
+    ASSERT_TRUE(PumpUntil([&] { return PlatformTest::MessageRecorder::Instance().Count(view, WM_LBUTTONUP) == 1; }));
+    EXPECT_EQ(GetCapture(), nullptr) << "the view let the capture go";
+
+    POINT onFile{10, -10};
+    ClientToScreen(owner, &onFile);
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), onFile.x, onFile.y, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    XFlush(m_x);
+    const bool chosen = PumpUntil([&] {
+        return !PlatformTest::MessageRecorder::Instance().Of({WM_COMMAND}).empty() ||
+               (m_released && !FindWindowExA(nullptr, nullptr, "PlatformPopupMenu", nullptr));
+    });
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    EXPECT_TRUE(m_released) << "the menu came up at the press";
+    const auto commands = PlatformTest::MessageRecorder::Instance().Of({WM_COMMAND});
+    ASSERT_TRUE(chosen && commands.size() == 1u) << "the menu stayed open after the release over the bar";
+    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(52, 0));
+    SetMenu(owner, nullptr);
+    DestroyMenu(bar);
+}
+
+}  // namespace
