@@ -5,6 +5,7 @@
 #include "PopupMenuWindow.h"
 
 #include "../Dialogs/ModalWindow.h"
+#include "../Gdi/AcceleratorText.h"
 
 #include "Platform/Gdi.h"
 
@@ -21,7 +22,6 @@ constexpr int RowHeight = 20;
 constexpr int SeparatorHeight = 7;
 constexpr int MinimumWidth = 120;
 constexpr int TextInset = 6;                // from each side of the window to the text
-constexpr int AcceleratorGap = 24;          // between a label and its accelerator
 constexpr char CheckMark[] = "\xE2\x9C\x93 ";
 constexpr char NoCheckMark[] = "   ";
 constexpr char SubmenuMark[] = ">";
@@ -71,34 +71,18 @@ int PositionAt(HMENU menu, int y)
     return -1;
 }
 
-// An item's text as the menu shows it: the label, then after a tab the accelerator drawn at the right edge (or the
-// submenu mark there).
-struct ItemTexts {
-    std::string label;
-    std::string accelerator;
-};
-
-ItemTexts TextsOf(HMENU menu, int position)
+// An item's text as the menu shows it: its check mark and label, then after a tab the accelerator drawn at the
+// right edge (or the submenu mark there).
+AcceleratorText TextsOf(HMENU menu, int position)
 {
     char text[256] = "";
     GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
     const UINT itemState = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
-    std::string label = text;
-    std::string accelerator;
-    if (const size_t tab = label.find('\t'); tab != std::string::npos) {
-        accelerator = label.substr(tab + 1);
-        label.erase(tab);
-    }
+    AcceleratorText texts = SplitAtTab(text);
     if (itemState & MF_POPUP)
-        accelerator = SubmenuMark;
-    return {std::string(itemState & MF_CHECKED ? CheckMark : NoCheckMark) + label, accelerator};
-}
-
-int TextWidth(HDC dc, const std::string& text, UINT format)
-{
-    RECT box{0, 0, 0, 0};
-    DrawTextA(dc, text.c_str(), -1, &box, format | DT_CALCRECT | DT_SINGLELINE);
-    return box.right - box.left;
+        texts.accelerator = SubmenuMark;
+    texts.label.insert(0, itemState & MF_CHECKED ? CheckMark : NoCheckMark);
+    return texts;
 }
 
 // Wide enough for every label and accelerator, measured with the font they are drawn in.
@@ -110,11 +94,7 @@ int WidthOf(HMENU menu)
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)
             continue;
-        const ItemTexts texts = TextsOf(menu, i);
-        int width = TextWidth(dc, texts.label, 0);
-        if (!texts.accelerator.empty())
-            width += AcceleratorGap + TextWidth(dc, texts.accelerator, DT_NOPREFIX);
-        widest = std::max(widest, width);
+        widest = std::max(widest, AcceleratorTextWidth(dc, TextsOf(menu, i), 0));
     }
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
@@ -139,7 +119,7 @@ void Paint(HWND window, PopupState& state)
             RECT line{4, top + height / 2, client.right - 4, top + height / 2 + 1};
             FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
         } else {
-            const ItemTexts texts = TextsOf(state.menu, i);
+            const AcceleratorText texts = TextsOf(state.menu, i);
             bool lit = i == state.highlight;
             if (lit) {
                 RECT back{1, top, client.right - 1, top + height};
@@ -147,9 +127,8 @@ void Paint(HWND window, PopupState& state)
             }
             SetTextColor(dc, GetSysColor(itemState & MF_GRAYED ? COLOR_GRAYTEXT
                                                                 : (lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)));
-            RECT row{TextInset, top, client.right - TextInset, top + height};
-            DrawTextA(dc, texts.label.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER);
-            DrawTextA(dc, texts.accelerator.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+            const RECT row{TextInset, top, client.right - TextInset, top + height};
+            DrawAcceleratorText(dc, texts, row, 0);
         }
         top += height;
     }
