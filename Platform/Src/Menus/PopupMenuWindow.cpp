@@ -10,7 +10,9 @@
 #include "Platform/Gdi.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform::Detail {
@@ -37,7 +39,10 @@ struct PopupState {
     int highlight = -1;  // the row under the pointer or chosen with the arrow keys
     UINT chosen = 0;
     bool done = false;
+    std::optional<POINT> dismissingPress;
 };
+
+thread_local std::optional<POINT> t_dismissingPress;
 
 bool Selectable(HMENU menu, int position)
 {
@@ -237,8 +242,11 @@ LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT client;
         GetClientRect(window, &client);
-        if (!PtInRect(&client, point))
-            state->done = true;
+        if (PtInRect(&client, point))
+            return 0;
+        ClientToScreen(window, &point);
+        state->dismissingPress = point;
+        state->done = true;
         return 0;
     }
     case WM_KEYDOWN:
@@ -266,6 +274,11 @@ LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
+std::optional<POINT> TakeDismissingPress()
+{
+    return std::exchange(t_dismissingPress, std::nullopt);
+}
+
 UINT RunPopupMenuWindow(HMENU menu, int x, int y, HWND owner)
 {
     WNDCLASSA windowClass{};
@@ -283,6 +296,7 @@ UINT RunPopupMenuWindow(HMENU menu, int x, int y, HWND owner)
     SetCapture(window);
     SetTimer(window, RefreshTimer, RefreshMilliseconds, nullptr);
     bool quit = !RunNestedLoop(state.done, window);
+    t_dismissingPress = state.dismissingPress;
     KillTimer(window, RefreshTimer);
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     if (GetCapture() == window)
