@@ -268,6 +268,10 @@ protected:
         if (test.m_pressed || shown == 0 || !test.IsMapped(shown) || close == nullptr || !IsWindowVisible(close))
             return;
         test.m_pressed = true;
+        // Without a window manager the server gives the keys to the window under the pointer.
+        RECT box{};
+        GetWindowRect(dialog, &box);
+        XTestFakeMotionEvent(test.m_x, DefaultScreen(test.m_x), box.left + 20, box.bottom - 20, CurrentTime);
         test.FakeKey(XK_Escape, true);
         test.FakeKey(XK_Escape, false);
     }
