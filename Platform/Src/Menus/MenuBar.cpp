@@ -84,6 +84,12 @@ std::vector<BarItem> BarItemsOf(HMENU menu)
     return items;
 }
 
+bool OnBar(HWND window, POINT screen)
+{
+    const LPARAM point = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    return SendMessageA(window, WM_NCHITTEST, 0, point) == HTMENU;
+}
+
 // The item of the bar across from the screen point, -1 when none is.
 int BarItemAt(HWND window, const std::vector<BarItem>& items, POINT screen)
 {
@@ -114,9 +120,7 @@ void OpenBarItem(HWND window, HMENU menu, const std::vector<BarItem>& items, int
         TrackPopupMenu(submenu, TPM_LEFTALIGN, origin.x + items[static_cast<size_t>(position)].left, origin.y, 0,
                        window, nullptr);
         const std::optional<POINT> press = TakeDismissingPress();
-        const bool onBar = press && SendMessageA(window, WM_NCHITTEST, 0,
-                                                 MAKELPARAM(static_cast<WORD>(press->x), static_cast<WORD>(press->y))) == HTMENU;
-        const int pressed = onBar ? BarItemAt(window, items, *press) : -1;
+        const int pressed = press && OnBar(window, *press) ? BarItemAt(window, items, *press) : -1;
         position = pressed != position ? pressed : -1;
     }
 }
