@@ -5,6 +5,7 @@
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "OrbelleSource.h"
 #include "Scan/IsoSurfaceSetting.h"
+#include "ViewCapture.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
 #include "Medical/MedicalBehaviors.h"
@@ -310,17 +311,8 @@ public:
     // (Yes saves every scan here and now), to drop them (No) or to go on working (Cancel). A save that fails keeps
     // the application running, so that the changes are not lost.
     virtual bool QuerySaveBeforeExit();
-    // The naming of captured view images, shared by the four views for the whole run and never saved: the folder
-    // and name stem of the image saved last (the stem without its trailing digits) and the number proposed next,
-    // counted up for every captured image whether it was saved or not.
-    struct CaptureNaming {
-        Tessarin::Tools::Folder folder{std::string()};
-        std::string baseName = "image";
-        int counter = 1;
-    };
-    static CaptureNaming& GetCaptureNaming();
-    // The name proposed for the next capture: the stem and the number in two digits at least, no extension.
-    static std::string MakeCaptureName(const CaptureNaming& naming);
+    // The capture of view images, shared by the four views for the whole run and never saved.
+    static ViewCapture& GetViewCapture();
     // The configuration of the shown one's family and arrangement whose subject is the view (0 the 3-D view, 1
     // XY, 2 XZ, 3 ZY); -1 for the editing, export and acquisition configurations and for none.
     static int GetEnlargedConfiguration(int shown, int view);

@@ -18,7 +18,6 @@
 #include "Zephrin/Script.h"
 
 #include <algorithm>
-#include <cctype>
 
 using Tessarin::Type::CommandID;
 using Tessarin::Type::SelectionSet;
@@ -45,15 +44,10 @@ constexpr Family kFamilies[] = {{0, 3}, {4, 7}, {14, 17}, {18, 21}};
 
 }  // namespace
 
-MainWorkflow::CaptureNaming& MainWorkflow::GetCaptureNaming()
+ViewCapture& MainWorkflow::GetViewCapture()
 {
-    static CaptureNaming naming;
-    return naming;
-}
-
-std::string MainWorkflow::MakeCaptureName(const CaptureNaming& naming)
-{
-    return Tessarin::Tools::FormatToString("%s%02d", naming.baseName.c_str(), naming.counter);
+    static ViewCapture capture;
+    return capture;
 }
 
 int MainWorkflow::GetEnlargedConfiguration(int shown, int view)
@@ -343,24 +337,7 @@ bool MainWorkflow::AskForName(std::string& name)
 
 bool MainWorkflow::CaptureView(Tessarin::UI::IWindow& view)
 {
-    Tessarin::Tools::Image2DRgba image;
-    view.CaptureImage(image);
-    if (image.GetWidth() < 1 || image.GetHeight() < 1)
-        return false;
-    CaptureNaming& naming = GetCaptureNaming();
-    const std::string proposal = MakeCaptureName(naming);
-    ++naming.counter;
-    // A folder that went away since the last save leaves the dialog to start where it starts by itself.
-    const Tessarin::Tools::Folder start = naming.folder.Exists() ? naming.folder : Tessarin::Tools::Folder(std::string());
-    Tessarin::Tools::FilePath path(start, proposal);
-    if (!image.BrowseAndSave(path))
-        return true;
-    naming.folder = path.GetFolder();
-    std::string base = path.GetName();
-    while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back())))
-        base.pop_back();
-    naming.baseName = base;
-    return true;
+    return GetViewCapture().Capture(view);
 }
 
 void MainWorkflow::CloseSpecimen()
