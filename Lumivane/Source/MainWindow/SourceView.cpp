@@ -10,7 +10,7 @@
 
 #include "App/IApp.h"
 #include "App/Resource.h"
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/RenderingCompanion.h"
 #include "Corlune/RenderingCompanionManager.h"
 #include <GL/glew.h>

@@ -4,7 +4,7 @@
 #include "Pivra/Specification2D.h"
 #include "Tools/Box2D.h"
 #include "Type/BaseID.h"
-#include "UI/IGL3D.h"
+#include "GLUI/IGL/IGL3D.h"
 #include "UI/Menu.h"
 
 #include <atomic>
