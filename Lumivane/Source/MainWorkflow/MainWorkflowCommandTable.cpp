@@ -9,7 +9,7 @@
 
 #include "App/IApp.h"
 #include "App/IWindow.h"
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/StandardCommands.h"

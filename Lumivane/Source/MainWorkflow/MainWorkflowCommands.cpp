@@ -2,7 +2,7 @@
 #include "MainWorkflow/MainWorkflow.h"
 
 #include "App/IApp.h"
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "LumivaneBuildSettings.h"
 #include "Tools/Clock.h"
 #include "Tools/MachineInfo.h"
@@ -11,7 +11,7 @@
 #include "Tools/WriterLock.h"
 #include "Tools/StringUtilities.h"
 #include "UI/CommonDialogs.h"
-#include "UI/EditStringWorkflow.h"
+#include "GLUI/EditStringWorkflow.h"
 #include "Zephrin/Script.h"
 
 #include <algorithm>

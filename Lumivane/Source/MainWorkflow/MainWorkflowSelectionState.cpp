@@ -6,7 +6,7 @@
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 
 #include <string>
 #include <unordered_map>

@@ -7,7 +7,7 @@
 #include "MainWindow/MainWorkflowMenus.h"
 #include "MainWorkflow/MainWorkflow.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "UI/Menu.h"
 #include "UI/ToolbarItems.h"
 #include "Workflow/StandardCommands.h"
