@@ -9,7 +9,7 @@
 
 #include "Landmark/PiecewiseSpline.h"
 #include "Scan/Scan.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <benchmark/benchmark.h>
 

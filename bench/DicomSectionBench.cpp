@@ -26,7 +26,7 @@
 #include "Tools/Kestrow.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "Tools/WriterLock.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "Platform/Testing.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/ThreadEvent.h"
-#include "UI/IGL2D.h"
+#include "GLUI/IGL/IGL2D.h"
 #include "UI/IWindow.h"
 
 #include "RatioReporter.h"

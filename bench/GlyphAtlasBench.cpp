@@ -4,9 +4,9 @@
 // FreeType rendering the same 256 codes once at the raster size found (FT_LOAD_RENDER), the floor of any atlas
 // build (goal at most 4x); FreeType's advance sum of the label (FT_Get_Advance per character, goal at most 1.0x).
 
-#include "Corlune/FontBuffer.h"
-#include "Corlune/Tessarin_Internal_LoadedFontsSingleton.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/FontBuffer.h"
+#include "Corlune/Text/Tessarin_Internal_LoadedFontsSingleton.h"
+#include "Corlune/Text/TextureFont.h"
 
 #include "RatioReporter.h"
 

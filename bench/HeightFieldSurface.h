@@ -3,7 +3,7 @@
 // The surface the mesh benchmarks share: a wavy height field of 723 x 723 quads and one short row of 49 more,
 // 1,045,556 triangles, as a soup of three corners each.
 
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <array>
 #include <cmath>

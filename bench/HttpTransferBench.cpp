@@ -5,7 +5,7 @@
 #include "LoopbackHttps.h"
 #include "PeerTools.h"
 #include "RatioReporter.h"
-#include "Tools/HttpSession.h"
+#include "Http/HttpSession.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,12 +5,12 @@
 
 #include <GL/glew.h>
 
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Corlune/RenderingCompanion.h"
-#include "GL/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 #include "GL/GLContext.h"
-#include "GL/PixelFormatSettings.h"
+#include "GL/BridgeToWin32/PixelFormatSettings.h"
 #include "Platform/Gdi.h"
 #include "UI/PickRecord3D.h"
 #include "UI/PickResults.h"

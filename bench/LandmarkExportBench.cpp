@@ -7,7 +7,7 @@
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
-#include "Corlune/LandmarkPrimitiveWithNMarks.h"
+#include "Corlune/Landmark/LandmarkPrimitiveWithNMarks.h"
 #include "Landmark/ISemiLandmarkProducer.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"

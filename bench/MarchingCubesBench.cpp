@@ -7,9 +7,9 @@
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
-#include "Tools/Isosurface.h"
+#include "ToolsGL/Isosurface.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <benchmark/benchmark.h>
 

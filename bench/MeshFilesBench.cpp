@@ -13,11 +13,11 @@
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
-#include "Tools/PlyFile.h"
+#include "ToolsGL/PlyFile.h"
 #include "Tools/Ray3D.h"
 #include "Tools/ProgressManager.h"
-#include "Tools/StlFile.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/StlFile.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <benchmark/benchmark.h>
 

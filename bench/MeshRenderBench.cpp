@@ -13,9 +13,9 @@
 #include "RatioReporter.h"
 
 #include "Corlune/RenderingCompanion.h"
-#include "GL/BaseGLContextImp.h"
-#include "GL/GLPBufferImp.h"
-#include "UI/IGLPBuffer.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/GLPBufferImp.h"
+#include "GLUI/IGL/IGLPBuffer.h"
 
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>

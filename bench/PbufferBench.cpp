@@ -4,10 +4,10 @@
 
 #include <GL/glew.h>
 
-#include "GL/BaseGLContextImp.h"
-#include "GL/GLPBufferImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/GLPBufferImp.h"
 #include "Tools/Image2DRgba.h"
-#include "UI/IGLPBuffer.h"
+#include "GLUI/IGL/IGLPBuffer.h"
 
 #include "RatioReporter.h"
 

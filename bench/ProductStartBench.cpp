@@ -32,7 +32,7 @@
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/ApplicationInformation.h"
-#include "Tools/HttpSession.h"
+#include "Http/HttpSession.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"

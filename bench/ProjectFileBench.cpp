@@ -13,7 +13,7 @@
 #include "Landmark/SinglePoint.h"
 #include "OrbelleFile.h"
 
-#include "Corlune/LengthPrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Workflow/SelectionContext.h"
 

@@ -20,7 +20,7 @@
 #include "OrbelleSource.h"
 #include "Scan/Scan.h"
 
-#include "Corlune/LengthPrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
 #include "Tools/NullProgressManager.h"
 
 #include <benchmark/benchmark.h>

@@ -16,7 +16,7 @@
 // the run.
 
 #include "Tools/Array3DLarge.h"
-#include "Tools/Rondel.h"
+#include "Rondel/Rondel.h"
 
 #include "PeerTools.h"
 #include "RatioReporter.h"

@@ -3,7 +3,7 @@
 // OrganizedFastMesh on the same organized cloud (the same points, holes as NaN) with a 40 mm maximum edge, in the
 // same run. The goal is at most 0.8x PCL's time.
 #include "RatioReporter.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "VR/ScanMesh.h"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 #include "Medical/Dicom/DicomSection.h"
 #include "Scan/Scan.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/PlyFile.h"
+#include "ToolsGL/PlyFile.h"
 #include "Tools/WriterLock.h"
 
 #include <benchmark/benchmark.h>

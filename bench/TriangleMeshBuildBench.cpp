@@ -7,7 +7,7 @@
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <benchmark/benchmark.h>
 

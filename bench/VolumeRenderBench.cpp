@@ -12,10 +12,10 @@
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
-#include "Corlune/Insight3D.h"
-#include "GL/BaseGLContextImp.h"
-#include "GL/GLPBufferImp.h"
-#include "UI/IGLPBuffer.h"
+#include "Corlune/Volume/Insight3D.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/GLPBufferImp.h"
+#include "GLUI/IGL/IGLPBuffer.h"
 
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>

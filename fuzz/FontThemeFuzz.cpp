@@ -2,10 +2,10 @@
 // the bytes do not account for, and whatever was read must write again.
 #include "MemoryFuzzFile.h"
 
-#include "Corlune/AngleTheme.h"
-#include "Corlune/LengthTheme.h"
-#include "Corlune/LineTheme.h"
-#include "Corlune/SinglePointTheme.h"
+#include "Corlune/Themes/AngleTheme.h"
+#include "Corlune/Themes/LengthTheme.h"
+#include "Corlune/Themes/LineTheme.h"
+#include "Corlune/Themes/SinglePointTheme.h"
 
 #include <cstddef>
 #include <cstdint>

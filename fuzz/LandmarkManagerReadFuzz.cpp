@@ -4,13 +4,13 @@
 //
 // Random bytes rarely get past the landmark set, so the mutator now and then starts over from a seed: the stored
 // form of a manager holding one primitive of each kind the library knows, or of one kind alone.
-#include "Corlune/AnglePrimitive.h"
-#include "Corlune/BallPrimitive.h"
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkManager3D.h"
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/LinePrimitive.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/AnglePrimitive.h"
+#include "Corlune/Landmark/BallPrimitive.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/LinePrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 #include "Tools/MemoryFile.h"
 
 #include <algorithm>

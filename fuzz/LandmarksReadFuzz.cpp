@@ -1,9 +1,9 @@
 // Arbitrary bytes as a stored landmark set and as a primitive over a list of marks: reading must fail cleanly,
 // without a crash, a leak or an allocation the bytes do not account for, and what was read must write again.
-#include "Corlune/Landmark2D.h"
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkPrimitiveWithNMarks.h"
-#include "Corlune/Landmarks.h"
+#include "Corlune/Landmark/Landmark2D.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkPrimitiveWithNMarks.h"
+#include "Corlune/Landmark/Landmarks.h"
 #include "Tools/MemoryFile.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 #include "MemoryFuzzFile.h"
 
 #include "Tools/MemoryFile.h"
-#include "Tools/ObjFile.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/ObjFile.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,8 +13,8 @@
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/SinglePointPrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/SinglePointPrimitive.h"
 #include "Tools/MemoryFile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a palette file: reading gives false or at most 1024 stops in 0..1, and never crashes.
 #include "MemoryFuzzFile.h"
 
-#include "Corlune/Palette.h"
+#include "Corlune/Volume/Palette.h"
 
 #include <cstddef>
 #include <cstdint>

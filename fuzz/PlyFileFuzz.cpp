@@ -3,8 +3,8 @@
 #include "MemoryFuzzFile.h"
 
 #include "Tools/MemoryFile.h"
-#include "Tools/PlyFile.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/PlyFile.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <cstddef>
 #include <cstdint>

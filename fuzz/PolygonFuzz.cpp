@@ -2,7 +2,7 @@
 // and writing work, and no stored count may make it allocate more than the stream holds.
 #include "Tools/Matrix4x4.h"
 #include "Tools/MemoryFile.h"
-#include "Tools/Polygon.h"
+#include "ToolsGL/Polygon.h"
 
 #include <cstddef>
 #include <cstdint>

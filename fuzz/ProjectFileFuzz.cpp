@@ -13,9 +13,9 @@
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
 
-#include "Corlune/AnglePrimitive.h"
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/AnglePrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tools/MemoryFile.h"
 #include "Workflow/SelectionContext.h"

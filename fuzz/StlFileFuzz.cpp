@@ -3,8 +3,8 @@
 #include "MemoryFuzzFile.h"
 
 #include "Tools/MemoryFile.h"
-#include "Tools/StlFile.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/StlFile.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <cstddef>
 #include <cstdint>

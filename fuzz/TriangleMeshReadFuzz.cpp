@@ -1,8 +1,8 @@
 // Arbitrary bytes as a stored triangle mesh: reading must refuse what the bytes cannot hold, and a mesh that was
 // read must survive its derived data, a plane cut, picking and being written again.
 #include "Tools/MemoryFile.h"
-#include "Tools/Polygon.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/Polygon.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <cstddef>
 #include <cstdint>

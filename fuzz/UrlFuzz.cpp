@@ -1,6 +1,6 @@
 // Drives the URL parser, its composition, the join, the query split, redirect resolution and the Refresh reader
 // with arbitrary text.
-#include "Tools/Url.h"
+#include "Http/Url.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "MemoryFuzzFile.h"
 
 #include "Tools/MemoryFile.h"
-#include "Tools/TriangleMesh.h"
-#include "Tools/VRMLFile.h"
+#include "ToolsGL/TriangleMesh.h"
+#include "ToolsGL/VRMLFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "Scan/Scan.h"
 
 #include "App/IApp.h"
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"

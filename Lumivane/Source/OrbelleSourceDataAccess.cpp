@@ -8,7 +8,7 @@
 #include "ShortenText.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"

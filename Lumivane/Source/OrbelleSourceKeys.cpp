@@ -7,7 +7,7 @@
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "Scan/Scan.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Medical/MedicalBehaviors.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/IWorkflow.h"

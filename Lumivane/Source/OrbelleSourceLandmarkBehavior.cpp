@@ -13,7 +13,7 @@
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "UI/IWindow.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/SelectionContextListener.h"

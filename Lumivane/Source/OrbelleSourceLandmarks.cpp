@@ -14,10 +14,10 @@
 #include "Scan/Scan.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
-#include "Corlune/AnglePrimitive.h"
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/AnglePrimitive.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/IWorkflow.h"
 

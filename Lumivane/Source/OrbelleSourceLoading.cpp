@@ -8,8 +8,8 @@
 #include "Scan/Scan.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LengthPrimitive.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/ThreadIdentity.h"

@@ -13,14 +13,14 @@
 #include "TextLines.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
-#include "Corlune/FontFormat.h"
-#include "Corlune/FontStyle.h"
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Text/FontFormat.h"
+#include "Corlune/Text/FontStyle.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/RenderingCompanion.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/TextureFont.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <algorithm>
 #include <cmath>

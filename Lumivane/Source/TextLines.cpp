@@ -1,8 +1,8 @@
 #include "TextLines.h"
 
-#include "Corlune/FontFormat.h"
-#include "Corlune/FontStyle.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/FontFormat.h"
+#include "Corlune/Text/FontStyle.h"
+#include "Corlune/Text/TextureFont.h"
 #include <GL/glew.h>
 #include "GL/GLShapes.h"
 #include "GL/PushAttribGuard.h"

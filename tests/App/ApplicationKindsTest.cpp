@@ -3,14 +3,14 @@
 
 #include "App/ActiveWorkflowBase.h"
 #include "App/Console.h"
-#include "App/ConsoleImp.h"
+#include "App/BridgeToWin32/ConsoleImp.h"
 #include "App/Dialog.h"
-#include "App/EmbeddedImp.h"
+#include "App/BridgeToWin32/EmbeddedImp.h"
 #include "App/IConsole.h"
 #include "App/IEmbedded.h"
 #include "App/PlatformFactory.h"
 #include "Platform/Testing.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/Dialog.h"
 #include "UI/Menu.h"
 

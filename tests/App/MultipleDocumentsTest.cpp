@@ -4,12 +4,12 @@
 #include "TraceRecorder.h"
 
 #include "App/IMultipleDocuments.h"
-#include "App/MultipleDocumentsCommonImp.h"
+#include "App/BridgeToWin32/MultipleDocumentsCommonImp.h"
 #include "Platform/Gdi.h"
 #include "Platform/Menus.h"
 #include "Platform/Testing.h"
 #include "UI/DocumentWindow.h"
-#include "UI/FrameImp.h"
+#include "UI/BridgeToWin32/FrameImp.h"
 #include "UI/Menu.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Corlune/RenderingCompanion.h"
 #include "MessagePump.h"
 #include "PointerTestSupport.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "UI/IWindowBehavior.h"
 #include "UI/PickResults.h"
 #include "Workflow/IWorkflow.h"

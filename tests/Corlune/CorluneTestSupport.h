@@ -3,11 +3,11 @@
 // Recording listeners, a landmark set with a factory by name, a primitive kind over a list of marks, and streams
 // in memory for the landmark tests.
 
-#include "Corlune/Landmark2D.h"
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LandmarkPrimitiveWithNMarks.h"
-#include "Corlune/Landmarks.h"
+#include "Corlune/Landmark/Landmark2D.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkPrimitiveWithNMarks.h"
+#include "Corlune/Landmark/Landmarks.h"
 #include "MemoryStream.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "CorluneTestSupport.h"
 
-#include "Corlune/FontFormat.h"
-#include "Corlune/FontStyle.h"
+#include "Corlune/Text/FontFormat.h"
+#include "Corlune/Text/FontStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "LandmarkManagerTestSupport.h"
 #include "TraceRecorder.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Workflow/OperationInformation.h"
 #include "Zephrin/Script.h"
 

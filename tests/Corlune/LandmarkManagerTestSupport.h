@@ -6,7 +6,7 @@
 #include "CorluneTestSupport.h"
 #include "MessagePump.h"
 
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Tools/MutexLock.h"
 #include "Workflow/DataContextListener.h"
 #include "Workflow/SelectionContext.h"

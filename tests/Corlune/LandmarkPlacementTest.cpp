@@ -1,9 +1,9 @@
 #include "LandmarkManagerTestSupport.h"
 #include "PointerTestSupport.h"
 
-#include "Corlune/LandmarkManager2D.h"
+#include "Corlune/Landmark/LandmarkManager2D.h"
 #include "Corlune/RenderingCompanion.h"
-#include "Corlune/SimpleLandmarkBehavior.h"
+#include "Corlune/Landmark/SimpleLandmarkBehavior.h"
 #include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>

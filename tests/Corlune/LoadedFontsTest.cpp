@@ -1,6 +1,6 @@
-#include "Corlune/FontFormat.h"
-#include "Corlune/Tessarin_Internal_LoadedFontsSingleton.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/FontFormat.h"
+#include "Corlune/Text/Tessarin_Internal_LoadedFontsSingleton.h"
+#include "Corlune/Text/TextureFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "LandmarkManagerTestSupport.h"
 
-#include "Corlune/LandmarkFormats.h"
-#include "Corlune/LandmarkRenderParams.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/LandmarkFormats.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 
 #include <gtest/gtest.h>
 

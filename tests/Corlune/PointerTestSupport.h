@@ -3,7 +3,7 @@
 // A workflow and a GL window without implementation for the tests of what the rendering companion does with the
 // pointer: the window's picks are scripted and its context work runs at once.
 
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "UI/IWindowBehavior.h"
 #include "UI/PickResults.h"
 #include "Workflow/IWorkflow.h"

@@ -1,6 +1,6 @@
 #include "FixedSliceAvatar.h"
 
-#include "Corlune/Insight3D.h"
+#include "Corlune/Volume/Insight3D.h"
 
 #include <gtest/gtest.h>
 

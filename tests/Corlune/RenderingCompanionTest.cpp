@@ -1,6 +1,6 @@
 #include "Corlune/RenderingCompanion.h"
 #include "Corlune/RenderingCompanionManager.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"
 #include "WaitUntil.h"

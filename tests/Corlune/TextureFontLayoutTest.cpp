@@ -1,5 +1,5 @@
-#include "Corlune/GlyphAtlas.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/GlyphAtlas.h"
+#include "Corlune/Text/TextureFont.h"
 
 #include <gtest/gtest.h>
 

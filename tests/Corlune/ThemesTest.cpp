@@ -1,9 +1,9 @@
 #include "CorluneTestSupport.h"
 
-#include "Corlune/AngleTheme.h"
-#include "Corlune/LengthTheme.h"
-#include "Corlune/LineTheme.h"
-#include "Corlune/SinglePointTheme.h"
+#include "Corlune/Themes/AngleTheme.h"
+#include "Corlune/Themes/LengthTheme.h"
+#include "Corlune/Themes/LineTheme.h"
+#include "Corlune/Themes/SinglePointTheme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Corlune/Palette.h"
-#include "Corlune/TransferFunction1D.h"
+#include "Corlune/Volume/Palette.h"
+#include "Corlune/Volume/TransferFunction1D.h"
 
 #include <gtest/gtest.h>
 

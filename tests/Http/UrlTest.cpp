@@ -1,4 +1,4 @@
-#include "Tools/Url.h"
+#include "Http/Url.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Kelvora/LogoDrawing.h"
+#include "Kelvora/UI/LogoDrawing.h"
 #include "TempFolder.h"
 #include "Tools/FilePath.h"
 #include "Tools/Folder.h"

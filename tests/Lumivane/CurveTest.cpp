@@ -11,7 +11,7 @@
 #include "Medical/Dicom/DicomSection.h"
 #include "Scan/Scan.h"
 #include "Tools/MathFunctions.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/SelectionContext.h"
 #include "Workflow/SelectionContextSnapshot.h"

@@ -3,8 +3,8 @@
 // colours.
 #include "LandmarkSelectionSupport.h"
 
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 #include "Landmark/Patch.h"
 #include "Type/Color.h"
 

@@ -2,9 +2,9 @@
 // moving, swapping), their stored form, the unknown-class message and the default landmark colours.
 #include "StandInPrimitives.h"
 
-#include "Corlune/AnglePrimitive.h"
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/AnglePrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 #include "Platform/Testing.h"
 #include "Scan/Scan.h"
 #include "Type/Color.h"

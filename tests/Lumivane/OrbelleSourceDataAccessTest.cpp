@@ -12,7 +12,7 @@
 #include "Scan/Scan.h"
 #include "ShortenText.h"
 
-#include "Corlune/LengthPrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
 #include "Platform/Testing.h"
 #include "Tools/NullProgressManager.h"
 #include "UI/Edit.h"

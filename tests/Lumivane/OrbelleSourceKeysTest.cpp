@@ -8,8 +8,8 @@
 #include "Landmark/ScanLandmark.h"
 #include "OrbelleSource.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LengthPrimitive.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
 #include "Medical/MedicalBehaviors.h"
 #include "Tools/MemoryFile.h"
 #include "Zephrin/Script.h"

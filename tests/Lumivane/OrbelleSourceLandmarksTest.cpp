@@ -13,10 +13,10 @@
 #include "OrbelleSource.h"
 #include "Scan/Scan.h"
 
-#include "Corlune/AnglePrimitive.h"
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/AnglePrimitive.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 #include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>

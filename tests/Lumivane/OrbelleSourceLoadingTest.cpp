@@ -17,9 +17,9 @@
 #include "Scan/IsoSurfaceSetting.h"
 #include "Scan/Scan.h"
 
-#include "Corlune/LandmarkFormats.h"
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LengthPrimitive.h"
+#include "Corlune/Landmark/LandmarkFormats.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/NullProgressManager.h"

@@ -8,7 +8,7 @@
 #include "Scan/Scan.h"
 #include "SlicingBehavior.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/WriterLock.h"
 

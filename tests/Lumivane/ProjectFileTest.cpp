@@ -11,9 +11,9 @@
 #include "Landmark/SinglePoint.h"
 #include "Landmark/TypedLandmarkQueries.h"
 
-#include "Corlune/AnglePrimitive.h"
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/AnglePrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/UnitsOfMeasure.h"

@@ -1,7 +1,7 @@
 // The specimen landmark: its stored form and version rule, its own fields' setters and copies.
 #include "StandInPrimitives.h"
 
-#include "Corlune/Landmark3D.h"
+#include "Corlune/Landmark/Landmark3D.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "LoadNotice.h"
 #include "OrbelleFile.h"
 
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Platform/Testing.h"
 #include "Scan/Scan.h"
@@ -22,7 +22,7 @@
 #include "Tools/GrayScaleTiff.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/VRMLFile.h"
+#include "ToolsGL/VRMLFile.h"
 #include "UI/CommonDialogs.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 #include "Workflow/IWorkflow.h"

@@ -3,7 +3,7 @@
 #include "StandInPrimitives.h"
 
 #include "Scan/Scan.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "Workflow/SelectionContext.h"
 
 #include <gtest/gtest.h>

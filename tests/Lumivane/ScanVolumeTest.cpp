@@ -4,7 +4,7 @@
 #include "OctFixture.h"
 #include "TempFolder.h"
 
-#include "Corlune/TransferFunction1D.h"
+#include "Corlune/Volume/TransferFunction1D.h"
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Oct/FrameLoader.h"
 #include "Platform/Testing.h"

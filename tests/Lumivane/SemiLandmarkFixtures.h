@@ -7,7 +7,7 @@
 #include "Landmark/ScanLandmark.h"
 #include "Medical/Dicom/DicomSection.h"
 #include "Scan/Scan.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>

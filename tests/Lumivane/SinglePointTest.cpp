@@ -2,7 +2,7 @@
 // its stored form through the manager, the typed queries of a manager and the removal of invalid primitives.
 #include "LandmarkSelectionSupport.h"
 
-#include "Corlune/LengthPrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
 #include "Landmark/SinglePoint.h"
 #include "Landmark/TypedLandmarkQueries.h"
 #include "OrbelleFile.h"

@@ -8,9 +8,9 @@
 #include "Landmark/ScanLandmark.h"
 #include "MemoryStream.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LandmarkPrimitiveWithNMarks.h"
-#include "Corlune/SinglePointPrimitive.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkPrimitiveWithNMarks.h"
+#include "Corlune/Landmark/SinglePointPrimitive.h"
 #include "Workflow/DataContextListener.h"
 
 #include <atomic>

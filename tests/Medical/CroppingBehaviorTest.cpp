@@ -1,6 +1,6 @@
 #include "GL/ViewingState.h"
 #include "Medical/MedicalBehaviors.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"
 

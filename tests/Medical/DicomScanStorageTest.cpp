@@ -4,8 +4,8 @@
 #include "DicomSliceFiles.h"
 #include "TempFolder.h"
 
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Medical/Dicom/DicomFile.h"
 #include "Medical/Dicom/DicomScan.h"
 #include "Medical/Dicom/DicomSection.h"

@@ -5,7 +5,7 @@
 #include "HoldGate.h"
 #include "TempFolder.h"
 
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Medical/Dicom/DicomFile.h"
 #include "Medical/Dicom/DicomScan.h"
 #include "Medical/Dicom/DicomSection.h"

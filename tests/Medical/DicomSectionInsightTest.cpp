@@ -1,6 +1,6 @@
 // The section's renderer without a GL context: made once, its shader texts, and the texture state the section
 // keeps in it (the bricks are filled in memory; nothing is uploaded).
-#include "Corlune/Insight3DShaders.h"
+#include "Corlune/Volume/Insight3DShaders.h"
 #include "Medical/Dicom/DicomSection.h"
 #include "Tools/NullProgressManager.h"
 #include "Workflow/ContextListener.h"

@@ -6,7 +6,7 @@
 #include "Tools/MD5.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "LayoutStreams.h"
 #include "RecordingWidget.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/PivraLayout.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Tools/Array3DLarge.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ProgressManager.h"
-#include "Tools/Rondel.h"
+#include "Rondel/Rondel.h"
 
 #include <atomic>
 #include <cstdarg>

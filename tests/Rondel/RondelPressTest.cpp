@@ -1,7 +1,7 @@
 #include "RondelFixtures.h"
 
 #include "WaitUntil.h"
-#include "Tools/Polygon.h"
+#include "ToolsGL/Polygon.h"
 #include "Workflow/ContextListener.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "Kelvora/UserAccess.h"
 #include "Tools/File.h"
 #include "Tools/FilePath.h"
-#include "Tools/HttpSession.h"
+#include "Http/HttpSession.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/SelectionContextState.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LoopbackHttps.h"
-#include "Tools/HttpSession.h"
+#include "Http/HttpSession.h"
 
 namespace LumivaneTest {
 

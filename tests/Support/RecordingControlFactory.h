@@ -1,7 +1,7 @@
 #pragma once
 
 #include "UI/IWindow.h"
-#include "UI/LayoutMember.h"
+#include "GLUI/ScreenBases/LayoutMember.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Tools/Isosurface.h"
+#include "ToolsGL/Isosurface.h"
 #include "Tools/LowMemoryNotice.h"
-#include "Tools/MarchingCubes.h"
+#include "ToolsGL/MarchingCubes.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ProgressManager.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <gtest/gtest.h>
 

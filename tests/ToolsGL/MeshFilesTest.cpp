@@ -1,10 +1,10 @@
 #include "TempFolder.h"
 
 #include "Tools/MemoryFile.h"
-#include "Tools/ObjFile.h"
-#include "Tools/PlyFile.h"
-#include "Tools/StlFile.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/ObjFile.h"
+#include "ToolsGL/PlyFile.h"
+#include "ToolsGL/StlFile.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/Polygon.h"
+#include "ToolsGL/Polygon.h"
 
 #include <utility>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "Tools/ProgressManager.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Tools/MemoryFile.h"
-#include "Tools/Polygon.h"
+#include "ToolsGL/Polygon.h"
 #include "Tools/ProgressManager.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "Tools/UnionFind.h"
 
 #include <gtest/gtest.h>

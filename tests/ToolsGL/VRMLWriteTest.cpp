@@ -1,9 +1,9 @@
 #include "TempFolder.h"
 
 #include "Tools/MemoryFile.h"
-#include "Tools/TriangleMesh.h"
-#include "Tools/VRMLFile.h"
-#include "Tools/VRMLReader.h"
+#include "ToolsGL/TriangleMesh.h"
+#include "ToolsGL/VRMLFile.h"
+#include "ToolsGL/VRMLReader.h"
 
 #include <gtest/gtest.h>
 

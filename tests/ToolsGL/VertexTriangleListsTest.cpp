@@ -1,4 +1,4 @@
-#include "Tools/VertexTriangleLists.h"
+#include "ToolsGL/VertexTriangleLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include "Platform/CommCtrl.h"
 #include "Tools/MutexLock.h"
 #include "UI/Menu.h"
-#include "UI/MenuImp.h"
+#include "UI/BridgeToWin32/MenuImp.h"
 
 #include <map>
 #include <set>

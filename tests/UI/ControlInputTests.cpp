@@ -2,7 +2,7 @@
 #include "Platform/TestClock.h"
 
 #include "Tools/SingletonRegistry.h"
-#include "UI/ControlBaseImp.h"
+#include "UI/BridgeToWin32/ControlBaseImp.h"
 
 using namespace UITest;
 

@@ -1,6 +1,6 @@
 #include "ControlFixture.h"
 
-#include "UI/ControlBaseImp.h"
+#include "UI/BridgeToWin32/ControlBaseImp.h"
 
 using namespace UITest;
 using Tessarin::UI::ControlBaseImp;

@@ -7,7 +7,7 @@
 #include "App/IWindow.h"
 #include "Pivra/Configuration2D.h"
 #include "UI/Dialog.h"
-#include "UI/DialogImp.h"
+#include "UI/BridgeToWin32/DialogImp.h"
 
 #include <functional>
 #include <memory>

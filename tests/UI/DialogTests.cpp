@@ -5,8 +5,8 @@
 #include "Tools/ThreadIdentity.h"
 #include "UI/IPanel.h"
 #include "UI/IPalette.h"
-#include "UI/PaletteImp.h"
-#include "UI/PanelImp.h"
+#include "UI/BridgeToWin32/PaletteImp.h"
+#include "UI/BridgeToWin32/PanelImp.h"
 #include "UI/PlatformFactory.h"
 
 #include <future>

@@ -1,7 +1,7 @@
 #include "DialogFixture.h"
 
 #include "Pivra/Region2D.h"
-#include "UI/EditStringWorkflow.h"
+#include "GLUI/EditStringWorkflow.h"
 
 #include <algorithm>
 #include <array>

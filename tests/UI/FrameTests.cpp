@@ -3,11 +3,11 @@
 
 #include "Platform/Menus.h"
 #include "UI/DocumentWindow.h"
-#include "UI/DocumentWindowImp.h"
+#include "UI/BridgeToWin32/DocumentWindowImp.h"
 #include "UI/Frame.h"
-#include "UI/FrameImp.h"
+#include "UI/BridgeToWin32/FrameImp.h"
 #include "UI/Menu.h"
-#include "UI/Tessarin_Internal_MDIClientHookSingleton.h"
+#include "UI/BridgeToWin32/Tessarin_Internal_MDIClientHookSingleton.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "Pivra/Configuration2D.h"
 #include "Pivra/Region2D.h"
 #include "UI/Button.h"
-#include "UI/GeneratedWorkflowBase.h"
-#include "UI/PivraResize.h"
+#include "GLUI/ScreenBases/GeneratedWorkflowBase.h"
+#include "GLUI/Overlays/PivraResize.h"
 #include "UI/Slider.h"
 #include "UI/Static.h"
 

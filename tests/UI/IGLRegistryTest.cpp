@@ -1,8 +1,8 @@
 #include "TestSurface.h"
 
-#include "GL/PixelFormatSettings.h"
-#include "UI/IGL.h"
-#include "UI/Tessarin_Internal_GLTracking.h"
+#include "GL/BridgeToWin32/PixelFormatSettings.h"
+#include "GLUI/IGL/IGL.h"
+#include "GLUI/IGL/Tessarin_Internal_GLTracking.h"
 
 #include <gtest/gtest.h>
 

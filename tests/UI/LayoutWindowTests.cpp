@@ -1,7 +1,7 @@
 #include "TraceRecorder.h"
 #include "WindowFixture.h"
 
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/PivraLayout.h"
 
 #include <algorithm>

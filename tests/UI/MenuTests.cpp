@@ -1,6 +1,6 @@
 #include "Platform/Menus.h"
 #include "UI/Menu.h"
-#include "UI/MenuImp.h"
+#include "UI/BridgeToWin32/MenuImp.h"
 #include "Workflow/SelectionContextState.h"
 
 #include <gtest/gtest.h>

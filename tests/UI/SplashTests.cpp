@@ -6,7 +6,7 @@
 #include "Tools/Image2DRgba.h"
 #include "UI/ISplash.h"
 #include "UI/PlatformFactory.h"
-#include "UI/SplashImp.h"
+#include "UI/BridgeToWin32/SplashImp.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

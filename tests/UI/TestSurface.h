@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/IGL.h"
+#include "GLUI/IGL/IGL.h"
 
 #include <functional>
 

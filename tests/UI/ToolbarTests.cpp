@@ -3,7 +3,7 @@
 #include "MessagePump.h"
 #include "Pivra/BuiltInImages.h"
 #include "Tools/Image2DRgba.h"
-#include "UI/PivraFontSize.h"
+#include "GLUI/Overlays/PivraFontSize.h"
 #include "UI/ToolbarItems.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/StandardCommands.h"

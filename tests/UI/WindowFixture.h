@@ -6,7 +6,7 @@
 #include "Platform/User.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
 #include "UI/Window.h"
-#include "UI/WindowImp.h"
+#include "UI/BridgeToWin32/WindowImp.h"
 
 #include <gtest/gtest.h>
 

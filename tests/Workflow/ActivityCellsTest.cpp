@@ -1,4 +1,4 @@
-#include "Workflow/ActivityCells.h"
+#include "Monitors/ActivityCells.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Tools/HeldClock.h"
 #include "Workflow/Context.h"
 #include "Workflow/DataContext.h"
-#include "Workflow/MonitorScreens.h"
+#include "Monitors/MonitorScreens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TestWorkflow.h"
 
-#include "App/EmbeddedImp.h"
+#include "App/BridgeToWin32/EmbeddedImp.h"
 #include "App/IEmbedded.h"
 #include "App/PlatformFactory.h"
 #include "Platform/Testing.h"
@@ -8,7 +8,7 @@
 #include "UI/Dialog.h"
 #include "Workflow/Context.h"
 #include "Workflow/DataContext.h"
-#include "Workflow/MonitorScreens.h"
+#include "Monitors/MonitorScreens.h"
 #include "Workflow/MonitorWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TestWorkflow.h"
 
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/StandardCommands.h"
 

@@ -2,7 +2,7 @@
 
 #include "SurfaceFrame.h"
 
-#include "UI/IGLPBuffer.h"
+#include "GLUI/IGL/IGLPBuffer.h"
 
 #include <GL/glu.h>
 

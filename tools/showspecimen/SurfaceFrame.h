@@ -3,7 +3,7 @@
 #include "Tools/Box2D.h"
 #include "Tools/Box3D.h"
 #include "Tools/Image2DRgba.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "Tools/Vector2D.h"
 
 #include <string>

@@ -4,9 +4,9 @@
 
 #include "SurfaceFrame.h"
 
-#include "Corlune/ColorTableTexture.h"
+#include "Corlune/Volume/ColorTableTexture.h"
 #include "Medical/Dicom/DicomSection.h"
-#include "UI/IGLPBuffer.h"
+#include "GLUI/IGL/IGLPBuffer.h"
 
 #include <GL/glu.h>
 

@@ -15,7 +15,7 @@
 #include "Medical/Dicom/DicomSection.h"
 #include "Medical/DicomTransferSyntax.h"
 #include "Tools/ProgressManager.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <unistd.h>
 

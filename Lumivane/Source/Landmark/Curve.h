@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Corlune/DerivedValue.h"
-#include "Corlune/LandmarkPrimitiveWithNMarks.h"
+#include "Corlune/Landmark/LandmarkPrimitiveWithNMarks.h"
 #include "Landmark/ISemiLandmarkProducer.h"
 #include "Landmark/PiecewiseSpline.h"
 

@@ -2,8 +2,8 @@
 
 #include "Landmark/CurveBase.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
 #include "Corlune/TextToken.h"
 #include "GL/GLLines.h"
 #include "GL/GLMaterials.h"

@@ -1,6 +1,6 @@
 #include "Landmark/LandmarkSelectionCache.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Workflow/SelectionContextState.h"
 

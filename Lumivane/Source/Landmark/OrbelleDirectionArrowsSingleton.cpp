@@ -2,7 +2,7 @@
 
 #include "App/IApp.h"
 #include "Corlune/RenderingCompanion.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/SingletonAccess.h"

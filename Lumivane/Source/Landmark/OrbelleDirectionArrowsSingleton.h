@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Corlune/Insight2D.h"
+#include "Corlune/Volume/Insight2D.h"
 #include "Tools/ISingleton.h"
 #include "Tools/Point3D.h"
 

@@ -2,10 +2,10 @@
 
 #include "Landmark/OrbelleLandmarkManager.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/RenderingCompanion.h"
 #include "Corlune/TextToken.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/TextureFont.h"
 #include "GL/GLMaterials.h"
 #include "GL/GLShapes.h"
 #include "GL/GLSolids.h"

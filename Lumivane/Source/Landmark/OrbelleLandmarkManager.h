@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Corlune/FontFormat.h"
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Text/FontFormat.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "GL/IGLObject.h"
 #include "Tools/Box2D.h"
 

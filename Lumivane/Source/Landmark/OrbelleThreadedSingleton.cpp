@@ -1,6 +1,6 @@
 #include "Landmark/OrbelleThreadedSingleton.h"
 
-#include "Corlune/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkManager.h"
 #include "Landmark/Curve.h"
 #include "Landmark/Patch.h"
 #include "Tools/MutexLock.h"

@@ -1,9 +1,9 @@
 #include "Landmark/Patch.h"
 
-#include "Corlune/LandmarkFormats.h"
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LandmarkManager.h"
-#include "Corlune/LengthTheme.h"
+#include "Corlune/Landmark/LandmarkFormats.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkManager.h"
+#include "Corlune/Themes/LengthTheme.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/OrbelleThreadedSingleton.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Corlune/DerivedValue.h"
-#include "Corlune/LandmarkPrimitive.h"
+#include "Corlune/Landmark/LandmarkPrimitive.h"
 #include "Landmark/BezierCurve.h"
 #include "Landmark/ISemiLandmarkProducer.h"
 #include "Tools/Array2D.h"

@@ -2,9 +2,9 @@
 
 #include "Landmark/Patch.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LandmarkManager.h"
-#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
 #include "GL/GLMaterials.h"
 #include "GL/GLSolids.h"
 #include "GL/PushAttribGuard.h"

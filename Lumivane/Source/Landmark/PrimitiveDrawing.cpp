@@ -2,9 +2,9 @@
 
 #include "Landmark/PrimitiveDrawing.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/RenderingCompanion.h"
-#include "Corlune/Typeface.h"
+#include "Corlune/Text/Typeface.h"
 #include "Landmark/LandmarkDisplayItems.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContextSnapshot.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Corlune/Landmark3D.h"
+#include "Corlune/Landmark/Landmark3D.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Corlune/SinglePointPrimitive.h"
+#include "Corlune/Landmark/SinglePointPrimitive.h"
 #include "Landmark/ISemiLandmarkProducer.h"
 #include "Tools/ColorRgba.h"
 

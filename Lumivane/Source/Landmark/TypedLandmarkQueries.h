@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Type/BaseID.h"
 
 #include <vector>

@@ -8,7 +8,7 @@
 #include "Tools/ColorRgba.h"
 #include "Tools/Point3D.h"
 #include "Tools/Vector2D.h"
-#include "UI/IGL3D.h"
+#include "GLUI/IGL/IGL3D.h"
 #include "UI/Menu.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "OrbelleSource.h"
 #include "Scan/ScanIdentifiers.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Workflow/IWorkflow.h"
 
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "MainWorkflow/MainWorkflow.h"
 
 #include "App/IApp.h"
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Platform/Wgl.h"
 #include "Landmark/LandmarkSelectionCache.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"

@@ -7,7 +7,7 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Scan/ScanIdentifiers.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/StandardCommands.h"

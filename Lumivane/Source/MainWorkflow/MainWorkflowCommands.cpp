@@ -3,7 +3,7 @@
 
 #include "App/IApp.h"
 #include "App/IWindow.h"
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "LumivaneBuildSettings.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/Clock.h"
@@ -13,7 +13,7 @@
 #include "Tools/WriterLock.h"
 #include "Tools/StringUtilities.h"
 #include "UI/CommonDialogs.h"
-#include "UI/EditStringWorkflow.h"
+#include "GLUI/EditStringWorkflow.h"
 #include "Workflow/StandardCommands.h"
 #include "Zephrin/Script.h"
 

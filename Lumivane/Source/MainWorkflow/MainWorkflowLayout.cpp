@@ -2,7 +2,7 @@
 // connections and bindings are made in a fixed order, each step relying on what the steps before it made.
 #include "MainWorkflow/MainWorkflow.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "GL/ISliceAvatar3D.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"

@@ -8,7 +8,7 @@
 #include "App/IApp.h"
 #include "App/IMultipleDocuments.h"
 #include "UI/Menu.h"
-#include "UI/PivraFontSize.h"
+#include "GLUI/Overlays/PivraFontSize.h"
 #include "UI/ToolbarItems.h"
 #include "Workflow/StandardCommands.h"
 

@@ -3,7 +3,7 @@
 // The module's header first: inside Tessarin::Tellarion the name Workflow means the module's class.
 #include "Tellarion/ModuleWorkflow.h"
 // The same for the account workflow's header: inside Tessarin::Kelvora the name Workflow means that class.
-#include "Kelvora/KelvoraWorkflow.h"
+#include "Kelvora/UI/KelvoraWorkflow.h"
 
 #include "MainWorkflow/MainWorkflow.h"
 #include "Product/MainThreadNotice.h"

@@ -14,7 +14,7 @@
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/QATestReport.h"
 #include "Tools/StringUtilities.h"
-#include "Workflow/MonitorScreens.h"
+#include "Monitors/MonitorScreens.h"
 
 #include <chrono>
 #include <filesystem>

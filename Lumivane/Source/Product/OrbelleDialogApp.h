@@ -2,7 +2,7 @@
 
 // The account workflow's header first: inside Tessarin::Kelvora the name Workflow means that class, so the headers
 // that say Workflow:: for the namespace must be read before it is declared.
-#include "Kelvora/KelvoraWorkflow.h"
+#include "Kelvora/UI/KelvoraWorkflow.h"
 
 #include "App/Dialog.h"
 #include "Tools/Timer.h"

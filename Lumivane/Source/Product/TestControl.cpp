@@ -4,9 +4,9 @@
 #include "Platform/Controls.h"
 #include "Platform/Testing.h"
 #include "Platform/User.h"
-#include "UI/BaseImp.h"
-#include "UI/IGLTrackball.h"
-#include "UI/IGLWindow.h"
+#include "UI/BridgeToWin32/BaseImp.h"
+#include "GLUI/IGL/IGLTrackball.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <strings.h>
 #include <sys/stat.h>

@@ -10,10 +10,10 @@
 #include "Landmark/SinglePoint.h"
 #include "Landmark/TypedLandmarkQueries.h"
 
-#include "Corlune/AnglePrimitive.h"
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/AnglePrimitive.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 #include "Tools/IFile.h"
 #include "Tools/UnitsOfMeasure.h"
 

@@ -1,7 +1,7 @@
 #include "Scan/Scan.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/SelectionContext.h"
 

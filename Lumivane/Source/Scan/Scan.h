@@ -12,11 +12,11 @@
 #include "Tools/FilePath.h"
 #include "Tools/Histogram.h"
 #include "Tools/Matrix4x4.h"
-#include "Tools/Polygon.h"
+#include "ToolsGL/Polygon.h"
 #include "Tools/ProtectWithReaderWriter.h"
 #include "Tools/Ray3D.h"
 #include "Tools/Timer.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "Tools/WorkerThread.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 
 #include "App/IWindow.h"
 #include "App/Tessarin_Internal_ApplicationSingleton.h"
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Tools/IFile.h"
 #include "Tools/KestrowSteps.h"
 #include "UI/CommonDialogs.h"

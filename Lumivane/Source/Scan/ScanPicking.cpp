@@ -2,8 +2,8 @@
 // bounds, the volume gradient at a point, rays projected onto a surface, and the slice planes moved to a landmark.
 #include "Scan/Scan.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "GL/ISliceAvatar3D.h"
 #include "GL/ViewingMatrices.h"
 #include "Landmark/ScanLandmark.h"

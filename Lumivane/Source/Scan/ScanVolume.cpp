@@ -10,9 +10,9 @@
 #include "Scan/VolumeReduction.h"
 #include "SlicingBehavior.h"
 
-#include "Corlune/Palette.h"
-#include "Corlune/TransferFunction1D.h"
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Volume/Palette.h"
+#include "Corlune/Volume/TransferFunction1D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "GL/PushAttribGuard.h"
 #include "Tellarion/Database/PatientRecord.h"
 #include "Tools/GrayScaleTiff.h"

@@ -6,7 +6,7 @@
 #include "Tools/Box2D.h"
 #include "Tools/ColorRgba.h"
 #include "Tools/Frame3D.h"
-#include "UI/IGL3D.h"
+#include "GLUI/IGL/IGL3D.h"
 #include "UI/Menu.h"
 
 #include <array>

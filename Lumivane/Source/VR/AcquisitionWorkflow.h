@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Type/BaseID.h"
-#include "Workflow/MonitorHostWorkflow.h"
+#include "Monitors/MonitorHostWorkflow.h"
 
 namespace Tessarin::VR {
 

@@ -9,7 +9,7 @@
 #include "Tools/Process.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/ThreadIdentity.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "UI/CommonDialogs.h"
 #include "VR/LiveCloud.h"
 #include "VR/ScanMesh.h"

@@ -1,7 +1,7 @@
 #include "VR/OverlayBoundsSlider.h"
 
-#include "Corlune/FontFormat.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/FontFormat.h"
+#include "Corlune/Text/TextureFont.h"
 #include "GL/GLLines.h"
 #include "GL/PushAttribGuard.h"
 #include "GL/PushMatrixGuard.h"

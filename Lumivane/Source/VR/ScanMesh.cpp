@@ -1,6 +1,6 @@
 #include "VR/ScanMesh.h"
 
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <cmath>
 

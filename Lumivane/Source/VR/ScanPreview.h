@@ -5,7 +5,7 @@
 #include "Tools/Timer.h"
 #include "Tools/Vector2D.h"
 #include "Type/BaseID.h"
-#include "UI/IGL3D.h"
+#include "GLUI/IGL/IGL3D.h"
 #include "UI/Menu.h"
 #include "VR/OverlayBoundsSlider.h"
 

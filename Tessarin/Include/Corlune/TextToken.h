@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Corlune/FontFormat.h"
-#include "Corlune/FontStyle.h"
+#include "Corlune/Text/FontFormat.h"
+#include "Corlune/Text/FontStyle.h"
 #include "Tools/Matrix4x4.h"
 #include "Tools/Point3D.h"
 #include "Tools/Vector2D.h"

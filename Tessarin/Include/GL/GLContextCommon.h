@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GL/GLEWContext.h"
-#include "GL/PixelFormatSettings.h"
+#include "GL/BridgeToWin32/PixelFormatSettings.h"
 #include "Tools/Mutex.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kelvora/AuthenticationWorkflowBase.h"
+#include "Kelvora/ScreenBases/AuthenticationWorkflowBase.h"
 #include "Type/String.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kelvora/CheckForUpdateBase.h"
+#include "Kelvora/ScreenBases/CheckForUpdateBase.h"
 #include "Tools/FilePath.h"
 #include "Type/String.h"
 

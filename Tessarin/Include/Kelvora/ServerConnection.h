@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/HttpRequest.h"
+#include "Http/HttpRequest.h"
 
 #include <atomic>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "Kelvora/InvitationRecord.h"
 #include "Kelvora/UploadForm.h"
 #include "Kelvora/UpdateRecord.h"
-#include "Tools/HttpSession.h"
+#include "Http/HttpSession.h"
 #include "Tools/WorkerThread.h"
 #include "Type/String.h"
 #include "Workflow/DataContext.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UI/GLTrackball2D.h"
-#include "UI/GLTrackball3D.h"
+#include "GLUI/IGL/GLTrackball2D.h"
+#include "GLUI/IGL/GLTrackball3D.h"
 
 namespace Tessarin::Medical {
 

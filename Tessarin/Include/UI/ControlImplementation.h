@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ControlBaseImp.h"
+#include "UI/BridgeToWin32/ControlBaseImp.h"
 #include "UI/WindowImplementation.h"
 
 namespace Tessarin::UI {

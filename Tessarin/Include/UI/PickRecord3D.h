@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tools/Ray3D.h"
-#include "UI/PickRecord2D.h"
+#include "GLUI/IGL/PickRecord2D.h"
 
 namespace Tessarin::UI {
 

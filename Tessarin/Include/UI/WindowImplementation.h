@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/IWindow.h"
 
 namespace Tessarin::UI {

@@ -2,14 +2,14 @@
 
 #include "Corlune/RenderingCompanion.h"
 
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/TextureFont.h"
 #include "GL/PushAttribGuard.h"
 #include "GL/PushMatrixGuard.h"
 #include "Tools/Geometry.h"
 #include "Tools/Matrix4x4.h"
 #include "Tools/Matrix4x4OpenGL.h"
 #include "Tools/MutexLock.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickInfo.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"

@@ -1,7 +1,7 @@
 #include "Corlune/RenderingCompanionManager.h"
 
 #include "Corlune/RenderingCompanion.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 namespace Tessarin::Corlune {
 

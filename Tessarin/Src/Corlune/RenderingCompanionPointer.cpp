@@ -1,7 +1,7 @@
 #include "Corlune/RenderingCompanion.h"
 
 #include "Tools/MutexLock.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickInfo.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/SelectionContextListener.h"

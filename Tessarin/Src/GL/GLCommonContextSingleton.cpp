@@ -2,12 +2,12 @@
 
 #include "GL/GLCommonContextSingleton.h"
 
-#include "GL/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 #include "Tools/MutexLock.h"
 #include "Tools/SingletonAccess.h"
 #include "Tools/Trace.h"
-#include "UI/GLCallbackThreads.h"
-#include "UI/IGL2D.h"
+#include "GLUI/IGL/GLCallbackThreads.h"
+#include "GLUI/IGL/IGL2D.h"
 
 namespace Tessarin::UI {
 

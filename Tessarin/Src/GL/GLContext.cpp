@@ -1,6 +1,6 @@
 #include "GL/GLContext.h"
 
-#include "GL/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 
 namespace Tessarin::UI {
 

@@ -9,8 +9,8 @@
 #include "GL/ThreadToContextMapping.h"
 #include "Tools/Clock.h"
 #include "Tools/ReaderLock.h"
-#include "UI/IGL.h"
-#include "UI/Tessarin_Internal_GLTracking.h"
+#include "GLUI/IGL/IGL.h"
+#include "GLUI/IGL/Tessarin_Internal_GLTracking.h"
 
 #include <algorithm>
 #include <vector>

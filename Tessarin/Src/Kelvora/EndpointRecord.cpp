@@ -1,7 +1,7 @@
 #include "Kelvora/EndpointRecord.h"
 
 #include "Platform/HttpKit.h"
-#include "Tools/Url.h"
+#include "Http/Url.h"
 
 namespace Tessarin::Kelvora {
 

@@ -6,7 +6,7 @@
 #include "Tools/MachineInfo.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Version.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <fcntl.h>
 #include <strings.h>

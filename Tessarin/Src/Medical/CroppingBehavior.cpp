@@ -8,7 +8,7 @@
 #include "GL/ViewingState.h"
 #include "Tools/Templates.h"
 #include "Tools/Tolerance.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"
 

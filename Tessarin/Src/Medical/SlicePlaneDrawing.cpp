@@ -7,7 +7,7 @@
 #include "GL/PushAttribGuard.h"
 #include "GL/ViewingMatrices.h"
 #include "Tools/Templates.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "Workflow/SelectionContext.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "Tools/MutexLock.h"
 #include "Tools/Sphere3D.h"
 #include "Tools/Tolerance.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"
 #include "Workflow/SelectionContextListener.h"

@@ -1,4 +1,4 @@
-#include "Tools/Rondel.h"
+#include "Rondel/Rondel.h"
 
 #include "RondelSupport.h"
 #include "Tools/Statistics.h"

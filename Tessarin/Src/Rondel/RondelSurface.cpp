@@ -1,10 +1,10 @@
-#include "Tools/Rondel.h"
+#include "Rondel/Rondel.h"
 
 #include "Corlune/RenderingCompanion.h"
 #include "Corlune/TextToken.h"
 #include "RondelSupport.h"
 #include "Tools/MutexLock.h"
-#include "Tools/Polygon.h"
+#include "ToolsGL/Polygon.h"
 #include "Tools/Templates.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "Tellarion/Database/LocalDatabaseDICOM.h"
 #include "Tools/StringUtilities.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/CommonDialogs.h"
 
 #include <algorithm>

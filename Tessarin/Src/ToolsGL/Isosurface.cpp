@@ -12,17 +12,17 @@
 // vertices on the plane between the runs are then the previous run's own vertices of that plane, and are joined
 // to them when the mesh is assembled. Each thread then copies its own runs into their places in the mesh.
 
-#include "Tools/Isosurface.h"
+#include "ToolsGL/Isosurface.h"
 
 #include "Tools/Array2D.h"
 #include "Tools/BlockPool.h"
 #include "Tools/HugePages.h"
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/MachineInfo.h"
-#include "Tools/MarchingCubes.h"
+#include "ToolsGL/MarchingCubes.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/Tolerance.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // library's edges (labels 10 and 11 exchanged) and wound the other way (second and third entry of each triangle
 // exchanged), so that a triangle's right-hand normal points from the inside toward lower values.
 
-#include "Tools/MarchingCubes.h"
+#include "ToolsGL/MarchingCubes.h"
 
 namespace Tessarin::MarchingCubes {
 

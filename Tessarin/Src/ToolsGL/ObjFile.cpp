@@ -1,11 +1,11 @@
-#include "Tools/ObjFile.h"
+#include "ToolsGL/ObjFile.h"
 
 #include "Tools/FileBuffering.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/StlFile.h"
+#include "ToolsGL/StlFile.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Templates.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <cstdio>
 #include <string>

@@ -1,9 +1,9 @@
-#include "Tools/PlyFile.h"
+#include "ToolsGL/PlyFile.h"
 
 #include "Tools/FileBuffering.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Tools/Polygon.h"
+#include "ToolsGL/Polygon.h"
 
 #include "Tools/IFile.h"
 #include "Tools/MutexLock.h"

@@ -2,7 +2,7 @@
 
 #include "Tools/MutexLock.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/Polygon.h"
+#include "ToolsGL/Polygon.h"
 #include "Tools/UnionFind.h"
 
 #include <GL/glew.h>

@@ -1,9 +1,9 @@
-#include "Tools/StlFile.h"
+#include "ToolsGL/StlFile.h"
 
 #include "Tools/FileBuffering.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <algorithm>
 #include <array>

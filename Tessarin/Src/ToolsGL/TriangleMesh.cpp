@@ -1,4 +1,4 @@
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include "Tools/HugePages.h"
 #include "Tools/IFile.h"

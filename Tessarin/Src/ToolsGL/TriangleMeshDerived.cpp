@@ -4,9 +4,9 @@
 #include "Tools/MutexLock.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ParallelParts.h"
-#include "Tools/Polygon.h"
+#include "ToolsGL/Polygon.h"
 #include "Tools/Trace.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "Tools/UnionFind.h"
 
 #include <algorithm>

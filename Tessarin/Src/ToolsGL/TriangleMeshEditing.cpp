@@ -4,7 +4,7 @@
 #include "Tools/Geometry.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/Tolerance.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "Tools/MutexLock.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,11 +1,11 @@
-#include "Tools/VRMLFile.h"
-#include "Tools/VRMLReader.h"
+#include "ToolsGL/VRMLFile.h"
+#include "ToolsGL/VRMLReader.h"
 
 #include "Tools/File.h"
 #include "Tools/FileBuffering.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "Tools/VRMLFile.h"
+#include "ToolsGL/VRMLFile.h"
 
 #include "Tools/Tolerance.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Tools/VRMLFile.h"
+#include "ToolsGL/VRMLFile.h"
 
 #include "Tools/FileBuffering.h"
 #include "Tools/NullProgressManager.h"

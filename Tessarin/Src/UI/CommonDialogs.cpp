@@ -4,7 +4,7 @@
 #include "Platform/CommCtrl.h"
 #include "Platform/CommDlg.h"
 #include "Tools/FileDialog.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/IWindow.h"
 
 #include <sys/stat.h>

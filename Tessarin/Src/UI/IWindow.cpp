@@ -1,7 +1,7 @@
 #include "UI/IWindow.h"
 
 #include "Platform/User.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/IMenu.h"
 #include "UI/IWindowBehavior.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"

@@ -2,7 +2,7 @@
 
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 
 #include <set>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "Tools/ReaderLock.h"
 #include "Tools/Trace.h"
 #include "Tools/WriterLock.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/IControl.h"
 #include "Workflow/Behavior.h"
 #include "Workflow/DataContext.h"

@@ -1,11 +1,11 @@
 #include <GL/glew.h>
 
-#include "Corlune/FontFormat.h"
+#include "Corlune/Text/FontFormat.h"
 #include "Corlune/RenderingCompanion.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/TextureFont.h"
 #include "GL/ViewingState.h"
 #include "LabelPixels.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "InsightDrawing.h"
 #include "TraceRecorder.h"
 
-#include "Corlune/Insight2D.h"
+#include "Corlune/Volume/Insight2D.h"
 #include "Workflow/ContextListener.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "InsightDrawing.h"
 #include "TraceRecorder.h"
 
-#include "Corlune/ColorTableTexture.h"
-#include "Corlune/Insight3D.h"
-#include "Corlune/Insight3DShaders.h"
+#include "Corlune/Volume/ColorTableTexture.h"
+#include "Corlune/Volume/Insight3D.h"
+#include "Corlune/Volume/Insight3DShaders.h"
 #include "GL/GLEWContext.h"
 #include "GL/Texture1D.h"
 #include "Workflow/ContextListener.h"

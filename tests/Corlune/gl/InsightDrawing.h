@@ -2,11 +2,11 @@
 
 #include <GL/glew.h>
 
-#include "GL/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 #include "GL/GLContext.h"
-#include "GL/PixelFormatSettings.h"
+#include "GL/BridgeToWin32/PixelFormatSettings.h"
 #include "Platform/Gdi.h"
-#include "UI/IGL.h"
+#include "GLUI/IGL/IGL.h"
 
 #include <gtest/gtest.h>
 

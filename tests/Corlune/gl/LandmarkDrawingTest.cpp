@@ -1,7 +1,7 @@
 #include <GL/glew.h>
 
 #include "../LandmarkManagerTestSupport.h"
-#include "Corlune/LandmarkManager2D.h"
+#include "Corlune/Landmark/LandmarkManager2D.h"
 #include "Corlune/RenderingCompanion.h"
 #include "GLFeedback.h"
 #include "LabelPixels.h"

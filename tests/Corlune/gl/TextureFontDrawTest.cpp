@@ -1,11 +1,11 @@
 #include <GL/glew.h>
 
-#include "Corlune/FontBuffer.h"
-#include "Corlune/FontFormat.h"
-#include "Corlune/Tessarin_Internal_LoadedFontsSingleton.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/FontBuffer.h"
+#include "Corlune/Text/FontFormat.h"
+#include "Corlune/Text/Tessarin_Internal_LoadedFontsSingleton.h"
+#include "Corlune/Text/TextureFont.h"
 #include "LabelPixels.h"
-#include "UI/IGL.h"
+#include "GLUI/IGL/IGL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GLTestContext.h"
 
 #include "GL/GLCommonContextSingleton.h"
-#include "GL/Tessarin_Internal_WGlewContextInfoSingleton.h"
+#include "GL/BridgeToWin32/Tessarin_Internal_WGlewContextInfoSingleton.h"
 #include "GL/ThreadToContextMapping.h"
 #include "Platform/Gdi.h"
 #include "Tools/ThreadIdentity.h"

@@ -6,7 +6,7 @@
 #include "GL/GLContextCommon.h"
 #include "Gate.h"
 #include "GL/IGLObject.h"
-#include "UI/IGL.h"
+#include "GLUI/IGL/IGL.h"
 
 #include <atomic>
 #include <condition_variable>

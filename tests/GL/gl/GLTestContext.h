@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include "GL/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 #include "GL/GLContext.h"
 
 #include <gtest/gtest.h>

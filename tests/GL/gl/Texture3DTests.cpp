@@ -7,7 +7,7 @@
 #include "Tools/Image2DRgba.h"
 #include "TraceRecorder.h"
 #include "WaitUntil.h"
-#include "UI/IGLPBuffer.h"
+#include "GLUI/IGL/IGLPBuffer.h"
 
 #include <gtest/gtest.h>
 

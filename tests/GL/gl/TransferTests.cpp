@@ -2,13 +2,13 @@
 #include "GLTestContext.h"
 #include "WaitUntil.h"
 
-#include "GL/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 #include "GL/ObjectWorkerThread.h"
 #include "GL/TransferState.h"
-#include "UI/GLCallbackThreads.h"
-#include "UI/IGL2D.h"
-#include "UI/SharedHandlerThread.h"
-#include "UI/SharedRenderingThread.h"
+#include "GLUI/IGL/GLCallbackThreads.h"
+#include "GLUI/IGL/IGL2D.h"
+#include "GLUI/IGL/SharedHandlerThread.h"
+#include "GLUI/IGL/SharedRenderingThread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "HostWindow.h"
-#include "Kelvora/CheckForUpdateBase.h"
+#include "Kelvora/ScreenBases/CheckForUpdateBase.h"
 #include "MessagePump.h"
 #include "Pivra/Configuration2D.h"
 #include "Pivra/Region2D.h"

@@ -1,7 +1,7 @@
 #include "AccountTestSupport.h"
 #include "HostWindow.h"
 #include "Kelvora/AuthenticationWorkflowInternal.h"
-#include "Kelvora/KelvoraWorkflow.h"
+#include "Kelvora/UI/KelvoraWorkflow.h"
 #include "MessagePump.h"
 #include "Pivra/Configuration2D.h"
 #include "Pivra/Region2D.h"
@@ -10,7 +10,7 @@
 #include "Platform/User.h"
 #include "Tools/HeldClock.h"
 #include "UI/Dialog.h"
-#include "UI/IGL2D.h"
+#include "GLUI/IGL/IGL2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Kelvora/SplashLogo.h"
-#include "Kelvora/TessarinLogo.h"
+#include "Kelvora/UI/SplashLogo.h"
+#include "Kelvora/UI/TessarinLogo.h"
 #include "HostWindow.h"
 #include "MessagePump.h"
 #include "Platform/Testing.h"
@@ -8,7 +8,7 @@
 #include "TestBundle.h"
 #include "Tools/ThreadEvent.h"
 #include "Tools/Image2DRgba.h"
-#include "UI/GLCallbackThreads.h"
+#include "GLUI/IGL/GLCallbackThreads.h"
 
 #include <gtest/gtest.h>
 

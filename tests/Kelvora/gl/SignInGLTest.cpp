@@ -4,7 +4,7 @@
 #include "Platform/Testing.h"
 #include "Platform/User.h"
 #include "Tools/Box2D.h"
-#include "UI/IGL2D.h"
+#include "GLUI/IGL/IGL2D.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "MainWorkflow/MainWorkflow.h"
 #include "Scan/ScanIdentifiers.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/NullProgressManager.h"
 #include "Workflow/OperationInformation.h"
 #include "Workflow/StandardCommands.h"

@@ -5,7 +5,7 @@
 #include "Tools/Folder.h"
 #include "Tools/Process.h"
 #include "Tools/ThreadIdentity.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "VR/KinectSensor.h"
 #include "VR/VRIdentifiers.h"
 #include "Workflow/SelectionContext.h"

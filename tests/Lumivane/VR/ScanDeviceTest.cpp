@@ -1,5 +1,5 @@
 #include "Tools/SingletonRegistry.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "VR/IScan.h"
 #include "VR/Tessarin_Internal_IScanSingleton.h"
 #include "VR/VRIdentifiers.h"

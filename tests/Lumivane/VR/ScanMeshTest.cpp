@@ -1,5 +1,5 @@
 #include "Tools/CircularHistory.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "VR/ScanMesh.h"
 
 #include "KinectFixtures.h"

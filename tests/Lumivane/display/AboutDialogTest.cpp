@@ -5,7 +5,7 @@
 #include "Platform/Gdi.h"
 #include "Platform/Testing.h"
 #include "Platform/User.h"
-#include "UI/DialogImp.h"
+#include "UI/BridgeToWin32/DialogImp.h"
 #include "UI/Dialog.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Support/MainWindowFixtures.h"
 
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "UI/MenuImp.h"
+#include "UI/BridgeToWin32/MenuImp.h"
 
 #include <cmath>
 #include <functional>

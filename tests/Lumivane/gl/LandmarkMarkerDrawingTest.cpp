@@ -6,10 +6,10 @@
 #include "GLFeedback.h"
 
 #include "Corlune/RenderingCompanion.h"
-#include "Corlune/TextureFont.h"
-#include "GL/BaseGLContextImp.h"
+#include "Corlune/Text/TextureFont.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 #include "GL/GLContext.h"
-#include "GL/PixelFormatSettings.h"
+#include "GL/BridgeToWin32/PixelFormatSettings.h"
 #include "Landmark/SinglePoint.h"
 #include "Platform/Gdi.h"
 

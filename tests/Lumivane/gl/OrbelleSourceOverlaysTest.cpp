@@ -5,7 +5,7 @@
 #include "Support/SourceTestWorkflow.h"
 
 #include "OrbelleSource.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Corlune/RenderingCompanion.h"
 #include "Landmark/ScanLandmark.h"
 #include "OrbelleSource.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContextSnapshot.h"

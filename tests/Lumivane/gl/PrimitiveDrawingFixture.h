@@ -13,13 +13,13 @@
 #include "TempFolder.h"
 
 #include "App/IApp.h"
-#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
 #include "Corlune/RenderingCompanion.h"
 #include "Corlune/TextToken.h"
 #include "Landmark/OrbelleDirectionArrowsSingleton.h"
 #include "Tools/FilePath.h"
 #include "Tools/Process.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include "OrbelleSource.h"
 #include "TextLines.h"
 
-#include "Corlune/AnglePrimitive.h"
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LengthPrimitive.h"
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/AnglePrimitive.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 #include "Corlune/RenderingCompanionManager.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // publishes and the delete icon it draws beside the selected marker.
 #include "GLTestContext.h"
 
-#include "Corlune/Insight2D.h"
+#include "Corlune/Volume/Insight2D.h"
 #include "Scan/Scan.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 

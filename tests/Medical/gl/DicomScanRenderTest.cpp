@@ -8,7 +8,7 @@
 #include "FixedSliceAvatar.h"
 #include "TempFolder.h"
 
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Medical/Dicom/DicomScan.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/WriterLock.h"

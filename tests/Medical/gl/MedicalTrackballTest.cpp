@@ -1,7 +1,7 @@
 #include "OffscreenGL.h"
 
 #include "Medical/Trackballs.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <array>
 #include <cmath>

@@ -5,7 +5,7 @@
 // over the whole ball that the finer picture lacks.
 #include "../../Corlune/gl/InsightDrawing.h"
 
-#include "Corlune/ColorTableTexture.h"
+#include "Corlune/Volume/ColorTableTexture.h"
 #include "Medical/Dicom/DicomSection.h"
 
 #include <GL/glu.h>

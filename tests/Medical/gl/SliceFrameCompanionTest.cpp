@@ -2,7 +2,7 @@
 #include "FrameAvatar.h"
 #include "MessagePump.h"
 
-#include "UI/IGL2D.h"
+#include "GLUI/IGL/IGL2D.h"
 #include "Workflow/SelectionContext.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "GL/ViewingState.h"
 #include "Medical/MedicalBehaviors.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "Workflow/SelectionContext.h"
 
 #include <cmath>

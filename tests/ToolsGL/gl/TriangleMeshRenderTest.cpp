@@ -4,7 +4,7 @@
 #include "Corlune/RenderingCompanion.h"
 #include "GL/ViewingState.h"
 #include "Tools/MemoryFile.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "App/Dialog.h"
 #include "Pivra/Configuration2D.h"
 #include "UI/Dialog.h"
-#include "UI/DialogImp.h"
+#include "UI/BridgeToWin32/DialogImp.h"
 #include "Workflow/IWorkflow.h"
 
 #include <memory>

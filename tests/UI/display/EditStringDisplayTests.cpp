@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
 #include "X11Support.h"
 
-#include "UI/DialogImp.h"
-#include "UI/EditStringWorkflow.h"
+#include "UI/BridgeToWin32/DialogImp.h"
+#include "GLUI/EditStringWorkflow.h"
 
 #include <string>
 #include <vector>

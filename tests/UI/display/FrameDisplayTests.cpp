@@ -9,7 +9,7 @@
 #include "Platform/Mdi.h"
 #include "Platform/Menus.h"
 #include "UI/DocumentWindow.h"
-#include "UI/FrameImp.h"
+#include "UI/BridgeToWin32/FrameImp.h"
 #include "UI/Menu.h"
 #include "X11Support.h"
 #ifdef SelectionRequest

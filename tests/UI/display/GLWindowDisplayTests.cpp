@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "UI/IGL2D.h"
+#include "GLUI/IGL/IGL2D.h"
 #include "WindowFixture.h"
 #include "X11Support.h"
 #include "XwdImage.h"

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 #include "X11Support.h"
 
-#include "UI/Tooltip.h"
+#include "GLUI/GLControls/Tooltip.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 #include "Platform/Menus.h"
 #include "Platform/Testing.h"
 #include "Tools/ThreadIdentity.h"
-#include "UI/SharedHandlerThread.h"
-#include "UI/SharedRenderingThread.h"
+#include "GLUI/IGL/SharedHandlerThread.h"
+#include "GLUI/IGL/SharedRenderingThread.h"
 
 #include <atomic>
 #include <chrono>

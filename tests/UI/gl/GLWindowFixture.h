@@ -3,13 +3,13 @@
 #include <GL/glew.h>
 
 #include "../WindowFixture.h"
-#include "GL/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 #include "GL/GLContext.h"
 #include "Tools/ThreadEvent.h"
-#include "UI/GLCallbackThreads.h"
-#include "UI/GLWindowImp.h"
-#include "UI/IGL2D.h"
-#include "UI/IGL3D.h"
+#include "GLUI/IGL/GLCallbackThreads.h"
+#include "GLUI/BridgeToWin32/GLWindowImp.h"
+#include "GLUI/IGL/IGL2D.h"
+#include "GLUI/IGL/IGL3D.h"
 
 #include <atomic>
 #include <functional>

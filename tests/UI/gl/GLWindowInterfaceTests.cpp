@@ -1,10 +1,10 @@
 #include <GL/glew.h>
 
 #include "CurrentGLState.h"
-#include "UI/GLTrackball3D.h"
-#include "UI/IGL2D.h"
-#include "UI/IGL3D.h"
-#include "UI/IGLFullScreen.h"
+#include "GLUI/IGL/GLTrackball3D.h"
+#include "GLUI/IGL/IGL2D.h"
+#include "GLUI/IGL/IGL3D.h"
+#include "GLUI/IGL/IGLFullScreen.h"
 
 #include <gtest/gtest.h>
 

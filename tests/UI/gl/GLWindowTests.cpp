@@ -5,7 +5,7 @@
 #include "GL/ThreadToContextMapping.h"
 #include "Tools/Image2DRgba.h"
 #include "TraceRecorder.h"
-#include "UI/GLTrackball3D.h"
+#include "GLUI/IGL/GLTrackball3D.h"
 #include "UI/IWindowBehavior.h"
 #include "UI/PickResults.h"
 #include "UI/PlatformFactory.h"

@@ -5,7 +5,7 @@
 #include "TestBundle.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/Process.h"
-#include "UI/Image.h"
+#include "GLUI/GLControls/Image.h"
 #include "UI/SystemColor.h"
 
 #include <cmath>

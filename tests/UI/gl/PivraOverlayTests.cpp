@@ -4,12 +4,12 @@
 #include "App/IWindow.h"
 #include "Pivra/BuiltInImages.h"
 #include "Tools/Image2DRgba.h"
-#include "UI/MenuImp.h"
-#include "UI/PivraFontSize.h"
-#include "UI/PivraResize.h"
+#include "UI/BridgeToWin32/MenuImp.h"
+#include "GLUI/Overlays/PivraFontSize.h"
+#include "GLUI/Overlays/PivraResize.h"
 #include "UI/SystemColor.h"
-#include "UI/Tessarin_Internal_PivraFontSizeSingleton.h"
-#include "UI/Tessarin_Internal_PivraResizeSingleton.h"
+#include "GLUI/Overlays/Tessarin_Internal_PivraFontSizeSingleton.h"
+#include "GLUI/Overlays/Tessarin_Internal_PivraResizeSingleton.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "GLWindowFixture.h"
 
-#include "Corlune/FontStyle.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/FontStyle.h"
+#include "Corlune/Text/TextureFont.h"
 #include "Pivra/Attributes.h"
 #include "UI/SystemColor.h"
-#include "UI/Tab.h"
+#include "GLUI/GLControls/Tab.h"
 #include "UI/Window.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/IWorkflow.h"

@@ -1,9 +1,9 @@
 #include "GLWindowFixture.h"
 
-#include "Corlune/FontStyle.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/FontStyle.h"
+#include "Corlune/Text/TextureFont.h"
 #include "UI/SystemColor.h"
-#include "UI/Tooltip.h"
+#include "GLUI/GLControls/Tooltip.h"
 
 #include <cmath>
 #include <string>

@@ -2,9 +2,9 @@
 #include "GLWindowFixture.h"
 #include "MessagePump.h"
 #include "Tools/ThreadEvent.h"
-#include "UI/GLTrackball2D.h"
-#include "UI/GLTrackball3D.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/GLTrackball2D.h"
+#include "GLUI/IGL/GLTrackball3D.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "GLWindowFixture.h"
 
-#include "UI/TutorialTipTooltip.h"
+#include "GLUI/GLControls/TutorialTipTooltip.h"
 #include "Workflow/IWorkflow.h"
 
 #include <cmath>

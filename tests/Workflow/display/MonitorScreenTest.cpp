@@ -5,16 +5,16 @@
 #include "Platform/Testing.h"
 #include "Platform/User.h"
 #include "Tools/Version.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/Dialog.h"
-#include "Workflow/ContextMonitorInternal.h"
-#include "Workflow/ContextMonitorWorkflow.h"
+#include "Monitors/ContextMonitorInternal.h"
+#include "Monitors/ContextMonitorWorkflow.h"
 #include "Workflow/DataContext.h"
-#include "Workflow/MonitorScreens.h"
+#include "Monitors/MonitorScreens.h"
 #include "Workflow/OperationInformation.h"
 #include "Zephrin/Script.h"
-#include "Zephrin/ScriptMonitorInternal.h"
-#include "Zephrin/ScriptMonitorWorkflow.h"
+#include "Monitors/ScriptMonitorInternal.h"
+#include "Monitors/ScriptMonitorWorkflow.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "Platform/User.h"
 #include "Tools/HeldClock.h"
 #include "Tools/ThreadEvent.h"
-#include "UI/GLCallbackThreads.h"
+#include "GLUI/IGL/GLCallbackThreads.h"
 #include "UI/Dialog.h"
-#include "Workflow/ActivityWindow.h"
+#include "Monitors/ActivityWindow.h"
 #include "Workflow/Context.h"
-#include "Workflow/MonitorScreens.h"
+#include "Monitors/MonitorScreens.h"
 #include "Workflow/SelectionRequest.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Corlune/Insight3D.h"
+#include "Corlune/Volume/Insight3D.h"
 #include "GL/Texture3D.h"
 #include "Medical/Dicom/BusyScope.h"
 #include "Medical/Dicom/DicomFile.h"
@@ -9,7 +9,7 @@
 #include "Tools/Array3DLarge.h"
 #include "Tools/Box3D.h"
 #include "Tools/IKestrowTwoPass.h"
-#include "Tools/Isosurface.h"
+#include "ToolsGL/Isosurface.h"
 #include "Tools/Point3D.h"
 #include "Tools/Vector3D.h"
 #include "Tools/VolumeSampler.h"

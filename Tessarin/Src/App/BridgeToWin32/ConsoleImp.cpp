@@ -1,4 +1,4 @@
-#include "App/ConsoleImp.h"
+#include "App/BridgeToWin32/ConsoleImp.h"
 
 #include "App/IWindow.h"
 #include "App/PlatformFactory.h"

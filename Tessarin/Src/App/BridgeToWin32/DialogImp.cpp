@@ -1,9 +1,9 @@
-#include "App/DialogImp.h"
+#include "App/BridgeToWin32/DialogImp.h"
 
 #include "App/PlatformFactory.h"
 #include "Platform/User.h"
 #include "Tools/MutexLock.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/IWindow.h"
 #include "Workflow/IWorkflow.h"
 

@@ -1,4 +1,4 @@
-#include "App/EmbeddedImp.h"
+#include "App/BridgeToWin32/EmbeddedImp.h"
 
 #include "App/PlatformFactory.h"
 #include "Workflow/IWorkflow.h"

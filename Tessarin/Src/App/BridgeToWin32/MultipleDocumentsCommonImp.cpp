@@ -1,4 +1,4 @@
-#include "App/MultipleDocumentsCommonImp.h"
+#include "App/BridgeToWin32/MultipleDocumentsCommonImp.h"
 
 #include "Tools/Trace.h"
 #include "UI/IDocumentWindow.h"

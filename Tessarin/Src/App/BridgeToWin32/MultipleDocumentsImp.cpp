@@ -1,8 +1,8 @@
-#include "App/MultipleDocumentsImp.h"
+#include "App/BridgeToWin32/MultipleDocumentsImp.h"
 
 #include "App/PlatformFactory.h"
 #include "Platform/Mdi.h"
-#include "UI/FrameImp.h"
+#include "UI/BridgeToWin32/FrameImp.h"
 #include "UI/IDocumentWindow.h"
 #include "UI/IFrame.h"
 #include "UI/Menu.h"

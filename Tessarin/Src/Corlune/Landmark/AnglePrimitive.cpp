@@ -1,11 +1,11 @@
 #include <GL/glew.h>
 
-#include "Corlune/AnglePrimitive.h"
+#include "Corlune/Landmark/AnglePrimitive.h"
 
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkFormats.h"
-#include "Corlune/LandmarkManager.h"
-#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkFormats.h"
+#include "Corlune/Landmark/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
 #include "Corlune/RenderingCompanion.h"
 #include "GL/GLLines.h"
 #include "GL/PushAttribGuard.h"

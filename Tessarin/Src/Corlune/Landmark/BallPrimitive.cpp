@@ -1,10 +1,10 @@
 #include <GL/glew.h>
 
-#include "Corlune/BallPrimitive.h"
+#include "Corlune/Landmark/BallPrimitive.h"
 
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkManager.h"
-#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
 #include "Corlune/RenderingCompanion.h"
 #include "GL/PushAttribGuard.h"
 #include "GL/PushMatrixGuard.h"

@@ -2,9 +2,9 @@
 
 // The marks of the kinds with a fixed number of them (lines, lengths, angles), held in an array in their order.
 
-#include "Corlune/Landmark2D.h"
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkManager.h"
+#include "Corlune/Landmark/Landmark2D.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkManager.h"
 #include "Tools/IFile.h"
 
 #include <algorithm>

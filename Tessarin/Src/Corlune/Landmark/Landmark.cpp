@@ -1,4 +1,4 @@
-#include "Corlune/Landmark.h"
+#include "Corlune/Landmark/Landmark.h"
 
 #include "Tools/IFile.h"
 

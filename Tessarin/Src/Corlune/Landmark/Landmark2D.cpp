@@ -1,6 +1,6 @@
-#include "Corlune/Landmark2D.h"
+#include "Corlune/Landmark/Landmark2D.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/IFile.h"
 
 namespace Tessarin::Corlune {

@@ -1,6 +1,6 @@
-#include "Corlune/Landmark3D.h"
+#include "Corlune/Landmark/Landmark3D.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/IFile.h"
 
 namespace Tessarin::Corlune {

@@ -1,4 +1,4 @@
-#include "Corlune/LandmarkFormats.h"
+#include "Corlune/Landmark/LandmarkFormats.h"
 
 #include "Tools/StringUtilities.h"
 #include "Tools/Templates.h"

@@ -1,6 +1,6 @@
-#include "Corlune/LandmarkManager2D.h"
+#include "Corlune/Landmark/LandmarkManager2D.h"
 
-#include "Corlune/Landmark2D.h"
+#include "Corlune/Landmark/Landmark2D.h"
 
 namespace Tessarin::Corlune {
 

@@ -1,6 +1,6 @@
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 
-#include "Corlune/Landmark3D.h"
+#include "Corlune/Landmark/Landmark3D.h"
 
 namespace Tessarin::Corlune {
 

@@ -1,10 +1,10 @@
 #include <GL/glew.h>
 
-#include "Corlune/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkManager.h"
 
-#include "Corlune/Landmark2D.h"
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/Landmark2D.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/RenderingCompanion.h"
 #include "GL/GLSolids.h"
 #include "GL/GLWrappers.h"

@@ -1,4 +1,4 @@
-#include "Corlune/LandmarkMap.h"
+#include "Corlune/Landmark/LandmarkMap.h"
 
 namespace Tessarin::Corlune {
 

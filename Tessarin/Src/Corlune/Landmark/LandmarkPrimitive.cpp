@@ -1,7 +1,7 @@
-#include "Corlune/LandmarkPrimitive.h"
+#include "Corlune/Landmark/LandmarkPrimitive.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LandmarkMap.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkMap.h"
 #include "Tools/IFile.h"
 #include "Type/Selection.h"
 #include "Workflow/SelectionContextState.h"

@@ -1,6 +1,6 @@
-#include "Corlune/LandmarkPrimitiveWithNMarks.h"
+#include "Corlune/Landmark/LandmarkPrimitiveWithNMarks.h"
 
-#include "Corlune/LandmarkMap.h"
+#include "Corlune/Landmark/LandmarkMap.h"
 #include "Tools/IFile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "Corlune/Landmarks.h"
+#include "Corlune/Landmark/Landmarks.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/IFile.h"
 
 #include <climits>

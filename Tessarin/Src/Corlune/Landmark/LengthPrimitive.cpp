@@ -1,14 +1,14 @@
 #include <GL/glew.h>
 
-#include "Corlune/LengthPrimitive.h"
+#include "Corlune/Landmark/LengthPrimitive.h"
 
-#include "Corlune/Landmark2D.h"
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkFormats.h"
-#include "Corlune/LandmarkManager.h"
-#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/Landmark/Landmark2D.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkFormats.h"
+#include "Corlune/Landmark/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
 #include "Corlune/RenderingCompanion.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/TextureFont.h"
 #include "GL/GLLines.h"
 #include "GL/PushAttribGuard.h"
 #include "Tools/IFile.h"

@@ -1,11 +1,11 @@
 #include <GL/glew.h>
 
-#include "Corlune/LinePrimitive.h"
+#include "Corlune/Landmark/LinePrimitive.h"
 
-#include "Corlune/Landmark2D.h"
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkManager.h"
-#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/Landmark/Landmark2D.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
 #include "Corlune/RenderingCompanion.h"
 #include "GL/PushAttribGuard.h"
 #include "Tools/IFile.h"

@@ -1,10 +1,10 @@
 #include <GL/glew.h>
 
-#include "Corlune/PlanePrimitive.h"
+#include "Corlune/Landmark/PlanePrimitive.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LandmarkManager.h"
-#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
 #include "GL/GLSolids.h"
 #include "GL/PushAttribGuard.h"
 #include "Tools/IFile.h"

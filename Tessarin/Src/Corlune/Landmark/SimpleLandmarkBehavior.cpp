@@ -1,9 +1,9 @@
-#include "Corlune/SimpleLandmarkBehavior.h"
+#include "Corlune/Landmark/SimpleLandmarkBehavior.h"
 
-#include "Corlune/LandmarkIdentifiers.h"
-#include "Corlune/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Corlune/Landmark/LandmarkManager.h"
 #include "Corlune/RenderingCompanion.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "Workflow/SelectionContext.h"
 #include "Workflow/SelectionContextListener.h"
 

@@ -1,11 +1,11 @@
 #include <GL/glew.h>
 
-#include "Corlune/SinglePointPrimitive.h"
+#include "Corlune/Landmark/SinglePointPrimitive.h"
 
-#include "Corlune/Landmark2D.h"
-#include "Corlune/Landmark3D.h"
-#include "Corlune/LandmarkManager.h"
-#include "Corlune/LandmarkRenderParams.h"
+#include "Corlune/Landmark/Landmark2D.h"
+#include "Corlune/Landmark/Landmark3D.h"
+#include "Corlune/Landmark/LandmarkManager.h"
+#include "Corlune/Landmark/LandmarkRenderParams.h"
 #include "GL/GLMaterials.h"
 #include "GL/PushAttribGuard.h"
 #include "GL/PushMatrixGuard.h"

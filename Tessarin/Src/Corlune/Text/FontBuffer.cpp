@@ -1,4 +1,4 @@
-#include "Corlune/FontBuffer.h"
+#include "Corlune/Text/FontBuffer.h"
 
 #include "GL/PushAttribGuard.h"
 #include "GL/PushMatrixGuard.h"

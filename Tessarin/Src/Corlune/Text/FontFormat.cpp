@@ -1,4 +1,4 @@
-#include "Corlune/FontFormat.h"
+#include "Corlune/Text/FontFormat.h"
 
 #include "../StoredObject.h"
 

@@ -1,4 +1,4 @@
-#include "Corlune/FontStyle.h"
+#include "Corlune/Text/FontStyle.h"
 
 #include "../StoredObject.h"
 

@@ -1,4 +1,4 @@
-#include "Corlune/GlyphAtlas.h"
+#include "Corlune/Text/GlyphAtlas.h"
 
 #include "GL/Tessarin_Internal_TextureSizeSingleton.h"
 #include "Platform/Gdi.h"

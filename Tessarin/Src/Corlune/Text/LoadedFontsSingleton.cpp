@@ -1,4 +1,4 @@
-#include "Corlune/Tessarin_Internal_LoadedFontsSingleton.h"
+#include "Corlune/Text/Tessarin_Internal_LoadedFontsSingleton.h"
 
 #include "Tools/MutexLock.h"
 #include "Tools/SingletonAccess.h"

@@ -1,7 +1,7 @@
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/TextureFont.h"
 
-#include "Corlune/FontFormat.h"
-#include "Corlune/Tessarin_Internal_LoadedFontsSingleton.h"
+#include "Corlune/Text/FontFormat.h"
+#include "Corlune/Text/Tessarin_Internal_LoadedFontsSingleton.h"
 #include "GL/GLMaterials.h"
 #include "GL/PushAttribGuard.h"
 #include "GL/PushMatrixGuard.h"

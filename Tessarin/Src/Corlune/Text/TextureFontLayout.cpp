@@ -1,7 +1,7 @@
 // The layout of texture fonts: runs, lines and their breaking. It reads the atlas metrics only.
 
-#include "Corlune/GlyphAtlas.h"
-#include "Corlune/TextureFont.h"
+#include "Corlune/Text/GlyphAtlas.h"
+#include "Corlune/Text/TextureFont.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/Tolerance.h"
 

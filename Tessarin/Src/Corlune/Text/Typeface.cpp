@@ -1,4 +1,4 @@
-#include "Corlune/Typeface.h"
+#include "Corlune/Text/Typeface.h"
 
 #include "../StoredObject.h"
 

@@ -1,4 +1,4 @@
-#include "Corlune/AngleTheme.h"
+#include "Corlune/Themes/AngleTheme.h"
 
 #include "../StoredObject.h"
 

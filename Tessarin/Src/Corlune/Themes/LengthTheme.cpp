@@ -1,4 +1,4 @@
-#include "Corlune/LengthTheme.h"
+#include "Corlune/Themes/LengthTheme.h"
 
 #include "../StoredObject.h"
 

@@ -1,4 +1,4 @@
-#include "Corlune/LineTheme.h"
+#include "Corlune/Themes/LineTheme.h"
 
 #include "../StoredObject.h"
 

@@ -1,4 +1,4 @@
-#include "Corlune/SinglePointTheme.h"
+#include "Corlune/Themes/SinglePointTheme.h"
 
 #include "../StoredObject.h"
 

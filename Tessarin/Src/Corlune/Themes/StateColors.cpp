@@ -1,4 +1,4 @@
-#include "Corlune/StateColors.h"
+#include "Corlune/Themes/StateColors.h"
 
 #include "../StoredObject.h"
 

@@ -1,6 +1,6 @@
-#include "Corlune/StateTextFormats.h"
+#include "Corlune/Themes/StateTextFormats.h"
 
-#include "Corlune/StateColors.h"
+#include "Corlune/Themes/StateColors.h"
 
 #include "../StoredObject.h"
 

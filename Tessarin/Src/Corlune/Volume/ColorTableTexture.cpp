@@ -1,6 +1,6 @@
-#include "Corlune/ColorTableTexture.h"
+#include "Corlune/Volume/ColorTableTexture.h"
 
-#include "Corlune/Palette.h"
+#include "Corlune/Volume/Palette.h"
 #include "GL/Texture1D.h"
 #include "Tools/Array1D.h"
 #include "Tools/MipMap1D.h"

@@ -1,6 +1,6 @@
-#include "Corlune/Insight2D.h"
+#include "Corlune/Volume/Insight2D.h"
 
-#include "Corlune/ColorTableTexture.h"
+#include "Corlune/Volume/ColorTableTexture.h"
 #include "GL/PushAttribGuard.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/WriterLock.h"

@@ -1,7 +1,7 @@
-#include "Corlune/Insight3D.h"
+#include "Corlune/Volume/Insight3D.h"
 
-#include "Corlune/ColorTableTexture.h"
-#include "Corlune/Insight3DShaders.h"
+#include "Corlune/Volume/ColorTableTexture.h"
+#include "Corlune/Volume/Insight3DShaders.h"
 #include "GL/PushAttribGuard.h"
 #include "GL/TexelFootprint.h"
 #include "Tools/NullProgressManager.h"

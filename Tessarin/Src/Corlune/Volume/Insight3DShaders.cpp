@@ -1,4 +1,4 @@
-#include "Corlune/Insight3DShaders.h"
+#include "Corlune/Volume/Insight3DShaders.h"
 
 namespace Tessarin::Corlune {
 

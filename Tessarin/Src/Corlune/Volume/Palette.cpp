@@ -1,4 +1,4 @@
-#include "Corlune/Palette.h"
+#include "Corlune/Volume/Palette.h"
 
 #include "Tools/File.h"
 #include "Tools/FileBuffering.h"

@@ -1,4 +1,4 @@
-#include "Corlune/RendererProgram.h"
+#include "Corlune/Volume/RendererProgram.h"
 
 #include "GL/ContextCapabilities.h"
 #include "Tools/Trace.h"

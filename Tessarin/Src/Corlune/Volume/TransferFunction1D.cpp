@@ -1,6 +1,6 @@
-#include "Corlune/TransferFunction1D.h"
+#include "Corlune/Volume/TransferFunction1D.h"
 
-#include "Corlune/Palette.h"
+#include "Corlune/Volume/Palette.h"
 #include "Tools/Tolerance.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "Corlune/VoxelRangeGrid.h"
+#include "Corlune/Volume/VoxelRangeGrid.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include <GL/glew.h>
 
-#include "GL/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 
 #include "GL/CheckOpenGLError.h"
 #include "GL/GLCommonContextSingleton.h"
 #include "GL/Tessarin_Internal_TextureSizeSingleton.h"
-#include "GL/Tessarin_Internal_WGlewContextInfoSingleton.h"
+#include "GL/BridgeToWin32/Tessarin_Internal_WGlewContextInfoSingleton.h"
 #include "GL/ThreadToContextMapping.h"
 #include "Platform/Gdi.h"
 #include "Tools/ThreadIdentity.h"

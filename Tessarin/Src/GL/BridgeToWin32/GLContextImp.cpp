@@ -1,4 +1,4 @@
-#include "GL/GLContextImp.h"
+#include "GL/BridgeToWin32/GLContextImp.h"
 
 #include "GL/GLContext.h"
 

@@ -1,11 +1,11 @@
 #include <GL/glew.h>
 
-#include "GL/GLPBufferImp.h"
+#include "GL/BridgeToWin32/GLPBufferImp.h"
 
-#include "GL/BaseGLContextImp.h"
+#include "GL/BridgeToWin32/BaseGLContextImp.h"
 #include "GL/CheckOpenGLError.h"
 #include "GL/GLContext.h"
-#include "GL/PixelFormatSettings.h"
+#include "GL/BridgeToWin32/PixelFormatSettings.h"
 #include "UI/PlatformFactory.h"
 #include "Platform/Gdi.h"
 #include "Tools/Image2DRgba.h"

@@ -1,4 +1,4 @@
-#include "GL/Tessarin_Internal_WGlewContextInfoSingleton.h"
+#include "GL/BridgeToWin32/Tessarin_Internal_WGlewContextInfoSingleton.h"
 
 #include "Tools/MutexLock.h"
 #include "Tools/SingletonAccess.h"

@@ -1,4 +1,4 @@
-#include "Kelvora/KelvoraWorkflow.h"
+#include "Kelvora/UI/KelvoraWorkflow.h"
 
 #include "Kelvora/AuthenticationWorkflowInternal.h"
 

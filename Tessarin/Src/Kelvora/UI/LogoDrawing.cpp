@@ -1,4 +1,4 @@
-#include "Kelvora/LogoDrawing.h"
+#include "Kelvora/UI/LogoDrawing.h"
 
 #include "App/IApp.h"
 #include "App/Resource.h"

@@ -1,8 +1,8 @@
-#include "Kelvora/SplashLogo.h"
+#include "Kelvora/UI/SplashLogo.h"
 
 #include "App/IApp.h"
 #include "GL/GLShapes.h"
-#include "Kelvora/LogoDrawing.h"
+#include "Kelvora/UI/LogoDrawing.h"
 #include "Tools/Templates.h"
 
 #include <GL/glew.h>

@@ -1,7 +1,7 @@
-#include "Kelvora/TessarinLogo.h"
+#include "Kelvora/UI/TessarinLogo.h"
 
 #include "App/IApp.h"
-#include "Kelvora/LogoDrawing.h"
+#include "Kelvora/UI/LogoDrawing.h"
 
 #include <GL/glew.h>
 

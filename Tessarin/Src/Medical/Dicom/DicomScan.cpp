@@ -1,6 +1,6 @@
 #include "Medical/Dicom/DicomScan.h"
 
-#include "Corlune/LandmarkManager3D.h"
+#include "Corlune/Landmark/LandmarkManager3D.h"
 #include "GL/ISliceAvatar3D.h"
 #include "GL/PushAttribGuard.h"
 #include "Medical/Dicom/DicomSection.h"

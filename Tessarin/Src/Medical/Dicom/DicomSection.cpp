@@ -6,7 +6,7 @@
 #include "Tools/KestrowSteps.h"
 #include "Tools/MipMap3D.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/TriangleMesh.h"
+#include "ToolsGL/TriangleMesh.h"
 #include "Workflow/SelectionContextSnapshot.h"
 
 #include <algorithm>

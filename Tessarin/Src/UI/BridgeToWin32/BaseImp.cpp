@@ -1,7 +1,7 @@
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 
 #include "App/IWindow.h"
-#include "MainThreadWindows.h"
+#include "UI/BridgeToWin32/MainThreadWindows.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/Gdi.h"
 #include "Platform/User.h"
@@ -12,7 +12,7 @@
 #include "Tools/WriterLock.h"
 #include "UI/IWindow.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
-#include "UI/WindowImp.h"
+#include "UI/BridgeToWin32/WindowImp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 // The command center of a window: routing of chosen menu items and toolbar buttons, their tool tips, and the
 // refresh of menu and toolbar states from the workflows.
 
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 
 #include "App/IWindow.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/Menus.h"
 #include "Tools/MutexLock.h"
 #include "UI/IWindow.h"
-#include "UI/MenuImp.h"
+#include "UI/BridgeToWin32/MenuImp.h"
 #include "Workflow/IWorkflow.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 
 #include "Platform/Gdi.h"
 #include "Platform/User.h"

@@ -1,11 +1,11 @@
-#include "UI/ControlBaseImp.h"
+#include "UI/BridgeToWin32/ControlBaseImp.h"
 
 #include "Platform/Controls.h"
 #include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/WriterLock.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
-#include "UI/WindowImp.h"
+#include "UI/BridgeToWin32/WindowImp.h"
 #include "Workflow/UpdateConsolidationManager.h"
 
 #include <algorithm>

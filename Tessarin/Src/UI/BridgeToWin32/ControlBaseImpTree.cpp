@@ -1,4 +1,4 @@
-#include "UI/ControlBaseImp.h"
+#include "UI/BridgeToWin32/ControlBaseImp.h"
 
 #include "Tools/ReaderLock.h"
 #include "Tools/Trace.h"

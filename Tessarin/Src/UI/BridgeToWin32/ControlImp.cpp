@@ -1,6 +1,6 @@
-#include "UI/ButtonImp.h"
-#include "UI/ControlImp.h"
-#include "UI/ListBoxImp.h"
+#include "UI/BridgeToWin32/ButtonImp.h"
+#include "UI/BridgeToWin32/ControlImp.h"
+#include "UI/BridgeToWin32/ListBoxImp.h"
 #include "UI/PlatformFactory.h"
 #include "Workflow/UpdateConsolidationManager.h"
 

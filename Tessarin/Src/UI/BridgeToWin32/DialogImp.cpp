@@ -1,8 +1,8 @@
-#include "UI/DialogImp.h"
+#include "UI/BridgeToWin32/DialogImp.h"
 
 #include "App/IWindow.h"
 #include "App/Tessarin_Internal_MainThreadIDSingleton.h"
-#include "MainThreadWindows.h"
+#include "UI/BridgeToWin32/MainThreadWindows.h"
 #include "Platform/Gdi.h"
 #include "Tools/MutexLock.h"
 #include "UI/PlatformFactory.h"

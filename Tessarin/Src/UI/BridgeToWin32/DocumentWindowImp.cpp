@@ -1,12 +1,12 @@
-#include "UI/DocumentWindowImp.h"
+#include "UI/BridgeToWin32/DocumentWindowImp.h"
 
 #include "App/IMultipleDocuments.h"
 #include "Platform/Gdi.h"
 #include "Platform/Mdi.h"
-#include "UI/FrameImp.h"
+#include "UI/BridgeToWin32/FrameImp.h"
 #include "UI/PlatformFactory.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
-#include "UI/WindowImp.h"
+#include "UI/BridgeToWin32/WindowImp.h"
 
 #include <new>
 

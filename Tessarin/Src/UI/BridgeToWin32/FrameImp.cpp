@@ -1,16 +1,16 @@
-#include "UI/FrameImp.h"
+#include "UI/BridgeToWin32/FrameImp.h"
 
 #include "App/IMultipleDocuments.h"
-#include "App/MultipleDocumentsCommonImp.h"
-#include "MainThreadWindows.h"
+#include "App/BridgeToWin32/MultipleDocumentsCommonImp.h"
+#include "UI/BridgeToWin32/MainThreadWindows.h"
 #include "Platform/Gdi.h"
 #include "Platform/Mdi.h"
 #include "Tools/MutexLock.h"
 #include "Tools/WriterLock.h"
 #include "UI/IDocumentWindow.h"
-#include "UI/MenuImp.h"
+#include "UI/BridgeToWin32/MenuImp.h"
 #include "UI/PlatformFactory.h"
-#include "UI/Tessarin_Internal_MDIClientHookSingleton.h"
+#include "UI/BridgeToWin32/Tessarin_Internal_MDIClientHookSingleton.h"
 
 #include <new>
 

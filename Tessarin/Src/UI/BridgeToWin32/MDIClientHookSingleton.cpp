@@ -1,4 +1,4 @@
-#include "UI/Tessarin_Internal_MDIClientHookSingleton.h"
+#include "UI/BridgeToWin32/Tessarin_Internal_MDIClientHookSingleton.h"
 
 #include "Tools/SingletonAccess.h"
 

@@ -1,7 +1,7 @@
-#include "MainThreadWindows.h"
+#include "UI/BridgeToWin32/MainThreadWindows.h"
 
 #include "App/IWindow.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/IWindow.h"
 
 namespace Tessarin::UI {

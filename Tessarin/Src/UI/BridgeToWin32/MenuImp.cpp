@@ -1,4 +1,4 @@
-#include "UI/MenuImp.h"
+#include "UI/BridgeToWin32/MenuImp.h"
 
 #include "UI/PlatformFactory.h"
 #include "Workflow/IWorkflow.h"

@@ -1,4 +1,4 @@
-#include "UI/PaletteImp.h"
+#include "UI/BridgeToWin32/PaletteImp.h"
 
 #include "UI/PlatformFactory.h"
 

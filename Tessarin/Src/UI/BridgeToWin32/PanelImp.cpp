@@ -1,6 +1,6 @@
-#include "UI/PanelImp.h"
+#include "UI/BridgeToWin32/PanelImp.h"
 
-#include "MainThreadWindows.h"
+#include "UI/BridgeToWin32/MainThreadWindows.h"
 #include "UI/PlatformFactory.h"
 
 #include <new>

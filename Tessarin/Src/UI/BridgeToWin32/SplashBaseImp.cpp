@@ -1,4 +1,4 @@
-#include "UI/SplashBaseImp.h"
+#include "UI/BridgeToWin32/SplashBaseImp.h"
 
 #include "App/IWindow.h"
 #include "Workflow/IWorkflow.h"

@@ -1,7 +1,7 @@
-#include "UI/SplashImp.h"
+#include "UI/BridgeToWin32/SplashImp.h"
 
 #include "App/IApp.h"
-#include "MainThreadWindows.h"
+#include "UI/BridgeToWin32/MainThreadWindows.h"
 #include "UI/PlatformFactory.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
 #include "Workflow/IWorkflow.h"

@@ -1,4 +1,4 @@
-#include "UI/ToolbarImp.h"
+#include "UI/BridgeToWin32/ToolbarImp.h"
 
 #include "UI/PlatformFactory.h"
 

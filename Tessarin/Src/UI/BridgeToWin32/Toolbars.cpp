@@ -6,7 +6,7 @@
 #include "Platform/CommCtrl.h"
 #include "Platform/Gdi.h"
 #include "Tools/MutexLock.h"
-#include "UI/WindowImp.h"
+#include "UI/BridgeToWin32/WindowImp.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/StandardCommands.h"
 

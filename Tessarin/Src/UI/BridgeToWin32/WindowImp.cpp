@@ -1,6 +1,6 @@
-#include "UI/WindowImp.h"
+#include "UI/BridgeToWin32/WindowImp.h"
 
-#include "MainThreadWindows.h"
+#include "UI/BridgeToWin32/MainThreadWindows.h"
 #include "Platform/Gdi.h"
 #include "UI/PlatformFactory.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"

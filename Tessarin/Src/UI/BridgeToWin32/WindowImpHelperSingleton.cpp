@@ -7,7 +7,7 @@
 #include "Tools/SingletonAccess.h"
 #include "Tools/ThreadIdentity.h"
 #include "Tools/WriterLock.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/Window.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "Platform/User.h"
-#include "UI/BaseImp.h"
+#include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/IWindow.h"
 #include "UI/Tessarin_Internal_WindowImpHelperSingleton.h"
-#include "UI/WindowImp.h"
+#include "UI/BridgeToWin32/WindowImp.h"
 
 #include <vector>
 

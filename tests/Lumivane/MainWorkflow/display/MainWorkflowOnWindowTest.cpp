@@ -8,7 +8,7 @@
 
 #include "Platform/CommCtrl.h"
 #include "UI/Window.h"
-#include "UI/WindowImp.h"
+#include "UI/BridgeToWin32/WindowImp.h"
 
 #include <gtest/gtest.h>
 

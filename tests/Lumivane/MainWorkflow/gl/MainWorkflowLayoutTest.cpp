@@ -2,7 +2,7 @@
 
 #include "Platform/Testing.h"
 #include "UI/Dialog.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 #include "Workflow/SelectionContextState.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/ThreadEvent.h"
 #include "UI/Dialog.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "Platform/Testing.h"
 #include "UI/Dialog.h"
-#include "UI/IGLWindow.h"
+#include "GLUI/IGL/IGLWindow.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Platform/Testing.h"
 #include "Tools/StringUtilities.h"
 #include "UI/IMenu.h"
-#include "UI/PickRecord2D.h"
+#include "GLUI/IGL/PickRecord2D.h"
 #include "UI/PickResults.h"
 #include "UI/Dialog.h"
 #include "UI/MouseEvent.h"

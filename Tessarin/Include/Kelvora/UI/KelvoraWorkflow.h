@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Kelvora/EndpointRecord.h"
+#include "Kelvora/UserAccess.h"
+#include "Monitors/MonitorHostWorkflow.h"
+
+#include <atomic>
+#include <string>
+
+class AuthenticationWorkflowInternal;
+
+namespace Tessarin::Kelvora {
+
+// The root workflow of the main dialog: it shows the sign-in dialog in front of the application, turns its
+// Submit into a login of the account client it owns, and once the service accepted the user switches the dialog
+// to "Application", where the application's workflow (owned by the application) is embedded. Each build of its
+// layout makes a new sign-in dialog, which it owns and which fills its area.
+class Workflow : public ::Tessarin::Workflow::MonitorHostWorkflow {
+public:
+    // The record is copied into the account client; the application workflow is not owned.
+    Workflow(const std::string& applicationID, const std::string& applicationVersion,
+             ::Tessarin::Workflow::IWorkflow* applicationWorkflow, const EndpointRecord& endpoint);
+    ~Workflow() override;
+
+    // Submit, and the two outcomes of a login, are enabled in every state.
+    int GetCommandStateHook(const Type::CommandID& id) override;
+    // Submit starts a login unless one is queued or running (the press is dropped, not queued); success shows
+    // "Application".
+    void OnCommand(const Type::CommandID& id) override;
+
+    UserAccess* GetUserAccess() { return &m_userAccess; }
+    // The sign-in dialog of the last build; null before the first.
+    AuthenticationWorkflowInternal* GetSignInWorkflow() const;
+    ::Tessarin::Workflow::IWorkflow* GetApplicationWorkflow() const { return m_applicationWorkflow; }
+    const std::string& GetApplicationID() const { return m_applicationID; }
+    const std::string& GetApplicationVersion() const { return m_applicationVersion; }
+
+protected:
+    ::Tessarin::Workflow::IWorkflow* MakeScreen() override;
+
+private:
+    ::Tessarin::Workflow::IWorkflow* m_applicationWorkflow;
+    std::string m_applicationID;
+    std::string m_applicationVersion;
+    // From an accepted Submit until its outcome arrives: a second press in that time is dropped even while the
+    // first still waits in the queue.
+    std::atomic<bool> m_loginInFlight{false};
+    // Last, so that it goes first: its service thread may still report to this workflow while it stops.
+    UserAccess m_userAccess;
+};
+
+}  // namespace Tessarin::Kelvora
