@@ -9,8 +9,8 @@
 #   headers and sources together in Source/). Several folders make one target where modules call each other both
 #   ways. A folder may also be a single source; EXCLUDE leaves sources out (the product's devices that a build does
 #   not have).
-#   With LUMIVANE_UNITY the sources of each folder are compiled eight at a time as one unit (see README.md, "Unity
-#   builds"); ALONE names the sources or folders (below Src/) that are compiled one by one instead.
+#   With LUMIVANE_UNITY the sources of each folder are compiled eight at a time as one unit (see docs/building.md,
+#   "Unity builds"); ALONE names the sources or folders (below Src/) that are compiled one by one instead.
 function(lumivane_library target)
   cmake_parse_arguments(ARG "" "ROOT;SOURCES;HEADERS" "DIRS;EXCLUDE;ALONE;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_ROOT)
