@@ -1,7 +1,5 @@
 #include "Monitors/MonitorHostWorkflow.h"
 
-#include "UI/IWindow.h"
-
 namespace Tessarin::Workflow {
 
 MonitorHostWorkflow::MonitorHostWorkflow() = default;
