@@ -18,6 +18,7 @@
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/Landmark/LengthPrimitive.h"
 #include "Corlune/Landmark/PlanePrimitive.h"
+#include "Tools/ReaderLock.h"
 #include "Workflow/IWorkflow.h"
 
 #include <array>

@@ -15,6 +15,7 @@
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/Landmark/LengthPrimitive.h"
 #include "Corlune/Landmark/PlanePrimitive.h"
+#include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
 #include "Workflow/IWorkflow.h"
 
