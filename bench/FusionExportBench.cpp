@@ -13,7 +13,7 @@
 #include "../tests/Lumivane/NiftiFixtures.h"
 #include "../tests/Lumivane/Support/SourceTestWorkflow.h"
 
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 
 #include "Platform/Testing.h"

@@ -11,7 +11,7 @@
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
-#include "OrbelleFile.h"
+#include "OrbelleSource/OrbelleFile.h"
 
 #include "Corlune/Landmark/LengthPrimitive.h"
 #include "Medical/WindowWidthLevel.h"

@@ -16,8 +16,8 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/TypedLandmarkQueries.h"
-#include "OrbelleFile.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleFile.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 
 #include "Corlune/Landmark/LengthPrimitive.h"

@@ -16,7 +16,7 @@
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
 #include "MainWindow/MainWindow.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 
 #include "Corlune/RenderingCompanionManager.h"
 #include "Platform/Testing.h"

@@ -2,13 +2,15 @@
 #
 # lumivane_library(<target> DIRS <folder>... [EXCLUDE <folder>...] [ALONE <path>...] [DEPS <target>...]
 #                  [PRIVATE_DEPS <target>...] [ROOT <folder>] [SOURCES <folder>] [HEADERS <folder>])
-#   One static library from Src/<folder>/*.cpp (BridgeToWin32 included) of every folder given; the headers of
-#   Include/ are public. SOURCES and HEADERS name other folders below ROOT for the two (the product's classes keep
-#   headers and sources together in Source/). Several folders make one target where modules call each other both ways. A folder may be
-#   a subfolder of a module (UI/IGL), or a single source of one; EXCLUDE leaves such subfolders and sources to the
-#   target that names them.
-#   With LUMIVANE_UNITY the sources of each folder are compiled eight at a time as one unit (see README.md, "Unity
-#   builds"); ALONE names the sources or folders (below Src/) that are compiled one by one instead.
+#   One static library from Src/<folder>/*.cpp (subfolders included) of every folder given. The headers of Include/
+#   are public and mirror Src/ (the header of Src/A/B/C.cpp is Include/A/B/C.h); a header that only its own target
+#   uses (the platform bridges' in BridgeToWin32) stays in Src/ beside its source and is found through the private
+#   include folder Src/. SOURCES and HEADERS name other folders below ROOT for the two (the product's classes keep
+#   headers and sources together in Source/). Several folders make one target where modules call each other both
+#   ways. A folder may also be a single source; EXCLUDE leaves sources out (the product's devices that a build does
+#   not have).
+#   With LUMIVANE_UNITY the sources of each folder are compiled eight at a time as one unit (see docs/building.md,
+#   "Unity builds"); ALONE names the sources or folders (below Src/) that are compiled one by one instead.
 function(lumivane_library target)
   cmake_parse_arguments(ARG "" "ROOT;SOURCES;HEADERS" "DIRS;EXCLUDE;ALONE;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_ROOT)
@@ -34,7 +36,7 @@ function(lumivane_library target)
     list(FILTER sources EXCLUDE REGEX "^${src}/${dir}(/|$)")
   endforeach()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${ARG_ROOT}/${ARG_HEADERS})
+  target_include_directories(${target} PUBLIC ${ARG_ROOT}/${ARG_HEADERS} PRIVATE ${src})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY LUMIVANE_LIBRARIES ${target})
   if(LUMIVANE_UNITY)

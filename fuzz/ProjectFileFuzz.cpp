@@ -4,7 +4,7 @@
 // The mutator now and then starts over from a seed: a written project with records, surfaces, landmarks, each kind
 // of primitive, an image stack and a window.
 #include "MemoryFuzzFile.h"
-#include "OrbelleFile.h"
+#include "OrbelleSource/OrbelleFile.h"
 #include "SeedMutator.h"
 
 #include "Landmark/Curve.h"

@@ -206,7 +206,7 @@ def main(argv):
                                     + ", ".join(os.path.basename(other) for other in others))
     if breaches:
         print("The sources of a library folder are compiled together, so their private names and macros must not "
-              "meet (see README.md, 'Unity builds'):", file=sys.stderr)
+              "meet (see docs/building.md, 'Unity builds'):", file=sys.stderr)
         for breach in breaches:
             print("  " + breach, file=sys.stderr)
         return 1

@@ -50,8 +50,8 @@ settings="$build/tools/productsettings/productsettings"
 service_pid=""
 product_pid=""
 xvfb_pid=""
-# shellcheck source=xvfb.sh
-source "$root/scripts/xvfb.sh"
+# shellcheck source=private-x-server.sh
+source "$root/scripts/private-x-server.sh"
 end_pid() {
   local pid=$1
   [[ -n "$pid" ]] || return 0

@@ -15,7 +15,7 @@ jobs=$2
 shift 2
 
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xvfb.sh"
+source "$here/private-x-server.sh"
 start_xvfb
 trap stop_xvfb EXIT
 

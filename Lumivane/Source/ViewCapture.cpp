@@ -8,12 +8,15 @@ bool ViewCapture::Capture(Tessarin::UI::IWindow& view)
 {
     Tessarin::Tools::Image2DRgba picture;
     view.CaptureImage(picture);
-    return Offer(picture);
+    if (IsEmpty(picture))
+        return false;
+    Offer(picture);
+    return true;
 }
 
 bool ViewCapture::Offer(Tessarin::Tools::Image2DRgba& picture)
 {
-    if (picture.GetWidth() < 1 || picture.GetHeight() < 1)
+    if (IsEmpty(picture))
         return false;
     Tessarin::Tools::FilePath path = GetProposal();
     ++m_counter;
@@ -34,6 +37,11 @@ Tessarin::Tools::FilePath ViewCapture::GetProposal() const
     // Set apart from the folder, so that a stem holding a dot is not cut at it.
     path.SetName(name);
     return path;
+}
+
+bool ViewCapture::IsEmpty(const Tessarin::Tools::Image2DRgba& picture)
+{
+    return picture.GetWidth() < 1 || picture.GetHeight() < 1;
 }
 
 std::string ViewCapture::MakeStem(const std::string& name)

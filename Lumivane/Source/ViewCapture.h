@@ -20,7 +20,7 @@ public:
     static constexpr const char* kFirstStem = "image";
 
     // Asks the view for a picture of its current frame and offers it for saving. An empty picture (a window that
-    // does not exist or has no area) ends it silently. True when the picture was saved.
+    // does not exist or has no area) ends it silently, and only then is the answer false.
     bool Capture(Tessarin::UI::IWindow& view);
     // Proposes the next name in the remembered folder and shows the picture's save dialog; a save remembers the
     // chosen folder and the chosen name without its extension and trailing digits as the stem. The counter moves
@@ -38,6 +38,8 @@ public:
     static std::string MakeStem(const std::string& name);
 
 private:
+    static bool IsEmpty(const Tessarin::Tools::Image2DRgba& picture);
+
     Tessarin::Tools::Folder m_folder{std::string()};
     std::string m_stem = kFirstStem;
     int m_counter = 1;

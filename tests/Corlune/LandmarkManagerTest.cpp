@@ -343,6 +343,26 @@ TEST(LandmarkManagerEdit, UndoRestoresTheStateBeforeAndRedoTheStateAfter)
     Settle(manager);
 }
 
+TEST(LandmarkManagerEdit, UndoAndRedoLeaveTheSetToBeSavedWhetherOrNotItWasSavedBetween)
+{
+    for (const bool savedAfterEdit : {false, true}) {
+        TestManager manager;
+        LandmarkSelection selection(manager);
+        manager.BeginEdit("Add", &selection.context);
+        AddPoint(manager, 1, 2, 3);
+        manager.EndEdit(&selection.context);
+        Settle(manager);
+        if (savedAfterEdit)
+            manager.SetModified(false);
+        ASSERT_TRUE(manager.GetScript()->Undo(&selection.context, &manager).IsTrue());
+        EXPECT_TRUE(manager.IsModified()) << "undo, saved between: " << savedAfterEdit;
+        manager.SetModified(false);
+        ASSERT_TRUE(manager.GetScript()->Do(&selection.context, &manager).IsTrue());
+        EXPECT_TRUE(manager.IsModified()) << "redo, saved between: " << savedAfterEdit;
+        Settle(manager);
+    }
+}
+
 TEST(LandmarkManagerEdit, RecordsOfAnotherClassAreNotHandled)
 {
     TestManager manager;

@@ -131,12 +131,22 @@ TEST(Texture3DData, SetDataFreeMemoryAndCopiesKeepWhatEachIsMeantTo)
     EXPECT_EQ(texture.GetDimensions(), Point3D<int>(8, 4, 4));
     EXPECT_EQ(texture.GetInternalFormat(), GLenum(GL_LUMINANCE8));
 
-    // A refused region changes nothing that describes the data.
-    EXPECT_FALSE(texture.SetData(volume, Box3D<int>(4, 0, 0, 5, 5, 3), GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 0, 1,
-                                 nullptr));
-    EXPECT_EQ(texture.GetSubRegion(), Box3D<int>(1, 1, 0, 5, 3, 3));
-    EXPECT_EQ(texture.GetInternalFormat(), GLenum(GL_LUMINANCE8));
-    EXPECT_EQ(texture.GetDimensions(), Point3D<int>(8, 4, 4));
+    // A refused region changes nothing that describes the data, and neither does a pixel format that does not
+    // describe the elements (GL would read four bytes of each one-byte voxel, past the slices).
+    const struct {
+        const char* what;
+        Box3D<int> region;
+        GLenum format;
+    } refusals[] = {{"region outside", {4, 0, 0, 5, 5, 3}, GL_LUMINANCE},
+                    {"RGBA from bytes", {1, 1, 0, 5, 3, 3}, GL_RGBA}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        EXPECT_FALSE(
+            texture.SetData(volume, refusal.region, GL_RGBA, refusal.format, GL_UNSIGNED_BYTE, 0, 1, nullptr));
+        EXPECT_EQ(texture.GetSubRegion(), Box3D<int>(1, 1, 0, 5, 3, 3));
+        EXPECT_EQ(texture.GetInternalFormat(), GLenum(GL_LUMINANCE8));
+        EXPECT_EQ(texture.GetDimensions(), Point3D<int>(8, 4, 4));
+    }
     ASSERT_TRUE(texture.SetData(volume, Box3D<int>(1, 1, 0, 5, 3, 3), GL_LUMINANCE8, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                                 1, -1, nullptr));
 

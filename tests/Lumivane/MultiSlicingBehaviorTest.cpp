@@ -3,7 +3,7 @@
 #include "Support/SourceTestWorkflow.h"
 #include "WaitUntil.h"
 
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "SlicingBehavior.h"
 
 #include <gtest/gtest.h>

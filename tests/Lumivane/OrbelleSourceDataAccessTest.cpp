@@ -8,7 +8,7 @@
 #include "WindowFixture.h"
 
 #include "Landmark/SinglePoint.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 #include "ShortenText.h"
 

@@ -5,8 +5,8 @@
 #include "Support/SourceTestWorkflow.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "OrbelleFile.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleFile.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 
 #include "Platform/Testing.h"

@@ -6,7 +6,7 @@
 #include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/Landmark/LengthPrimitive.h"

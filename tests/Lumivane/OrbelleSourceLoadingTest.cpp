@@ -12,8 +12,8 @@
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/TypedLandmarkQueries.h"
-#include "OrbelleFile.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleFile.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/IsoSurfaceSetting.h"
 #include "Scan/Scan.h"
 
@@ -485,6 +485,8 @@ TEST_F(OrbelleSourceLoadingFixture, DisplayUnitsReachCurvesAndPatchesAndLabelsFo
     // A length of 10 between two landmarks, shown in millimetres.
     OnScan(0, [](Scan& scan) {
         OrbelleLandmarkManager& manager = *scan.GetOrbelleLandmarkManager();
+        // The semi-landmark worker may still project the curve: an edit holds the manager for writing.
+        Tessarin::Tools::WriterLock lock(&manager, "test");
         Tessarin::Corlune::LengthPrimitive length;
         length.SetMarks(LumivaneTest::AddLandmarkAt(manager, 0, 0, 2), LumivaneTest::AddLandmarkAt(manager, 10, 0, 2));
         manager.AddPrimitive(length);

@@ -12,7 +12,7 @@
 #include "Landmark/Patch.h"
 #include "Landmark/SinglePoint.h"
 #include "Landmark/TypedLandmarkQueries.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 
 #include "Corlune/Landmark/AnglePrimitive.h"

@@ -4,7 +4,7 @@
 #include "StandInPrimitives.h"
 #include "Support/SourceTestWorkflow.h"
 
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 
 #include "Platform/Testing.h"

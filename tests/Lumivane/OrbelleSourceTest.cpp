@@ -5,7 +5,7 @@
 #include "WaitUntil.h"
 #include "Support/SourceTestWorkflow.h"
 
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 
 #include "Tools/ReaderLock.h"

@@ -1,20 +1,25 @@
 // The data source shared by the loading worker and the main thread: scans come and go and the busy gate opens
 // and closes on one thread while others move the slice planes and ask the source for its answers. Run under the
 // thread sanitizer as well.
+#include "SemiLandmarkFixtures.h"
 #include "Support/SourceTestWorkflow.h"
 #include "WaitUntil.h"
 
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/OrbelleLandmarkManager.h"
 #include "Scan/Scan.h"
 #include "SlicingBehavior.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/WriterLock.h"
+#include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -197,4 +202,69 @@ TEST(OrbelleSourceThreads, CurvesAreEditedWhileAnExtractionRunsAndTheirSemiLandm
     EXPECT_FALSE(source.IsBusy());
     workflow.WithSelectedScan(source, [&](Scan& scan) { EXPECT_EQ(scan.GetSurfaces().size(), surfaces + kExtractions); });
     view.SetWorkflow(nullptr);
+}
+
+// The user renames, changes the density, ticks the missing box and takes edits back and forth from the panel
+// while the list's update thread reads the primitives of the class shown and their names, and the semi-landmark
+// worker projects the curve every density change asks for.
+TEST(OrbelleSourceThreads, PanelEditsAndUndoRunWhileTheListReadsAndTheCurveIsProjected)
+{
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    Point3D<float> centre;
+    ASSERT_TRUE(source.GetDefaultSliceAvatar(workflow, centre));
+    OrbelleLandmarkManager* manager = source.GetLandmarkManager(workflow);
+    ASSERT_NE(manager, nullptr);
+    int32_t curve = -1;
+    int32_t first = -1;
+    {
+        Tessarin::Tools::WriterLock lock(manager, "test");
+        std::vector<int32_t> marks;
+        for (int i = 0; i < 4; ++i)
+            marks.push_back(LumivaneTest::AddLandmarkAt(*manager, centre.x + float(i), centre.y, centre.z));
+        curve = LumivaneTest::AddCurveThrough(*manager, marks);
+        LumivaneTest::AddLengthBetween(*manager, marks[0], marks[3]);
+        first = marks[0];
+    }
+    ASSERT_NE(curve, -1);
+    workflow.Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve, true).IsTrue();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread list([&] {
+        while (!done.load()) {
+            std::vector<std::pair<int, std::string>> items;
+            source.GetSelectionItems(workflow, SelectionSet_LandmarkManager::LandmarkPrimitive(), items);
+            source.GetSelectionItems(workflow, SelectionSet_OrbelleLandmarkManager::DensityX(), items);
+            for (const auto& [id, text] : items) {
+                std::string name;
+                source.GetNamePrimitive(name, id, workflow);
+            }
+            source.IsMissing(workflow);
+            ++reads;
+        }
+    });
+    const int64_t projected = SemiLandmarkFixtures::CurveWorker().GetNumberOfItemsRun();
+    Tessarin::Zephrin::Script& script = *source.GetScript();
+    for (int round = 0; round < 40; ++round) {
+        // Curves, then lengths, whose list is the manager's own look-up by class.
+        workflow.Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), round % 2 == 0 ? 2 : 4, true).IsTrue();
+        workflow.Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve, true).IsTrue();
+        source.SetNamePrimitive(workflow, "curve " + std::to_string(round));
+        source.SetNameLandmark(first, "first " + std::to_string(round), workflow);
+        workflow.Select(SelectionSet_OrbelleLandmarkManager::DensityX(), 2 + round % 3, true).IsTrue();
+        source.UpdateUIToPrimitive(workflow);
+        source.ToggleLandmarkMissing(&workflow);
+        for (int step = 0; step < 4; ++step)
+            (step < 2 ? script.Undo(&workflow, &source) : script.Do(&workflow, &source)).IsTrue();
+    }
+    EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return reads.load() > 40; }));
+    done = true;
+    list.join();
+    EXPECT_GT(SemiLandmarkFixtures::CurveWorker().GetNumberOfItemsRun(), projected) << "the worker projected";
+    std::string name;
+    source.GetNameLandmark(name, first, workflow);
+    EXPECT_EQ(name, "first 39") << "both renames were taken back and made again";
 }

@@ -1,7 +1,7 @@
 // The project file: a whole project written and read back, the exact lines the writer makes, hand-made files of
 // the layout (headers, reading rules, damaged and hostile counts), the three queries, and saves that are killed
 // part-way.
-#include "OrbelleFile.h"
+#include "OrbelleSource/OrbelleFile.h"
 
 #include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"

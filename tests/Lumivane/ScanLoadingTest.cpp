@@ -11,7 +11,7 @@
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/TypedLandmarkQueries.h"
 #include "LoadNotice.h"
-#include "OrbelleFile.h"
+#include "OrbelleSource/OrbelleFile.h"
 
 #include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Medical/WindowWidthLevel.h"

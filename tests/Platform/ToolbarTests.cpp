@@ -173,6 +173,47 @@ TEST_F(Toolbars, RestingPointerAsksForTheTipThenShowsIt)
     EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !IsWindowVisible(tip); }));
 }
 
+// A tip of a command with an accelerator ("Save the document\tCtrl+S") shows both as a menu item does: the
+// description at the left, the accelerator whole at the right edge and well apart from it.
+TEST_F(Toolbars, ATipSetsItsAcceleratorApartAtItsRightEdge)
+{
+    Platform::Testing::HeldClock clock;
+    InfoTipText() = "Save the document\tCtrl+S";
+    InjectMouseMove(Screen(ButtonRect(1024), 4, 4));
+    RunUntilIdle();
+    clock.Advance(400);
+    HWND tip = nullptr;
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        tip = reinterpret_cast<HWND>(SendMessageA(m_toolbar, TB_GETTOOLTIPS, 0, 0));
+        return tip != nullptr && IsWindowVisible(tip);
+    }));
+    HDC dc = GetDC(tip);
+    SIZE label{}, accelerator{};
+    GetTextExtentPoint32A(dc, "Save the document", 17, &label);
+    GetTextExtentPoint32A(dc, "Ctrl+S", 6, &accelerator);
+    ReleaseDC(tip, dc);
+
+    const Platform::Testing::Image picture = Platform::Testing::CaptureWindow(tip);
+    ASSERT_GT(picture.width, 0);
+    std::vector<std::pair<int, int>> runs;  // the columns with ink inside the frame, joined over letter gaps
+    for (int x = 1; x < picture.width - 1; ++x) {
+        bool ink = false;
+        for (int y = 1; y < picture.height - 1 && !ink; ++y)
+            ink = picture.At(x, y) != GetSysColor(COLOR_INFOBK);
+        if (!ink)
+            continue;
+        if (!runs.empty() && x - runs.back().second <= 8)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    ASSERT_EQ(runs.size(), 2u) << "the description and the accelerator, apart";
+    EXPECT_GE(runs[0].second - runs[0].first + 2, label.cx) << "the description is whole";
+    EXPECT_GE(runs[1].first - runs[0].second, 20) << "a gap between them";
+    EXPECT_GE(runs[1].second - runs[1].first + 2, accelerator.cx) << "the accelerator is whole";
+    EXPECT_GE(runs[1].second, picture.width - 8) << "at the right edge";
+}
+
 TEST(ImageLists, AddCutsWideBitmapsAndMasksPixelsOut)
 {
     HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR32 | ILC_MASK, 0, 0);

@@ -61,6 +61,14 @@ void About::OnCommand(const Tessarin::Type::CommandID& id)
         dialog->Close();
 }
 
+int About::OnFontSizeCommand(int kind)
+{
+    if (kind != Tessarin::Workflow::kKeyEscape)
+        return AboutBase::OnFontSizeCommand(kind);
+    OnCommand(Command_About::Close());
+    return 1;
+}
+
 void About::OnChange(const Tessarin::Type::SelectionSet&, unsigned)
 {
 }

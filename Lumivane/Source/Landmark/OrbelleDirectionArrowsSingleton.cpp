@@ -7,25 +7,15 @@
 #include "Tools/NullProgressManager.h"
 #include "Tools/SingletonAccess.h"
 
-TESSARIN_CLASS_ID(OrbelleDirectionArrowsSingleton)
-
 namespace {
 
-constexpr int32_t kArrowsDestructionSequence = 100;
-
-std::atomic<OrbelleDirectionArrowsSingleton*> g_directionArrows{nullptr};
-Tessarin::Tools::SingletonCleanup<OrbelleDirectionArrowsSingleton> g_directionArrowsCleanup(g_directionArrows);
+Tessarin::Tools::SingletonCleanup<OrbelleDirectionArrowsSingleton> g_directionArrowsCleanup;
 
 }  // namespace
 
 OrbelleDirectionArrowsSingleton::~OrbelleDirectionArrowsSingleton()
 {
-    Tessarin::Tools::ReleaseCachedSingleton(g_directionArrows, this);
-}
-
-Tessarin::Type::ClassID OrbelleDirectionArrowsSingleton::GetClassID()
-{
-    return ClassID_OrbelleDirectionArrowsSingleton();
+    Forget(this);
 }
 
 void OrbelleDirectionArrowsSingleton::OnCreate()
@@ -53,8 +43,7 @@ void OrbelleDirectionArrowsSingleton::OnCreate()
 
 OrbelleDirectionArrowsSingleton* OrbelleDirectionArrowsSingleton::Get()
 {
-    return Tessarin::Tools::ObtainSingleton(g_directionArrows, ClassID_OrbelleDirectionArrowsSingleton(),
-                                            kArrowsDestructionSequence);
+    return OrbelleDirectionArrowsSingleton::Obtain();
 }
 
 void OrbelleDirectionArrowsSingleton::RenderArrow(Tessarin::Corlune::Insight2D& image,

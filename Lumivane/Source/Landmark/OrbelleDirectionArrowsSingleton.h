@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Corlune/Volume/Insight2D.h"
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/Point3D.h"
 
 #include <array>
@@ -11,9 +11,12 @@ namespace Tessarin::Corlune {
 class RenderingCompanion;
 }
 
+TESSARIN_CLASS_ID(OrbelleDirectionArrowsSingleton)
+
 // The four arrow images that curves and patches draw to show their direction of travel, loaded once from the
 // application's resources.
-class OrbelleDirectionArrowsSingleton : public Tessarin::Tools::ISingleton {
+class OrbelleDirectionArrowsSingleton
+    : public Tessarin::Tools::Singleton<OrbelleDirectionArrowsSingleton, ClassID_OrbelleDirectionArrowsSingleton, 100> {
 public:
     static constexpr const char* kCurveArrow = "//Resources/Images/CurveArrow.png";
     static constexpr const char* kPatchArrow = "//Resources/Images/PatchArrow.png";
@@ -22,7 +25,6 @@ public:
 
     OrbelleDirectionArrowsSingleton() = default;
     ~OrbelleDirectionArrowsSingleton() override;
-    Tessarin::Type::ClassID GetClassID() override;
     // Loads each image whose renderer holds none yet.
     void OnCreate() override;
 

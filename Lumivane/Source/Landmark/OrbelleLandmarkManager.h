@@ -21,12 +21,13 @@ class Scan;
 // in three lists of primitive ids in the order the user sees, moves, stores and exports them. The lists hold ids
 // as stored, so an id may name no primitive (a temporary one left out of a save); readers look each one up.
 //
-// Who may change it: the landmark set, the primitives, their marks and the landmarks' rays and attributes are
-// changed only by a thread that holds the manager's lock for writing (the user-interface edits take it through
-// OrbelleSource::LandmarkEdit or the placing behaviour's use bracket, both inside the source's edit gate; a load
-// fills a manager that no other thread reaches before the load ends). Every other thread reads under the lock for reading: the semi-landmark worker while it projects, the deferred update,
-// drawing and picking. What a reader writes is only a primitive's derived geometry (fitted curve, semi-landmarks,
-// lengths), which has locks of its own.
+// Who may change it: only a thread that holds the manager's lock for writing changes the landmark set, the
+// primitives, their marks and the landmarks' rays and attributes; every other thread reads under the lock for
+// reading (a reader writes only a primitive's derived geometry, which has locks of its own). The manager's lock is
+// its scan's, which is the source's: they chain. So the order is the source's lock, then the scans map, and the
+// user interface takes both through OrbelleSource::LandmarkEdit or LandmarkRead (undo and redo included) or the
+// placing behaviour's use bracket, inside the source's edit gate; a load fills a manager nobody else reaches yet.
+// No thread may hold either lock while it waits for the main thread (a message sent to a window).
 class OrbelleLandmarkManager : public Tessarin::Corlune::LandmarkManager3D {
 public:
     OrbelleLandmarkManager();
@@ -90,7 +91,7 @@ public:
     // as it was, for any other set or without a primitive they apply to.
     virtual bool GetSelectionItems(Tessarin::Workflow::SelectionContextState& state,
                                    const Tessarin::Type::SelectionSet& set,
-                                   std::vector<std::pair<int32_t, std::string>>& items);
+                                   std::vector<std::pair<int32_t, std::string>>& items) const;
 
     // ---- Drawing (OrbelleLandmarkDrawing.cpp) ----
     // The colour of a landmark from the selection cache: an operand's (lighter when hovered), the hover colour,

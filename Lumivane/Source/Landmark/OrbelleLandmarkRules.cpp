@@ -151,7 +151,7 @@ bool OrbelleLandmarkManager::ShouldPickLandmark(const Landmark& landmark,
 
 bool OrbelleLandmarkManager::GetSelectionItems(Tessarin::Workflow::SelectionContextState& state,
                                                const SelectionSet& set,
-                                               std::vector<std::pair<int32_t, std::string>>& items)
+                                               std::vector<std::pair<int32_t, std::string>>& items) const
 {
     // A curve has densities along itself (DensityX); a patch has them along both of its sides.
     const bool alongX = set == SelectionSet_OrbelleLandmarkManager::DensityX();

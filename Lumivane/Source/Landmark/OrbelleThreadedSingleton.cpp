@@ -13,14 +13,9 @@
 using Tessarin::Corlune::LandmarkManager;
 using Tessarin::Workflow::SelectionContextState;
 
-TESSARIN_CLASS_ID(OrbelleThreadedSingleton)
-
 namespace {
 
-constexpr int32_t kThreadedSingletonDestructionSequence = 100;
-
-std::atomic<OrbelleThreadedSingleton*> g_landmarkWorkerSingleton{nullptr};
-Tessarin::Tools::SingletonCleanup<OrbelleThreadedSingleton> g_landmarkWorkerCleanup(g_landmarkWorkerSingleton);
+Tessarin::Tools::SingletonCleanup<OrbelleThreadedSingleton> g_landmarkWorkerCleanup;
 
 }  // namespace
 
@@ -123,12 +118,7 @@ OrbelleThreadedSingleton::Work OrbelleThreadedSingleton::LandmarkWorkerThread::G
 
 OrbelleThreadedSingleton::~OrbelleThreadedSingleton()
 {
-    Tessarin::Tools::ReleaseCachedSingleton(g_landmarkWorkerSingleton, this);
-}
-
-Tessarin::Type::ClassID OrbelleThreadedSingleton::GetClassID()
-{
-    return ClassID_OrbelleThreadedSingleton();
+    Forget(this);
 }
 
 void OrbelleThreadedSingleton::OnCreate()
@@ -143,13 +133,12 @@ void OrbelleThreadedSingleton::OnDestroy()
 
 OrbelleThreadedSingleton* OrbelleThreadedSingleton::Get()
 {
-    return Tessarin::Tools::ObtainSingleton(g_landmarkWorkerSingleton, ClassID_OrbelleThreadedSingleton(),
-                                            kThreadedSingletonDestructionSequence);
+    return OrbelleThreadedSingleton::Obtain();
 }
 
 OrbelleThreadedSingleton* OrbelleThreadedSingleton::Find()
 {
-    if (OrbelleThreadedSingleton* instance = g_landmarkWorkerSingleton.load(std::memory_order_acquire))
+    if (OrbelleThreadedSingleton* instance = Singleton::Find())
         return instance;
     return dynamic_cast<OrbelleThreadedSingleton*>(Tessarin::Tools::FindSingleton(ClassID_OrbelleThreadedSingleton()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/WorkerThread.h"
 
 #include <condition_variable>
@@ -19,11 +19,14 @@ class SelectionContextState;
 class Curve;
 class Patch;
 
+TESSARIN_CLASS_ID(OrbelleThreadedSingleton)
+
 // The one process-wide thread that computes the semi-landmarks of the curves and patches of every scan, from a
 // first-in first-out queue that holds at most one waiting request per primitive: a new request replaces the
 // waiting one. A primitive that goes away while the worker holds its request is safe: a request taken but not
 // started is dropped, one under way is waited for.
-class OrbelleThreadedSingleton : public Tessarin::Tools::ISingleton {
+class OrbelleThreadedSingleton
+    : public Tessarin::Tools::Singleton<OrbelleThreadedSingleton, ClassID_OrbelleThreadedSingleton, 100> {
 public:
     // One request: exactly one of curve and patch is set.
     struct Work {
@@ -70,7 +73,6 @@ public:
 
     OrbelleThreadedSingleton() = default;
     ~OrbelleThreadedSingleton() override;
-    Tessarin::Type::ClassID GetClassID() override;
     // Starts the worker.
     void OnCreate() override;
     // Stops the worker and waits for it; waiting requests are dropped with the queue.

@@ -24,6 +24,7 @@ using Tessarin::Corlune::LandmarkRenderParams;
 using Tessarin::Tools::ColorRgba;
 using Tessarin::Tools::Point3D;
 using Tessarin::Tools::Ray3D;
+using Tessarin::Tools::ReaderLock;
 using Tessarin::Workflow::SelectionContextSnapshot;
 
 namespace {

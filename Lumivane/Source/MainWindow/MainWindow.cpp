@@ -2,23 +2,18 @@
 
 #include "ScreenBases/MainWorkflowBase.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
-#include "MainWindow/MainWorkflowMenus.h"
-#include "MainWindow/ViewSupport.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "OrbelleSource.h"
-#include "OrbelleSourceIdentifiers.h"
+#include "OrbelleSource/OrbelleSource.h"
+#include "OrbelleSource/OrbelleSourceIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
-#include "App/IApp.h"
-#include "App/Resource.h"
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
-#include "Corlune/RenderingCompanionManager.h"
+#include "Corlune/RenderingCompanion.h"
 #include "Corlune/TextToken.h"
 #include <GL/glew.h>
 #include "GL/GLMeasurement.h"
 #include "GL/GLSolids.h"
-#include "GL/ISliceAvatar3D.h"
 #include "Medical/MedicalBehaviors.h"
 #include "Medical/Trackballs.h"
 #include "Medical/WindowWidthLevel.h"
@@ -28,7 +23,6 @@
 #include "Workflow/IWorkflow.h"
 
 #include <algorithm>
-#include <mutex>
 #include <set>
 
 using Tessarin::Corlune::RenderingCompanion;
@@ -55,46 +49,12 @@ bool Selected(SelectionContextState& state, const Tessarin::Type::SelectionSet& 
     return state.IsSelected(set, item).IsTrue();
 }
 
-// The sets whose selections the drawing reads.
-std::set<Tessarin::Type::SelectionSet> DrawnSelections()
+// What the drawing reads besides what every view of the source reads.
+SourceView::Listening DrawnOnlyHere()
 {
-    return {SelectionSet_ISlicingAvatarBehavior::XYSlicePlane(),
-            SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(),
-            SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane(),
-            SelectionSet_ISlicingAvatarBehavior::SelectedPlane(),
-            SelectionSet_LandmarkManager::Landmark(),
-            SelectionSet_LandmarkManager::LandmarkPrimitive(),
-            SelectionSet_LandmarkManager::LandmarkSize(),
-            SelectionSet_OrbelleLandmarkManager::PrimitiveClass(),
-            SelectionSet_OrbelleLandmarkManager::LandmarkRed(),
-            SelectionSet_OrbelleLandmarkManager::LandmarkWhite(),
-            SelectionSet_OrbelleLandmarkManager::LandmarkBlue(),
-            SelectionSet_OrbelleLandmarkManager::LandmarkGreen(),
-            SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth(),
-            SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel(),
-            SelectionSet_DicomWindowWidthLevelBehavior::WindowPreset(),
-            SelectionSet_ViewOptions::ViewOptions(),
-            SelectionSet_MainWorkflow::Tab(),
-            SelectionSet_MainWorkflow::LandmarkEditMode(),
-            SelectionSet_Scan::SelectedSurface(),
-            SelectionSet_OrbelleLandmarkManager::MissingData(),
-            SelectionSet_ViewOptions::PreferredLengthUnits(),
-            SelectionSet_Scan::LengthUnits(),
-            SelectionSet_ViewOptions::Opacity(),
-            SelectionSet_OrbelleSource::SelectedScan(),
-            SelectionSet_OrbelleSource::FusionAtlas(),
-            SelectionSet_OrbelleSource::FusionFused(),
-            SelectionSet_OrbelleSource::FusionType()};
-}
-
-// The data the drawing reads besides the bounds, the volume and the surface, which SetSource subscribes.
-std::vector<Tessarin::Type::BaseID> DrawnData()
-{
-    return {Datum_LandmarkManager::Landmark(),   Datum_LandmarkManager::LandmarkPrimitive(),
-            Datum_OrbelleSource::LandmarkName(), Datum_OrbelleSource::LandmarkX(),
-            Datum_OrbelleSource::LandmarkY(),    Datum_OrbelleSource::LandmarkZ(),
-            Datum_Scan::IsoSurfaceIntersection(), Datum_ISliceAvatar3D::AvatarPoint(),
-            Datum_ISliceAvatar3D::AvatarFrame(), Datum_OrbelleSource::FusionState()};
+    return {{SelectionSet_ISlicingAvatarBehavior::SelectedPlane(), SelectionSet_OrbelleLandmarkManager::PrimitiveClass(),
+             SelectionSet_OrbelleLandmarkManager::MissingData(), SelectionSet_ViewOptions::Opacity()},
+            {Datum_OrbelleSource::LandmarkName()}};
 }
 
 }  // namespace
@@ -104,13 +64,10 @@ const ColorRgba<float> MainWindow::kTripodY(40.0f / 255.0f, 144.0f / 255.0f, 58.
 const ColorRgba<float> MainWindow::kTripodZ(0.0f, 143.0f / 255.0f, 212.0f / 255.0f, 1.0f);
 const ColorRgba<float> MainWindow::kTripodOrigin(1.0f, 242.0f / 255.0f, 0.0f, 1.0f);
 
-MainWindow::MainWindow() : m_overlayLayouts(Tessarin::Pivra::Attributes())
+MainWindow::MainWindow()
+    : SourceView(Command_MainWorkflow::Reset3DView(), -1, DrawnOnlyHere())
 {
-    if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
-        if (const Tessarin::Pivra::Specification2D* layouts =
-                application->GetResources().FindGenericLayout("OverlayLayouts"))
-            m_overlayLayouts = *layouts;
-    BuildMenus();
+    AddOverlayArea("Histogram", m_rectHistogram);
 }
 
 MainWindow::~MainWindow()
@@ -118,75 +75,9 @@ MainWindow::~MainWindow()
     LeaveGLThreads();
 }
 
-void MainWindow::BuildMenus()
-{
-    m_viewMenu.Clear();
-    m_viewMenu.AddCommand(0, Command_MainWorkflow::Reset3DView(), Tessarin::Tools::Image2DRgba());
-    MainWorkflowMenus::AddCaptureSubmenu(m_viewMenu, -1);
-    m_primitiveMenu.Clear();
-    MainWorkflowMenus::AddPrimitiveMenuItems(m_primitiveMenu);
-}
-
-// ---- Attachment ----
-
-void MainWindow::SetSource(OrbelleSource* source)
-{
-    {
-        std::unique_lock guard(m_sourceGuard);
-        m_source = source;
-    }
-    // Outside the guard: a delivery under way may be waiting for it.
-    ListenToSource(*this, source);
-}
-
-OrbelleSource* MainWindow::GetSource() const
-{
-    std::shared_lock guard(m_sourceGuard);
-    return m_source;
-}
-
-void MainWindow::AttachWorkflow(Tessarin::Workflow::IWorkflow* workflow, OrbelleSource*)
-{
-    SetWorkflow(workflow);
-    m_workflow.store(workflow);
-    if (workflow == nullptr)
-        return;
-    Tessarin::Workflow::SelectionContextListener::ListenToChannel1(DrawnSelections(), false, false).IsTrue();
-    if (GetSource() == nullptr)
-        return;
-    for (const Tessarin::Type::BaseID& id : DrawnData())
-        Tessarin::Workflow::DataContextListener::ListenTo(id, false, false).IsTrue();
-}
-
-// ---- Listeners and window events ----
-
-void MainWindow::OnDataChange(const Tessarin::Type::BaseID& identifier)
-{
-    if (identifier == Datum_OrbelleSource::DataBounds())
-        FitToData();
-    RequestRedraw(nullptr);
-}
-
-void MainWindow::OnSelectionUpdate(const Tessarin::Type::SelectionSet&, int)
-{
-    if (IsVisible())
-        RequestRedraw(nullptr);
-}
-
 void MainWindow::OnShow()
 {
     FitToData();
-}
-
-void MainWindow::FitToData()
-{
-    std::shared_lock guard(m_sourceGuard);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_source == nullptr || workflow == nullptr)
-        return;
-    Box3D<float> box(0, 0, 0, 0, 0, 0);
-    if (m_source->GetDataBounds(box, *workflow))
-        SetRegion(box);
 }
 
 // ---- Camera and picking ----
@@ -212,31 +103,6 @@ void MainWindow::OnPick(const Tessarin::UI::PickRecord3D& record, Tessarin::UI::
     m_source->Pick_Main(*workflow, record, results);
 }
 
-Tessarin::GL::ISliceAvatar3D* MainWindow::GetSlicingBehavior()
-{
-    return FindSlicingBehavior(m_workflow.load());
-}
-
-// ---- Menus ----
-
-void MainWindow::QueueMenu(const Tessarin::Tools::Vector2D<int>& position, Tessarin::UI::Menu* menu,
-                           const char* lockName)
-{
-    m_afterGL.Push(position, menu, lockName);
-}
-
-void MainWindow::OnAfterGLContextEnd()
-{
-    m_afterGL.ShowAll(*this, "MainWindow::OnAfterGLContextEnd()");
-}
-
-void MainWindow::ResetMoveCount(const Point&, int32_t)
-{
-    m_moveCount = 0;
-}
-
-void MainWindow::BeforeContextMenu() {}
-
 // ---- The frame ----
 
 std::vector<MainWindow::SceneLayer> MainWindow::GetSceneLayers(SelectionContextState& workflow)
@@ -258,23 +124,11 @@ std::vector<MainWindow::SceneLayer> MainWindow::GetSceneLayers(SelectionContextS
 
 void MainWindow::OnRender()
 {
-    // Held for the whole frame: the transparent items drawn at its end may come from the source's layers.
-    std::shared_lock guard(m_sourceGuard);
-    Tessarin::Corlune::RenderingCompanionManager frame(this, 1.0f, false);
-    RenderingCompanion& companion = GetRenderingCompanion();
-    const float white =
-        Selected(companion.GetSelectionSnapshot(), SelectionSet_ViewOptions::ViewOptions(), kOptionBlackBackground)
-            ? 0.0f
-            : 1.0f;
-    glClearColor(white, white, white, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    RenderBoundingBox(companion);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_source == nullptr || workflow == nullptr || m_source->IsBusy())
-        return;
-    Tessarin::Tools::ReaderLock lock(static_cast<Tessarin::Workflow::DataContext*>(m_source), "MainWindow::OnRender");
-    for (SceneLayer layer : GetSceneLayers(*workflow))
-        DrawSceneLayer(layer, *m_source, companion);
+    RenderScene("MainWindow::OnRender", [this] { RenderBoundingBox(GetRenderingCompanion()); },
+                [this](OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow) {
+                    for (SceneLayer layer : GetSceneLayers(workflow))
+                        DrawSceneLayer(layer, source, GetRenderingCompanion());
+                });
 }
 
 void MainWindow::DrawSceneLayer(SceneLayer layer, OrbelleSource& source, RenderingCompanion& companion)
@@ -380,8 +234,7 @@ std::vector<MainWindow::OverlayLayer> MainWindow::GetOverlayLayers(SelectionCont
     if (configuration != 0 && configuration != 4)
         return {};
     std::vector<OverlayLayer> layers;
-    if (Selected(workflow, SelectionSet_MainWorkflow::Tab(), kTabSurface) ||
-        Selected(workflow, SelectionSet_MainWorkflow::Tab(), kTabVolume))
+    if (IsOnVolumeOrSurfaceTab(workflow))
         layers.push_back(OverlayLayer::PrimitiveList);
     layers.insert(layers.end(), {OverlayLayer::Logo, OverlayLayer::BottomLine, OverlayLayer::Histogram});
     return layers;
@@ -389,15 +242,10 @@ std::vector<MainWindow::OverlayLayer> MainWindow::GetOverlayLayers(SelectionCont
 
 void MainWindow::OnRenderOverlay()
 {
-    std::shared_lock guard(m_sourceGuard);
-    if (m_source == nullptr)
-        return;
-    Tessarin::Corlune::RenderingCompanionManager frame(this, 1.0f, false);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (workflow == nullptr)
-        return;
-    for (OverlayLayer layer : GetOverlayLayers(*workflow))
-        DrawOverlayLayer(layer, *m_source, GetRenderingCompanion());
+    RenderOverlays([this](OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow) {
+        for (OverlayLayer layer : GetOverlayLayers(workflow))
+            DrawOverlayLayer(layer, source, GetRenderingCompanion());
+    });
 }
 
 void MainWindow::DrawOverlayLayer(OverlayLayer layer, OrbelleSource& source, RenderingCompanion& companion)
@@ -419,27 +267,7 @@ void MainWindow::DrawOverlayLayer(OverlayLayer layer, OrbelleSource& source, Ren
     }
 }
 
-Box2D<float> MainWindow::GetBottomLineArea() const
-{
-    std::lock_guard<std::mutex> lock(m_areasMutex);
-    return m_rectBottomLine;
-}
-
-Box2D<float> MainWindow::GetLogoArea() const
-{
-    std::lock_guard<std::mutex> lock(m_areasMutex);
-    return m_rectLogo;
-}
-
 Box2D<float> MainWindow::GetHistogramArea() const
 {
-    std::lock_guard<std::mutex> lock(m_areasMutex);
-    return m_rectHistogram;
-}
-
-void MainWindow::OnSetRectangle(const Rectangle& rectangle)
-{
-    LayOutOverlayAreas(m_overlayLayouts, rectangle, GetFontScale(), m_areasMutex,
-                       {{"BottomLine", &m_rectBottomLine}, {"Logo", &m_rectLogo}, {"Histogram", &m_rectHistogram}});
-    GL3D::OnSetRectangle(rectangle);
+    return ReadArea(m_rectHistogram);
 }

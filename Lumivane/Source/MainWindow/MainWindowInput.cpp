@@ -1,24 +1,18 @@
-// The 3-D view's own input: the Shift key of curve entry and the keys the data source handles, clicks and hover
-// redraws of the histogram panel, and the right-click menus. Turning, panning, zooming and placing landmarks are
-// the window's input behaviours, which see every event first.
+// The 3-D view's own input: the keys the data source handles, and clicks and hover redraws of the histogram
+// panel. Turning, panning, zooming and placing landmarks are the window's input behaviours, which see every event
+// first.
 #include "MainWindow/MainWindow.h"
 
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/ScanIdentifiers.h"
 
-#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Workflow/IWorkflow.h"
 
 #include <mutex>
 #include <shared_mutex>
 
 namespace {
-
-bool IsTabSelected(Tessarin::Workflow::IWorkflow& workflow, int tab)
-{
-    return workflow.IsSelected(SelectionSet_MainWorkflow::Tab(), tab).IsTrue();
-}
 
 // The click takes what lies under its own point: the frame before it may have been drawn while a tip held the
 // pointer, without the mouse over the panel.
@@ -42,30 +36,16 @@ void ClickHistogram(OrbelleSource& source, Tessarin::Workflow::IWorkflow& workfl
 
 }  // namespace
 
-void MainWindow::OnKeyDown(int32_t key)
+void MainWindow::SendKeyDown(OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow, int32_t key)
 {
-    std::shared_lock guard(m_sourceGuard);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_source == nullptr || workflow == nullptr)
-        return;
-    if (key == kKeyShift)
-        m_source->ShiftKeyDownForAddPrimitive(workflow);
-    m_source->OnKeyDown(workflow, key, GetKeyMask());
-}
-
-void MainWindow::OnKeyUp(int32_t key)
-{
-    std::shared_lock guard(m_sourceGuard);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_source != nullptr && workflow != nullptr && key == kKeyShift)
-        m_source->ShiftKeyUpForAddPrimitive(workflow);
+    source.OnKeyDown(&workflow, key, GetKeyMask());
 }
 
 void MainWindow::OnMouseMove(const Point& position, int32_t flags)
 {
     if (m_workflow.load() == nullptr)
         return;
-    if ((flags & kMaskAnyButton) != 0)
+    if ((flags & kAnyButton) != 0)
         ++m_moveCount;
     const bool over =
         GetHistogramArea().Contains(Tessarin::Tools::Vector2D<float>(float(position.x), float(position.y)),
@@ -91,21 +71,4 @@ void MainWindow::OnLeftButtonDown(const Point& position, int32_t flags)
         ClickHistogram(*m_source, *workflow, hit, (flags & kMaskControl) != 0);
     guard.unlock();
     GL3D::OnLeftButtonDown(position, flags);
-}
-
-void MainWindow::OnRightButtonDown(const Point& position, int32_t flags)
-{
-    ResetMoveCount(position, flags);
-}
-
-void MainWindow::OnRightButtonUp(const Point& position, int32_t)
-{
-    BeforeContextMenu();
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (workflow == nullptr || m_moveCount >= kDragMoves)
-        return;
-    const int hovered = workflow->GetHoverSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    if (!IsTabSelected(*workflow, kTabSurface) && !IsTabSelected(*workflow, kTabVolume))
-        return;
-    QueueMenu(position, hovered != -1 ? &m_primitiveMenu : &m_viewMenu, "MainWindow::OnRightButtonUp()");
 }

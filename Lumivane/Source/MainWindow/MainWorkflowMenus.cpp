@@ -1,7 +1,7 @@
 #include "MainWindow/MainWorkflowMenus.h"
 
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "OrbelleSourceIdentifiers.h"
+#include "OrbelleSource/OrbelleSourceIdentifiers.h"
 
 #include <initializer_list>
 

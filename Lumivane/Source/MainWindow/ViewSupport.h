@@ -1,31 +1,16 @@
 #pragma once
 
-#include "Pivra/Specification2D.h"
-#include "Tools/Box2D.h"
 #include "Tools/ProtectWithMutex.h"
 #include "Tools/Vector2D.h"
 #include "UI/Menu.h"
 
-#include <initializer_list>
-#include <mutex>
-#include <utility>
 #include <vector>
 
-class OrbelleSource;
-
-namespace Tessarin::GL {
-class ISliceAvatar3D;
-}
 namespace Tessarin::UI {
 class IWindow;
 }
-namespace Tessarin::Workflow {
-class DataContextListener;
-class IWorkflow;
-}  // namespace Tessarin::Workflow
 
-// What the 3-D view and the slice views share besides their GL window: the menus they queue until the GL context
-// of the event is released, the overlay areas of the bundle's layout and their attachment to the data source.
+// The menus the 3-D view and the slice views queue until the GL context of the event is released.
 
 // A context menu to show once the GL context of the event that asked for it has been released.
 struct QueuedMenu {
@@ -45,16 +30,3 @@ public:
 private:
     Tessarin::Tools::ProtectWithMutex<std::vector<QueuedMenu>> m_entries;
 };
-
-// Lays the "Main3D" configuration of the layouts out in the rectangle's size and stores the laid-out rectangle
-// of each named region into its area, under the mutex; a missing configuration or region leaves areas alone.
-void LayOutOverlayAreas(Tessarin::Pivra::Specification2D& layouts, const Tessarin::Tools::Box2D<int>& rectangle,
-                        float fontScale, std::mutex& mutex,
-                        std::initializer_list<std::pair<const char*, Tessarin::Tools::Box2D<float>*>> areas);
-
-// Makes the source the listener's context and subscribes it, for immediate delivery, to the source's bounds,
-// volume and surface; with null only the context is dropped.
-void ListenToSource(Tessarin::Workflow::DataContextListener& listener, OrbelleSource* source);
-
-// The workflow's slicing behaviour through its avatar interface, or null.
-Tessarin::GL::ISliceAvatar3D* FindSlicingBehavior(Tessarin::Workflow::IWorkflow* workflow);

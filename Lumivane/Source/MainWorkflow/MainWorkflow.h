@@ -3,8 +3,9 @@
 #include "About/About.h"
 #include "ScreenBases/MainWorkflowBase.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/IsoSurfaceSetting.h"
+#include "ViewCapture.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
 #include "Medical/MedicalBehaviors.h"
@@ -237,7 +238,21 @@ public:
     // the window width and level back to the selected scan's defaults. False, and nothing done, for any other id.
     bool ResetSliceView(const Tessarin::Type::CommandID& id);
 
-    // ---- command state, selection state, menu texts, menus and toolbar (MainWorkflowCommandState.cpp,
+    // ---- the commands (MainWorkflowCommandTable.cpp) ----
+    // One command of the main screen: what it does and whether it is enabled (0 no vote, 1 enabled, 2 disabled).
+    // A new command takes one entry here and its place in a menu, the toolbar or a control of the layout.
+    struct CommandEntry {
+        Tessarin::Type::CommandID id;
+        void (*action)(MainWorkflow& workflow);
+        int (*state)(MainWorkflow& workflow);
+    };
+    // Every command the main workflow carries out and votes on, each once. OnCommand runs an entry's action and
+    // GetCommandStateHook answers its state; a command of no entry goes to the generated base and gets no vote.
+    static const std::vector<CommandEntry>& GetCommandTable();
+    // The entry of the command; null when the table has none.
+    static const CommandEntry* FindCommand(const Tessarin::Type::CommandID& id);
+
+    // ---- selection state, menu texts, menus and toolbar (MainWorkflowSelectionState.cpp,
     // MainWorkflowMenuTexts.cpp, MainWorkflowMenus.cpp) ----
     // The items of SelectionSet_ViewOptions::ViewOptions; an option is on while its item is selected.
     enum ViewOption : int {
@@ -310,17 +325,8 @@ public:
     // (Yes saves every scan here and now), to drop them (No) or to go on working (Cancel). A save that fails keeps
     // the application running, so that the changes are not lost.
     virtual bool QuerySaveBeforeExit();
-    // The naming of captured view images, shared by the four views for the whole run and never saved: the folder
-    // and name stem of the image saved last (the stem without its trailing digits) and the number proposed next,
-    // counted up for every captured image whether it was saved or not.
-    struct CaptureNaming {
-        Tessarin::Tools::Folder folder{std::string()};
-        std::string baseName = "image";
-        int counter = 1;
-    };
-    static CaptureNaming& GetCaptureNaming();
-    // The name proposed for the next capture: the stem and the number in two digits at least, no extension.
-    static std::string MakeCaptureName(const CaptureNaming& naming);
+    // The capture of view images, shared by the four views for the whole run and never saved.
+    static ViewCapture& GetViewCapture();
     // The configuration of the shown one's family and arrangement whose subject is the view (0 the 3-D view, 1
     // XY, 2 XZ, 3 ZY); -1 for the editing, export and acquisition configurations and for none.
     static int GetEnlargedConfiguration(int shown, int view);
@@ -341,6 +347,27 @@ public:
     bool CaptureView(Tessarin::UI::IWindow& view);
     // Closes the selected scan after asking: with unsaved changes whether to save them first, else whether to close.
     void CloseSpecimen();
+    // The steps of the command table that take more than a call. At exit every scan is freed, unless a job of the
+    // worker holds the source. The user manual opens from the program folder. The system resources show the
+    // processor count and the 3-D view's OpenGL strings. Opening a patient queues its load once the database has
+    // been handed over, with the start-up tips shown again. The isosurface is asked for at the histogram's
+    // hovered value, throttled. The renames ask for the selected landmark's or primitive's new name.
+    void FreeScansOnExit();
+    static void OpenUserManual();
+    void ShowSystemResources();
+    void OpenSelectedPatient();
+    void ExtractIsosurfaceAtHover();
+    void RenameSelectedLandmark();
+    void RenameSelectedPrimitive();
+    // Undoes or redoes the source's last step, when it keeps a history.
+    void StepHistory(bool undo);
+    // The enlarge buttons: the configuration of the shown family and arrangement whose subject is the view's
+    // column (0 the 3-D view, 1 XY, 2 XZ, 3 ZY) shown, and the view focused.
+    void EnlargeView(Tessarin::UI::IGLWindow& view, int column);
+    // The landmark size one step up or down, within 0 and 10.
+    void StepLandmarkSize(int step);
+    // Queues an export of the kind on the worker, which takes the workflow it is targeted at.
+    void QueueExport(int32_t kind);
 
     OrbelleSource& GetSource() { return m_source; }
     Tessarin::Tools::SafeThreadDestroy<MyWorkerThread>& GetWorker() { return m_worker; }

@@ -7,7 +7,7 @@
 #include "ScreenBases/MainWorkflowBase.h"
 #include "Kelvora/UI/KelvoraWorkflow.h"
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "OrbelleFile.h"
+#include "OrbelleSource/OrbelleFile.h"
 #include "Tellarion/Database/PatientRecord.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 

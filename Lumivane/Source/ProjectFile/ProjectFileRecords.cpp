@@ -1,5 +1,5 @@
 // The sections that carry records: patient, study, series, the series' files, surfaces, image stack and window.
-#include "OrbelleFile.h"
+#include "OrbelleSource/OrbelleFile.h"
 #include "ProjectFile/ProjectFileText.h"
 
 #include "Medical/WindowWidthLevel.h"

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -373,6 +374,9 @@ public:
     bool ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection,
                                   const Tessarin::Tools::Ray3D<float>& ray, Tessarin::Tools::Ray3D<float>& result,
                                   bool frontFacingOnly, const Tessarin::Tools::Ray3D<float>* reference = nullptr);
+    // Where the selected landmark is; none without one. The caller holds the manager for reading.
+    std::optional<Tessarin::Tools::Point3D<float>> GetSelectedLandmarkPoint(
+        Tessarin::Workflow::SelectionContextState& selection);
     virtual bool CenterSlicesOnSelectedLandmark(Tessarin::Workflow::SelectionContextState& selection,
                                                 Tessarin::GL::ISliceAvatar3D* avatar);
     virtual bool SetSlicePoint(const Tessarin::Tools::Point3D<float>& point, Tessarin::GL::ISliceAvatar3D* avatar);

@@ -3,7 +3,7 @@
 // whether anything needs saving.
 #include "Scan/Scan.h"
 #include "LoadNotice.h"
-#include "OrbelleFile.h"
+#include "OrbelleSource/OrbelleFile.h"
 #include "Scan/VolumeHistogram.h"
 
 #include "Corlune/Landmark/LandmarkManager3D.h"

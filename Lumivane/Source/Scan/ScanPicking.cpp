@@ -213,17 +213,23 @@ bool Scan::ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& s
 
 // ---- Slice planes ----
 
+std::optional<Point3D<float>> Scan::GetSelectedLandmarkPoint(Tessarin::Workflow::SelectionContextState& selection)
+{
+    Tessarin::Corlune::LandmarkManager3D* manager = GetLandmarkManager();
+    const int id = selection.GetSelection(SelectionSet_LandmarkManager::Landmark());
+    if (manager == nullptr || id == -1)
+        return std::nullopt;
+    const auto* landmark = dynamic_cast<const Tessarin::Corlune::Landmark3D*>(manager->GetLandmark(id));
+    if (landmark == nullptr)
+        return std::nullopt;
+    return landmark->origin;
+}
+
 bool Scan::CenterSlicesOnSelectedLandmark(Tessarin::Workflow::SelectionContextState& selection,
                                           Tessarin::GL::ISliceAvatar3D* avatar)
 {
-    Tessarin::Corlune::LandmarkManager3D* manager = GetLandmarkManager();
-    if (manager == nullptr)
-        return false;
-    const int id = selection.GetSelection(SelectionSet_LandmarkManager::Landmark());
-    if (id == -1)
-        return false;
-    const auto* landmark = dynamic_cast<const Tessarin::Corlune::Landmark3D*>(manager->GetLandmark(id));
-    return landmark != nullptr && SetSlicePoint(landmark->origin, avatar);
+    const std::optional<Point3D<float>> point = GetSelectedLandmarkPoint(selection);
+    return point && SetSlicePoint(*point, avatar);
 }
 
 bool Scan::SetSlicePoint(const Point3D<float>& point, Tessarin::GL::ISliceAvatar3D* avatar)

@@ -3,7 +3,7 @@
 #include "Scan/Scan.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "OrbelleFile.h"
+#include "OrbelleSource/OrbelleFile.h"
 #include "Tools/FileBuffering.h"
 #include "UI/CommonDialogs.h"
 #include "Workflow/IWorkflow.h"

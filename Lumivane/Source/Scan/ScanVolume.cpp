@@ -2,7 +2,7 @@
 // from DICOM files.
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "LoadNotice.h"
-#include "OrbelleFile.h"
+#include "OrbelleSource/OrbelleFile.h"
 #include "Scan/NiftiVolume.h"
 #include "Scan/OctVolume.h"
 #include "Scan/QuillomereDicomSection.h"

@@ -1,6 +1,6 @@
 #include "ScreenBases/MainWorkflowBase.h"
 
-#include "OrbelleSourceIdentifiers.h"
+#include "OrbelleSource/OrbelleSourceIdentifiers.h"
 
 #include <iterator>
 

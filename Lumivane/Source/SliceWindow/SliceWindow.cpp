@@ -1,34 +1,24 @@
 #include "SliceWindow/SliceWindow.h"
 
 #include "ScreenBases/MainWorkflowBase.h"
-#include "Landmark/OrbelleLandmarkIdentifiers.h"
-#include "MainWindow/MainWorkflowMenus.h"
-#include "MainWindow/ViewSupport.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "OrbelleSource.h"
-#include "OrbelleSourceIdentifiers.h"
-#include "Scan/ScanIdentifiers.h"
+#include "OrbelleSource/OrbelleSource.h"
+#include "OrbelleSource/OrbelleSourceIdentifiers.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
-#include "App/IApp.h"
-#include "App/Resource.h"
 #include "Corlune/Text/FontStyle.h"
-#include "Corlune/Landmark/LandmarkIdentifiers.h"
-#include "Corlune/RenderingCompanionManager.h"
+#include "Corlune/RenderingCompanion.h"
 #include "Corlune/Text/TextureFont.h"
 #include <GL/glew.h>
 #include "GL/GLShapes.h"
 #include "GL/ISliceAvatar3D.h"
 #include "Medical/MedicalBehaviors.h"
 #include "Medical/Trackballs.h"
-#include "Medical/WindowWidthLevel.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/IWorkflow.h"
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <set>
 
 using Tessarin::Tools::Box2D;
 using Tessarin::Tools::Box3D;
@@ -46,50 +36,6 @@ constexpr float kNoWrapWidth = 8192.0f;
 bool Selected(SelectionContextState& state, const Tessarin::Type::SelectionSet& set, int item)
 {
     return state.IsSelected(set, item).IsTrue();
-}
-
-bool OnVolumeOrSurfaceTab(SelectionContextState& state)
-{
-    return Selected(state, SelectionSet_MainWorkflow::Tab(), SliceWindow::kTabSurface) ||
-           Selected(state, SelectionSet_MainWorkflow::Tab(), SliceWindow::kTabVolume);
-}
-
-// The sets whose selections the drawing reads.
-std::set<Tessarin::Type::SelectionSet> DrawnSelections()
-{
-    return {SelectionSet_ISlicingAvatarBehavior::XYSlicePlane(),
-            SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(),
-            SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane(),
-            SelectionSet_LandmarkManager::Landmark(),
-            SelectionSet_LandmarkManager::LandmarkPrimitive(),
-            SelectionSet_OrbelleLandmarkManager::LandmarkRed(),
-            SelectionSet_OrbelleLandmarkManager::LandmarkWhite(),
-            SelectionSet_OrbelleLandmarkManager::LandmarkBlue(),
-            SelectionSet_OrbelleLandmarkManager::LandmarkGreen(),
-            SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth(),
-            SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel(),
-            SelectionSet_DicomWindowWidthLevelBehavior::WindowPreset(),
-            SelectionSet_ViewOptions::ViewOptions(),
-            SelectionSet_MainWorkflow::Tab(),
-            SelectionSet_MainWorkflow::LandmarkEditMode(),
-            SelectionSet_Scan::SelectedSurface(),
-            SelectionSet_ViewOptions::PreferredLengthUnits(),
-            SelectionSet_Scan::LengthUnits(),
-            SelectionSet_LandmarkManager::LandmarkSize(),
-            SelectionSet_OrbelleSource::SelectedScan(),
-            SelectionSet_OrbelleSource::FusionAtlas(),
-            SelectionSet_OrbelleSource::FusionFused(),
-            SelectionSet_OrbelleSource::FusionType()};
-}
-
-// The data the drawing reads besides the bounds, the volume and the surface, which SetSource subscribes.
-std::vector<Tessarin::Type::BaseID> DrawnData()
-{
-    return {Datum_LandmarkManager::Landmark(),    Datum_LandmarkManager::LandmarkPrimitive(),
-            Datum_ISliceAvatar3D::AvatarPoint(),  Datum_ISliceAvatar3D::AvatarFrame(),
-            Datum_Scan::IsoSurfaceIntersection(), Datum_OrbelleSource::LandmarkX(),
-            Datum_OrbelleSource::LandmarkY(),     Datum_OrbelleSource::LandmarkZ(),
-            Datum_OrbelleSource::FusionState()};
 }
 
 Tessarin::Type::CommandID ResetCommand(int planeKind)
@@ -136,74 +82,15 @@ Matrix3 TurnZ(double t)
 
 const Tessarin::Tools::ColorRgba<float> SliceWindow::kBandColour(0.75f, 0.75f, 0.75f, 0.5f);
 
-SliceWindow::SliceWindow(int32_t planeKind) : m_overlayLayouts(Tessarin::Pivra::Attributes()), m_planeKind(planeKind)
+SliceWindow::SliceWindow(int32_t planeKind)
+    : SourceView(ResetCommand(planeKind), planeKind, Listening()),
+      m_planeKind(planeKind)
 {
-    if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
-        if (const Tessarin::Pivra::Specification2D* layouts =
-                application->GetResources().FindGenericLayout("OverlayLayouts"))
-            m_overlayLayouts = *layouts;
-    BuildMenus();
 }
 
 SliceWindow::~SliceWindow()
 {
     LeaveGLThreads();
-}
-
-void SliceWindow::BuildMenus()
-{
-    m_viewMenu.Clear();
-    m_viewMenu.AddCommand(0, ResetCommand(m_planeKind), Tessarin::Tools::Image2DRgba());
-    MainWorkflowMenus::AddCaptureSubmenu(m_viewMenu, m_planeKind);
-    m_primitiveMenu.Clear();
-    MainWorkflowMenus::AddPrimitiveMenuItems(m_primitiveMenu);
-}
-
-// ---- Attachment ----
-
-void SliceWindow::SetSource(OrbelleSource* source)
-{
-    {
-        std::unique_lock guard(m_sourceGuard);
-        m_source = source;
-    }
-    // Outside the guard: a delivery under way may be waiting for it.
-    ListenToSource(*this, source);
-}
-
-OrbelleSource* SliceWindow::GetSource() const
-{
-    std::shared_lock guard(m_sourceGuard);
-    return m_source;
-}
-
-void SliceWindow::AttachWorkflow(Tessarin::Workflow::IWorkflow* workflow, OrbelleSource*)
-{
-    SetWorkflow(workflow);
-    m_workflow.store(workflow);
-    if (workflow == nullptr)
-        return;
-    Tessarin::Workflow::SelectionContextListener::ListenToChannel1(DrawnSelections(), false, false).IsTrue();
-    if (GetSource() == nullptr)
-        return;
-    for (const Tessarin::Type::BaseID& id : DrawnData())
-        Tessarin::Workflow::DataContextListener::ListenTo(id, false, false).IsTrue();
-}
-
-void SliceWindow::FitToData()
-{
-    std::shared_lock guard(m_sourceGuard);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_source == nullptr || workflow == nullptr)
-        return;
-    Box3D<float> box(0, 0, 0, 0, 0, 0);
-    if (m_source->GetDataBounds(box, *workflow))
-        SetRegion(box);
-}
-
-Tessarin::GL::ISliceAvatar3D* SliceWindow::GetSlicingBehavior()
-{
-    return FindSlicingBehavior(m_workflow.load());
 }
 
 bool SliceWindow::GetSliceFrame(Frame3D<float>& frame)
@@ -321,20 +208,11 @@ std::vector<SliceWindow::SceneLayer> SliceWindow::GetSceneLayers(SelectionContex
 
 void SliceWindow::OnRender()
 {
-    std::shared_lock guard(m_sourceGuard);
-    Tessarin::Corlune::RenderingCompanionManager frame(this, 1.0f, false);
-    const float white = Selected(GetRenderingCompanion().GetSelectionSnapshot(), SelectionSet_ViewOptions::ViewOptions(),
-                                 kOptionBlackBackground)
-                            ? 0.0f
-                            : 1.0f;
-    glClearColor(white, white, white, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_source == nullptr || workflow == nullptr || m_source->IsBusy())
-        return;
-    Tessarin::Tools::ReaderLock lock(static_cast<Tessarin::Workflow::DataContext*>(m_source), "SliceWindow::OnRender");
-    for (SceneLayer layer : GetSceneLayers(*workflow))
-        DrawSceneLayer(layer, *m_source, *workflow);
+    RenderScene("SliceWindow::OnRender", nullptr,
+                [this](OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow) {
+                    for (SceneLayer layer : GetSceneLayers(workflow))
+                        DrawSceneLayer(layer, source, workflow);
+                });
 }
 
 void SliceWindow::DrawSceneLayer(SceneLayer layer, OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow)
@@ -367,7 +245,7 @@ std::vector<SliceWindow::OverlayLayer> SliceWindow::GetOverlayLayers(SelectionCo
     if (planeKind < 0 || planeKind > 2 || (configuration != planeKind + 1 && configuration != planeKind + 5))
         return {};
     std::vector<OverlayLayer> layers;
-    if (OnVolumeOrSurfaceTab(workflow))
+    if (IsOnVolumeOrSurfaceTab(workflow))
         layers.push_back(OverlayLayer::PrimitiveIndex);
     layers.insert(layers.end(), {OverlayLayer::OrientationLetters, OverlayLayer::Logo, OverlayLayer::BottomLine});
     return layers;
@@ -375,15 +253,10 @@ std::vector<SliceWindow::OverlayLayer> SliceWindow::GetOverlayLayers(SelectionCo
 
 void SliceWindow::OnRenderOverlay()
 {
-    std::shared_lock guard(m_sourceGuard);
-    if (m_source == nullptr)
-        return;
-    Tessarin::Corlune::RenderingCompanionManager frame(this, 1.0f, false);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (workflow == nullptr)
-        return;
-    for (OverlayLayer layer : GetOverlayLayers(*workflow, m_planeKind))
-        DrawOverlayLayer(layer, *m_source, *workflow);
+    RenderOverlays([this](OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow) {
+        for (OverlayLayer layer : GetOverlayLayers(workflow, m_planeKind))
+            DrawOverlayLayer(layer, source, workflow);
+    });
 }
 
 void SliceWindow::DrawOverlayLayer(OverlayLayer layer, OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow)
@@ -470,94 +343,26 @@ void SliceWindow::RenderOrientationLetters(OrbelleSource& source, Tessarin::Work
     }
 }
 
-Box2D<float> SliceWindow::GetBottomLineArea() const
-{
-    std::lock_guard<std::mutex> lock(m_areasMutex);
-    return m_rectBottomLine;
-}
-
-Box2D<float> SliceWindow::GetLogoArea() const
-{
-    std::lock_guard<std::mutex> lock(m_areasMutex);
-    return m_rectLogo;
-}
-
-void SliceWindow::OnSetRectangle(const Rectangle& rectangle)
-{
-    LayOutOverlayAreas(m_overlayLayouts, rectangle, GetFontScale(), m_areasMutex,
-                       {{"BottomLine", &m_rectBottomLine}, {"Logo", &m_rectLogo}});
-    GL3D::OnSetRectangle(rectangle);
-}
-
 // ---- Listening ----
 
 void SliceWindow::OnDataChange(const Tessarin::Type::BaseID& identifier)
 {
-    if (identifier == Datum_OrbelleSource::DataBounds())
-        FitToData();
-    else if (identifier == Datum_ISliceAvatar3D::AvatarFrame())
+    if (identifier == Datum_ISliceAvatar3D::AvatarFrame())
         ResetContext(true);
-    RequestRedraw(nullptr);
-}
-
-void SliceWindow::OnSelectionUpdate(const Tessarin::Type::SelectionSet&, int)
-{
-    if (IsVisible())
-        RequestRedraw(nullptr);
+    SourceView::OnDataChange(identifier);
 }
 
 // ---- Input ----
 
-void SliceWindow::OnKeyDown(int32_t key)
+void SliceWindow::SendKeyDown(OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow, int32_t key)
 {
-    std::shared_lock guard(m_sourceGuard);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_source == nullptr || workflow == nullptr)
-        return;
-    if (key == kShiftKey)
-        m_source->ShiftKeyDownForAddPrimitive(workflow);
-    m_source->OnKeyDownSlice(workflow, key, GetKeyMask(), m_planeKind);
-}
-
-void SliceWindow::OnKeyUp(int32_t key)
-{
-    std::shared_lock guard(m_sourceGuard);
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_source != nullptr && workflow != nullptr && key == kShiftKey)
-        m_source->ShiftKeyUpForAddPrimitive(workflow);
+    source.OnKeyDownSlice(&workflow, key, GetKeyMask(), m_planeKind);
 }
 
 void SliceWindow::OnMouseMove(const Point&, int32_t flags)
 {
     if (m_workflow.load() != nullptr && (flags & kAnyButton) != 0)
         ++m_moveCount;
-}
-
-void SliceWindow::OnRightButtonDown(const Point& position, int32_t flags)
-{
-    ResetMoveCount(position, flags);
-}
-
-void SliceWindow::ResetMoveCount(const Point&, int32_t)
-{
-    m_moveCount = 0;
-}
-
-void SliceWindow::BeforeContextMenu() {}
-
-void SliceWindow::OnRightButtonUp(const Point& position, int32_t)
-{
-    BeforeContextMenu();
-    Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_moveCount >= kDragMoves || workflow == nullptr || !OnVolumeOrSurfaceTab(*workflow))
-        return;
-    const int hovered = workflow->GetHoverSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    m_afterGL.Push(position, hovered != -1 ? &m_primitiveMenu : &m_viewMenu, "SliceWindow::OnRightButtonUp()");
-}
-
-void SliceWindow::OnAfterGLContextEnd()
-{
-    m_afterGL.ShowAll(*this, "SliceWindow::OnAfterGLContextEnd()");
 }
 
 void SliceWindow::OnPick(const Tessarin::UI::PickRecord3D& record, Tessarin::UI::PickResults& results)

@@ -12,11 +12,8 @@ namespace Tessarin::VR {
 
 namespace {
 
-constexpr int32_t kSensorServerDestructionSequence = 0;
-
-std::atomic<SensorServerSingleton*> g_sensorServer{nullptr};
 // At exit, while the process is still whole, the server thread is stopped with the module's other singletons.
-Tools::SingletonCleanup<SensorServerSingleton> g_sensorServerCleanup(g_sensorServer);
+Tools::SingletonCleanup<SensorServerSingleton> g_sensorServerCleanup;
 
 std::mutex& SensorKitMutex()
 {
@@ -49,14 +46,9 @@ SensorServerSingleton::SensorServerSingleton() = default;
 
 SensorServerSingleton::~SensorServerSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_sensorServer, this);
+    Forget(this);
     // The thread runs this object's OnRun: it must end before the members and the derived part go.
     Stop();
-}
-
-Type::ClassID SensorServerSingleton::GetClassID()
-{
-    return ClassID_SensorServerSingleton();
 }
 
 void SensorServerSingleton::OnRun(void*)
@@ -66,7 +58,7 @@ void SensorServerSingleton::OnRun(void*)
 
 SensorServerSingleton* SensorServerSingleton::Get()
 {
-    return Tools::ObtainSingleton(g_sensorServer, ClassID_SensorServerSingleton(), kSensorServerDestructionSequence);
+    return SensorServerSingleton::Obtain();
 }
 
 void SensorServerSingleton::Start(const char* configDirectory)

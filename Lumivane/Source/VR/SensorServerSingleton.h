@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
+#include "VR/VRIdentifiers.h"
 #include "Tools/WorkerThread.h"
 #include "VR/ISensorServerKit.h"
 #include "VR/SingletonSensorServerThread.h"
@@ -12,14 +13,13 @@ namespace Tessarin::VR {
 
 // The Kinect module's sensor server, run inside the application: started on the first client's demand and
 // stopped when the singletons are destroyed at exit. Its progress lines go to the kit's Print.
-class SensorServerSingleton : public Tools::ISingleton,
+class SensorServerSingleton : public Tools::Singleton<SensorServerSingleton, ClassID_SensorServerSingleton, 0>,
                               public Tools::SafeThreadDestroy<SingletonSensorServerThread> {
 public:
     SensorServerSingleton();
     // Stops the server (within one pass of its loop) before anything of the singleton goes.
     ~SensorServerSingleton() override;
 
-    Type::ClassID GetClassID() override;
     void OnRun(void* data) override;
 
     static SensorServerSingleton* Get();

@@ -11,10 +11,7 @@ namespace Tessarin::VR {
 
 namespace {
 
-constexpr int32_t kScanRegistryDestructionSequence = 0;
-
-std::atomic<Tessarin_Internal_IScanSingleton*> g_scanRegistry{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_IScanSingleton> g_scanRegistryCleanup(g_scanRegistry);
+Tools::SingletonCleanup<Tessarin_Internal_IScanSingleton> g_scanRegistryCleanup;
 
 std::mutex& ScanAvailabilityMutex()
 {
@@ -42,18 +39,12 @@ bool IsScanDeviceAvailable()
 
 Tessarin_Internal_IScanSingleton::~Tessarin_Internal_IScanSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_scanRegistry, this);
-}
-
-Type::ClassID Tessarin_Internal_IScanSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_IScanSingleton();
+    Forget(this);
 }
 
 Tessarin_Internal_IScanSingleton* Tessarin_Internal_IScanSingleton::Get()
 {
-    return Tools::ObtainSingleton(g_scanRegistry, ClassID_Tessarin_Internal_IScanSingleton(),
-                                  kScanRegistryDestructionSequence);
+    return Tessarin_Internal_IScanSingleton::Obtain();
 }
 
 void Tessarin_Internal_IScanSingleton::RegisterKinectSensor()

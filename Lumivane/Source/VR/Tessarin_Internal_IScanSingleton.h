@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
+#include "VR/VRIdentifiers.h"
 #include "VR/ScanDeviceInfo.h"
 
 #include <functional>
@@ -10,14 +11,14 @@ namespace Tessarin::VR {
 
 // The devices that can be offered to the user, by key. Rebuilt and read on the thread that asks for the device
 // list; it has no lock of its own.
-class Tessarin_Internal_IScanSingleton : public Tools::ISingleton {
+class Tessarin_Internal_IScanSingleton
+    : public Tools::Singleton<Tessarin_Internal_IScanSingleton, ClassID_Tessarin_Internal_IScanSingleton, 0> {
 public:
     // Whether a device can be reached; the real one asks the build's devices (IsKinectReachable).
     using AvailabilityQuery = std::function<bool()>;
 
     Tessarin_Internal_IScanSingleton() = default;
     ~Tessarin_Internal_IScanSingleton() override;
-    Type::ClassID GetClassID() override;
 
     static Tessarin_Internal_IScanSingleton* Get();
 

@@ -2,6 +2,7 @@
 // parent's width; tool tips come from the parent when the pointer rests on a button.
 
 #include "ControlProcedures.h"
+#include "../Gdi/AcceleratorText.h"
 #include "ControlSupport.h"
 #include "ImageLists.h"
 
@@ -297,6 +298,17 @@ std::string AskTip(HWND window, const ToolbarButton& button)
     return display.szText;
 }
 
+// A tip's text is the command's description, and after a tab its accelerator, set apart as a menu item's.
+int TipTextWidth(HWND tip, const std::string& text)
+{
+    HDC dc = GetDC(tip);
+    if (auto font = reinterpret_cast<HFONT>(SendMessageA(tip, WM_GETFONT, 0, 0)))
+        SelectObject(dc, font);
+    const int width = AcceleratorTextWidth(dc, SplitAtTab(text), DT_NOPREFIX);
+    ReleaseDC(tip, dc);
+    return width;
+}
+
 void HideTip(ToolbarState& state)
 {
     if (state.tip && IsWindow(state.tip))
@@ -317,7 +329,7 @@ void ShowTip(HWND window, ToolbarState& state)
     RECT rect = state.buttons[static_cast<size_t>(state.hot)].rect;
     POINT below{rect.left, rect.bottom + 2};
     ClientToScreen(window, &below);
-    int width = TextWidth(window, text) + 2 * Padding;
+    int width = TipTextWidth(state.tip, text) + 2 * Padding;
     SetWindowPos(state.tip, nullptr, below.x, below.y, width, 20, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
@@ -531,9 +543,8 @@ LRESULT ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         FrameRect(dc, &client, GetSysColorBrush(COLOR_INFOTEXT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-        std::string text = WindowText(tip);
         InflateRect(&client, -Padding, 0);
-        DrawTextA(dc, text.c_str(), -1, &client, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawAcceleratorText(dc, SplitAtTab(WindowText(tip)), client, DT_NOPREFIX);
     };
     if (HandleControlBasics<ControlState>(window, message, wParam, lParam, result, paint))
         return result;

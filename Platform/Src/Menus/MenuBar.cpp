@@ -3,9 +3,11 @@
 
 #include "../Core/Metrics.h"
 
+#include "PopupMenuWindow.h"
 #include "Platform/Gdi.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,19 +84,45 @@ std::vector<BarItem> BarItemsOf(HMENU menu)
     return items;
 }
 
-// Opens the item's submenu below it, or posts the command of an item without one; grayed items do nothing.
-void OpenBarItem(HWND window, HMENU menu, const BarItem& item, int position)
+bool OnBar(HWND window, POINT screen)
 {
-    if (GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION) & MF_GRAYED)
-        return;
+    const LPARAM point = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    return SendMessageA(window, WM_NCHITTEST, 0, point) == HTMENU;
+}
+
+// The item of the bar across from the screen point, -1 when none is.
+int BarItemAt(HWND window, const std::vector<BarItem>& items, POINT screen)
+{
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    if (HMENU submenu = GetSubMenu(menu, position)) {
-        TrackPopupMenu(submenu, TPM_LEFTALIGN, origin.x + item.left, origin.y, 0, window, nullptr);
-        return;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (screen.x - origin.x >= items[i].left && screen.x - origin.x < items[i].right)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Opens the item's submenu below it, or posts the command of an item without one; grayed items do nothing. A
+// press on another item of the bar that dismisses the open menu opens that item's menu at once, as it would
+// with no menu open.
+void OpenBarItem(HWND window, HMENU menu, const std::vector<BarItem>& items, int position)
+{
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    while (position >= 0) {
+        if (GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION) & MF_GRAYED)
+            return;
+        HMENU submenu = GetSubMenu(menu, position);
+        if (!submenu) {
+            UINT id = GetMenuItemID(menu, position);
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+            return;
+        }
+        TrackPopupMenu(submenu, TPM_LEFTALIGN, origin.x + items[static_cast<size_t>(position)].left, origin.y, 0,
+                       window, nullptr);
+        const std::optional<POINT> press = TakeDismissingPress();
+        const int pressed = press && OnBar(window, *press) ? BarItemAt(window, items, *press) : -1;
+        position = pressed != position ? pressed : -1;
     }
-    UINT id = GetMenuItemID(menu, position);
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
 }
 
 }  // namespace
@@ -105,14 +133,8 @@ void OpenMenuBar(HWND window, POINT screen)
     if (!menu)
         return;
     SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    std::vector<BarItem> items = BarItemsOf(menu);
-    for (size_t i = 0; i < items.size(); ++i)
-        if (screen.x - origin.x >= items[i].left && screen.x - origin.x < items[i].right) {
-            OpenBarItem(window, menu, items[i], static_cast<int>(i));
-            return;
-        }
+    const std::vector<BarItem> items = BarItemsOf(menu);
+    OpenBarItem(window, menu, items, BarItemAt(window, items, screen));
 }
 
 bool OpenMenuBarByKey(HWND window, char key)
@@ -127,7 +149,7 @@ bool OpenMenuBarByKey(HWND window, char key)
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i].accessKey && items[i].accessKey == wanted) {
             SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-            OpenBarItem(window, menu, items[i], static_cast<int>(i));
+            OpenBarItem(window, menu, items, static_cast<int>(i));
             return true;
         }
     return false;

@@ -5,11 +5,14 @@
 #include "PopupMenuWindow.h"
 
 #include "../Dialogs/ModalWindow.h"
+#include "../Gdi/AcceleratorText.h"
 
 #include "Platform/Gdi.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform::Detail {
@@ -21,7 +24,6 @@ constexpr int RowHeight = 20;
 constexpr int SeparatorHeight = 7;
 constexpr int MinimumWidth = 120;
 constexpr int TextInset = 6;                // from each side of the window to the text
-constexpr int AcceleratorGap = 24;          // between a label and its accelerator
 constexpr char CheckMark[] = "\xE2\x9C\x93 ";
 constexpr char NoCheckMark[] = "   ";
 constexpr char SubmenuMark[] = ">";
@@ -37,7 +39,10 @@ struct PopupState {
     int highlight = -1;  // the row under the pointer or chosen with the arrow keys
     UINT chosen = 0;
     bool done = false;
+    std::optional<POINT> dismissingPress;
 };
+
+thread_local std::optional<POINT> t_dismissingPress;
 
 bool Selectable(HMENU menu, int position)
 {
@@ -71,34 +76,18 @@ int PositionAt(HMENU menu, int y)
     return -1;
 }
 
-// An item's text as the menu shows it: the label, then after a tab the accelerator drawn at the right edge (or the
-// submenu mark there).
-struct ItemTexts {
-    std::string label;
-    std::string accelerator;
-};
-
-ItemTexts TextsOf(HMENU menu, int position)
+// An item's text as the menu shows it: its check mark and label, then after a tab the accelerator drawn at the
+// right edge (or the submenu mark there).
+AcceleratorText TextsOf(HMENU menu, int position)
 {
     char text[256] = "";
     GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
     const UINT itemState = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
-    std::string label = text;
-    std::string accelerator;
-    if (const size_t tab = label.find('\t'); tab != std::string::npos) {
-        accelerator = label.substr(tab + 1);
-        label.erase(tab);
-    }
+    AcceleratorText texts = SplitAtTab(text);
     if (itemState & MF_POPUP)
-        accelerator = SubmenuMark;
-    return {std::string(itemState & MF_CHECKED ? CheckMark : NoCheckMark) + label, accelerator};
-}
-
-int TextWidth(HDC dc, const std::string& text, UINT format)
-{
-    RECT box{0, 0, 0, 0};
-    DrawTextA(dc, text.c_str(), -1, &box, format | DT_CALCRECT | DT_SINGLELINE);
-    return box.right - box.left;
+        texts.accelerator = SubmenuMark;
+    texts.label.insert(0, itemState & MF_CHECKED ? CheckMark : NoCheckMark);
+    return texts;
 }
 
 // Wide enough for every label and accelerator, measured with the font they are drawn in.
@@ -110,11 +99,7 @@ int WidthOf(HMENU menu)
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)
             continue;
-        const ItemTexts texts = TextsOf(menu, i);
-        int width = TextWidth(dc, texts.label, 0);
-        if (!texts.accelerator.empty())
-            width += AcceleratorGap + TextWidth(dc, texts.accelerator, DT_NOPREFIX);
-        widest = std::max(widest, width);
+        widest = std::max(widest, AcceleratorTextWidth(dc, TextsOf(menu, i), 0));
     }
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
@@ -139,7 +124,7 @@ void Paint(HWND window, PopupState& state)
             RECT line{4, top + height / 2, client.right - 4, top + height / 2 + 1};
             FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
         } else {
-            const ItemTexts texts = TextsOf(state.menu, i);
+            const AcceleratorText texts = TextsOf(state.menu, i);
             bool lit = i == state.highlight;
             if (lit) {
                 RECT back{1, top, client.right - 1, top + height};
@@ -147,9 +132,8 @@ void Paint(HWND window, PopupState& state)
             }
             SetTextColor(dc, GetSysColor(itemState & MF_GRAYED ? COLOR_GRAYTEXT
                                                                 : (lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)));
-            RECT row{TextInset, top, client.right - TextInset, top + height};
-            DrawTextA(dc, texts.label.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER);
-            DrawTextA(dc, texts.accelerator.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+            const RECT row{TextInset, top, client.right - TextInset, top + height};
+            DrawAcceleratorText(dc, texts, row, 0);
         }
         top += height;
     }
@@ -196,16 +180,16 @@ void Take(HWND window, PopupState& state, int position)
     state.done = true;
 }
 
-void Click(HWND window, PopupState& state, LPARAM lParam)
+// A release takes the row under it. One outside the menu leaves it open: the press that opened the menu (on the
+// menu bar, or the right button of a context menu) often ends after the menu came up, and only a press outside
+// dismisses it.
+void Release(HWND window, PopupState& state, LPARAM lParam)
 {
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT client;
     GetClientRect(window, &client);
-    if (!PtInRect(&client, point)) {
-        state.done = true;
-        return;
-    }
-    Take(window, state, PositionAt(state.menu, point.y));
+    if (PtInRect(&client, point))
+        Take(window, state, PositionAt(state.menu, point.y));
 }
 
 void Highlight(HWND window, PopupState& state, int position)
@@ -251,15 +235,18 @@ LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         Paint(window, *state);
         return 0;
     case WM_LBUTTONUP:
-        Click(window, *state, lParam);
+        Release(window, *state, lParam);
         return 0;
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDOWN: {
         POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT client;
         GetClientRect(window, &client);
-        if (!PtInRect(&client, point))
-            state->done = true;
+        if (PtInRect(&client, point))
+            return 0;
+        ClientToScreen(window, &point);
+        state->dismissingPress = point;
+        state->done = true;
         return 0;
     }
     case WM_KEYDOWN:
@@ -287,6 +274,11 @@ LRESULT PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
+std::optional<POINT> TakeDismissingPress()
+{
+    return std::exchange(t_dismissingPress, std::nullopt);
+}
+
 UINT RunPopupMenuWindow(HMENU menu, int x, int y, HWND owner)
 {
     WNDCLASSA windowClass{};
@@ -304,6 +296,7 @@ UINT RunPopupMenuWindow(HMENU menu, int x, int y, HWND owner)
     SetCapture(window);
     SetTimer(window, RefreshTimer, RefreshMilliseconds, nullptr);
     bool quit = !RunNestedLoop(state.done, window);
+    t_dismissingPress = state.dismissingPress;
     KillTimer(window, RefreshTimer);
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     if (GetCapture() == window)

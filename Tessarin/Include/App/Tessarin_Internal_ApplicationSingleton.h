@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tools/ApplicationInformation.h"
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 
 #include <atomic>
 
@@ -9,16 +9,18 @@ namespace Tessarin::App {
 
 class IApp;
 
+TESSARIN_CLASS_ID(Tessarin_Internal_ApplicationSingleton)
+
 // Records the running application for every subsystem; the library's own services learn the application's name
 // and folders through it while an application runs.
-class Tessarin_Internal_ApplicationSingleton : public Tools::ISingleton, private Tools::ApplicationInformation {
+class Tessarin_Internal_ApplicationSingleton
+    : public Tools::Singleton<Tessarin_Internal_ApplicationSingleton, ClassID_Tessarin_Internal_ApplicationSingleton,
+                              -900>,
+      private Tools::ApplicationInformation {
 public:
-    static constexpr int32_t kDestructionSequence = -900;
-
     Tessarin_Internal_ApplicationSingleton() = default;
     ~Tessarin_Internal_ApplicationSingleton() override;
 
-    Type::ClassID GetClassID() override;
     void OnCreate() override;
     void OnDestroy() override;
 
@@ -37,7 +39,5 @@ private:
 
     std::atomic<IApp*> m_application{nullptr};
 };
-
-TESSARIN_CLASS_ID(Tessarin_Internal_ApplicationSingleton)
 
 }  // namespace Tessarin::App

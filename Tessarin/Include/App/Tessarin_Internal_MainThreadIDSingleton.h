@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/User.h"
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -87,19 +87,20 @@ struct ThreadedModalDialogRequest : MainThreadRequest {
     std::function<void()> prompt;
 };
 
+TESSARIN_CLASS_ID(Tessarin_Internal_MainThreadIDSingleton)
+
 // The main thread and the state of the work carried over to it. One mutex guards all of it; no system call is
 // made while it is held.
-class Tessarin_Internal_MainThreadIDSingleton : public Tools::ISingleton {
+class Tessarin_Internal_MainThreadIDSingleton
+    : public Tools::Singleton<Tessarin_Internal_MainThreadIDSingleton, ClassID_Tessarin_Internal_MainThreadIDSingleton,
+                              -800> {
 public:
-    static constexpr int32_t kDestructionSequence = -800;
-
     enum Kind { CreateWindowKind, CreateWindowExKind, DestroyWindowKind, MessageBoxKind, ScrollBarsKind,
                 TrackPopupMenuKind, ModalDialogKind, NumberOfKinds };
 
     Tessarin_Internal_MainThreadIDSingleton() = default;
     ~Tessarin_Internal_MainThreadIDSingleton() override;
 
-    Type::ClassID GetClassID() override;
     // Registers the messages, one a kind.
     void OnCreate() override;
     // Removes the hook and fails whatever still waits.
@@ -168,7 +169,5 @@ private:
     HHOOK m_hook = nullptr;
     UINT m_messages[NumberOfKinds] = {};
 };
-
-TESSARIN_CLASS_ID(Tessarin_Internal_MainThreadIDSingleton)
 
 }  // namespace Tessarin

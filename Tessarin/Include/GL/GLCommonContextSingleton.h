@@ -2,7 +2,7 @@
 
 #include "GL/ObjectWorkerThread.h"
 #include "GL/TransferState.h"
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/Mutex.h"
 
 #include <atomic>
@@ -14,11 +14,15 @@ namespace Tessarin::UI {
 class BaseGLContextImp;
 class IGLWindow;
 
+TESSARIN_CLASS_ID(Tessarin_Internal_GLCommonContextSingleton)
+
 // The process-wide GL service: a hidden GL window whose context every other context shares its display lists and
 // textures with and which threads without a context of their own borrow; the running transfers; the GL object
 // worker and the two callback threads, which run while any context lives; and the count of live contexts. It is
 // made with the first context, transfer, display-list deletion or pbuffer.
-class Tessarin_Internal_GLCommonContextSingleton : public Tools::ISingleton {
+class Tessarin_Internal_GLCommonContextSingleton
+    : public Tools::Singleton<Tessarin_Internal_GLCommonContextSingleton,
+                              ClassID_Tessarin_Internal_GLCommonContextSingleton, -200> {
 public:
     // The hidden window of the shared context: a 2-D GL window without workflow or parent, of size 0.
     class SharedContextWindow;
@@ -26,7 +30,6 @@ public:
     Tessarin_Internal_GLCommonContextSingleton();
     ~Tessarin_Internal_GLCommonContextSingleton() override;
 
-    Type::ClassID GetClassID() override;
     // Makes the shared window, whose context set-up is the first AddContext (run while this object is being
     // made), and hides it.
     void OnCreate() override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/ProtectWithReaderWriter.h"
 
 #include <cstddef>
@@ -10,14 +10,17 @@ namespace Tessarin::GL {
 
 class IGLObject;
 
+TESSARIN_CLASS_ID(Tessarin_Internal_GLObjectsSingleton)
+
 // The registry of every live GPU object, which sums their estimated video memory for the status readouts. Objects
 // list themselves from the start of their construction to the end of their destruction; they are not owned.
-class Tessarin_Internal_GLObjectsSingleton : public Tools::ISingleton {
+class Tessarin_Internal_GLObjectsSingleton
+    : public Tools::Singleton<Tessarin_Internal_GLObjectsSingleton, ClassID_Tessarin_Internal_GLObjectsSingleton,
+                              -500> {
 public:
     Tessarin_Internal_GLObjectsSingleton() = default;
     ~Tessarin_Internal_GLObjectsSingleton() override;
 
-    Type::ClassID GetClassID() override;
 
     void Insert(IGLObject* object);
     // An object that is not listed is ignored.

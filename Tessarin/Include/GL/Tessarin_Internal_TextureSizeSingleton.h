@@ -1,20 +1,23 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace Tessarin::GL {
 
+TESSARIN_CLASS_ID(Tessarin_Internal_TextureSizeSingleton)
+
 // The largest texture edges the driver takes, in texels. Until the first context is begun they are the safe
 // guesses 1024, 1024 and 256; that begin replaces them with the driver's limits once.
-class Tessarin_Internal_TextureSizeSingleton : public Tools::ISingleton {
+class Tessarin_Internal_TextureSizeSingleton
+    : public Tools::Singleton<Tessarin_Internal_TextureSizeSingleton, ClassID_Tessarin_Internal_TextureSizeSingleton,
+                              -400> {
 public:
     Tessarin_Internal_TextureSizeSingleton() = default;
     ~Tessarin_Internal_TextureSizeSingleton() override;
 
-    Type::ClassID GetClassID() override;
     void OnCreate() override;
 
     int32_t GetMax1D() const { return m_max1D.load(); }

@@ -2,25 +2,35 @@
 
 #include <GL/glew.h>
 
-#include "GL/IGLObject.h"
-#include "GL/TextureUpload.h"
+#include "GL/TextureBase.h"
 #include "Tools/Array1D.h"
 #include "Tools/Box1D.h"
 #include "Tools/ColorRgba.h"
 #include "Tools/MipMap1D.h"
 #include "Tools/ProgressManager.h"
-#include "Tools/ReaderWriter.h"
 
 #include <cstdint>
 
 namespace Tessarin::GL {
 
+struct Texture1DDimensions {
+    using MipMap = Tools::MipMap1D;
+    using Bounds = Tools::Box1D<float>;
+    using Region = Tools::Box1D<int>;
+    static constexpr GLenum kTarget = GL_TEXTURE_1D;
+    static constexpr bool kKeepsBuffersForRefill = false;
+    static constexpr const char* kMissingVersion =
+        "Texture1D::Upload: OpenGL version of 1.1 or higher required for using Texture1D\r\n";
+    static bool HasVersion();
+};
+extern template class TextureBase<Texture1DDimensions>;
+
 // A one-dimensional texture with mip-map levels, such as the 256-entry colour tables of the renderers: its texels
 // stay in host memory with a lock of their own and travel to the adapter through the GPU object transfers when it
-// is first bound.
-class Texture1D : public IGLObject {
+// is first bound. Needs OpenGL 1.1.
+class Texture1D : public TextureBase<Texture1DDimensions> {
 public:
-    using TextureMipMap1D = LockedMipMap<Tools::MipMap1D>;
+    using TextureMipMap1D = Levels;
 
     // What an attribute lookup answers: a value (not written here) and the gradient of 8-bit data.
     struct Attribute {
@@ -30,19 +40,13 @@ public:
     static constexpr unsigned kGradient = 2;
 
     explicit Texture1D(int numberOfReaders);
-    Texture1D(const Texture1D& other);
+    Texture1D(const Texture1D& other) = default;
     // Frees this texture and copies the other's levels, bounds and formats; the sub-range stays its own.
-    Texture1D& operator=(const Texture1D& other);
+    Texture1D& operator=(const Texture1D& other) = default;
     // The GPU object part alone: unloads and starts the transfer state afresh.
     Texture1D& operator=(const IGLObject& other);
     ~Texture1D() override;
 
-    bool OnUploadThread(void* data, bool* flag) override;
-    bool OnUnloadThread(void* data) override;
-    bool OnDownloadThread(void* data) override;
-
-    virtual void SetBounds(const Tools::Box1D<float>& bounds);
-    virtual Tools::Box1D<float> GetBounds();
     // False outside level 0 (or without data); with kGradient, the gradient of 8-bit data at i.
     virtual bool GetAttribute(int i, Attribute& attribute, unsigned flags);
     // The texel nearest a world position inside the bounds (upper edge excluded).
@@ -50,18 +54,7 @@ public:
     // The width of level 0, 0 without data.
     virtual int GetTextureSize();
     virtual Tools::Box1D<int> GetSubRange();
-    virtual void Bind(IGL* window, int* handle, int unit, float priority, bool asynchronous);
-    virtual void Unbind(int* handle);
-    virtual bool Upload(float priority, bool asynchronous);
-    virtual bool Unload(bool asynchronous);
-    virtual bool Download(bool asynchronous);
-    virtual bool IsUploaded();
-    virtual bool HasData();
-    virtual void FreeMemory();
-    virtual bool UsesMipMaps();
-    virtual void BeginUpload();
-    virtual void DoUpload(bool* failed);
-    virtual void EndUpload();
+    void DoUpload(bool* failed) override;
 
     // Unloads, then the range of the table becomes the levels. False, with the formats and sub-range as they
     // were, when the mip map refuses the data or the pixel format and type do not describe the table's elements
@@ -81,27 +74,6 @@ public:
     // texels that format and type describe, over the range: a table sampled once can start many textures.
     void SetLevels(const Tools::MipMap1D& levels, const Tools::Box1D<int>& range, GLenum internalFormat,
                    GLenum format, GLenum type);
-
-    // Unloads at once when the format changes.
-    void SetInternalFormat(GLenum internalFormat);
-    GLenum GetInternalFormat() const { return m_internalFormat; }
-    GLenum GetDataFormat() const { return m_format; }
-    GLenum GetDataType() const { return m_type; }
-    GLuint GetTextureName() const { return m_name; }
-
-private:
-    template <typename T>
-    bool SetTable(const Tools::Array1D<T>& table, const Tools::Box1D<int>& range, GLenum internalFormat,
-                  GLenum format, GLenum type, int mode, int levels, Tools::ProgressManager* progress);
-
-    GLuint m_name = 0;
-    TextureMipMap1D m_mipMap;
-    Tools::Box1D<int> m_subRange;
-    GLenum m_internalFormat = GL_LUMINANCE;
-    GLenum m_format = GL_LUMINANCE;
-    GLenum m_type = GL_UNSIGNED_BYTE;
-    Tools::Box1D<float> m_bounds;
-    UploadRefusal m_refusal;
 };
 
 }  // namespace Tessarin::GL

@@ -2,12 +2,11 @@
 
 #include <GL/glew.h>
 
-#include "GL/IGLObject.h"
 #include "GL/ISlicing3D.h"
 #include "GL/SlicePolygon.h"
 #include "GL/Texture3DParams.h"
 #include "GL/TextureAttribute.h"
-#include "GL/TextureUpload.h"
+#include "GL/TextureBase.h"
 #include "Tools/Array3D.h"
 #include "Tools/Array3DLarge.h"
 #include "Tools/Box3D.h"
@@ -16,19 +15,31 @@
 #include "Tools/MipMap3D.h"
 #include "Tools/Point3D.h"
 #include "Tools/ProgressManager.h"
-#include "Tools/ReaderWriter.h"
 #include "Type/Result.h"
 
 #include <cstdint>
 
 namespace Tessarin::GL {
 
+struct Texture3DDimensions {
+    using MipMap = Tools::MipMap3D;
+    using Bounds = Tools::Box3D<float>;
+    using Region = Tools::Box3D<int>;
+    static constexpr GLenum kTarget = GL_TEXTURE_3D;
+    // A texture is filled again and again with data of one size (a volume read anew, another window of it).
+    static constexpr bool kKeepsBuffersForRefill = true;
+    static constexpr const char* kMissingVersion =
+        "Texture3D::Upload: OpenGL version of 1.2 or higher required for using Texture3D\r\n";
+    static bool HasVersion();
+};
+extern template class TextureBase<Texture3DDimensions>;
+
 // One volume as an OpenGL 3-D texture with its mip-map chain, placed in the scene as a box. The data fills the
 // low corner of the texture, so that along each axis the texture coordinates run from the centre of the first
 // data voxel at the low face of the box to the centre of the last one at the high face. It cuts its box with
 // slice planes, draws single textured slices and view-aligned stacks of them, and answers gradients. It is a
 // volume of one section for the slicing behaviours. Needs OpenGL 1.2.
-class Texture3D : public IGLObject, public ISlicing3D {
+class Texture3D : public TextureBase<Texture3DDimensions>, public ISlicing3D {
 public:
     // The records of one draw call, shared by every renderer above the texture.
     using RenderParams = Texture3DRenderParams;
@@ -37,7 +48,7 @@ public:
     using VolumeRenderParams = Texture3DVolumeRenderParams;
 
     // The voxel data: every access to the levels goes through its own lock of 4 readers.
-    using TextureMipMap3D = LockedMipMap<Tools::MipMap3D>;
+    using TextureMipMap3D = Levels;
 
     struct TexCoord {
         float s = 0.0f, t = 0.0f, r = 0.0f;
@@ -104,16 +115,15 @@ public:
     explicit Texture3D(int numberOfReaders);
     Texture3D(const Texture3D& other);
     // The mip map, bounds, formats and texture dimensions; the copy has to be uploaded again and keeps its own
-    // sub-region.
+    // sub-region and slice stack.
     Texture3D& operator=(const Texture3D& other);
     ~Texture3D() override;
 
+    // A failed load of the levels is traced.
     bool OnUploadThread(void* data, bool* failed) override;
+    // The name goes, and so does the memory of the last slice stack.
     bool OnUnloadThread(void* data) override;
-    bool OnDownloadThread(void* data) override;
 
-    virtual void SetBounds(const Tools::Box3D<float>& bounds);
-    virtual Tools::Box3D<float> GetBounds() const;
     // Box3D::Contains of the bounds with its face flags.
     virtual bool ContainsPoint(const Tools::Point3D<float>& point, int faces) const;
     // False outside the data. With kGradient in the flags, byte data gets its gradient at the voxel; other data
@@ -125,27 +135,13 @@ public:
     virtual Tools::Box3D<int> GetSubRegion() const;
     // The polygon in which the avatar's plane cuts the bounds; an Error when there is no data.
     virtual Type::Result GetSlicePlane(const SliceAvatarParams& params, SlicePolygon& polygon);
-    // Requests the upload on first use and holds the texture's read lock, so that no upload or unload of it runs
-    // until Unbind. While an asynchronous upload is pending nothing is bound.
-    virtual void Bind(IGL* user, int* handle, int32_t unit, float priority, bool asynchronous);
     virtual bool HasSlicePlane(const SliceRenderParams& params);
     // The volume as view-aligned slices spacing apart, from the back to the front; only when uploaded.
     virtual void RenderSlice(const VolumeRenderParams& params, float spacing);
     // The textured slice plane; without OpenGL 1.2 a grey polygon in its place.
     virtual void RenderSliceOutline(const SliceRenderParams& params);
-    virtual void Unbind(int* handle);
-    virtual bool Upload(float priority, bool asynchronous);
-    virtual bool Unload(bool asynchronous);
-    virtual bool Download(bool asynchronous);
-    virtual bool IsUploaded() const;
-    virtual bool HasData();
-    virtual void FreeMemory();
-    // Whether the whole chain is uploaded; subclasses that sample level 0 alone answer false.
-    virtual bool UsesMipMaps();
-    virtual void BeginUpload();
-    virtual void DoUpload(bool* failed);
-    // Runs after the levels are loaded; nothing here.
-    virtual void EndUpload();
+    // Signed shorts are shifted from GL's -1 .. 1 into 0 .. 1.
+    void DoUpload(bool* failed) override;
     // Builds the stack of view-aligned slices and draws it; the caller has checked the parameters and the upload.
     virtual void RenderSliceTextured(const VolumeRenderParams& params, float spacing);
     virtual void RenderSliceGeometry(const SliceRenderParams& params);
@@ -158,7 +154,8 @@ public:
 
     // Copies the sub-region of the volume into the mip map and builds mode's levels (at most levelCount, a
     // negative count for all); the texture is unloaded first. False, with the formats, the sub-region and the
-    // dimensions as they were, when the mip map refuses the data.
+    // dimensions as they were, when the pixel format and type do not describe the volume's elements or the mip
+    // map refuses the data.
     bool SetData(const Tools::Array3DLarge<unsigned char>& volume, const Tools::Box3D<int>& subRegion,
                  GLenum internalFormat, GLenum format, GLenum type, int mode, int levelCount,
                  Tools::ProgressManager* progress);
@@ -167,13 +164,8 @@ public:
     bool SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,
                  const Tools::Box3D<int>& subRegion, GLenum internalFormat, GLenum format, GLenum type, int mode,
                  int levelCount, Tools::ProgressManager* progress);
-    // A new internal format unloads the texture, so that the next Bind uploads with it.
-    void SetInternalFormat(GLenum internalFormat);
-    GLenum GetInternalFormat() const { return m_internalFormat; }
     GLenum GetFormat() const { return m_format; }
     GLenum GetType() const { return m_type; }
-    GLuint GetTextureName() const { return m_textureName; }
-    TextureMipMap3D& GetMipMap() { return m_mipMap; }
     // The stack the last RenderSliceTextured or BuildSliceStack made.
     const SliceGeometry& GetSliceGeometry() const { return m_sliceGeometry; }
 
@@ -194,23 +186,10 @@ public:
                                                  const Tools::Box3D<float>& bounds, int32_t i, int32_t j, int32_t k);
 
 private:
-    template <typename T>
-    bool SetVolume(const Tools::Array3DLarge<T>& volume, const Tools::Box3D<int>& subRegion, GLenum internalFormat,
-                   GLenum format, GLenum type, int mode, int levelCount, Tools::ProgressManager* progress);
     // The polygon for the plane without the data check.
     Type::Result ComputeOwnSlicePolygon(const SliceAvatarParams& params, SlicePolygon& polygon) const;
 
     SliceGeometry m_sliceGeometry;
-    GLuint m_textureName = 0;
-    TextureMipMap3D m_mipMap;
-    Tools::Point3D<int> m_dimensions;
-    Tools::Box3D<int> m_subRegion;
-    GLenum m_internalFormat = GL_LUMINANCE;
-    GLenum m_format = GL_LUMINANCE;
-    GLenum m_type = GL_UNSIGNED_BYTE;
-    Tools::Box3D<float> m_bounds;
-    // No upload is requested again after one failed, until the data or the format change.
-    UploadRefusal m_uploadRefusal;
 };
 
 }  // namespace Tessarin::GL

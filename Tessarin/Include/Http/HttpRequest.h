@@ -66,6 +66,8 @@ private:
 
     // Forgets the last answer: both answer files, the body's file, status and content length.
     void ClearAnswer();
+    // Takes the answer's body file at path, to be removed with the last request that shares it.
+    void OwnBodyFile(std::string path);
 
     int32_t m_method = kGet;
     Url m_url;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/Mutex.h"
 
 #include <atomic>
@@ -11,14 +11,17 @@ namespace Tessarin::Tools {
 class HttpSession;
 class ServerConnection;
 
+TESSARIN_CLASS_ID(Tessarin_Internal_HttpSessionSingleton)
+
 // The kit clients of every HTTP session, one per session, made on first use and deleted with the session (or at
 // the end of the run for a session never destroyed).
-class Tessarin_Internal_HttpSessionSingleton : public ISingleton {
+class Tessarin_Internal_HttpSessionSingleton
+    : public Tools::Singleton<Tessarin_Internal_HttpSessionSingleton, ClassID_Tessarin_Internal_HttpSessionSingleton,
+                              0> {
 public:
     Tessarin_Internal_HttpSessionSingleton() = default;
     ~Tessarin_Internal_HttpSessionSingleton() override;
 
-    Type::ClassID GetClassID() override;
     void OnDestroy() override;
 
     ServerConnection* GetServerConnection(HttpSession* session);
@@ -31,8 +34,6 @@ private:
     Mutex m_mutex;
     std::map<const HttpSession*, ServerConnection*> m_connections;
 };
-
-TESSARIN_CLASS_ID(Tessarin_Internal_HttpSessionSingleton)
 
 Tessarin_Internal_HttpSessionSingleton* GetHttpSessionSingleton();
 

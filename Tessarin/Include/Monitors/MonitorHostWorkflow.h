@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/IWindow.h"
 #include "Workflow/IWorkflow.h"
 
 namespace Tessarin::Workflow {

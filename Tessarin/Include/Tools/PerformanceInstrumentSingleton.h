@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/ProtectWithMutex.h"
 
 #include <cstdint>
@@ -9,8 +9,11 @@
 
 namespace Tessarin::Tools {
 
+TESSARIN_CLASS_ID(PerformanceInstrumentSingleton)
+
 // The statistics of every PerformanceInstrument of the process, by name. All times are milliseconds.
-class PerformanceInstrumentSingleton : public ISingleton {
+class PerformanceInstrumentSingleton
+    : public Tools::Singleton<PerformanceInstrumentSingleton, ClassID_PerformanceInstrumentSingleton, 0> {
 public:
     struct Stat {
         double minimum = 0;
@@ -23,7 +26,6 @@ public:
     PerformanceInstrumentSingleton() = default;
     ~PerformanceInstrumentSingleton() override;
 
-    Type::ClassID GetClassID() override;
     // Writes the table to "performance.txt" in the program folder when anything was measured.
     void OnDestroy() override;
 

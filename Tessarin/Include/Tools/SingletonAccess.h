@@ -4,9 +4,14 @@
 #include "Tools/SingletonRegistry.h"
 
 #include <atomic>
+#include <cstdint>
 #include <new>
+#include <source_location>
 
 namespace Tessarin::Tools {
+
+// A TESSARIN_CLASS_ID function.
+using ClassIDFunction = Type::ClassID (*)(const Type::CallerID&, std::source_location);
 
 // The accessor every singleton class uses: the cached instance of this module, else the registered one, else
 // a new one. When two threads race on first use, Register lets one in and the other gets the winner's object.
@@ -40,11 +45,13 @@ void ReleaseCachedSingleton(std::atomic<T*>& cached, T* instance)
 }
 
 // One static object per singleton class: the first one destroyed at exit whose singleton is still alive
-// destroys all singletons in order.
+// destroys all singletons in order. It makes sure the registry exists first, so that the registry outlives it.
 template <typename T>
 class SingletonCleanup {
 public:
     explicit SingletonCleanup(std::atomic<T*>& cached) : m_cached(cached) { GetModuleSingletonRegistry(); }
+    // For a class built on Singleton.
+    SingletonCleanup() : SingletonCleanup(T::CachedInstance()) {}
     SingletonCleanup(const SingletonCleanup&) = delete;
     SingletonCleanup& operator=(const SingletonCleanup&) = delete;
     ~SingletonCleanup()
@@ -55,6 +62,34 @@ public:
 
 private:
     std::atomic<T*>& m_cached;
+};
+
+// The base of a singleton class T: Id is its TESSARIN_CLASS_ID function and Sequence its place in the destruction
+// order at exit. T is default-constructible, its destructor calls Forget(this) first, and its source file holds one
+// static SingletonCleanup<T>.
+template <typename T, ClassIDFunction Id, int32_t Sequence>
+class Singleton : public ISingleton {
+public:
+    static constexpr int32_t kDestructionSequence = Sequence;
+
+    // The instance of this module, made and registered on first use; null only when memory ran out.
+    static T* Obtain()
+    {
+        return ObtainSingleton(s_instance, Id(Type::CallerID(), std::source_location::current()), Sequence);
+    }
+    // The instance, or null when there is none (never made, or destroyed at exit); never makes one.
+    static T* Find() { return s_instance.load(std::memory_order_acquire); }
+    static std::atomic<T*>& CachedInstance() { return s_instance; }
+
+    Type::ClassID GetClassID() override { return Id(Type::CallerID(), std::source_location::current()); }
+
+protected:
+    // The cached instance forgets the dying one, before its members go.
+    static void Forget(T* instance) { ReleaseCachedSingleton(s_instance, instance); }
+
+private:
+    // Constant-initialised: usable from any static initialisation, whatever the order of the source files.
+    static constinit inline std::atomic<T*> s_instance{nullptr};
 };
 
 }  // namespace Tessarin::Tools

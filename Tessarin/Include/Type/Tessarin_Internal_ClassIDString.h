@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/ProtectWithReaderWriter.h"
 #include "Type/Selection.h"
 
@@ -33,17 +33,19 @@ struct SettingsStore {
 
 using ProtectedSettingsStore = Tools::ProtectWithReaderWriter<SettingsStore>;
 
+TESSARIN_CLASS_ID(Tessarin_Internal_ClassIDString)
+
 // The three text stores of the process (see String). The user and application stores are read from their
 // settings files when the store is created and written back when it is destroyed; the session store lives in
 // memory only.
-class Tessarin_Internal_ClassIDString : public Tools::ISingleton {
+class Tessarin_Internal_ClassIDString
+    : public Tools::Singleton<Tessarin_Internal_ClassIDString, ClassID_Tessarin_Internal_ClassIDString, 0> {
 public:
     static constexpr int32_t kNumberOfStores = 3;
 
     Tessarin_Internal_ClassIDString() = default;
     ~Tessarin_Internal_ClassIDString() override;
 
-    ClassID GetClassID() override;
     void OnCreate() override;
     void OnDestroy() override;
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Types.h"
 #include "Tools/Box2D.h"
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/ProtectWithMutex.h"
 #include "Tools/ProtectWithReaderWriter.h"
 
@@ -15,13 +15,15 @@ namespace Tessarin::UI {
 class BaseImp;
 class IWindow;
 
+TESSARIN_CLASS_ID(Tessarin_Internal_WindowImpHelperSingleton)
+
 // The process-wide registry of the platform windows: native handle to implementation, temporary portable
 // windows around foreign handles, the per-thread batches of deferred window moves and shows, and the times of
 // the last keyboard and mouse input. Every entry point is static and may be called on any thread.
-class Tessarin_Internal_WindowImpHelperSingleton : public Tools::ISingleton {
+class Tessarin_Internal_WindowImpHelperSingleton
+    : public Tools::Singleton<Tessarin_Internal_WindowImpHelperSingleton,
+                              ClassID_Tessarin_Internal_WindowImpHelperSingleton, -600> {
 public:
-    static constexpr int32_t kDestructionSequence = -600;
-
     // One window's recorded changes: the last rectangle asked for (in its parent's client coordinates) and the
     // last visibility.
     struct DeferredWindowState {
@@ -63,7 +65,6 @@ public:
     Tessarin_Internal_WindowImpHelperSingleton& operator=(const Tessarin_Internal_WindowImpHelperSingleton&) =
         delete;
 
-    Type::ClassID GetClassID() override;
     void OnCreate() override;
     void OnDestroy() override;
 

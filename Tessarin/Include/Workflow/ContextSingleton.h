@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/Mutex.h"
 #include "Workflow/Context.h"
 
@@ -15,14 +15,16 @@ namespace Tessarin::Workflow {
 
 class ListenerUpdateTimer;
 
+TESSARIN_CLASS_ID(Tessarin_Internal_ContextSingleton)
+
 // The process-wide part of the contexts: it counts the contexts alive, owns the timer that serves delayed
 // listeners and makes the calls of every delivered batch. It also knows which listeners are alive, so that a
 // batch taken before a listener went away never calls it.
-class Tessarin_Internal_ContextSingleton : public Tools::ISingleton {
+class Tessarin_Internal_ContextSingleton
+    : public Tools::Singleton<Tessarin_Internal_ContextSingleton, ClassID_Tessarin_Internal_ContextSingleton, -300> {
 public:
     static constexpr int kPeriodMilliseconds = 250;
 
-    static constexpr int32_t kDestructionSequence = -300;
 
     static Tessarin_Internal_ContextSingleton& Get();
     // The instance while it lives, never a new one: null once the singletons have been destroyed at exit, when
@@ -34,7 +36,6 @@ public:
     Tessarin_Internal_ContextSingleton(const Tessarin_Internal_ContextSingleton&) = delete;
     Tessarin_Internal_ContextSingleton& operator=(const Tessarin_Internal_ContextSingleton&) = delete;
 
-    Type::ClassID GetClassID() override;
     void OnCreate() override;
     void OnDestroy() override;
 

@@ -7,19 +7,13 @@ namespace Tessarin::App {
 
 namespace {
 
-std::atomic<Tessarin_Internal_ApplicationSingleton*> g_cached{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_ApplicationSingleton> g_cleanup(g_cached);
+Tools::SingletonCleanup<Tessarin_Internal_ApplicationSingleton> g_cleanup;
 
 }  // namespace
 
 Tessarin_Internal_ApplicationSingleton::~Tessarin_Internal_ApplicationSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_cached, this);
-}
-
-Type::ClassID Tessarin_Internal_ApplicationSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_ApplicationSingleton();
+    Forget(this);
 }
 
 void Tessarin_Internal_ApplicationSingleton::OnCreate()
@@ -50,12 +44,12 @@ void Tessarin_Internal_ApplicationSingleton::ForgetApplication(IApp* application
 
 Tessarin_Internal_ApplicationSingleton* Tessarin_Internal_ApplicationSingleton::GetInstance()
 {
-    return Tools::ObtainSingleton(g_cached, ClassID_Tessarin_Internal_ApplicationSingleton(), kDestructionSequence);
+    return Tessarin_Internal_ApplicationSingleton::Obtain();
 }
 
 Tessarin_Internal_ApplicationSingleton* Tessarin_Internal_ApplicationSingleton::Peek()
 {
-    return g_cached.load();
+    return Tessarin_Internal_ApplicationSingleton::Find();
 }
 
 std::string Tessarin_Internal_ApplicationSingleton::GetApplicationName() const

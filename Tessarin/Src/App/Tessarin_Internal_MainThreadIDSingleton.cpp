@@ -10,8 +10,7 @@ namespace Tessarin {
 
 namespace {
 
-std::atomic<Tessarin_Internal_MainThreadIDSingleton*> g_mainThreadID{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_MainThreadIDSingleton> g_mainThreadIDCleanup(g_mainThreadID);
+Tools::SingletonCleanup<Tessarin_Internal_MainThreadIDSingleton> g_mainThreadIDCleanup;
 
 const char* const kMessageNames[Tessarin_Internal_MainThreadIDSingleton::NumberOfKinds] = {
     "WM_TESSARIN_THREADED_CREATEWINDOW", "WM_TESSARIN_THREADED_CREATEWINDOWEX",
@@ -23,12 +22,7 @@ const char* const kMessageNames[Tessarin_Internal_MainThreadIDSingleton::NumberO
 
 Tessarin_Internal_MainThreadIDSingleton::~Tessarin_Internal_MainThreadIDSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_mainThreadID, this);
-}
-
-Type::ClassID Tessarin_Internal_MainThreadIDSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_MainThreadIDSingleton();
+    Forget(this);
 }
 
 void Tessarin_Internal_MainThreadIDSingleton::OnCreate()
@@ -57,8 +51,7 @@ void Tessarin_Internal_MainThreadIDSingleton::OnDestroy()
 
 Tessarin_Internal_MainThreadIDSingleton* Tessarin_Internal_MainThreadIDSingleton::GetInstance()
 {
-    return Tools::ObtainSingleton(g_mainThreadID, ClassID_Tessarin_Internal_MainThreadIDSingleton(),
-                                  kDestructionSequence);
+    return Tessarin_Internal_MainThreadIDSingleton::Obtain();
 }
 
 uint32_t Tessarin_Internal_MainThreadIDSingleton::GetMainThreadID()
@@ -205,7 +198,7 @@ void Tessarin_Internal_MainThreadIDSingleton::ServeWaitingRequests()
 
 void Tessarin_Internal_MainThreadIDSingleton::ServeWaitingRequestsOfExisting()
 {
-    if (Tessarin_Internal_MainThreadIDSingleton* self = g_mainThreadID.load())
+    if (Tessarin_Internal_MainThreadIDSingleton* self = Tessarin_Internal_MainThreadIDSingleton::Find())
         self->ServeWaitingRequests();
 }
 
@@ -288,7 +281,7 @@ size_t Tessarin_Internal_MainThreadIDSingleton::GetNumberOfPendingRequests()
 
 LRESULT Tessarin_Internal_MainThreadIDSingleton::GetMsgProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    Tessarin_Internal_MainThreadIDSingleton* self = g_mainThreadID.load();
+    Tessarin_Internal_MainThreadIDSingleton* self = Tessarin_Internal_MainThreadIDSingleton::Find();
     const MSG* message = reinterpret_cast<const MSG*>(lParam);
     if (self == nullptr || code < 0 || message == nullptr || !self->Serve(*message)) {
         HHOOK hook = nullptr;

@@ -11,17 +11,12 @@
 
 namespace Tessarin::UI {
 
-TESSARIN_CLASS_ID(Tessarin_Internal_GLCommonContextSingleton)
-
 namespace {
 
-constexpr int32_t kCommonContextDestructionSequence = -200;
-
-std::atomic<Tessarin_Internal_GLCommonContextSingleton*> g_commonContext{nullptr};
 // Set by the first construction and never cleared: until then a peek has nothing to look for in the registry,
 // which every GPU object's deletion would otherwise search under its lock (a process without GL never makes one).
 std::atomic<bool> g_commonContextEverMade{false};
-Tools::SingletonCleanup<Tessarin_Internal_GLCommonContextSingleton> g_commonContextCleanup(g_commonContext);
+Tools::SingletonCleanup<Tessarin_Internal_GLCommonContextSingleton> g_commonContextCleanup;
 
 }  // namespace
 
@@ -41,12 +36,7 @@ Tessarin_Internal_GLCommonContextSingleton::~Tessarin_Internal_GLCommonContextSi
     // The window goes while this service can still be found: its context's deletion counts itself off here.
     StopThreads();
     m_sharedWindow.reset();
-    Tools::ReleaseCachedSingleton(g_commonContext, this);
-}
-
-Type::ClassID Tessarin_Internal_GLCommonContextSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_GLCommonContextSingleton();
+    Forget(this);
 }
 
 void Tessarin_Internal_GLCommonContextSingleton::OnCreate()
@@ -119,13 +109,12 @@ IGLWindow* Tessarin_Internal_GLCommonContextSingleton::GetSharedWindow() const
 
 Tessarin_Internal_GLCommonContextSingleton* GetGLCommonContextSingleton()
 {
-    return Tools::ObtainSingleton(g_commonContext, ClassID_Tessarin_Internal_GLCommonContextSingleton(),
-                                  kCommonContextDestructionSequence);
+    return Tessarin_Internal_GLCommonContextSingleton::Obtain();
 }
 
 Tessarin_Internal_GLCommonContextSingleton* PeekGLCommonContextSingleton()
 {
-    if (Tessarin_Internal_GLCommonContextSingleton* cached = g_commonContext.load(std::memory_order_acquire))
+    if (Tessarin_Internal_GLCommonContextSingleton* cached = Tessarin_Internal_GLCommonContextSingleton::Find())
         return cached;
     if (!g_commonContextEverMade.load(std::memory_order_acquire))
         return nullptr;

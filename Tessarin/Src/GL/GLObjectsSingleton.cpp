@@ -10,25 +10,15 @@
 
 namespace Tessarin::GL {
 
-TESSARIN_CLASS_ID(Tessarin_Internal_GLObjectsSingleton)
-
 namespace {
 
-constexpr int32_t kGLObjectsDestructionSequence = -500;
-
-std::atomic<Tessarin_Internal_GLObjectsSingleton*> g_glObjects{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_GLObjectsSingleton> g_glObjectsCleanup(g_glObjects);
+Tools::SingletonCleanup<Tessarin_Internal_GLObjectsSingleton> g_glObjectsCleanup;
 
 }  // namespace
 
 Tessarin_Internal_GLObjectsSingleton::~Tessarin_Internal_GLObjectsSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_glObjects, this);
-}
-
-Type::ClassID Tessarin_Internal_GLObjectsSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_GLObjectsSingleton();
+    Forget(this);
 }
 
 void Tessarin_Internal_GLObjectsSingleton::Insert(IGLObject* object)
@@ -61,7 +51,7 @@ int Tessarin_Internal_GLObjectsSingleton::EstimateTotalVRAMFootprint()
 
 Tessarin_Internal_GLObjectsSingleton* GetGLObjectsSingleton()
 {
-    return Tools::ObtainSingleton(g_glObjects, ClassID_Tessarin_Internal_GLObjectsSingleton(), kGLObjectsDestructionSequence);
+    return Tessarin_Internal_GLObjectsSingleton::Obtain();
 }
 
 int GetTotalVRAMFootprint()

@@ -2,36 +2,18 @@
 
 #include "GL/ContextCapabilities.h"
 #include "Tools/BoxAxis.h"
-#include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/Templates.h"
 #include "Tools/WriterLock.h"
 
-
 namespace Tessarin::GL {
 
-Texture1D::Texture1D(int numberOfReaders) : IGLObject(numberOfReaders) {}
-
-Texture1D::Texture1D(const Texture1D& other) : IGLObject(other)
+bool Texture1DDimensions::HasVersion()
 {
-    *this = other;
+    return HasOpenGL11();
 }
 
-Texture1D& Texture1D::operator=(const Texture1D& other)
-{
-    if (this == &other)
-        return *this;
-    FreeMemory();
-    LevelLockPair locks(&m_mipMap, "Texture1D::operator=()", true, const_cast<TextureMipMap1D*>(&other.m_mipMap),
-                        "Texture1D::operator=()2");
-    m_mipMap = other.m_mipMap;
-    m_bounds = other.m_bounds;
-    m_internalFormat = other.m_internalFormat;
-    m_format = other.m_format;
-    m_type = other.m_type;
-    m_refusal.Clear();
-    return *this;
-}
+Texture1D::Texture1D(int numberOfReaders) : TextureBase(numberOfReaders) {}
 
 Texture1D& Texture1D::operator=(const IGLObject& other)
 {
@@ -41,34 +23,7 @@ Texture1D& Texture1D::operator=(const IGLObject& other)
 
 Texture1D::~Texture1D()
 {
-    CancelTransfers();
-    FreeMemory();
-}
-
-bool Texture1D::OnUploadThread(void*, bool* flag)
-{
-    return RunTextureUpload(GL_TEXTURE_1D, m_name, m_mipMap, "Texture1D::OnUploadThread()", m_refusal, *this, flag);
-}
-
-bool Texture1D::OnUnloadThread(void*)
-{
-    DeleteTextureName(GL_TEXTURE_1D, m_name);
-    return true;
-}
-
-bool Texture1D::OnDownloadThread(void*)
-{
-    return true;
-}
-
-void Texture1D::SetBounds(const Tools::Box1D<float>& bounds)
-{
-    m_bounds = bounds;
-}
-
-Tools::Box1D<float> Texture1D::GetBounds()
-{
-    return m_bounds;
+    CancelTransfersAndFree();
 }
 
 bool Texture1D::GetAttribute(int i, Attribute& attribute, unsigned flags)
@@ -111,77 +66,7 @@ int Texture1D::GetTextureSize()
 
 Tools::Box1D<int> Texture1D::GetSubRange()
 {
-    return m_subRange;
-}
-
-void Texture1D::Bind(IGL* window, int* handle, int unit, float priority, bool asynchronous)
-{
-    MarkUsed(window);
-    Upload(priority, asynchronous);
-    GetGLObjectLock().LockReader("Texture1D::Bind()", handle);
-    BindTextureOnUnit(this, GL_TEXTURE_1D, m_name, unit);
-}
-
-void Texture1D::Unbind(int* handle)
-{
-    UnbindTextureOnUnit(this, GL_TEXTURE_1D);
-    GetGLObjectLock().UnlockReader(handle);
-}
-
-bool Texture1D::Upload(float priority, bool asynchronous)
-{
-    return RequestTextureUpload(
-        *this, HasOpenGL11(), "Texture1D::Upload: OpenGL version of 1.1 or higher required for using Texture1D\r\n",
-        m_refusal, priority, asynchronous, [this] {
-            Tools::ReaderLock lock(&m_mipMap, "Texture1D::Upload()");
-            return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
-        });
-}
-
-bool Texture1D::Unload(bool asynchronous)
-{
-    return RequestUnload(asynchronous, nullptr, true);
-}
-
-bool Texture1D::Download(bool asynchronous)
-{
-    return RequestDownload(asynchronous, nullptr, false);
-}
-
-bool Texture1D::IsUploaded()
-{
-    return IGLObject::IsUploaded();
-}
-
-bool Texture1D::HasData()
-{
-    Tools::ReaderLock lock(&m_mipMap, "Texture1D::HasData()");
-    return m_mipMap.GetNumberOfLevels() > 0;
-}
-
-void Texture1D::FreeMemory()
-{
-    {
-        Tools::WriterLock lock(&m_mipMap, "Texture1D::FreeMemory()");
-        m_mipMap.FreeMemory();
-        m_bounds = Tools::Box1D<float>();
-        m_internalFormat = GL_LUMINANCE;
-        m_format = GL_LUMINANCE;
-        m_type = GL_UNSIGNED_BYTE;
-        m_refusal.Clear();
-    }
-    Unload(false);
-}
-
-bool Texture1D::UsesMipMaps()
-{
-    return true;
-}
-
-void Texture1D::BeginUpload()
-{
-    Tools::ReaderLock lock(&m_mipMap, "Texture1D::BeginUpload()");
-    SetTextureParameters(GL_TEXTURE_1D, m_mipMap.IsComplete() && UsesMipMaps());
+    return m_subRegion;
 }
 
 void Texture1D::DoUpload(bool* failed)
@@ -198,55 +83,30 @@ void Texture1D::DoUpload(bool* failed)
     }
 }
 
-void Texture1D::EndUpload() {}
-
-template <typename T>
-bool Texture1D::SetTable(const Tools::Array1D<T>& table, const Tools::Box1D<int>& range, GLenum internalFormat,
-                         GLenum format, GLenum type, int mode, int levels, Tools::ProgressManager* progress)
-{
-    if (GetClientPixelBytes(format, type) != int(sizeof(T)))
-        return false;
-    if (progress == nullptr)
-        progress = &Tools::NullProgressManager::GetInstance();
-    Unload(false);
-    Tools::WriterLock lock(&m_mipMap, "Texture1D::SetData()2");
-    m_refusal.Clear();
-    Type::Result made = m_mipMap.SetData(table, range, mode, levels, progress, true);
-    if (!made.IsTrue())
-        return false;
-    m_subRange = range;
-    m_internalFormat = internalFormat;
-    m_format = format;
-    m_type = type;
-    return true;
-}
-
 bool Texture1D::SetData(const Tools::Array1D<Tools::ColorRgba<float>>& table, const Tools::Box1D<int>& range,
                         GLenum internalFormat, GLenum format, GLenum type, int mode, int levels,
                         Tools::ProgressManager* progress)
 {
-    return SetTable(table, range, internalFormat, format, type, mode, levels, progress);
+    return FillLevels<Tools::ColorRgba<float>>(table, range, internalFormat, format, type, mode, levels, progress);
 }
 
 bool Texture1D::SetData(const Tools::Array1D<unsigned char>& table, const Tools::Box1D<int>& range,
                         GLenum internalFormat, GLenum format, GLenum type, int mode, int levels,
                         Tools::ProgressManager* progress)
 {
-    return SetTable(table, range, internalFormat, format, type, mode, levels, progress);
+    return FillLevels<unsigned char>(table, range, internalFormat, format, type, mode, levels, progress);
 }
 
 bool Texture1D::SetData(const Tools::Array1D<Tools::ColorRgba<float>>& table, GLenum internalFormat, GLenum format,
                         GLenum type, int mode, int levels, Tools::ProgressManager* progress)
 {
-    return SetTable(table, Tools::Box1D<int>(0, table.GetSize()), internalFormat, format, type, mode, levels,
-                    progress);
+    return SetData(table, Tools::Box1D<int>(0, table.GetSize()), internalFormat, format, type, mode, levels, progress);
 }
 
 bool Texture1D::SetData(const Tools::Array1D<unsigned char>& table, GLenum internalFormat, GLenum format,
                         GLenum type, int mode, int levels, Tools::ProgressManager* progress)
 {
-    return SetTable(table, Tools::Box1D<int>(0, table.GetSize()), internalFormat, format, type, mode, levels,
-                    progress);
+    return SetData(table, Tools::Box1D<int>(0, table.GetSize()), internalFormat, format, type, mode, levels, progress);
 }
 
 void Texture1D::SetLevels(const Tools::MipMap1D& levels, const Tools::Box1D<int>& range, GLenum internalFormat,
@@ -256,19 +116,10 @@ void Texture1D::SetLevels(const Tools::MipMap1D& levels, const Tools::Box1D<int>
     Tools::WriterLock lock(&m_mipMap, "Texture1D::SetData()2");
     m_refusal.Clear();
     static_cast<Tools::MipMap1D&>(m_mipMap) = levels;
-    m_subRange = range;
+    m_subRegion = range;
     m_internalFormat = internalFormat;
     m_format = format;
     m_type = type;
-}
-
-void Texture1D::SetInternalFormat(GLenum internalFormat)
-{
-    if (internalFormat == m_internalFormat)
-        return;
-    m_internalFormat = internalFormat;
-    m_refusal.Clear();
-    Unload(false);
 }
 
 }  // namespace Tessarin::GL

@@ -5,8 +5,6 @@
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/Templates.h"
-#include "Tools/WriterLock.h"
-
 
 namespace Tessarin::GL {
 
@@ -29,60 +27,16 @@ void UsedTexCoordRange(int full, int used, float& lo, float& hi)
 
 }  // namespace
 
-Texture2D::Texture2D(int numberOfReaders) : IGLObject(numberOfReaders) {}
-
-Texture2D::Texture2D(const Texture2D& other) : IGLObject(other)
+bool Texture2DDimensions::HasVersion()
 {
-    *this = other;
+    return HasOpenGL11();
 }
 
-Texture2D& Texture2D::operator=(const Texture2D& other)
-{
-    if (this == &other)
-        return *this;
-    FreeMemory();
-    LevelLockPair locks(&m_mipMap, "Texture2D::operator=()", true, const_cast<TextureMipMap2D*>(&other.m_mipMap),
-                        "Texture2D::operator=()2");
-    m_mipMap = other.m_mipMap;
-    m_bounds = other.m_bounds;
-    m_internalFormat = other.m_internalFormat;
-    m_format = other.m_format;
-    m_type = other.m_type;
-    m_dimensions = other.m_dimensions;
-    m_refusal.Clear();
-    return *this;
-}
+Texture2D::Texture2D(int numberOfReaders) : TextureBase(numberOfReaders) {}
 
 Texture2D::~Texture2D()
 {
-    CancelTransfers();
-    FreeMemory();
-}
-
-bool Texture2D::OnUploadThread(void*, bool* flag)
-{
-    return RunTextureUpload(GL_TEXTURE_2D, m_name, m_mipMap, "Texture2D::OnUploadThread", m_refusal, *this, flag);
-}
-
-bool Texture2D::OnUnloadThread(void*)
-{
-    DeleteTextureName(GL_TEXTURE_2D, m_name);
-    return true;
-}
-
-bool Texture2D::OnDownloadThread(void*)
-{
-    return true;
-}
-
-void Texture2D::SetBounds(const Tools::Box2D<float>& bounds)
-{
-    m_bounds = bounds;
-}
-
-Tools::Box2D<float> Texture2D::GetBounds()
-{
-    return m_bounds;
+    CancelTransfersAndFree();
 }
 
 bool Texture2D::ContainsPoint(float x, float y, int flags)
@@ -133,20 +87,6 @@ Tools::Vector2D<int> Texture2D::GetDimensions()
 Tools::Box2D<int> Texture2D::GetSubRegion()
 {
     return m_subRegion;
-}
-
-void Texture2D::Bind(IGL* window, int* handle, int unit, float priority, bool asynchronous)
-{
-    MarkUsed(window);
-    Upload(priority, asynchronous);
-    GetGLObjectLock().LockReader("Texture2D::Bind()", handle);
-    BindTextureOnUnit(this, GL_TEXTURE_2D, m_name, unit);
-}
-
-void Texture2D::Unbind(int* handle)
-{
-    UnbindTextureOnUnit(this, GL_TEXTURE_2D);
-    GetGLObjectLock().UnlockReader(handle);
 }
 
 void Texture2D::BoundsCorners(Tools::Point3D<float> (&corners)[4]) const
@@ -262,68 +202,6 @@ bool Texture2D::ComputeOffsetToB(Texture2D& other, float& x, float& y, Tools::Pr
     return found;
 }
 
-bool Texture2D::Upload(float priority, bool asynchronous)
-{
-    return RequestTextureUpload(
-        *this, HasOpenGL11(), "Texture2D::Upload: OpenGL version of 1.1 or higher required for using Texture2D\r\n",
-        m_refusal, priority, asynchronous, [this] {
-            Tools::ReaderLock lock(&m_mipMap, "Texture2D::Upload()");
-            return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
-        });
-}
-
-bool Texture2D::Unload(bool asynchronous)
-{
-    return RequestUnload(asynchronous, nullptr, true);
-}
-
-bool Texture2D::Download(bool asynchronous)
-{
-    return RequestDownload(asynchronous, nullptr, false);
-}
-
-bool Texture2D::IsUploaded()
-{
-    return IGLObject::IsUploaded();
-}
-
-bool Texture2D::HasData()
-{
-    Tools::ReaderLock lock(&m_mipMap, "Texture2D::HasData()");
-    return m_mipMap.GetNumberOfLevels() > 0;
-}
-
-void Texture2D::ResetFormats()
-{
-    m_internalFormat = GL_LUMINANCE;
-    m_format = GL_LUMINANCE;
-    m_type = GL_UNSIGNED_BYTE;
-}
-
-void Texture2D::FreeMemory()
-{
-    {
-        Tools::WriterLock lock(&m_mipMap, "Texture2D::FreeMemory()");
-        m_mipMap.FreeMemory();
-        m_bounds = Tools::Box2D<float>();
-        ResetFormats();
-        m_dimensions = Tools::Point3D<int>(0, 0, 0);
-        m_refusal.Clear();
-    }
-    Unload(false);
-}
-
-bool Texture2D::UsesMipMaps()
-{
-    return true;
-}
-
-void Texture2D::BeginUpload()
-{
-    Tools::ReaderLock lock(&m_mipMap, "Texture2D::BeginUpload()");
-    SetTextureParameters(GL_TEXTURE_2D, m_mipMap.IsComplete() && UsesMipMaps());
-}
-
 void Texture2D::DoUpload(bool* failed)
 {
     bool localFlag = false;
@@ -346,42 +224,18 @@ void Texture2D::DoUpload(bool* failed)
     }
 }
 
-void Texture2D::EndUpload() {}
-
-template <typename Pixel, typename Image>
-bool Texture2D::SetImage(const Image& image, const Tools::Box2D<int>& region, GLenum internalFormat, GLenum format,
-                         GLenum type, int mode, int levels, Tools::ProgressManager* progress)
-{
-    if (GetClientPixelBytes(format, type) != int(sizeof(Pixel)))
-        return false;
-    if (progress == nullptr)
-        progress = &Tools::NullProgressManager::GetInstance();
-    Unload(false);
-    Tools::WriterLock lock(&m_mipMap, "Texture2D::SetData()2");
-    m_refusal.Clear();
-    Type::Result made = m_mipMap.SetData(image, region, mode, levels, progress, true);
-    if (!made.IsTrue())
-        return false;
-    m_subRegion = region;
-    m_internalFormat = internalFormat;
-    m_format = format;
-    m_type = type;
-    m_dimensions = Tools::Point3D<int>(m_mipMap.GetSize(0).x, m_mipMap.GetSize(0).y, 0);
-    return true;
-}
-
 bool Texture2D::SetData(const Tools::Array2DLarge<unsigned char>& image, const Tools::Box2D<int>& region,
                         GLenum internalFormat, GLenum format, GLenum type, int mode, int levels,
                         Tools::ProgressManager* progress)
 {
-    return SetImage<unsigned char>(image, region, internalFormat, format, type, mode, levels, progress);
+    return FillLevels<unsigned char>(image, region, internalFormat, format, type, mode, levels, progress);
 }
 
 bool Texture2D::SetData(const Tools::Array2DLarge<Tools::ColorRgba<unsigned char>>& image,
                         const Tools::Box2D<int>& region, GLenum internalFormat, GLenum format, GLenum type, int mode,
                         int levels, Tools::ProgressManager* progress)
 {
-    return SetImage<Tools::ColorRgba<unsigned char>>(image, region, internalFormat, format, type, mode, levels,
+    return FillLevels<Tools::ColorRgba<unsigned char>>(image, region, internalFormat, format, type, mode, levels,
                                                      progress);
 }
 
@@ -389,7 +243,7 @@ bool Texture2D::SetData(const Tools::Array2D<Tools::ColorRgba<unsigned char>>& i
                         GLenum internalFormat, GLenum format, GLenum type, int mode, int levels,
                         Tools::ProgressManager* progress)
 {
-    return SetImage<Tools::ColorRgba<unsigned char>>(image, region, internalFormat, format, type, mode, levels,
+    return FillLevels<Tools::ColorRgba<unsigned char>>(image, region, internalFormat, format, type, mode, levels,
                                                      progress);
 }
 
@@ -398,15 +252,6 @@ bool Texture2D::SetData(const Tools::Array2DLarge<unsigned char>& image, GLenum 
 {
     return SetData(image, Tools::Box2D<int>(0, 0, image.GetWidth(), image.GetHeight()), internalFormat, format, type,
                    mode, levels, progress);
-}
-
-void Texture2D::SetInternalFormat(GLenum internalFormat)
-{
-    if (internalFormat == m_internalFormat)
-        return;
-    m_internalFormat = internalFormat;
-    m_refusal.Clear();
-    Unload(false);
 }
 
 }  // namespace Tessarin::GL

@@ -4,11 +4,9 @@
 
 #include "GL/PushAttribGuard.h"
 #include "GL/ContextCapabilities.h"
-#include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/Tolerance.h"
 #include "Tools/Trace.h"
-#include "Tools/WriterLock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,125 +39,46 @@ int32_t NearestVoxel(float p, float origin, float extent, int32_t size)
 
 }  // namespace
 
-// A texture is filled again and again with data of one size (a volume read anew, another window of it): its
-// pyramid keeps its buffers for that.
-Texture3D::Texture3D(int numberOfReaders) : IGLObject(numberOfReaders)
+bool Texture3DDimensions::HasVersion()
 {
-    m_mipMap.KeepBuffersForRefill(true);
+    return HasOpenGL12();
 }
 
-Texture3D::Texture3D(const Texture3D& other) : IGLObject(other), ISlicing3D(other)
-{
-    m_mipMap.KeepBuffersForRefill(true);
-    *this = other;
-}
+Texture3D::Texture3D(int numberOfReaders) : TextureBase(numberOfReaders) {}
+
+Texture3D::Texture3D(const Texture3D& other) : TextureBase(other), ISlicing3D(other) {}
 
 Texture3D& Texture3D::operator=(const Texture3D& other)
 {
-    if (this == &other)
-        return *this;
-    FreeMemory();
-    {
-        // Two textures copied into each other at once take their mip-map locks in one order.
-        LevelLockPair locks(&m_mipMap, "Texture3D::operator=()", true, &const_cast<TextureMipMap3D&>(other.m_mipMap),
-                            "Texture3D::operator=()2");
-        m_mipMap = other.m_mipMap;
-    }
-    m_bounds = other.m_bounds;
-    m_internalFormat = other.m_internalFormat;
-    m_format = other.m_format;
-    m_type = other.m_type;
-    m_dimensions = other.m_dimensions;
-    m_uploadRefusal.Clear();
+    TextureBase::operator=(other);
     return *this;
 }
 
 Texture3D::~Texture3D()
 {
-    // A queued transfer reaches the levels and the name: it must not run into a half-destroyed texture.
-    CancelTransfers();
-    FreeMemory();
-}
-
-template <typename T>
-bool Texture3D::SetVolume(const Tools::Array3DLarge<T>& volume, const Tools::Box3D<int>& subRegion,
-                          GLenum internalFormat, GLenum format, GLenum type, int mode, int levelCount,
-                          Tools::ProgressManager* progress)
-{
-    Unload(false);
-    if (progress == nullptr)
-        progress = &Tools::NullProgressManager::GetInstance();
-    Tools::WriterLock lock(&m_mipMap, "Texture3D::SetData()2");
-    if (!m_mipMap.SetData(volume, subRegion, mode, levelCount, progress, true).IsTrue())
-        return false;
-    m_subRegion = subRegion;
-    m_internalFormat = internalFormat;
-    m_format = format;
-    m_type = type;
-    m_dimensions = m_mipMap.GetSize(0);
-    m_uploadRefusal.Clear();
-    return true;
+    CancelTransfersAndFree();
 }
 
 bool Texture3D::SetData(const Tools::Array3DLarge<unsigned char>& volume, const Tools::Box3D<int>& subRegion,
                         GLenum internalFormat, GLenum format, GLenum type, int mode, int levelCount,
                         Tools::ProgressManager* progress)
 {
-    return SetVolume(volume, subRegion, internalFormat, format, type, mode, levelCount, progress);
+    return FillLevels<unsigned char>(volume, subRegion, internalFormat, format, type, mode, levelCount, progress);
 }
 
 bool Texture3D::SetData(const Tools::Array3DLarge<short>& volume, const Tools::Box3D<int>& subRegion,
                         GLenum internalFormat, GLenum format, GLenum type, int mode, int levelCount,
                         Tools::ProgressManager* progress)
 {
-    return SetVolume(volume, subRegion, internalFormat, format, type, mode, levelCount, progress);
+    return FillLevels<short>(volume, subRegion, internalFormat, format, type, mode, levelCount, progress);
 }
 
 bool Texture3D::SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,
                         const Tools::Box3D<int>& subRegion, GLenum internalFormat, GLenum format, GLenum type,
                         int mode, int levelCount, Tools::ProgressManager* progress)
 {
-    return SetVolume(volume, subRegion, internalFormat, format, type, mode, levelCount, progress);
-}
-
-void Texture3D::SetInternalFormat(GLenum internalFormat)
-{
-    if (internalFormat == m_internalFormat)
-        return;
-    m_internalFormat = internalFormat;
-    m_uploadRefusal.Clear();
-    Unload(false);
-}
-
-void Texture3D::FreeMemory()
-{
-    {
-        Tools::WriterLock lock(&m_mipMap, "Texture3D::FreeMemory()");
-        m_mipMap.FreeMemory();
-    }
-    m_bounds = Tools::Box3D<float>();
-    m_internalFormat = GL_LUMINANCE;
-    m_format = GL_LUMINANCE;
-    m_type = GL_UNSIGNED_BYTE;
-    m_dimensions = Tools::Point3D<int>();
-    m_uploadRefusal.Clear();
-    Unload(false);
-}
-
-bool Texture3D::HasData()
-{
-    Tools::ReaderLock lock(&m_mipMap, "Texture3D::HasData()");
-    return m_mipMap.GetNumberOfLevels() > 0;
-}
-
-void Texture3D::SetBounds(const Tools::Box3D<float>& bounds)
-{
-    m_bounds = bounds;
-}
-
-Tools::Box3D<float> Texture3D::GetBounds() const
-{
-    return m_bounds;
+    return FillLevels<Tools::ColorRgba<unsigned char>>(volume, subRegion, internalFormat, format, type, mode,
+                                                       levelCount, progress);
 }
 
 bool Texture3D::ContainsPoint(const Tools::Point3D<float>& point, int faces) const
@@ -220,36 +139,10 @@ bool Texture3D::WorldToVoxel(const Tools::Point3D<float>& point, TextureAttribut
                         NearestVoxel(point.z, m_bounds.position.z, m_bounds.size.z, data.z), attribute, flags);
 }
 
-bool Texture3D::Upload(float priority, bool asynchronous)
-{
-    return RequestTextureUpload(
-        *this, HasOpenGL12(), "Texture3D::Upload: OpenGL version of 1.2 or higher required for using Texture3D\r\n",
-        m_uploadRefusal, priority, asynchronous, [this] {
-            Tools::ReaderLock lock(&m_mipMap, "Texture3D::Upload()");
-            return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
-        });
-}
-
-bool Texture3D::Unload(bool asynchronous)
-{
-    return RequestUnload(asynchronous, nullptr, true);
-}
-
-bool Texture3D::Download(bool asynchronous)
-{
-    return RequestDownload(asynchronous, nullptr, false);
-}
-
-bool Texture3D::IsUploaded() const
-{
-    return IGLObject::IsUploaded();
-}
-
-bool Texture3D::OnUploadThread(void*, bool* failed)
+bool Texture3D::OnUploadThread(void* data, bool* failed)
 {
     bool loadFailed = false;
-    const bool uploaded = RunTextureUpload(GL_TEXTURE_3D, m_textureName, m_mipMap, "Texture3D::OnUploadThread()",
-                                           m_uploadRefusal, *this, &loadFailed);
+    const bool uploaded = TextureBase::OnUploadThread(data, &loadFailed);
     if (failed != nullptr)
         *failed = loadFailed;
     if (loadFailed)
@@ -257,27 +150,10 @@ bool Texture3D::OnUploadThread(void*, bool* failed)
     return uploaded;
 }
 
-bool Texture3D::OnUnloadThread(void*)
+bool Texture3D::OnUnloadThread(void* data)
 {
-    DeleteTextureName(GL_TEXTURE_3D, m_textureName);
     m_sliceGeometry.FreeMemory();
-    return true;
-}
-
-bool Texture3D::OnDownloadThread(void*)
-{
-    return true;
-}
-
-bool Texture3D::UsesMipMaps()
-{
-    return true;
-}
-
-void Texture3D::BeginUpload()
-{
-    Tools::ReaderLock lock(&m_mipMap, "Texture3D::BeginUpload()");
-    SetTextureParameters(GL_TEXTURE_3D, m_mipMap.IsComplete() && UsesMipMaps());
+    return TextureBase::OnUnloadThread(data);
 }
 
 void Texture3D::DoUpload(bool* failed)
@@ -311,22 +187,6 @@ void Texture3D::DoUpload(bool* failed)
             glPixelTransferf(scales[c], 1.0f);
             glPixelTransferf(biases[c], 0.0f);
         }
-}
-
-void Texture3D::EndUpload() {}
-
-void Texture3D::Bind(IGL* user, int* handle, int32_t unit, float priority, bool asynchronous)
-{
-    MarkUsed(user);
-    Upload(priority, asynchronous);
-    GetGLObjectLock().LockReader("Texture3D::Bind()", handle);
-    BindTextureOnUnit(this, GL_TEXTURE_3D, m_textureName, unit);
-}
-
-void Texture3D::Unbind(int* handle)
-{
-    UnbindTextureOnUnit(this, GL_TEXTURE_3D);
-    GetGLObjectLock().UnlockReader(handle);
 }
 
 Type::Result Texture3D::GetSlicePlane(const SliceAvatarParams& params, SlicePolygon& polygon)

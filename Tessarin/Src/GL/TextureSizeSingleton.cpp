@@ -7,28 +7,19 @@
 
 namespace Tessarin::GL {
 
-TESSARIN_CLASS_ID(Tessarin_Internal_TextureSizeSingleton)
-
 namespace {
 
-constexpr int32_t kTextureSizeDestructionSequence = -400;
 constexpr int32_t kDefault1D = 1024;
 constexpr int32_t kDefault2D = 1024;
 constexpr int32_t kDefault3D = 256;
 
-std::atomic<Tessarin_Internal_TextureSizeSingleton*> g_textureSizes{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_TextureSizeSingleton> g_textureSizesCleanup(g_textureSizes);
+Tools::SingletonCleanup<Tessarin_Internal_TextureSizeSingleton> g_textureSizesCleanup;
 
 }  // namespace
 
 Tessarin_Internal_TextureSizeSingleton::~Tessarin_Internal_TextureSizeSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_textureSizes, this);
-}
-
-Type::ClassID Tessarin_Internal_TextureSizeSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_TextureSizeSingleton();
+    Forget(this);
 }
 
 void Tessarin_Internal_TextureSizeSingleton::OnCreate()
@@ -45,8 +36,7 @@ void Tessarin_Internal_TextureSizeSingleton::SetMaxSizes(int32_t max1D, int32_t 
 
 Tessarin_Internal_TextureSizeSingleton* GetTextureSizeSingleton()
 {
-    return Tools::ObtainSingleton(g_textureSizes, ClassID_Tessarin_Internal_TextureSizeSingleton(),
-                                  kTextureSizeDestructionSequence);
+    return Tessarin_Internal_TextureSizeSingleton::Obtain();
 }
 
 int GetMaxTextureSize1D()

@@ -26,6 +26,11 @@ HttpRequest::HttpRequest(const Url& url, int32_t method) : m_method(method), m_u
 
 HttpRequest::~HttpRequest() = default;
 
+void HttpRequest::OwnBodyFile(std::string path)
+{
+    m_bodyPath = std::make_shared<BodyFile>(std::move(path));
+}
+
 void HttpRequest::Reset(const Url& url, int32_t method)
 {
     m_url = url;

@@ -240,7 +240,7 @@ int HttpSession::Execute(const KitRequest& kit, HttpRequest& request, std::strin
         request.m_bodyFile.Rewind();
     }
     if (!answer->GetBodyFile().empty())
-        request.m_bodyPath = std::make_shared<HttpRequest::BodyFile>(answer->TakeBodyFile());
+        request.OwnBodyFile(answer->TakeBodyFile());
     request.m_contentLength = answer->GetContentLength();
     return request.m_status;
 }

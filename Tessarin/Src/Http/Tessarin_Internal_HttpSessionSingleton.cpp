@@ -9,8 +9,7 @@ namespace Tessarin::Tools {
 
 namespace {
 
-std::atomic<Tessarin_Internal_HttpSessionSingleton*> g_httpSessionSingleton{nullptr};
-SingletonCleanup<Tessarin_Internal_HttpSessionSingleton> g_httpSessionCleanup(g_httpSessionSingleton);
+SingletonCleanup<Tessarin_Internal_HttpSessionSingleton> g_httpSessionCleanup;
 
 }  // namespace
 
@@ -18,12 +17,7 @@ Tessarin_Internal_HttpSessionSingleton::~Tessarin_Internal_HttpSessionSingleton(
 {
     for (auto& entry : m_connections)
         delete entry.second;
-    ReleaseCachedSingleton(g_httpSessionSingleton, this);
-}
-
-Type::ClassID Tessarin_Internal_HttpSessionSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_HttpSessionSingleton();
+    Forget(this);
 }
 
 void Tessarin_Internal_HttpSessionSingleton::OnDestroy()
@@ -64,7 +58,7 @@ size_t Tessarin_Internal_HttpSessionSingleton::GetConnectionCount()
 
 Tessarin_Internal_HttpSessionSingleton* Tessarin_Internal_HttpSessionSingleton::GetInstance()
 {
-    return ObtainSingleton(g_httpSessionSingleton, ClassID_Tessarin_Internal_HttpSessionSingleton(), 0);
+    return Tessarin_Internal_HttpSessionSingleton::Obtain();
 }
 
 Tessarin_Internal_HttpSessionSingleton* GetHttpSessionSingleton()

@@ -8,19 +8,13 @@ namespace Tessarin::Kelvora {
 
 namespace {
 
-std::atomic<Tessarin_Internal_UserAccessSingleton*> g_userAccessSingleton{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_UserAccessSingleton> g_userAccessCleanup(g_userAccessSingleton);
+Tools::SingletonCleanup<Tessarin_Internal_UserAccessSingleton> g_userAccessCleanup;
 
 }  // namespace
 
 Tessarin_Internal_UserAccessSingleton::~Tessarin_Internal_UserAccessSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_userAccessSingleton, this);
-}
-
-Type::ClassID Tessarin_Internal_UserAccessSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_UserAccessSingleton();
+    Forget(this);
 }
 
 void Tessarin_Internal_UserAccessSingleton::OnDestroy()
@@ -63,7 +57,7 @@ size_t Tessarin_Internal_UserAccessSingleton::GetConnectionCount()
 
 Tessarin_Internal_UserAccessSingleton* GetUserAccessSingleton()
 {
-    return Tools::ObtainSingleton(g_userAccessSingleton, ClassID_Tessarin_Internal_UserAccessSingleton(), 0);
+    return Tessarin_Internal_UserAccessSingleton::Obtain();
 }
 
 }  // namespace Tessarin::Kelvora

@@ -13,17 +13,13 @@
 
 namespace Tessarin::Tools {
 
-TESSARIN_CLASS_ID(PerformanceInstrumentSingleton)
-
 namespace {
 
-constexpr int32_t kInstrumentDestructionSequence = 0;
 constexpr int kNumberWidth = 8;
 constexpr int kMinimumNameWidth = 3;
 constexpr const char* kLineEnd = "\r\n";
 
-std::atomic<PerformanceInstrumentSingleton*> g_instance{nullptr};
-SingletonCleanup<PerformanceInstrumentSingleton> g_instrumentCleanup(g_instance);
+SingletonCleanup<PerformanceInstrumentSingleton> g_instrumentCleanup;
 
 std::string Cell(const std::string& text, size_t width)
 {
@@ -72,12 +68,7 @@ std::string FormatTable(std::vector<PerformanceInstrumentSingleton::Stat> stats)
 
 PerformanceInstrumentSingleton::~PerformanceInstrumentSingleton()
 {
-    ReleaseCachedSingleton(g_instance, this);
-}
-
-Type::ClassID PerformanceInstrumentSingleton::GetClassID()
-{
-    return ClassID_PerformanceInstrumentSingleton();
+    Forget(this);
 }
 
 void PerformanceInstrumentSingleton::OnDestroy()
@@ -117,7 +108,7 @@ std::string PerformanceInstrumentSingleton::GetResults()
 
 PerformanceInstrumentSingleton* GetPerformanceInstrumentSingleton()
 {
-    return ObtainSingleton(g_instance, ClassID_PerformanceInstrumentSingleton(), kInstrumentDestructionSequence);
+    return PerformanceInstrumentSingleton::Obtain();
 }
 
 }  // namespace Tessarin::Tools

@@ -6,30 +6,20 @@
 
 namespace Tessarin::Type {
 
-TESSARIN_CLASS_ID(Tessarin_Internal_ClassIDColor)
-
 namespace {
 
-constexpr int32_t kDestructionSequence = 0;
-
-std::atomic<Tessarin_Internal_ClassIDColor*> g_instance{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_ClassIDColor> g_cleanup(g_instance);
+Tools::SingletonCleanup<Tessarin_Internal_ClassIDColor> g_cleanup;
 
 }  // namespace
 
 Tessarin_Internal_ClassIDColor::~Tessarin_Internal_ClassIDColor()
 {
-    Tools::ReleaseCachedSingleton(g_instance, this);
-}
-
-ClassID Tessarin_Internal_ClassIDColor::GetClassID()
-{
-    return ClassID_Tessarin_Internal_ClassIDColor();
+    Forget(this);
 }
 
 Tessarin_Internal_ClassIDColor* GetColorStore()
 {
-    return Tools::ObtainSingleton(g_instance, ClassID_Tessarin_Internal_ClassIDColor(), kDestructionSequence);
+    return Tessarin_Internal_ClassIDColor::Obtain();
 }
 
 }  // namespace Tessarin::Type

@@ -29,18 +29,14 @@
 
 namespace Tessarin::Type {
 
-TESSARIN_CLASS_ID(Tessarin_Internal_ClassIDString)
-
 namespace {
 
 using Tools::FilePath;
 using Tools::Folder;
 
-constexpr int32_t kStringStoreDestructionSequence = 0;
 constexpr int32_t kPartVersion = 1;
 
-std::atomic<Tessarin_Internal_ClassIDString*> g_stringStore{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_ClassIDString> g_stringStoreCleanup(g_stringStore);
+Tools::SingletonCleanup<Tessarin_Internal_ClassIDString> g_stringStoreCleanup;
 
 // The application and user names become parts of file names: nothing in them may lead out of the folder.
 bool IsSafeFileNamePart(const std::string& text)
@@ -200,12 +196,7 @@ void RestoreDefaults(int32_t index, const char* label, IDefaultSelectionTarget& 
 
 Tessarin_Internal_ClassIDString::~Tessarin_Internal_ClassIDString()
 {
-    Tools::ReleaseCachedSingleton(g_stringStore, this);
-}
-
-ClassID Tessarin_Internal_ClassIDString::GetClassID()
-{
-    return ClassID_Tessarin_Internal_ClassIDString();
+    Forget(this);
 }
 
 ProtectedSettingsStore& Tessarin_Internal_ClassIDString::GetStore(int32_t index)
@@ -297,8 +288,7 @@ void Tessarin_Internal_ClassIDString::Save(ProtectedSettingsStore& store, const 
 
 Tessarin_Internal_ClassIDString* GetStringStore()
 {
-    return Tools::ObtainSingleton(g_stringStore, ClassID_Tessarin_Internal_ClassIDString(),
-                                  kStringStoreDestructionSequence);
+    return Tessarin_Internal_ClassIDString::Obtain();
 }
 
 bool ReadStringStore(Tools::IFile& file, std::map<std::string, std::string>& texts)

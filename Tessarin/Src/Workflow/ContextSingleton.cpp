@@ -16,20 +16,13 @@ namespace Tessarin::Workflow {
 
 namespace {
 
-std::atomic<Tessarin_Internal_ContextSingleton*> g_cached{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_ContextSingleton> g_cleanup(g_cached);
-
-Type::ClassID ContextSingletonID()
-{
-    return Type::ClassID("ClassID_Tessarin_Internal_ContextSingleton", __FILE__, __LINE__);
-}
+Tools::SingletonCleanup<Tessarin_Internal_ContextSingleton> g_cleanup;
 
 }  // namespace
 
 Tessarin_Internal_ContextSingleton& Tessarin_Internal_ContextSingleton::Get()
 {
-    Tessarin_Internal_ContextSingleton* instance = Tools::ObtainSingleton(g_cached, ContextSingletonID(),
-                                                                           kDestructionSequence);
+    Tessarin_Internal_ContextSingleton* instance = Tessarin_Internal_ContextSingleton::Obtain();
     if (instance == nullptr)
         throw std::bad_alloc();
     return *instance;
@@ -37,19 +30,14 @@ Tessarin_Internal_ContextSingleton& Tessarin_Internal_ContextSingleton::Get()
 
 Tessarin_Internal_ContextSingleton* Tessarin_Internal_ContextSingleton::Existing()
 {
-    return g_cached.load(std::memory_order_acquire);
+    return Tessarin_Internal_ContextSingleton::Find();
 }
 
 Tessarin_Internal_ContextSingleton::Tessarin_Internal_ContextSingleton() = default;
 
 Tessarin_Internal_ContextSingleton::~Tessarin_Internal_ContextSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_cached, this);
-}
-
-Type::ClassID Tessarin_Internal_ContextSingleton::GetClassID()
-{
-    return ContextSingletonID();
+    Forget(this);
 }
 
 void Tessarin_Internal_ContextSingleton::OnCreate()

@@ -9,7 +9,7 @@
 
 #include "ScreenBases/MainWorkflowBase.h"
 #include "MainWindow/MainWindow.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 
 #include "Platform/Testing.h"
 #include "UI/Dialog.h"

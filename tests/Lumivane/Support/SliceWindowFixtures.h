@@ -8,7 +8,7 @@
 #include "Support/SourceTestWorkflow.h"
 
 #include "ScreenBases/MainWorkflowBase.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "SliceWindow/SliceWindow.h"
 
 #include "Platform/Testing.h"

@@ -19,7 +19,7 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 

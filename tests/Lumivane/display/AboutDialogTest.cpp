@@ -8,7 +8,7 @@
 #include "UI/BridgeToWin32/DialogImp.h"
 #include "UI/Dialog.h"
 
-#include <gtest/gtest.h>
+#include "X11Support.h"
 
 #include <algorithm>
 #include <string>
@@ -238,4 +238,67 @@ TEST(AboutDialog, EveryLabelsTextFitsItsBox)
         EXPECT_LE(label.wrapped.bottom, label.box.bottom - label.box.top) << "every line in its box";
         EXPECT_FALSE(label.inkOnTheEdge) << "no glyph cut at the box's bottom or right edge";
     }
+}
+
+namespace {
+
+// Presses Escape on the X server's keyboard once the box is on the screen with its Close button; gives up by
+// closing the box.
+class AboutOnTheServer : public PlatformDisplayTest::XServerFixture {
+protected:
+    static inline AboutOnTheServer* s_running = nullptr;
+    ShownAbout* m_about = nullptr;
+    bool m_pressed = false;
+    bool m_gaveUp = false;
+    int m_ticks = 0;
+
+    static void CALLBACK PressEscape(HWND, UINT, UINT_PTR, DWORD)
+    {
+        AboutOnTheServer& test = *s_running;
+        HWND dialog = FindWindowExA(nullptr, nullptr, Tessarin::UI::DialogImp::kClassName, About::GetTitle().c_str());
+        if (dialog == nullptr)
+            return;
+        if (++test.m_ticks > 1200) {
+            test.m_gaveUp = true;
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+            return;
+        }
+        const Window shown = test.FindByName(About::GetTitle());
+        HWND close = test.m_about->m_butClose.GetHandle();
+        if (test.m_pressed || shown == 0 || !test.IsMapped(shown) || close == nullptr || !IsWindowVisible(close))
+            return;
+        test.m_pressed = true;
+        // Without a window manager the server gives the keys to the window under the pointer.
+        RECT box{};
+        GetWindowRect(dialog, &box);
+        XTestFakeMotionEvent(test.m_x, DefaultScreen(test.m_x), box.left + 20, box.bottom - 20, CurrentTime);
+        test.FakeKey(XK_Escape, true);
+        test.FakeKey(XK_Escape, false);
+    }
+};
+
+}  // namespace
+
+// Escape ends the box as its Close button does: the dialog goes, and its window leaves the screen.
+TEST_F(AboutOnTheServer, EscapeClosesTheBoxAsCloseDoes)
+{
+    LumivaneTest::SampleBundleApplication application;
+    ASSERT_TRUE(application.opened);
+    Tessarin::UI::Dialog owner;
+    ASSERT_TRUE(owner.ShowModeless(nullptr, "Owner", nullptr, Tessarin::UI::IWindow::Point(640, 480),
+                                   Tessarin::UI::IWindow::Point(40, 40)));
+    ShownAbout about;
+    m_about = &about;
+    s_running = this;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, PressEscape);
+    about.ShowModal(&owner);
+    KillTimer(nullptr, timer);
+    s_running = nullptr;
+    EXPECT_TRUE(m_pressed) << "the box was seen on the screen";
+    EXPECT_FALSE(m_gaveUp) << "Escape left the box open";
+    EXPECT_EQ(FindWindowExA(nullptr, nullptr, Tessarin::UI::DialogImp::kClassName, About::GetTitle().c_str()), nullptr);
+    EXPECT_TRUE(PlatformDisplayTest::PumpUntil([&] { return FindByName(About::GetTitle()) == 0; }))
+        << "the box's window stays on the screen";
+    EXPECT_TRUE(IsWindow(owner.GetHandle())) << "and only the box goes";
+    owner.Destroy();
 }

@@ -11,7 +11,7 @@
 #include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "MainWindow/MainWindow.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"
 #include "ViewCapture.h"
@@ -184,9 +184,9 @@ protected:
 TEST_F(MainWindowInput, ShiftReachesTheSourceWithoutAScanAndOtherKeysOnlyItsKeyHandler)
 {
     Show();
-    Key(MainWindow::kKeyShift, true);
+    Key(MainWindow::kShiftKey, true);
     EXPECT_TRUE(source->IsShiftKeyDown());
-    Key(MainWindow::kKeyShift, false);
+    Key(MainWindow::kShiftKey, false);
     EXPECT_FALSE(source->IsShiftKeyDown());
 
     // Space through the view clears the primitive selection, as the source's handler does.
@@ -200,9 +200,9 @@ TEST_F(MainWindowInput, ShiftReachesTheSourceWithoutAScanAndOtherKeysOnlyItsKeyH
 
     // Without a source the keys do nothing.
     view.SetSource(nullptr);
-    Key(MainWindow::kKeyShift, true);
+    Key(MainWindow::kShiftKey, true);
     EXPECT_FALSE(source->IsShiftKeyDown());
-    Key(MainWindow::kKeyShift, false);
+    Key(MainWindow::kShiftKey, false);
 }
 
 TEST_F(MainWindowInput, ShiftAndThreeClicksOnAMeshEnterACurveOfThreeMarks)
@@ -222,7 +222,7 @@ TEST_F(MainWindowInput, ShiftAndThreeClicksOnAMeshEnterACurveOfThreeMarks)
         manager->GetLandmarks(all, 0);
         return all.size();
     };
-    Key(MainWindow::kKeyShift, true);
+    Key(MainWindow::kShiftKey, true);
     for (const auto& [x, y] : {std::pair{150, 200}, std::pair{170, 190}, std::pair{130, 210}}) {
         // A press adds its landmark once its pick has been processed, after the GL context of the event.
         const size_t before = landmarks();
@@ -232,7 +232,7 @@ TEST_F(MainWindowInput, ShiftAndThreeClicksOnAMeshEnterACurveOfThreeMarks)
         // waits for a frame that knows it, as a hand is never quicker than the frames.
         Redraw();
     }
-    Key(MainWindow::kKeyShift, false);
+    Key(MainWindow::kShiftKey, false);
 
     std::vector<int32_t> curves;
     manager->GetPrimitiveIDsOfClass(curves, ClassID_Curve());

@@ -1,7 +1,7 @@
 // The data source's logo and delete-icon pictures, read from the program's resource bundle when it is built.
 #include "../Support/SampleBundle.h"
 
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 
 #include "App/IApp.h"
 

@@ -4,7 +4,7 @@
 #include "Support/SampleBundle.h"
 #include "Support/SourceTestWorkflow.h"
 
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "GLUI/IGL/IGLWindow.h"
 
 #include <gtest/gtest.h>

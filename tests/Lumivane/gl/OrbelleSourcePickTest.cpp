@@ -5,7 +5,7 @@
 #include "Support/SourceTestWorkflow.h"
 
 #include "Corlune/RenderingCompanion.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "UI/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContextSnapshot.h"

@@ -8,7 +8,7 @@
 
 #include "Corlune/RenderingCompanion.h"
 #include "Landmark/ScanLandmark.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickRecord3D.h"
 #include "UI/PickResults.h"

@@ -8,7 +8,7 @@
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "TextLines.h"
 
 #include "Corlune/Landmark/AnglePrimitive.h"

@@ -4,7 +4,7 @@
 #include "Support/SourceTestWorkflow.h"
 
 #include "Corlune/RenderingCompanion.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Scan/QuillomereDicomSection.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/SelectionContextSnapshot.h"

@@ -6,7 +6,7 @@
 #include "Support/SliceWindowFixtures.h"
 
 #include "ScreenBases/MainWorkflowBase.h"
-#include "OrbelleSource.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "SliceWindow/SliceWindow.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"

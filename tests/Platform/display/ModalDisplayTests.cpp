@@ -747,3 +747,194 @@ TEST_F(X11FolderBrowser, TheBrowserOpensOnTheGivenFolderAndAnswersTheOneChosen)
 }
 
 }  // namespace
+
+namespace {
+
+// A view as the program's GL windows are: a press takes the capture, its release lets it go.
+LRESULT CapturingViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN)
+        SetCapture(window);
+    if (message == WM_LBUTTONUP)
+        ReleaseCapture();
+    return PlatformTest::RecordingProcedure(window, message, wParam, lParam);
+}
+
+// A window with a bar of File (Open, Save) and Edit (Undo), and a view in it that captures the pointer. The
+// steps run on a timer while a menu's loop runs; each waits until the menu it acts on is on the server, and the
+// test gives up by closing the menu.
+class X11MenuBar : public XServerFixture {
+protected:
+    static X11MenuBar* s_running;
+    int m_ticks = 0;
+    int m_step = 0;
+    RECT m_firstMenu{};
+    HWND m_owner = nullptr;
+    HWND m_view = nullptr;
+    HMENU m_bar = nullptr;
+
+    void SetUp() override
+    {
+        XServerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_owner = MakeWindow("Lumivane menu bar owner", RECT{60, 60, 460, 360});
+        m_bar = CreateMenu();
+        HMENU file = CreatePopupMenu();
+        AppendMenuA(file, MF_STRING, 51, "&Open");
+        AppendMenuA(file, MF_STRING, 52, "&Save\tCtrl+S");
+        HMENU edit = CreatePopupMenu();
+        AppendMenuA(edit, MF_STRING, 61, "&Undo\tCtrl+Z");
+        AppendMenuA(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+        AppendMenuA(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+        ASSERT_TRUE(SetMenu(m_owner, m_bar));
+        WNDCLASSA viewClass{};
+        viewClass.lpfnWndProc = CapturingViewProcedure;
+        viewClass.lpszClassName = "PlatformTestCapturingView";
+        RegisterClassA(&viewClass);
+        m_view = CreateWindowExA(0, viewClass.lpszClassName, "", WS_CHILD | WS_VISIBLE, 20, 20, 300, 200, m_owner,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(WaitForWindow("Lumivane menu bar owner"), 0u);
+        Platform::Testing::ClearAnswers();
+        s_running = this;
+    }
+    void TearDown() override
+    {
+        s_running = nullptr;
+        if (m_owner)
+            SetMenu(m_owner, nullptr);
+        if (m_bar)
+            DestroyMenu(m_bar);
+        XServerFixture::TearDown();
+    }
+
+    // The open menu once it is on the server, else null.
+    HWND ShownMenu(RECT& rect)
+    {
+        HWND popup = ModalOrGiveUp("PlatformPopupMenu", nullptr, m_ticks, WM_KEYDOWN, VK_ESCAPE);
+        if (!popup)
+            return nullptr;
+        GetWindowRect(popup, &rect);
+        const Window shown = FindAt(rect);
+        return shown && IsMapped(shown) ? popup : nullptr;
+    }
+
+    // Our X window at the rectangle, 0 when there is none.
+    Window FindAt(const RECT& rect)
+    {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (!XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            const RECT at = Geometry(children[i]);
+            if (EqualRect(&at, &rect))
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    // A point of the bar's item, in screen coordinates: "File" first, "Edit" after it.
+    POINT OnBarItem(bool edit)
+    {
+        POINT point{edit ? LabelWidth("File") + 2 * 7 + 6 : 6, -10};
+        ClientToScreen(m_owner, &point);
+        return point;
+    }
+
+    void PressKeys(std::initializer_list<KeySym> keys)
+    {
+        for (KeySym key : keys) {
+            FakeKey(key, true);
+            FakeKey(key, false);
+        }
+    }
+
+    // Runs the steps until the owner gets a command or every menu is gone after the last step; the commands.
+    std::vector<PlatformTest::Recorded> RunSteps(void (*tick)(HWND, UINT, UINT_PTR, DWORD), int lastStep)
+    {
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, tick);
+        PumpUntil([&] {
+            return !PlatformTest::MessageRecorder::Instance().Of({WM_COMMAND}).empty() ||
+                   (m_step >= lastStep && !FindWindowExA(nullptr, nullptr, "PlatformPopupMenu", nullptr));
+        });
+        KillTimer(nullptr, timer);
+        return PlatformTest::MessageRecorder::Instance().Of({WM_COMMAND});
+    }
+
+    // Lets go of the button that opened the menu once the menu is up, then Down, Down and Enter choose its
+    // second row.
+    static void ReleaseThenChoose(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11MenuBar& test = *s_running;
+        RECT rect;
+        if (test.m_step != 0 || !test.ShownMenu(rect))
+            return;
+        test.m_step = 1;
+        XTestFakeButtonEvent(test.m_x, Button1, False, CurrentTime);
+        test.PressKeys({XK_Down, XK_Down, XK_Return});
+    }
+
+    // With File's menu up, a click on Edit; once Edit's menu is up in its place, Down and Enter choose its row.
+    static void ClickEditThenChoose(HWND, UINT, UINT_PTR, DWORD)
+    {
+        X11MenuBar& test = *s_running;
+        RECT rect;
+        if (!test.ShownMenu(rect))
+            return;
+        if (test.m_step == 0) {
+            test.m_firstMenu = rect;
+            const POINT edit = test.OnBarItem(true);
+            ClickAt(test.m_x, edit.x, edit.y);
+            test.m_step = 1;
+        } else if (test.m_step == 1 && rect.left > test.m_firstMenu.left) {
+            test.m_step = 2;
+            test.PressKeys({XK_Down, XK_Return});
+        }
+    }
+};
+
+X11MenuBar* X11MenuBar::s_running = nullptr;
+
+// Work in a view that captures the pointer, then one click on the menu bar: the menu opens at the press and stays
+// open when the button is let go over the bar after it came up, so its rows can be chosen.
+TEST_F(X11MenuBar, OneClickOnTheBarAfterADragInAViewOpensItsMenu)
+{
+    POINT inView{100, 100};
+    ClientToScreen(m_view, &inView);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), inView.x, inView.y, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    for (int step = 1; step <= 5; ++step)
+        XTestFakeMotionEvent(m_x, DefaultScreen(m_x), inView.x + 10 * step, inView.y + 5 * step, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, False, CurrentTime);
+    XFlush(m_x);
+    ASSERT_TRUE(PumpUntil([&] { return PlatformTest::MessageRecorder::Instance().Count(m_view, WM_LBUTTONUP) == 1; }));
+    EXPECT_EQ(GetCapture(), nullptr) << "the view let the capture go";
+
+    const POINT onFile = OnBarItem(false);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), onFile.x, onFile.y, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    XFlush(m_x);
+    const std::vector<PlatformTest::Recorded> commands = RunSteps(ReleaseThenChoose, 1);
+    EXPECT_EQ(m_step, 1) << "the menu came up at the press";
+    ASSERT_EQ(commands.size(), 1u) << "the menu stayed open after the release over the bar";
+    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(52, 0));
+}
+
+// While File's menu is open (Alt+F), one click on Edit opens Edit's menu in its place.
+TEST_F(X11MenuBar, AClickOnAnotherItemWhileAMenuIsOpenOpensThatItemsMenu)
+{
+    SetFocus(m_owner);
+    FakeKey(XK_Alt_L, true);
+    PressKeys({XK_f});
+    FakeKey(XK_Alt_L, false);
+    const std::vector<PlatformTest::Recorded> commands = RunSteps(ClickEditThenChoose, 2);
+    EXPECT_EQ(m_step, 2) << "Edit's menu came up at the click";
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(61, 0)) << "the row of Edit's menu";
+}
+
+}  // namespace

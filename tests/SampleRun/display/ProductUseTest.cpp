@@ -1006,6 +1006,20 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
     Wheel(view.CentreX(), view.CentreY(), 4, 3);
     ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "the wheel leaves the view as it was";
 
+    // The menu bar after the work in the view: one click on File (in the bar's strip above the toolbar) opens its
+    // menu; Escape closes it.
+    list = Windows();
+    const ProductWindow* toolbar = list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
+    ASSERT_NE(toolbar, nullptr) << list.raw;
+    const auto menuOpen = [](const WindowList& l) {
+        return l.Find([](const ProductWindow& w) { return w.className == "PlatformPopupMenu"; }) != nullptr;
+    };
+    Click(toolbar->left + 10, toolbar->top - 10);
+    ASSERT_TRUE(menuOpen(WaitForWindows(menuOpen, 1min))) << "one click on File opens its menu";
+    PressKey(XK_Escape);
+    ASSERT_FALSE(menuOpen(WaitForWindows([&](const WindowList& l) { return !menuOpen(l); }, 1min)))
+        << "Escape closes the menu";
+
     // Closing asks nothing more (all is saved: a question would hold the program open), and the program ends well.
     ASSERT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
     EXPECT_EQ(ReadFile(project()), saved) << "the close leaves the project as saved";

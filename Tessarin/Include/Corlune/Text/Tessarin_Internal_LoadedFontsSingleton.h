@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Corlune/Text/FontBuffer.h"
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/ProtectWithMutex.h"
 
 #include <map>
@@ -10,9 +10,13 @@
 
 namespace Tessarin::Corlune {
 
+TESSARIN_CLASS_ID(Tessarin_Internal_LoadedFontsSingleton)
+
 // Every glyph atlas of the process, by face name, weight and point size: built on first request under the cache
 // lock, shared by every caller and kept until the end of the process.
-class Tessarin_Internal_LoadedFontsSingleton : public Tools::ISingleton {
+class Tessarin_Internal_LoadedFontsSingleton
+    : public Tools::Singleton<Tessarin_Internal_LoadedFontsSingleton, ClassID_Tessarin_Internal_LoadedFontsSingleton,
+                              -100> {
 public:
     struct Face {
         Face(const std::string& faceName, bool bold, float pointSize);
@@ -34,7 +38,6 @@ public:
     // else the nearest whole size, halves up.
     static float NormalizePointSize(float pointSize);
 
-    Type::ClassID GetClassID() override;
     void OnCreate() override {}
     void OnDestroy() override { Cleanup(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/ProtectWithReaderWriter.h"
 
 #include <atomic>
@@ -11,15 +11,17 @@ namespace Tessarin::UI {
 
 class IGL;
 
+TESSARIN_CLASS_ID(Tessarin_Internal_GLTracking)
+
 // The registry of live drawing surfaces, keyed by address. Surfaces add and remove themselves under the writer
 // lock; lookups take the reader lock, except that an empty registry answers at once from a count the writers
 // keep.
-class Tessarin_Internal_GLTracking : public Tools::ISingleton {
+class Tessarin_Internal_GLTracking
+    : public Tools::Singleton<Tessarin_Internal_GLTracking, ClassID_Tessarin_Internal_GLTracking, -1300> {
 public:
     Tessarin_Internal_GLTracking() = default;
     ~Tessarin_Internal_GLTracking() override;
 
-    Type::ClassID GetClassID() override;
 
     // Made on first use; null only when it could not be made.
     static Tessarin_Internal_GLTracking* GetInstance();

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "Corlune/Volume/Insight2D.h"
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/Image2DRgba.h"
 
 namespace Tessarin::UI {
 
+TESSARIN_CLASS_ID(Tessarin_Internal_PivraFontSizeSingleton)
+
 // The two 60 x 60 button pictures that every PivraFontSize of the process draws: decoded once, with their chains
 // of reduced levels, when the first font-size frame asks for them.
-class Tessarin_Internal_PivraFontSizeSingleton : public Tools::ISingleton {
+class Tessarin_Internal_PivraFontSizeSingleton
+    : public Tools::Singleton<Tessarin_Internal_PivraFontSizeSingleton,
+                              ClassID_Tessarin_Internal_PivraFontSizeSingleton, 0> {
 public:
     Tessarin_Internal_PivraFontSizeSingleton() = default;
     // Forgets the cached instance when it is this one.
@@ -17,7 +21,6 @@ public:
     // The singleton, made on first use (destruction sequence 0); null only when memory runs out.
     static Tessarin_Internal_PivraFontSizeSingleton* GetInstance();
 
-    Type::ClassID GetClassID() override;
     void OnCreate() override;
     void OnDestroy() override {}
 

@@ -494,6 +494,8 @@ Type::Result LandmarkManager::OnOperation(Workflow::SelectionContext*, int type,
         auto& record = const_cast<Workflow::OperationInformation&>(operation);
         Workflow::OperationInformation::Side side = record.GetSide(redo ? 1 : 0);
         Read(side.stream);
+        // Reading files what it reads as saved; a replayed step leaves the set other than the project file holds.
+        SetModified(true);
         UpdateAllPrimitives(&side.snapshot);
         UpdateAllListeners().IsTrue();
     }

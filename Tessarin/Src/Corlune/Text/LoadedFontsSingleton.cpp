@@ -9,15 +9,11 @@
 
 namespace Tessarin::Corlune {
 
-TESSARIN_CLASS_ID(Tessarin_Internal_LoadedFontsSingleton)
-
 namespace {
 
-constexpr int32_t kLoadedFontsDestructionSequence = -100;
 constexpr float kLargestCachedSize = 30.0f;
 
-std::atomic<Tessarin_Internal_LoadedFontsSingleton*> g_loadedFonts{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_LoadedFontsSingleton> g_loadedFontsCleanup(g_loadedFonts);
+Tools::SingletonCleanup<Tessarin_Internal_LoadedFontsSingleton> g_loadedFontsCleanup;
 
 }  // namespace
 
@@ -29,18 +25,12 @@ Tessarin_Internal_LoadedFontsSingleton::Face::Face(const std::string& name, bool
 
 Tessarin_Internal_LoadedFontsSingleton::~Tessarin_Internal_LoadedFontsSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_loadedFonts, this);
+    Forget(this);
 }
 
 Tessarin_Internal_LoadedFontsSingleton* Tessarin_Internal_LoadedFontsSingleton::Get()
 {
-    return Tools::ObtainSingleton(g_loadedFonts, ClassID_Tessarin_Internal_LoadedFontsSingleton(),
-                                  kLoadedFontsDestructionSequence);
-}
-
-Type::ClassID Tessarin_Internal_LoadedFontsSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_LoadedFontsSingleton();
+    return Tessarin_Internal_LoadedFontsSingleton::Obtain();
 }
 
 float Tessarin_Internal_LoadedFontsSingleton::NormalizePointSize(float pointSize)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GL/BridgeToWin32/BaseGLContextImp.h"
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/ProtectWithMutex.h"
 
 #include <cstdint>
@@ -10,16 +10,19 @@
 
 namespace Tessarin {
 
+TESSARIN_CLASS_ID(Tessarin_Internal_WGlewContextInfoSingleton)
+
 // The WGLEW stacks of all threads: per thread id, the (record, device context, rendering context) triples of the
 // contexts it made current, newest last. A thread's entry exists only while its stack is not empty.
-class Tessarin_Internal_WGlewContextInfoSingleton : public Tools::ISingleton {
+class Tessarin_Internal_WGlewContextInfoSingleton
+    : public Tools::Singleton<Tessarin_Internal_WGlewContextInfoSingleton,
+                              ClassID_Tessarin_Internal_WGlewContextInfoSingleton, -1400> {
 public:
     using Helper = UI::BaseGLContextImp::WindowContextHelper;
 
     Tessarin_Internal_WGlewContextInfoSingleton() = default;
     ~Tessarin_Internal_WGlewContextInfoSingleton() override;
 
-    Type::ClassID GetClassID() override;
 
     // The WGLEW record on top of the calling thread's stack, or null.
     UI::WGLEWContext* wglewGetContext();

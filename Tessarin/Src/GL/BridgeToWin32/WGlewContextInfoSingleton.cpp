@@ -10,26 +10,17 @@
 
 namespace Tessarin {
 
-TESSARIN_CLASS_ID(Tessarin_Internal_WGlewContextInfoSingleton)
-
 namespace {
 
-constexpr int32_t kDestructionSequence = -1400;
 constexpr const char* kStackLock = "Tessarin_Internal_WGlewContextInfoSingleton::MakeCurrentForThisThreadW()";
 
-std::atomic<Tessarin_Internal_WGlewContextInfoSingleton*> g_cached{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_WGlewContextInfoSingleton> g_cleanup(g_cached);
+Tools::SingletonCleanup<Tessarin_Internal_WGlewContextInfoSingleton> g_cleanup;
 
 }  // namespace
 
 Tessarin_Internal_WGlewContextInfoSingleton::~Tessarin_Internal_WGlewContextInfoSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_cached, this);
-}
-
-Type::ClassID Tessarin_Internal_WGlewContextInfoSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_WGlewContextInfoSingleton();
+    Forget(this);
 }
 
 UI::WGLEWContext* Tessarin_Internal_WGlewContextInfoSingleton::wglewGetContext()
@@ -70,8 +61,7 @@ Tessarin_Internal_WGlewContextInfoSingleton::Helper Tessarin_Internal_WGlewConte
 
 Tessarin_Internal_WGlewContextInfoSingleton* GetWGlewContextInfoSingleton()
 {
-    return Tools::ObtainSingleton(g_cached, ClassID_Tessarin_Internal_WGlewContextInfoSingleton(),
-                                  kDestructionSequence);
+    return Tessarin_Internal_WGlewContextInfoSingleton::Obtain();
 }
 
 }  // namespace Tessarin

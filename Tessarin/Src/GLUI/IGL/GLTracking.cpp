@@ -7,30 +7,20 @@
 
 namespace Tessarin::UI {
 
-TESSARIN_CLASS_ID(Tessarin_Internal_GLTracking)
-
 namespace {
 
-constexpr int32_t kDestructionSequence = -1300;
-
-std::atomic<Tessarin_Internal_GLTracking*> g_cached{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_GLTracking> g_cleanup(g_cached);
+Tools::SingletonCleanup<Tessarin_Internal_GLTracking> g_cleanup;
 
 }  // namespace
 
 Tessarin_Internal_GLTracking::~Tessarin_Internal_GLTracking()
 {
-    Tools::ReleaseCachedSingleton(g_cached, this);
-}
-
-Type::ClassID Tessarin_Internal_GLTracking::GetClassID()
-{
-    return ClassID_Tessarin_Internal_GLTracking();
+    Forget(this);
 }
 
 Tessarin_Internal_GLTracking* Tessarin_Internal_GLTracking::GetInstance()
 {
-    return Tools::ObtainSingleton(g_cached, ClassID_Tessarin_Internal_GLTracking(), kDestructionSequence);
+    return Tessarin_Internal_GLTracking::Obtain();
 }
 
 void Tessarin_Internal_GLTracking::Add(IGL* surface, const char* who)

@@ -18,19 +18,15 @@
 #include <atomic>
 #include <cstdio>
 
-TESSARIN_CLASS_ID(Tessarin_Internal_PivraFontSizeSingleton)
-
 namespace Tessarin::UI {
 
 namespace {
 
-constexpr int32_t kPivraFontSizeDestructionSequence = 0;
 constexpr uint32_t kPivraFontSizeButtonFace = 6;
 // Left and top edges inside a button, right and bottom edges outside.
 constexpr int kPivraFontSizeButtonEdges = 21;
 
-std::atomic<Tessarin_Internal_PivraFontSizeSingleton*> g_pivraFontSize{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_PivraFontSizeSingleton> g_pivraFontSizeCleanup(g_pivraFontSize);
+Tools::SingletonCleanup<Tessarin_Internal_PivraFontSizeSingleton> g_pivraFontSizeCleanup;
 
 void GivePictureToRenderer(const Tools::Image2DRgba& image, Corlune::Insight2D& renderer)
 {
@@ -53,18 +49,12 @@ std::string AboutPivraText()
 
 Tessarin_Internal_PivraFontSizeSingleton::~Tessarin_Internal_PivraFontSizeSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_pivraFontSize, this);
+    Forget(this);
 }
 
 Tessarin_Internal_PivraFontSizeSingleton* Tessarin_Internal_PivraFontSizeSingleton::GetInstance()
 {
-    return Tools::ObtainSingleton(g_pivraFontSize, ClassID_Tessarin_Internal_PivraFontSizeSingleton(),
-                                  kPivraFontSizeDestructionSequence);
-}
-
-Type::ClassID Tessarin_Internal_PivraFontSizeSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_PivraFontSizeSingleton();
+    return Tessarin_Internal_PivraFontSizeSingleton::Obtain();
 }
 
 void Tessarin_Internal_PivraFontSizeSingleton::OnCreate()

@@ -12,34 +12,24 @@
 
 #include <atomic>
 
-TESSARIN_CLASS_ID(Tessarin_Internal_PivraResizeSingleton)
-
 namespace Tessarin::UI {
 
 namespace {
 
-constexpr int32_t kPivraResizeDestructionSequence = 0;
 constexpr uint32_t kPivraResizeButtonFace = 6;
 
-std::atomic<Tessarin_Internal_PivraResizeSingleton*> g_pivraResize{nullptr};
-Tools::SingletonCleanup<Tessarin_Internal_PivraResizeSingleton> g_pivraResizeCleanup(g_pivraResize);
+Tools::SingletonCleanup<Tessarin_Internal_PivraResizeSingleton> g_pivraResizeCleanup;
 
 }  // namespace
 
 Tessarin_Internal_PivraResizeSingleton::~Tessarin_Internal_PivraResizeSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_pivraResize, this);
+    Forget(this);
 }
 
 Tessarin_Internal_PivraResizeSingleton* Tessarin_Internal_PivraResizeSingleton::GetInstance()
 {
-    return Tools::ObtainSingleton(g_pivraResize, ClassID_Tessarin_Internal_PivraResizeSingleton(),
-                                  kPivraResizeDestructionSequence);
-}
-
-Type::ClassID Tessarin_Internal_PivraResizeSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_PivraResizeSingleton();
+    return Tessarin_Internal_PivraResizeSingleton::Obtain();
 }
 
 void Tessarin_Internal_PivraResizeSingleton::OnCreate()

@@ -12,29 +12,19 @@ namespace Tessarin::Tools {
 
 namespace {
 
-constexpr int32_t kDestructionSequence = -1000;
-
-TESSARIN_CLASS_ID(Tessarin_Internal_TimerSingleton)
-
-std::atomic<Tessarin_Internal_TimerSingleton*> g_cached{nullptr};
-SingletonCleanup<Tessarin_Internal_TimerSingleton> g_cleanup(g_cached);
+SingletonCleanup<Tessarin_Internal_TimerSingleton> g_cleanup;
 
 }  // namespace
 
 void Tessarin_Internal_TimerSingleton::SharedTimerThread::OnWork(void*, int& timerID)
 {
-    if (Tessarin_Internal_TimerSingleton* registry = g_cached.load())
+    if (Tessarin_Internal_TimerSingleton* registry = Tessarin_Internal_TimerSingleton::Find())
         registry->WithTimer(timerID, true, [](TimerImp& timer) { timer.DeliverIfRunning(); });
 }
 
 Tessarin_Internal_TimerSingleton::~Tessarin_Internal_TimerSingleton()
 {
-    ReleaseCachedSingleton(g_cached, this);
-}
-
-Type::ClassID Tessarin_Internal_TimerSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_TimerSingleton();
+    Forget(this);
 }
 
 // The next ID starts at 1 in the constructor: another thread may already take IDs before OnCreate runs.
@@ -97,7 +87,7 @@ void Tessarin_Internal_TimerSingleton::RemoveTimerFromQ(int timerID)
 
 Tessarin_Internal_TimerSingleton* GetTimerSingleton()
 {
-    return ObtainSingleton(g_cached, ClassID_Tessarin_Internal_TimerSingleton(), kDestructionSequence);
+    return Tessarin_Internal_TimerSingleton::Obtain();
 }
 
 }  // namespace Tessarin::Tools

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 #include "Tools/ProtectWithReaderWriter.h"
 #include "Tools/WorkerThread.h"
 
@@ -12,8 +12,11 @@ namespace Tessarin::Tools {
 
 class TimerImp;
 
+TESSARIN_CLASS_ID(Tessarin_Internal_TimerSingleton)
+
 // The registry of live timers by ID, and the shared thread that delivers the ticks of mode 0 timers.
-class Tessarin_Internal_TimerSingleton : public ISingleton {
+class Tessarin_Internal_TimerSingleton
+    : public Tools::Singleton<Tessarin_Internal_TimerSingleton, ClassID_Tessarin_Internal_TimerSingleton, -1000> {
 public:
     class SharedTimerThread : public WorkerThread<int> {
     public:
@@ -22,7 +25,6 @@ public:
     };
 
     ~Tessarin_Internal_TimerSingleton() override;
-    Type::ClassID GetClassID() override;
     void OnCreate() override;
     void OnDestroy() override;
 

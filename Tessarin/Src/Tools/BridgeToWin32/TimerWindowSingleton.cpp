@@ -6,12 +6,7 @@ namespace Tessarin::Tools {
 
 namespace {
 
-constexpr int32_t kTimerWindowDestructionSequence = -700;
-
-TESSARIN_CLASS_ID(Tessarin_Internal_TimerWindowSingleton)
-
-std::atomic<Tessarin_Internal_TimerWindowSingleton*> g_timerWindow{nullptr};
-SingletonCleanup<Tessarin_Internal_TimerWindowSingleton> g_timerWindowCleanup(g_timerWindow);
+SingletonCleanup<Tessarin_Internal_TimerWindowSingleton> g_timerWindowCleanup;
 
 // The window is made on the thread that runs static initialisation, the one that later runs the message loop.
 struct TimerWindowAtStartUp {
@@ -37,12 +32,7 @@ thread_local TimerWindowThreadEnd t_threadEnd;
 
 Tessarin_Internal_TimerWindowSingleton::~Tessarin_Internal_TimerWindowSingleton()
 {
-    ReleaseCachedSingleton(g_timerWindow, this);
-}
-
-Type::ClassID Tessarin_Internal_TimerWindowSingleton::GetClassID()
-{
-    return ClassID_Tessarin_Internal_TimerWindowSingleton();
+    Forget(this);
 }
 
 void Tessarin_Internal_TimerWindowSingleton::OnCreate()
@@ -61,13 +51,12 @@ void Tessarin_Internal_TimerWindowSingleton::OnDestroy()
 
 Tessarin_Internal_TimerWindowSingleton* GetTimerWindowSingleton()
 {
-    return ObtainSingleton(g_timerWindow, ClassID_Tessarin_Internal_TimerWindowSingleton(),
-                           kTimerWindowDestructionSequence);
+    return Tessarin_Internal_TimerWindowSingleton::Obtain();
 }
 
 HWND FindTimerWindow()
 {
-    Tessarin_Internal_TimerWindowSingleton* singleton = g_timerWindow.load();
+    Tessarin_Internal_TimerWindowSingleton* singleton = Tessarin_Internal_TimerWindowSingleton::Find();
     return singleton != nullptr ? singleton->GetWindow() : nullptr;
 }
 

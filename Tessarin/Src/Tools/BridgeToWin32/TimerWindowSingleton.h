@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ISingleton.h"
+#include "Tools/SingletonAccess.h"
 
 #include "Platform/User.h"
 
@@ -8,12 +8,15 @@
 
 namespace Tessarin::Tools {
 
+TESSARIN_CLASS_ID(Tessarin_Internal_TimerWindowSingleton)
+
 // Owns the hidden message-only window whose platform timers carry every tick. It is made on the start-up thread
 // during static initialisation, so ticks arrive through that thread's message loop.
-class Tessarin_Internal_TimerWindowSingleton : public ISingleton {
+class Tessarin_Internal_TimerWindowSingleton
+    : public Tools::Singleton<Tessarin_Internal_TimerWindowSingleton, ClassID_Tessarin_Internal_TimerWindowSingleton,
+                              -700> {
 public:
     ~Tessarin_Internal_TimerWindowSingleton() override;
-    Type::ClassID GetClassID() override;
     void OnCreate() override;
     void OnDestroy() override;
 

@@ -8,13 +8,7 @@ namespace {
 
 using HookSingleton = Tessarin_Internal_MDIClientHookSingleton;
 
-std::atomic<HookSingleton*> g_cachedHooks{nullptr};
-Tools::SingletonCleanup<HookSingleton> g_hooksCleanup(g_cachedHooks);
-
-Type::ClassID MDIClientHookID()
-{
-    return Type::ClassID("ClassID_Tessarin_Internal_MDIClientHookSingleton", __FILE__, __LINE__);
-}
+Tools::SingletonCleanup<HookSingleton> g_hooksCleanup;
 
 }  // namespace
 
@@ -22,17 +16,12 @@ HookSingleton::Tessarin_Internal_MDIClientHookSingleton() = default;
 
 HookSingleton::~Tessarin_Internal_MDIClientHookSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_cachedHooks, this);
-}
-
-Type::ClassID HookSingleton::GetClassID()
-{
-    return MDIClientHookID();
+    Forget(this);
 }
 
 HookSingleton* HookSingleton::GetInstance()
 {
-    return Tools::ObtainSingleton(g_cachedHooks, MDIClientHookID(), kDestructionSequence);
+    return Tessarin_Internal_MDIClientHookSingleton::Obtain();
 }
 
 }  // namespace Tessarin::UI

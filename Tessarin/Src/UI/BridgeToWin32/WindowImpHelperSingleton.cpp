@@ -18,15 +18,9 @@ namespace Tessarin::UI {
 
 namespace {
 
-using Singleton = Tessarin_Internal_WindowImpHelperSingleton;
+using Helper = Tessarin_Internal_WindowImpHelperSingleton;
 
-std::atomic<Singleton*> g_cached{nullptr};
-Tools::SingletonCleanup<Singleton> g_cleanup(g_cached);
-
-Type::ClassID WindowImpHelperID()
-{
-    return Type::ClassID("ClassID_Tessarin_Internal_WindowImpHelperSingleton", __FILE__, __LINE__);
-}
+Tools::SingletonCleanup<Helper> g_cleanup;
 
 // Set once, before windows exist, by tests that watch the batches being applied.
 std::atomic<HDWP (*)(int)> g_begin{&BeginDeferWindowPos};
@@ -36,72 +30,67 @@ std::atomic<BOOL (*)(HWND, const RECT*, BOOL)> g_invalidate{&InvalidateRect};
 
 }  // namespace
 
-Singleton::Tessarin_Internal_WindowImpHelperSingleton() = default;
+Helper::Tessarin_Internal_WindowImpHelperSingleton() = default;
 
-Singleton::~Tessarin_Internal_WindowImpHelperSingleton()
+Helper::~Tessarin_Internal_WindowImpHelperSingleton()
 {
-    Tools::ReleaseCachedSingleton(g_cached, this);
+    Forget(this);
 }
 
-Type::ClassID Singleton::GetClassID()
-{
-    return WindowImpHelperID();
-}
-
-void Singleton::OnCreate()
+void Helper::OnCreate()
 {
     m_lastMouseWindow = nullptr;
     m_lastKeyboardInput = Now();
     m_lastMouseInput = Now();
 }
 
-void Singleton::OnDestroy()
+void Helper::OnDestroy()
 {
     m_temporaries.Cleanup();
 }
 
-Singleton* Singleton::Instance()
+Helper* Helper::Instance()
 {
-    Singleton* instance = Tools::ObtainSingleton(g_cached, WindowImpHelperID(), kDestructionSequence);
+    Helper* instance = Tessarin_Internal_WindowImpHelperSingleton::Obtain();
     if (instance == nullptr)
         throw std::bad_alloc();
     return instance;
 }
 
-uint32_t Singleton::Now()
+uint32_t Helper::Now()
 {
     return static_cast<uint32_t>(Tools::GetClockMilliseconds());
 }
 
-BaseImp* Singleton::FindBaseImp(HWND window)
+BaseImp* Helper::FindBaseImp(HWND window)
 {
     if (window == nullptr)
         return nullptr;
-    Singleton* self = Instance();
+    Helper* self = Instance();
     Tools::ReaderLock lock(&self->m_handles, "Tessarin_Internal_WindowImpHelperSingleton::FindBaseImp");
     auto found = self->m_handles.find(window);
     return found != self->m_handles.end() ? found->second : nullptr;
 }
 
-void Singleton::AddMapReference(HWND window, BaseImp* implementation)
+void Helper::AddMapReference(HWND window, BaseImp* implementation)
 {
     if (window == nullptr || implementation == nullptr)
         return;
-    Singleton* self = Instance();
+    Helper* self = Instance();
     Tools::WriterLock lock(&self->m_handles, "Tessarin_Internal_WindowImpHelperSingleton::AddMapReference");
     self->m_handles[window] = implementation;
 }
 
-void Singleton::RemoveMapReference(HWND window, BaseImp*)
+void Helper::RemoveMapReference(HWND window, BaseImp*)
 {
     if (window == nullptr)
         return;
-    Singleton* self = Instance();
+    Helper* self = Instance();
     Tools::WriterLock lock(&self->m_handles, "Tessarin_Internal_WindowImpHelperSingleton::RemoveMapReference");
     self->m_handles.erase(window);
 }
 
-IWindow* Singleton::FromHandle(HWND window)
+IWindow* Helper::FromHandle(HWND window)
 {
     if (window == nullptr)
         return nullptr;
@@ -110,7 +99,7 @@ IWindow* Singleton::FromHandle(HWND window)
     // A dead or forged handle is wrapped in nothing.
     if (!IsWindow(window))
         return nullptr;
-    Singleton* self = Instance();
+    Helper* self = Instance();
     Tools::MutexLock lock(&self->m_temporaries, "Tessarin_Internal_WindowImpHelperSingleton::FromHandle");
     auto found = self->m_temporaries.find(window);
     if (found != self->m_temporaries.end())
@@ -126,17 +115,17 @@ IWindow* Singleton::FromHandle(HWND window)
     return temporary;
 }
 
-void Singleton::CleanupTemporaries()
+void Helper::CleanupTemporaries()
 {
     Instance()->m_temporaries.Cleanup();
 }
 
-Singleton::TemporaryObject::~TemporaryObject()
+Helper::TemporaryObject::~TemporaryObject()
 {
     Cleanup();
 }
 
-void Singleton::TemporaryObject::Cleanup()
+void Helper::TemporaryObject::Cleanup()
 {
     Tools::MutexLock lock(this, "TemporaryObject::Cleanup");
     for (auto& [handle, window] : *this) {
@@ -151,9 +140,9 @@ void Singleton::TemporaryObject::Cleanup()
     clear();
 }
 
-void Singleton::PushOptimizeResizeForThread()
+void Helper::PushOptimizeResizeForThread()
 {
-    Singleton* self = Instance();
+    Helper* self = Instance();
     Tools::MutexLock lock(&self->m_deferrals, "PushOptimizeResizeForThread");
     auto found = self->m_deferrals.find(Tools::GetCurrentThreadID());
     if (found != self->m_deferrals.end())
@@ -162,9 +151,9 @@ void Singleton::PushOptimizeResizeForThread()
         self->m_deferrals.emplace(Tools::GetCurrentThreadID(), DeferResizeInfo());
 }
 
-void Singleton::PopOptimizeResizeForThread()
+void Helper::PopOptimizeResizeForThread()
 {
-    Singleton* self = Instance();
+    Helper* self = Instance();
     std::map<HWND, std::map<HWND, DeferredWindowState>> groups;
     {
         Tools::MutexLock lock(&self->m_deferrals, "PopOptimizeResizeForThread");
@@ -180,17 +169,17 @@ void Singleton::PopOptimizeResizeForThread()
     self->Apply(groups);
 }
 
-int Singleton::GetOptimizeResizeDepthForThread()
+int Helper::GetOptimizeResizeDepthForThread()
 {
-    Singleton* self = Instance();
+    Helper* self = Instance();
     Tools::MutexLock lock(&self->m_deferrals, "GetOptimizeResizeDepthForThread");
     auto found = self->m_deferrals.find(Tools::GetCurrentThreadID());
     return found != self->m_deferrals.end() ? found->second.depth : 0;
 }
 
-bool Singleton::IsOptimizingResizeForThread(HWND window, int x, int y, int width, int height)
+bool Helper::IsOptimizingResizeForThread(HWND window, int x, int y, int width, int height)
 {
-    Singleton* self = Instance();
+    Helper* self = Instance();
     Tools::MutexLock lock(&self->m_deferrals, "IsOptimizingResizeForThread");
     auto found = self->m_deferrals.find(Tools::GetCurrentThreadID());
     if (found == self->m_deferrals.end())
@@ -201,9 +190,9 @@ bool Singleton::IsOptimizingResizeForThread(HWND window, int x, int y, int width
     return true;
 }
 
-bool Singleton::IsOptimizingShowForThread(HWND window, bool show)
+bool Helper::IsOptimizingShowForThread(HWND window, bool show)
 {
-    Singleton* self = Instance();
+    Helper* self = Instance();
     Tools::MutexLock lock(&self->m_deferrals, "IsOptimizingShowForThread");
     auto found = self->m_deferrals.find(Tools::GetCurrentThreadID());
     if (found == self->m_deferrals.end())
@@ -214,7 +203,7 @@ bool Singleton::IsOptimizingShowForThread(HWND window, bool show)
     return true;
 }
 
-void Singleton::Apply(const std::map<HWND, std::map<HWND, DeferredWindowState>>& groups)
+void Helper::Apply(const std::map<HWND, std::map<HWND, DeferredWindowState>>& groups)
 {
     auto begin = g_begin.load();
     auto defer = g_defer.load();
@@ -238,7 +227,7 @@ void Singleton::Apply(const std::map<HWND, std::map<HWND, DeferredWindowState>>&
     }
 }
 
-Singleton::DeferredPositioning Singleton::SetDeferredPositioning(const DeferredPositioning& calls)
+Helper::DeferredPositioning Helper::SetDeferredPositioning(const DeferredPositioning& calls)
 {
     DeferredPositioning previous{g_begin.load(), g_defer.load(), g_end.load(), g_invalidate.load()};
     g_begin = calls.begin;
@@ -248,19 +237,19 @@ Singleton::DeferredPositioning Singleton::SetDeferredPositioning(const DeferredP
     return previous;
 }
 
-void Singleton::RecordKeyboardInput()
+void Helper::RecordKeyboardInput()
 {
     Instance()->m_lastKeyboardInput = Now();
 }
 
-void Singleton::RecordMouseInput()
+void Helper::RecordMouseInput()
 {
     Instance()->m_lastMouseInput = Now();
 }
 
-uint32_t Singleton::GetTimeSinceLastInput(int32_t flags)
+uint32_t Helper::GetTimeSinceLastInput(int32_t flags)
 {
-    Singleton* self = Instance();
+    Helper* self = Instance();
     const uint32_t now = Now();
     const uint32_t keyboard = now - self->m_lastKeyboardInput.load();
     const uint32_t mouse = now - self->m_lastMouseInput.load();
@@ -276,12 +265,12 @@ uint32_t Singleton::GetTimeSinceLastInput(int32_t flags)
     }
 }
 
-HWND Singleton::GetLastMouseWindow()
+HWND Helper::GetLastMouseWindow()
 {
     return Instance()->m_lastMouseWindow.load();
 }
 
-void Singleton::SetLastMouseWindow(HWND window)
+void Helper::SetLastMouseWindow(HWND window)
 {
     Instance()->m_lastMouseWindow = window;
 }

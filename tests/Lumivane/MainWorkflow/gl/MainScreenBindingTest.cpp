@@ -107,7 +107,7 @@ protected:
         MainWorkflowSettings::SetUp();
         Platform::Testing::ClearAnswers();
         Platform::Testing::ResetInput();
-        MainWorkflow::GetCaptureNaming() = MainWorkflow::CaptureNaming();
+        MainWorkflow::GetViewCapture() = ViewCapture();
     }
     void TearDown() override
     {
@@ -442,7 +442,7 @@ TEST_F(MainScreen, ACommandNoRowNamesChangesNothing)
     EXPECT_EQ(Selected(SelectionSet_MainWorkflowBase::ActiveConfiguration()), configuration);
     EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkSize()), size);
     EXPECT_EQ(Platform::Testing::LastMessageBox().text, lastBox);
-    EXPECT_EQ(MainWorkflow::GetCaptureNaming().counter, 1);
+    EXPECT_EQ(MainWorkflow::GetViewCapture().GetCounter(), 1);
 }
 
 TEST_F(MainScreen, TheLandmarkSizeStepsStayWithinZeroAndTen)
@@ -539,18 +539,23 @@ TEST_F(MainScreen, CapturesProposeTheCounterAfterTheStemOfTheImageSavedLast)
     Submit(Command_MainWorkflow::CaptureImageZY());
     EXPECT_EQ(proposal(), "04") << "after 2012.png the counter alone";
 
-    // A folder that went away since: the dialog starts where it starts by itself.
-    MainWorkflow::GetCaptureNaming().folder = Tessarin::Tools::Folder(elsewhere.Text() + "gone/");
-    Platform::Testing::QueueCancelAnswer();
+    // A stem holding a dot is proposed whole; a folder that went away since leaves the dialog its own start.
+    const std::filesystem::path gone = elsewhere.Path() / "gone";
+    std::filesystem::create_directory(gone);
+    Platform::Testing::QueueFileAnswer({elsewhere.File("gone/knee.v2.png")});
     Submit(Command_MainWorkflow::CaptureImage3D());
     EXPECT_EQ(proposal(), "05");
+    std::filesystem::remove_all(gone);
+    Platform::Testing::QueueCancelAnswer();
+    Submit(Command_MainWorkflow::CaptureImageXY());
+    EXPECT_EQ(proposal(), "knee.v06");
     EXPECT_TRUE(Platform::Testing::LastFileDialog().initialDir.empty()) << Platform::Testing::LastFileDialog().initialDir;
 
     // An image without pixels asks nothing and keeps the counter.
     Tessarin::UI::IWindow none;
     const size_t queued = Platform::Testing::QueuedAnswerCount();
     EXPECT_FALSE(Main().CaptureView(none));
-    EXPECT_EQ(MainWorkflow::GetCaptureNaming().counter, 6);
+    EXPECT_EQ(MainWorkflow::GetViewCapture().GetCounter(), 7);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), queued);
 }
 

@@ -89,7 +89,7 @@ int InsertionBesideMovingEnd(const Curve& curve, int movingEnd)
 
 // ---- The behaviour ----
 
-bool OrbelleSource::MultipleLandmark3DBehavior::WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags)
+bool LandmarkEditing::MultipleLandmark3DBehavior::WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags)
 {
     Tessarin::Workflow::IWorkflow* main = workflow != nullptr ? workflow : m_workflow;
     if (main != nullptr &&
@@ -98,12 +98,12 @@ bool OrbelleSource::MultipleLandmark3DBehavior::WantsDrag(Tessarin::Workflow::IW
     return Tessarin::Corlune::SimpleLandmark3DBehavior::WantsDrag(workflow, flags);
 }
 
-bool OrbelleSource::MultipleLandmark3DBehavior::WantsHover(Tessarin::Workflow::IWorkflow*, int32_t flags)
+bool LandmarkEditing::MultipleLandmark3DBehavior::WantsHover(Tessarin::Workflow::IWorkflow*, int32_t flags)
 {
     return (flags & kShiftKey) != 0;
 }
 
-bool OrbelleSource::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI::MouseEvent& event,
+bool LandmarkEditing::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI::MouseEvent& event,
                                                             const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
 {
     if (m_source == nullptr || !m_source->EnterEdit())
@@ -119,7 +119,7 @@ bool OrbelleSource::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI::
     return false;
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnEndDrag(const Tessarin::UI::MouseEvent& event, bool& redraw)
+void LandmarkEditing::MultipleLandmark3DBehavior::OnEndDrag(const Tessarin::UI::MouseEvent& event, bool& redraw)
 {
     Tessarin::Corlune::SimpleLandmark3DBehavior::OnEndDrag(event, redraw);
     if (m_dragEntered && m_source != nullptr)
@@ -127,7 +127,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnEndDrag(const Tessarin::UI::Mo
     m_dragEntered = false;
 }
 
-bool OrbelleSource::MultipleLandmark3DBehavior::StartDragInGate(const Tessarin::UI::MouseEvent& event,
+bool LandmarkEditing::MultipleLandmark3DBehavior::StartDragInGate(const Tessarin::UI::MouseEvent& event,
                                                                 const Tessarin::Tools::Ray3D<float>& ray,
                                                                 bool& redraw)
 {
@@ -147,7 +147,7 @@ bool OrbelleSource::MultipleLandmark3DBehavior::StartDragInGate(const Tessarin::
     return Tessarin::Corlune::SimpleLandmark3DBehavior::OnStartDrag(event, underneath, redraw);
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnDrag(const Tessarin::UI::MouseEvent& event,
+void LandmarkEditing::MultipleLandmark3DBehavior::OnDrag(const Tessarin::UI::MouseEvent& event,
                                                        const Tessarin::Tools::Ray3D<float>& ray, bool& redraw)
 {
     if (SelectionContext* selection = EventSelection(event)) {
@@ -160,7 +160,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnDrag(const Tessarin::UI::Mouse
     Tessarin::Corlune::SimpleLandmark3DBehavior::OnDrag(event, ray, redraw);
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnHover(const Tessarin::UI::MouseEvent& event,
+void LandmarkEditing::MultipleLandmark3DBehavior::OnHover(const Tessarin::UI::MouseEvent& event,
                                                         const Tessarin::Tools::Ray3D<float>& ray, bool&)
 {
     SelectionContext* selection = EventSelection(event);
@@ -179,20 +179,20 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnHover(const Tessarin::UI::Mous
     manager->UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
 }
 
-Tessarin::Corlune::LandmarkManager* OrbelleSource::MultipleLandmark3DBehavior::GetLandmarkManager(
+Tessarin::Corlune::LandmarkManager* LandmarkEditing::MultipleLandmark3DBehavior::GetLandmarkManager(
     SelectionContextState*)
 {
     return m_landmarkManager;
 }
 
-bool OrbelleSource::MultipleLandmark3DBehavior::CanAddLandmark(SelectionContext* selection, int32_t flags)
+bool LandmarkEditing::MultipleLandmark3DBehavior::CanAddLandmark(SelectionContext* selection, int32_t flags)
 {
     if (selection != nullptr && EditMode(*selection) == kEditLandmarksMode)
         return false;
     return Tessarin::Corlune::SimpleLandmark3DBehavior::CanAddLandmark(selection, flags);
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPointer(SelectionContextState* state)
+void LandmarkEditing::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPointer(SelectionContextState* state)
 {
     if (m_source == nullptr || state == nullptr || !m_source->EnterEdit())
         return;
@@ -204,7 +204,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPoint
         m_landmarkManager = manager;
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer(SelectionContextState*)
+void LandmarkEditing::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer(SelectionContextState*)
 {
     if (Tessarin::Tools::IReaderWriter* lock = m_landmarkManager)
         lock->UnlockWriter(&m_landmarkManagerLockHandle);
@@ -214,7 +214,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer
     m_editEntered = false;
 }
 
-void OrbelleSource::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext* selection,
+void LandmarkEditing::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext* selection,
                                                                 Tessarin::Corlune::RenderingCompanion*,
                                                                 int32_t landmark, int32_t)
 {
@@ -278,7 +278,7 @@ void OrbelleSource::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionContext
 
 // ---- Curve entry ----
 
-void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     // The key repeats while it is held.
     if (workflow == nullptr || m_shiftKeyDown)
@@ -289,7 +289,7 @@ void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     }
     const int selected = workflow->GetSelection(SelectionSet_LandmarkManager::Landmark());
     const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ShiftKeyDownForAddPrimitive");
+    const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::ShiftKeyDownForAddPrimitive");
     OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
@@ -313,7 +313,7 @@ void OrbelleSource::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     m_shiftKeyDown = true;
 }
 
-void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
@@ -323,7 +323,7 @@ void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* wor
         m_curveUndoGroup.clear();
         return;
     }
-    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::ShiftKeyUpForAddPrimitive");
+    const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::ShiftKeyUpForAddPrimitive");
     OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
@@ -343,12 +343,12 @@ void OrbelleSource::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* wor
     ClearLandmarkSelection(workflow);
     workflow->UnSelectAll(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded(), true, true).IsTrue();
     manager->DeleteLandmark(moving);
-    UpdateAllListeners().IsTrue();
+    m_source.UpdateAllListeners().IsTrue();
     m_shiftKeyDown = false;
     m_curveUndoGroup.clear();
 }
 
-void OrbelleSource::JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const
+void LandmarkEditing::JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const
 {
     if (m_curveUndoGroup.empty())
         return;
@@ -356,13 +356,13 @@ void OrbelleSource::JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manag
         script->SetGroup(m_curveUndoGroup);
 }
 
-bool OrbelleSource::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark)
+bool LandmarkEditing::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark)
 {
     if (workflow == nullptr)
         return false;
     const int primitive = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
     const int moving = ToBeAdded(*workflow);
-    const LandmarkEdit edit(*this, *workflow, "OrbelleSource::AddToCurve");
+    const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::AddToCurve");
     OrbelleLandmarkManager* manager = edit.Manager();
     auto* curve =
         manager == nullptr || primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));

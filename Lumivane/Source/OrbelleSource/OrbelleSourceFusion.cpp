@@ -1,9 +1,11 @@
 // The fusion tab: the fused list beside the open scans, and the export that resamples the atlas and every fused
 // scan onto one regular grid over the region they share, written as a 16-bit TIFF stack with a project file
-// beside it, so that the fused volume opens like any other specimen.
+// beside it, so that the fused volume opens like any other specimen; and the slice views' keys that move the
+// fused scan over the atlas.
 #include "OrbelleSource.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
+#include "MainWorkflow/MainWorkflowIdentifiers.h"
 #include "OrbelleFile.h"
 #include "Scan/Scan.h"
 
@@ -22,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,6 +222,44 @@ bool SaveFusionResults(Tessarin::Workflow::IWorkflow* workflow, const Scan& atla
     return OrbelleFile::Write(workflow, projectPath, &noLandmarks, record, error);
 }
 
+// ---- Fusion keys ----
+
+constexpr int kFusionTab = 6;
+constexpr float kCoarseTurn = float(std::numbers::pi / 8.0);
+constexpr float kFineTurn = float(std::numbers::pi * 0.000488281);
+constexpr float kShiftStep = 0.5f;
+constexpr float kBlendStep = 0.1f;
+constexpr float kBlendMinimum = 0.1f;
+constexpr float kBlendMaximum = 1.0f;
+
+// The axis normal to a view's plane: Z for XY, Y for XZ, X for ZY.
+Point3D<float> PlaneNormal(int32_t plane)
+{
+    switch (plane) {
+    case 0:
+        return Point3D<float>(0, 0, 1);
+    case 1:
+        return Point3D<float>(0, 1, 0);
+    default:
+        return Point3D<float>(1, 0, 0);
+    }
+}
+
+// The shift of an arrow key in a view's plane; zero for any other key.
+Point3D<float> ArrowShift(int32_t plane, int32_t key)
+{
+    const float s = kShiftStep;
+    // Left, Up, Right, Down per plane.
+    static const Point3D<float> table[3][4] = {
+        {{-s, 0, 0}, {0, -s, 0}, {s, 0, 0}, {0, s, 0}},
+        {{-s, 0, 0}, {0, 0, s}, {s, 0, 0}, {0, 0, -s}},
+        {{0, s, 0}, {0, 0, s}, {0, -s, 0}, {0, 0, -s}},
+    };
+    if (plane < 0 || plane > 2 || key < OrbelleSource::kKeyLeft || key > OrbelleSource::kKeyDown)
+        return Point3D<float>(0, 0, 0);
+    return table[plane][key - OrbelleSource::kKeyLeft];
+}
+
 }  // namespace
 
 // ---- The fused list ----
@@ -385,4 +426,39 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
     progress.Increment();
     if (failed)
         fail();
+}
+
+// ---- Fusion keys ----
+
+void OrbelleSource::OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers,
+                                   int32_t plane)
+{
+    HandleKey(workflow, key);
+    if (workflow != nullptr && workflow->IsSelected(SelectionSet_MainWorkflow::Tab(), kFusionTab).IsTrue())
+        HandleFusionKey(workflow, key, modifiers, plane);
+}
+
+void OrbelleSource::HandleFusionKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers,
+                                    int32_t plane)
+{
+    if (workflow == nullptr || GetFusionAtlasScan(*workflow) == nullptr || GetFusionFusedScan(*workflow) == nullptr)
+        return;
+    const int atlas = workflow->GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
+    const int fused = workflow->GetSelection(SelectionSet_OrbelleSource::FusionFused());
+    const bool turnsForward = key == kKeyLeft || key == kKeyUp;
+    const bool turnsBack = key == kKeyRight || key == kKeyDown;
+    Tessarin::Math::Identity4x4<float> step;
+    if ((modifiers & (kModifierControl | kModifierShift)) != 0) {
+        const float angle = (modifiers & kModifierControl) != 0 ? kCoarseTurn : kFineTurn;
+        if (turnsForward || turnsBack)
+            step.RotateAboutAxis(PlaneNormal(plane), turnsForward ? angle : -angle);
+    } else if (key == kKeyPlus || key == kKeyMinus) {
+        const float blend = m_fusionBlend + (key == kKeyPlus ? kBlendStep : -kBlendStep);
+        m_fusionBlend = std::clamp(blend, kBlendMinimum, kBlendMaximum);
+    } else {
+        step.Translate(ArrowShift(plane, key));
+    }
+    if (key != kKeyPlus && key != kKeyMinus)
+        SetFusionTransform(atlas, fused, step * CopyFusionTransform(atlas, fused));
+    UpdateListeners(Datum_OrbelleSource::FusionState()).IsTrue();
 }

@@ -1,4 +1,4 @@
-// The data source's landmark editing beside the views: what follows a change of the landmark selection, the new
+// The landmark editing beside the views: what follows a change of the landmark selection, the new
 // lengths, angles and planes made from the colour slots, curve entry with Shift held, the missing-data flag in
 // both directions and unpinning of patch control points.
 #include "OrbelleSource.h"
@@ -22,10 +22,12 @@
 #include "Workflow/IWorkflow.h"
 
 #include <array>
+#include <optional>
 #include <set>
+#include <type_traits>
 
 using Tessarin::Corlune::LandmarkPrimitive;
-using Tessarin::Tools::ReaderLock;
+using Tessarin::Tools::Point3D;
 using Tessarin::Type::ClassID;
 using Tessarin::Workflow::SelectionContextState;
 
@@ -45,17 +47,27 @@ int SelectedPrimitive(SelectionContextState& state)
 }
 
 // The manager's primitive of that id as the kind, null for -1, an unknown id or another kind.
-template <typename Kind>
-Kind* PrimitiveAs(OrbelleLandmarkManager* manager, int identifier)
+template <typename Kind, typename Manager>
+Kind* PrimitiveAs(Manager* manager, int identifier)
 {
     if (manager == nullptr || identifier == -1)
         return nullptr;
     return dynamic_cast<Kind*>(manager->GetPrimitive(identifier));
 }
 
-ScanLandmark* ScanLandmarkOf(OrbelleLandmarkManager& manager, int identifier)
+template <typename Manager>
+auto* ScanLandmarkOf(Manager& manager, int identifier)
 {
-    return identifier == -1 ? nullptr : dynamic_cast<ScanLandmark*>(manager.GetLandmark(identifier));
+    using Kind = std::conditional_t<std::is_const_v<Manager>, const ScanLandmark, ScanLandmark>;
+    return identifier == -1 ? nullptr : dynamic_cast<Kind*>(manager.GetLandmark(identifier));
+}
+
+// The slice planes cross at the point, after the manager's lock is given back: moving them sends work to the
+// slice views' windows.
+void CenterSlices(MultiSlicingBehavior* slicing, const std::optional<Point3D<float>>& point)
+{
+    if (slicing != nullptr && point)
+        slicing->SetAvatarPoint(*point);
 }
 
 // The box shows the state without a caller, so the change is not taken for an edit of the panel.
@@ -67,21 +79,23 @@ void ShowMissing(Tessarin::Workflow::IWorkflow& workflow, bool missing)
 
 }  // namespace
 
-bool OrbelleSource::IsCurveSelected(SelectionContextState& state)
+LandmarkEditing::LandmarkEditing(OrbelleSource& source) : m_source(source), m_behavior(&source) {}
+
+bool LandmarkEditing::IsCurveSelected(SelectionContextState& state)
 {
     const int primitive = SelectedPrimitive(state);
-    ReaderLock lock(&m_scans, "OrbelleSource::IsCurveSelected");
-    return PrimitiveAs<Curve>(GetLandmarkManager(state), primitive) != nullptr;
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::IsCurveSelected");
+    return PrimitiveAs<const Curve>(read.Manager(), primitive) != nullptr;
 }
 
-bool OrbelleSource::IsPatchSelected(SelectionContextState& state)
+bool LandmarkEditing::IsPatchSelected(SelectionContextState& state)
 {
     const int primitive = SelectedPrimitive(state);
-    ReaderLock lock(&m_scans, "OrbelleSource::IsPatchSelected");
-    return PrimitiveAs<Patch>(GetLandmarkManager(state), primitive) != nullptr;
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::IsPatchSelected");
+    return PrimitiveAs<const Patch>(read.Manager(), primitive) != nullptr;
 }
 
-void OrbelleSource::ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
@@ -92,7 +106,7 @@ void OrbelleSource::ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workfl
         workflow->UnSelectAll(set, true, true).IsTrue();
 }
 
-ClassID OrbelleSource::GetSelectedPrimitiveClass(SelectionContextState& state)
+ClassID LandmarkEditing::GetSelectedPrimitiveClass(SelectionContextState& state)
 {
     switch (state.GetSelection(SelectionSet_OrbelleLandmarkManager::PrimitiveClass())) {
     case 1:
@@ -112,27 +126,27 @@ ClassID OrbelleSource::GetSelectedPrimitiveClass(SelectionContextState& state)
     }
 }
 
-bool OrbelleSource::IsMissing(SelectionContextState& state)
+bool LandmarkEditing::IsMissing(SelectionContextState& state)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::IsMissing");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::IsMissing");
+    const OrbelleLandmarkManager* manager = read.Manager();
     if (manager == nullptr)
         return false;
     if (state.IsSelected(SelectionSet_MainWorkflow::Tab(), LandmarkDisplayItems::kLandmarksTab).IsTrue()) {
         const ClassID kind = GetSelectedPrimitiveClass(state);
         const int primitive = SelectedPrimitive(state);
         if (kind == ClassID_SinglePoint()) {
-            const SinglePoint* point = PrimitiveAs<SinglePoint>(manager, primitive);
+            const SinglePoint* point = PrimitiveAs<const SinglePoint>(manager, primitive);
             const ScanLandmark* landmark =
                 point == nullptr ? nullptr : ScanLandmarkOf(*manager, point->GetLandmarkIdentifier());
             return landmark != nullptr && landmark->IsMissing();
         }
         if (kind == ClassID_Curve()) {
-            const Curve* curve = PrimitiveAs<Curve>(manager, primitive);
+            const Curve* curve = PrimitiveAs<const Curve>(manager, primitive);
             return curve != nullptr && curve->IsAnyLandmarkMissing(*manager);
         }
         if (kind == ClassID_Patch()) {
-            const Patch* patch = PrimitiveAs<Patch>(manager, primitive);
+            const Patch* patch = PrimitiveAs<const Patch>(manager, primitive);
             return patch != nullptr && patch->IsAnyLandmarkMissing(*manager);
         }
     }
@@ -140,27 +154,31 @@ bool OrbelleSource::IsMissing(SelectionContextState& state)
     return landmark != nullptr && landmark->IsMissing();
 }
 
-void OrbelleSource::UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
     const int primitive = SelectedPrimitive(*workflow);
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkMissingToUI");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
-    if (manager == nullptr)
-        return;
-    const LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
-    ShowMissing(*workflow, found != nullptr && found->IsAnyLandmarkMissing(*manager));
+    bool missing = false;
+    {
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::UpdateLandmarkMissingToUI");
+        const OrbelleLandmarkManager* manager = read.Manager();
+        if (manager == nullptr)
+            return;
+        const LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
+        missing = found != nullptr && found->IsAnyLandmarkMissing(*manager);
+    }
+    ShowMissing(*workflow, missing);
 }
 
-bool OrbelleSource::CanUnpin(SelectionContextState& state)
+bool LandmarkEditing::CanUnpin(SelectionContextState& state)
 {
-    if (IsBusy())
+    if (m_source.IsBusy())
         return false;
     const int primitive = SelectedPrimitive(state);
     const int landmark = SelectedLandmark(state);
-    ReaderLock lock(&m_scans, "OrbelleSource::CanUnpin");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::CanUnpin");
+    const OrbelleLandmarkManager* manager = read.Manager();
     if (manager == nullptr || primitive == -1 || landmark == -1)
         return false;
     // A point shared by primitives stays as the user placed it.
@@ -168,26 +186,28 @@ bool OrbelleSource::CanUnpin(SelectionContextState& state)
     manager->GetPrimitivesUsingLandmark(landmark, users);
     if (users.size() > 1)
         return false;
-    const Patch* patch = PrimitiveAs<Patch>(manager, primitive);
+    const Patch* patch = PrimitiveAs<const Patch>(manager, primitive);
     return patch != nullptr && patch->IsFreeControlPoint(landmark);
 }
 
-bool OrbelleSource::Unpin(SelectionContextState& state)
+bool LandmarkEditing::Unpin(SelectionContextState& state)
 {
-    if (IsBusy())
+    if (m_source.IsBusy())
         return false;
     const int landmark = SelectedLandmark(state);
-    ReaderLock lock(&m_scans, "OrbelleSource::Unpin");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
-    ScanLandmark* point = manager == nullptr ? nullptr : ScanLandmarkOf(*manager, landmark);
-    if (point == nullptr)
-        return false;
-    point->ClearCharacteristic(ScanLandmark::Pinned);
-    point->SetCharacteristic(ScanLandmark::Unpinned);
-    point->SetRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(0, 0, 0),
-                                                Tessarin::Tools::Vector3D<float>(0, 0, 0)));
-    UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
-    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    {
+        const OrbelleSource::LandmarkEdit edit(m_source, state, "OrbelleSource::Unpin");
+        OrbelleLandmarkManager* manager = edit.Manager();
+        ScanLandmark* point = manager == nullptr ? nullptr : ScanLandmarkOf(*manager, landmark);
+        if (point == nullptr)
+            return false;
+        point->ClearCharacteristic(ScanLandmark::Pinned);
+        point->SetCharacteristic(ScanLandmark::Unpinned);
+        point->SetRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(0, 0, 0),
+                                                    Tessarin::Tools::Vector3D<float>(0, 0, 0)));
+    }
+    m_source.UpdateListeners(Datum_LandmarkManager::Landmark()).IsTrue();
+    m_source.UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
     return true;
 }
 
@@ -216,12 +236,12 @@ struct ColourSlots {
 
 }  // namespace
 
-bool OrbelleSource::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow, const LandmarkPrimitive& primitive,
+bool LandmarkEditing::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow, const LandmarkPrimitive& primitive,
                                           const char* who, const char* edit)
 {
     int32_t added = -1;
     {
-        const LandmarkEdit lock(*this, workflow, who);
+        const OrbelleSource::LandmarkEdit lock(m_source, workflow, who);
         OrbelleLandmarkManager* manager = lock.Manager();
         if (manager == nullptr)
             return false;
@@ -241,10 +261,10 @@ bool OrbelleSource::AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflo
     return true;
 }
 
-bool OrbelleSource::AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow)
+bool LandmarkEditing::AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     ColourSlots slots;
-    if (IsBusy() || !slots.Read(workflow, false))
+    if (m_source.IsBusy() || !slots.Read(workflow, false))
         return false;
     Tessarin::Corlune::LengthPrimitive length;
     length.SetMarks(slots.red, slots.white);
@@ -256,10 +276,10 @@ bool OrbelleSource::AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow)
     return AddPrimitiveFromSlots(*workflow, length, "OrbelleSource::AddLengthPrimitive", "Add Length");
 }
 
-bool OrbelleSource::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
+bool LandmarkEditing::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     ColourSlots slots;
-    if (IsBusy() || !slots.Read(workflow, true))
+    if (m_source.IsBusy() || !slots.Read(workflow, true))
         return false;
     Tessarin::Corlune::AnglePrimitive angle;
     // Three landmarks measure the angle at the white one.
@@ -270,10 +290,10 @@ bool OrbelleSource::AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow)
     return AddPrimitiveFromSlots(*workflow, angle, "OrbelleSource::AddAnglePrimitive", "Add Angle");
 }
 
-bool OrbelleSource::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
+bool LandmarkEditing::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
 {
     ColourSlots slots;
-    if (IsBusy() || !slots.Read(workflow, true))
+    if (m_source.IsBusy() || !slots.Read(workflow, true))
         return false;
     Tessarin::Corlune::PlanePrimitive plane;
     for (int mark : {slots.red, slots.white, slots.blue, slots.green})
@@ -284,52 +304,58 @@ bool OrbelleSource::AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow)
 
 // ---- Following the landmark selection ----
 
-void OrbelleSource::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+void LandmarkEditing::OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
 {
     if (workflow == nullptr)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::OnChangeLandmark");
-    Scan* scan = GetSelectedScan(*workflow);
-    if (scan == nullptr || IsLoadingOnAnotherThread())
-        return;
-    if (slicing != nullptr)
-        scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
-    OrbelleLandmarkManager* manager = scan->GetOrbelleLandmarkManager();
-    // While landmarks are collected for a new primitive, that primitive stays selected.
-    if (manager == nullptr ||
-        workflow->GetNumberOfSelectedItems(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded()) > 0)
-        return;
     std::set<int32_t> users;
-    manager->GetPrimitivesUsingLandmark(SelectedLandmark(*workflow), users);
+    std::optional<Point3D<float>> point;
+    {
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::OnChangeLandmark");
+        const OrbelleLandmarkManager* manager = read.Manager();
+        if (manager == nullptr)
+            return;
+        point = read.GetScan()->GetSelectedLandmarkPoint(*workflow);
+        manager->GetPrimitivesUsingLandmark(SelectedLandmark(*workflow), users);
+    }
+    CenterSlices(slicing, point);
+    // While landmarks are collected for a new primitive, that primitive stays selected.
+    if (workflow->GetNumberOfSelectedItems(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded()) > 0)
+        return;
     if (users.empty())
         workflow->UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
     else
         workflow->Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), *users.begin(), true).IsTrue();
 }
 
-void OrbelleSource::UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+void LandmarkEditing::UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
 {
     if (workflow == nullptr || slicing == nullptr)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkDatum");
-    if (IsLoadingOnAnotherThread())
-        return;
-    if (Scan* scan = GetSelectedScan(*workflow))
-        scan->CenterSlicesOnSelectedLandmark(*workflow, slicing);
+    std::optional<Point3D<float>> point;
+    {
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::UpdateLandmarkDatum");
+        if (read.Manager() != nullptr)
+            point = read.GetScan()->GetSelectedLandmarkPoint(*workflow);
+    }
+    CenterSlices(slicing, point);
 }
 
-void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
     const int primitive = SelectedPrimitive(*workflow);
     if (primitive == -1)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::OnPrimitiveChanged");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
-    const LandmarkPrimitive* found = manager == nullptr ? nullptr : manager->GetPrimitive(primitive);
-    if (found == nullptr)
-        return;
+    ClassID kind;
+    {
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::OnPrimitiveChanged");
+        const LandmarkPrimitive* found = read.Manager() == nullptr ? nullptr : read.Manager()->GetPrimitive(primitive);
+        if (found == nullptr)
+            return;
+        kind = found->GetClassID();
+    }
     // In the order of the panel's class items, from 1.
     const std::array<ClassID, 6> classes = {ClassID_SinglePoint(),
                                             ClassID_Curve(),
@@ -338,7 +364,7 @@ void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
                                             Tessarin::Corlune::ClassID_AnglePrimitive(),
                                             Tessarin::Corlune::ClassID_PlanePrimitive()};
     for (size_t i = 0; i < classes.size(); ++i)
-        if (found->GetClassID() == classes[i]) {
+        if (kind == classes[i]) {
             workflow->Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), int(i) + 1, true).IsTrue();
             return;
         }
@@ -346,35 +372,37 @@ void OrbelleSource::OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow)
 
 // ---- Missing data ----
 
-void OrbelleSource::ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
     const int primitive = SelectedPrimitive(*workflow);
-    ReaderLock lock(&m_scans, "OrbelleSource::ToggleLandmarkMissing");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
-    if (manager == nullptr)
-        return;
     bool missing = false;
-    if (LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive)) {
-        found->SetLandmarksMissing(!found->IsAnyLandmarkMissing(*manager), *manager);
-        missing = found->IsAnyLandmarkMissing(*manager);
-        UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    {
+        const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::ToggleLandmarkMissing");
+        OrbelleLandmarkManager* manager = edit.Manager();
+        if (manager == nullptr)
+            return;
+        if (LandmarkPrimitive* found = primitive == -1 ? nullptr : manager->GetPrimitive(primitive)) {
+            found->SetLandmarksMissing(!found->IsAnyLandmarkMissing(*manager), *manager);
+            missing = found->IsAnyLandmarkMissing(*manager);
+            m_source.UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+        }
     }
     ShowMissing(*workflow, missing);
 }
 
-void OrbelleSource::UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow)
+void LandmarkEditing::UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
     const bool missing = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::MissingData()) == kMissingTicked;
     const int primitive = SelectedPrimitive(*workflow);
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdateLandmarkMissingFromUI");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
+    const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::UpdateLandmarkMissingFromUI");
+    OrbelleLandmarkManager* manager = edit.Manager();
     LandmarkPrimitive* found = manager == nullptr || primitive == -1 ? nullptr : manager->GetPrimitive(primitive);
     if (found == nullptr)
         return;
     found->SetLandmarksMissing(missing, *manager);
-    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    m_source.UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
 }

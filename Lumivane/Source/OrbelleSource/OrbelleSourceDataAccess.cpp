@@ -162,9 +162,8 @@ bool OrbelleSource::Get(SelectionContextState& state, const BaseID& id, std::str
     if (id == Datum_OrbelleSource::ExportLandmarkPreview())
         return GetLandmarkExportPreviewText(state, value);
     if (const std::optional<int> axis = CoordinateAxis(id)) {
-        ReaderLock lock(&m_scans, "OrbelleSource::Get");
-        Scan* scan = GetSelectedScan(state);
-        const OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+        const LandmarkRead lock(*this, state, "OrbelleSource::Get");
+        const OrbelleLandmarkManager* manager = lock.Manager();
         if (manager == nullptr)
             return false;
         const Tessarin::Corlune::Landmark3D* landmark =
@@ -185,15 +184,15 @@ bool OrbelleSource::Get(SelectionContextState& state, const BaseID& id, std::str
 
 bool OrbelleSource::GetLandmarkExportPreviewText(SelectionContextState& state, std::string& text)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::Get");
-    Scan* scan = GetSelectedScan(state);
+    // The scan's lock, which the walk needs, is the source's own.
+    const LandmarkRead lock(*this, state, "OrbelleSource::Get");
+    Scan* scan = lock.GetScan();
     // The export walks the landmarks under a live selection context; the main screen's bindings pass their
     // workflow, which is one.
     auto* selection = dynamic_cast<Tessarin::Workflow::SelectionContext*>(&state);
     if (scan == nullptr || selection == nullptr)
         return false;
     Tessarin::Workflow::UpdateConsolidationManager consolidation(scan);
-    ReaderLock scanLock(static_cast<Tessarin::Workflow::DataContext*>(scan), "OrbelleSource::Get");
     const Tessarin::Tools::FilePath path = scan->GetLandmarkExportPath();
     const int format = state.GetSelection(SelectionSet_Scan::LandmarkExportFormat());
     Tessarin::Tools::ProgressManager& progress = Tessarin::Tools::NullProgressManager::GetInstance();
@@ -295,9 +294,8 @@ bool OrbelleSource::GetSelectionItems(SelectionContextState& state, const Select
     }
     if (set == SelectionSet_Scan::SelectedSurface())
         return AppendSurfaceItems(state, items);
-    ReaderLock lock(&m_scans, "OrbelleSource::GetSelectionItems");
-    Scan* scan = GetSelectedScan(state);
-    OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+    const LandmarkRead lock(*this, state, "OrbelleSource::GetSelectionItems");
+    const OrbelleLandmarkManager* manager = lock.Manager();
     return manager != nullptr && manager->GetSelectionItems(state, set, items);
 }
 
@@ -314,9 +312,8 @@ bool OrbelleSource::AppendScanItems(SelectionContextState& state, Items& items,
 
 bool OrbelleSource::AppendPrimitiveItems(SelectionContextState& state, Items& items)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::GetSelectionItems");
-    Scan* scan = GetSelectedScan(state);
-    const OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
+    const LandmarkRead lock(*this, state, "OrbelleSource::GetSelectionItems");
+    const OrbelleLandmarkManager* manager = lock.Manager();
     if (manager == nullptr)
         return false;
     std::vector<int32_t> ids;
@@ -331,12 +328,11 @@ bool OrbelleSource::AppendPrimitiveItems(SelectionContextState& state, Items& it
 
 bool OrbelleSource::AppendSurfaceItems(SelectionContextState& state, Items& items)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::GetSelectionItems");
-    Scan* scan = GetSelectedScan(state);
+    // The surfaces change under the scan's own lock, which is the source's.
+    const LandmarkRead lock(*this, state, "OrbelleSource::GetSelectionItems");
+    Scan* scan = lock.GetScan();
     if (scan == nullptr)
         return false;
-    // The surfaces change under the scan's own lock.
-    ReaderLock scanLock(static_cast<Tessarin::Workflow::DataContext*>(scan), "OrbelleSource::GetSelectionItems");
     std::vector<int32_t> ids;
     scan->GetSurfaceIDs(ids);
     int position = 0;

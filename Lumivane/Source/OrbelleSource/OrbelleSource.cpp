@@ -46,7 +46,7 @@ bool IsKeptFileNameCharacter(char c)
 
 // ---- Construction ----
 
-OrbelleSource::OrbelleSource() : m_landmarkBehavior(this)
+OrbelleSource::OrbelleSource() : m_landmarks(*this)
 {
     for (const Tessarin::Type::BaseID& id :
          {Datum_OrbelleSource::DataBounds(), Datum_OrbelleSource::Volume(), Datum_OrbelleSource::Surface(),
@@ -226,10 +226,10 @@ void OrbelleSource::AttachWindows(Tessarin::Workflow::IWorkflow* workflow, Tessa
     const std::array<Tessarin::UI::IWindow*, 3> slices = {sliceXY, sliceXZ, sliceZY};
     for (int32_t plane = 0; plane < 3; ++plane)
         m_slicingBehavior.AttachToSliceWindow(slices[size_t(plane)], plane);
-    m_landmarkBehavior.SetWorkflow(workflow);
+    m_landmarks.GetBehavior().SetWorkflow(workflow);
     for (Tessarin::UI::IWindow* window : {sliceXY, sliceXZ, sliceZY, view3D})
         if (window != nullptr)
-            window->AddSecondaryBehavior(&m_landmarkBehavior);
+            window->AddSecondaryBehavior(&m_landmarks.GetBehavior());
 }
 
 // ---- Queries ----
@@ -449,10 +449,11 @@ void OrbelleSource::UpdateIsosurfaceSliceIntersections(SelectionContextState& st
 Tessarin::Type::Result OrbelleSource::OnOperation(Tessarin::Workflow::SelectionContext* selection, int type,
                                                   const Tessarin::Workflow::OperationInformation& operation)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::OnOperation");
     // The side's snapshot is only read; the record is not changed.
     auto side = const_cast<Tessarin::Workflow::OperationInformation&>(operation).GetSide(type);
-    Scan* scan = GetSelectedScan(side.snapshot);
+    // A replay puts back the landmarks and primitives it recorded: an edit like the user's.
+    const LandmarkEdit edit(*this, side.snapshot, "OrbelleSource::OnOperation");
+    Scan* scan = edit.GetScan();
     if (scan == nullptr) {
         Tessarin::Type::Result failed = Tessarin::Type::Error();
         failed.Set("OrbelleSource", "OnOperation", "pscan = NULL", -3);
@@ -550,25 +551,31 @@ OrbelleSource::ScanChangeScope::~ScanChangeScope()
     m_source.m_editGateChanged.notify_all();
 }
 
-OrbelleSource::LandmarkEdit::LandmarkEdit(OrbelleSource& source, SelectionContextState& state, const char* who)
-    : m_source(source)
+OrbelleSource::LandmarkAccess::LandmarkAccess(OrbelleSource& source, SelectionContextState& state, const char* who,
+                                              bool write)
+    : m_source(source), m_write(write)
 {
     m_entered = m_source.EnterEdit();
     if (!m_entered)
         return;
+    Tessarin::Tools::IReaderWriter* sourceLock = static_cast<Tessarin::Workflow::DataContext*>(&m_source);
+    m_sourceLocked = write ? sourceLock->LockWriter(who, &m_sourceHandle) : sourceLock->LockReader(who, &m_sourceHandle);
+    if (!m_sourceLocked)
+        return;
     m_scansLocked = m_source.m_scans.LockReader(who, &m_scansHandle);
-    OrbelleLandmarkManager* manager = m_scansLocked ? m_source.GetLandmarkManager(state) : nullptr;
-    Tessarin::Tools::IReaderWriter* lock = manager;
-    if (lock != nullptr && lock->LockWriter(who, &m_managerHandle))
-        m_manager = manager;
+    m_scan = m_scansLocked ? m_source.GetSelectedScan(state) : nullptr;
+    m_manager = m_scan == nullptr ? nullptr : m_scan->GetOrbelleLandmarkManager();
 }
 
-OrbelleSource::LandmarkEdit::~LandmarkEdit()
+OrbelleSource::LandmarkAccess::~LandmarkAccess()
 {
-    if (Tessarin::Tools::IReaderWriter* lock = m_manager)
-        lock->UnlockWriter(&m_managerHandle);
     if (m_scansLocked)
         m_source.m_scans.UnlockReader(&m_scansHandle);
+    Tessarin::Tools::IReaderWriter* sourceLock = static_cast<Tessarin::Workflow::DataContext*>(&m_source);
+    if (m_sourceLocked && m_write)
+        sourceLock->UnlockWriter(&m_sourceHandle);
+    else if (m_sourceLocked)
+        sourceLock->UnlockReader(&m_sourceHandle);
     if (m_entered)
         m_source.LeaveEdit();
 }

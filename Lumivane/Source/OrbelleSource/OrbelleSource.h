@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "LandmarkEditing.h"
 #include "OrbelleSourceIdentifiers.h"
 #include "Scan/IsoSurfaceSetting.h"
 #include "SlicingBehavior.h"
@@ -77,84 +78,55 @@ class OrbelleSource : public Tessarin::Workflow::DataContext,
                       public Tessarin::Workflow::IDataAccess<std::string>,
                       public Tessarin::Workflow::IDataSelectionAccess<std::string> {
 public:
-    // The mouse behaviour that places landmarks on the selected scan in the 3-D view and the slice views. The
-    // source gives itself at construction and the main workflow when the windows are attached.
-    class MultipleLandmark3DBehavior : public Tessarin::Corlune::SimpleLandmark3DBehavior {
+    // The mouse behaviour that places landmarks on the selected scan in the views.
+    using MultipleLandmark3DBehavior = LandmarkEditing::MultipleLandmark3DBehavior;
+
+
+    // The selected scan's landmark manager held for one use from the user interface, as the manager's rule
+    // asks: inside the edit gate, the source's own lock taken first (for writing by an edit, for reading by a
+    // read) and the scans map's read lock inside it. Without a manager, or with the gate shut by a load or an
+    // extraction on another thread, the manager is null and nothing may be touched.
+    class LandmarkAccess {
     public:
-        MultipleLandmark3DBehavior() = default;
-        explicit MultipleLandmark3DBehavior(OrbelleSource* source) : m_source(source) {}
+        LandmarkAccess(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who,
+                       bool write);
+        ~LandmarkAccess();
+        LandmarkAccess(const LandmarkAccess&) = delete;
+        LandmarkAccess& operator=(const LandmarkAccess&) = delete;
 
-        void SetSource(OrbelleSource* source) { m_source = source; }
-        OrbelleSource* GetSource() const { return m_source; }
-        void SetWorkflow(Tessarin::Workflow::IWorkflow* workflow) { m_workflow = workflow; }
-        Tessarin::Workflow::IWorkflow* GetWorkflow() const { return m_workflow; }
-
-        // Nothing is dragged on the "Landmarks" tab.
-        bool WantsDrag(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
-        // Every move while Shift is down, so that the to-be-added landmark follows the mouse.
-        bool WantsHover(Tessarin::Workflow::IWorkflow* workflow, int32_t flags) override;
-        // A press that the pick found on the to-be-added landmark (the pick passes over it only once a frame has
-        // drawn it as such) lands on the surface under it: a landmark is added there, the moving end is never
-        // dragged.
-        // A drag taken is one edit, inside the source's edit gate until its end.
-        bool OnStartDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
-                         bool& redraw) override;
-        void OnEndDrag(const Tessarin::UI::MouseEvent& event, bool& redraw) override;
-        // The dragged landmark is pinned: the user placed it.
-        void OnDrag(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
-                    bool& redraw) override;
-        // The to-be-added landmark takes the ray and its curve follows.
-        void OnHover(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
-                     bool& redraw) override;
-        // The manager cached by the use bracket; null outside one.
-        Tessarin::Corlune::LandmarkManager* GetLandmarkManager(
-            Tessarin::Workflow::SelectionContextState* state) override;
-        // Nothing is added in edit mode 4, "Edit Landmarks".
-        bool CanAddLandmark(Tessarin::Workflow::SelectionContext* selection, int32_t flags) override;
-        // Caches the selected scan's manager and holds it read-locked until the end of the use.
-        void OnBeginUseOfLandmarkManagerPointer(Tessarin::Workflow::SelectionContextState* state) override;
-        void OnEndUseOfLandmarkManagerPointer(Tessarin::Workflow::SelectionContextState* state) override;
-        // The new landmark lies on the selected surface and becomes what the edit mode makes: a single point
-        // (1), a point of the curve being entered or a new curve (2), a patch around it, after which the mode
-        // is 4 (3).
-        void OnLandmarkAdded(Tessarin::Workflow::SelectionContext* selection,
-                             Tessarin::Corlune::RenderingCompanion* companion, int32_t landmark,
-                             int32_t flags) override;
+        // The selected scan, null when none is or the gate was shut.
+        Scan* GetScan() const { return m_scan; }
 
     protected:
-        // Set only while the behaviour uses the manager, which it then holds write-locked under the handle,
-        // inside the source's edit gate.
-        OrbelleLandmarkManager* m_landmarkManager = nullptr;
-        OrbelleSource* m_source = nullptr;
-        Tessarin::Workflow::IWorkflow* m_workflow = nullptr;
-        int m_landmarkManagerLockHandle = 0;
-        bool m_editEntered = false;
-        bool m_dragEntered = false;
-
-    private:
-        bool StartDragInGate(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,
-                             bool& redraw);
-    };
-
-    // One edit of the selected scan's landmarks from the user interface: inside the edit gate, with the scans
-    // map read-locked and the selected scan's manager write-locked, as the manager's rule asks. Without a
-    // manager, or with the gate shut by a load or an extraction, the manager is null and nothing may be edited.
-    class LandmarkEdit {
-    public:
-        LandmarkEdit(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who);
-        ~LandmarkEdit();
-        LandmarkEdit(const LandmarkEdit&) = delete;
-        LandmarkEdit& operator=(const LandmarkEdit&) = delete;
-
-        OrbelleLandmarkManager* Manager() const { return m_manager; }
+        OrbelleLandmarkManager* m_manager = nullptr;
 
     private:
         OrbelleSource& m_source;
+        bool m_write;
         bool m_entered = false;
-        int m_scansHandle = 0;
+        bool m_sourceLocked = false;
+        int m_sourceHandle = 0;
         bool m_scansLocked = false;
-        int m_managerHandle = 0;
-        OrbelleLandmarkManager* m_manager = nullptr;
+        int m_scansHandle = 0;
+        Scan* m_scan = nullptr;
+    };
+
+    class LandmarkEdit : public LandmarkAccess {
+    public:
+        LandmarkEdit(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who)
+            : LandmarkAccess(source, state, who, true)
+        {
+        }
+        OrbelleLandmarkManager* Manager() const { return m_manager; }
+    };
+
+    class LandmarkRead : public LandmarkAccess {
+    public:
+        LandmarkRead(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, const char* who)
+            : LandmarkAccess(source, state, who, false)
+        {
+        }
+        const OrbelleLandmarkManager* Manager() const { return m_manager; }
     };
 
     // A worker job that changes the scans (a load, an extraction): it shuts the edit gate for its run, after
@@ -277,7 +249,7 @@ public:
                        Tessarin::UI::IWindow* sliceXZ, Tessarin::UI::IWindow* sliceZY,
                        Tessarin::UI::IWindow* view3D);
     MultiSlicingBehavior& GetSlicingBehavior() { return m_slicingBehavior; }
-    MultipleLandmark3DBehavior& GetLandmarkBehavior() { return m_landmarkBehavior; }
+    MultipleLandmark3DBehavior& GetLandmarkBehavior() { return m_landmarks.GetBehavior(); }
 
     // ---- Queries of the selected scan (false, null or nothing without one) ----
 
@@ -339,8 +311,8 @@ public:
 
     // ---- Undo and redo ----
 
-    // Hands a replayed operation to the scan that was selected when it was recorded, under the scans-map read
-    // lock; a failed result when there was none.
+    // Hands a replayed operation to the scan that was selected when it was recorded, as an edit (LandmarkEdit);
+    // a failed result when there was none or a load or an extraction runs.
     Tessarin::Type::Result OnOperation(Tessarin::Workflow::SelectionContext* selection, int type,
                                        const Tessarin::Workflow::OperationInformation& operation) override;
 
@@ -572,113 +544,79 @@ public:
     // The selected scan, used after the lock is released; null while busy.
     Scan* GetScan(Tessarin::Workflow::SelectionContextState& state);
 
-    // ---- Landmark placing, new primitives, missing data and pinning (OrbelleSourceLandmarks.cpp) ----
-    // Each works on the selected scan's landmark manager under the scans-map read lock named after it; without
-    // a scan, a manager or the selection it needs it does nothing or answers false.
+    // ---- Landmark editing: the entry points of the owned LandmarkEditing (LandmarkEditing.h says what each does) ----
 
-    // Whether the selected primitive is a curve, respectively a patch; busy or not.
-    bool IsCurveSelected(Tessarin::Workflow::SelectionContextState& state);
-    bool IsPatchSelected(Tessarin::Workflow::SelectionContextState& state);
-    // Clears the landmark selection, then the red, white, blue and green slots (selection, focus and hover).
-    static void ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow);
-    // The class of the editing panel's chosen primitive class, 1 single points to 6 planes; an empty id for any
-    // other item. Takes no lock.
-    static Tessarin::Type::ClassID GetSelectedPrimitiveClass(Tessarin::Workflow::SelectionContextState& state);
-    // The missing-data box for the current selection: on the "Landmarks" tab the selected single point's own
-    // landmark, curve or patch as the chosen class says; otherwise (and for the other classes) the selected
-    // landmark.
-    bool IsMissing(Tessarin::Workflow::SelectionContextState& state);
-    // Ticks the missing-data box (item 1) when a landmark of the selected primitive is missing, clears it (-1)
-    // otherwise, with no caller so that the change does not come back as an edit.
-    void UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow);
-    // Whether the selected landmark is a free control point of the selected patch that no other primitive
-    // uses; false while busy.
-    bool CanUnpin(Tessarin::Workflow::SelectionContextState& state);
-    // Makes the selected landmark a free point again: automatic, not pinned, with an all-zero ray that its patch
-    // replaces at the next update; announces the landmark, then the primitive. False while busy, or without a
-    // selected ScanLandmark. It does not ask CanUnpin.
-    bool Unpin(Tessarin::Workflow::SelectionContextState& state);
+    bool IsCurveSelected(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.IsCurveSelected(state); }
+    bool IsPatchSelected(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.IsPatchSelected(state); }
+    static void ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow) { LandmarkEditing::ClearLandmarkSelection(workflow); }
+    static Tessarin::Type::ClassID GetSelectedPrimitiveClass(Tessarin::Workflow::SelectionContextState& state)
+    {
+        return LandmarkEditing::GetSelectedPrimitiveClass(state);
+    }
+    bool IsMissing(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.IsMissing(state); }
+    void UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.UpdateLandmarkMissingToUI(workflow); }
+    bool CanUnpin(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.CanUnpin(state); }
+    bool Unpin(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.Unpin(state); }
+    bool AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.AddLengthPrimitive(workflow); }
+    bool AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.AddAnglePrimitive(workflow); }
+    bool AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.AddPlanePrimitive(workflow); }
+    void OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+    {
+        m_landmarks.OnChangeLandmark(workflow, slicing);
+    }
+    void UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
+    {
+        m_landmarks.UpdateLandmarkDatum(workflow, slicing);
+    }
+    void OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.OnPrimitiveChanged(workflow); }
+    void ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.ToggleLandmarkMissing(workflow); }
+    void UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.UpdateLandmarkMissingFromUI(workflow); }
+    void ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.ShiftKeyDownForAddPrimitive(workflow); }
+    void ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.ShiftKeyUpForAddPrimitive(workflow); }
+    bool IsShiftKeyDown() const { return m_landmarks.IsShiftKeyDown(); }
+    bool AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark) { return m_landmarks.AddToCurve(workflow, landmark); }
+    void JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const { m_landmarks.JoinCurveUndoGroup(manager); }
 
-    // New primitives from the colour slots, handed to the manager; then the landmark selection and the slots
-    // are emptied and the new primitive is selected. False, with nothing changed, while busy, when a slot the
-    // kind needs is empty or when the manager refuses the primitive. A length between red and white in the
-    // preferred display units; an angle at white between red and blue, or with green between the lines
-    // red-white and blue-green; a plane through red, white, blue and green when set.
-    bool AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow);
-    bool AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow);
-    bool AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    bool GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm, Tessarin::Workflow::SelectionContextState& state)
+    {
+        return m_landmarks.GetPrimitiveName(text, identifier, shortForm, state);
+    }
+    bool SetPrimitiveName(const std::string& text, int32_t identifier, Tessarin::Workflow::SelectionContextState& state)
+    {
+        return m_landmarks.SetPrimitiveName(text, identifier, state);
+    }
+    void UpdatePrimitiveToUI(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.UpdatePrimitiveToUI(workflow); }
+    void UpdateUIToPrimitive(Tessarin::Workflow::SelectionContextState& state) { m_landmarks.UpdateUIToPrimitive(state); }
+    bool MoveSortedPrimitiveUp(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.MoveSortedPrimitiveUp(workflow); }
+    bool MoveSortedPrimitiveDown(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.MoveSortedPrimitiveDown(workflow); }
+    static bool IsSortedPrimitiveClassSelected(Tessarin::Workflow::SelectionContextState& state)
+    {
+        return LandmarkEditing::IsSortedPrimitiveClassSelected(state);
+    }
+    bool CombineLandmarks(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.CombineLandmarks(workflow); }
+    bool SplitPrimitives(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.SplitPrimitives(workflow); }
+    void Flip(Tessarin::Workflow::SelectionContextState& state) { m_landmarks.Flip(state); }
+    void RotatePrimitive(bool left, Tessarin::Workflow::SelectionContextState& state) { m_landmarks.RotatePrimitive(left, state); }
 
-    // After the landmark selection changed: the slice planes cross at the selected landmark (with a slicing
-    // behaviour), and unless a landmark is being collected the smallest primitive using it is selected, or the
-    // primitive selection cleared when none uses it.
-    void OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing);
-    // After a landmark moved, the slice planes follow the selected landmark; nothing is announced.
-    void UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing);
-    // Chooses the panel's primitive class (1 to 6) after the selected primitive's kind; any other kind, or no
-    // selected primitive, changes nothing.
-    void OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow);
-    // Flips the missing flag of every landmark of the selected primitive and shows the new state in the box.
-    void ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow);
-    // The box's state to every landmark of the selected primitive; the main workflow calls it only for a change
-    // made by the panel.
-    void UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow);
+    void DeleteLandmark(int32_t landmark, Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.DeleteLandmark(landmark, workflow); }
+    void DeletePrimitive(int32_t primitive, Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.DeletePrimitive(primitive, workflow); }
+    void SetNameLandmark(int32_t landmark, const std::string& name, Tessarin::Workflow::SelectionContextState& state)
+    {
+        m_landmarks.SetNameLandmark(landmark, name, state);
+    }
+    void GetNameLandmark(std::string& text, int32_t landmark, Tessarin::Workflow::SelectionContextState& state)
+    {
+        m_landmarks.GetNameLandmark(text, landmark, state);
+    }
+    void SetNamePrimitive(Tessarin::Workflow::SelectionContextState& state, const std::string& name) { m_landmarks.SetNamePrimitive(state, name); }
+    void GetNamePrimitive(std::string& text, int32_t primitive, Tessarin::Workflow::SelectionContextState& state)
+    {
+        m_landmarks.GetNamePrimitive(text, primitive, state);
+    }
+    void OnKeyDown(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers) { m_landmarks.OnKeyDown(workflow, key, modifiers); }
+    void HandleKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key) { m_landmarks.HandleKey(workflow, key); }
 
-    // Curve entry in edit mode 2, "Add Curve". With Shift down a landmark follows the mouse (the to-be-added
-    // landmark, the only item of SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded) at the moving end of
-    // the curve; the clicks add points just before it; releasing Shift removes it again. Pressing Shift with a
-    // curve and one of its end landmarks selected goes on at that end. A repeated key-down changes nothing.
-    // Everything from the press of Shift to its release is one step of the undo history ("Add Curve").
-    void ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
-    void ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
-    bool IsShiftKeyDown() const { return m_shiftKeyDown; }
-    // An existing landmark picked during curve entry goes in next to the moving end; false when the selected
-    // primitive is no curve, already holds it, or the to-be-added landmark is at neither end.
-    bool AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark);
-    // Puts the undo action open now into the group of the curve being entered, when one is.
-    void JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const;
-
-    // ---- Primitive names, editing fields, sorted lists and landmark structure (OrbelleSourcePrimitives.cpp) ----
-    // Each works on the selected scan under the scans-map read lock named after it; none reports anything.
-
-    // The display name of a primitive of the selected scan: the long form ("Point 3; N (missing)", "Curve 5: "
-    // and the length text, ...) replaces the text; the short form of single points, curves and patches appends
-    // the landmark's name or the annotation to it. False, the text as it was, for -1 (no lock is taken), an
-    // unknown id, no scan or manager, a single point without a ScanLandmark and other kinds of primitive.
-    bool GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm,
-                          Tessarin::Workflow::SelectionContextState& state);
-    // A single point's landmark takes the name (modified, nobody told); any other primitive puts it through
-    // its annotation. False for an unknown id, no scan or manager, or a single point without a ScanLandmark.
-    bool SetPrimitiveName(const std::string& text, int32_t identifier, Tessarin::Workflow::SelectionContextState& state);
-
-    // The missing-data box, then the selected curve's density into DensityX, or the selected patch's two into
-    // DensityX and DensityY; other kinds leave both sets as they are.
-    void UpdatePrimitiveToUI(Tessarin::Workflow::IWorkflow* workflow);
-    // DensityX (and DensityY for a patch) to the selected curve or patch; then every primitive is recomputed,
-    // whatever the kind of the selected one. A set without a density (below 1) leaves that density as it is.
-    void UpdateUIToPrimitive(Tessarin::Workflow::SelectionContextState& state);
-    // One place in the list of the class shown (PrimitiveClass 1 to 3). A move marks the landmark manager
-    // modified, so that the new order is saved; the primitives keep their flags. False when nothing moved.
-    bool MoveSortedPrimitiveUp(Tessarin::Workflow::IWorkflow* workflow);
-    bool MoveSortedPrimitiveDown(Tessarin::Workflow::IWorkflow* workflow);
-    // Whether the class shown in the lists (1 single points, 2 curves, 3 patches) keeps a sorted list.
-    static bool IsSortedPrimitiveClassSelected(Tessarin::Workflow::SelectionContextState& state);
-    // Every single point, curve and patch on the white landmark moves onto the red one, which is pinned; the
-    // white landmark goes, with the lengths, angles and planes on it. The colour slots are emptied. Busy
-    // meanwhile; false, nothing changed, while busy, with an empty slot, red equal to white or nothing on white.
-    bool CombineLandmarks(Tessarin::Workflow::IWorkflow* workflow);
-    // Of the single points, curves and patches on the selected landmark the first keeps it; each later one gets
-    // a pinned copy with its surface id, moved a further 5 landmark sizes along its ray. Lengths, angles and
-    // planes keep it. The landmark is pinned and the colour slots are emptied. Busy meanwhile; false while busy,
-    // without a landmark or when nothing uses it.
-    bool SplitPrimitives(Tessarin::Workflow::IWorkflow* workflow);
-    // Reverses the selected curve or patch; the primitive channel is announced whatever was selected.
-    void Flip(Tessarin::Workflow::SelectionContextState& state);
-    // Turns the selected patch's corners one step, left (true) or right; announces nothing.
-    void RotatePrimitive(bool left, Tessarin::Workflow::SelectionContextState& state);
-
-    // ---- Deleting and renaming landmarks and primitives, keys of the views (OrbelleSourceKeys.cpp) ----
-    // Each works on the workflow's selected scan and its landmark manager under the scans-map read lock named
-    // after it; without a scan or a manager nothing happens and nothing is reported.
+    // ---- Keys of the views ----
 
     // Key codes the views hand on (the platform's virtual keys) and the modifier bits of the window's key state.
     static constexpr int32_t kKeySpace = 32;
@@ -691,36 +629,14 @@ public:
     static constexpr int32_t kKeyMinus = 189;
     static constexpr int32_t kModifierControl = 1;
     static constexpr int32_t kModifierShift = 2;
-
-    // The landmark, every primitive using it and every landmark of those that no other primitive uses; the
-    // landmark selection and the primitive selection are cleared. Opens no edit of its own. Nothing while busy.
-    void DeleteLandmark(int32_t landmark, Tessarin::Workflow::IWorkflow* workflow);
-    // The primitive and its landmarks that no other primitive uses, as one undo step "Delete Primitive"; the
-    // selections are cleared as above. Nothing while busy.
-    void DeletePrimitive(int32_t primitive, Tessarin::Workflow::IWorkflow* workflow);
-    // Renames a ScanLandmark, busy or not; the landmark name is announced whether or not there was one.
-    void SetNameLandmark(int32_t landmark, const std::string& name, Tessarin::Workflow::SelectionContextState& state);
-    // The landmark's name, or "<NULL Scan>", "<NULL Manager>", "<Not Found>".
-    void GetNameLandmark(std::string& text, int32_t landmark, Tessarin::Workflow::SelectionContextState& state);
-    // Renames the selected primitive through the data access of the landmark name, then announces that name.
-    void SetNamePrimitive(Tessarin::Workflow::SelectionContextState& state, const std::string& name);
-    // The primitive's short display name, or "<NULL Scan>", "<NULL Manager>", "<Not Found>".
-    void GetNamePrimitive(std::string& text, int32_t primitive, Tessarin::Workflow::SelectionContextState& state);
-    // The 3-D view's keys; the close-specimen command presses space with it before it closes a scan.
-    void OnKeyDown(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers);
     // The slice views' keys: those of every view, and on the "Fusion" tab the fusion moves in the view's plane.
     void OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers, int32_t plane);
-    // Space clears the landmark, primitive and slice-plane selections and the colour slots; Delete deletes the
-    // selected landmark, then the selected primitive. Every data item is announced after either; other keys
-    // do nothing.
-    void HandleKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key);
     // Moves the fused scan over the atlas scan: with Control the arrows turn it by pi/8 about the normal of the
     // view's plane, with Shift by pi x 0.000488281, without either they shift it by 0.5 along the plane's axes,
     // and '+' and '-' change the fusion blend by 0.1 within 0.1 to 1. The step goes on the left of the stored
     // transform. Without both fusion scans nothing changes and nothing is announced; with them the fusion
     // state is announced for every key.
     void HandleFusionKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers, int32_t plane);
-
     // ---- What the main screen's commands may do (OrbelleSourceCommandState.cpp) ----
 
     // Whether the move commands can reorder a sorted list: the class shown keeps one (1 single points, 2 curves,
@@ -736,16 +652,12 @@ public:
     Tessarin::Corlune::Insight2D& GetDeleteIsoSurfaceIcon() { return m_imgDeleteIsoSurface; }
 
 protected:
+    friend class LandmarkEditing;
+
     // The scan under the id, null when none; the caller holds the scans-map lock.
     Scan* FindScan(int scanId) const;
     // The picture at the bundle path into the renderer; left empty when it cannot be read.
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
-    // Files the primitive with the selected scan's manager under the scans-map lock named who, as one undo step
-    // named edit, then empties the landmark selection and the colour slots and selects it; false, with nothing
-    // changed, when it is not filed.
-    bool AddPrimitiveFromSlots(Tessarin::Workflow::IWorkflow& workflow,
-                               const Tessarin::Corlune::LandmarkPrimitive& primitive, const char* who,
-                               const char* edit);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
     // Guards the map's shape, the matrices that cross threads and the fused list.
@@ -773,10 +685,10 @@ protected:
     // Set by a change of the specimen units that came while a load ran; the load's end applies it.
     std::atomic<bool> m_unitsChangedDuringLoad{false};
 
-    MultipleLandmark3DBehavior m_landmarkBehavior;
+    LandmarkEditing m_landmarks;
     MultiSlicingBehavior m_slicingBehavior;
-    // Locked by the const lookups too. Where both are held, the source's own data lock is taken first and this
-    // one inside it (loading, extraction, freeing at exit), and a scan's landmark manager inside this one.
+    // Locked by the const lookups too. Where both are held, the source's own data lock (which every scan's and
+    // every landmark manager's lock is) is taken first and this one inside it.
     mutable Tessarin::Tools::ProtectWithReaderWriter<ScanMap> m_scans;
     std::set<int> m_fusedScans;
     // Changed by the fusion keys on the main thread, read by the slice views' drawing threads.
@@ -793,10 +705,4 @@ protected:
     int m_nextScanId = 0;
     // The map's size, kept beside it under the write lock so that it can be read without one.
     std::atomic<int> m_numberOfScans{0};
-    // True while Shift is held for curve entry; the key handlers run on the main thread only.
-    bool m_shiftKeyDown = false;
-    // The undo group of the curve being entered: its clicks and the press and release of Shift that begin and end
-    // it are undone and redone as one. Empty outside curve entry; main thread only.
-    std::string m_curveUndoGroup;
-    int m_curvesEntered = 0;
 };

@@ -197,8 +197,8 @@ void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
 void OrbelleSource::UpdatePreferredLengthUnits(SelectionContextState& state)
 {
     const int32_t units = state.GetSelection(SelectionSet_ViewOptions::PreferredLengthUnits());
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdatePreferredLengthUnits");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    const LandmarkEdit edit(*this, state, "OrbelleSource::UpdatePreferredLengthUnits");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
     std::vector<Tessarin::Corlune::LengthPrimitive*> lengths;
@@ -222,8 +222,8 @@ void OrbelleSource::UpdateSpecimenLengthUnits(SelectionContextState& state)
             return;
     }
     const int32_t units = state.GetSelection(SelectionSet_Scan::LengthUnits());
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdateSpecimenLengthUnits");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    const LandmarkEdit edit(*this, state, "OrbelleSource::UpdateSpecimenLengthUnits");
+    OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
     manager->SetLengthUnits(units);

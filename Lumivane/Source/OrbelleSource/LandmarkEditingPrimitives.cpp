@@ -1,4 +1,4 @@
-// The data source's operations on the primitives of the selected scan: their display names, the density fields
+// The landmark editing's operations on the primitives of the selected scan: their display names, the density fields
 // of the editing panel, the user's order of the lists, and the edits of the landmark structure (combining and
 // splitting shared landmarks, flipping and rotating).
 #include "OrbelleSource.h"
@@ -25,7 +25,6 @@ using Tessarin::Corlune::LandmarkManager;
 using Tessarin::Corlune::LandmarkManager3D;
 using Tessarin::Corlune::LandmarkPrimitive;
 using Tessarin::Tools::FormatToString;
-using Tessarin::Tools::ReaderLock;
 using Tessarin::Type::ClassID;
 using Tessarin::Workflow::IWorkflow;
 using Tessarin::Workflow::SelectionContextState;
@@ -42,11 +41,6 @@ constexpr const char* kNameSeparator = "; ";
 constexpr const char* kMissingSuffix = " (missing)";
 // Each split copy lies this many landmark sizes further along the shared landmark's ray than the one before.
 constexpr float kSplitStep = 5.0f;
-
-LandmarkManager3D* ManagerOf(Scan* scan)
-{
-    return scan == nullptr ? nullptr : scan->GetLandmarkManager();
-}
 
 // The ScanLandmark that a single point marks; null for any other primitive or landmark.
 template <typename Landmark, typename Map, typename Primitive>
@@ -100,15 +94,14 @@ bool MoveSortedPrimitive(OrbelleSource& source, IWorkflow* workflow, const char*
         return false;
     // Lengths, angles and planes have no list, so a move of theirs fails in the manager.
     const ClassID classId = OrbelleSource::GetSelectedPrimitiveClass(*workflow);
-    ReaderLock lock(source.GetScansLock(), lockName);
-    Scan* scan = source.GetSelectedScan(*workflow);
-    if (scan == nullptr)
+    const OrbelleSource::LandmarkEdit edit(source, *workflow, lockName);
+    OrbelleLandmarkManager* manager = edit.Manager();
+    if (manager == nullptr)
         return false;
-    if (!(scan->*move)(workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), classId))
+    if (!(edit.GetScan()->*move)(workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), classId))
         return false;
     // The order is the manager's alone: unless it counts as a change, closing the specimen would drop it unasked.
-    if (OrbelleLandmarkManager* manager = scan->GetOrbelleLandmarkManager())
-        manager->SetListsModified();
+    manager->SetListsModified();
     return true;
 }
 
@@ -127,12 +120,12 @@ void FinishStructureEdit(OrbelleSource& source, IWorkflow& workflow)
 
 // ---- Display names ----
 
-bool OrbelleSource::GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm, SelectionContextState& state)
+bool LandmarkEditing::GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm, SelectionContextState& state)
 {
     if (identifier == -1)
         return false;
-    ReaderLock lock(&m_scans, "OrbelleSource::GetPrimitiveName");
-    const LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::GetPrimitiveName");
+    const LandmarkManager3D* manager = read.Manager();
     if (manager == nullptr)
         return false;
     const LandmarkPrimitive* primitive = manager->GetPrimitive(identifier);
@@ -171,9 +164,9 @@ bool OrbelleSource::GetPrimitiveName(std::string& text, int32_t identifier, bool
     return true;
 }
 
-bool OrbelleSource::SetPrimitiveName(const std::string& text, int32_t identifier, SelectionContextState& state)
+bool LandmarkEditing::SetPrimitiveName(const std::string& text, int32_t identifier, SelectionContextState& state)
 {
-    const LandmarkEdit lock(*this, state, "OrbelleSource::SetPrimitiveName");
+    const OrbelleSource::LandmarkEdit lock(m_source, state, "OrbelleSource::SetPrimitiveName");
     LandmarkManager3D* manager = lock.Manager();
     if (manager == nullptr)
         return false;
@@ -201,35 +194,36 @@ bool OrbelleSource::SetPrimitiveName(const std::string& text, int32_t identifier
 
 // ---- Density fields ----
 
-void OrbelleSource::UpdatePrimitiveToUI(IWorkflow* workflow)
+void LandmarkEditing::UpdatePrimitiveToUI(IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
     UpdateLandmarkMissingToUI(workflow);
     const int32_t selected = workflow->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdatePrimitiveToUI");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(*workflow);
-    const LandmarkPrimitive* primitive = manager == nullptr ? nullptr : manager->GetPrimitive(selected);
-    if (primitive == nullptr)
-        return;
-    const ClassID classId = primitive->GetClassID();
-    if (classId == ClassID_Curve()) {
-        if (const auto* curve = dynamic_cast<const Curve*>(primitive))
-            workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityX(), curve->GetDensityPerSegment(), true)
-                .IsTrue();
-    } else if (classId == ClassID_Patch()) {
-        if (const auto* patch = dynamic_cast<const Patch*>(primitive)) {
-            workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityX(), patch->GetDensityX(), true).IsTrue();
-            workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityY(), patch->GetDensityY(), true).IsTrue();
+    // Read under the lock, shown after it: a selection may wait for other threads.
+    int32_t x = -1;
+    int32_t y = -1;
+    {
+        const OrbelleSource::LandmarkRead read(m_source, *workflow, "OrbelleSource::UpdatePrimitiveToUI");
+        const LandmarkPrimitive* primitive = read.Manager() == nullptr ? nullptr : read.Manager()->GetPrimitive(selected);
+        if (const auto* curve = dynamic_cast<const Curve*>(primitive)) {
+            x = curve->GetDensityPerSegment();
+        } else if (const auto* patch = dynamic_cast<const Patch*>(primitive)) {
+            x = patch->GetDensityX();
+            y = patch->GetDensityY();
         }
     }
+    if (x != -1)
+        workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityX(), x, true).IsTrue();
+    if (y != -1)
+        workflow->Select(SelectionSet_OrbelleLandmarkManager::DensityY(), y, true).IsTrue();
 }
 
-void OrbelleSource::UpdateUIToPrimitive(SelectionContextState& state)
+void LandmarkEditing::UpdateUIToPrimitive(SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::UpdateUIToPrimitive");
-    OrbelleLandmarkManager* manager = GetLandmarkManager(state);
+    const OrbelleSource::LandmarkEdit edit(m_source, state, "OrbelleSource::UpdateUIToPrimitive");
+    OrbelleLandmarkManager* manager = edit.Manager();
     LandmarkPrimitive* primitive = manager == nullptr ? nullptr : manager->GetPrimitive(selected);
     if (primitive == nullptr)
         return;
@@ -249,18 +243,18 @@ void OrbelleSource::UpdateUIToPrimitive(SelectionContextState& state)
 
 // ---- Sorted lists ----
 
-bool OrbelleSource::MoveSortedPrimitiveUp(IWorkflow* workflow)
+bool LandmarkEditing::MoveSortedPrimitiveUp(IWorkflow* workflow)
 {
-    return MoveSortedPrimitive(*this, workflow, "OrbelleSource::MoveSortedPrimitiveUp", &Scan::MoveSortedPrimitiveUp);
+    return MoveSortedPrimitive(m_source, workflow, "OrbelleSource::MoveSortedPrimitiveUp", &Scan::MoveSortedPrimitiveUp);
 }
 
-bool OrbelleSource::MoveSortedPrimitiveDown(IWorkflow* workflow)
+bool LandmarkEditing::MoveSortedPrimitiveDown(IWorkflow* workflow)
 {
-    return MoveSortedPrimitive(*this, workflow, "OrbelleSource::MoveSortedPrimitiveDown",
+    return MoveSortedPrimitive(m_source, workflow, "OrbelleSource::MoveSortedPrimitiveDown",
                                &Scan::MoveSortedPrimitiveDown);
 }
 
-bool OrbelleSource::IsSortedPrimitiveClassSelected(SelectionContextState& state)
+bool LandmarkEditing::IsSortedPrimitiveClassSelected(SelectionContextState& state)
 {
     const int32_t shown = state.GetSelection(SelectionSet_OrbelleLandmarkManager::PrimitiveClass());
     return shown >= 1 && shown <= 3;
@@ -268,19 +262,18 @@ bool OrbelleSource::IsSortedPrimitiveClassSelected(SelectionContextState& state)
 
 // ---- Landmark structure ----
 
-bool OrbelleSource::CombineLandmarks(IWorkflow* workflow)
+bool LandmarkEditing::CombineLandmarks(IWorkflow* workflow)
 {
-    if (workflow == nullptr || IsBusy())
+    if (workflow == nullptr || m_source.IsBusy())
         return false;
     const int32_t kept = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkRed());
     const int32_t merged = workflow->GetSelection(SelectionSet_OrbelleLandmarkManager::LandmarkWhite());
-    // Held to the end: the manager belongs to the scan, which the lock keeps alive.
-    ReaderLock lock(&m_scans, "OrbelleSource::CombineLandmarks");
-    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(*workflow));
-    if (manager == nullptr || kept == -1 || merged == -1 || kept == merged)
-        return false;
     {
-        BusyScope busy(*this);
+        const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::CombineLandmarks");
+        LandmarkManager3D* manager = edit.Manager();
+        if (manager == nullptr || kept == -1 || merged == -1 || kept == merged)
+            return false;
+        OrbelleSource::BusyScope busy(m_source);
         std::set<int32_t> users;
         if (!manager->GetPrimitivesUsingLandmark(merged, users))
             return false;
@@ -294,22 +287,22 @@ bool OrbelleSource::CombineLandmarks(IWorkflow* workflow)
         // Whatever still stands on the merged landmark (lengths, angles, planes) goes with it.
         manager->DeleteLandmark(merged);
     }
-    FinishStructureEdit(*this, *workflow);
+    FinishStructureEdit(m_source, *workflow);
     return true;
 }
 
-bool OrbelleSource::SplitPrimitives(IWorkflow* workflow)
+bool LandmarkEditing::SplitPrimitives(IWorkflow* workflow)
 {
-    if (workflow == nullptr || IsBusy())
+    if (workflow == nullptr || m_source.IsBusy())
         return false;
     const int32_t shared = workflow->GetSelection(SelectionSet_LandmarkManager::Landmark());
-    ReaderLock lock(&m_scans, "OrbelleSource::SplitPrimitives");
-    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(*workflow));
-    if (manager == nullptr || shared == -1)
-        return false;
-    const float step = kSplitStep * manager->GetLandmarkSize();
     {
-        BusyScope busy(*this);
+        const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::SplitPrimitives");
+        LandmarkManager3D* manager = edit.Manager();
+        if (manager == nullptr || shared == -1)
+            return false;
+        const float step = kSplitStep * manager->GetLandmarkSize();
+        OrbelleSource::BusyScope busy(m_source);
         std::set<int32_t> users;
         if (!manager->GetPrimitivesUsingLandmark(shared, users))
             return false;
@@ -338,32 +331,34 @@ bool OrbelleSource::SplitPrimitives(IWorkflow* workflow)
                 ReplaceLandmark(*primitive, shared, added, *manager);
         }
     }
-    FinishStructureEdit(*this, *workflow);
+    FinishStructureEdit(m_source, *workflow);
     return true;
 }
 
-void OrbelleSource::Flip(SelectionContextState& state)
+void LandmarkEditing::Flip(SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::Flip");
-    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
-    if (manager == nullptr)
-        return;
-    LandmarkPrimitive* primitive = manager->GetPrimitive(selected);
-    if (auto* curve = dynamic_cast<Curve*>(primitive)) {
-        curve->Flip();
-    } else if (auto* patch = dynamic_cast<Patch*>(primitive)) {
-        patch->Flip();
-        manager->UpdateAllPrimitives(&state);
+    {
+        const OrbelleSource::LandmarkEdit edit(m_source, state, "OrbelleSource::Flip");
+        LandmarkManager3D* manager = edit.Manager();
+        if (manager == nullptr)
+            return;
+        LandmarkPrimitive* primitive = manager->GetPrimitive(selected);
+        if (auto* curve = dynamic_cast<Curve*>(primitive)) {
+            curve->Flip();
+        } else if (auto* patch = dynamic_cast<Patch*>(primitive)) {
+            patch->Flip();
+            manager->UpdateAllPrimitives(&state);
+        }
     }
-    UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
+    m_source.UpdateListeners(Datum_LandmarkManager::LandmarkPrimitive()).IsTrue();
 }
 
-void OrbelleSource::RotatePrimitive(bool left, SelectionContextState& state)
+void LandmarkEditing::RotatePrimitive(bool left, SelectionContextState& state)
 {
     const int32_t selected = state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive());
-    ReaderLock lock(&m_scans, "OrbelleSource::RotatePrimitive");
-    LandmarkManager3D* manager = ManagerOf(GetSelectedScan(state));
+    const OrbelleSource::LandmarkEdit edit(m_source, state, "OrbelleSource::RotatePrimitive");
+    LandmarkManager3D* manager = edit.Manager();
     if (manager == nullptr)
         return;
     if (auto* patch = dynamic_cast<Patch*>(manager->GetPrimitive(selected))) {
