@@ -50,27 +50,39 @@ void OrbelleThreadedSingleton::LandmarkWorkerThread::OnWork(void*, Work& work)
     }
     {
         Tessarin::Workflow::UpdateConsolidationManager consolidation(work.manager);
-        Tessarin::Tools::ReaderLock lock(work.manager, "LandmarkWorkerThread::OnWork");
-        // The request may have been dropped while the manager's lock was awaited. Either way the request ends
-        // only once the lock and the consolidation scope are given back: a manager released by then may go.
-        bool cancelled = false;
-        {
-            std::lock_guard<std::mutex> state(m_stateMutex);
-            cancelled = m_state == State::Cancelled;
-            if (!cancelled) {
-                m_state = State::Running;
-                m_runningOn = std::this_thread::get_id();
-            }
-        }
-        if (!cancelled) {
-            if (work.curve != nullptr)
-                work.curve->ComputeSemiLandmarks(*work.manager, work.selection);
-            if (work.patch != nullptr)
-                work.patch->ProjectSemisFromThread(*work.manager, work.selection);
-            ++m_itemsRun;
-        }
+        RunUnderLock(work);
+        // The primitive is done with: a writer releasing it need not wait for the listeners, which may be waiting
+        // for that writer. A manager released goes only once the consolidation scope is given back.
+        MarkDelivering();
     }
     finish();
+}
+
+void OrbelleThreadedSingleton::LandmarkWorkerThread::RunUnderLock(Work& work)
+{
+    Tessarin::Tools::ReaderLock lock(work.manager, "LandmarkWorkerThread::OnWork");
+    // The request may have been dropped while the manager's lock was awaited.
+    {
+        std::lock_guard<std::mutex> state(m_stateMutex);
+        if (m_state == State::Cancelled)
+            return;
+        m_state = State::Running;
+        m_runningOn = std::this_thread::get_id();
+    }
+    if (work.curve != nullptr)
+        work.curve->ComputeSemiLandmarks(*work.manager, work.selection);
+    if (work.patch != nullptr)
+        work.patch->ProjectSemisFromThread(*work.manager, work.selection);
+    ++m_itemsRun;
+}
+
+void OrbelleThreadedSingleton::LandmarkWorkerThread::MarkDelivering()
+{
+    std::lock_guard<std::mutex> state(m_stateMutex);
+    if (m_state != State::Running)
+        return;
+    m_state = State::Delivering;
+    m_stateChanged.notify_all();
 }
 
 template <typename Drop>

@@ -44,6 +44,9 @@ public:
         bool GetWork(std::vector<Work>& batch, int maximum) override;
         // Under an update-consolidation scope of the manager's data context and its read lock.
         void OnWork(void* data, Work& work) override;
+        // The semi-landmarks of the work's curve or patch, under the manager's read lock.
+        void RunUnderLock(Work& work);
+        void MarkDelivering();
 
         // How long a removal waits for the request the worker holds: not at all, while it runs, or until the
         // worker lets it go (also a dropped one, which still takes the manager's lock).
@@ -61,7 +64,9 @@ public:
         int64_t GetNumberOfItemsRun() const { return m_itemsRun.load(); }
 
     private:
-        enum class State { None, Taken, Cancelled, Running };
+        // Delivering: the curve or patch is done with and the manager's lock given back; the consolidation scope
+        // still tells the manager's listeners, which may wait for a writer that is releasing that very primitive.
+        enum class State { None, Taken, Cancelled, Running, Delivering };
 
         std::mutex m_stateMutex;
         std::condition_variable m_stateChanged;
