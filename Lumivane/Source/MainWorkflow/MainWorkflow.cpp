@@ -149,8 +149,13 @@ void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressMana
     Tessarin::Tools::Box3D<float> bounds(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     m_source->GetDataBounds(bounds, workflow);
     m_source->UpdateIsosurfaceSliceIntersections(workflow, workflow.GetSlicingBehavior());
-    if (OrbelleLandmarkManager* manager = m_source->GetLandmarkManager(workflow))
-        manager->UpdateAllPrimitives(&workflow);
+    {
+        // The loaded primitives' derived geometry is remade under the source's lock, which the semi-landmark
+        // worker and the main thread's edits take too.
+        const OrbelleSource::LandmarkEdit edit(*m_source, workflow, "MainWorkflow::FrameLoadedScan");
+        if (OrbelleLandmarkManager* manager = edit.Manager())
+            manager->UpdateAllPrimitives(&workflow);
+    }
 
     Tessarin::UI::IGL* views[] = {&workflow.m_sliceXY, &workflow.m_sliceXZ, &workflow.m_sliceZY, &workflow.m_main};
     for (Tessarin::UI::IGL* view : views)
