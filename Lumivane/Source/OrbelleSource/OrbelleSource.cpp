@@ -83,6 +83,11 @@ void OrbelleSource::LoadResourceImage(const char* path, Tessarin::Corlune::Insig
 
 // ---- Scans map ----
 
+OrbelleSource::ScansRead::ScansRead(OrbelleSource& source, const char* who)
+    : m_source(static_cast<Tessarin::Workflow::DataContext*>(&source), who), m_scans(source.GetScansLock(), who)
+{
+}
+
 int OrbelleSource::AddNewScan()
 {
     WriterLock lock(&m_scans, "OrbelleSource::AddNewScan");

@@ -18,6 +18,7 @@
 #include "Tools/Matrix4x4.h"
 #include "Tools/Point3D.h"
 #include "Tools/ProtectWithReaderWriter.h"
+#include "Tools/ReaderLock.h"
 #include "ToolsGL/TriangleMesh.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/IDataAccess.h"
@@ -152,6 +153,18 @@ public:
 
     private:
         OrbelleSource& m_source;
+    };
+
+    // The scans map held for reading by a drawing or a pick. What they draw or pick takes a scan's lock, which is
+    // the source's own, so the source's lock is taken first, as loads and edits take it: a drawing that waits for
+    // a load then holds nothing the load's adding of its scan needs.
+    class ScansRead {
+    public:
+        ScansRead(OrbelleSource& source, const char* who);
+
+    private:
+        Tessarin::Tools::ReaderLock m_source;
+        Tessarin::Tools::ReaderLock m_scans;
     };
 
     using ScanMap = std::map<int, std::unique_ptr<Scan>>;
