@@ -216,8 +216,9 @@ public:
     bool CanDeleteScan(int scanId);
     // Selects the smallest scan id in the workflow; nothing while busy or without scans.
     void SelectAvailableScan(Tessarin::Workflow::IWorkflow* workflow);
-    // Frees and deletes every scan in id order, busy meanwhile. The next id, the fusion state and the selections
-    // stay.
+    // Frees and deletes every scan in id order, busy meanwhile. The scans leave the map first and are freed with
+    // no lock held, since a scan's worker may be waiting for the source's lock. The next id, the fusion state and
+    // the selections stay.
     void FreeMemory();
 
     // The scans-map lock, which a caller of the lookups holds (at least for reading) while it uses their answer.
