@@ -14,11 +14,14 @@
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/WriterLock.h"
+#include "UI/PickRecord3D.h"
+#include "UI/PickResults.h"
 #include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,9 +118,39 @@ TEST(OrbelleSourceThreads, DrawingThreadsSetThePaletteWhileTheMainThreadResetsTh
     EXPECT_FLOAT_EQ(source.GetFusionBlend(), 0.5f);
 }
 
-// A load holds the source's own lock and then needs the scans map for writing, to add its scan. An extraction
-// waiting for the source's lock meanwhile must hold nothing of the scans map, or the two would wait for each
-// other: both take the source's lock first.
+namespace {
+
+// A load holds the source's own lock and then needs the scans map for writing, to add its scan. A thread that
+// waits for the source's lock meanwhile must hold nothing of the scans map, or the two would wait for each other:
+// every one takes the source's lock first. Runs `waiting` on a thread while the source's lock is held as a load
+// holds it, and expects a scan to be added once that thread sleeps.
+void ExpectAScanAddedWhileWaitingForALoad(OrbelleSource& source, const std::function<void()>& waiting,
+                                          const char* waiter)
+{
+    std::atomic<uint32_t> waiterId{0};
+    std::atomic<bool> added{false};
+    std::thread waiterThread;
+    std::thread adding;
+    {
+        Tessarin::Tools::WriterLock loading(static_cast<Tessarin::Workflow::DataContext*>(&source), "test load");
+        waiterThread = std::thread([&] {
+            waiterId = LumivaneTest::ThreadSystemId();
+            waiting();
+        });
+        EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(waiterId)) << waiter;
+        adding = std::thread([&] {
+            source.AddNewScan();
+            added = true;
+        });
+        EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return added.load(); }, std::chrono::seconds(20)))
+            << "the scan is added while the " << waiter << " waits";
+    }
+    waiterThread.join();
+    adding.join();
+}
+
+}  // namespace
+
 TEST(OrbelleSourceThreads, AnExtractionWaitingForTheSourceHoldsNoLockOfTheScansMap)
 {
     LumivaneTest::SpecimenFiles files;
@@ -126,28 +159,34 @@ TEST(OrbelleSourceThreads, AnExtractionWaitingForTheSourceHoldsNoLockOfTheScansM
     ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
     ASSERT_TRUE(workflow.WithSelectedScan(source, [](Scan& scan) { scan.SetIsoHoverValue(499.7f); }));
 
-    std::atomic<uint32_t> extractor{0};
-    std::atomic<bool> added{false};
-    std::thread extraction;
-    std::thread adding;
-    {
-        Tessarin::Tools::WriterLock loading(static_cast<Tessarin::Workflow::DataContext*>(&source), "test load");
-        extraction = std::thread([&] {
-            extractor = LumivaneTest::ThreadSystemId();
-            source.ExtractIsosurface(&workflow, Tessarin::Tools::NullProgressManager::GetInstance(), false, nullptr);
-        });
-        ASSERT_TRUE(LumivaneTest::WaitUntilAsleep(extractor));
-        adding = std::thread([&] {
-            source.AddNewScan();
-            added = true;
-        });
-        EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return added.load(); }, std::chrono::seconds(20)))
-            << "the scan is added while the extraction waits";
-    }
-    extraction.join();
-    adding.join();
+    ExpectAScanAddedWhileWaitingForALoad(
+        source,
+        [&] { source.ExtractIsosurface(&workflow, Tessarin::Tools::NullProgressManager::GetInstance(), false, nullptr); },
+        "extraction");
     EXPECT_EQ(source.GetNumberOfScans(), 2);
     EXPECT_GE(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), 0) << "the extraction ran once free";
+}
+
+// A pick (and so a drawing, which takes its locks the same way) that found the source idle just before a load took
+// the source's lock.
+TEST(OrbelleSourceThreads, APickWaitingForALoadHoldsNoLockOfTheScansMap)
+{
+    LumivaneTest::SpecimenFiles files;
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    constexpr int kShowLandmarkPoints = 105;
+    ASSERT_TRUE(workflow.Select(SelectionSet_ViewOptions::ViewOptions(), kShowLandmarkPoints, false).IsTrue());
+
+    ExpectAScanAddedWhileWaitingForALoad(
+        source,
+        [&] {
+            Tessarin::UI::PickRecord3D record;
+            Tessarin::UI::PickResults results;
+            source.Pick_Main(workflow, record, results);
+        },
+        "pick");
+    EXPECT_EQ(source.GetNumberOfScans(), 2);
 }
 
 // The user enters curves with Shift-clicks, releases Shift and deletes with the Delete key while the worker

@@ -18,6 +18,7 @@
 #include "Tools/StringUtilities.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
+#include "Workflow/UpdateConsolidationManager.h"
 
 #include <GL/glew.h>
 
@@ -149,8 +150,16 @@ void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressMana
     Tessarin::Tools::Box3D<float> bounds(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     m_source->GetDataBounds(bounds, workflow);
     m_source->UpdateIsosurfaceSliceIntersections(workflow, workflow.GetSlicingBehavior());
-    if (OrbelleLandmarkManager* manager = m_source->GetLandmarkManager(workflow))
-        manager->UpdateAllPrimitives(&workflow);
+    {
+        // The loaded primitives' derived geometry is remade under the source's lock, which the semi-landmark
+        // worker and the main thread's edits take too. What the remaking announces is held until the lock is
+        // given back: a control told of it asks the main thread, which may be waiting for the lock.
+        const Tessarin::Workflow::UpdateConsolidationManager announcements(
+            static_cast<Tessarin::Workflow::DataContext*>(m_source));
+        const OrbelleSource::LandmarkEdit edit(*m_source, workflow, "MainWorkflow::FrameLoadedScan");
+        if (OrbelleLandmarkManager* manager = edit.Manager())
+            manager->UpdateAllPrimitives(&workflow);
+    }
 
     Tessarin::UI::IGL* views[] = {&workflow.m_sliceXY, &workflow.m_sliceXZ, &workflow.m_sliceZY, &workflow.m_main};
     for (Tessarin::UI::IGL* view : views)

@@ -8,7 +8,6 @@
 #include "Tools/MachineInfo.h"
 #include "Tools/Process.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/WriterLock.h"
 #include "Tools/StringUtilities.h"
 #include "UI/CommonDialogs.h"
 #include "GLUI/EditStringWorkflow.h"
@@ -113,9 +112,6 @@ void MainWorkflow::FreeScansOnExit()
     // granted. The scans are then freed with the source, once the worker has stopped.
     if (m_source.IsBusy())
         return;
-    // The data source's own lock: the scans map's is the one FreeMemory takes.
-    Tessarin::Tools::WriterLock lock(static_cast<Tessarin::Workflow::DataContext*>(&m_source),
-                                     "MainWorkflow::OnCommand");
     m_source.FreeMemory();
 }
 

@@ -83,6 +83,11 @@ void OrbelleSource::LoadResourceImage(const char* path, Tessarin::Corlune::Insig
 
 // ---- Scans map ----
 
+OrbelleSource::ScansRead::ScansRead(OrbelleSource& source, const char* who)
+    : m_source(static_cast<Tessarin::Workflow::DataContext*>(&source), who), m_scans(source.GetScansLock(), who)
+{
+}
+
 int OrbelleSource::AddNewScan()
 {
     WriterLock lock(&m_scans, "OrbelleSource::AddNewScan");
@@ -147,13 +152,21 @@ void OrbelleSource::SelectAvailableScan(Tessarin::Workflow::IWorkflow* workflow)
 void OrbelleSource::FreeMemory()
 {
     BusyScope busy(*this);
-    WriterLock lock(&m_scans, "OrbelleSource::FreeMemory");
-    for (auto& [id, scan] : m_scans) {
+    ScanMap scans;
+    {
+        WriterLock lock(&m_scans, "OrbelleSource::FreeMemory");
+        scans.swap(m_scans);
+        m_numberOfScans.store(0);
+    }
+    // As in DeleteScan: the barrier waits for those who still work on a scan, and the scans are freed with no
+    // lock held, since freeing one waits for its worker, which may be waiting for the source's lock.
+    {
+        WriterLock barrier(static_cast<Tessarin::Workflow::DataContext*>(this), "OrbelleSource::FreeMemory");
+    }
+    for (auto& [id, scan] : scans) {
         scan->FreeMemory();
         scan.reset();
     }
-    m_scans.clear();
-    m_numberOfScans.store(0);
 }
 
 // ---- Lookups ----

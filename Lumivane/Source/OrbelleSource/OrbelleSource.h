@@ -18,6 +18,7 @@
 #include "Tools/Matrix4x4.h"
 #include "Tools/Point3D.h"
 #include "Tools/ProtectWithReaderWriter.h"
+#include "Tools/ReaderLock.h"
 #include "ToolsGL/TriangleMesh.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/IDataAccess.h"
@@ -154,6 +155,18 @@ public:
         OrbelleSource& m_source;
     };
 
+    // The scans map held for reading by a drawing or a pick. What they draw or pick takes a scan's lock, which is
+    // the source's own, so the source's lock is taken first, as loads and edits take it: a drawing that waits for
+    // a load then holds nothing the load's adding of its scan needs.
+    class ScansRead {
+    public:
+        ScansRead(OrbelleSource& source, const char* who);
+
+    private:
+        Tessarin::Tools::ReaderLock m_source;
+        Tessarin::Tools::ReaderLock m_scans;
+    };
+
     using ScanMap = std::map<int, std::unique_ptr<Scan>>;
     using AvatarPoints = std::vector<std::pair<int, Tessarin::Tools::Point3D<float>>>;
 
@@ -203,8 +216,9 @@ public:
     bool CanDeleteScan(int scanId);
     // Selects the smallest scan id in the workflow; nothing while busy or without scans.
     void SelectAvailableScan(Tessarin::Workflow::IWorkflow* workflow);
-    // Frees and deletes every scan in id order, busy meanwhile. The next id, the fusion state and the selections
-    // stay.
+    // Frees and deletes every scan in id order, busy meanwhile. The scans leave the map first and are freed with
+    // no lock held, since a scan's worker may be waiting for the source's lock. The next id, the fusion state and
+    // the selections stay.
     void FreeMemory();
 
     // The scans-map lock, which a caller of the lookups holds (at least for reading) while it uses their answer.

@@ -112,7 +112,7 @@ void OrbelleSource::RenderOverlayPrimitivesCommon(Tessarin::UI::IGLWindow* windo
     Tessarin::Workflow::SelectionContextSnapshot& snapshot = companion.GetSelectionSnapshot();
     if (window == nullptr || IsBusy() || (!HasVolume(snapshot) && !HasSurface(snapshot)))
         return;
-    Tessarin::Tools::ReaderLock lock(&m_scans, "OrbelleSource::RenderOverlayPrimitivesCommon");
+    const ScansRead lock(*this, "OrbelleSource::RenderOverlayPrimitivesCommon");
     Scan* scan = GetSelectedScan(snapshot);
     OrbelleLandmarkManager* manager = scan == nullptr ? nullptr : scan->GetOrbelleLandmarkManager();
     if (manager == nullptr)

@@ -99,7 +99,7 @@ int SelectedSlicePlane(SelectionContextSnapshot& snapshot)
 void RenderFusedSlice(OrbelleSource& source, Tessarin::UI::IGL* window, RenderingCompanion& companion, int plane)
 {
     SelectionContextSnapshot& snapshot = companion.GetSelectionSnapshot();
-    ReaderLock lock(source.GetScansLock(), "OrbelleSource::RenderVolumeSliceFused");
+    const OrbelleSource::ScansRead lock(source, "OrbelleSource::RenderVolumeSliceFused");
     Scan* atlas = source.GetFusionAtlasScan(snapshot);
     if (atlas == nullptr)
         return;
@@ -145,7 +145,7 @@ void OrbelleSource::RenderSurface(Tessarin::UI::IGL* window, RenderingCompanion*
     if (!HasSurface(snapshot))
         return;
     SavedGLAttributes saved(false);
-    ReaderLock lock(&m_scans, "OrbelleSource::RenderSurface");
+    const ScansRead lock(*this, "OrbelleSource::RenderSurface");
     Scan* scan = GetSelectedScan(snapshot);
     if (scan == nullptr)
         return;
@@ -157,7 +157,7 @@ void OrbelleSource::RenderSurfaceSlice(Tessarin::UI::IGL* window, RenderingCompa
 {
     if (companion == nullptr || IsBusy() || !HasSurface(companion->GetSelectionSnapshot()))
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::RenderSurfaceSlice");
+    const ScansRead lock(*this, "OrbelleSource::RenderSurfaceSlice");
     if (Scan* scan = GetSelectedScan(companion->GetSelectionSnapshot()))
         scan->RenderSurfaceSlice(window, companion);
 }
@@ -167,7 +167,7 @@ void OrbelleSource::RenderSurface(SelectionContextState& state, Tessarin::UI::IG
     if (IsBusy() || !HasSurface(state))
         return;
     SavedGLAttributes saved(true);
-    ReaderLock lock(&m_scans, "OrbelleSource::RenderSurface");
+    const ScansRead lock(*this, "OrbelleSource::RenderSurface");
     if (Scan* scan = GetSelectedScan(state))
         scan->RenderSurface(window, plane);
 }
@@ -179,7 +179,7 @@ void OrbelleSource::Render3D(RenderingCompanion* companion)
     SelectionContextState& snapshot = companion->GetSelectionSnapshot();
     if (!HasVolume(snapshot) && !HasSurface(snapshot))
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::Render3D");
+    const ScansRead lock(*this, "OrbelleSource::Render3D");
     if (Scan* scan = GetSelectedScan(snapshot))
         scan->RenderLandmarks3D(companion, {});
 }
@@ -215,7 +215,7 @@ void OrbelleSource::Pick_Main(SelectionContext& selection, const Tessarin::UI::P
         return;
     if (!selection.IsSelected(SelectionSet_ViewOptions::ViewOptions(), kOptionShowLandmarkPoints).IsTrue())
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::Pick_Main");
+    const ScansRead lock(*this, "OrbelleSource::Pick_Main");
     Scan* scan = GetSelectedScan(selection);
     if (scan == nullptr)
         return;
@@ -228,7 +228,7 @@ void OrbelleSource::Pick_Slice(SelectionContext& selection, int plane, Tessarin:
 {
     if (IsBusy() || (!HasVolume(selection) && !HasSurface(selection)))
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::Pick_Slice");
+    const ScansRead lock(*this, "OrbelleSource::Pick_Slice");
     Scan* scan = GetSelectedScan(selection);
     if (scan == nullptr)
         return;
@@ -330,7 +330,7 @@ void OrbelleSource::RenderVolumeSlice(Tessarin::UI::IGLWindow* window, int plane
     if (!HasVolume(snapshot))
         return;
     SavedGLAttributes saved(true);
-    ReaderLock lock(&m_scans, "OrbelleSource::RenderVolumeSlice");
+    const ScansRead lock(*this, "OrbelleSource::RenderVolumeSlice");
     if (Scan* scan = GetSelectedScan(snapshot))
         scan->RenderVolumeSlice(MakeSliceRenderParams(snapshot, window, &companion, plane, &m_slicingBehavior, false));
 }
@@ -344,7 +344,7 @@ void OrbelleSource::RenderLandmarksSlice(Tessarin::UI::IGLWindow* window, int pl
     if (!HasVolume(snapshot) && !HasSurface(snapshot))
         return;
     SavedGLAttributes saved(true);
-    ReaderLock lock(&m_scans, "OrbelleSource::RenderLandmarksSlice");
+    const ScansRead lock(*this, "OrbelleSource::RenderLandmarksSlice");
     if (Scan* scan = GetSelectedScan(snapshot))
         scan->RenderLandmarksSlice(MakeSliceRenderParams(snapshot, window, &companion, plane, &m_slicingBehavior, true));
 }
@@ -359,7 +359,7 @@ void OrbelleSource::RenderVolumeSlice(Tessarin::UI::IGL* window, RenderingCompan
     const int plane = SelectedSlicePlane(snapshot);
     if (plane < 0)
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::RenderVolumeSlice");
+    const ScansRead lock(*this, "OrbelleSource::RenderVolumeSlice");
     if (Scan* scan = GetSelectedScan(snapshot))
         scan->RenderVolumeSlice(MakeSliceRenderParams(snapshot, window, companion, plane, &m_slicingBehavior, false));
 }
@@ -391,7 +391,7 @@ void OrbelleSource::RenderVolume(Tessarin::UI::IGL* window, RenderingCompanion* 
     SelectionContextSnapshot& snapshot = companion->GetSelectionSnapshot();
     if (!HasVolume(snapshot))
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::RenderVolume");
+    const ScansRead lock(*this, "OrbelleSource::RenderVolume");
     if (Scan* scan = GetSelectedScan(snapshot))
         scan->RenderVolume(MakeVolumeRenderParams(snapshot, window, companion));
 }
@@ -403,7 +403,7 @@ void OrbelleSource::RenderVolumeFused(Tessarin::UI::IGL* window, RenderingCompan
     SelectionContextSnapshot& snapshot = companion->GetSelectionSnapshot();
     if (!HasVolume(snapshot))
         return;
-    ReaderLock lock(&m_scans, "OrbelleSource::RenderVolumeFused");
+    const ScansRead lock(*this, "OrbelleSource::RenderVolumeFused");
     Scan* atlas = GetFusionAtlasScan(snapshot);
     if (atlas == nullptr)
         return;

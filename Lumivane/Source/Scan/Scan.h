@@ -230,6 +230,8 @@ public:
                                       const Tessarin::Tools::Ray3D<float>& xz,
                                       const Tessarin::Tools::Ray3D<float>& zy);
     void OnTimer() override;
+    // Whether the worker has taken every request given to it; it may still be cutting the last one.
+    bool HasWorkerTakenItsWork();
 
     // ---- Data histogram (ScanHistogram.cpp) ----
     using DicomScan::ComputeHistogram;

@@ -2,6 +2,7 @@
 // newest one made before a pause is cut, on the scan's own worker, into the buffers the views do not show.
 #include "Scan/Scan.h"
 
+#include "Tools/MutexLock.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/WriterLock.h"
@@ -44,6 +45,12 @@ void Scan::OnTimer()
     if (!m_pendingWork.empty())
         m_worker.AddWork(m_pendingWork.back());
     m_pendingWork.clear();
+}
+
+bool Scan::HasWorkerTakenItsWork()
+{
+    Tessarin::Tools::MutexLock lock(&m_worker.GetWorkQueue(), "Scan::HasWorkerTakenItsWork");
+    return m_worker.GetWorkQueue().empty();
 }
 
 void Scan::ScanWorkerThread::OnWork(void*, ScanWork& work)
