@@ -52,8 +52,8 @@ bool Selected(SelectionContextState& state, const Tessarin::Type::SelectionSet& 
 // What the drawing reads besides what every view of the source reads.
 SourceView::Listening DrawnOnlyHere()
 {
-    return {{SelectionSet_ISlicingAvatarBehavior::SelectedPlane(), SelectionSet_OrbelleLandmarkManager::PrimitiveClass(),
-             SelectionSet_OrbelleLandmarkManager::MissingData(), SelectionSet_ViewOptions::Opacity()},
+    return {{SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), SelectionSet_OrbelleLandmarkManager::MissingData(),
+             SelectionSet_ViewOptions::Opacity()},
             {Datum_OrbelleSource::LandmarkName()}};
 }
 

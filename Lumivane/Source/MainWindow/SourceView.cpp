@@ -30,6 +30,7 @@ std::set<Tessarin::Type::SelectionSet> DrawnSelections()
     return {SelectionSet_ISlicingAvatarBehavior::XYSlicePlane(),
             SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(),
             SelectionSet_ISlicingAvatarBehavior::ZYSlicePlane(),
+            SelectionSet_ISlicingAvatarBehavior::SelectedPlane(),
             SelectionSet_LandmarkManager::Landmark(),
             SelectionSet_LandmarkManager::LandmarkPrimitive(),
             SelectionSet_OrbelleLandmarkManager::LandmarkRed(),

@@ -1141,6 +1141,9 @@ TEST_F(ProductUse, TheWheelAndTheSliderMoveTheSlices)
     struct Crosshair {
         int x = -1, y = -1;
     };
+    const auto yellow = [](int red, int green, int blue) {
+        return std::abs(red - green) < 12 && blue < red - 0x40 && red >= 0x60;
+    };
     const auto crosshair = [&] {
         const ProductWindow& v = axial.view;
         constexpr int kFrame = 4;
@@ -1152,8 +1155,7 @@ TEST_F(ProductUse, TheWheelAndTheSliderMoveTheSlices)
                 const int red = int((pixel >> 16) & 0xff), green = int((pixel >> 8) & 0xff), blue = int(pixel & 0xff);
                 const bool same = std::abs(red - green) < 4 && std::abs(green - blue) < 4;
                 const bool grey = same && ((red >= 0x20 && red <= 0x60) || (red >= 0xa0 && red <= 0xe0));
-                const bool yellow = std::abs(red - green) < 12 && blue < red - 0x40 && red >= 0x60;
-                if (grey || yellow) {
+                if (grey || yellow(red, green, blue)) {
                     ++columns[size_t(x)];
                     ++rows[size_t(y)];
                 }
@@ -1174,6 +1176,23 @@ TEST_F(ProductUse, TheWheelAndTheSliderMoveTheSlices)
         return std::count(pixels.begin(), pixels.end(), 0xffffe1ul) > 1000;
     };
     const bool noticeShown = WaitUntil(notice, 30s);
+    // The horizontal line lights up under a pointer that comes to rest on it, away from the centre.
+    const auto litAlong = [&](int y) {
+        int lit = 0;
+        for (unsigned long pixel : Pixels(axial.view.left, y, axial.view.Width(), 1)) {
+            const int red = int((pixel >> 16) & 0xff), green = int((pixel >> 8) & 0xff), blue = int(pixel & 0xff);
+            lit += yellow(red, green, blue) ? 1 : 0;
+        }
+        return lit;
+    };
+    ASSERT_LT(litAlong(centre.y), axial.view.Width() / 3) << "the line is lit before the pointer comes";
+    // A hand's moves, 20 ms apart (the server's delay).
+    for (int step = 0; step <= 5; ++step)
+        XTestFakeMotionEvent(m_x, -1, centre.x - 60 + step * 4, centre.y - 10 + step * 2, 20);
+    XFlush(m_x);
+    EXPECT_TRUE(WaitUntil([&] { return litAlong(centre.y) > axial.view.Width() / 2; }, 30s))
+        << "the horizontal line lights up under the pointer" << (noticeShown ? ", the GPU notice shown" : "")
+        << (notice() ? ", and still shown" : ", no longer shown");
     // A drag from the crosshair's centre moves the other two planes, and the crosshair with the pointer.
     wanted = positions();
     Drag(1, centre.x, centre.y, 20, 20);
