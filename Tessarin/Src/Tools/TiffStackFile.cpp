@@ -152,6 +152,11 @@ bool TiffStackFile::ReadTiles(const Layout& layout, int z)
     const tmsize_t tileRowSize = TIFFTileRowSize(m_tiff);
     if (tileSize <= 0 || tileRowSize <= 0 || uint64_t(tileRowSize) * layout.tileLength > uint64_t(tileSize))
         return false;
+    // A damaged header (thousands of samples of thousands of bits, a tile thousands of planes deep) can ask for a
+    // tile of many gigabytes; no real stack's tile comes near this.
+    constexpr uint64_t kLargestTileBytes = uint64_t(1) << 28;
+    if (uint64_t(tileSize) > kLargestTileBytes)
+        return false;
     std::unique_ptr<unsigned char[]> tile(new (std::nothrow) unsigned char[size_t(tileSize)]);
     if (!tile) {
         ShowLowMemoryNotice();
