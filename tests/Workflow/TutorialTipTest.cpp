@@ -106,6 +106,8 @@ protected:
         first.Show(true);
         second.Show(true);
         SetActiveWindow(host);
+        // A tip is due only while the pointer is over its window: the pointer rests on both windows.
+        SetCursorPos(kPointerX, kPointerY);
     }
     void TearDown() override
     {
@@ -116,6 +118,10 @@ protected:
         Platform::Testing::RunUntilIdle();
         Platform::Testing::ResetInput();
     }
+
+    // On the screen the two windows span 217..318 x 123..176, one over the other.
+    static constexpr int kPointerX = 250;
+    static constexpr int kPointerY = 140;
 
     // A tip on the window that is due at once, whatever the input.
     Tip QuickTip(const std::string& text, UI::IWindow* window)
@@ -336,7 +342,7 @@ TEST_F(TutorialTips, AHiddenOrDisabledWindowsTipGivesWayToTheNextAndAShownTipIsN
     }
 }
 
-TEST_F(TutorialTips, AShownTipGoesOnTheNextTickOnceItsWindowIsHiddenInputOrNot)
+TEST_F(TutorialTips, AShownTipGoesOnTheNextTickOnceItsWindowIsHiddenOrThePointerIsOffItInputOrNot)
 {
     TestWorkflow root("root");
     TestWorkflow child("child");
@@ -357,6 +363,14 @@ TEST_F(TutorialTips, AShownTipGoesOnTheNextTickOnceItsWindowIsHiddenInputOrNot)
     first.Show(false);
     root.GetTutorialTipTimer().OnTimer();
     EXPECT_FALSE(RecordedTips(root)->visible);
+
+    // The pointer gone from the window, where no move of it reached the program.
+    first.Show(true);
+    root.ShowTutorialTipsInTree();
+    ASSERT_TRUE(RecordedTips(root)->visible);
+    SetCursorPos(kPointerX, 400);
+    root.GetTutorialTipTimer().OnTimer();
+    EXPECT_FALSE(RecordedTips(root)->visible) << "the tip stays after the pointer left its window";
 }
 
 TEST_F(TutorialTips, EachWorkflowOfATreeShowsOneTipInItsOwnTooltipTheDeepestFirst)
@@ -373,19 +387,21 @@ TEST_F(TutorialTips, EachWorkflowOfATreeShowsOneTipInItsOwnTooltipTheDeepestFirs
     EXPECT_NE(RecordedTips(child), RecordedTips(root));
 }
 
-TEST_F(TutorialTips, AShownTipPointsAtItsAnchorInScreenCoordinates)
+// Just below the pointer's arrow, and only while the pointer is over the tip's window.
+TEST_F(TutorialTips, AShownTipShowsBelowThePointerWhileThePointerIsOverItsWindow)
 {
     TestWorkflow root("root");
     root.AddTutorialTip(QuickTip("Please wait while your data loads.", &first));
+    SetCursorPos(kPointerX, 200);
+    root.ShowTutorialTipsInTree();
+    EXPECT_EQ(ShownCount(root), 0u) << "the pointer is below the window";
+    SetCursorPos(kPointerX, kPointerY);
     root.ShowTutorialTipsInTree();
     ASSERT_EQ(ShownCount(root), 1u);
     const ShownTip& shown = RecordedTips(root)->shown[0];
-    // 101 x 0.33 and 53 x 0.66 truncate to 33 and 34.
-    POINT expected{33, 34};
-    ClientToScreen(first.GetHandle(), &expected);
     EXPECT_EQ(shown.text, "Please wait while your data loads.");
-    EXPECT_EQ(shown.position.x, expected.x);
-    EXPECT_EQ(shown.position.y, expected.y);
+    EXPECT_EQ(shown.position.x, kPointerX);
+    EXPECT_EQ(shown.position.y, kPointerY + 20);
     EXPECT_EQ(shown.pointSize, 9.0f);
     EXPECT_EQ(shown.owner, &first);
     EXPECT_EQ(shown.margin, 3);

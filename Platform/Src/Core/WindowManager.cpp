@@ -406,6 +406,9 @@ HWND WindowManager::WindowFromPointLocked(POINT screen) const
         const WindowRecord* record = FindLocked(topLevel);
         if (!record || !(record->style & WS_VISIBLE) || (record->style & WS_DISABLED))
             continue;
+        // A see-through pop-up (a tip) is never hit: the pointer works the window beneath it.
+        if (record->exStyle & WS_EX_TRANSPARENT)
+            continue;
         if (ContainsLocked(*this, *record, screen))
             return DeepestChildAtLocked(*this, topLevel, screen);
     }

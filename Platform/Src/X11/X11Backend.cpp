@@ -20,7 +20,7 @@ namespace Platform::Detail {
 namespace {
 
 constexpr long EventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                           ButtonReleaseMask | PointerMotionMask;
+                           ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
 
 bool SameRect(const RECT& a, const RECT& b)
 {
@@ -421,6 +421,11 @@ void X11Backend::Handle(const XEvent& event)
             SendMessageA(topLevel, WM_CLOSE, 0, 0);
         break;
     case MotionNotify: HandleMotion(topLevel, event.xmotion); break;
+    // The pointer's last place as it leaves the window, also for a screen with nothing of ours there.
+    case LeaveNotify:
+        if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior)
+            Testing::InjectMouseMove(POINT{event.xcrossing.x_root, event.xcrossing.y_root});
+        break;
     case ButtonPress: HandleButton(topLevel, event.xbutton, true); break;
     case ButtonRelease: HandleButton(topLevel, event.xbutton, false); break;
     case KeyPress: HandleKey(event.xkey, true); break;

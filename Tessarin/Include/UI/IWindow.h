@@ -84,6 +84,8 @@ public:
     virtual Point ClientToScreen(const Point& point);
     virtual Rectangle ScreenToClient(const Rectangle& rectangle);
     virtual Point ScreenToClientPoint(const Point& point);
+    // Whether the screen point lies on the window's client area (its left and top edges in, the others out).
+    bool IsOverClientArea(const Point& screenPoint);
     virtual void CaptureImage(Tools::Image2DRgba& out);
     // The client rectangle less its last row and column, shrunk by 2 pixels on every side.
     virtual Rectangle GetInsetClientRect();
@@ -158,6 +160,8 @@ public:
     static IWindow* GetFocusWindow();
     static IWindow* GetCaptureWindow();
     static IWindow* GetWindowFromPoint(const Point& screenPoint);
+    // Where the pointer is on the screen.
+    static Point GetPointerPosition();
     static IWindow* FromHandle(HWND handle);
     // Milliseconds since the last input: flag 1 keyboard, 2 mouse, 3 the later of both; 0 for no flag.
     static uint32_t GetTimeSinceLastInput(int32_t flags);

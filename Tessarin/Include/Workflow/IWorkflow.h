@@ -81,13 +81,14 @@ public:
     using CommandSet = std::set<Type::CommandID>;
     using SelectionSetSet = std::set<Type::SelectionSet>;
 
-    // A short text that pops up beside a window once the user has paused, while the screen is in the state the
-    // tip is about. Every condition whose identifier is empty is not tested; so is a text or item-count
+    // A short text that pops up below the pointer once the user has paused with it over the tip's window, while
+    // the screen is in the state the tip is about. Every condition whose identifier is empty is not tested; so is a text or item-count
     // condition without its data source. Whoever sets a condition's identifier sets its threshold with it.
     struct TutorialTip {
         // Not owned; a tip without a window is never shown.
         UI::IWindow* m_window = nullptr;
-        // Fractions of the window's client width and height the tip points at.
+        // Fractions of the window's client width and height the screen meant the tip for; the tip itself shows
+        // at the pointer, which is over the window.
         Tools::Vector2D<float> m_anchor{0.33f, 0.66f};
         int m_idleSeconds = 2;
         std::string m_text;

@@ -487,6 +487,19 @@ IWindow* IWindow::GetWindowFromPoint(const Point& screenPoint)
     return PortableWindowOf(BaseImp::FromHandle(::WindowFromPoint(POINT{screenPoint.x, screenPoint.y})));
 }
 
+IWindow::Point IWindow::GetPointerPosition()
+{
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    return Point(pointer.x, pointer.y);
+}
+
+bool IWindow::IsOverClientArea(const Point& screenPoint)
+{
+    constexpr int kLeftAndTopEdgesIn = Tools::IncludeMinX | Tools::IncludeMinY | Tools::IncludeMinZ;
+    return GetClientRectangle().Contains(ScreenToClientPoint(screenPoint), kLeftAndTopEdgesIn);
+}
+
 IWindow* IWindow::FromHandle(HWND handle)
 {
     return Tessarin_Internal_WindowImpHelperSingleton::FromHandle(handle);

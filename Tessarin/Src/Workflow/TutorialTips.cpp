@@ -3,7 +3,6 @@
 #include "App/IApp.h"
 #include "UI/IWindow.h"
 
-#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -17,6 +16,8 @@ constexpr float kTutorialTipPointSize = 9.0f;
 constexpr int32_t kTutorialTipMargin = 3;
 const Tools::Vector2D<int> kTutorialTipTextOffset(2, 1);
 const Tools::Box2D<int> kTutorialTipHotRectangle(0, 0, 0, 0);
+// A tip shows just below the pointer's arrow, where it hides nothing the pointer is on.
+const Tools::Vector2D<int> kTutorialTipBelowPointer(0, 20);
 // Mouse and keyboard together.
 constexpr int32_t kTutorialTipInputKinds = 3;
 constexpr int kTutorialTipDisabled = 2;
@@ -139,7 +140,8 @@ void IWorkflow::HideTutorialTipsOfHiddenWindowsInTree()
         return;
     const auto shown = m_tutorialTips.find(m_shownTutorialTip);
     UI::IWindow* window = shown != m_tutorialTips.end() ? shown->second.tip.m_window : nullptr;
-    if (window == nullptr || !window->IsVisible())
+    // The pointer may have left for a window whose moves the tip never sees (another program's).
+    if (window == nullptr || !window->IsVisible() || !window->IsOverClientArea(UI::IWindow::GetPointerPosition()))
         m_tutorialTipWindow->HideTip();
 }
 
@@ -162,10 +164,8 @@ void IWorkflow::ShowTutorialTips()
         if (!IsTutorialTipDue(entry, this))
             continue;
         const TutorialTip& tip = entry.tip;
-        const Tools::Box2D<int> client = tip.m_window->GetClientRectangle();
-        const Tools::Vector2D<int> inside(static_cast<int>(std::trunc(client.GetWidth() * tip.m_anchor.x)),
-                                          static_cast<int>(std::trunc(client.GetHeight() * tip.m_anchor.y)));
-        m_tutorialTipWindow->ShowTip(tip.m_text, tip.m_window->ClientToScreen(inside), kTutorialTipPointSize,
+        const Tools::Vector2D<int> pointer = UI::IWindow::GetPointerPosition();
+        m_tutorialTipWindow->ShowTip(tip.m_text, pointer + kTutorialTipBelowPointer, kTutorialTipPointSize,
                                      tip.m_window, kTutorialTipMargin, kTutorialTipTextOffset,
                                      kTutorialTipHotRectangle);
         ++entry.showCount;
@@ -182,6 +182,9 @@ bool IWorkflow::IsTutorialTipDue(const TutorialTipEntry& entry, IWorkflow* workf
     if (static_cast<int64_t>(TutorialTipIdleMilliseconds() / 1000) < tip.m_idleSeconds)
         return false;
     if (tip.m_window == nullptr || !tip.m_window->IsEnabled() || !tip.m_window->IsVisible())
+        return false;
+    // A tip is about the window the user points at: over any other it would cover work it does not explain.
+    if (!tip.m_window->IsOverClientArea(UI::IWindow::GetPointerPosition()))
         return false;
     if (entry.showCount > tip.m_maxShowCount)
         return false;

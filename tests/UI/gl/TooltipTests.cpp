@@ -111,7 +111,7 @@ TEST_F(TooltipTest, ATipIsShownOnlyWhileNoWindowHoldsTheCapture)
 
     Show(tip, "First", Point(300, 120));
     ASSERT_TRUE(Shown(tip));
-    EXPECT_EQ(IWindow::GetCaptureWindow(), &tip);
+    EXPECT_EQ(::GetCapture(), nullptr) << "the tip takes no capture";
     const TipBox first = tip.GetPosition();
     Show(tip, "A second tip with a much longer text", Point(320, 160));
     EXPECT_EQ(tip.GetPosition().GetX(), first.GetX()) << "a second tip while one is shown is ignored";
@@ -176,54 +176,56 @@ TEST_F(TooltipTest, TheTipDrawsItsTextOnTheTooltipBackground)
     EXPECT_EQ(image.At(image.width - 3, image.height - 3), background) << "the margin stays background";
 }
 
-TEST_F(TooltipTest, TheThirdMoveOutsideTheTipAndItsHotRectangleHidesIt)
+// The owner spans 60..260 x 300..450 on the screen; the tip and its hot rectangle lie inside it.
+TEST_F(TooltipTest, TheThirdMoveOutsideTheTipAndItsHotRectangleHidesItAndLeavingTheOwnerHidesItAtOnce)
 {
+    Move(90, 320);
     Tooltip tip;
-    Show(tip, "Hot", Point(300, 120), TipBox(200, 200, 50, 50));
+    Show(tip, "Hot", Point(80, 310), TipBox(150, 380, 50, 50));
     ASSERT_TRUE(Shown(tip));
     RECT where{};
     ASSERT_TRUE(GetWindowRect(tip.GetHandle(), &where));
     Move(where.left + 2, where.top + 2);
-    Move(210, 210);
-    Move(249, 249);
-    Move(200, 200);
+    Move(160, 390);
+    Move(199, 429);
+    Move(150, 380);
     EXPECT_EQ(tip.GetLeaveCount(), 0) << "moves inside the tip and the hot rectangle do not count";
-    Move(250, 220);
-    Move(100, 100);
+    Move(200, 400);
+    Move(70, 440);
     EXPECT_TRUE(Shown(tip)) << "the right edge of the hot rectangle is outside; two moves keep the tip";
     EXPECT_EQ(tip.GetLeaveCount(), 2);
-    Move(210, 220);
+    Move(160, 400);
     EXPECT_TRUE(Shown(tip)) << "moves inside reset nothing";
-    Move(101, 100);
+    Move(71, 440);
     EXPECT_TRUE(Hidden(tip));
-    EXPECT_NE(IWindow::GetCaptureWindow(), &tip) << "the capture went with the tip";
     EXPECT_FALSE(tip.IsHidePending());
+
+    Move(90, 320);
+    Show(tip, "Left behind", Point(80, 310));
+    ASSERT_TRUE(Shown(tip));
+    Move(300, 320);
+    EXPECT_TRUE(Hidden(tip)) << "one move off the owner window";
 }
 
-// What lies under the pointer follows it while a tip holds the pointer: a view lights what the pointer is over
-// though a tip is shown. The window there is not left meanwhile, and it gets the move that hides the tip too.
-TEST_F(TooltipTest, MovesOffTheTipReachTheWindowUnderThePointerWhichIsNotLeft)
+// The tip takes no input: the window beneath it gets the moves over the tip at its own client points, and is
+// neither left nor entered anew meanwhile.
+TEST_F(TooltipTest, TheWindowBeneathATipTakesTheMovesOverItAndIsNotLeft)
 {
-    Move(520, 320);
-    const size_t before = other.moves.size();
+    Move(90, 320);
     Tooltip tip;
-    Show(tip, "Passing moves on", Point(300, 120));
+    Show(tip, "Passing moves on", Point(80, 310));
     ASSERT_TRUE(Shown(tip));
+    const size_t before = owner.moves.size();
+    const int leaves = owner.leaves;
     RECT where{};
     ASSERT_TRUE(GetWindowRect(tip.GetHandle(), &where));
     Move(where.left + 2, where.top + 2);
-    Move(550, 350);
-    Move(560, 360);
     EXPECT_TRUE(Shown(tip));
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return other.moves.size() == before + 2; }))
-        << "the moves on the tip stay with it, those off it reach the window there";
-    const Point expected = other.ScreenToClientPoint(Point(560, 360));
-    EXPECT_EQ(other.moves.back().x, expected.x);
-    EXPECT_EQ(other.moves.back().y, expected.y);
-    Move(570, 370);
-    EXPECT_TRUE(Hidden(tip));
-    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return other.moves.size() == before + 3; }));
-    EXPECT_EQ(other.leaves, 0) << "the window under the pointer was never left";
+    ASSERT_EQ(owner.moves.size(), before + 1) << "the move over the tip stays with it";
+    const Point expected = owner.ScreenToClientPoint(Point(where.left + 2, where.top + 2));
+    EXPECT_EQ(owner.moves.back().x, expected.x);
+    EXPECT_EQ(owner.moves.back().y, expected.y);
+    EXPECT_EQ(owner.leaves, leaves) << "the window beneath the tip was left";
 }
 
 TEST_F(TooltipTest, AClickElsewhereHidesTheTipAndReachesTheWindowThereAndKeysGoToTheOwner)
@@ -264,17 +266,14 @@ TEST_F(TooltipTest, AHideAskedWhileAGLContextIsCurrentWaitsForTheContextsEnd)
     // then that frame's end hides the tip, through this thread's messages.
     EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !tip.IsVisible() && !tip.IsHidePending(); }));
 
-    // Another window taking the capture hides the tip; its next ShowTip shows it again.
+    // A press anywhere hides the tip; its next ShowTip shows it again.
     Show(tip, "Again", Point(300, 120));
     ASSERT_TRUE(Shown(tip));
-    other.SetCapture();
+    Platform::Testing::InjectClick(POINT{540, 330});
     Platform::Testing::RunUntilIdle();
     EXPECT_TRUE(Hidden(tip));
-    EXPECT_EQ(IWindow::GetCaptureWindow(), &other) << "the tip's hide leaves the new holder its capture";
-    other.ReleaseCapture();
     Show(tip, "Once more", Point(300, 120));
     EXPECT_TRUE(Shown(tip));
-    EXPECT_EQ(IWindow::GetCaptureWindow(), &tip);
 }
 
 TEST_F(TooltipTest, TheEndsOfFramesCarryOutAHideAskedWhileAContextWasCurrent)
@@ -295,15 +294,14 @@ TEST_F(TooltipTest, TheEndsOfFramesCarryOutAHideAskedWhileAContextWasCurrent)
     EXPECT_FALSE(tip.IsHidePending());
     EXPECT_NE(IWindow::GetCaptureWindow(), &tip);
 
-    // The capture taken while the tip's own context is current here: the hide waits while the context is held (no
-    // frame of the tip can end meanwhile), and the tip's next frame ends it, with no call from outside.
+    // Hidden while the tip's own context is current here: the hide waits while the context is held (no frame of
+    // the tip can end meanwhile), and the tip's next frame ends it, with no call from outside.
     Show(tip, "Deferred until a frame ends", Point(300, 120));
     ASSERT_TRUE(Shown(tip));
     Settle();
     ASSERT_TRUE(tip.BeginWindowContext());
-    other.SetCapture();
+    tip.OnMouseLeave(Point(0, 0), 0);
     EXPECT_TRUE(tip.IsHidePending());
     tip.EndWindowContext();
     EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !tip.IsVisible() && !tip.IsHidePending(); }));
-    EXPECT_EQ(IWindow::GetCaptureWindow(), &other);
 }

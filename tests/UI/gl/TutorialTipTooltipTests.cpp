@@ -3,8 +3,6 @@
 #include "GLUI/GLControls/TutorialTipTooltip.h"
 #include "Workflow/IWorkflow.h"
 
-#include <cmath>
-
 using namespace UIGLTest;
 using Tessarin::UI::TutorialTipTooltip;
 
@@ -35,7 +33,8 @@ protected:
 
 }  // namespace
 
-TEST_F(TutorialTipTooltipTest, AWorkflowShowsItsTipInTheLibrarysTooltipAtTheAnchor)
+// The tip shows just below the pointer, and only while the pointer is over the tip's window.
+TEST_F(TutorialTipTooltipTest, AWorkflowShowsItsTipInTheLibrarysTooltipBelowThePointerOverItsWindow)
 {
     TipScreen root;
     Tessarin::Workflow::IWorkflow::TutorialTip tip;
@@ -43,20 +42,20 @@ TEST_F(TutorialTipTooltipTest, AWorkflowShowsItsTipInTheLibrarysTooltipAtTheAnch
     tip.m_text = "Pressing the 'Axial' button will enlarge the axial slice window.";
     tip.m_idleSeconds = 0;
     root.AddTutorialTip(tip);
+    SetCursorPos(30, 30);
     root.ShowTutorialTipsInTree();
     Platform::Testing::RunUntilIdle();
-
     auto* window = dynamic_cast<TutorialTipTooltip*>(root.GetTutorialTipWindow());
     ASSERT_NE(window, nullptr) << "linking the tooltip in makes it the tip window";
+    EXPECT_FALSE(window->IsTipVisible()) << "the pointer is over another window";
+
+    SetCursorPos(140, 350);
+    root.ShowTutorialTipsInTree();
+    Platform::Testing::RunUntilIdle();
     ASSERT_TRUE(window->IsTipVisible());
-    RECT client{};
-    GetClientRect(owner.GetHandle(), &client);
-    POINT anchor{static_cast<LONG>(std::trunc(client.right * 0.33f)),
-                 static_cast<LONG>(std::trunc(client.bottom * 0.66f))};
-    ClientToScreen(owner.GetHandle(), &anchor);
     RECT shown{};
     ASSERT_TRUE(GetWindowRect(window->GetTooltip().GetHandle(), &shown));
-    EXPECT_EQ(shown.left, anchor.x);
-    EXPECT_EQ(shown.top, anchor.y);
+    EXPECT_EQ(shown.left, 140);
+    EXPECT_EQ(shown.top, 370) << "just below the pointer's arrow";
     EXPECT_EQ(window->GetTooltip().GetEffectiveFontSize(), 9.0f);
 }

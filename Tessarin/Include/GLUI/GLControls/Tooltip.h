@@ -14,24 +14,27 @@
 
 namespace Tessarin::UI {
 
-// A popup that shows one text beside a point of the screen until the user does anything else. While shown it
-// holds the mouse capture: any click, key, loss of the capture or the third move outside both the tip and its hot
-// rectangle hides it, and clicks, moves off the tip and keys are passed on (to the window under the mouse, to the
-// owner). A window is
+// A popup that shows one text beside a point of the screen until the user does anything else. The tip takes no
+// input of its own: the pointer, clicks and the wheel work the window beneath it as if it were not there. It
+// watches the input of the thread that showed it instead: any press, turn of the wheel or key, the pointer's
+// leaving the owner window, or the third move outside both the tip and its hot rectangle hides it. A window is
 // never hidden while a GL context is current on the thread: such a hide waits for the end of the context.
 class Tooltip : public GL2D {
 public:
     Tooltip();
     ~Tooltip() override;
 
-    // Nothing happens while any window holds the mouse capture (a tip already shown included). Otherwise the tip
-    // takes the texts and geometry, makes its popup window (the owner its parent), takes the capture and shows.
+    // Nothing happens while any window holds the mouse capture (a drag) or while the tip is shown. Otherwise the
+    // tip takes the texts and geometry, makes its popup window (the owner its parent) and shows, inside the screen.
     // A font size of 0 stands for the widget font size; the margin is added on every side of the text.
     void ShowTip(const std::string& text, const Point& position, float fontSize, IWindow* owner, int32_t margin,
                  const Point& textOffset, const Rectangle& hotRectangle);
 
     // Hides the tip as any input would, without passing anything on.
     void Dismiss() { HideTip(); }
+    // An input message of the thread that showed the tip, as its message hook sees it (the point in screen
+    // pixels): hides the tip when the input asks for it.
+    void WatchInput(UINT message, const Point& screen);
 
     void OnCaptureChanged() override;
     Rectangle GetInsetClientRect() override;
@@ -83,6 +86,8 @@ private:
     void PassButton(UINT clientMessage, UINT nonClientMessage, const Point& position, int32_t flags);
     void PassKey(void (IWindow::*handler)(int32_t), int32_t key);
     bool HoldsCapture();
+    // Counts a move to the screen point; true when it is the one that hides the tip.
+    bool CountsAsLeaving(const Point& screen);
 
     Tools::Mutex m_lock;
     IWindow* m_owner = nullptr;

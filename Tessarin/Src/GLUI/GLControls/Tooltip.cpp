@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace Tessarin::UI {
@@ -100,12 +102,124 @@ void PostMouseMove(HWND tip, const IWindow::Point& screen, int32_t flags)
     PostMessageA(target, WM_MOUSEMOVE, KeyStateOf(flags), PointParameter(point));
 }
 
+// The shown tips of each thread and the message hook through which that thread's input reaches them.
+class TipWatch {
+public:
+    static TipWatch& Instance()
+    {
+        static TipWatch watch;
+        return watch;
+    }
+
+    void Watch(Tooltip* tip)
+    {
+        const DWORD thread = GetCurrentThreadId();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::find_if(m_tips.begin(), m_tips.end(), [tip](const Watched& w) { return w.tip == tip; }) !=
+            m_tips.end())
+            return;
+        m_tips.push_back(Watched{tip, thread});
+        if (m_hooks.count(thread) == 0)
+            m_hooks[thread] = SetWindowsHookExA(WH_GETMESSAGE, &TipWatch::OnMessage, nullptr, thread);
+    }
+
+    void Forget(Tooltip* tip)
+    {
+        HHOOK unhook = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto found =
+                std::find_if(m_tips.begin(), m_tips.end(), [tip](const Watched& w) { return w.tip == tip; });
+            if (found == m_tips.end())
+                return;
+            const DWORD thread = found->thread;
+            m_tips.erase(found);
+            const bool threadWatches = std::any_of(m_tips.begin(), m_tips.end(),
+                                                   [thread](const Watched& w) { return w.thread == thread; });
+            auto hook = m_hooks.find(thread);
+            if (!threadWatches && hook != m_hooks.end()) {
+                unhook = hook->second;
+                m_hooks.erase(hook);
+            }
+        }
+        if (unhook != nullptr)
+            UnhookWindowsHookEx(unhook);
+    }
+
+private:
+    struct Watched {
+        Tooltip* tip;
+        DWORD thread;
+    };
+
+    static LRESULT OnMessage(int code, WPARAM removed, LPARAM message)
+    {
+        TipWatch& watch = Instance();
+        const DWORD thread = GetCurrentThreadId();
+        HHOOK hook = nullptr;
+        std::vector<Tooltip*> tips;
+        {
+            std::lock_guard<std::mutex> lock(watch.m_mutex);
+            auto found = watch.m_hooks.find(thread);
+            hook = found != watch.m_hooks.end() ? found->second : nullptr;
+            for (const Watched& watched : watch.m_tips)
+                if (watched.thread == thread)
+                    tips.push_back(watched.tip);
+        }
+        // The hooks before this one come first: they carry out the requests of other threads, and a tip hidden
+        // here lets its hook go.
+        const LRESULT result = hook != nullptr ? CallNextHookEx(hook, code, removed, message) : 0;
+        const auto* msg = reinterpret_cast<const MSG*>(message);
+        if (code != HC_ACTION || removed == 0 || msg == nullptr)
+            return result;
+        for (Tooltip* tip : tips)
+            if (watch.IsWatched(tip))
+                tip->WatchInput(msg->message, IWindow::Point(msg->pt.x, msg->pt.y));
+        return result;
+    }
+
+    bool IsWatched(Tooltip* tip)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::any_of(m_tips.begin(), m_tips.end(), [tip](const Watched& w) { return w.tip == tip; });
+    }
+
+    std::mutex m_mutex;
+    std::vector<Watched> m_tips;
+    std::map<DWORD, HHOOK> m_hooks;
+};
+
+bool IsPress(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 Tooltip::Tooltip() = default;
 
 Tooltip::~Tooltip()
 {
+    TipWatch::Instance().Forget(this);
     // No frame may reach the tip's fields once they start to go.
     LeaveGLThreads();
     Destroy();
@@ -117,6 +231,9 @@ void Tooltip::ShowTip(const std::string& text, const Point& position, float font
     // Any window's capture counts, the platform's own pop-ups too: an open drop-down list or menu that lost the
     // mouse to the tip would close under the user's pointer.
     if (::GetCapture() != nullptr)
+        return;
+    // A shown tip is hidden first.
+    if (GetHandle() != nullptr && IsVisible())
         return;
     {
         Tools::MutexLock lock(&m_lock, "Tooltip::ShowTip");
@@ -133,13 +250,39 @@ void Tooltip::ShowTip(const std::string& text, const Point& position, float font
         if (!CreateWindowImp(nullptr, owner, kPopup))
             return;
     }
-    // A capture that another window took from the tip left the tip's count raised; no window holds the capture
-    // now, so letting the count down releases nothing.
-    if (auto* implementation = dynamic_cast<BaseImp*>(GetBridge()))
-        while (implementation->GetCaptureCount() > 0)
-            ReleaseCapture();
-    SetCapture();
+    // Seen through by the pointer and never made the active window: the work under the tip goes on.
+    if (HWND handle = GetHandle())
+        SetWindowLongPtrA(handle, GWL_EXSTYLE,
+                          GetWindowLongPtrA(handle, GWL_EXSTYLE) | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
+    TipWatch::Instance().Watch(this);
     Show(true);
+}
+
+void Tooltip::WatchInput(UINT message, const Point& screen)
+{
+    if (GetHandle() == nullptr || !IsVisible())
+        return;
+    if (IsPress(message)) {
+        HideTip();
+        return;
+    }
+    if (message != WM_MOUSEMOVE && message != WM_NCMOUSEMOVE)
+        return;
+    IWindow* owner = m_owner;
+    if (owner != nullptr && !owner->IsOverClientArea(screen)) {
+        HideTip();
+        return;
+    }
+    if (CountsAsLeaving(screen))
+        HideTip();
+}
+
+bool Tooltip::CountsAsLeaving(const Point& screen)
+{
+    Tools::MutexLock lock(&m_lock, "Tooltip::OnMouseMove");
+    if (GetClientRectangle().Contains(ScreenToClientPoint(screen), kTooltipInside))
+        return false;
+    return !m_hotRectangle.Contains(screen, kTooltipInside) && ++m_leaveCount > kTooltipMovesKept;
 }
 
 bool Tooltip::CreateWindowImp(Workflow::IWorkflow* workflow, IWindow* parent, int32_t)
@@ -166,7 +309,12 @@ void Tooltip::OnCreate()
 {
     // The window fits the text at the size it is drawn at, the widget font size for a size of 0.
     const Tools::Vector2D<float> extent = MeasureTip(m_text, GetEffectiveFontSize());
-    SetPosition(Rectangle(m_position.x, m_position.y, TooltipSide(extent.x, m_margin), TooltipSide(extent.y, m_margin)));
+    const int32_t width = TooltipSide(extent.x, m_margin);
+    const int32_t height = TooltipSide(extent.y, m_margin);
+    // A tip beside the screen's right or bottom edge moves in until the whole text shows.
+    const int32_t x = std::max(0, std::min(m_position.x, GetSystemMetrics(SM_CXSCREEN) - width));
+    const int32_t y = std::max(0, std::min(m_position.y, GetSystemMetrics(SM_CYSCREEN) - height));
+    SetPosition(Rectangle(x, y, width, height));
 }
 
 bool Tooltip::HoldsCapture()
@@ -199,6 +347,7 @@ bool Tooltip::HideTip()
 
 void Tooltip::HideNow()
 {
+    TipWatch::Instance().Forget(this);
     Hide();
     m_hidePending = false;
 }
@@ -267,14 +416,9 @@ void Tooltip::OnMouseLeave(const Point&, int32_t)
 void Tooltip::OnMouseMove(const Point& position, int32_t flags)
 {
     const Point screen = ClientToScreen(position);
-    bool deferred = false;
-    {
-        Tools::MutexLock lock(&m_lock, "Tooltip::OnMouseMove");
-        if (GetClientRectangle().Contains(position, kTooltipInside))
-            return;
-        if (!m_hotRectangle.Contains(screen, kTooltipInside) && ++m_leaveCount > kTooltipMovesKept)
-            deferred = HideTip();
-    }
+    if (GetClientRectangle().Contains(position, kTooltipInside))
+        return;
+    const bool deferred = CountsAsLeaving(screen) && HideTip();
     // The window under the pointer follows the pointer while the tip is shown; the move that hides the tip
     // reaches it too.
     const HWND tip = GetHandle();
@@ -375,10 +519,6 @@ void Tooltip::OnKeyUp(int32_t key)
 
 void Tooltip::OnRender()
 {
-    if (!HoldsCapture()) {
-        m_hidePending = true;
-        return;
-    }
     Tools::MutexLock lock(&m_lock, "Tooltip::OnRender");
     const Tools::ColorRgba<float> background = GetSystemColor(kTooltipBackground);
     glClearColor(background.red, background.green, background.blue, 1.0f);
