@@ -44,8 +44,6 @@ mkdir -p "$run"
 chmod 700 "$run"
 rm -f "$run"/product.out "$run"/product.err "$run"/shot-*.xwd
 settings="$build/tools/productsettings/productsettings"
-# The product reads its pictures and layouts from the bundle beside it.
-"$build/tools/bundle/bundle" pack "$root/data/sample-bundle" "$(dirname "$product")/Lumivane.bundle" > /dev/null
 
 service_pid=""
 product_pid=""

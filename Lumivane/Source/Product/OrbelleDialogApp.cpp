@@ -139,6 +139,25 @@ Tessarin::Workflow::IWorkflow* OrbelleDialogApp::CreateMainWorkflow()
     return m_accountWorkflow;
 }
 
+std::string OrbelleDialogApp::MissingBundleText(const std::string& programFolder)
+{
+    return "The program's resources are missing: no resource bundle (*.bundle) opens in " + programFolder +
+           ".\r\nThe tool buttons show no icons and the 3-D view shows no panels until the bundle is put back "
+           "beside the program.";
+}
+
+void OrbelleDialogApp::ReportMissingBundle()
+{
+    if (!GetBundlePath().IsEmpty())
+        return;
+    const std::string text = MissingBundleText(GetExecutableFolder().GetFullPath());
+    std::string line = text;
+    for (size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at))
+        line.replace(at, 2, " ");
+    std::fprintf(stderr, "%s\n", line.c_str());
+    ShowLoadNotice(text);
+}
+
 bool OrbelleDialogApp::OnInitialize()
 {
     Tessarin::App::Dialog::OnInitialize();
@@ -158,6 +177,8 @@ bool OrbelleDialogApp::OnInitialize()
         Quit(kFailedExitCode);
         return true;
     }
+    // Once the automation is known: a run that opens its specimen by itself has nobody to close a box.
+    ReportMissingBundle();
     ContinueAutomation(0);
     return true;
 }

@@ -65,6 +65,8 @@ public:
     static constexpr const char* kOpeningScanData = "Opening scan data.";
     static constexpr const char* kCouldNotOpenScanData = "Could not open scan data.";
     static constexpr const char* kCouldNotReadAutomationFile = "Could not read the automation file.";
+    // Said, on standard error and on the screen, by a program that has no resource bundle beside it.
+    static std::string MissingBundleText(const std::string& programFolder);
 
     OrbelleDialogApp();
     // Stops the timer first (an automation step that runs ends early); the sharing workflow goes after the account
@@ -103,6 +105,8 @@ public:
 protected:
     // The option walk over the kept arguments, then the automatic sign-in.
     void ReadCommandLine();
+    // Without its bundle the program runs, but with blank tool buttons and no panels in the 3-D view: it says so.
+    void ReportMissingBundle();
     // Appends the "Load" entries of the automation file named by the option's value.
     void ReadAutomationFile(const std::string& value);
     // State 1: the first patient, study and series chosen, then the open command awaited and reported.

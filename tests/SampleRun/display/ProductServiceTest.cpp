@@ -42,6 +42,9 @@ protected:
         m_service = std::make_unique<SampleRunTest::LocalService>(m_files.File("service"));
         ASSERT_TRUE(m_service->IsReady());
         m_program = LumivaneTest::ChildProgram::PlaceProgram(LUMIVANE_PRODUCT_PROGRAM, m_programFolder.Path());
+        // The resource bundle the build puts beside the program goes with it.
+        fs::copy_file(fs::path(LUMIVANE_PRODUCT_PROGRAM).parent_path() / "Lumivane.bundle",
+                      m_programFolder.Path() / "Lumivane.bundle");
         fs::create_directories(m_home.Path() / "Documents");
         Tessarin::Tools::File settings;
         ASSERT_TRUE(settings.Open(
