@@ -574,9 +574,10 @@ void MainWorkflow::RegisterStartupTips(const std::string& vendor, const std::str
         }
         return AddTutorialTip(tip);
     };
+    // The warning is about the computer, not the specimen: once in a run is enough, however often it opens.
     if (NeedsVideoCardWarning(vendor, version))
         m_startupTipIds.push_back(
-            add(&m_main, 0.05f, 0.05f, 1, 3, Idle::kAny, MakeVideoCardWarning(vendor, renderer, version)));
+            add(&m_main, 0.05f, 0.05f, 1, 0, Idle::kAny, MakeVideoCardWarning(vendor, renderer, version)));
     add(&m_progress, 0.33f, 0.66f, 5, 10, Idle::kHiddenWhile, "Please wait while your data loads.");
     add(&m_main, 0.33f, 0.33f, 1, 3, Idle::kOnlyWhile,
         "Left-drag to rotate this view.\r\nRight-drag to translate this view.\r\nMiddle-drag (left to right) to "

@@ -210,8 +210,8 @@ public:
     static bool NeedsVideoCardWarning(const std::string& vendor, const std::string& version);
     static std::string MakeVideoCardWarning(const std::string& vendor, const std::string& renderer,
                                             const std::string& version);
-    // The warning when the adapter needs it (its id kept in the start-up ids), then the seven tips of the views,
-    // the progress bar and the enlarge buttons.
+    // The warning when the adapter needs it (its id kept in the start-up ids; shown once in a run), then the seven
+    // tips of the views, the progress bar and the enlarge buttons.
     void RegisterStartupTips(const std::string& vendor, const std::string& renderer, const std::string& version);
     const std::vector<int>& GetStartupTipIds() const { return m_startupTipIds; }
 

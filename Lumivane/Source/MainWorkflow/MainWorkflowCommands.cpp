@@ -136,8 +136,6 @@ void MainWorkflow::OpenSelectedPatient()
 {
     if (m_localDatabase == nullptr)
         return;
-    for (int tip : m_startupTipIds)
-        ResetTutorialTip(tip);
     m_worker.AddWork(Work(this, Work::kLoad, m_localDatabase, false));
 }
 

@@ -97,7 +97,7 @@ TEST_F(MainWorkflowStartup, TheWarningIsRegisteredFirstAndKeptThenTheSevenTipsOf
     EXPECT_FLOAT_EQ(warning.m_anchor.x, 0.05f);
     EXPECT_FLOAT_EQ(warning.m_anchor.y, 0.05f);
     EXPECT_EQ(warning.m_idleSeconds, 1);
-    EXPECT_EQ(warning.m_maxShowCount, 3);
+    EXPECT_EQ(warning.m_maxShowCount, 0) << "once in a run";
     EXPECT_TRUE(warning.m_selectionInSet.GetName().empty());
     EXPECT_TRUE(warning.m_selectionNotInSet.GetName().empty());
     EXPECT_EQ(warning.m_text, MainWorkflow::MakeVideoCardWarning("ATI Technologies Inc.", "Radeon", "2.1.8787"));
