@@ -269,7 +269,8 @@ protected:
         ASSERT_FALSE(m_password.empty());
     }
 
-    // The product and its bundle in a folder of the test's own, whose settings point at the local service.
+    // The product and its bundle in a folder of the test's own, whose settings point at the local service: the
+    // build folder's program and the bundle the build put beside it, copied as a user copies them.
     void PrepareProgramFolder()
     {
         m_program = m_programFolder.File("Lumivane");
@@ -277,10 +278,8 @@ protected:
         fs::create_hard_link(LUMIVANE_PRODUCT_PROGRAM, m_program, linked);
         if (linked)
             fs::copy_file(LUMIVANE_PRODUCT_PROGRAM, m_program);
-        const SampleRunTest::ProgramRun packed = SampleRunTest::RunIn(
-            m_files, std::string("'") + BUNDLE_PROGRAM + "' pack '" + SAMPLE_BUNDLE_DIR + "' '" +
-                         m_programFolder.File("Lumivane.bundle") + "'");
-        ASSERT_EQ(packed.exitCode, 0) << packed.err;
+        fs::copy_file(fs::path(LUMIVANE_PRODUCT_PROGRAM).parent_path() / "Lumivane.bundle",
+                      m_programFolder.File("Lumivane.bundle"));
         const SampleRunTest::ProgramRun set = SampleRunTest::RunIn(
             m_files, std::string("'") + PRODUCTSETTINGS_PROGRAM + "' '" + m_programFolder.Text() +
                          "' set 'String_Kelvora::ServiceBaseUrl=" + m_base +
@@ -649,7 +648,11 @@ protected:
         ASSERT_TRUE(shown) << "the 3-D view does not show the specimen: " << look.differing << " of " << look.pixels
                            << " pixels in its middle differ from its corners, " << look.unlikeCommonest
                            << " from their commonest colour";
-        // Settled: the same picture for 200 ms of the clock, however often the pictures come.
+        ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    }
+    // Settled: the same picture for 200 ms of the clock, however often the pictures come.
+    void SettleView(const ProductWindow& view)
+    {
         std::vector<unsigned long> last = ViewPixels(view);
         auto lastSince = std::chrono::steady_clock::now();
         ASSERT_TRUE(WaitUntil(
@@ -1169,13 +1172,6 @@ TEST_F(ProductUse, TheWheelAndTheSliderMoveTheSlices)
     };
     Crosshair centre;
     ASSERT_TRUE(WaitUntil([&] { return (centre = crosshair()).x != -1; }, 1min)) << "no crosshair in the axial view";
-    // On software GL the open puts up the GPU notice over the 3-D view, a tip that holds the pointer while it is
-    // shown; the drag is made under it, as a user's first one is.
-    const auto notice = [&] {
-        const std::vector<unsigned long> pixels = ViewPixels(view);
-        return std::count(pixels.begin(), pixels.end(), 0xffffe1ul) > 1000;
-    };
-    const bool noticeShown = WaitUntil(notice, 30s);
     // The horizontal line lights up under a pointer that comes to rest on it, away from the centre.
     const auto litAlong = [&](int y) {
         int lit = 0;
@@ -1191,13 +1187,12 @@ TEST_F(ProductUse, TheWheelAndTheSliderMoveTheSlices)
         XTestFakeMotionEvent(m_x, -1, centre.x - 60 + step * 4, centre.y - 10 + step * 2, 20);
     XFlush(m_x);
     EXPECT_TRUE(WaitUntil([&] { return litAlong(centre.y) > axial.view.Width() / 2; }, 30s))
-        << "the horizontal line lights up under the pointer" << (noticeShown ? ", the GPU notice shown" : "")
-        << (notice() ? ", and still shown" : ", no longer shown");
+        << "the horizontal line lights up under the pointer";
     // A drag from the crosshair's centre moves the other two planes, and the crosshair with the pointer.
     wanted = positions();
     Drag(1, centre.x, centre.y, 20, 20);
     ASSERT_TRUE(WaitUntil([&] { return positions()[1] != wanted[1] && positions()[2] != wanted[2]; }, 1min))
-        << "a drag of the crosshair's centre moves the other planes" << (noticeShown ? ", the GPU notice shown" : "");
+        << "a drag of the crosshair's centre moves the other planes";
     EXPECT_EQ(positions()[0], wanted[0]) << "the axial slice stays";
     Crosshair moved;
     EXPECT_TRUE(WaitUntil([&] {
@@ -1246,21 +1241,12 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
     const auto red = [](int r, int g, int b) { return r - g > 60 && r - b > 60 && r > 150; };
     const auto blue = [](int r, int g, int b) { return b - r > 60 && g - r > 40; };
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 150 && b < 90; };
-    // The pointer rests on a line of the panel, as a hand holds it still after a few moves; a tip that shows up
-    // meanwhile takes the first moves, so each poll moves it by a pixel and back.
+    // The pointer comes to rest on a line of the panel, as a hand holds it still after a few moves.
     const auto hoverAt = [&](int y) {
-        for (int step = 1; step <= 8; ++step) {
+        for (int step = 1; step <= 8; ++step)
             XTestFakeMotionEvent(m_x, -1, panel.left + 40 + step * 5, y - 8 + step, CurrentTime);
-            XFlush(m_x);
-        }
-        int nudge = 0;
-        return WaitUntil(
-            [&] {
-                XTestFakeMotionEvent(m_x, -1, panel.left + 80 + (++nudge % 2), y, CurrentTime);
-                XFlush(m_x);
-                return count(y, gold) > 20;
-            },
-            1min);
+        XFlush(m_x);
+        return WaitUntil([&] { return count(y, gold) > 20; }, 1min);
     };
     const auto controlClick = [&](int y) {
         const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
@@ -1274,19 +1260,13 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
     const int current = panel.LineOf(1200);
     const int made = panel.LineOf(250);
     const int elsewhere = panel.LineOf(-600);
-    // A tip that shows up between the hover and the click takes the pointer's moves, and the offer under the
-    // pointer goes with them: a user who sees no new surface points and clicks again.
-    const auto newSurfaceIsCurrent = [&] { return count(made, red) > 20 && count(current, blue) > 20; };
-    bool madeOne = false;
-    for (int attempt = 0; attempt < 3 && !madeOne; ++attempt) {
-        ASSERT_TRUE(hoverAt(made)) << "no offer of a new isosurface under the pointer";
-        ASSERT_TRUE(WaitUntil([&] { return count(current, red) > 20; }, 1min)) << "the current surface is listed";
-        controlClick(made);
-        ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 2min));
-        ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once a second surface exists";
-        madeOne = WaitUntil(newSurfaceIsCurrent, 20s);
-    }
-    ASSERT_TRUE(madeOne) << "the Ctrl+click made no current surface at its line";
+    ASSERT_TRUE(hoverAt(made)) << "no offer of a new isosurface under the pointer";
+    ASSERT_TRUE(WaitUntil([&] { return count(current, red) > 20; }, 1min)) << "the current surface is listed";
+    controlClick(made);
+    ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 2min));
+    ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once a second surface exists";
+    ASSERT_TRUE(WaitUntil([&] { return count(made, red) > 20 && count(current, blue) > 20; }, 1min))
+        << "the first Ctrl+click made no current surface at its line";
 
     // A click on the first surface's row makes it the current one again, and one on the new row the new one.
     Click(panel.left + 80, current + 1);
@@ -1434,6 +1414,213 @@ TEST_F(ProductUse, TwoVolumesFusedOnTheFusionTabShowInTheSliceViewsAndTheThreeDV
         << "the axial view of the fused pair: " << slice.Text();
     EXPECT_TRUE(WaitUntil([&] { return (scene = TintsOf(viewPicture())).gold > 300 && scene.cyan > 200; }, 1min))
         << "the 3-D view of the fused pair: " << scene.Text();
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+}  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// The program copied from the build folder as a user copies it, and the same program without its bundle: the bundle
+// gives every tool button its icon, and a program that has none says why its buttons are blank.
+TEST_F(ProductUse, TheBuildsBundleGivesTheToolbarItsIconsAndAProgramWithoutOneSaysSo)
+{
+    fs::remove(m_programFolder.File("Lumivane.bundle"));
+    StartProduct("no-bundle");
+    const std::string missing = "The program's resources are missing";
+    const auto box = [&](const WindowList& l) { return l.raw.find(missing) != std::string::npos; };
+    WindowList list = WaitForWindows(box, 1min);
+    ASSERT_TRUE(box(list)) << list.raw << ReadFile(m_err);
+    EXPECT_NE(ReadFile(m_err).find(missing + ": no resource bundle (*.bundle) opens in " + m_programFolder.Text()),
+              std::string::npos)
+        << ReadFile(m_err);
+    const ProductWindow* ok = list.Find([](const ProductWindow& w) { return w.className == "BUTTON" && w.text == "OK"; });
+    ASSERT_NE(ok, nullptr) << list.raw;
+    Click(ok->CentreX(), ok->CentreY());
+    const auto signIn = [](const WindowList& l) { return l.WithText("Email:") != nullptr; };
+    list = WaitForWindows(signIn, 1min);
+    EXPECT_TRUE(signIn(list) && !box(list)) << "the box stays or no sign-in follows it\n" << list.raw;
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err);
+
+    fs::copy_file(fs::path(LUMIVANE_PRODUCT_PROGRAM).parent_path() / "Lumivane.bundle",
+                  m_programFolder.File("Lumivane.bundle"));
+    ProductWindow view;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("bundle", view, list));
+    EXPECT_EQ(ReadFile(m_err).find(missing), std::string::npos) << ReadFile(m_err);
+    // Inside its edge a blank button is one flat colour; an icon draws in several.
+    int buttons = 0;
+    for (const ProductWindow& button : list.windows) {
+        if (button.className != "toolbar-button" || !button.visible || button.Width() < 16 || button.Height() < 16)
+            continue;
+        ++buttons;
+        const std::vector<unsigned long> inside =
+            Pixels(button.left + 4, button.top + 4, button.Width() - 8, button.Height() - 8);
+        std::map<unsigned long, size_t> counts;
+        for (unsigned long pixel : inside)
+            ++counts[pixel];
+        size_t commonest = 0;
+        for (const auto& [pixel, count] : counts)
+            commonest = std::max(commonest, count);
+        EXPECT_GT(inside.size() - commonest, inside.size() / 20) << "tool button " << button.text << " is blank";
+    }
+    EXPECT_GT(buttons, 10) << list.raw;
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+// Where the tips' colour (the system's tooltip background) shows in the rectangle, and how much of it.
+struct TipPatch {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int pixels = 0;
+    int Width() const { return right - left + 1; }
+};
+
+// A tip rests below the pointer over its own window and goes as soon as the pointer moves on or a button or the
+// wheel is used there, which works the view at once; the GPU notice is such a tip, shown once in the run.
+TEST_F(ProductUse, TipsShowBelowThePointerAndTakeNothingAndTheGpuNoticeShowsOnce)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("tips", view, list));
+    const auto tipBelow = [&](int x, int y) {
+        TipPatch patch;
+        patch.left = x + 1000;
+        patch.top = y + 1000;
+        const int width = 720, height = 160;
+        const std::vector<unsigned long> pixels = Pixels(x - 20, y, width, height);
+        for (int row = 0; row < height && !pixels.empty(); ++row)
+            for (int column = 0; column < width; ++column)
+                if (pixels[size_t(row * width + column)] == 0xffffe1ul) {
+                    ++patch.pixels;
+                    patch.left = std::min(patch.left, x - 20 + column);
+                    patch.top = std::min(patch.top, y + row);
+                    patch.right = std::max(patch.right, x - 20 + column);
+                    patch.bottom = std::max(patch.bottom, y + row);
+                }
+        return patch;
+    };
+    // On software GL the notice names the adapter in lines wider than any other tip of the 3-D view.
+    constexpr int kNoticeWidth = 450;
+    const auto restAt = [&](int x, int y) {
+        for (int step = 5; step >= 0; --step)
+            XTestFakeMotionEvent(m_x, -1, x - step * 6, y - step * 3, 20);
+        XFlush(m_x);
+    };
+    const int x = view.left + 60, y = view.top + 60;
+    restAt(x, y);
+    TipPatch notice;
+    ASSERT_TRUE(WaitUntil([&] { return (notice = tipBelow(x, y)).pixels > 1000; }, 1min))
+        << "no GPU notice while the pointer rests on the 3-D view";
+    EXPECT_GT(notice.Width(), kNoticeWidth) << "another tip came first";
+    EXPECT_LE(std::abs(notice.left - x), 4) << "the notice shows away from the pointer";
+    EXPECT_GE(notice.top - y, 10);
+    EXPECT_LE(notice.top - y, 30);
+
+    // The first click works the view under the notice, and the notice goes with it.
+    const std::vector<double> before = Camera(view);
+    Click(x, y);
+    std::vector<double> camera;
+    EXPECT_TRUE(WaitUntil([&] { return (camera = Camera(view)) != before && !camera.empty(); }, 30s))
+        << "the notice took the click";
+    EXPECT_TRUE(WaitUntil([&] { return tipBelow(x, y).pixels == 0; }, 30s)) << "the notice stays after the click";
+
+    // Another tab and back, and the pointer rests on the view again: the view's own tip comes now, not the notice.
+    constexpr size_t kVolumeTab = 2, kSurfaceTab = 3;
+    ASSERT_TRUE(ClickTab(kSurfaceTab));
+    ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 1min));
+    ASSERT_TRUE(ClickTab(kVolumeTab));
+    ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 1min));
+    restAt(x, y);
+    TipPatch tip;
+    ASSERT_TRUE(WaitUntil([&] { return (tip = tipBelow(x, y)).pixels > 500; }, 1min)) << "no tip on the 3-D view";
+    EXPECT_LT(tip.Width(), kNoticeWidth) << "the GPU notice again";
+    // The pointer moves on into the axial view: the tip goes with its first move there.
+    const std::vector<SliceView> slices = SliceViews(Windows());
+    ASSERT_EQ(slices.size(), 3u);
+    const ProductWindow& axial = slices[0].view;
+    MovePointer(axial.CentreX(), axial.CentreY() + 30);
+    EXPECT_TRUE(WaitUntil([&] { return tipBelow(x, y).pixels == 0; }, 30s)) << "the tip stays over the 3-D view";
+
+    // The axial view's tip, and a turn of the wheel under it: the tip goes and the slice moves with that turn.
+    const int ax = axial.CentreX(), ay = axial.CentreY() + 30;
+    restAt(ax, ay);
+    ASSERT_TRUE(WaitUntil([&] { return tipBelow(ax, ay).pixels > 500; }, 1min)) << "no tip on the axial view";
+    const int slice = SliderPosition(slices[0].slider);
+    Wheel(ax, ay, 5, 1);
+    EXPECT_TRUE(WaitUntil([&] { return SliderPosition(SliceViews(Windows())[0].slider) == slice - 1; }, 30s))
+        << "the tip took the turn of the wheel";
+    EXPECT_TRUE(WaitUntil([&] { return tipBelow(ax, ay).pixels == 0; }, 30s)) << "the tip stays after the wheel";
+
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+}  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// Help > Check for Updates puts its box over the 3-D view; while it says that this is the most current version, the
+// views around it keep their picture, and once it is closed the whole view shows again.
+TEST_F(ProductUse, TheViewsKeepTheirPictureBehindTheCheckForUpdateBox)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("update", view, list));
+    const std::vector<SliceView> slices = SliceViews(list);
+    ASSERT_EQ(slices.size(), 3u) << list.raw;
+    const ProductWindow axial = slices[0].view;
+    // The pointer rests away from the views, where no tip comes up over them.
+    const ProductWindow* toolbar = list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
+    ASSERT_NE(toolbar, nullptr) << list.raw;
+    MovePointer(toolbar->right - 60, toolbar->top - 10);
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    const std::vector<unsigned long> viewBefore = ViewPixels(view);
+    const std::vector<unsigned long> axialBefore = Pixels(axial.left, axial.top, axial.Width(), axial.Height());
+
+    // Help is the fourth menu of the bar; Check for Updates its first item.
+    const auto menuOpen = [](const WindowList& l) {
+        return l.Find([](const ProductWindow& w) { return w.className == "PlatformPopupMenu"; }) != nullptr;
+    };
+    Click(toolbar->left + 118, toolbar->top - 10);
+    list = WaitForWindows(menuOpen, 1min);
+    ASSERT_TRUE(menuOpen(list)) << list.raw;
+    const ProductWindow* menu = list.Find([](const ProductWindow& w) { return w.className == "PlatformPopupMenu"; });
+    Click(menu->left + 30, menu->top + 10);
+    const auto current = [](const WindowList& l) { return l.WithText("You Have the Most Current Version") != nullptr; };
+    list = WaitForWindows([&](const WindowList& l) { return current(l) && l.WithText("Close") != nullptr; }, 1min);
+    ASSERT_TRUE(current(list)) << "no Check for Update box\n" << list.raw;
+    const ProductWindow* box = list.Find([](const ProductWindow& w) { return w.text == "Check for Update"; });
+    ASSERT_NE(box, nullptr) << list.raw;
+    MovePointer(toolbar->right - 60, toolbar->top - 10);
+
+    // The view's pixels outside the box that have turned another colour, white above all.
+    const auto changedAroundBox = [&] {
+        const std::vector<unsigned long> now = ViewPixels(view);
+        size_t changed = 0, outside = 0;
+        for (int y = 0; y < view.Height() - 30; ++y)
+            for (int x = 0; x < view.Width(); ++x) {
+                const int sx = view.left + x, sy = view.top + y;
+                if (sx >= box->left - 2 && sx <= box->right + 2 && sy >= box->top - 2 && sy <= box->bottom + 2)
+                    continue;
+                const size_t at = size_t(y * view.Width() + x);
+                ++outside;
+                changed += now[at] != viewBefore[at] && now[at] == 0xfffffful ? 1 : 0;
+            }
+        return outside == 0 ? 1.0 : double(changed) / double(outside);
+    };
+    // The box stays while the test looks a few times, each look after a round trip to the program.
+    for (int look = 0; look < 5; ++look) {
+        ASSERT_TRUE(current(Windows())) << "the box went by itself";
+        EXPECT_LT(changedAroundBox(), 0.02) << "the 3-D view turned white behind the box, look " << look;
+    }
+    EXPECT_EQ(Pixels(axial.left, axial.top, axial.Width(), axial.Height()), axialBefore)
+        << "the axial view changed behind the box";
+
+    const ProductWindow* close = list.WithText("Close");
+    Click(close->CentreX(), close->CentreY());
+    list = WaitForWindows([&](const WindowList& l) { return !current(l); }, 1min);
+    ASSERT_FALSE(current(list)) << "Close leaves the box" << list.raw;
+    MovePointer(toolbar->right - 60, toolbar->top - 10);
+    EXPECT_TRUE(WaitUntil([&] { return ShowsSpecimen(view); }, 1min)) << "the 3-D view is empty after the box";
+
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
 }
 
