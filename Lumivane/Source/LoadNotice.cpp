@@ -19,16 +19,11 @@ const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
                                             "\r\n- VRML format (*.wrl)"
                                             "\r\n- Quillomere format (*.qlmr)";
 
-namespace {
-
-// A QA run that opens its specimen by itself; a QA run without automation has a person at the screen.
 bool IsAutomatedRun()
 {
     Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication();
     return Tessarin::Tools::IsQATestMode() && application != nullptr && application->IsAutomationPending();
 }
-
-}  // namespace
 
 void ShowLoadNotice(const std::string& text)
 {

@@ -9,6 +9,10 @@
 // text.
 void ShowLoadNotice(const std::string& text);
 
+// A QA run that opens its specimen by itself: nobody is at the screen to close a box. A QA run without automation
+// has a person there.
+bool IsAutomatedRun();
+
 // The kinds of file the program opens, as the specimen browser lists them.
 extern const char* const kSupportedFileTypesText;
 

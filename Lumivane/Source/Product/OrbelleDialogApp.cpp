@@ -14,6 +14,7 @@
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/QATestReport.h"
 #include "Tools/StringUtilities.h"
+#include "UI/CommonDialogs.h"
 #include "Monitors/MonitorScreens.h"
 
 #include <chrono>
@@ -155,7 +156,9 @@ void OrbelleDialogApp::ReportMissingBundle()
     for (size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at))
         line.replace(at, 2, " ");
     std::fprintf(stderr, "%s\n", line.c_str());
-    ShowLoadNotice(text);
+    // A run's report keeps to its own lines; standard error has said it.
+    if (!IsAutomatedRun())
+        Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
 }
 
 bool OrbelleDialogApp::OnInitialize()
