@@ -143,13 +143,18 @@ protected:
         Platform::Testing::RunUntilIdle();
         ASSERT_LT(Tessarin::UI::IWindow::GetTimeSinceLastInput(3), 1000u);
     }
-    // Whether the tip of that text is due now for the browser.
+    // Whether the tip of that text is due now for the browser, with the pointer resting on the tip's window (a tip
+    // is due only there).
     static bool TipDue(PatientWorkflow& browser, const std::string& text)
     {
         for (int id = 1; id < 100000; ++id) {
             Tessarin::Workflow::IWorkflow::TutorialTipEntry entry;
             if (browser.GetTutorialTip(id, entry.tip) && entry.tip.m_text == text) {
                 entry.id = id;
+                if (Tessarin::UI::IWindow* window = entry.tip.m_window) {
+                    const Tessarin::UI::IWindow::Rectangle on = window->ClientToScreen(window->GetClientRectangle());
+                    SetCursorPos(on.GetX() + on.GetWidth() / 2, on.GetY() + on.GetHeight() / 2);
+                }
                 return browser.IsTutorialTipDue(entry, &browser);
             }
         }

@@ -375,17 +375,26 @@ TEST_F(SignInScreen, TheTipsWaitThreeQuietSecondsAndOnlyForAnEmptyField)
     signIn.GetUserNameEdit().SetFocus();
     Platform::Testing::InjectKeyPress(VK_SHIFT);
     Platform::Testing::RunUntilIdle();
+    // A field's tip is due only while the pointer rests on that field.
+    const auto pointAt = [](Tessarin::UI::IWindow& field) {
+        const Tessarin::UI::IWindow::Rectangle on = field.ClientToScreen(field.GetClientRectangle());
+        SetCursorPos(on.GetX() + on.GetWidth() / 2, on.GetY() + on.GetHeight() / 2);
+    };
+    pointAt(signIn.GetUserNameEdit());
     clock.Advance(2900);
     EXPECT_FALSE(signIn.IsTutorialTipDue(entries[0], &signIn));
     clock.Advance(200);
     EXPECT_TRUE(signIn.IsTutorialTipDue(entries[0], &signIn));
+    EXPECT_FALSE(signIn.IsTutorialTipDue(entries[1], &signIn)) << "the pointer is on the e-mail field";
+    pointAt(signIn.GetPasswordEdit());
     EXPECT_TRUE(signIn.IsTutorialTipDue(entries[1], &signIn));
     SetText(Client(), Datum_UserAccess::UserName(), "user@example.invalid");
     SetText(Client(), Datum_UserAccess::Password(), "secret");
-    EXPECT_FALSE(signIn.IsTutorialTipDue(entries[0], &signIn));
     EXPECT_FALSE(signIn.IsTutorialTipDue(entries[1], &signIn));
-    SetText(Client(), Datum_UserAccess::Password(), "");
-    EXPECT_TRUE(signIn.IsTutorialTipDue(entries[1], &signIn)) << "emptied, the field is due again";
+    pointAt(signIn.GetUserNameEdit());
+    EXPECT_FALSE(signIn.IsTutorialTipDue(entries[0], &signIn));
+    SetText(Client(), Datum_UserAccess::UserName(), "");
+    EXPECT_TRUE(signIn.IsTutorialTipDue(entries[0], &signIn)) << "emptied, the field is due again";
 }
 
 TEST_F(SignInScreen, ASecondSubmitWhileALoginRunsIsDroppedAndAFailureKeepsTheSignInPage)
