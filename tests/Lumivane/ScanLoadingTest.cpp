@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -1002,4 +1003,42 @@ TEST_F(ScanLoading, ATinyNiftiVolumeOpensInFileOrderInBothByteOrders)
         EXPECT_EQ(volume->GetSlice(1).GetRow(0)[1], 6);
         EXPECT_EQ(volume->GetSlice(1).GetRow(1)[2], 30000);
     }
+}
+
+// Pixel Spacing gives the distance between rows first: "0.5\1.0" is 0.5 mm down a column and 1 mm along a row. Two
+// slices of 3 columns and 2 rows, 2 mm apart, each voxel of its own value, so every voxel is found where it lies.
+TEST_F(ScanLoading, PixelSpacingGivesTheRowSpacingFirst)
+{
+    for (int z = 0; z < 2; ++z) {
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(3, 2, 2.0 * z, z + 1);
+        for (LumivaneTest::SliceTag& tag : tags)
+            if (tag.group == 0x0028 && tag.element == 0x0030)
+                tag.value = "0.5\\1.0";
+        std::vector<int> values;
+        for (int i = 0; i < 6; ++i)
+            values.push_back(100 * z + 10 * (i / 3) + i % 3);
+        folder.Write("s" + std::to_string(z) + ".dcm", LumivaneTest::MakeSlice(tags, LumivaneTest::Words(values)));
+    }
+    ASSERT_TRUE(LoadDicom({"s0.dcm", "s1.dcm"}));
+    Box3D<float> box;
+    scan.GetBoundingBox(box);
+    // 3 columns 1 mm apart span 2 mm across; 2 rows 0.5 mm apart span 0.5 mm down.
+    EXPECT_FLOAT_EQ(box.size.x, 2.0f);
+    EXPECT_FLOAT_EQ(box.size.y, 0.5f);
+    EXPECT_FLOAT_EQ(box.size.z, 2.0f);
+    const Point3D<float> origin(-10.0f, -20.0f, 0.0f);
+    EXPECT_EQ(box.position, origin);
+
+    // Landmarks on the centres of voxel (column 0, row 0, slice 0) and (column 2, row 1, slice 1).
+    const Point3D<float> first = origin;
+    const Point3D<float> second(origin.x + 2 * 1.0f, origin.y + 1 * 0.5f, origin.z + 2.0f);
+    float value = 0, distance = 0;
+    ASSERT_TRUE(scan.GetValue(first, value, distance));
+    EXPECT_FLOAT_EQ(value, 0);
+    // The box's upper faces are not its own: the last voxel is probed a hair inside them.
+    ASSERT_TRUE(scan.GetValue(second - Point3D<float>(1e-3f, 1e-3f, 1e-3f), value, distance));
+    EXPECT_NEAR(value, 112, 0.2f);
+    ASSERT_TRUE(scan.GetValue(Point3D<float>(origin.x + 1.0f, origin.y, origin.z), value, distance));
+    EXPECT_FLOAT_EQ(value, 1) << "one column along is 1 mm along x";
+    EXPECT_FLOAT_EQ((second - first).Length(), std::sqrt(4.0f + 0.25f + 4.0f));
 }
