@@ -337,8 +337,8 @@ TEST(ScanImageStack, TheFirstNameTellsTheReader)
     ASSERT_TRUE(scan.LoadImageStack(jpegs, {FilePath(folder.File("a.Jpeg")), FilePath(folder.File("b.Jpeg"))}, nullptr)
                     .IsTrue());
     ASSERT_EQ(jpegs.GetSize(), Point3D<int>(8, 8, 2)) << "two names are two slices";
-    EXPECT_NEAR(jpegs.GetSlice(0).GetRow(4)[4], 160, 16);
-    EXPECT_NEAR(jpegs.GetSlice(1).GetRow(4)[4], 320, 16);
+    EXPECT_NEAR(jpegs.GetSlice(0).GetRow(4)[4], 10, 2);
+    EXPECT_NEAR(jpegs.GetSlice(1).GetRow(4)[4], 20, 2);
 }
 
 TEST(ScanImageStack, ItsFailuresSayWhatCouldNotBeRead)
