@@ -1042,3 +1042,64 @@ TEST_F(ScanLoading, PixelSpacingGivesTheRowSpacingFirst)
     EXPECT_FLOAT_EQ(value, 1) << "one column along is 1 mm along x";
     EXPECT_FLOAT_EQ((second - first).Length(), std::sqrt(4.0f + 0.25f + 4.0f));
 }
+
+// The same stored samples as a DICOM series with a rescale and as a NIfTI file with that slope and intercept open
+// to the same voxels; values beyond the signed 16-bit range are limited alike, and the NIfTI's user is told once.
+TEST_F(ScanLoading, NiftiScalingGivesTheVoxelsOfTheSameDicomRescale)
+{
+    const std::vector<int> stored = {0, 1, 1024, 2000, 3, 4, 5, 6, 7, 30000, 9, 600};
+    for (int z = 0; z < 2; ++z) {
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(3, 2, double(z), z + 1);
+        tags.push_back({0x0028, 0x1052, "DS", "-1024"});
+        tags.push_back({0x0028, 0x1053, "DS", "2"});
+        const std::vector<int> slice(stored.begin() + 6 * z, stored.begin() + 6 * (z + 1));
+        folder.Write("r" + std::to_string(z) + ".dcm", LumivaneTest::MakeSlice(tags, LumivaneTest::Words(slice)));
+    }
+    ASSERT_TRUE(LoadDicom({"r0.dcm", "r1.dcm"}));
+    std::vector<short> dicom;
+    const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->GetSize(), Point3D<int>(3, 2, 2));
+    for (int z = 0; z < 2; ++z)
+        for (int i = 0; i < 6; ++i)
+            dicom.push_back(volume->GetSlice(z).GetData()[i]);
+    EXPECT_EQ(dicom[0], -1024);
+    EXPECT_EQ(dicom[9], 32767);
+
+    for (bool pair : {false, true}) {
+        SCOPED_TRACE(pair ? "header and image" : "single file");
+        Platform::Testing::ClearAnswers();
+        NiftiFixtures::NiftiFile file;
+        file.dims[1] = 3;
+        file.dims[2] = 2;
+        file.dims[3] = 2;
+        file.sclSlope = 2.0f;
+        file.sclInter = -1024.0f;
+        file.samples.assign(stored.begin(), stored.end());
+        if (pair) {
+            file.magic = "ni1";
+            folder.Write("scaled.hdr", file.Header());
+            folder.Write("scaled.img", file.Voxels());
+        } else {
+            folder.Write("scaled.nii", file.Single());
+        }
+        Scan nifti;
+        Scan::Series series;
+        Tessarin::Tellarion::LocalDatabase::FileMap map{
+            {"k1", FilePath(folder.File(pair ? "scaled.hdr" : "scaled.nii"))}};
+        series.Set(map.begin()->second, "k1", "", "1", "", "", "CT", "", "", "", {}, {});
+        series.MergeFiles(map);
+        ASSERT_TRUE(nifti.Load(FilePath(folder.File("scaled.qlmr")), &workflow, Scan::Patient(), Scan::Study(),
+                               series, false, progress));
+        const Array3DLarge<short>* scaled = nifti.GetRawVolume(0);
+        ASSERT_NE(scaled, nullptr);
+        std::vector<short> voxels;
+        for (int z = 0; z < 2; ++z)
+            for (int i = 0; i < 6; ++i)
+                voxels.push_back(scaled->GetSlice(z).GetData()[i]);
+        EXPECT_EQ(voxels, dicom);
+        EXPECT_EQ(LastBox(), std::string(pair ? "scaled.hdr" : "scaled.nii") +
+                                 ": scaled by its scl_slope 2 and scl_inter -1024, 1 of its voxels fall outside "
+                                 "-32768 to 32767; they are shown at the nearer limit.");
+    }
+}
