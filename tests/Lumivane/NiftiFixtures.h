@@ -19,8 +19,9 @@ struct NiftiFile {
     bool bigEndian = false;
     // "n+1" for a single file, "ni1" for a header beside its image file.
     const char* magic = "n+1";
-    // Left alone by the readers; a reader that applies it makes floating-point voxels.
-    float sclSlope = 2.0f;
+    // 0 (and NaN) stand for no scaling; any other slope scales the samples to stored x slope + intercept.
+    float sclSlope = 0.0f;
+    float sclInter = 0.0f;
     // Samples x fastest, then y, then z: bytes for datatype 2, 16-bit values otherwise.
     std::vector<int16_t> samples;
 
@@ -61,6 +62,7 @@ struct NiftiFile {
             Put(header, 80 + 4 * size_t(i), pixdim[i]);
         Put(header, 108, voxOffset);
         Put(header, 112, sclSlope);
+        Put(header, 116, sclInter);
         header[123] = char(units);
         Put(header, 252, int16_t(1));  // qform_code
         header.replace(344, 4, std::string(magic, 3) + '\0');

@@ -276,8 +276,8 @@ for kind, make in kinds.items():
             stem = '%s/%s_%s_%s' % (folder, kind, 'big' if order == '>' else 'little', name)
             nib.save(image, stem + ('.nii' if kind == 'nii' else '.hdr'))
             loaded = nib.load(stem + ('.nii' if kind == 'nii' else '.hdr'))
-            raw = np.asarray(loaded.dataobj.get_unscaled()).astype('<i2').ravel(order='F')
-            open(stem + '.expected', 'wb').write(raw.tobytes())
+            scaled = np.clip(np.floor(np.asarray(loaded.get_fdata()) + 0.5), -32768, 32767)
+            open(stem + '.expected', 'wb').write(scaled.astype('<i2').ravel(order='F').tobytes())
             open(stem + '.order', 'w').write(loaded.header.endianness)
 )";
 
@@ -288,7 +288,7 @@ bool NibabelAvailable()
 
 }  // namespace
 
-TEST_F(NiftiReading, FilesWrittenByNibabelReadAsNibabelReadsThemUnscaled)
+TEST_F(NiftiReading, FilesWrittenByNibabelReadAsNibabelScalesThem)
 {
     if (!NibabelAvailable())
         GTEST_SKIP() << "python3-nibabel is not installed";

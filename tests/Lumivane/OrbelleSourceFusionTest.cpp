@@ -264,7 +264,12 @@ TEST_F(Fusion, AScanFusedWithItsCopyIsTheAtlasResampledOverItsBounds)
 {
     OpenCopies(2);
     const std::string told = Export(out.File("out.tif"));
-    EXPECT_EQ(told.find("Message box"), std::string::npos) << told;
+    // One box, once the files are there, says where they went.
+    EXPECT_EQ(LumivaneTest::CountOccurrences(told, "Message box"), 1u) << told;
+    EXPECT_NE(told.find("The fused volume was written to " + out.File("out.tif") + ", with the project file " +
+                        out.File("out.qlmr") + " that opens it."),
+              std::string::npos)
+        << told;
     static const char kFilter[] = "TIFF Image Stack (*.tif)\0*.tif\0";
     EXPECT_EQ(Testing::LastFileDialog().filter.substr(0, sizeof kFilter - 1), std::string(kFilter, sizeof kFilter - 1));
     EXPECT_EQ(Testing::LastFileDialog().owner, nullptr);

@@ -176,6 +176,30 @@ TEST(OrbelleSourceBottomLine, TheLineNamesTheScanOnceAndEndsWithTheBuildMemoryAn
     EXPECT_NE(line.find("Version: 2012.07.12.1335 x64  VRAM: 0MB  FPS: 0.0 "), std::string::npos) << line;
 }
 
+// A series with a gap opens as two sections; the line gives the size of the one the slice planes stand in, never
+// the sections' sizes added up.
+TEST(OrbelleSourceBottomLine, ATwoSectionSeriesShowsTheSizeOfOneSection)
+{
+    SourceTestWorkflow workflow;
+    OrbelleSource source;
+    SpecimenFiles files;
+    std::vector<std::string> names;
+    for (int z : {0, 1, 2, 10, 11}) {
+        names.push_back("gap" + std::to_string(z) + ".dcm");
+        files.folder.Write(names.back(), LumivaneTest::MakeSlice(LumivaneTest::CtTags(4, 4, double(z), z + 1),
+                                                                 LumivaneTest::Words(std::vector<int>(16, 100))));
+    }
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.SeriesOf(names)), 0);
+    int sections = 0;
+    ASSERT_TRUE(workflow.WithSelectedScan(source, [&](Scan& scan) { sections = scan.GetNumberOfSections(); }));
+    ASSERT_EQ(sections, 2);
+    const std::string line = source.GetBottomLineText(workflow, 0.0f, 0);
+    const bool first = line.find(" [4 x 4 x 3] [0.50 x 0.50 x 1.00] ") != std::string::npos;
+    const bool second = line.find(" [4 x 4 x 2] [0.50 x 0.50 x 1.00] ") != std::string::npos;
+    EXPECT_TRUE(first || second) << line;
+    EXPECT_EQ(line.find("[8 x 8 x 5]"), std::string::npos) << line;
+}
+
 // ---- Histogram panel actions ----
 
 namespace {

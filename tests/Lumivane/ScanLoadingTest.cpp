@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -1001,5 +1002,104 @@ TEST_F(ScanLoading, ATinyNiftiVolumeOpensInFileOrderInBothByteOrders)
         EXPECT_EQ(volume->GetSlice(0).GetRow(0)[0], -1000);
         EXPECT_EQ(volume->GetSlice(1).GetRow(0)[1], 6);
         EXPECT_EQ(volume->GetSlice(1).GetRow(1)[2], 30000);
+    }
+}
+
+// Pixel Spacing gives the distance between rows first: "0.5\1.0" is 0.5 mm down a column and 1 mm along a row. Two
+// slices of 3 columns and 2 rows, 2 mm apart, each voxel of its own value, so every voxel is found where it lies.
+TEST_F(ScanLoading, PixelSpacingGivesTheRowSpacingFirst)
+{
+    for (int z = 0; z < 2; ++z) {
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(3, 2, 2.0 * z, z + 1);
+        for (LumivaneTest::SliceTag& tag : tags)
+            if (tag.group == 0x0028 && tag.element == 0x0030)
+                tag.value = "0.5\\1.0";
+        std::vector<int> values;
+        for (int i = 0; i < 6; ++i)
+            values.push_back(100 * z + 10 * (i / 3) + i % 3);
+        folder.Write("s" + std::to_string(z) + ".dcm", LumivaneTest::MakeSlice(tags, LumivaneTest::Words(values)));
+    }
+    ASSERT_TRUE(LoadDicom({"s0.dcm", "s1.dcm"}));
+    Box3D<float> box;
+    scan.GetBoundingBox(box);
+    // 3 columns 1 mm apart span 2 mm across; 2 rows 0.5 mm apart span 0.5 mm down.
+    EXPECT_FLOAT_EQ(box.size.x, 2.0f);
+    EXPECT_FLOAT_EQ(box.size.y, 0.5f);
+    EXPECT_FLOAT_EQ(box.size.z, 2.0f);
+    const Point3D<float> origin(-10.0f, -20.0f, 0.0f);
+    EXPECT_EQ(box.position, origin);
+
+    // Landmarks on the centres of voxel (column 0, row 0, slice 0) and (column 2, row 1, slice 1).
+    const Point3D<float> first = origin;
+    const Point3D<float> second(origin.x + 2 * 1.0f, origin.y + 1 * 0.5f, origin.z + 2.0f);
+    float value = 0, distance = 0;
+    ASSERT_TRUE(scan.GetValue(first, value, distance));
+    EXPECT_FLOAT_EQ(value, 0);
+    // The box's upper faces are not its own: the last voxel is probed a hair inside them.
+    ASSERT_TRUE(scan.GetValue(second - Point3D<float>(1e-3f, 1e-3f, 1e-3f), value, distance));
+    EXPECT_NEAR(value, 112, 0.2f);
+    ASSERT_TRUE(scan.GetValue(Point3D<float>(origin.x + 1.0f, origin.y, origin.z), value, distance));
+    EXPECT_FLOAT_EQ(value, 1) << "one column along is 1 mm along x";
+    EXPECT_FLOAT_EQ((second - first).Length(), std::sqrt(4.0f + 0.25f + 4.0f));
+}
+
+// The same stored samples as a DICOM series with a rescale and as a NIfTI file with that slope and intercept open
+// to the same voxels; values beyond the signed 16-bit range are limited alike, and the NIfTI's user is told once.
+TEST_F(ScanLoading, NiftiScalingGivesTheVoxelsOfTheSameDicomRescale)
+{
+    const std::vector<int> stored = {0, 1, 1024, 2000, 3, 4, 5, 6, 7, 30000, 9, 600};
+    for (int z = 0; z < 2; ++z) {
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(3, 2, double(z), z + 1);
+        tags.push_back({0x0028, 0x1052, "DS", "-1024"});
+        tags.push_back({0x0028, 0x1053, "DS", "2"});
+        const std::vector<int> slice(stored.begin() + 6 * z, stored.begin() + 6 * (z + 1));
+        folder.Write("r" + std::to_string(z) + ".dcm", LumivaneTest::MakeSlice(tags, LumivaneTest::Words(slice)));
+    }
+    ASSERT_TRUE(LoadDicom({"r0.dcm", "r1.dcm"}));
+    std::vector<short> dicom;
+    const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->GetSize(), Point3D<int>(3, 2, 2));
+    for (int z = 0; z < 2; ++z)
+        for (int i = 0; i < 6; ++i)
+            dicom.push_back(volume->GetSlice(z).GetData()[i]);
+    EXPECT_EQ(dicom[0], -1024);
+    EXPECT_EQ(dicom[9], 32767);
+
+    for (bool pair : {false, true}) {
+        SCOPED_TRACE(pair ? "header and image" : "single file");
+        Platform::Testing::ClearAnswers();
+        NiftiFixtures::NiftiFile file;
+        file.dims[1] = 3;
+        file.dims[2] = 2;
+        file.dims[3] = 2;
+        file.sclSlope = 2.0f;
+        file.sclInter = -1024.0f;
+        file.samples.assign(stored.begin(), stored.end());
+        if (pair) {
+            file.magic = "ni1";
+            folder.Write("scaled.hdr", file.Header());
+            folder.Write("scaled.img", file.Voxels());
+        } else {
+            folder.Write("scaled.nii", file.Single());
+        }
+        Scan nifti;
+        Scan::Series series;
+        Tessarin::Tellarion::LocalDatabase::FileMap map{
+            {"k1", FilePath(folder.File(pair ? "scaled.hdr" : "scaled.nii"))}};
+        series.Set(map.begin()->second, "k1", "", "1", "", "", "CT", "", "", "", {}, {});
+        series.MergeFiles(map);
+        ASSERT_TRUE(nifti.Load(FilePath(folder.File("scaled.qlmr")), &workflow, Scan::Patient(), Scan::Study(),
+                               series, false, progress));
+        const Array3DLarge<short>* scaled = nifti.GetRawVolume(0);
+        ASSERT_NE(scaled, nullptr);
+        std::vector<short> voxels;
+        for (int z = 0; z < 2; ++z)
+            for (int i = 0; i < 6; ++i)
+                voxels.push_back(scaled->GetSlice(z).GetData()[i]);
+        EXPECT_EQ(voxels, dicom);
+        EXPECT_EQ(LastBox(), std::string(pair ? "scaled.hdr" : "scaled.nii") +
+                                 ": scaled by its scl_slope 2 and scl_inter -1024, 1 of its voxels fall outside "
+                                 "-32768 to 32767; they are shown at the nearer limit.");
     }
 }

@@ -103,9 +103,12 @@ TEST(ScanSectionSpacing, WritesTheHeaderSlicePositionsAndBoxFromTheSpacing)
 {
     ScanSection section;
     ASSERT_TRUE(section.GetVoxels().Allocate(256, 200, 10));
-    section.SetSpacing({0.5f, 0.5f, 2.0f});
+    section.SetSpacing({0.5f, 0.25f, 2.0f});
     const DicomFile& header = section.GetHeader();
-    EXPECT_EQ(SectionTag(header, 0x0028, 0x0030), "0.500000\\0.500000");
+    // Pixel Spacing holds the distance between rows (y) first.
+    EXPECT_EQ(SectionTag(header, 0x0028, 0x0030), "0.250000\\0.500000");
+    EXPECT_FLOAT_EQ(header.GetPixelSpacing().x, 0.5f);
+    EXPECT_FLOAT_EQ(header.GetPixelSpacing().y, 0.25f);
     EXPECT_EQ(SectionTag(header, 0x0028, 0x0010), "200");
     EXPECT_EQ(SectionTag(header, 0x0028, 0x0011), "256");
     EXPECT_EQ(SectionTag(header, 0x0020, 0x0032), "0.0\\0.0\\0.0");
@@ -120,7 +123,7 @@ TEST(ScanSectionSpacing, WritesTheHeaderSlicePositionsAndBoxFromTheSpacing)
     Tessarin::Tools::Box3D<float> box;
     section.GetBoundingBox(box);
     EXPECT_EQ(box.position, Point3D<float>(0, 0, 0));
-    EXPECT_EQ(box.size, Point3D<float>(127.5f, 99.5f, 18.0f));
+    EXPECT_EQ(box.size, Point3D<float>(127.5f, 49.75f, 18.0f));
 }
 
 TEST(ScanPalettes, ATypeIsAppliedToEverySectionOnlyWhenItChanges)
@@ -334,8 +337,8 @@ TEST(ScanImageStack, TheFirstNameTellsTheReader)
     ASSERT_TRUE(scan.LoadImageStack(jpegs, {FilePath(folder.File("a.Jpeg")), FilePath(folder.File("b.Jpeg"))}, nullptr)
                     .IsTrue());
     ASSERT_EQ(jpegs.GetSize(), Point3D<int>(8, 8, 2)) << "two names are two slices";
-    EXPECT_NEAR(jpegs.GetSlice(0).GetRow(4)[4], 160, 16);
-    EXPECT_NEAR(jpegs.GetSlice(1).GetRow(4)[4], 320, 16);
+    EXPECT_NEAR(jpegs.GetSlice(0).GetRow(4)[4], 10, 2);
+    EXPECT_NEAR(jpegs.GetSlice(1).GetRow(4)[4], 20, 2);
 }
 
 TEST(ScanImageStack, ItsFailuresSayWhatCouldNotBeRead)

@@ -103,7 +103,7 @@ TEST(DicomFileGeometry, FallbacksAndParsing)
     struct Spacing {
         const char* text;
         float x, y;
-    } spacings[] = {{"0.5", 0.5f, 0.5f}, {nullptr, 1, 1}, {"0.5\\0.7", 0.5f, 0.7f}};
+    } spacings[] = {{"0.5", 0.5f, 0.5f}, {nullptr, 1, 1}, {"0.5\\0.7", 0.7f, 0.5f}};
     for (const Spacing& s : spacings) {
         DicomFile header = s.text ? WithTags({{spacing, s.text}}) : WithTags({});
         EXPECT_FLOAT_EQ(header.GetPixelSpacing().x, s.x);
@@ -358,7 +358,7 @@ TEST(DicomFileCompare, DifferenceUnionAndSortOrder)
     testing::internal::CaptureStdout();
     printed.Print();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              ": CT (0, 0, 1) (0.5, 0.25) (1, 2, 3) (9, 8) [S1 3 4 5] [XY 2.5] 3\n");
+              ": CT (0, 0, 1) (0.25, 0.5) (1, 2, 3) (9, 8) [S1 3 4 5] [XY 2.5] 3\n");
 
     struct Order {
         std::vector<std::pair<DicomTag, std::string>> less, more;

@@ -222,7 +222,8 @@ TEST_F(DicomSeriesTest, BoundingBoxes)
     DicomFileLight wide;
     wide.SetValue({0x0028, 0x0011}, "512");
     wide.SetValue({0x0028, 0x0010}, "3");
-    wide.SetValue({0x0028, 0x0030}, "0.5\\-2");
+    // Rows 2 mm apart downwards, columns 0.5 mm apart.
+    wide.SetValue({0x0028, 0x0030}, "-2\\0.5");
     wide.SetValue({0x0020, 0x0032}, "1\\2\\3");
     wide.SetValue({0x0020, 0x0037}, "1\\0\\0\\0\\1\\0");
     wide.RecomputeGeometry();

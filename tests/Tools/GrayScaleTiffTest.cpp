@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <tiffio.h>
 
 using namespace Tessarin::Tools;
@@ -191,22 +196,123 @@ TEST_F(GreyTiff, SignedStacksRoundTripOffsetBy32768)
     EXPECT_EQ(loading.texts.back(), "Done loading image stack.");
 }
 
-TEST_F(GreyTiff, Unsigned16BitFilesReadSignedAreOffsetAnd8BitOnesKeepTheirValues)
+// Unsigned 16-bit stacks of other programs (micro-CT scanners write 24 to 2024) open with their values when all of
+// them fit the signed range, and offset by 32768 (every value kept) when one does not; the stacks this library
+// wrote without a PhotometricInterpretation held offset signed samples and keep the offset.
+TEST_F(GreyTiff, Unsigned16BitFilesReadSignedKeepTheirValuesWhenTheyFit)
 {
+    auto words = [](std::vector<uint16_t> values) {
+        std::vector<uint8_t> bytes;
+        for (uint16_t v : values) {
+            bytes.push_back(uint8_t(v & 0xFF));
+            bytes.push_back(uint8_t(v >> 8));
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        int photometric;
+        std::vector<uint16_t> first, second;
+        std::vector<short> expected;
+    } cases[] = {
+        {"microct.tif", PHOTOMETRIC_MINISBLACK, {24, 1000, 2024}, {24, 32767, 500}, {24, 1000, 2024, 24, 32767, 500}},
+        {"full.tif", PHOTOMETRIC_MINISBLACK, {0, 1000, 65535}, {32768, 2, 3}, {-32768, -31768, 32767, 0, -32766, -32765}},
+        {"earlier.tif", -1, {24, 1000, 2024}, {0, 32767, 32768}, {-32744, -31768, -30744, -32768, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffPage page{3, 1, 1, 16, 1, c.photometric, 0, 0, 0, 1, words(c.first)};
+        TiffPage next = page;
+        next.bytes = words(c.second);
+        WriteTiff(Name(c.name), {page, next});
+        for (bool apart : {false, true}) {
+            Array3DLarge<short> stack;
+            if (apart) {
+                // The same values as two files of one page each.
+                WriteTiff(Name(std::string("a") + c.name), {page});
+                WriteTiff(Name(std::string("b") + c.name), {next});
+                ASSERT_TRUE(LoadGrayScaleTiff(std::vector<FilePath>{Path(std::string("a") + c.name),
+                                                                    Path(std::string("b") + c.name)},
+                                              stack, nullptr)
+                                .IsTrue());
+            } else {
+                ASSERT_TRUE(LoadGrayScaleTiff(Path(c.name), stack, nullptr).IsTrue());
+            }
+            ASSERT_EQ(stack.GetSize(), Point3D<int>(3, 1, 2));
+            std::vector<short> values;
+            for (int z = 0; z < 2; ++z)
+                for (int x = 0; x < 3; ++x)
+                    values.push_back(stack.GetSlice(z)[0][x]);
+            EXPECT_EQ(values, c.expected) << (apart ? "two files" : "one file");
+        }
+    }
+
+    // The unsigned save's stack reads back unchanged either way; 8-bit files keep their 0 to 255.
     Array3DLarge<unsigned short> stack;
     FillStack(stack, 3, 2, 2, 1);
     ASSERT_TRUE(SaveGrayScaleTiff(Path("unsigned.tif"), stack, nullptr).IsTrue());
     Array3DLarge<unsigned short> same;
     ASSERT_TRUE(LoadGrayScaleTiff(Path("unsigned.tif"), same, nullptr).IsTrue());
-    Array3DLarge<short> offset;
-    ASSERT_TRUE(LoadGrayScaleTiff(Path("unsigned.tif"), offset, nullptr).IsTrue());
+    Array3DLarge<short> fitting;
+    ASSERT_TRUE(LoadGrayScaleTiff(Path("unsigned.tif"), fitting, nullptr).IsTrue());
     EXPECT_EQ(same.GetSlice(1)[1][2], stack.GetSlice(1)[1][2]);
-    EXPECT_EQ(offset.GetSlice(1)[1][2], int(stack.GetSlice(1)[1][2]) - 32768);
+    EXPECT_EQ(fitting.GetSlice(1)[1][2], int(stack.GetSlice(1)[1][2]));
 
     WriteTiff(Name("eight.tif"), {Grey8(3, 2)});
     Array3DLarge<short> eight;
     ASSERT_TRUE(LoadGrayScaleTiff(Path("eight.tif"), eight, nullptr).IsTrue());
     EXPECT_EQ(eight.GetSlice(0)[1][2], int(Pattern(6)[5]));
+}
+
+// A saved stack is baseline grey TIFF, page by page: libtiff's own checker and ImageMagick read it without a word
+// of warning, and a signed stack's pages hold its signed values.
+TEST_F(GreyTiff, SavedStacksAreBaselineTiffThatOtherProgramsRead)
+{
+    Array3DLarge<short> stack;
+    FillStack(stack, 7, 5, 3, -20);
+    ASSERT_TRUE(SaveGrayScaleTiff(Path("fused.tif"), stack, nullptr).IsTrue());
+    std::map<int, uint32_t> tags = TiffTags(Name("fused.tif"));
+    EXPECT_EQ(tags[TIFFTAG_PHOTOMETRIC], uint32_t(PHOTOMETRIC_MINISBLACK));
+    EXPECT_EQ(tags[TIFFTAG_SAMPLEFORMAT], uint32_t(SAMPLEFORMAT_INT));
+    EXPECT_EQ(tags[TIFFTAG_COMPRESSION], uint32_t(COMPRESSION_NONE));
+    for (int tag : {TIFFTAG_ROWSPERSTRIP, TIFFTAG_STRIPOFFSETS, TIFFTAG_STRIPBYTECOUNTS, TIFFTAG_XRESOLUTION,
+                    TIFFTAG_YRESOLUTION, TIFFTAG_RESOLUTIONUNIT})
+        EXPECT_EQ(tags.count(tag), 1u) << tag;
+
+    TIFF* tiff = TIFFOpen(Name("fused.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    int pages = 0;
+    do {
+        uint16_t photometric = 0;
+        EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric), 1) << "page " << pages;
+        std::vector<int16_t> row(7);
+        ASSERT_EQ(TIFFReadScanline(tiff, row.data(), 4, 0), 1);
+        EXPECT_EQ(row[6], stack.GetSlice(pages)[4][6]) << "page " << pages;
+        ++pages;
+    } while (TIFFReadDirectory(tiff));
+    TIFFClose(tiff);
+    EXPECT_EQ(pages, 3);
+
+    const struct {
+        const char* tool;
+        std::string command;
+    } readers[] = {{"tiffinfo", "/usr/bin/tiffinfo -D '" + Name("fused.tif") + "'"},
+                   {"ImageMagick", "/usr/bin/identify '" + Name("fused.tif") + "'"}};
+    for (const auto& reader : readers) {
+        if (std::system(("test -x " + reader.command.substr(0, reader.command.find(' '))).c_str()) != 0) {
+            ADD_FAILURE() << reader.tool << " is not installed";
+            continue;
+        }
+        const std::string out = Name("out.txt"), err = Name("err.txt");
+        EXPECT_EQ(std::system((reader.command + " > '" + out + "' 2> '" + err + "'").c_str()), 0) << reader.tool;
+        std::ifstream errors(err);
+        const std::string said((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(said, "") << reader.tool;
+        std::ifstream lines(out);
+        const std::string listing((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+        if (std::string(reader.tool) == "ImageMagick")
+            EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 3) << listing;
+    }
 }
 
 TEST_F(GreyTiff, TiledVolumeGivesOneSlicePerPlane)

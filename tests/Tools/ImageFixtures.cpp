@@ -111,7 +111,8 @@ void WriteTiffPage(TIFF* tiff, const TiffPage& page)
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(page.samples));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(page.bits));
     TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, uint16_t(page.sampleFormat));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(page.photometric));
+    if (page.photometric >= 0)
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(page.photometric));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(page.planar));
     if (page.samples == 4)
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, std::vector<uint16_t>{EXTRASAMPLE_ASSOCALPHA}.data());

@@ -37,7 +37,7 @@ struct TiffPage {
     int samples = 1;
     int bits = 8;
     int sampleFormat = 1;
-    int photometric = 1;            // PHOTOMETRIC_MINISBLACK; 2 RGB
+    int photometric = 1;            // PHOTOMETRIC_MINISBLACK; 2 RGB; below 0 no tag, as earlier saves wrote
     int tileWidth = 0;              // tiled when not 0
     int tileLength = 0;
     int imageDepth = 0;             // ImageDepth tag when not 0 (planes of a tiled volume)

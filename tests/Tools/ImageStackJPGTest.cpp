@@ -2,10 +2,14 @@
 #include "RecordingProgress.h"
 #include "TempFolder.h"
 
+#include "Tools/GrayScaleTiff.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/ImageStackJPG.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace Tessarin::Tools;
 using Pixel = Image2DRgba::Pixel;
@@ -34,7 +38,7 @@ protected:
 
 }  // namespace
 
-TEST_F(JpegStack, RedTimesSixteenFromEachFilesOwnReader)
+TEST_F(JpegStack, RedChannelFromEachFilesOwnReader)
 {
     std::vector<FilePath> paths{Save("red.png", 3, 2, Pixel(255, 0, 0, 255)),
                                 Save("green.png", 3, 2, Pixel(0, 255, 0, 255)),
@@ -43,9 +47,9 @@ TEST_F(JpegStack, RedTimesSixteenFromEachFilesOwnReader)
     RecordingProgress progress;
     ASSERT_TRUE(LoadImageStackJPG(paths, stack, &progress).IsTrue());
     ASSERT_EQ(stack.GetSize(), Point3D<int>(3, 2, 3));
-    EXPECT_EQ(stack.GetSlice(0)[1][2], 4080);
+    EXPECT_EQ(stack.GetSlice(0)[1][2], 255);
     EXPECT_EQ(stack.GetSlice(1)[0][0], 0);
-    EXPECT_NEAR(stack.GetSlice(2)[1][1], 1600, 32);
+    EXPECT_NEAR(stack.GetSlice(2)[1][1], 100, 2);
     EXPECT_EQ(progress.resets, std::vector<int32_t>{3});
     EXPECT_EQ(progress.texts, (std::vector<std::string>{"Loading image 1 of 3", "Loading image 2 of 3",
                                                         "Loading image 3 of 3", "Done loading image stack."}));
@@ -56,7 +60,7 @@ TEST_F(JpegStack, RedTimesSixteenFromEachFilesOwnReader)
     Array2D<short>* first = &presized.GetSlice(0);
     ASSERT_TRUE(LoadImageStackJPG(paths, presized, nullptr).IsTrue());
     EXPECT_EQ(&presized.GetSlice(0), first);
-    EXPECT_EQ(presized.GetSlice(0)[0][0], 4080);
+    EXPECT_EQ(presized.GetSlice(0)[0][0], 255);
 }
 
 TEST_F(JpegStack, FailuresNameTheFile)
@@ -69,7 +73,7 @@ TEST_F(JpegStack, FailuresNameTheFile)
     EXPECT_EQ(Message(taller),
               "JPEG file has different size (3, 3) from previous (3, 2): " + paths[1].GetFullPath());
     EXPECT_NE(taller.GetDetails().find("[LoadImageStackJPG](-3)"), std::string::npos);
-    EXPECT_EQ(stack.GetSlice(0)[1][1], 256);
+    EXPECT_EQ(stack.GetSlice(0)[1][1], 16);
 
     Array3DLarge<short> other;
     FilePath missing(m_folder.File("missing.jpg"));
@@ -87,4 +91,32 @@ TEST_F(JpegStack, FailuresNameTheFile)
     EXPECT_EQ(empty.GetLastCode(), -1);
     EXPECT_EQ(progress.resets, std::vector<int32_t>{0});
     EXPECT_EQ(progress.texts, std::vector<std::string>{"Done loading image stack."});
+}
+
+// The same grey picture as a JPEG stack and as a TIFF stack: the two stacks agree within JPEG's loss, on the same
+// 0 to 255 scale.
+TEST_F(JpegStack, JpegSliceMatchesTheSamePictureAsTiff)
+{
+    Image2DRgba image;
+    ASSERT_TRUE(image.Allocate(40, 24));
+    for (int32_t y = 0; y < image.GetHeight(); ++y)
+        for (int32_t x = 0; x < image.GetWidth(); ++x) {
+            const auto grey = static_cast<unsigned char>(std::min(255, x * 6 + y * 2));
+            image.GetRow(y)[x] = Pixel(grey, grey, grey, 255);
+        }
+    const FilePath jpeg(m_folder.File("slice.jpg"));
+    const FilePath tiff(m_folder.File("slice.tif"));
+    ASSERT_TRUE(image.SaveJPEG(jpeg, 100));
+    ASSERT_TRUE(image.SaveTIFF(tiff));
+
+    Array3DLarge<short> fromJpeg, fromTiff;
+    ASSERT_TRUE(LoadImageStackJPG({jpeg}, fromJpeg, nullptr).IsTrue());
+    ASSERT_TRUE(LoadGrayScaleTiff(std::vector<FilePath>{tiff}, fromTiff, nullptr).IsTrue());
+    ASSERT_EQ(fromJpeg.GetSize(), fromTiff.GetSize());
+    int worst = 0;
+    for (int32_t y = 0; y < image.GetHeight(); ++y)
+        for (int32_t x = 0; x < image.GetWidth(); ++x)
+            worst = std::max(worst, std::abs(fromJpeg.GetSlice(0)[y][x] - fromTiff.GetSlice(0)[y][x]));
+    EXPECT_LE(worst, 2);
+    EXPECT_EQ(fromTiff.GetSlice(0)[23][39], 255);
 }

@@ -1133,3 +1133,43 @@ TEST(PlyFile, AFileThatIsRefusedSaysWhy)
     ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("good.ply")), mesh, nullptr, nullptr));
     EXPECT_TRUE(reader.GetLoadFailure().GetMessages().empty()) << "a load that succeeds leaves no reason behind";
 }
+
+// "mtllib" files beside the OBJ give the diffuse colours ("Kd") that "usemtl" puts on the faces after it; the
+// vertices' own colours stand over them, and a material that is not found leaves its faces grey.
+TEST(ObjFile, MaterialColoursFromTheMtlFileColourTheirFaces)
+{
+    LumivaneTest::TempFolder folder;
+    folder.Write("paint.mtl", "# two colours\nnewmtl red\nKa 0.2 0 0\nKd 0.9 0.1 0.1\nnewmtl blue\nKd 0 0 1\n");
+    folder.Write("more.mtl", "newmtl green\nKd 0 255 0\n");
+    const std::string vertices = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 0 0\nv 6 0 0\nv 5 1 0\nv 9 9 9\nv 9 8 9\nv 8 9 9\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool coloured;
+        std::vector<std::array<float, 3>> colours;  // of vertices 0, 3 and 6
+    } cases[] = {
+        {"two materials", "mtllib paint.mtl\n" + vertices + "usemtl red\nf 1 2 3\nusemtl blue\nf 4 5 6\nusemtl nothing\nf 7 8 9\n",
+         true, {{0.9f, 0.1f, 0.1f}, {0, 0, 1}, {0.75f, 0.75f, 0.75f}}},
+        {"two libraries", "mtllib paint.mtl more.mtl\n" + vertices + "usemtl green\nf 1 2 3\n", true,
+         {{0, 1, 0}, {0.75f, 0.75f, 0.75f}, {0.75f, 0.75f, 0.75f}}},
+        {"missing library", "mtllib gone.mtl\n" + vertices + "usemtl red\nf 1 2 3\n", false,
+         {{0.75f, 0.75f, 0.75f}, {0.75f, 0.75f, 0.75f}, {0.75f, 0.75f, 0.75f}}},
+        {"vertex colours win", "mtllib paint.mtl\nv 0 0 0 0 1 1\nv 1 0 0 0 1 1\nv 0 1 0 0 1 1\nusemtl red\nf 1 2 3\n",
+         true, {{0, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("model.obj", c.text);
+        ObjFile reader;
+        TriangleMesh mesh;
+        bool colours = !c.coloured;
+        ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("model.obj")), mesh, nullptr, &colours));
+        EXPECT_EQ(colours, c.coloured);
+        for (size_t k = 0; k < c.colours.size(); ++k) {
+            const ColorRgba<float> got = VertexColour(mesh, int(3 * k));
+            EXPECT_FLOAT_EQ(got.red, c.colours[k][0]) << "vertex " << 3 * k;
+            EXPECT_FLOAT_EQ(got.green, c.colours[k][1]) << "vertex " << 3 * k;
+            EXPECT_FLOAT_EQ(got.blue, c.colours[k][2]) << "vertex " << 3 * k;
+        }
+    }
+}

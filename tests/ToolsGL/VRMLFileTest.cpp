@@ -481,3 +481,48 @@ TEST(VRMLReading, ExporterLayout)
     shapes[0].mesh->GetVertexNormal(0, n);
     EXPECT_FLOAT_EQ(n.z, 1.0f);
 }
+
+// A shape's Material colours its vertices, wherever the appearance stands in the shape; no Material, or one of
+// the default grey, leaves the shape uncoloured.
+TEST(VRMLReading, AMaterialsDiffuseColourColoursItsShape)
+{
+    const std::string geometry =
+        "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] }";
+    const struct {
+        const char* name;
+        std::string shape;
+        bool coloured;
+        float red, green, blue;
+    } cases[] = {
+        {"before", "Shape { appearance Appearance { material Material { diffuseColor 0.1 0.2 0.9 } } " + geometry + " }",
+         true, 0.1f, 0.2f, 0.9f},
+        {"after", "Shape { " + geometry + " appearance Appearance { material Material { diffuseColor 1 0 0 } } }", true,
+         1, 0, 0},
+        {"in a transform",
+         "Transform { translation 1 0 0 children [ Shape { appearance Appearance { material Material { "
+         "diffuseColor 0 1 0 } } " + geometry + " } ] }",
+         true, 0, 1, 0},
+        {"out of range", "Shape { appearance Appearance { material Material { diffuseColor 2 -1 0.5 } } " + geometry +
+                             " }",
+         true, 1, 0, 0.5f},
+        {"default grey", "Shape { appearance Appearance { material Material { shininess 0.5 } } " + geometry + " }",
+         false, 0, 0, 0},
+        {"no material", "Shape { " + geometry + " }", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        V::PlacedMeshes shapes;
+        ASSERT_TRUE(Load(kHeader + c.shape + "\n", shapes));
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(shapes[0].coloured, c.coloured);
+        if (!c.coloured)
+            continue;
+        for (int v = 0; v < 3; ++v) {
+            ColorRgba<float> colour;
+            ASSERT_TRUE(shapes[0].mesh->GetVertexColor(v, colour));
+            EXPECT_FLOAT_EQ(colour.red, c.red);
+            EXPECT_FLOAT_EQ(colour.green, c.green);
+            EXPECT_FLOAT_EQ(colour.blue, c.blue);
+        }
+    }
+}

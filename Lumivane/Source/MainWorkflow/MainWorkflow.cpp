@@ -63,6 +63,37 @@ constexpr uint32_t kIsoRequestIntervalMilliseconds = 2000;
 
 MainWorkflow::ClockFunction g_clock = &Tessarin::Tools::GetClockMilliseconds;
 
+// Whether a point lies in one of the selected scan's sections (their lower faces included).
+bool InAnySection(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state,
+                  const Tessarin::Tools::Point3D<float>& point)
+{
+    const int flags = Tessarin::Tools::IncludeMinX | Tessarin::Tools::IncludeMinY | Tessarin::Tools::IncludeMinZ;
+    for (int32_t i = 0; i < source.GetNumberOfSlicingSections(state); ++i) {
+        Tessarin::Tools::Box3D<float> box;
+        if (source.GetSectionBoundingBox(state, i, box) && box.Contains(point, flags))
+            return true;
+    }
+    return false;
+}
+
+// The slice planes open in the middle of their ranges. A series with a gap has sections apart, and the middle
+// may fall between them, where the slices show nothing: there the planes go through the point the scan opens
+// its slices at instead, which lies in a section.
+void ChooseOpeningSlices(OrbelleSource& source, MultiSlicingBehavior* slicing,
+                         Tessarin::Workflow::SelectionContextState& state, int (&slices)[3])
+{
+    if (slicing == nullptr || source.GetNumberOfSlicingSections(state) < 2)
+        return;
+    Tessarin::Tools::Point3D<float> middle, start;
+    int32_t xy = 0, xz = 0, zy = 0;
+    if (slicing->FromAvatar(slices[0], slices[1], slices[2], middle) && !InAnySection(source, state, middle) &&
+        source.GetDefaultSliceAvatar(state, start) && slicing->ToAvatar(start, xy, xz, zy)) {
+        slices[0] = xy;
+        slices[1] = xz;
+        slices[2] = zy;
+    }
+}
+
 }  // namespace
 
 MainWorkflow::ClockFunction MainWorkflow::SetClock(ClockFunction clock)
@@ -174,9 +205,12 @@ void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressMana
         if (!workflow.GetSelectionSetRange(planes[i], minimum, maxima[i]).IsTrue())
             maxima[i] = -1;
     }
+    int slices[3] = {maxima[0] / 2, maxima[1] / 2, maxima[2] / 2};
+    if (maxima[0] != -1 && maxima[1] != -1 && maxima[2] != -1)
+        ChooseOpeningSlices(*m_source, workflow.GetSlicingBehavior(), workflow, slices);
     for (int i = 0; i < 3; ++i)
         if (maxima[i] != -1)
-            workflow.Select(planes[i], maxima[i] / 2, true).IsTrue();
+            workflow.Select(planes[i], slices[i], true).IsTrue();
 
     for (Tessarin::UI::IGL* view : views)
         view->ResetContext(false);

@@ -513,8 +513,8 @@ public:
     // An atlas is chosen and the fused list is not empty.
     bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow);
     // Resamples the atlas and every open fused scan onto one grid over the region they share, writes it as a
-    // 16-bit TIFF stack the user names and a project file beside it. Failures are told to the user and leave no
-    // file of theirs behind.
+    // 16-bit TIFF stack the user names and a project file beside it, and tells the user where both went.
+    // Failures are told to the user and leave no file of theirs behind.
     void FusionExport(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress);
     // The samples' mean weighted by closeness to their voxel centres within the radius, truncated toward zero; a
     // single sample is its own value, none and weights that sum to 0 give 0.
@@ -672,6 +672,13 @@ protected:
     Scan* FindScan(int scanId) const;
     // The picture at the bundle path into the renderer; left empty when it cannot be read.
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
+
+    // How a fusion export ended: with nothing done (no scans, no path, stopped before writing), failed, or with
+    // the stack written to the path the user chose.
+    enum class FusionOutcome { kNothing, kFailed, kWritten };
+    // The export's work under the scans' and sections' read locks, which it gives back before it returns.
+    FusionOutcome FusionExportUnderLocks(Tessarin::Workflow::IWorkflow* workflow,
+                                         Tessarin::Tools::ProgressManager& progress, Tessarin::Tools::FilePath& path);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
     // Guards the map's shape, the matrices that cross threads and the fused list.

@@ -194,6 +194,12 @@ void SuperSampleFusion(const std::vector<FusionScanSampler>& scans, const Fusion
     progress.SetStatusText("%s", "");
 }
 
+std::string FormatFusionWrittenText(const FilePath& stack, const FilePath& project)
+{
+    return "The fused volume was written to " + stack.GetFullPath() + ", with the project file " +
+           project.GetFullPath() + " that opens it.";
+}
+
 // The stack replaces the chosen file only once it is written whole; the project file beside it names the stack,
 // the grid's spacing in millimetres and the atlas's patient, and holds no landmarks.
 bool SaveFusionResults(Tessarin::Workflow::IWorkflow* workflow, const Scan& atlas, const FilePath& path,
@@ -344,15 +350,16 @@ int OrbelleSource::FusionWeightedMean(const FusionSample* samples, int count, fl
     return weights > 0.0 ? TruncateFusionMean(sum / weights) : 0;
 }
 
-void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, ProgressManager& progress)
+OrbelleSource::FusionOutcome OrbelleSource::FusionExportUnderLocks(Tessarin::Workflow::IWorkflow* workflow,
+                                                                   ProgressManager& progress, FilePath& path)
 {
     if (workflow == nullptr)
-        return;
+        return FusionOutcome::kNothing;
     ReaderLock lock(&m_scans, "OrbelleSource::FusionExport");
     const int atlasId = workflow->GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
     Scan* atlas = FindScan(atlasId);
     if (atlas == nullptr || atlas->GetSection(0) == nullptr)
-        return;
+        return FusionOutcome::kNothing;
 
     // The list and the matrices are read once, together, under the guard the main thread changes them under.
     std::vector<std::pair<int, Matrix4x4<float>>> fusedPlacements;
@@ -377,29 +384,27 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
             entries.push_back({fused, toAtlas});
     }
     if (entries.size() < 2)
-        return;
+        return FusionOutcome::kNothing;
 
-    const auto fail = [] { Tessarin::UI::ShowMessageBox(kExportFailedText, nullptr, Tessarin::UI::kButtonOk); };
     const Box3D<float> region = FusedRegion(entries);
     float spacing = 0.0f;
     float radius = 0.0f;
     FusionGrid grid;
     const bool gridMade = FusionSpacing(entries, spacing, radius) && MakeFusionGrid(region, spacing, grid);
     if (!gridMade)
-        return fail();
+        return FusionOutcome::kFailed;
     // The maps into the scans' spaces, made once; a placement that cannot be undone maps nowhere.
     std::vector<FusionScanSampler> scans;
     for (const FusionEntry& entry : entries) {
         scans.push_back({entry.toAtlas, {}});
         if (!scans.back().toScan.Invert())
-            return fail();
+            return FusionOutcome::kFailed;
     }
 
-    FilePath path;
     const std::vector<Tessarin::Tools::FileFilter> filters = {{"TIFF Image Stack (*.tif)", "*.tif"}};
     if (!Tessarin::UI::BrowseForFileName(false, filters, path, FilePath(), nullptr) ||
         path.GetFullPath().empty())
-        return;
+        return FusionOutcome::kNothing;
     std::vector<std::unique_ptr<ReaderLock>> sectionLocks;
     for (size_t e = 0; e < entries.size(); ++e) {
         Tessarin::Medical::DicomScan::SectionList& sections = entries[e].scan->GetSectionList();
@@ -414,19 +419,36 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
     bool proceed = progress.SetStatusText("Allocating memory");
     FusionVolume volume;
     bool failed = !AllocateFusionVolume(volume, grid.size);
+    bool saved = false;
     if (!failed && proceed) {
         proceed = progress.SetStatusText("Super Sampling");
         SuperSampleFusion(scans, grid, radius, volume, *progress.GetSubProgressManager());
         if (proceed) {
             progress.SetStatusText("Saving Results");
             failed = !SaveFusionResults(workflow, *atlas, path, volume, grid, progress);
+            saved = !failed;
         }
     }
     progress.SetStatusText("Done.");
     progress.Increment();
-    if (failed)
-        fail();
+    return failed ? FusionOutcome::kFailed : saved ? FusionOutcome::kWritten : FusionOutcome::kNothing;
 }
+
+// The user hears how it ended once every lock of the export is given back: the box waits for the main thread.
+void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, ProgressManager& progress)
+{
+    FilePath path;
+    const FusionOutcome outcome = FusionExportUnderLocks(workflow, progress, path);
+    if (outcome == FusionOutcome::kFailed) {
+        Tessarin::UI::ShowMessageBox(kExportFailedText, nullptr, Tessarin::UI::kButtonOk);
+    } else if (outcome == FusionOutcome::kWritten) {
+        FilePath projectPath = path;
+        projectPath.SetExtension(OrbelleFile::GetProjectFileExtension());
+        Tessarin::UI::ShowMessageBox(FormatFusionWrittenText(path, projectPath), nullptr, Tessarin::UI::kButtonOk);
+    }
+}
+
+
 
 // ---- Fusion keys ----
 

@@ -259,16 +259,21 @@ std::string OrbelleSource::GetBottomLineText(SelectionContextState& state, float
     std::string line;
     bool labelled = false;
     if (!IsBusy() && scan->HasVolume()) {
-        int64_t width = 0, height = 0, depth = 0;
+        // The size and spacing of the section the slice planes stand in: the selected one, else the one they
+        // open in (the middle one).
         const int32_t sections = scan->GetNumberOfSections();
-        for (int32_t i = 0; i < sections; ++i) {
-            width += scan->GetSectionWidth(i);
-            height += scan->GetSectionHeight(i);
-            depth += scan->GetSectionDepth(i);
-        }
+        int handle = -1;
+        if (!state.GetSelection(SelectionSet_ISlicing3D::SelectedSection(), &handle).IsTrue())
+            handle = -1;
+        int32_t shown = handle < 0 ? -1 : scan->MapHandleToIndex(state, handle);
+        if (shown < 0 || shown >= sections)
+            shown = sections / 2;
+        const int64_t width = sections > 0 ? scan->GetSectionWidth(shown) : 0;
+        const int64_t height = sections > 0 ? scan->GetSectionHeight(shown) : 0;
+        const int64_t depth = sections > 0 ? scan->GetSectionDepth(shown) : 0;
         Tessarin::Tools::Vector3D<float> spacing;
-        if (const Tessarin::Medical::DicomSection* first = sections > 0 ? scan->GetSection(0) : nullptr)
-            first->GetVoxelSpacing(spacing);
+        if (const Tessarin::Medical::DicomSection* section = sections > 0 ? scan->GetSection(shown) : nullptr)
+            section->GetVoxelSpacing(spacing);
         std::string name = scan->GetStatusLabel();
         if (name.empty())
             name = scan->GetFirstFileName();

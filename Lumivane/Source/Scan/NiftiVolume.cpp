@@ -1,5 +1,6 @@
 #include "Scan/NiftiVolume.h"
 
+#include "Medical/Dicom/RescaleToShort.h"
 #include "Tools/File.h"
 #include "Tools/StringUtilities.h"
 
@@ -24,6 +25,8 @@ constexpr size_t kNiftiDim1 = 42;
 constexpr size_t kNiftiDatatype = 70;
 constexpr size_t kNiftiPixdim1 = 80;
 constexpr size_t kNiftiVoxOffset = 108;
+constexpr size_t kNiftiSclSlope = 112;
+constexpr size_t kNiftiSclInter = 116;
 constexpr size_t kNiftiXyztUnits = 123;
 
 constexpr int16_t kNiftiUnsignedChar = 2;
@@ -132,9 +135,45 @@ void DescribeNiftiVolume(const NiftiHeader& header, const FilePath& path, Tessar
     info.SetFiles({path});
 }
 
+// value = stored x slope + intercept, as NIfTI-1 asks whenever scl_slope is neither 0 nor NaN.
+struct NiftiScaling {
+    float slope = 1.0f;
+    float intercept = 0.0f;
+    // Samples whose scaled value lies outside the signed 16-bit range and was limited to it.
+    uint64_t limited = 0;
+
+    bool Scales() const { return slope != 1.0f || intercept != 0.0f; }
+
+    // Rounded as RescaleToShort rounds, so a value counts as limited only when its rounding would not fit.
+    template <typename T>
+    void Apply(const T* stored, short* target, uint64_t count)
+    {
+        for (uint64_t i = 0; i < count; ++i) {
+            const double v = double(slope * float(stored[i]) + intercept);
+            if (v < -32768.5 || v >= 32767.5)
+                ++limited;
+        }
+        Tessarin::Tools::Array1D<T> row;
+        row.Attach(const_cast<T*>(stored), int32_t(count));
+        Tessarin::Medical::RescaleToShort(reinterpret_cast<int16_t*>(target), int32_t(count), row, slope, intercept);
+    }
+};
+
+NiftiScaling ScalingOf(const NiftiHeader& header)
+{
+    NiftiScaling scaling;
+    const float slope = NiftiField<float>(header, kNiftiSclSlope);
+    const float intercept = NiftiField<float>(header, kNiftiSclInter);
+    if (std::isnan(slope) || slope == 0.0f || !std::isfinite(slope))
+        return scaling;
+    scaling.slope = slope;
+    scaling.intercept = std::isfinite(intercept) ? intercept : 0.0f;
+    return scaling;
+}
+
 // Reads the voxels from the stream's position: allocated only when every dimension is at least 1 and the
 // stream holds all of their bytes, so a 348-byte header cannot ask for more memory than its file backs.
-bool ReadNiftiVoxels(IFile& stream, const NiftiHeader& header, Array3DLarge<short>& volume)
+bool ReadNiftiVoxels(IFile& stream, const NiftiHeader& header, Array3DLarge<short>& volume, NiftiScaling& scaling)
 {
     const int32_t width = NiftiField<int16_t>(header, kNiftiDim1);
     const int32_t height = NiftiField<int16_t>(header, kNiftiDim1 + 2);
@@ -149,10 +188,14 @@ bool ReadNiftiVoxels(IFile& stream, const NiftiHeader& header, Array3DLarge<shor
         volume.FreeMemory();
         return false;
     }
+    // Scaled samples are read into a plane of their own and written scaled into the slice.
     std::vector<unsigned char> plane;
+    std::vector<int16_t> stored;
     try {
         if (bytes)
             plane.resize(size_t(planeSamples));
+        else if (scaling.Scales())
+            stored.resize(size_t(planeSamples));
     } catch (const std::bad_alloc&) {
         volume.FreeMemory();
         return false;
@@ -165,32 +208,51 @@ bool ReadNiftiVoxels(IFile& stream, const NiftiHeader& header, Array3DLarge<shor
         if (bytes) {
             if (!stream.ReadUCharArray(plane.data(), planeSamples))
                 return false;
+            if (scaling.Scales()) {
+                scaling.Apply(plane.data(), slice, planeSamples);
+                continue;
+            }
             for (uint64_t i = 0; i < planeSamples; ++i)
                 slice[i] = short(plane[size_t(i)]);
             continue;
         }
-        if (!stream.ReadRaw(slice, planeSamples * 2))
+        short* samples = scaling.Scales() ? stored.data() : slice;
+        if (!stream.ReadRaw(samples, planeSamples * 2))
             return false;
         if (swapped) {
-            uint16_t* samples = reinterpret_cast<uint16_t*>(slice);
+            uint16_t* words = reinterpret_cast<uint16_t*>(samples);
             for (uint64_t i = 0; i < planeSamples; ++i)
-                samples[i] = __builtin_bswap16(samples[i]);
+                words[i] = __builtin_bswap16(words[i]);
         }
+        if (scaling.Scales())
+            scaling.Apply(stored.data(), slice, planeSamples);
     }
     return true;
 }
 
+std::string LimitedNotice(const FilePath& path, const NiftiScaling& scaling)
+{
+    return FormatToString("%s: scaled by its scl_slope %g and scl_inter %g, %llu of its voxels fall outside -32768 "
+                          "to 32767; they are shown at the nearer limit.",
+                          path.GetNameAndExtension().c_str(), double(scaling.slope), double(scaling.intercept),
+                          static_cast<unsigned long long>(scaling.limited));
+}
+
 // From the datatype on, both readers alike; the stream stands where the voxels begin, or seeked is false.
 Result ReadNiftiBody(IFile& stream, bool seeked, const NiftiHeader& header, const NiftiReaderTexts& texts,
-                     const FilePath& path, Array3DLarge<short>& volume, Tessarin::Tellarion::ImageStackInfo& info)
+                     const FilePath& path, Array3DLarge<short>& volume, Tessarin::Tellarion::ImageStackInfo& info,
+                     std::string* notice)
 {
     const int16_t datatype = NiftiField<int16_t>(header, kNiftiDatatype);
     if (datatype != kNiftiUnsignedChar && datatype != kNiftiSignedShort)
         return NiftiFailure(texts, texts.datatype, path);
-    const bool read = seeked && ReadNiftiVoxels(stream, header, volume);
+    NiftiScaling scaling = ScalingOf(header);
+    const bool read = seeked && ReadNiftiVoxels(stream, header, volume, scaling);
     info.SetUnits(NiftiUnits(header));
     if (!read)
         return NiftiFailure(texts, texts.readFailed, path);
+    if (notice != nullptr && scaling.limited > 0)
+        *notice = LimitedNotice(path, scaling);
     return Tessarin::Type::True();
 }
 
@@ -230,7 +292,8 @@ bool ReadNiftiHeader(NiftiHeader& header, IFile& stream)
     return true;
 }
 
-Result LoadNifti(Array3DLarge<short>& volume, const FilePath& path, Tessarin::Tellarion::ImageStackInfo& info)
+Result LoadNifti(Array3DLarge<short>& volume, const FilePath& path, Tessarin::Tellarion::ImageStackInfo& info,
+                 std::string* notice)
 {
     Tessarin::Tools::File stream;
     NiftiHeader header{};
@@ -241,10 +304,11 @@ Result LoadNifti(Array3DLarge<short>& volume, const FilePath& path, Tessarin::Te
     const float offset = NiftiField<float>(header, kNiftiVoxOffset);
     const bool seeked = std::isfinite(offset) && offset >= 0.0f && double(offset) <= double(stream.GetLength()) &&
                         stream.SeekTo(int64_t(offset));
-    return ReadNiftiBody(stream, seeked, header, kNiftiSingleFile, path, volume, info);
+    return ReadNiftiBody(stream, seeked, header, kNiftiSingleFile, path, volume, info, notice);
 }
 
-Result LoadHdr(Array3DLarge<short>& volume, const FilePath& path, Tessarin::Tellarion::ImageStackInfo& info)
+Result LoadHdr(Array3DLarge<short>& volume, const FilePath& path, Tessarin::Tellarion::ImageStackInfo& info,
+               std::string* notice)
 {
     FilePath voxelPath = path;
     voxelPath.SetExtension(".img");
@@ -263,5 +327,5 @@ Result LoadHdr(Array3DLarge<short>& volume, const FilePath& path, Tessarin::Tell
             return NiftiFailure(kNiftiPair, kNiftiImageOpenFailed, voxelPath);
     }
     stream.SetByteOrder(byteOrder);
-    return ReadNiftiBody(stream, true, header, kNiftiPair, path, volume, info);
+    return ReadNiftiBody(stream, true, header, kNiftiPair, path, volume, info, notice);
 }

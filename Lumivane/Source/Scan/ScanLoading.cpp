@@ -379,6 +379,7 @@ bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager&
                           .GetMessages();
         }
         if (loaded) {
+            colours = shapes.front().coloured;
             surface.FreeMeshes();
             surface.meshes.push_back(shapes.front().mesh.release());
         }

@@ -26,7 +26,7 @@ void ScanSection::SetSpacing(const Tessarin::Tools::Vector3D<float>& spacing)
 {
     const Tessarin::Tools::Array3DLarge<short>& voxels = GetVoxels();
     DicomFile header = GetHeader();
-    header.SetValue(kScanSectionPixelSpacing, FormatToString("%f\\%f", spacing.x, spacing.y));
+    header.SetValue(kScanSectionPixelSpacing, FormatToString("%f\\%f", spacing.y, spacing.x));
     header.SetValue(kScanSectionImagePosition, "0.0\\0.0\\0.0");
     header.SetValue(kScanSectionRows, FormatToString("%i", voxels.GetHeight()));
     header.SetValue(kScanSectionColumns, FormatToString("%i", voxels.GetWidth()));

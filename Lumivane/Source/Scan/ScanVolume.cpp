@@ -270,11 +270,12 @@ bool Scan::SetupDicomFromImageStack(const FilePath& path, Tessarin::Workflow::IW
 
     Tessarin::Tools::KestrowSteps steps(&progress, 2);
     Result loaded = Tessarin::Type::True();
+    std::string notice;
     if (steps.Begin(std::string())) {
         if (HasExtension(path, ".nii")) {
-            loaded = LoadNifti(voxels, path, m_imageStackInfo);
+            loaded = LoadNifti(voxels, path, m_imageStackInfo, &notice);
         } else if (HasExtension(path, ".hdr")) {
-            loaded = LoadHdr(voxels, path, m_imageStackInfo);
+            loaded = LoadHdr(voxels, path, m_imageStackInfo, &notice);
         } else if (HasExtension(path, ".oct")) {
             loaded = LoadOct(voxels, path, m_imageStackInfo, steps.Sub());
         } else {
@@ -290,6 +291,8 @@ bool Scan::SetupDicomFromImageStack(const FilePath& path, Tessarin::Workflow::IW
         ShowLoadNotice(loaded.GetMessages());
         return false;
     }
+    if (!notice.empty())
+        ShowLoadNotice(notice);
 
     if (steps.Begin("Post-processing")) {
         Tessarin::Tools::Point3D<float> spacing = m_imageStackInfo.GetSpacing();

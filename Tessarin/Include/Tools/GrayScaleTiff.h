@@ -10,9 +10,11 @@
 
 namespace Tessarin::Tools {
 
-// Stacks of 16-bit grey slices in TIFF files, one directory per slice. Files are always written as unsigned 16-bit
-// samples (a signed stack offset by 32768); reading accepts 1 sample of 8 or 16 bits, signed or unsigned, or 3 or
-// 4 samples of 8 bits averaged to grey. Failures are Errors with code -3 whose message begins with the overload's
+// Stacks of 16-bit grey slices in TIFF files, one directory per slice. Files are written as baseline grey TIFF of
+// 16-bit samples of the stack's own signedness; reading accepts 1 sample of 8 or 16 bits, signed or unsigned, or 3
+// or 4 samples of 8 bits averaged to grey. Into a signed stack, unsigned 16-bit samples of other programs keep
+// their values when all of them fit and are offset by 32768 otherwise, as are those of the stacks written before
+// the files named their PhotometricInterpretation (signed samples stored offset by 32768). Failures are Errors with code -3 whose message begins with the overload's
 // number in brackets; long work reports a reset to its slice count, one text per slice and a closing text.
 
 // [1]: a signed stack. [2]: an unsigned stack.

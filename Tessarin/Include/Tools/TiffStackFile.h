@@ -15,7 +15,8 @@ namespace Tessarin::Tools {
 // A TIFF file read or written one slice at a time through a byte buffer of one slice: one directory per slice, or
 // the depth planes of a tiled volume directory. The layout fields are those of the first directory; every later
 // directory is read with its own layout into the buffer, and a directory unlike the first is not convertible, so
-// nothing is ever read or converted past the buffer. Writing always stores 1 unsigned sample of 16 bits.
+// nothing is ever read or converted past the buffer. Writing stores 1 sample of 16 bits, unsigned or signed, as
+// baseline grey TIFF (BlackIsZero, uncompressed strips), so that other programs read the values as they are.
 class TiffStackFile {
 public:
     TiffStackFile();
@@ -25,8 +26,8 @@ public:
     TiffStackFile& operator=(const TiffStackFile&) = delete;
 
     bool OpenForRead(const FilePath& path);
-    // The size is width, height and the number of slices to be written.
-    bool OpenForWrite(const FilePath& path, const Point3D<int>& size);
+    // The size is width, height and the number of slices to be written; signed samples are written as such.
+    bool OpenForWrite(const FilePath& path, const Point3D<int>& size, bool signedSamples = false);
     // The current directory, or depth plane z of a tiled volume, into the buffer.
     bool ReadSlice(int z);
     // The buffer as the current directory's image.
@@ -46,6 +47,9 @@ public:
     uint32_t GetScanlineSize() const { return m_first.scanlineSize; }
     uint32_t GetNumberOfDirectories() const { return m_numberOfDirectories; }
     uint32_t GetCurrentDirectory() const { return m_currentDirectory; }
+    // Whether the first directory names its PhotometricInterpretation, as every baseline TIFF does. The stacks
+    // this library wrote before it named one held signed samples offset by 32768 as unsigned ones.
+    bool HasPhotometric() const { return m_first.photometric; }
 
     // Rows one after another, scanline size bytes each (byte i of row r at r x scanline size + i).
     Array1D<unsigned char>& GetBuffer() { return m_buffer; }
@@ -67,6 +71,8 @@ private:
         uint16_t planarConfig = 1;
         uint32_t scanlineSize = 0;
         bool tiled = false;
+        // Not part of the comparison: it says how the samples are meant, not where they lie.
+        bool photometric = false;
 
         bool operator==(const Layout& other) const;
     };
@@ -98,7 +104,8 @@ bool ConvertArray2D(const Array2D<S>& source, Array2D<D>& destination)
     return true;
 }
 
-// A slice into the buffer of a file opened for writing (unsigned 16-bit samples; signed ones offset by 32768).
+// A slice into the buffer of a file opened for writing: unchanged into a file of its own signedness, else offset
+// by 32768.
 bool SliceToTiffBuffer(const Array2D<short>& slice, TiffStackFile& file);
 bool SliceToTiffBuffer(const Array2D<unsigned short>& slice, TiffStackFile& file);
 // The buffer of a file read into a slice of the record's size: 1 sample of 8 or 16 bits, signed or unsigned, or 3

@@ -30,6 +30,8 @@ public:
         std::unique_ptr<TriangleMesh> mesh;
         // Maps the mesh's coordinates into the scene's.
         std::unique_ptr<Math::Matrix4x4<float>> placement;
+        // The shape's Material gave every vertex its diffuse colour (one other than VRML's default grey).
+        bool coloured = false;
     };
     using PlacedMeshes = std::vector<PlacedMesh>;
 

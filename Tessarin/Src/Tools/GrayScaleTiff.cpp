@@ -5,7 +5,10 @@
 #include "Tools/StringUtilities.h"
 #include "Tools/TiffStackFile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <type_traits>
 
 #include <tiffio.h>
 
@@ -67,12 +70,42 @@ bool FillSlice(const TiffStackFile& file, Array3DLarge<T>& stack, uint32_t i)
     return i < uint32_t(stack.GetDepth()) && TiffBufferToSlice(file, stack.GetSlice(int32_t(i)));
 }
 
+// An unsigned 16-bit baseline TIFF from another program: its values are read offset by 32768 into a signed
+// stack, which keeps every one of them, and moved back when all of them fit the signed range, so that a stack of
+// 24 to 2024 opens as 24 to 2024 rather than far below zero. The stacks this library wrote before naming their
+// PhotometricInterpretation held signed samples offset by 32768 and keep the offset.
+bool HoldsOtherProgramsUnsignedWords(const TiffStackFile& file)
+{
+    return file.HasPhotometric() && file.GetBitsPerSample() == 16 && file.GetSampleFormat() == 1 &&
+           file.GetSamplesPerPixel() == 1;
+}
+
+void TakeBackUnsignedOffset(Array3DLarge<short>& stack)
+{
+    if (stack.GetWidth() <= 0)
+        return;
+    short highest = std::numeric_limits<short>::min();
+    for (int32_t z = 0; z < stack.GetDepth(); ++z)
+        for (int32_t y = 0; y < stack.GetHeight(); ++y) {
+            const short* row = stack.GetSlice(z).GetRow(y);
+            highest = std::max(highest, *std::max_element(row, row + stack.GetWidth()));
+        }
+    if (highest >= 0)
+        return;
+    for (int32_t z = 0; z < stack.GetDepth(); ++z)
+        for (int32_t y = 0; y < stack.GetHeight(); ++y) {
+            short* row = stack.GetSlice(z).GetRow(y);
+            for (int32_t x = 0; x < stack.GetWidth(); ++x)
+                row[x] = short(int(row[x]) + 32768);
+        }
+}
+
 template <typename T>
 Type::Result SaveStack(const FilePath& path, const Array3DLarge<T>& stack, ProgressManager& progress, int overload)
 {
     const std::string name = path.GetFullPath();
     TiffStackFile file;
-    if (!file.OpenForWrite(path, stack.GetSize()))
+    if (!file.OpenForWrite(path, stack.GetSize(), std::is_signed_v<T>))
         return Failure(kSave, kCouldNotOpen, overload, name.c_str());
     if (file.GetNumberOfDirectories() == 0)
         return Failure(kSave, kNoDirectories, overload, name.c_str());
@@ -118,6 +151,9 @@ Type::Result LoadDirectories(const FilePath& path, Array3DLarge<T>& stack, Progr
         if (!volume && !file.NextReadDirectory() && i + 1 < n)
             return Failure(kLoad, kCouldNotLoadDirectory, overload, int(i + 1), name.c_str());
     }
+    if constexpr (std::is_same_v<T, short>)
+        if (HoldsOtherProgramsUnsignedWords(file))
+            TakeBackUnsignedOffset(stack);
     progress.SetStatusText("%s", kDoneLoading);
     return Type::True();
 }
@@ -167,6 +203,7 @@ Type::Result LoadGrayScaleTiff(const std::vector<FilePath>& paths, Array3DLarge<
     ProgressManager& progress = Progress(progressManager);
     const int n = int(paths.size());
     progress.Reset(n);
+    bool otherProgramsWords = n > 0;
     for (int i = 0; i < n; ++i) {
         progress.SetStatusText(kLoading, i + 1, n);
         const std::string name = paths[size_t(i)].GetFullPath();
@@ -184,7 +221,10 @@ Type::Result LoadGrayScaleTiff(const std::vector<FilePath>& paths, Array3DLarge<
         }
         if (!FillSlice(file, stack, uint32_t(i)))
             return Failure(kLoad, kErrorConvertingFile, 4, name.c_str());
+        otherProgramsWords = otherProgramsWords && HoldsOtherProgramsUnsignedWords(file);
     }
+    if (otherProgramsWords)
+        TakeBackUnsignedOffset(stack);
     progress.SetStatusText("%s", kDoneLoading);
     return Type::True();
 }

@@ -19,13 +19,14 @@ Type::Result JpegFailure(const char* format, Values... values)
     return Type::Error().Set("", kFunction, FormatToString(format, values...), -3);
 }
 
-void CopyRedTimes16(const Image2DRgba& image, Array2D<short>& slice)
+// The red channel's 0 to 255 as they stand, the values an 8-bit grey TIFF or PNG of the same picture gives.
+void CopyRed(const Image2DRgba& image, Array2D<short>& slice)
 {
     for (int32_t y = 0; y < image.GetHeight(); ++y) {
         const Image2DRgba::Pixel* in = image.GetRow(y);
         short* out = slice.GetRow(y);
         for (int32_t x = 0; x < image.GetWidth(); ++x)
-            out[x] = short(in[x].red * 16);
+            out[x] = short(in[x].red);
     }
 }
 
@@ -54,7 +55,7 @@ Type::Result LoadImageStackJPG(const std::vector<FilePath>& paths, Array3DLarge<
         if (!slice || slice->GetWidth() != image.GetWidth() || slice->GetHeight() != image.GetHeight())
             return JpegFailure(kJpegDifferentSize, image.GetWidth(), image.GetHeight(),
                                slice ? slice->GetWidth() : 0, slice ? slice->GetHeight() : 0, name.c_str());
-        CopyRedTimes16(image, *slice);
+        CopyRed(image, *slice);
     }
     progress.SetStatusText("%s", "Done loading image stack.");
     if (stack.GetDepth() == 0)

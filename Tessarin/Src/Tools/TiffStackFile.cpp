@@ -68,6 +68,8 @@ TiffStackFile::Layout TiffStackFile::ReadLayout() const
     GetTag(m_tiff, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
     GetTag(m_tiff, TIFFTAG_SAMPLEFORMAT, layout.sampleFormat);
     TIFFGetFieldDefaulted(m_tiff, TIFFTAG_PLANARCONFIG, &layout.planarConfig);
+    uint16_t photometric = 0;
+    layout.photometric = TIFFGetField(m_tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
     const tmsize_t scanline = TIFFScanlineSize(m_tiff);
     layout.scanlineSize = scanline > 0 && scanline <= std::numeric_limits<int32_t>::max() ? uint32_t(scanline) : 0;
     layout.tiled = TIFFIsTiled(m_tiff) != 0;
@@ -90,7 +92,7 @@ bool TiffStackFile::OpenForRead(const FilePath& path)
     return true;
 }
 
-bool TiffStackFile::OpenForWrite(const FilePath& path, const Point3D<int>& size)
+bool TiffStackFile::OpenForWrite(const FilePath& path, const Point3D<int>& size, bool signedSamples)
 {
     Close();
     SilenceWarnings();
@@ -100,6 +102,8 @@ bool TiffStackFile::OpenForWrite(const FilePath& path, const Point3D<int>& size)
     m_first = Layout();
     m_first.width = uint32_t(size.x < 0 ? 0 : size.x);
     m_first.height = uint32_t(size.y < 0 ? 0 : size.y);
+    m_first.sampleFormat = signedSamples ? SAMPLEFORMAT_INT : SAMPLEFORMAT_UINT;
+    m_first.photometric = true;
     m_numberOfDirectories = uint32_t(size.z < 0 ? 0 : size.z);
     m_currentDirectory = 0;
     SetWriteTags();
@@ -179,14 +183,26 @@ bool TiffStackFile::ReadTiles(const Layout& layout, int z)
     return true;
 }
 
-// Every directory written needs its size and sample layout again.
+// Every directory written needs its size, sample layout and the rest of the baseline grey tags again, and says
+// that it is one page of several.
 void TiffStackFile::SetWriteTags()
 {
+    TIFFSetField(m_tiff, TIFFTAG_SUBFILETYPE, m_numberOfDirectories > 1 ? FILETYPE_PAGE : 0);
     TIFFSetField(m_tiff, TIFFTAG_IMAGEWIDTH, m_first.width);
     TIFFSetField(m_tiff, TIFFTAG_IMAGELENGTH, m_first.height);
     TIFFSetField(m_tiff, TIFFTAG_SAMPLESPERPIXEL, m_first.samplesPerPixel);
     TIFFSetField(m_tiff, TIFFTAG_BITSPERSAMPLE, m_first.bitsPerSample);
     TIFFSetField(m_tiff, TIFFTAG_SAMPLEFORMAT, m_first.sampleFormat);
+    TIFFSetField(m_tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(m_tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(m_tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(m_tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(m_tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(m_tiff, 0));
+    TIFFSetField(m_tiff, TIFFTAG_XRESOLUTION, 1.0f);
+    TIFFSetField(m_tiff, TIFFTAG_YRESOLUTION, 1.0f);
+    TIFFSetField(m_tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_NONE);
+    if (m_numberOfDirectories > 1)
+        TIFFSetField(m_tiff, TIFFTAG_PAGENUMBER, uint16_t(m_currentDirectory), uint16_t(m_numberOfDirectories));
 }
 
 bool TiffStackFile::WriteSlice()

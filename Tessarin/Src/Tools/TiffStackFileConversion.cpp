@@ -54,12 +54,16 @@ bool BufferToSlice(const TiffStackFile& file, Array2D<D>& slice)
     return false;
 }
 
-// A record opened for writing always holds 1 unsigned sample of 16 bits.
+// A record opened for writing holds 1 sample of 16 bits, signed or unsigned.
 template <typename S>
 bool SliceToBuffer(const Array2D<S>& slice, TiffStackFile& file)
 {
     if (!SameSize(file, slice.GetWidth(), slice.GetHeight()))
         return false;
+    if (file.GetSampleFormat() == SAMPLEFORMAT_INT) {
+        Array2D<short> view;
+        return ViewBuffer(file, view) && ConvertArray2D(slice, view);
+    }
     Array2D<unsigned short> view;
     return ViewBuffer(file, view) && ConvertArray2D(slice, view);
 }

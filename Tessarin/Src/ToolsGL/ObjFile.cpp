@@ -1,5 +1,6 @@
 #include "ToolsGL/ObjFile.h"
 
+#include "Tools/File.h"
 #include "Tools/FileBuffering.h"
 #include "Tools/NullProgressManager.h"
 #include "ToolsGL/StlFile.h"
@@ -8,6 +9,7 @@
 #include "ToolsGL/TriangleMesh.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,7 @@ void ReadVertex(const std::vector<std::string>& words, TriangleMesh& mesh, Color
 // vertex read. Faces of more than three entries are fanned from the first; a face with an index outside the
 // vertices read is dropped and counted.
 void ReadFace(const std::vector<std::string>& words, TriangleMesh& mesh, std::vector<int32_t>& corners,
-              ObjCounts& counts)
+              ObjCounts& counts, const ColorRgba<float>* material)
 {
     if (words.size() < 4)
         return;
@@ -81,7 +83,55 @@ void ReadFace(const std::vector<std::string>& words, TriangleMesh& mesh, std::ve
     }
     for (size_t k = 1; k + 1 < corners.size(); ++k)
         mesh.AddTriangle(corners[0], corners[k], corners[k + 1], true);
+    // Colour is kept per vertex: a vertex that faces of two materials share takes the later face's.
+    if (material != nullptr)
+        for (int32_t corner : corners)
+            mesh.SetVertexColor(corner, *material);
 }
+
+// The diffuse colours ("Kd") of the materials of a ".mtl" file by name; a file that cannot be read gives none.
+void ReadMaterials(const FilePath& path, std::map<std::string, ColorRgba<float>>& materials)
+{
+    File file;
+    if (!file.OpenForRead(path))
+        return;
+    InputBuffer input;
+    if (!input.Open(file, "ObjFile::ReadMaterials"))
+        return;
+    ByteCursor cursor(input.Get());
+    std::string line, name;
+    std::vector<std::string> words;
+    while (cursor.ReadLine(line)) {
+        SplitWords(line, words);
+        if (words.size() >= 2 && EqualsIgnoreCase(words[0], "newmtl"))
+            name = words[1];
+        else if (words.size() >= 4 && EqualsIgnoreCase(words[0], "Kd") && !name.empty())
+            materials[name] = VertexColour(words[1], words[2], words[3]);
+    }
+}
+
+// "mtllib" names material files beside the OBJ file; "usemtl" chooses the colour of the faces that follow.
+struct ObjMaterials {
+    Folder folder;
+    bool readable = false;
+    std::map<std::string, ColorRgba<float>> colours;
+    const ColorRgba<float>* current = nullptr;
+
+    void Library(const std::vector<std::string>& words)
+    {
+        if (!readable)
+            return;
+        for (size_t k = 1; k < words.size(); ++k) {
+            FilePath path(folder, words[k]);
+            ReadMaterials(path, colours);
+        }
+    }
+    void Use(const std::vector<std::string>& words)
+    {
+        const auto found = words.size() >= 2 ? colours.find(words[1]) : colours.end();
+        current = found == colours.end() ? nullptr : &found->second;
+    }
+};
 
 }  // namespace
 
@@ -93,7 +143,10 @@ bool ObjFile::SkipBlanks(IFile& file)
 namespace {
 
 // Load's work: the reason the file is refused, empty when it was read.
-std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours, ObjCounts& counts)
+// Materials are read from the folder only when the file came from a path; the vertices' own colours, when the
+// file gives them, stand over the materials'.
+std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours, ObjCounts& counts,
+                    ObjMaterials& materials)
 {
     bool localFlag = false;
     bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
@@ -110,6 +163,8 @@ std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, 
     manager.Increment();
     int32_t done = 0;
     ColorRgba<float> colour = kGrey;
+    bool vertexColours = false;
+    bool materialColours = false;
     std::string line;
     std::vector<std::string> words;
     std::vector<int32_t> corners;
@@ -119,11 +174,19 @@ std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, 
         SplitWords(line, words);
         if (words.empty())
             continue;
-        if (EqualsIgnoreCase(words[0], "v"))
-            ReadVertex(words, mesh, colour, coloured);
-        else if (EqualsIgnoreCase(words[0], "f"))
-            ReadFace(words, mesh, corners, counts);
+        if (EqualsIgnoreCase(words[0], "v")) {
+            ReadVertex(words, mesh, colour, vertexColours);
+        } else if (EqualsIgnoreCase(words[0], "f")) {
+            const ColorRgba<float>* material = vertexColours ? nullptr : materials.current;
+            ReadFace(words, mesh, corners, counts, material);
+            materialColours = materialColours || material != nullptr;
+        } else if (EqualsIgnoreCase(words[0], "mtllib")) {
+            materials.Library(words);
+        } else if (EqualsIgnoreCase(words[0], "usemtl")) {
+            materials.Use(words);
+        }
     }
+    coloured = vertexColours || materialColours;
     for (; done < total; ++done)
         manager.Increment();
     mesh.PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
@@ -137,7 +200,8 @@ std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, 
 bool ObjFile::Load(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
 {
     ObjCounts counts;
-    return ReadObj(file, mesh, progress, hasColours, counts).empty();
+    ObjMaterials materials;
+    return ReadObj(file, mesh, progress, hasColours, counts, materials).empty();
 }
 
 bool ObjFile::Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress)
@@ -175,8 +239,11 @@ bool ObjFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressMan
     m_path = FilePath();
     m_notice = Type::Result();
     ObjCounts counts;
+    ObjMaterials materials;
+    materials.folder = path.GetFolder();
+    materials.readable = true;
     const bool ok = ReadSurfacePath("ObjFile", path, IFile::kLittleEndian, [&](IFile& file) {
-        return ReadObj(file, mesh, progress, hasColours, counts);
+        return ReadObj(file, mesh, progress, hasColours, counts, materials);
     }, m_failure);
     if (!ok)
         return false;

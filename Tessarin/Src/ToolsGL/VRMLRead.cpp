@@ -5,11 +5,13 @@
 #include "Tools/FileBuffering.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
+#include "Tools/Templates.h"
 #include "ToolsGL/TriangleMesh.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -472,6 +474,27 @@ bool VRMLFile::GeometryNode::Read(TriangleMesh& mesh, Reader& reader)
     });
 }
 
+namespace {
+
+// A mesh carries colour per vertex: a Material's diffuse colour, when it is not the default grey that every
+// shape without one has, becomes the colour of each of the shape's vertices.
+void ColourByMaterial(const VRMLFile::AppearanceNode* appearance, VRMLFile::PlacedMesh& placed)
+{
+    Point3D<float> diffuse;
+    if (appearance == nullptr || !appearance->GetDiffuseColor(diffuse))
+        return;
+    const Point3D<float> standard(0.8f, 0.8f, 0.8f);
+    if (diffuse == standard || !std::isfinite(diffuse.x) || !std::isfinite(diffuse.y) || !std::isfinite(diffuse.z))
+        return;
+    const ColorRgba<float> colour(Clamp(diffuse.x, 0.0f, 1.0f), Clamp(diffuse.y, 0.0f, 1.0f),
+                                  Clamp(diffuse.z, 0.0f, 1.0f), 1.0f);
+    for (int32_t v = 0; v < placed.mesh->GetNumberOfVertices(); ++v)
+        placed.mesh->SetVertexColor(v, colour);
+    placed.coloured = true;
+}
+
+}  // namespace
+
 bool VRMLFile::Shape::Read(PlacedMeshes& shapes, Reader& reader)
 {
     Clear();
@@ -496,8 +519,10 @@ bool VRMLFile::Shape::Read(PlacedMeshes& shapes, Reader& reader)
         Clear();
         return false;
     }
-    if (closed && placed.mesh != nullptr)
+    if (closed && placed.mesh != nullptr) {
+        ColourByMaterial(appearance.get(), placed);
         shapes.push_back(std::move(placed));
+    }
     return true;
 }
 

@@ -180,6 +180,31 @@ TEST_F(MainWorkflowWorkerJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePla
     ExpectPlanesInTheMiddle();
 }
 
+// A series with a gap (slices 0 to 2 and 10 to 13, 1 mm apart) is two sections whose middle plane would fall
+// in the gap and show nothing: the axial plane opens in a section, the other planes in the middle.
+TEST_F(MainWorkflowWorkerJobs, ASeriesWithAGapOpensWithItsAxialSliceInASection)
+{
+    std::vector<std::string> names;
+    for (int z : {0, 1, 2, 10, 11, 12, 13}) {
+        names.push_back("gap" + std::to_string(z) + ".dcm");
+        files.folder.Write(names.back(), LumivaneTest::MakeSlice(LumivaneTest::CtTags(4, 4, double(z), z + 1),
+                                                                 LumivaneTest::Words(std::vector<int>(16, 500))));
+    }
+    AddSeries(files.SeriesOf(names), "GAP^SERIES");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_EQ(Source().GetNumberOfScans(), 1);
+    int minimum = -1, maximum = -1;
+    ASSERT_TRUE(Main().GetSelectionSetRange(kPlaneSets[0], minimum, maximum).IsTrue());
+    ASSERT_EQ(maximum, 13);
+    const int axial = Main().GetSelection(kPlaneSets[0]);
+    EXPECT_TRUE(axial <= 2 || axial >= 10) << "axial slice " << axial << " lies in the gap";
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_TRUE(Main().GetSelectionSetRange(kPlaneSets[i], minimum, maximum).IsTrue());
+        EXPECT_EQ(Main().GetSelection(kPlaneSets[i]), maximum / 2) << kPlaneSets[i].GetName();
+    }
+}
+
 TEST_F(MainWorkflowWorkerJobs, ALoadThatEndsLeavesTheProgressBarEmpty)
 {
     Main().GetProgressLink().SetWorkflow(&Main(), SelectionSet_MainWorkflow::WorkflowProgress());

@@ -225,9 +225,10 @@ bool DicomFile::ComputeGeometry()
     if (m_highBit == 0 && m_bitsStored > 0)
         m_highBit = m_bitsStored - 1;
 
+    // Pixel Spacing gives the distance between rows (down a column, y) first and between columns (x) second.
     std::vector<float> spacing = ParseFloats(GetPixelSpacingText());
-    m_pixelSpacing.x = spacing.empty() ? 1.0f : spacing[0];
-    m_pixelSpacing.y = spacing.size() < 2 ? m_pixelSpacing.x : spacing[1];
+    m_pixelSpacing.y = spacing.empty() ? 1.0f : spacing[0];
+    m_pixelSpacing.x = spacing.size() < 2 ? m_pixelSpacing.y : spacing[1];
 
     m_modified = true;
     return valid;
