@@ -5,6 +5,7 @@
 #include "Tools/LowMemoryNotice.h"
 #include "UI/CommonDialogs.h"
 
+#include <atomic>
 #include <sstream>
 
 const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
@@ -21,6 +22,8 @@ const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
 
 namespace {
 
+std::atomic<uint64_t> g_noticesShown{0};
+
 // A QA run that opens its specimen by itself; a QA run without automation has a person at the screen.
 bool IsAutomatedRun()
 {
@@ -32,6 +35,7 @@ bool IsAutomatedRun()
 
 void ShowLoadNotice(const std::string& text)
 {
+    ++g_noticesShown;
     if (!IsAutomatedRun()) {
         Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
         return;
@@ -44,6 +48,11 @@ void ShowLoadNotice(const std::string& text)
         if (!line.empty())
             Tessarin::Tools::ReportTestMessage(line);
     }
+}
+
+uint64_t GetLoadNoticeCount()
+{
+    return g_noticesShown.load();
 }
 
 std::string UnopenableFileText(const Tessarin::Tools::FilePath& file)

@@ -2,12 +2,16 @@
 
 #include "Tools/FilePath.h"
 
+#include <cstdint>
 #include <string>
 
 // What the user is told while a specimen opens or fails to: a box over the main window, or in a QA run that opens
 // its specimen by itself, which has nobody to press OK, one "[MSG]" line of the run's report for each line of the
 // text.
 void ShowLoadNotice(const std::string& text);
+
+// How many notices have been shown in this run, so that a failed load can tell whether its reason was given.
+uint64_t GetLoadNoticeCount();
 
 // The kinds of file the program opens, as the specimen browser lists them.
 extern const char* const kSupportedFileTypesText;

@@ -134,7 +134,8 @@ TEST(ProductRun, AOneFileDicomSeriesOpensInTheVolumeTabWithItsSliceInTheAxialVie
 }
 
 // An ANALYZE pair of a time series (17 x 21 x 3 x 20) is refused by its reader: the run shows the reader's reason
-// and the failure, ends with the failure line and exit code 2, and says that the specimen could not be opened.
+// as the one message, no pass line, ends with the failure line and exit code 2, and says that the specimen could
+// not be opened.
 TEST(ProductRun, ARefusedTimeSeriesShowsItsReasonAndEndsWithTheFailureLine)
 {
     TempFolder folder;
@@ -143,8 +144,11 @@ TEST(ProductRun, ARefusedTimeSeriesShowsItsReasonAndEndsWithTheFailureLine)
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     const std::string reason = "[MSG] NiFTI/Analyze dimensions are (4). This program can only load 3 dimensional NiFTI "
                                "data: " + scans + "/series.hdr";
-    EXPECT_TRUE(Has(run.out, reason + "\n[MSG] Unable to load data.\n[FAIL] Could not open scan data.")) << run.out;
-    EXPECT_TRUE(Has(run.err, "The specimen in " + scans + " could not be opened (exit code 2)")) << run.err;
+    EXPECT_TRUE(Has(run.out, reason + "\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "[FAIL] Could not open scan data.")) << run.out;
+    EXPECT_FALSE(Has(run.out, "Unable to load data.")) << run.out;
+    EXPECT_FALSE(Has(run.out, "[PASS]")) << run.out;
+    EXPECT_TRUE(Has(run.err, "could not open a specimen in " + scans)) << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder.File("main-screen.png")));
 }
 
