@@ -506,8 +506,13 @@ void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessar
 
 void Scan::UpdateHasSurface()
 {
+    // A mesh of vertices only (a point cloud) is a surface too: it is drawn as its points.
+    const auto hasVertices = [](const Surface& surface) {
+        return std::any_of(surface.meshes.begin(), surface.meshes.end(),
+                           [](const TriangleMesh* mesh) { return mesh != nullptr && mesh->GetNumberOfVertices() > 0; });
+    };
     for (const auto& [id, surface] : m_surfaces)
-        if (surface.GetNumberOfTriangles() > 0)
+        if (surface.GetNumberOfTriangles() > 0 || hasVertices(surface))
             m_hasSurface = true;
 }
 
