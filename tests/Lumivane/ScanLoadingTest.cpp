@@ -525,8 +525,8 @@ TEST_F(ScanLoading, SlicesAtOnePositionTakeTheSpacingTheirHeaderGives)
 }
 
 // What a DICOM series holds that the reader does not show is told in one message with the reader's own reason: a
-// file's further frames, a compression that is not decoded, a damaged element, a run too large to hold. A series
-// of which no slice can be decoded does not open.
+// file's further frames, a compression that is not decoded, a damaged element, a run too large to hold, slices in
+// planes at angles to each other. A series of which no slice can be decoded does not open.
 TEST_F(ScanLoading, WhatADicomLoadLeavesOutIsToldWithItsReason)
 {
     const std::string jpegLs = "1.2.840.10008.1.2.4.80";
@@ -554,6 +554,17 @@ TEST_F(ScanLoading, WhatADicomLoadLeavesOutIsToldWithItsReason)
         std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(65535, 65535, 0, 1);
         folder.Write("huge.dcm", LumivaneTest::MakeSlice(tags, LumivaneTest::Words(std::vector<int>(32, 0))));
     }
+    // Three radial slices of one series, each turned 60 degrees further about the vertical axis.
+    const char* const radial[] = {"1\\0\\0\\0\\0\\-1", "0.5\\0.866025\\0\\0\\0\\-1",
+                                  "-0.5\\0.866025\\0\\0\\0\\-1"};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(4, 4, 0, i + 1, "MR");
+        for (LumivaneTest::SliceTag& tag : tags)
+            if (tag.group == 0x0020 && tag.element == 0x0037)
+                tag.value = radial[i];
+        folder.Write("radial" + std::to_string(i) + ".dcm",
+                     LumivaneTest::MakeSlice(tags, LumivaneTest::Words(std::vector<int>(16, 100))));
+    }
     const struct {
         std::vector<std::string> names;
         bool opens;
@@ -567,6 +578,8 @@ TEST_F(ScanLoading, WhatADicomLoadLeavesOutIsToldWithItsReason)
         {{"damaged.dcm"}, false, "damaged at element (0009,1001)"},
         {{"huge.dcm"}, false, "The series (65535 x 65535 x 1, " + folder.File("huge.dcm") +
                                   " first) is too large to hold in memory."},
+        {{"radial0.dcm", "radial1.dcm", "radial2.dcm"}, true,
+         "The slices of the series lie in 3 planes at angles to each other"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.names.front());

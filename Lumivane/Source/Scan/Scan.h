@@ -548,6 +548,7 @@ protected:
         int32_t columns = 0, rows = 0;
         size_t slices = 0;
         Tessarin::Tools::FilePath first;
+        Tessarin::Tools::Point3D<float> normal;
     };
     std::vector<GroupedRun> m_groupedRuns;
     std::map<std::string, std::vector<Tessarin::Tools::FilePath>> m_undecodedSlices;

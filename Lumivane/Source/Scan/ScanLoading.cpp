@@ -94,6 +94,28 @@ std::string TooLargeText(int32_t columns, int32_t rows, size_t slices, const Fil
                                            int(columns), int(rows), slices, first.GetFullPath().c_str());
 }
 
+// Runs of slices in planes at angles to each other (radial or scout images in one series) are sections of their
+// own, each drawn as an axial stack: the user is told, since they are not placed as they were taken. Empty when
+// every run lies in one orientation.
+template <typename Runs>
+std::string PlanesText(const Runs& runs)
+{
+    std::vector<Tessarin::Tools::Point3D<float>> planes;
+    for (const auto& run : runs) {
+        const auto differs = [&run](const Tessarin::Tools::Point3D<float>& normal) {
+            return Tessarin::Medical::NormalsDiffer(normal, run.normal);
+        };
+        if (std::all_of(planes.begin(), planes.end(), differs))
+            planes.push_back(run.normal);
+    }
+    if (planes.size() < 2)
+        return std::string();
+    return Tessarin::Tools::FormatToString("The slices of the series lie in %zu planes at angles to each other: the "
+                                           "slices of each plane are a section of their own, and every section is "
+                                           "shown as if it were axial.",
+                                           planes.size());
+}
+
 // The files of one compression that no decoder here reads, the first of them by name.
 std::string UndecodedText(const std::string& compression, const std::vector<FilePath>& files)
 {
@@ -448,6 +470,7 @@ bool Scan::ExplainDicomLoad(bool loaded, bool cancelled)
             incomplete.push_back(file);
     }
     notices.push_back(IncompleteSlicesText(incomplete));
+    notices.push_back(PlanesText(m_groupedRuns));
     size_t slices = 0;
     for (const GroupedRun& run : m_groupedRuns)
         slices += run.slices;
@@ -476,7 +499,7 @@ void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessar
         if (group.empty())
             continue;
         m_groupedRuns.push_back({group.front()->GetColumns(), group.front()->GetRows(), group.size(),
-                                 group.front()->GetFileName()});
+                                 group.front()->GetFileName(), group.front()->GetNormal()});
         for (const Tessarin::Medical::DicomFileLight* header : group) {
             // Every file is one slice: the frames after a file's first are not read.
             const int frames = std::atoi(header->GetValue({0x0028, 0x0008}).c_str());
