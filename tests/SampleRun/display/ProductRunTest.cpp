@@ -191,6 +191,31 @@ TEST(ProductRun, ARefusedTimeSeriesShowsItsReasonAndEndsWithTheFailureLine)
     EXPECT_FALSE(std::filesystem::exists(folder.File("main-screen.png")));
 }
 
+// Files of other tools that the reader leaves in part or wholly: a JPEG-LS series (dcmcjpls) is refused naming
+// its compression, a file of 40 frames opens its first and says so; each in one message, without a second box.
+TEST(ProductRun, WhatTheReaderLeavesOutIsNamedInOneMessage)
+{
+    const struct {
+        const char* kind;
+        int exitCode;
+        std::string told;
+    } cases[] = {
+        {"dicom-jpegls", 2, "/slice1.dcm and 4 more slices: JPEG-LS compression is not supported."},
+        {"dicom-frames", 0, "/frames.dcm holds 40 frames; only the first is shown."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempFolder folder;
+        const std::string scans = MakeSpecimen(folder, c.kind);
+        const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_TRUE(Has(run.out, "[MSG] " + scans + c.told)) << run.out;
+        EXPECT_FALSE(Has(run.out, "Unable to load data.")) << run.out;
+        EXPECT_FALSE(Has(run.out, "could not be read whole")) << run.out;
+        EXPECT_EQ(Has(run.out, "[PASS] Opening scan data."), c.exitCode == 0) << run.out;
+    }
+}
+
 // The product gives up on a folder without any specimen after its two-minute wait, and the run says so, naming the
 // file it was given and the kinds of file that open.
 TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
