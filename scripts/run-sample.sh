@@ -217,7 +217,7 @@ if [[ -z "$drawn_at" ]]; then
   rm -f "$run"/shot-*.xwd
   end_pid "$product_pid"
   product_pid=""
-  echo "The product did not draw the specimen: its window did not change within a minute of the pass line" \
+  echo "The product did not draw the specimen: no picture of its window came within a minute of the pass line" \
     "(its output is in $run/product.out and product.err). The sample is shown with tools/showspecimen instead." >&2
   env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showspecimen/showspecimen" "$specimens" "$build/sample"
   exit $?
