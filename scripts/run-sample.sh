@@ -170,11 +170,11 @@ window_cut() { [[ -n "$1" ]] && echo "-crop $1 +repage"; }
 # compared above it. The open and the load get a minute.
 # shellcheck disable=SC2046 # the cut is several options
 fingerprint() { convert "xwd:$1" $(window_cut "$geometry") -crop 100%x88%+0+0 +repage rgb:- 2> /dev/null | md5sum; }
-before="$run/shot-before.xwd"
+# The pass line comes once the specimen has opened, so the window may show it from the first picture on: every
+# picture the main window gives counts.
 shot="$run/shot-now.xwd"
 drawn="$run/shot-drawn.xwd"
-shoot "$before" || true
-before_print=$(fingerprint "$before")
+before_print=""
 drawn_print=""
 drawn_at=""
 drawn_geometry=""
@@ -215,7 +215,7 @@ if [[ -z "$drawn_at" ]]; then
   rm -f "$run"/shot-*.xwd
   end_pid "$product_pid"
   product_pid=""
-  echo "The product did not draw the specimen: its window did not change within a minute of the pass line" \
+  echo "The product did not draw the specimen: no picture of its window came within a minute of the pass line" \
     "(its output is in $run/product.out and product.err). The sample is shown with tools/showspecimen instead." >&2
   env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showspecimen/showspecimen" "$specimens" "$build/sample"
   exit $?

@@ -5,6 +5,7 @@
 #include "Tools/LowMemoryNotice.h"
 #include "UI/CommonDialogs.h"
 
+#include <atomic>
 #include <sstream>
 
 const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
@@ -19,6 +20,12 @@ const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
                                             "\r\n- VRML format (*.wrl)"
                                             "\r\n- Quillomere format (*.qlmr)";
 
+namespace {
+
+std::atomic<uint64_t> g_noticesShown{0};
+
+}  // namespace
+
 bool IsAutomatedRun()
 {
     Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication();
@@ -27,6 +34,7 @@ bool IsAutomatedRun()
 
 void ShowLoadNotice(const std::string& text)
 {
+    ++g_noticesShown;
     if (!IsAutomatedRun()) {
         Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
         return;
@@ -39,6 +47,11 @@ void ShowLoadNotice(const std::string& text)
         if (!line.empty())
             Tessarin::Tools::ReportTestMessage(line);
     }
+}
+
+uint64_t GetLoadNoticeCount()
+{
+    return g_noticesShown.load();
 }
 
 std::string UnopenableFileText(const Tessarin::Tools::FilePath& file)

@@ -2,6 +2,7 @@
 
 #include "Tools/FilePath.h"
 
+#include <cstdint>
 #include <string>
 
 // What the user is told while a specimen opens or fails to: a box over the main window, or in a QA run that opens
@@ -12,6 +13,9 @@ void ShowLoadNotice(const std::string& text);
 // A QA run that opens its specimen by itself: nobody is at the screen to close a box. A QA run without automation
 // has a person there.
 bool IsAutomatedRun();
+
+// How many notices have been shown in this run, so that a failed load can tell whether its reason was given.
+uint64_t GetLoadNoticeCount();
 
 // The kinds of file the program opens, as the specimen browser lists them.
 extern const char* const kSupportedFileTypesText;

@@ -424,15 +424,26 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
     EXPECT_NE(std::string(kSupportedFileTypesText).find("(*.stl)"), std::string::npos);
 }
 
-// An OBJ whose faces partly point past its vertices opens with the rest, and the user is told how many were left out.
-TEST_F(ScanLoading, AnObjWithFacesPastItsVerticesOpensAndSaysHowManyWereLeftOut)
+// An OBJ or PLY whose faces partly point past its vertices opens with the rest, and the user is told how many were
+// left out.
+TEST_F(ScanLoading, AMeshWithFacesPastItsVerticesOpensAndSaysHowManyWereLeftOut)
 {
     folder.Write("partial.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 7\n");
-    ASSERT_TRUE(LoadFiles({"partial.obj"}));
-    EXPECT_TRUE(scan.HasSurface());
-    EXPECT_EQ(LastBox(), "The surface file " + folder.File("partial.obj") +
-                             " was loaded without 1 of its 2 faces: their vertex indices point outside the vertices "
-                             "read before them.\r\n\r\n");
+    folder.Write("partial.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                "property float z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n"
+                                "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n3 0 1 6\n");
+    const struct {
+        const char* name;
+        const char* vertices;
+    } cases[] = {{"partial.obj", "the vertices read before them"}, {"partial.ply", "the vertices"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LoadFiles({c.name}));
+        EXPECT_TRUE(scan.HasSurface());
+        EXPECT_EQ(LastBox(), "The surface file " + folder.File(c.name) +
+                                 " was loaded without 1 of its 2 faces: their vertex indices point outside " +
+                                 c.vertices + ".\r\n\r\n");
+    }
 }
 
 // Slices as real series come: odd widths, 8- and 16-bit samples, one file. A series of one DICOM file is a volume
@@ -511,6 +522,76 @@ TEST_F(ScanLoading, SlicesAtOnePositionTakeTheSpacingTheirHeaderGives)
         scan.GetBoundingBox(box);
         EXPECT_FLOAT_EQ(box.size.z, c.depth);
         EXPECT_EQ(LastBox(), c.told);
+    }
+}
+
+// What a DICOM series holds that the reader does not show is told in one message with the reader's own reason: a
+// file's further frames, a compression that is not decoded, a damaged element, a run too large to hold, slices in
+// planes at angles to each other. A series of which no slice can be decoded does not open.
+TEST_F(ScanLoading, WhatADicomLoadLeavesOutIsToldWithItsReason)
+{
+    const std::string jpegLs = "1.2.840.10008.1.2.4.80";
+    auto slice = [](double z, int instance, const std::string& syntax = "1.2.840.10008.1.2.1",
+                    std::vector<LumivaneTest::SliceTag> extra = {}, int frames = 1) {
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(4, 4, z, instance);
+        tags.insert(tags.end(), extra.begin(), extra.end());
+        std::vector<int> values(size_t(16 * frames), 100);
+        return LumivaneTest::MakeSlice(tags, LumivaneTest::Words(values), true, false, syntax);
+    };
+    folder.Write("frames.dcm", slice(0, 1, "1.2.840.10008.1.2.1", {{0x0028, 0x0008, "IS", "40"}}, 40));
+    for (int i = 0; i < 3; ++i)
+        folder.Write("ls" + std::to_string(i) + ".dcm", slice(i, i + 1, jpegLs));
+    folder.Write("plain0.dcm", slice(0, 1));
+    folder.Write("plain1.dcm", slice(1, 2));
+    folder.Write("plain2.dcm", slice(2, 3, jpegLs));
+    // A private element whose length runs far past the end of the file.
+    {
+        LumivaneTest::DicomWriter body;
+        body.Text(0x0008, 0x0060, "CS", "CT");
+        body.Header(0x0009, 0x1001, "UN", 5000).Raw("short");
+        folder.Write("damaged.dcm", LumivaneTest::DicomWriter::Part10("1.2.840.10008.1.2.1", body.Data()));
+    }
+    {
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(65535, 65535, 0, 1);
+        folder.Write("huge.dcm", LumivaneTest::MakeSlice(tags, LumivaneTest::Words(std::vector<int>(32, 0))));
+    }
+    // Three radial slices of one series, each turned 60 degrees further about the vertical axis.
+    const char* const radial[] = {"1\\0\\0\\0\\0\\-1", "0.5\\0.866025\\0\\0\\0\\-1",
+                                  "-0.5\\0.866025\\0\\0\\0\\-1"};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(4, 4, 0, i + 1, "MR");
+        for (LumivaneTest::SliceTag& tag : tags)
+            if (tag.group == 0x0020 && tag.element == 0x0037)
+                tag.value = radial[i];
+        folder.Write("radial" + std::to_string(i) + ".dcm",
+                     LumivaneTest::MakeSlice(tags, LumivaneTest::Words(std::vector<int>(16, 100))));
+    }
+    const struct {
+        std::vector<std::string> names;
+        bool opens;
+        std::string told;
+    } cases[] = {
+        {{"frames.dcm"}, true, folder.File("frames.dcm") + " holds 40 frames; only the first is shown."},
+        {{"ls0.dcm", "ls1.dcm", "ls2.dcm"}, false,
+         folder.File("ls0.dcm") + " and 2 more slices: JPEG-LS compression is not supported."},
+        {{"plain0.dcm", "plain1.dcm", "plain2.dcm"}, true,
+         folder.File("plain2.dcm") + ": JPEG-LS compression is not supported."},
+        {{"damaged.dcm"}, false, "damaged at element (0009,1001)"},
+        {{"huge.dcm"}, false, "The series (65535 x 65535 x 1, " + folder.File("huge.dcm") +
+                                  " first) is too large to hold in memory."},
+        {{"radial0.dcm", "radial1.dcm", "radial2.dcm"}, true,
+         "The slices of the series lie in 3 planes at angles to each other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.front());
+        Platform::Testing::ClearAnswers();
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        EXPECT_EQ(LoadDicom(c.names), c.opens);
+        EXPECT_EQ(scan.HasVolume(), c.opens);
+        EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u) << "one message for the load";
+        EXPECT_NE(LastBox().find(c.told), std::string::npos) << LastBox();
+        EXPECT_EQ(LastBox().find("could not be read whole"), std::string::npos) << LastBox();
     }
 }
 

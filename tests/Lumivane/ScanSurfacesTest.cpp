@@ -571,17 +571,24 @@ TEST_F(ScanSurfaceWork, BoundsComeFromTheSurfacesAndGrowByTheLandmarks)
 
     scan.SetFlags(false, true);
     scan.AddSurface(SurfaceOf({FlatSquare(0, 2.0f), FlatSquare(1, 3.0f)}, 0));
-    // A flat surface has no region and is left out.
-    scan.AddSurface(SurfaceOf({FlatSquare(5, 10.0f)}, 1));
     box = Box3D<float>(-1, -1, -1, 1, 1, 1);
     EXPECT_TRUE(scan.GetDataBounds(box));
     EXPECT_FLOAT_EQ(box.GetX(), 0.0f);
     EXPECT_FLOAT_EQ(box.GetMaxX(), 4.0f);
     EXPECT_FLOAT_EQ(box.GetMaxY(), 3.0f);
     EXPECT_FLOAT_EQ(box.GetMaxZ(), 1.0f);
+    // A flat surface (a square of two triangles) has bounds of no depth, which count as any others: a specimen of
+    // flat meshes is framed by them.
+    scan.AddSurface(SurfaceOf({FlatSquare(5, 10.0f)}, 1));
+    EXPECT_TRUE(scan.GetDataBounds(box));
+    EXPECT_FLOAT_EQ(box.GetMaxX(), 10.0f);
+    EXPECT_FLOAT_EQ(box.GetMaxZ(), 5.0f);
 
     Box3D<float> surfaceBox;
     EXPECT_FALSE(Scan::GetSurfaceBounds(SurfaceOf({}, 4), surfaceBox));
+    ASSERT_TRUE(Scan::GetSurfaceBounds(SurfaceOf({FlatSquare(2, 10.0f)}, 5), surfaceBox));
+    EXPECT_FLOAT_EQ(surfaceBox.GetWidth(), 10.0f);
+    EXPECT_FLOAT_EQ(surfaceBox.GetDepth(), 0.0f);
 }
 
 TEST_F(ScanSurfaceWork, TheGradientOfARampIsItsSlopeInsideAndNothingOnTheUpperFace)

@@ -277,6 +277,7 @@ TEST(ScanOctVolume, ASingleLineOrFrameTakesTheWholeExtent)
     EXPECT_EQ(info.GetSpacing(), Point3D<float>(4.0f, 1.0f, 6.0f));
 }
 
+// A refused file is named with the frame reader's own reason.
 TEST(ScanOctVolume, FilesThatAreNotRectangularScansAreRefused)
 {
     LumivaneTest::TempFolder folder;
@@ -284,15 +285,33 @@ TEST(ScanOctVolume, FilesThatAreNotRectangularScansAreRefused)
     fixture.scanType = 2;
     fixture.Write(folder.File("radial.oct"));
     folder.Write("noise.oct", std::string(300, '\x5A'));
+    // The values of the FRAMECOUNT and LINECOUNT records, the first two of the header, asking for 2^50 lines.
+    OctFixture().Write(folder.File("huge.oct"));
+    std::string huge = folder.Read("huge.oct");
+    ASSERT_EQ(huge.substr(29, 10), "FRAMECOUNT");
+    ASSERT_EQ(huge.substr(51, 9), "LINECOUNT");
+    huge.replace(43, 4, std::string("\0\0\0\x40", 4));
+    huge.replace(64, 4, std::string("\0\0\x10\0", 4));
+    folder.Write("huge.oct", huge);
     Array3DLarge<short> volume;
     Tessarin::Tellarion::ImageStackInfo info;
-    EXPECT_EQ(LastMessage(LoadOct(volume, FilePath(folder.File("radial.oct")), info, nullptr)),
-              "OCT data is not a rectangular volume: " + folder.File("radial.oct"));
-    EXPECT_EQ(LastMessage(LoadOct(volume, FilePath(folder.File("noise.oct")), info, nullptr)),
-              "Error loading OCT frames: " + folder.File("noise.oct"));
-    EXPECT_EQ(LastMessage(LoadOct(volume, FilePath(folder.File("absent.oct")), info, nullptr)),
-              "Error loading OCT frames: " + folder.File("absent.oct"));
-    EXPECT_EQ(volume.GetDepth(), 0);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"radial.oct", "OCT data is not a rectangular volume: " + folder.File("radial.oct")},
+        {"noise.oct", "Error loading OCT frames: " + folder.File("noise.oct") +
+                          "\r\n\r\nFrameLoader::Load(): File has unrecognized magic number: "},
+        {"absent.oct", "Error loading OCT frames: " + folder.File("absent.oct") +
+                           "\r\n\r\nFrameLoader::Load(): Unable to open file: " + folder.File("absent.oct")},
+        {"huge.oct", "Error loading OCT frames: " + folder.File("huge.oct") +
+                         "\r\n\r\nLoadBuffer: Frames of record FRAMECOUNT do not fit in memory!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LastMessage(LoadOct(volume, FilePath(folder.File(c.name)), info, nullptr)), c.text);
+        EXPECT_EQ(volume.GetDepth(), 0);
+    }
 }
 
 // ---- Image stacks ----
@@ -512,7 +531,8 @@ TEST_F(VolumeSetup, AFailureIsShownInOneBoxAndLeavesNoSection)
                                       "\r\n\r\nCould not open/read Quillomere file: " + folder.File("project.qlmr"));
     ExpectFailure("absent.nii", "Could not open file: " + folder.File("absent.nii"));
     ExpectFailure("absent.hdr", "Could not open header file: " + folder.File("absent.hdr"));
-    ExpectFailure("absent.oct", "Error loading OCT frames: " + folder.File("absent.oct"));
+    ExpectFailure("absent.oct", "Error loading OCT frames: " + folder.File("absent.oct") +
+                                    "\r\n\r\nFrameLoader::Load(): Unable to open file: " + folder.File("absent.oct"));
     folder.Write("empty.isi", "1\r\n1 1 1\r\nmm\r\n0\r\n");
     ExpectFailure("empty.isi", "No filenames in the image stack.");
     folder.Write("long.isi", "1\r\n1 1 1\r\nmm\r\n1\r\n" + std::string(300, 'n') + ".tif\r\n");

@@ -20,9 +20,10 @@ struct SliceTag {
 };
 
 // The elements in ascending order, then the pixel bytes (OW for two-byte samples, OB otherwise); no Pixel
-// Data element when pixels is empty and noPixels is set.
+// Data element when pixels is empty and noPixels is set. Written in explicit little endian, or with the meta group
+// naming another transfer syntax (whose pixel data is then encapsulated: one fragment of the pixel bytes).
 inline std::string MakeSlice(std::vector<SliceTag> tags, const std::string& pixels, bool wordPixels = true,
-                             bool noPixels = false)
+                             bool noPixels = false, const std::string& transferSyntax = "1.2.840.10008.1.2.1")
 {
     std::stable_sort(tags.begin(), tags.end(), [](const SliceTag& a, const SliceTag& b) {
         return (uint32_t(a.group) << 16 | a.element) < (uint32_t(b.group) << 16 | b.element);
@@ -34,9 +35,14 @@ inline std::string MakeSlice(std::vector<SliceTag> tags, const std::string& pixe
         else
             body.Text(tag.group, tag.element, tag.vr.c_str(), tag.value);
     }
-    if (!noPixels)
+    const bool encapsulated = transferSyntax != "1.2.840.10008.1.2.1";
+    if (!noPixels && encapsulated) {
+        body.Header(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu).Item(0);
+        body.Item(static_cast<uint32_t>(pixels.size())).Raw(pixels).SequenceEnd();
+    } else if (!noPixels) {
         body.Bytes(0x7FE0, 0x0010, wordPixels ? "OW" : "OB", pixels);
-    return DicomWriter::Part10("1.2.840.10008.1.2.1", body.Data());
+    }
+    return DicomWriter::Part10(transferSyntax, body.Data());
 }
 
 // The tags of an axial CT slice of columns x rows at the location z, 16-bit.

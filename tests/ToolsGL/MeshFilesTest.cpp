@@ -1109,6 +1109,13 @@ TEST(PlyFile, AFileThatIsRefusedSaysWhy)
         {"solid cube\n", "first line is not \"ply\""},
         {"ply\nformat ascii 2.0\n" + body, "second line is not \"format ascii 1.0\""},
         {"ply\nformat ascii 1.0\nelement face 1\n" + body, "first element is not \"element vertex\""},
+        {"ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float x\nelement face 0\n"
+         "end_header\n",
+         "its vertex count 4000000000 is more than the 2147483647 that a mesh can hold"},
+        {"ply\nformat ascii 1.0\nelement vertex -2\nproperty float x\nelement face 0\nend_header\n",
+         "its vertex count -2 is negative"},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face 3000000000\nend_header\n0\n",
+         "its face count 3000000000 is more than"},
         {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement edge 0\nend_header\n0\n",
          "not followed by \"element face\""},
         {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face 0\n", "no \"end_header\""},
@@ -1132,6 +1139,25 @@ TEST(PlyFile, AFileThatIsRefusedSaysWhy)
     folder.Write("good.ply", PlyMesh{{"x", "y", "z"}, "uint8", "int32", kCubeCorners, kCubeQuads}.Ascii());
     ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("good.ply")), mesh, nullptr, nullptr));
     EXPECT_TRUE(reader.GetLoadFailure().GetMessages().empty()) << "a load that succeeds leaves no reason behind";
+    EXPECT_TRUE(reader.GetLoadNotice().GetMessages().empty()) << "a whole file leaves no notice behind";
+}
+
+// Faces that point past the vertices (or below them) are left out and counted, as OBJ counts them; a quad with
+// one bad corner loses one of its two triangles and counts once.
+TEST(PlyFile, FacesOutsideTheVerticesAreLeftOutAndCounted)
+{
+    const std::string header = "property float x\nproperty float y\nproperty float z\nelement face 4\n"
+                               "property list uchar int vertex_indices\nend_header\n";
+    LumivaneTest::TempFolder folder;
+    folder.Write("partial.ply", "ply\nformat ascii 1.0\nelement vertex 4\n" + header +
+                                    "0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2\n3 0 1 9\n3 -1 2 3\n4 0 1 3 7\n");
+    TriangleMesh mesh;
+    PlyFile reader;
+    ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("partial.ply")), mesh, nullptr, nullptr));
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 2);
+    EXPECT_EQ(reader.GetLoadNotice().GetMessages(),
+              "The surface file " + folder.File("partial.ply") +
+                  " was loaded without 3 of its 4 faces: their vertex indices point outside the vertices.\r\n\r\n");
 }
 
 // "mtllib" files beside the OBJ give the diffuse colours ("Kd") that "usemtl" puts on the faces after it; the

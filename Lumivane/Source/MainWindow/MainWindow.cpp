@@ -36,6 +36,8 @@ namespace {
 
 constexpr float kArrowLengthOfLongestEdge = 0.0625f;
 constexpr float kFrameMarginOfShortestEdge = 0.1f;
+// A region's side shorter than this share of its longest is flat: the first view faces its plane.
+constexpr float kFlatShareOfLongestEdge = 0.05f;
 constexpr float kLetterInsetOfShortestEdge = 0.05f;
 constexpr float kLetterPointSize = 24.0f;
 constexpr int32_t kLetterMode = 4;
@@ -82,9 +84,38 @@ void MainWindow::OnShow()
 
 // ---- Camera and picking ----
 
+int MainWindow::FacedAxis(const Box3D<float>& region)
+{
+    const Point3D<float>& size = region.GetSize();
+    const float longest = std::max({size.x, size.y, size.z});
+    if (!(longest > 0.0f))
+        return -1;
+    const float flat = longest * kFlatShareOfLongestEdge;
+    if (size.z < flat && size.z <= size.x && size.z <= size.y)
+        return 2;
+    if (size.x < flat && size.x <= size.y)
+        return 0;
+    return -1;
+}
+
 void MainWindow::SetupModelView()
 {
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    Box3D<float> region;
+    GetRegion(region);
+    switch (FacedAxis(region)) {
+    case 2:
+        // Seen from below, with the rows of the slice running down the screen as the slice views show them.
+        glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
+        break;
+    case 0:
+        // Seen from +X, +Y to the right and +Z up.
+        glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+        glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
+        break;
+    default:
+        glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+        break;
+    }
     GL3D::SetupModelView();
 }
 
@@ -170,7 +201,14 @@ MainWindow::Decorations MainWindow::ComputeDecorations(const Box3D<float>& regio
     out.arrowLength = std::max({size.x, size.y, size.z}) * kArrowLengthOfLongestEdge;
     out.arrowThickness = 8.0f * unit;
     out.markerEdge = 10.0f * unit;
-    const float margin = std::min({size.x, size.y, size.z}) * kFrameMarginOfShortestEdge;
+    // The shortest edge that is not flat: the frame of a flat region stands off its plane as well, so that the
+    // frame's far wall does not lie in the plane of the data and hide it.
+    const float longest = std::max({size.x, size.y, size.z});
+    float shortest = longest;
+    for (const float edge : {size.x, size.y, size.z})
+        if (edge >= longest * kFlatShareOfLongestEdge)
+            shortest = std::min(shortest, edge);
+    const float margin = shortest * kFrameMarginOfShortestEdge;
     out.frameBox = Box3D<float>(region.GetX() - margin, region.GetY() - margin, region.GetZ() - margin,
                                 size.x + 2 * margin, size.y + 2 * margin, size.z + 2 * margin);
     if (orientation == nullptr)

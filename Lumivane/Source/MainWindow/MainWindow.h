@@ -59,8 +59,13 @@ public:
     // Leaves the GL threads before the members the hooks use go; the data source is not touched.
     ~MainWindow() override;
 
-    // A turn of -90 degrees about X before the fit of the region: data +Z points up, +Y into the screen.
+    // The first view of a specimen: a turn of -90 degrees about X before the fit of the region (data +Z points up,
+    // +Y into the screen), unless the region is flat across X or Z, whose plane is then faced (FacedAxis).
     void SetupModelView() override;
+    // The axis a region is flat across, whose plane the first view faces: 0 for X, 2 for Z, -1 when it is not
+    // flat across either. Flat means shorter than a twentieth of its longest side; a region flat across Y (a
+    // coronal plane) is faced by the usual turn.
+    static int FacedAxis(const Tessarin::Tools::Box3D<float>& region);
     void OnRender() override;
     void OnRenderOverlay() override;
     // Nothing without a source or a workflow, or while the source is busy.

@@ -122,8 +122,9 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
             return;
         const int applicationTab = m_workflow->GetSelection(SelectionSet_Workflow::ApplicationTabs());
         m_workflow->KeepSelectedScanViewState();
+        const uint64_t noticesBefore = GetLoadNoticeCount();
         if (!m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress)) {
-            ReturnFromFailedLoad(applicationTab);
+            ReturnFromFailedLoad(applicationTab, GetLoadNoticeCount() != noticesBefore);
             return;
         }
         FrameLoadedScan(progress);
@@ -157,10 +158,12 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
     }
 }
 
-void MainWorkflow::MyWorkerThread::ReturnFromFailedLoad(int applicationTab)
+void MainWorkflow::MyWorkerThread::ReturnFromFailedLoad(int applicationTab, bool reasonShown)
 {
+    // The reader's own reason is the one message of a refusal; a load that ended without one is still told.
     // Asked for here, shown by the main thread while this thread waits.
-    ShowLoadNotice("Unable to load data.");
+    if (!reasonShown)
+        ShowLoadNotice("Unable to load data.");
     const int tab = std::max(applicationTab, 0);
     m_workflow->Select(SelectionSet_Workflow::ApplicationTabs(), tab, true).IsTrue();
     m_workflow->Select(SelectionSet_MainWorkflow::Tab(), tab, true).IsTrue();

@@ -130,9 +130,10 @@ public:
         // After a load: the views framed on the new scan's bounds, the slice planes in the middle of its volume and
         // the views' cameras reset.
         void FrameLoadedScan(Tessarin::Tools::ProgressManager& progress);
-        // After a load that failed (the loader has said why): the failure said, the application tab of before the
-        // load (the browser, or the specimen that was open) shown again, and the automation told.
-        void ReturnFromFailedLoad(int applicationTab);
+        // After a load that failed: "Unable to load data." only when the loader gave no reason of its own, the
+        // application tab of before the load (the browser, or the specimen that was open) shown again, and the
+        // automation told.
+        void ReturnFromFailedLoad(int applicationTab, bool reasonShown);
         // After a save: the views and the tabs drew the busy source as nothing meanwhile, and nothing else asks
         // for them again.
         void RedrawScreen();

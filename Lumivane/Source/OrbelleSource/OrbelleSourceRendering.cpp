@@ -85,6 +85,9 @@ DicomSection::SliceRenderParams MakeSliceRenderParams(SelectionContextSnapshot& 
     return params;
 }
 
+// The plane of the axial slice view.
+constexpr int kAxialPlane = 0;
+
 // The plane index of the slice plane selected in the 3-D view; -1 when none is or the question fails.
 int SelectedSlicePlane(SelectionContextSnapshot& snapshot)
 {
@@ -361,11 +364,15 @@ void OrbelleSource::RenderVolumeSlice(Tessarin::UI::IGL* window, RenderingCompan
     SelectionContextSnapshot& snapshot = companion->GetSelectionSnapshot();
     if (!HasVolume(snapshot))
         return;
-    const int plane = SelectedSlicePlane(snapshot);
-    if (plane < 0)
-        return;
+    const int selected = SelectedSlicePlane(snapshot);
     const ScansRead lock(*this, "OrbelleSource::RenderVolumeSlice");
-    if (Scan* scan = GetSelectedScan(snapshot))
+    Scan* scan = GetSelectedScan(snapshot);
+    if (scan == nullptr)
+        return;
+    // A volume of one slice has nothing for the volume rendering to show: its slice stands in the 3-D view as
+    // the axial view draws it, whichever plane is selected (the other two cut it in a line only).
+    const int plane = scan->IsOneSliceDeep() ? kAxialPlane : selected;
+    if (plane >= 0)
         scan->RenderVolumeSlice(MakeSliceRenderParams(snapshot, window, companion, plane, &m_slicingBehavior, false));
 }
 

@@ -334,6 +334,8 @@ void OrbelleDialogApp::ContinueAutomation(int step)
             Quit(kFailedExitCode);
             return;
         }
+        // Passed only now that the specimen is open: a load that fails after its start ends with the failure alone.
+        Tessarin::Tools::ReportTestResult(true, kOpeningScanData, __FILE__, __LINE__);
         m_automationState = 3;
         Start(g_automationTimes.nextDelay, false);
         return;
@@ -424,7 +426,6 @@ void OrbelleDialogApp::ChooseAndAwaitSpecimen()
         Quit(kFailedExitCode);
         return;
     }
-    Tessarin::Tools::ReportTestResult(true, kOpeningScanData, __FILE__, __LINE__);
     m_automationState = 2;
     Start(g_automationTimes.openDelay, false);
 }

@@ -7,16 +7,20 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 using Tessarin::Tools::FilePath;
 using Tessarin::Type::Result;
 
 namespace {
 
-Result OctFailure(const char* format, const FilePath& path)
+Result OctFailure(const char* format, const FilePath& path, const std::string& reason = std::string())
 {
-    return Tessarin::Type::Error().Set("", "LoadOct",
-                                       Tessarin::Tools::FormatToString(format, path.GetFullPath().c_str()), -3);
+    std::string text = Tessarin::Tools::FormatToString(format, path.GetFullPath().c_str());
+    // The frame reader's own words say what it found wrong.
+    if (!reason.empty())
+        text += "\r\n\r\n" + reason;
+    return Tessarin::Type::Error().Set("", "LoadOct", text, -3);
 }
 
 // The extent over the intervals between samples; the difference is taken in double precision.
@@ -51,8 +55,8 @@ Result LoadOct(Tessarin::Tools::Array3DLarge<short>& volume, const FilePath& pat
             int fileType = 0;
             bool dataOk = false;
             FrameLoader(frames).Load(path.GetFullPath(), fileType, dataOk, false);
-        } catch (const std::exception&) {
-            return OctFailure("Error loading OCT frames: %s", path);
+        } catch (const std::exception& failure) {
+            return OctFailure("Error loading OCT frames: %s", path, failure.what());
         }
         if (!frames.IsValid())
             return OctFailure("Error reading OCT frames: %s", path);
@@ -72,7 +76,9 @@ Result LoadOct(Tessarin::Tools::Array3DLarge<short>& volume, const FilePath& pat
             return OctFailure("Error reading OCT frames: %s", path);
         if (!volume.AllocateOnHugePages(lines, samples, count)) {
             volume.FreeMemory();
-            return OctFailure("Error reading OCT frames: %s", path);
+            return OctFailure("Error reading OCT frames: %s", path,
+                              Tessarin::Tools::FormatToString("Its %d x %d x %d voxels are too large to hold in memory.",
+                                                              lines, samples, count));
         }
         // Frame z holds line after line of little-endian samples; line x becomes column x of slice z.
         for (int32_t z = 0; z < count; ++z) {

@@ -203,6 +203,16 @@ bool Scan::HasVolume() const
     return !IsBusy() && m_hasVolume;
 }
 
+bool Scan::IsOneSliceDeep()
+{
+    if (!HasVolume() || GetNumberOfSections() == 0)
+        return false;
+    for (int32_t i = 0; i < GetNumberOfSections(); ++i)
+        if (GetSectionDepth(i) > 1)
+            return false;
+    return true;
+}
+
 bool Scan::HasSurface() const
 {
     return !IsBusy() && m_hasSurface;

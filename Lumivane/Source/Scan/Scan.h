@@ -387,6 +387,9 @@ public:
     bool HasVolume() const;
     bool HasSurface() const;
     bool HasNaturalColor() const { return m_hasNaturalColor; }
+    // A volume whose every section is one slice deep: the 3-D view shows it by its slice, which a volume
+    // rendering of no depth does not.
+    bool IsOneSliceDeep();
 
     // The scan in scan lists: with a volume the family name, ":" and the study ID, ":" and the series number
     // (each part only when not empty); otherwise the patient name's display form.
@@ -493,7 +496,12 @@ protected:
                       std::string& failure, std::string& notice);
     // The surface flag is raised once some surface has a triangle; it is never lowered here.
     void UpdateHasSurface();
-    // Runs of slices at one position are noted, with the spacing their box took, for the user.
+    // After a DICOM load (loaded: whether its sections had memory): one message of what the user should know of it
+    // (slices at one position, files of several frames, compressions not decoded, slices not read whole, the run
+    // too large to hold). False, with the sections freed, when no slice of the series can be decoded.
+    bool ExplainDicomLoad(bool loaded, bool cancelled);
+    // Runs of slices at one position are noted, with the spacing their box took, for the user, and so are files of
+    // several frames and slices in a compression that is not decoded.
     void OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessarin::Medical::DicomSeries& series) override;
     const Surface* FindSelectedSurface(Tessarin::Workflow::SelectionContextState& selection) const;
 
@@ -531,8 +539,19 @@ protected:
     bool m_hasVolume = false;
     bool m_hasSurface = false;
     bool m_hasNaturalColor = false;
-    // What the last DICOM load says of slices that lie at one position.
+    // What the last DICOM load says of slices that lie at one position, of files that hold more frames than the
+    // one shown and of compressions that are not decoded.
     std::vector<std::string> m_stackedSliceNotices;
+    // The runs of the last DICOM load, described for a section too large to hold, and its slices whose pixel data
+    // no decoder here reads.
+    struct GroupedRun {
+        int32_t columns = 0, rows = 0;
+        size_t slices = 0;
+        Tessarin::Tools::FilePath first;
+        Tessarin::Tools::Point3D<float> normal;
+    };
+    std::vector<GroupedRun> m_groupedRuns;
+    std::map<std::string, std::vector<Tessarin::Tools::FilePath>> m_undecodedSlices;
     SurfaceMap m_surfaces;
     Tessarin::Tools::SafeThreadDestroy<ScanWorkerThread> m_worker;
     Tessarin::Tools::ProtectWithReaderWriter<std::vector<ScanWork>> m_pendingWork;

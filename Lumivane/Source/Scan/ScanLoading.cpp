@@ -8,6 +8,7 @@
 
 #include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Medical/Dicom/DicomSeries.h"
+#include "Medical/DicomTransferSyntax.h"
 #include "Medical/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/BlockPool.h"
@@ -24,7 +25,10 @@
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 #include "Workflow/IWorkflow.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <map>
 
 using Tessarin::Tools::FilePath;
 using Tessarin::Tools::ProgressManager;
@@ -60,16 +64,66 @@ bool IsMeshFile(const FilePath& path)
     return false;
 }
 
-// A series of DICOM files of which none gave a slice: every file was refused on its own, unnamed.
+// A series of DICOM files of which none gave a slice: every file was refused on its own. The first file is read
+// again, so that a damaged one is named with the place where it breaks.
 std::string NoSliceText(const std::vector<FilePath>& files)
 {
     if (files.empty())
         return "The series holds no files.";
+    Tessarin::Medical::DicomFileLight header;
+    const bool read = header.Read(files.front());
+    const std::string damage = !read && !header.GetReadError().empty()
+                                   ? " is damaged at " + header.GetReadError() + " and"
+                                   : std::string();
     if (files.size() == 1)
-        return "The file " + files.front().GetFullPath() + " holds no image that this program reads.";
+        return "The file " + files.front().GetFullPath() + damage + " holds no image that this program reads.";
+    if (!damage.empty())
+        return Tessarin::Tools::FormatToString("None of the %zu files of the series holds an image that this program "
+                                               "reads; the first of them, %s,%s holds none.",
+                                               files.size(), files.front().GetFullPath().c_str(),
+                                               damage.substr(0, damage.size() - 4).c_str());
     return Tessarin::Tools::FormatToString("None of the %zu files of the series, the first of them %s, holds an "
                                            "image that this program reads.",
                                            files.size(), files.front().GetFullPath().c_str());
+}
+
+// The run that could not be given memory for its voxels, named by its size and first file.
+std::string TooLargeText(int32_t columns, int32_t rows, size_t slices, const FilePath& first)
+{
+    return Tessarin::Tools::FormatToString("The series (%d x %d x %zu, %s first) is too large to hold in memory.",
+                                           int(columns), int(rows), slices, first.GetFullPath().c_str());
+}
+
+// Runs of slices in planes at angles to each other (radial or scout images in one series) are sections of their
+// own, each drawn as an axial stack: the user is told, since they are not placed as they were taken. Empty when
+// every run lies in one orientation.
+template <typename Runs>
+std::string PlanesText(const Runs& runs)
+{
+    std::vector<Tessarin::Tools::Point3D<float>> planes;
+    for (const auto& run : runs) {
+        const auto differs = [&run](const Tessarin::Tools::Point3D<float>& normal) {
+            return Tessarin::Medical::NormalsDiffer(normal, run.normal);
+        };
+        if (std::all_of(planes.begin(), planes.end(), differs))
+            planes.push_back(run.normal);
+    }
+    if (planes.size() < 2)
+        return std::string();
+    return Tessarin::Tools::FormatToString("The slices of the series lie in %zu planes at angles to each other: the "
+                                           "slices of each plane are a section of their own, and every section is "
+                                           "shown as if it were axial.",
+                                           planes.size());
+}
+
+// The files of one compression that no decoder here reads, the first of them by name.
+std::string UndecodedText(const std::string& compression, const std::vector<FilePath>& files)
+{
+    if (files.size() == 1)
+        return files.front().GetFullPath() + ": " + compression + " compression is not supported.";
+    return Tessarin::Tools::FormatToString("%s and %zu more slices: %s compression is not supported.",
+                                           files.front().GetFullPath().c_str(), files.size() - 1,
+                                           compression.c_str());
 }
 
 void SelectLoaded(SelectionContext* selection, const Tessarin::Type::SelectionSet& set, int item)
@@ -94,11 +148,11 @@ void UnSelectAllLoaded(SelectionContext* selection, const Tessarin::Type::Select
 constexpr size_t kNamedIncompleteSlices = 10;
 
 // The slices of a load that did not read whole (a file cut short, pixel data that ends early), named for the user:
-// the specimen is shown with their missing voxels 0.
-void ReportIncompleteSlices(const std::vector<FilePath>& slices)
+// the specimen is shown with their missing voxels 0. Empty when there are none.
+std::string IncompleteSlicesText(const std::vector<FilePath>& slices)
 {
     if (slices.empty())
-        return;
+        return std::string();
     std::string text;
     if (slices.size() == 1) {
         text = "The slice " + slices.front().GetNameAndExtension() + " could not be read whole";
@@ -110,7 +164,18 @@ void ReportIncompleteSlices(const std::vector<FilePath>& slices)
             text += Tessarin::Tools::FormatToString(" and %zu more", slices.size() - kNamedIncompleteSlices);
     }
     text += slices.size() == 1 ? "; its missing voxels are shown as 0." : "; their missing voxels are shown as 0.";
-    ShowLoadNotice(text);
+    return text;
+}
+
+// The notices of one load as one message, one paragraph each; nothing is shown when there are none.
+void ShowLoadNotices(const std::vector<std::string>& notices)
+{
+    std::string text;
+    for (const std::string& notice : notices)
+        if (!notice.empty())
+            text += (text.empty() ? "" : "\r\n\r\n") + notice;
+    if (!text.empty())
+        ShowLoadNotice(text);
 }
 
 // The STL, OBJ and VRML readers answer only whether they read the file: a file that is not there is told apart
@@ -160,17 +225,16 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
     if (steps.Begin(std::string())) {
         Tessarin::Tools::KestrowSteps volume(steps.Sub(), 3);
         m_stackedSliceNotices.clear();
+        m_groupedRuns.clear();
+        m_undecodedSlices.clear();
         if (volume.Begin(imageStack ? "Loading stack" : "Loading DICOM")) {
             const Tessarin::Tools::TraceTime timed("open: volume");
             const bool loaded = imageStack ? SetupDicomFromImageStack(files.front(), workflow, *volume.Sub())
                                            : LoadSeries(workflow, m_patient, m_study, m_series, *volume.Sub());
+            if (!imageStack && !ExplainDicomLoad(loaded, progress.IsCancelled()))
+                return false;
             if (!loaded)
                 return false;
-            if (!imageStack) {
-                ReportIncompleteSlices(GetIncompleteSlices());
-                for (const std::string& notice : m_stackedSliceNotices)
-                    ShowLoadNotice(notice);
-            }
             LoadProjectFile(projectPath, workflow, Tessarin::Tools::NullProgressManager::GetInstance(), record);
         }
         if (volume.Begin("Analyzing data")) {
@@ -356,6 +420,7 @@ bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager&
         Tessarin::Tools::PlyFile reader;
         loaded = reader.LoadFromFile(file, *surface.meshes.front(), &progress, &colours);
         failure = reader.GetLoadFailure().GetMessages();
+        notice = reader.GetLoadNotice().GetMessages();
     } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".stl")) {
         surface.ResetMeshes(1);
         Tessarin::Tools::StlFile reader;
@@ -388,9 +453,67 @@ bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager&
     return loaded;
 }
 
+bool Scan::ExplainDicomLoad(bool loaded, bool cancelled)
+{
+    std::vector<std::string> notices = m_stackedSliceNotices;
+    // The slices of each compression that is not decoded are told once, apart from those that did not read whole.
+    size_t undecoded = 0;
+    for (const auto& [compression, files] : m_undecodedSlices) {
+        notices.push_back(UndecodedText(compression, files));
+        undecoded += files.size();
+    }
+    std::vector<FilePath> incomplete;
+    for (const FilePath& file : GetIncompleteSlices()) {
+        const auto isUndecoded = [&file](const auto& entry) {
+            return std::find(entry.second.begin(), entry.second.end(), file) != entry.second.end();
+        };
+        if (std::none_of(m_undecodedSlices.begin(), m_undecodedSlices.end(), isUndecoded))
+            incomplete.push_back(file);
+    }
+    notices.push_back(IncompleteSlicesText(incomplete));
+    notices.push_back(PlanesText(m_groupedRuns));
+    size_t slices = 0;
+    for (const GroupedRun& run : m_groupedRuns)
+        slices += run.slices;
+    // A series of which no slice can be decoded shows nothing but zeros: it is not opened.
+    const bool nothingDecoded = slices > 0 && undecoded == slices;
+    if (!loaded && !cancelled) {
+        for (size_t i = 0; i < m_groupedRuns.size(); ++i) {
+            const Tessarin::Medical::DicomSection* section = GetSection(int32_t(i));
+            if (section == nullptr || section->GetVoxels().GetDepth() == 0) {
+                const GroupedRun& run = m_groupedRuns[i];
+                notices.push_back(TooLargeText(run.columns, run.rows, run.slices, run.first));
+                break;
+            }
+        }
+    }
+    ShowLoadNotices(notices);
+    if (nothingDecoded)
+        FreeMemory();
+    return !nothingDecoded;
+}
+
 void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessarin::Medical::DicomSeries& series)
 {
     DicomScan::OnSeriesGrouped(workflow, series);
+    for (const Tessarin::Medical::DicomContiguousGroup& group : series) {
+        if (group.empty())
+            continue;
+        m_groupedRuns.push_back({group.front()->GetColumns(), group.front()->GetRows(), group.size(),
+                                 group.front()->GetFileName(), group.front()->GetNormal()});
+        for (const Tessarin::Medical::DicomFileLight* header : group) {
+            // Every file is one slice: the frames after a file's first are not read.
+            const int frames = std::atoi(header->GetValue({0x0028, 0x0008}).c_str());
+            if (frames > 1)
+                m_stackedSliceNotices.push_back(Tessarin::Tools::FormatToString(
+                    "%s holds %d frames; only the first is shown.", header->GetFileName().GetFullPath().c_str(),
+                    frames));
+            const std::string compression =
+                Tessarin::Medical::UndecodedCompressionName(header->GetValue({0x0002, 0x0010}));
+            if (!compression.empty())
+                m_undecodedSlices[compression].push_back(header->GetFileName());
+        }
+    }
     for (const Tessarin::Medical::DicomContiguousGroup& group : series) {
         if (!Tessarin::Medical::IsStackedAtOnePosition(group))
             continue;
@@ -407,8 +530,13 @@ void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessar
 
 void Scan::UpdateHasSurface()
 {
+    // A mesh of vertices only (a point cloud) is a surface too: it is drawn as its points.
+    const auto hasVertices = [](const Surface& surface) {
+        return std::any_of(surface.meshes.begin(), surface.meshes.end(),
+                           [](const TriangleMesh* mesh) { return mesh != nullptr && mesh->GetNumberOfVertices() > 0; });
+    };
     for (const auto& [id, surface] : m_surfaces)
-        if (surface.GetNumberOfTriangles() > 0)
+        if (surface.GetNumberOfTriangles() > 0 || hasVertices(surface))
             m_hasSurface = true;
 }
 

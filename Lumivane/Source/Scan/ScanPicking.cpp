@@ -110,7 +110,8 @@ bool Scan::GetSurfaceBounds(const Surface& surface, Tessarin::Tools::Box3D<float
         mesh->GetBoundingBox(meshBox);
         box = box.Union(meshBox);
     }
-    return !box.IsEmpty();
+    // A flat mesh (a square, one triangle) has bounds all the same: only one without any extent has none.
+    return !box.HasNoRegion();
 }
 
 bool Scan::GetDataBounds(Tessarin::Tools::Box3D<float>& box)
@@ -134,7 +135,8 @@ bool Scan::GetDataBounds(Tessarin::Tools::Box3D<float>& box)
             if (const auto* placed = dynamic_cast<const ScanLandmark*>(landmark))
                 box.Include(placed->origin);
     }
-    return !box.IsEmpty();
+    // A volume of one slice and a flat mesh are framed by their flat box.
+    return !box.HasNoRegion();
 }
 
 // ---- Gradient ----

@@ -102,6 +102,10 @@ bool ReadPath(const FilePath& path, int32_t byteOrder, const std::function<bool(
 inline constexpr char kSurfaceUnreadable[] = "it could not be opened or read";
 // A surface file refused, as the user is told: "The surface file <path> could not be loaded: <reason>."
 Type::Result SurfaceLoadFailure(const char* className, const FilePath& path, const std::string& reason);
+// A surface file read without some of its faces, as the user is told: "The surface file <path> was loaded without
+// <left out> of its <faces> faces: their vertex indices point outside <vertices>."
+Type::Result SurfaceFacesLeftOut(const char* className, const FilePath& path, int64_t leftOut, int64_t faces,
+                                 const char* vertices);
 // ReadPath for the surface readers: read answers why it refuses the file, empty when it read it. failure is
 // emptied, then holds SurfaceLoadFailure of the reason (for a file that cannot be opened, "it could not be opened
 // or read", kSurfaceUnreadable).

@@ -38,6 +38,9 @@ public:
     // Why the last LoadFromFile failed, for the user: the path and the reason (a header line that breaks the
     // format, data shorter than the header counts, a file that cannot be read); empty after a load that succeeded.
     const Type::Result& GetLoadFailure() const { return m_failure; }
+    // What the user should know of the last load that succeeded: how many faces were left out for indices
+    // outside the vertices; empty when none was.
+    const Type::Result& GetLoadNotice() const { return m_notice; }
 
     // The header is read from the file itself; with buffer set the data part is first copied into memory. The
     // mesh's derived data is left to the caller (PerformWork).
@@ -52,6 +55,7 @@ public:
 private:
     FilePath m_path;
     Type::Result m_failure;
+    Type::Result m_notice;
 };
 
 }  // namespace Tessarin::Tools

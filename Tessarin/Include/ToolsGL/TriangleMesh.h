@@ -196,6 +196,7 @@ public:
     // Draws the mesh with the current GL state (matrices, lights, material, shading) in the context current on
     // the calling thread; every attribute group is restored on return. Transparent records only queue tokens.
     // A mesh whose buffers are still being uploaded on the worker draws nothing this frame and answers success.
+    // A mesh of vertices without triangles (a point cloud) is drawn as points.
     Type::Result Render(const RenderParams& params);
     // Queues the far-side and near-side tokens of the mesh with the params' companion (none: nothing).
     virtual void AddTransparentItems(const RenderParams& params);
@@ -284,6 +285,7 @@ private:
     void DrawFromBuffers(const RenderParams& params);
     void DrawFromClientArrays();
     void DrawImmediate(bool flat, bool cache);
+    void DrawPoints();
     void SortTriangles(const GL::ViewingState& view);
     void DrawSorted();
     void DeleteBuffers();

@@ -54,4 +54,22 @@ const DicomTransferSyntax kDicomTransferSyntaxes[] = {
     {0, 0, nullptr, nullptr},
 };
 
+std::string UndecodedCompressionName(const std::string& uid)
+{
+    static const struct {
+        const char* uid;
+        const char* name;
+    } kUndecoded[] = {
+        {"1.2.840.10008.1.2.4.80", "JPEG-LS"}, {"1.2.840.10008.1.2.4.81", "JPEG-LS"},
+        {"1.2.840.10008.1.2.4.94", "JPIP"},    {"1.2.840.10008.1.2.4.95", "JPIP"},
+        {"1.2.840.10008.1.2.4.100", "MPEG2"},
+    };
+    // The value may keep the blank or NUL that pads it to an even length.
+    const std::string bare = uid.substr(0, uid.find_last_not_of(std::string(" \0", 2)) + 1);
+    for (const auto& entry : kUndecoded)
+        if (bare == entry.uid)
+            return entry.name;
+    return std::string();
+}
+
 }  // namespace Tessarin::Medical

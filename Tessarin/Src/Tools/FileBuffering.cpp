@@ -274,6 +274,17 @@ Type::Result SurfaceLoadFailure(const char* className, const FilePath& path, con
                              -1);
 }
 
+Type::Result SurfaceFacesLeftOut(const char* className, const FilePath& path, int64_t leftOut, int64_t faces,
+                                 const char* vertices)
+{
+    return Type::Warning().Set(className, "LoadFromFile",
+                               FormatToString("The surface file %s was loaded without %lld of its %lld faces: their "
+                                              "vertex indices point outside %s.",
+                                              path.GetFullPath().c_str(), static_cast<long long>(leftOut),
+                                              static_cast<long long>(faces), vertices),
+                               -1);
+}
+
 bool ReadSurfacePath(const char* className, const FilePath& path, int32_t byteOrder,
                      const std::function<std::string(IFile&)>& read, Type::Result& failure)
 {

@@ -249,13 +249,7 @@ bool ObjFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressMan
         return false;
     m_path = path;
     if (counts.leftOut > 0)
-        m_notice = Type::Warning().Set(
-            "ObjFile", "LoadFromFile",
-            FormatToString("The surface file %s was loaded without %lld of its %lld faces: their vertex indices "
-                           "point outside the vertices read before them.",
-                           path.GetFullPath().c_str(), static_cast<long long>(counts.leftOut),
-                           static_cast<long long>(counts.faces)),
-            -1);
+        m_notice = SurfaceFacesLeftOut("ObjFile", path, counts.leftOut, counts.faces, "the vertices read before them");
     return true;
 }
 

@@ -117,12 +117,26 @@ bool ParseProperty(const std::vector<std::string>& words, Property& property)
     return true;
 }
 
+// An "element <name> <count>" line; count is what the line gives, which the caller checks against what a mesh
+// holds.
 bool IsElement(const std::vector<std::string>& words, const char* name, int64_t& count)
 {
     if (words.size() < 3 || !EqualsIgnoreCase(words[0], "element") || !EqualsIgnoreCase(words[1], name))
         return false;
-    count = std::strtoll(words[2].c_str(), nullptr, 10);
-    return count >= 0 && count <= INT32_MAX;
+    char* end = nullptr;
+    count = std::strtoll(words[2].c_str(), &end, 10);
+    return end != words[2].c_str();
+}
+
+// Why an element's count is refused: a negative one, or more than a mesh holds; empty when it is taken.
+std::string CountRefusal(const char* name, int64_t count)
+{
+    if (count < 0)
+        return FormatToString("its %s count %lld is negative", name, static_cast<long long>(count));
+    if (count > INT32_MAX)
+        return FormatToString("its %s count %lld is more than the %d that a mesh can hold", name,
+                              static_cast<long long>(count), INT32_MAX);
+    return std::string();
 }
 
 // "format", one encoding word after one blank, and exactly "1.0" after the next blank.
@@ -161,8 +175,8 @@ constexpr char kNoHeaderEnd[] = "its header has no \"end_header\" line";
 constexpr char kTooShort[] = "it ends before all the vertices and faces its header counts";
 constexpr char kNoMemory[] = "there is not enough memory for its vertices";
 
-// The reason the header is refused, null when it is taken.
-const char* ReadHeader(ByteCursor& cursor, Header& header)
+// The reason the header is refused, empty when it is taken.
+std::string ReadHeader(ByteCursor& cursor, Header& header)
 {
     std::string line;
     std::vector<std::string> words;
@@ -177,6 +191,8 @@ const char* ReadHeader(ByteCursor& cursor, Header& header)
     } while (words.empty() || IsWord(words, "comment") || IsWord(words, "obj_info"));
     if (!IsElement(words, "vertex", header.vertexCount))
         return kNoVertexElement;
+    if (std::string refused = CountRefusal("vertex", header.vertexCount); !refused.empty())
+        return refused;
     Property property;
     for (;;) {
         if (!cursor.ReadLine(line))
@@ -188,6 +204,8 @@ const char* ReadHeader(ByteCursor& cursor, Header& header)
     }
     if (header.vertex.empty() || !IsElement(words, "face", header.faceCount))
         return kNoFaceElement;
+    if (std::string refused = CountRefusal("face", header.faceCount); !refused.empty())
+        return refused;
     bool inFace = true;
     for (;;) {
         if (!cursor.ReadLine(line))
@@ -200,7 +218,7 @@ const char* ReadHeader(ByteCursor& cursor, Header& header)
         else if (inFace && ParseProperty(words, property))
             header.face.push_back(property);
     }
-    return cursor.Failed() ? kSurfaceUnreadable : nullptr;
+    return cursor.Failed() ? kSurfaceUnreadable : std::string();
 }
 
 double Decode(const uint8_t* p, PlyType type, bool swap)
@@ -280,18 +298,30 @@ private:
     ColorRgba<float> m_colour = kPlyGrey;
 };
 
-// Polygons are fanned from their first corner; triangles with a corner outside the vertices are left out.
-void AddPolygon(const std::vector<int64_t>& corners, int64_t vertexCount, std::vector<TriangleMesh::Triangle>& out)
+// The triangles of the faces read, and how many faces lost triangles for corners outside the vertices.
+struct FaceSink {
+    std::vector<TriangleMesh::Triangle> triangles;
+    int64_t leftOut = 0;
+};
+
+// Polygons are fanned from their first corner; triangles with a corner outside the vertices are left out, and
+// their face is counted once.
+void AddPolygon(const std::vector<int64_t>& corners, int64_t vertexCount, FaceSink& sink)
 {
+    std::vector<TriangleMesh::Triangle>& out = sink.triangles;
+    bool lost = false;
     for (size_t k = 1; k + 1 < corners.size(); ++k) {
         const int64_t c[3] = {corners[0], corners[k], corners[k + 1]};
-        if (std::any_of(c, c + 3, [&](int64_t i) { return i < 0 || i >= vertexCount; }))
+        if (std::any_of(c, c + 3, [&](int64_t i) { return i < 0 || i >= vertexCount; })) {
+            lost = true;
             continue;
+        }
         TriangleMesh::Triangle t;
         for (int j = 0; j < 3; ++j)
             t.corner[j] = static_cast<int32_t>(c[j]);
         out.push_back(t);
     }
+    sink.leftOut += lost ? 1 : 0;
 }
 
 class SubSteps {
@@ -362,8 +392,7 @@ bool ReadBinaryVertices(ByteCursor& cursor, const Header& header, VertexSink& si
     return true;
 }
 
-bool ReadBinaryFaces(ByteCursor& cursor, const Header& header, std::vector<TriangleMesh::Triangle>& out,
-                     ProgressManager* sub)
+bool ReadBinaryFaces(ByteCursor& cursor, const Header& header, FaceSink& out, ProgressManager* sub)
 {
     const bool swap = header.byteOrder != IFile::GetMachineByteOrder();
     const auto chosen = std::find_if(header.face.begin(), header.face.end(), [](const Property& p) { return p.indices; });
@@ -434,8 +463,7 @@ bool ReadAsciiVertices(ByteCursor& cursor, const Header& header, VertexSink& sin
     return true;
 }
 
-bool ReadAsciiFaces(ByteCursor& cursor, const Header& header, std::vector<TriangleMesh::Triangle>& out,
-                    ProgressManager* sub)
+bool ReadAsciiFaces(ByteCursor& cursor, const Header& header, FaceSink& out, ProgressManager* sub)
 {
     std::string line;
     std::vector<std::string> words;
@@ -524,16 +552,19 @@ bool PlyFile::SkipLineEnds(IFile& file)
 
 namespace {
 
-// ReadData's work; the reason the file is refused, null when it was read.
-const char* ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours)
+// ReadData's work; the reason the file is refused, empty when it was read. The faces left out for corners outside
+// the vertices are counted in leftOut, of all the faces in faces.
+std::string ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours,
+                    int64_t& leftOut, int64_t& faces)
 {
     bool localFlag = false;
     bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
     coloured = false;
+    leftOut = faces = 0;
     Header header;
     {
         ByteCursor cursor(file, 4096);
-        if (const char* refused = ReadHeader(cursor, header))
+        if (std::string refused = ReadHeader(cursor, header); !refused.empty())
             return refused;
         if (!file.SeekTo(cursor.FilePosition()))
             return kSurfaceUnreadable;
@@ -556,7 +587,7 @@ const char* ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManage
     if (!ok)
         return kSurfaceUnreadable;
     IFile& source = buffer ? input.Get() : file;
-    std::vector<TriangleMesh::Triangle> triangles;
+    FaceSink triangles;
     if (go) {
         ByteCursor cursor(source);
         go = manager.SetStatusText("%s", "Processing vertices");
@@ -565,7 +596,7 @@ const char* ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManage
         if (ok && go) {
             go = manager.SetStatusText("%s", "Processing faces");
             sub = manager.GetSubProgressManager();
-            triangles.reserve(static_cast<size_t>(std::min<uint64_t>(uint64_t(header.faceCount), cursor.BytesLeft() / 4 + 1)));
+            triangles.triangles.reserve(static_cast<size_t>(std::min<uint64_t>(uint64_t(header.faceCount), cursor.BytesLeft() / 4 + 1)));
             ok = header.ascii ? ReadAsciiFaces(cursor, header, triangles, sub)
                               : ReadBinaryFaces(cursor, header, triangles, sub);
             if (go)
@@ -573,15 +604,18 @@ const char* ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManage
         }
     }
     // Faces read before a failure stay, as the vertices do.
-    mesh.AdoptTriangles(std::move(triangles));
-    return ok ? nullptr : kTooShort;
+    mesh.AdoptTriangles(std::move(triangles.triangles));
+    leftOut = triangles.leftOut;
+    faces = header.faceCount;
+    return ok ? std::string() : kTooShort;
 }
 
 }  // namespace
 
 bool PlyFile::ReadData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours)
 {
-    return ReadPly(file, mesh, buffer, progress, hasColours) == nullptr;
+    int64_t leftOut = 0, faces = 0;
+    return ReadPly(file, mesh, buffer, progress, hasColours, leftOut, faces).empty();
 }
 
 bool PlyFile::WriteData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress)
@@ -636,13 +670,17 @@ bool PlyFile::WriteData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressMa
 bool PlyFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
 {
     m_path = FilePath();
+    m_notice = Type::Result();
+    int64_t leftOut = 0, faces = 0;
     const bool ok = ReadSurfacePath("PlyFile", path, -1, [&](IFile& file) {
-        const char* refused = ReadPly(file, mesh, true, progress, hasColours);
-        return std::string(refused != nullptr ? refused : "");
+        return ReadPly(file, mesh, true, progress, hasColours, leftOut, faces);
     }, m_failure);
-    if (ok)
-        m_path = path;
-    return ok;
+    if (!ok)
+        return false;
+    m_path = path;
+    if (leftOut > 0)
+        m_notice = SurfaceFacesLeftOut("PlyFile", path, leftOut, faces, "the vertices");
+    return true;
 }
 
 bool PlyFile::SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress)

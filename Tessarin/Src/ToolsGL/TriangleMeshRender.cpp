@@ -19,6 +19,8 @@ namespace Tessarin::Tools {
 namespace {
 
 constexpr const char* kMeshRenderLock = "TriangleMesh::Render()";
+// The size in pixels of the points of a mesh without triangles.
+constexpr float kPointSize = 3.0f;
 constexpr const char* kMeshTransparentLock = "TriangleMesh::RenderTransparent()";
 constexpr int64_t kMeshVertexBytes = 40;
 constexpr int64_t kMeshTriangleBytes = 12;
@@ -85,8 +87,10 @@ Type::Result TriangleMesh::Render(const RenderParams& params)
         return Type::True();
     }
     ApplyMeshColourMode(params.colorMode);
-    if (triangles.empty())
+    if (triangles.empty()) {
+        DrawPoints();
         return Type::True();
+    }
     GLint shading = GL_SMOOTH;
     glGetIntegerv(GL_SHADE_MODEL, &shading);
     const bool flat = shading == GL_FLAT;
@@ -99,6 +103,27 @@ Type::Result TriangleMesh::Render(const RenderParams& params)
     else
         DrawImmediate(flat, cache);
     return Type::True();
+}
+
+// A mesh without triangles (a point cloud) is drawn as its vertices, unlit, in the colour of the material.
+void TriangleMesh::DrawPoints()
+{
+    if (vertices.empty())
+        return;
+    ReaderLock lock(&GetGLObjectLock(), kMeshRenderLock);
+    GLfloat colour[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
+    glDisable(GL_LIGHTING);
+    glColor4fv(colour);
+    glPointSize(kPointSize);
+    const bool material = glIsEnabled(GL_COLOR_MATERIAL) == GL_TRUE;
+    glBegin(GL_POINTS);
+    for (const Vertex& v : vertices) {
+        if (material)
+            glColor4f(v.colour.red, v.colour.green, v.colour.blue, v.colour.alpha);
+        glVertex3f(v.position.x, v.position.y, v.position.z);
+    }
+    glEnd();
 }
 
 int32_t TriangleMesh::GetBufferFootprint() const

@@ -284,7 +284,6 @@ TEST_F(MainWorkflowWorkerJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirs
     Choose(0);
     Main().Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
     Platform::Testing::QueueButtonAnswer(IDOK);
-    Platform::Testing::QueueButtonAnswer(IDOK);
     Start();
     Queue(Work::kLoad);
     ASSERT_TRUE(Drain());
@@ -296,8 +295,10 @@ TEST_F(MainWorkflowWorkerJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirs
     Tessarin::Workflow::SelectionContextState state;
     EXPECT_TRUE(Main().GetProgressLink().Get(state, Datum_ProgressLink::StatusText(), status));
     EXPECT_EQ(status, "");
+    // One box, the reader's reason; no second one after it.
     const auto box = Platform::Testing::LastMessageBox();
-    EXPECT_EQ(box.text, "Unable to load data.");
+    EXPECT_EQ(box.text, "None of the 3 files of the series, the first of them " +
+                            series.GetSortedFiles().front().GetFullPath() + ", holds an image that this program reads.");
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.type & 0xF, Tessarin::UI::MessageBoxStyleOf(1) & 0xF);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
@@ -325,8 +326,9 @@ TEST_F(MainWorkflowWorkerJobs, ARefusedVolumeSaysWhyAndLeavesTheOpenSpecimenShow
     Platform::Testing::QueueButtonAnswer(IDOK);
     Platform::Testing::QueueButtonAnswer(IDOK);
     Run(Work::kLoad, &database);
-    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u) << "two boxes: the reader's and the failure's";
-    EXPECT_EQ(Platform::Testing::LastMessageBox().text, "Unable to load data.");
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u) << "one box: the reader's, no second one for the failure";
+    Platform::Testing::ClearAnswers();
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text.rfind("NiFTI/Analyze dimensions are (4).", 0), 0u);
     EXPECT_EQ(Source().GetNumberOfScans(), 1);
     EXPECT_EQ(SelectedScan(), open);
     std::string status = "unread";

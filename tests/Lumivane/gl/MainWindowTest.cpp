@@ -8,6 +8,7 @@
 #include "UI/PickRecord3D.h"
 #include "UI/PickResults.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <thread>
 
@@ -36,6 +37,54 @@ TEST(MainWindowCamera, SetupModelViewCentresScalesAndTurnsDataZUp)
     EXPECT_NEAR(apply(1, 2, 8, 2), 0.0f, 1e-5f);
     // +Y goes into the screen (away from the eye on -Z).
     EXPECT_NEAR(apply(1, 4, 4, 2), -0.25f, 1e-5f);
+}
+
+// A flat specimen (one axial or sagittal slice, a plane mesh) is faced by the first view, not seen edge-on: the
+// normal of its plane points at the eye and both of its sides lie across the screen.
+TEST(MainWindowCamera, AFlatRegionIsFacedByTheFirstView)
+{
+    static GLTest::TestContext* context = GLTest::TestContext::OnPBuffer(16, 16).release();
+    GLTest::BegunContext begun(*context);
+    const struct {
+        const char* name;
+        Box3D<float> region;
+        int faced;
+        // A point at the centre plus one along the flat axis, and where it lands on screen depth.
+        float normal[3];
+    } cases[] = {
+        {"an axial slice", Box3D<float>(0, 0, 0, 37, 29, 0), 2, {0, 0, 1}},
+        {"a slab of 4 slices of 512", Box3D<float>(0, 0, 0, 512, 512, 6), 2, {0, 0, 1}},
+        {"a sagittal slice", Box3D<float>(0, 0, 0, 0, 20, 30), 0, {1, 0, 0}},
+        {"a coronal slice", Box3D<float>(0, 0, 0, 20, 0, 30), -1, {0, 1, 0}},
+        {"a cube", Box3D<float>(0, 0, 0, 20, 20, 20), -1, {0, 1, 0}},
+        {"a point", Box3D<float>(5, 5, 5, 0, 0, 0), -1, {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MainWindow::FacedAxis(c.region), c.faced);
+        if (c.region.HasNoRegion())
+            continue;
+        MainWindow view;
+        view.SetRegion(c.region);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        view.SetupModelView();
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        const auto centre = c.region.GetCenter();
+        auto screenZ = [&](float dx, float dy, float dz) {
+            const float x = centre.x + dx, y = centre.y + dy, z = centre.z + dz;
+            return m[2] * x + m[6] * y + m[10] * z + m[14];
+        };
+        // The normal of the plane lies along the line of sight; the other two axes lie in the screen.
+        EXPECT_GT(std::fabs(screenZ(c.normal[0], c.normal[1], c.normal[2])), 0.0f);
+        for (int axis = 0; axis < 3; ++axis) {
+            if (c.normal[axis] != 0.0f)
+                continue;
+            const float d[3] = {axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
+            EXPECT_NEAR(screenZ(d[0], d[1], d[2]), 0.0f, 1e-5f) << "axis " << axis << " is seen edge-on";
+        }
+    }
 }
 
 TEST_F(MainWindowAttached, BoundsRefitAndRedrawOtherDataOnlyRedraws)
@@ -133,6 +182,12 @@ TEST_F(MainWindowAttached, DecorationsOfARegionPlaceTheTripodTheFrameAndTheLette
         EXPECT_EQ(d.letters[i].text, faces[i].letter) << i;
     }
     EXPECT_TRUE(MainWindow::ComputeDecorations(region, unit, nullptr).letters.empty());
+    // The frame of one slice stands off its plane by a tenth of its shorter side, so that its far wall lies behind
+    // the slice rather than in it.
+    const Box3D<float> frame = MainWindow::ComputeDecorations(Box3D<float>(0, 0, 4, 37, 29, 0), unit, nullptr).frameBox;
+    EXPECT_NEAR(frame.GetZ(), 4.0f - 2.9f, 1e-4f);
+    EXPECT_NEAR(frame.GetDepth(), 5.8f, 1e-4f);
+    EXPECT_NEAR(frame.GetWidth(), 37.0f + 5.8f, 1e-4f);
 }
 
 TEST_F(MainWindowAttached, OverlayAreasComeFromTheBundlesMain3DLayout)

@@ -38,9 +38,21 @@ SampleRunTest::ProgramRun RunHeadless(const TempFolder& folder, const std::strin
                                             LUMIVANE_BUILD_DIR + "' " + (scans.empty() ? "" : "'" + scans + "'"));
 }
 
-// The headless run ended well with the product's own picture: the main 3-D view (the right three quarters of the
-// window, below the tabs) shows the specimen in its middle, unlike its corner; the slice views at the left show it
-// too.
+// The pixels of the middle of the main 3-D view (the right three quarters of the window, below the tabs) that
+// differ from its top-left corner.
+long long DifferingIn3DView(const Tessarin::Tools::Image2DRgba& image)
+{
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const auto corner = image[static_cast<int>(0.19 * height)][static_cast<int>(0.23 * width)];
+    long long differing = 0;
+    for (int y = static_cast<int>(0.3 * height); y < static_cast<int>(0.75 * height); ++y)
+        for (int x = static_cast<int>(0.45 * width); x < static_cast<int>(0.75 * width); ++x)
+            differing += Differs(image[y][x], corner) ? 1 : 0;
+    return differing;
+}
+
+// The headless run ended well with the product's own picture: the main 3-D view shows the specimen in its middle,
+// unlike its corner; the slice views at the left show it too.
 void ExpectShownInMainScreen(const SampleRunTest::ProgramRun& run, const std::string& picture)
 {
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -61,9 +73,8 @@ void ExpectShownInMainScreen(const SampleRunTest::ProgramRun& run, const std::st
                 differing += Differs(image[y][x], reference) ? 1 : 0;
         return differing;
     };
-    const auto viewCorner = image[static_cast<int>(0.19 * height)][static_cast<int>(0.23 * width)];
-    const long long inView = countDiffering(0.45, 0.3, 0.75, 0.75, viewCorner);
-    EXPECT_GT(inView, static_cast<long long>(width) * height / 400) << "the middle of the 3-D view is blank";
+    EXPECT_GT(DifferingIn3DView(image), static_cast<long long>(width) * height / 400)
+        << "the middle of the 3-D view is blank";
     const auto sliceCorner = image[static_cast<int>(0.19 * height)][static_cast<int>(0.02 * width)];
     EXPECT_GT(countDiffering(0.03, 0.2, 0.17, 0.37, sliceCorner), static_cast<long long>(width) * height / 400)
         << "the axial slice view is blank";
@@ -77,6 +88,17 @@ std::string MakeSpecimen(const TempFolder& folder, const std::string& kind)
         SampleRunTest::RunIn(folder, "/usr/bin/python3 '" + std::string(MAKE_SPECIMEN) + "' " + kind + " '" + scans + "'");
     EXPECT_EQ(made.exitCode, 0) << made.err;
     return scans;
+}
+
+// `make run` on a specimen of the kind, which opens: the run and, in image, the picture of its main window.
+SampleRunTest::ProgramRun RunOnSpecimen(const TempFolder& folder, const std::string& kind,
+                                        Tessarin::Tools::Image2DRgba& image)
+{
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, MakeSpecimen(folder, kind));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "[PASS] Opening scan data.")) << run.out;
+    EXPECT_TRUE(image.Load(Tessarin::Tools::FilePath(folder.File("main-screen.png"))));
+    return run;
 }
 
 // The mean grey of the band of the picture, as fractions of its width and height.
@@ -111,14 +133,11 @@ TEST(ProductRun, AOneFileDicomSeriesOpensInTheVolumeTabWithItsSliceInTheAxialVie
     for (const char* kind : {"dicom-one", "dicom-one-rle"}) {
         SCOPED_TRACE(kind);
         TempFolder folder;
-        const std::string picture = folder.File("main-screen.png");
-        const SampleRunTest::ProgramRun run = RunHeadless(folder, MakeSpecimen(folder, kind));
-        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_TRUE(Has(run.out, "[PASS] Opening scan data.")) << run.out;
+        Tessarin::Tools::Image2DRgba image;
+        const SampleRunTest::ProgramRun run = RunOnSpecimen(folder, kind, image);
+        ASSERT_GT(image.GetWidth(), 0);
         EXPECT_FALSE(Has(run.out, "[MSG]")) << run.out;
         EXPECT_TRUE(Has(run.out, "37 x 29 x 1 voxels")) << run.out;
-        Tessarin::Tools::Image2DRgba image;
-        ASSERT_TRUE(image.Load(Tessarin::Tools::FilePath(picture)));
         const double volumeTab = MeanGrey(image, 0.141, 0.1266, 0.168, 0.129);
         const double surfaceTab = MeanGrey(image, 0.1845, 0.1266, 0.212, 0.129);
         EXPECT_GT(volumeTab, surfaceTab + 8) << "the Volume tab is not the one shown";
@@ -130,11 +149,32 @@ TEST(ProductRun, AOneFileDicomSeriesOpensInTheVolumeTabWithItsSliceInTheAxialVie
                 differing += Differs(image[y][x], corner) ? 1 : 0;
         EXPECT_GT(differing, static_cast<long long>(image.GetWidth()) * image.GetHeight() / 100)
             << "the axial slice view is blank";
+        // The 3-D view faces the slice and shows it as the axial view does, not edge-on as a line.
+        EXPECT_GT(DifferingIn3DView(image), static_cast<long long>(image.GetWidth()) * image.GetHeight() / 100)
+            << "the 3-D view does not show the slice";
+    }
+}
+
+// Flat and tiny meshes and a point cloud open showing the specimen in the 3-D view, framed on their bounds and
+// facing a flat one's plane, before the user drags anything.
+TEST(ProductRun, FlatAndTinyMeshesAndAPointCloudAreShownInThe3DView)
+{
+    for (const char* kind : {"mesh-square", "mesh-triangle", "mesh-cube", "mesh-points"}) {
+        SCOPED_TRACE(kind);
+        TempFolder folder;
+        Tessarin::Tools::Image2DRgba image;
+        RunOnSpecimen(folder, kind, image);
+        ASSERT_GT(image.GetWidth(), 0);
+        // The sparse points of the cloud cover less of the view than a face does.
+        const long long wanted = static_cast<long long>(image.GetWidth()) * image.GetHeight() /
+                                 (std::string(kind) == "mesh-points" ? 600 : 100);
+        EXPECT_GT(DifferingIn3DView(image), wanted) << "the 3-D view does not show the mesh";
     }
 }
 
 // An ANALYZE pair of a time series (17 x 21 x 3 x 20) is refused by its reader: the run shows the reader's reason
-// and the failure, ends with the failure line and exit code 2, and says that the specimen could not be opened.
+// as the one message, no pass line, ends with the failure line and exit code 2, and says that the specimen could
+// not be opened.
 TEST(ProductRun, ARefusedTimeSeriesShowsItsReasonAndEndsWithTheFailureLine)
 {
     TempFolder folder;
@@ -143,9 +183,37 @@ TEST(ProductRun, ARefusedTimeSeriesShowsItsReasonAndEndsWithTheFailureLine)
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     const std::string reason = "[MSG] NiFTI/Analyze dimensions are (4). This program can only load 3 dimensional NiFTI "
                                "data: " + scans + "/series.hdr";
-    EXPECT_TRUE(Has(run.out, reason + "\n[MSG] Unable to load data.\n[FAIL] Could not open scan data.")) << run.out;
-    EXPECT_TRUE(Has(run.err, "The specimen in " + scans + " could not be opened (exit code 2)")) << run.err;
+    EXPECT_TRUE(Has(run.out, reason + "\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "[FAIL] Could not open scan data.")) << run.out;
+    EXPECT_FALSE(Has(run.out, "Unable to load data.")) << run.out;
+    EXPECT_FALSE(Has(run.out, "[PASS]")) << run.out;
+    EXPECT_TRUE(Has(run.err, "could not open a specimen in " + scans)) << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder.File("main-screen.png")));
+}
+
+// Files of other tools that the reader leaves in part or wholly: a JPEG-LS series (dcmcjpls) is refused naming
+// its compression, a file of 40 frames opens its first and says so; each in one message, without a second box.
+TEST(ProductRun, WhatTheReaderLeavesOutIsNamedInOneMessage)
+{
+    const struct {
+        const char* kind;
+        int exitCode;
+        std::string told;
+    } cases[] = {
+        {"dicom-jpegls", 2, "/slice1.dcm and 4 more slices: JPEG-LS compression is not supported."},
+        {"dicom-frames", 0, "/frames.dcm holds 40 frames; only the first is shown."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempFolder folder;
+        const std::string scans = MakeSpecimen(folder, c.kind);
+        const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_TRUE(Has(run.out, "[MSG] " + scans + c.told)) << run.out;
+        EXPECT_FALSE(Has(run.out, "Unable to load data.")) << run.out;
+        EXPECT_FALSE(Has(run.out, "could not be read whole")) << run.out;
+        EXPECT_EQ(Has(run.out, "[PASS] Opening scan data."), c.exitCode == 0) << run.out;
+    }
 }
 
 // The product gives up on a folder without any specimen after its two-minute wait, and the run says so, naming the

@@ -67,6 +67,10 @@ FallbackSliceSpacing GetFallbackSliceSpacing(const DicomFile& header);
 // Whether the group has several slices and their locations do not differ.
 bool IsStackedAtOnePosition(const DicomContiguousGroup& group);
 
+// Whether two slice normals point in other directions, as the grouping tells planes apart: each is scaled to unit
+// length when longer than 1e-5, and they differ when |a - b| > 0.05 |a|.
+bool NormalsDiffer(const Tools::Point3D<float>& a, const Tools::Point3D<float>& b);
+
 // The box the group's slices span: the first slice's position and in-plane size, the locations' range as depth
 // (the slice count - 1 times the fallback spacing when they do not differ). Empty for an empty or absent group.
 Tools::Box3D<float> ComputeGroupBoundingBox(const DicomContiguousGroup* group);

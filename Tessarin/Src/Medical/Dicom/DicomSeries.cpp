@@ -40,11 +40,6 @@ bool DirectionsDifferBy(Tools::Point3D<T> a, Tools::Point3D<T> b, T threshold)
     return (a - b).Length() > T(0.05f) * a.Length();
 }
 
-bool NormalsDiffer(const Tools::Point3D<float>& a, const Tools::Point3D<float>& b)
-{
-    return DirectionsDifferBy<float>(a, b, 1e-5f);
-}
-
 bool DirectionsDiffer(const Tools::Point3D<double>& a, const Tools::Point3D<double>& b)
 {
     return DirectionsDifferBy<double>(a, b, 1e-8);
@@ -106,6 +101,11 @@ void CutIntoRuns(SeriesGroup& group, DicomSeries& out)
 }
 
 }  // namespace
+
+bool NormalsDiffer(const Tools::Point3D<float>& a, const Tools::Point3D<float>& b)
+{
+    return DirectionsDifferBy<float>(a, b, 1e-5f);
+}
 
 void DicomContiguousGroup::FreeMemory()
 {
