@@ -376,6 +376,9 @@ private:
     bool GetSeriesFolderOf(Workflow::SelectionContextState& state, Tools::Folder& folder);
     bool GetInfoText(Workflow::SelectionContextState& state, const Type::BaseID& id, std::string& value);
     std::vector<ListItem> MakeListItems(Workflow::SelectionContextState& state, int which, bool& resolved);
+    // A patient that the search text hides is no longer chosen in the asking screen: its studies and series are
+    // neither shown nor opened.
+    void UnselectHiddenPatient(Workflow::SelectionContextState& state);
 
     // The scanner's forms: each does nothing for an item of an earlier search.
     void AddPatientOfSearch(const FileEntry& entry, uint64_t generation);
