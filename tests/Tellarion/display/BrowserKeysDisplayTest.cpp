@@ -181,6 +181,17 @@ TEST_F(BrowserOnTheServer, EnterInTheRootFieldLooksAtTheFolderAgainAndOpensNothi
     EXPECT_TRUE(Browser().IsVisible());
 }
 
+// A folder put into the root folder while the browser shows is listed, with no key pressed and nothing clicked;
+// the patient already chosen stays chosen.
+TEST_F(BrowserOnTheServer, AFolderAddedToTheRootWhileTheBrowserShowsIsListed)
+{
+    ChooseTheFirstSeries();
+    AddAPatientLater();
+    EXPECT_TRUE(BothPatientsListed());
+    EXPECT_EQ(Browser().GetNumberOfSelectedItems(SelectionSet_LocalDatabase::PatientList()), 1);
+    EXPECT_EQ(m_module.GetCommandState(Command_Workflow::OpenPatient()), 1);
+}
+
 namespace {
 
 // While the folder chooser runs its own loop: once it is on the server, its OK button is clicked, which takes the
