@@ -96,12 +96,16 @@ TEST_F(SourceExports, TheLandmarkExportWritesTheFormatOfTheExtensionAndKeepsTheS
     OpenCtWithPoint();
     workflow.Select(SelectionSet_Scan::LandmarkExportFormat(), 2, false).IsTrue();
 
+    std::string specimenFolder;
+    workflow.WithSelectedScan(source,
+                              [&](Scan& scan) { specimenFolder = scan.GetProjectPath().GetFolder().GetFullPath(); });
+    ASSERT_FALSE(specimenFolder.empty());
     bool written = false;
     std::string told = Run({out.File("specimen.TXT")}, [&] { written = ExportLandmarks(); });
     EXPECT_TRUE(written);
     EXPECT_EQ(FirstFilter(), "NTSYS (*.nts)") << "the selected format's filter first";
-    EXPECT_EQ(Testing::LastFileDialog().name, "") << "no name and no folder to start from";
-    EXPECT_FALSE(Testing::LastFileDialog().hasInitialDir);
+    EXPECT_EQ(Testing::LastFileDialog().name, "") << "no name to start from";
+    EXPECT_EQ(Testing::LastFileDialog().initialDir, specimenFolder) << "the first export starts in the specimen's folder";
     const std::vector<std::string> lines = LumivaneTest::SplitCrLf(out.Read("specimen.TXT"));
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
@@ -120,6 +124,9 @@ TEST_F(SourceExports, TheLandmarkExportWritesTheFormatOfTheExtensionAndKeepsTheS
         SCOPED_TRACE(row.name);
         told = Run({out.File(row.name)}, [&] { written = ExportLandmarks(); });
         EXPECT_TRUE(written);
+        EXPECT_EQ(Testing::LastFileDialog().name, "");
+        EXPECT_EQ(Testing::LastFileDialog().initialDir, FilePath(out.File("specimen.TXT")).GetFolder().GetFullPath())
+            << "a later export starts in the folder of the last one";
         EXPECT_EQ(LumivaneTest::SplitCrLf(out.Read(row.name)).front(), row.firstLine);
         EXPECT_EQ(LumivaneTest::CountOccurrences(told, OrbelleSource::kExportCompletedText), 1u) << told;
     }

@@ -247,6 +247,32 @@ TEST(SelectionContextContainment, AContainedContextChangesTheContainersSets)
     EXPECT_EQ(detached.GetContext(), nullptr);
 }
 
+// A workflow held by its embedding one outlives the embedding's detaching of it: what it saves then (a screen's
+// remembered options) is what its sets held in the container, at every level of the chain.
+TEST(SelectionContextContainment, AContextThatLeavesItsContainerKeepsTheSelectionsItHadThere)
+{
+    SelectionContext outer;
+    SelectionContext middle;
+    SelectionContext child;
+    child.CreateSelectionSet(SelectionSet_Test::A(), false, -1, true, true);
+    child.CreateSelectionSet(SelectionSet_Test::B(), true, 3, true, true);
+    middle.SetContainer(&outer);
+    child.SetContainer(&middle);
+    child.Select(SelectionSet_Test::A(), std::set<int>{2, 7}, false).IsTrue();
+    child.Select(SelectionSet_Test::B(), 1, false).IsTrue();
+    child.SelectHover(SelectionSet_Test::B(), 5).IsTrue();
+
+    // As the embedding workflows go, outermost first.
+    middle.SetContainer(nullptr);
+    outer.Select(SelectionSet_Test::B(), 2, false).IsTrue();
+    child.SetContainer(nullptr);
+    EXPECT_EQ(child.GetNumberOfSelectedItems(SelectionSet_Test::A()), 2);
+    EXPECT_TRUE(child.IsSelected(SelectionSet_Test::A(), 7).IsTrue());
+    EXPECT_EQ(child.GetSelection(SelectionSet_Test::B()), 1);
+    EXPECT_EQ(child.GetHoverSelection(SelectionSet_Test::B()), 5);
+    EXPECT_EQ(child.GetDefaultSelection(SelectionSet_Test::B()), 3);
+}
+
 TEST(SelectionContextSets, ARangeChangeIsAnnouncedOnlyWhenTheRangeDiffers)
 {
     RecordingListener listener;

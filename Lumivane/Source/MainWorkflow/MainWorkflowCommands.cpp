@@ -118,7 +118,18 @@ void MainWorkflow::FreeScansOnExit()
 void MainWorkflow::OpenUserManual()
 {
     const Tessarin::Tools::FilePath manual(Tessarin::App::IApp::GetExecutableFolder(), LumivaneBuild::kManualFile);
-    Tessarin::Tools::ShellOpen(manual, 0, {}, true);
+    // The shell is asked to show no box of its own: a manual that is missing or that nothing opens is told here,
+    // or the menu would seem to do nothing.
+    if (!manual.Exists()) {
+        Tessarin::UI::ShowMessageBox(Tessarin::Tools::FormatToString("The user manual is missing: %s was not found.",
+                                                                     manual.GetFullPath().c_str()),
+                                     nullptr, kOkOnly);
+        return;
+    }
+    if (!Tessarin::Tools::ShellOpen(manual, 0, {}, true))
+        Tessarin::UI::ShowMessageBox(Tessarin::Tools::FormatToString("The user manual %s could not be opened.",
+                                                                     manual.GetFullPath().c_str()),
+                                     nullptr, kOkOnly);
 }
 
 void MainWorkflow::ShowSystemResources()

@@ -133,6 +133,14 @@ void BrowseExportFilename(OrbelleSource& source, Tessarin::Workflow::IWorkflow* 
         workflow->Select(kind.formatSet, format, true).IsTrue();
 }
 
+// The folder an export's dialog starts in, with no file named: that of the specimen's last export, else the
+// specimen's own folder, where its project is saved.
+FilePath ExportStartFolder(const Scan& scan, const FilePath& lastExport)
+{
+    const FilePath& beside = lastExport.GetFullPath().empty() ? scan.GetProjectPath() : lastExport;
+    return FilePath(beside.GetFolder(), std::string());
+}
+
 // Shared by the two exports: the dialog offers the selected format first and starts from no file; the chosen
 // file's extension may name another format, which is written but not selected.
 bool ExportWithDialog(OrbelleSource& source, Tessarin::Workflow::SelectionContext& selection,
@@ -144,8 +152,8 @@ bool ExportWithDialog(OrbelleSource& source, Tessarin::Workflow::SelectionContex
     if (scan == nullptr)
         return false;
     FilePath& path = kind.path(*scan);
-    if (!Tessarin::UI::BrowseForFileName(false, WithFormatFirst(kind.exportFilters, selected), path, FilePath(),
-                                         nullptr))
+    if (!Tessarin::UI::BrowseForFileName(false, WithFormatFirst(kind.exportFilters, selected), path,
+                                         ExportStartFolder(*scan, path), nullptr))
         return false;
     const int chosen = ExportFormatOf(path, kind.extensions, kind.extensions.size());
     const bool written = kind.write(*scan, selection, FilePath(path), chosen != -1 ? chosen : selected, progress);

@@ -92,12 +92,24 @@ std::string Filtered(HWND window, char c)
     return std::string(1, c);
 }
 
+// The character the keyboard gives for Ctrl+A.
+constexpr char kSelectAllCharacter = 0x01;
+
 void TypeCharacter(HWND window, WPARAM code)
 {
     EditState* state = StateOf<EditState>(window);
-    if (!state || (Style(window) & ES_READONLY))
+    if (!state)
         return;
     char c = static_cast<char>(code);
+    // Ctrl+A selects the whole text, so that what is typed next replaces it; a read-only text can be selected too.
+    if (c == kSelectAllCharacter) {
+        state->selectionStart = 0;
+        state->selectionEnd = WindowText(window).size();
+        Redraw(window);
+        return;
+    }
+    if (Style(window) & ES_READONLY)
+        return;
     if (c == '\b') {
         if (state->selectionStart == state->selectionEnd) {
             std::string text = WindowText(window);

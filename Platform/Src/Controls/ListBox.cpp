@@ -99,9 +99,14 @@ void DrawItemText(HDC dc, const std::string& text, RECT rect, const std::vector<
         DrawTextA(dc, text.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
         return;
     }
+    // A field wider than its column pushes the next one to the first stop past its end, a character's width
+    // clear of it, so that two fields never run together.
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    const int gap = std::max<int>(metrics.tmAveCharWidth, 1);
     size_t start = 0;
     int left = rect.left;
-    for (size_t field = 0;; ++field) {
+    for (size_t stop = 0;;) {
         size_t tab = text.find('\t', start);
         std::string part = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
         RECT cell{left, rect.top, rect.right, rect.bottom};
@@ -109,7 +114,12 @@ void DrawItemText(HDC dc, const std::string& text, RECT rect, const std::vector<
         if (tab == std::string::npos)
             return;
         start = tab + 1;
-        left = field < stops.size() ? rect.left + stops[field] : left;
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, part.c_str(), static_cast<int>(part.size()), &extent);
+        const int end = left + (part.empty() ? 0 : extent.cx + gap);
+        while (stop < stops.size() && rect.left + stops[stop] < end)
+            ++stop;
+        left = stop < stops.size() ? rect.left + stops[stop++] : std::max(left, end);
     }
 }
 

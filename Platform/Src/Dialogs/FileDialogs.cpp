@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,30 @@ namespace {
 namespace fs = std::filesystem;
 
 thread_local DWORD LastDialogError = 0;
+
+// The folder of the file last chosen in a dialog of this process: a dialog told of no folder starts there, as the
+// user expects, rather than in the working folder the program was started from.
+struct RememberedFolder {
+    std::mutex mutex;
+    std::string folder;
+};
+RememberedFolder& LastFolderUsed()
+{
+    static RememberedFolder last;
+    return last;
+}
+std::string FolderLastUsed()
+{
+    std::lock_guard<std::mutex> lock(LastFolderUsed().mutex);
+    return LastFolderUsed().folder;
+}
+void RememberFolderUsed(const fs::path& file)
+{
+    if (!file.has_parent_path())
+        return;
+    std::lock_guard<std::mutex> lock(LastFolderUsed().mutex);
+    LastFolderUsed().folder = file.parent_path().string();
+}
 
 // The double-NUL-ended list of descriptions and patterns.
 std::vector<FileFilterEntry> FiltersOf(LPCSTR filter)
@@ -118,8 +143,11 @@ std::optional<std::vector<std::string>> AskOnDisplay(const OPENFILENAMEA& info, 
     FileChooserRequest request;
     request.owner = info.hwndOwner;
     request.title = info.lpstrTitle ? info.lpstrTitle : (open ? "Open" : "Save As");
-    request.folder = info.lpstrInitialDir ? info.lpstrInitialDir : "";
-    request.name = fs::path(std::string(info.lpstrFile, strnlen(info.lpstrFile, info.nMaxFile))).filename().string();
+    const fs::path file = std::string(info.lpstrFile, strnlen(info.lpstrFile, info.nMaxFile));
+    request.folder = info.lpstrInitialDir && *info.lpstrInitialDir ? info.lpstrInitialDir
+                     : file.has_parent_path()                      ? file.parent_path().string()
+                                                                   : FolderLastUsed();
+    request.name = file.filename().string();
     request.filters = FiltersOf(info.lpstrFilter);
     request.filter = info.nFilterIndex > 0 ? info.nFilterIndex - 1 : 0;
     request.multiple = (info.Flags & OFN_ALLOWMULTISELECT) != 0;
@@ -266,6 +294,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA info, bool open)
         return FALSE;
     }
     FillResult(*info, text, fileOffset, paths.front(), paths.size() == 1);
+    RememberFolderUsed(paths.front());
     return TRUE;
 }
 

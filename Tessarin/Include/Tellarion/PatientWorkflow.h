@@ -3,6 +3,7 @@
 #include "Tellarion/ScreenBases/PatientWorkflowBase.h"
 #include "Tellarion/ImageStackWorkflow.h"
 #include "Type/BaseID.h"
+#include "Tools/Timer.h"
 #include "Type/String.h"
 #include "UI/Dialog.h"
 
@@ -31,6 +32,8 @@ class LocalDatabase;
 class PatientWorkflow : public PatientWorkflowBase {
 public:
     static constexpr int kTipIdleSeconds = 3;
+    // How often the root folder is looked at for folders added to it while the program runs.
+    static constexpr uint32_t kNewFolderMilliseconds = 2000;
 
     PatientWorkflow(LocalDatabase* database, Workflow::IWorkflow* moduleWorkflow);
     ~PatientWorkflow() override;
@@ -57,6 +60,16 @@ public:
     void OnSetRectangle(const Tools::Box2D<int>& rectangle) override;
 
 private:
+    class NewFolderTimer : public Tools::Timer {
+    public:
+        explicit NewFolderTimer(PatientWorkflow& owner);
+        ~NewFolderTimer() override;
+        void OnTimer() override;
+
+    private:
+        PatientWorkflow& m_owner;
+    };
+
     void BindControls();
     void RestoreRootFolder();
     void AddTips();
@@ -73,6 +86,7 @@ private:
     UI::IWindow* m_window = nullptr;
     LocalDatabase* m_database;
     Workflow::IWorkflow* m_moduleWorkflow;
+    NewFolderTimer m_newFolderTimer{*this};
 };
 
 }  // namespace Tessarin::Tellarion

@@ -234,7 +234,8 @@ public:
     void Snapshot(SelectionContextSnapshot& snapshot);
     // Writes the flagged parts of every set of the source that this context has and announces those that changed.
     void RestoreFrom(SelectionContextState& source, int flags);
-    // Joins a container (or leaves it with null) and creates there the sets and tracked ids it lacks.
+    // Joins a container (or leaves it with null) and creates there the sets and tracked ids it lacks. A context
+    // that leaves its container keeps the selections its sets had there.
     void SetContainer(SelectionContext* container);
     SelectionContext* GetSelectionContainer() const;
     SelectionContext* GetOutermostSelectionContext();
@@ -242,6 +243,9 @@ public:
     void ForgetBehavior(Behavior* behavior);
 
 protected:
+    // While contained, the container holds the selections and this context's own records stand still: they take
+    // the container's again.
+    void KeepSelectionsOf(SelectionContext& container);
     // The behaviours in the order added, copied under their lock taken with the label.
     std::vector<Behavior*> CopyBehaviors(const char* label);
 

@@ -35,6 +35,9 @@ int32_t WideForm(int32_t configuration)
 
 const Tools::Vector2D<float> kListAnchor{0.66f, 0.33f};
 
+// Timer ticks come through the window thread's loop, where the browser's screen lives.
+constexpr int kDeliveredOnTheLoopThread = 2;
+
 }  // namespace
 
 PatientWorkflow::PatientWorkflow(LocalDatabase* database, Workflow::IWorkflow* moduleWorkflow)
@@ -44,6 +47,22 @@ PatientWorkflow::PatientWorkflow(LocalDatabase* database, Workflow::IWorkflow* m
 }
 
 PatientWorkflow::~PatientWorkflow() = default;
+
+PatientWorkflow::NewFolderTimer::NewFolderTimer(PatientWorkflow& owner)
+    : Tools::Timer(kDeliveredOnTheLoopThread), m_owner(owner)
+{
+}
+
+PatientWorkflow::NewFolderTimer::~NewFolderTimer()
+{
+    Stop();
+}
+
+void PatientWorkflow::NewFolderTimer::OnTimer()
+{
+    if (m_owner.m_database != nullptr)
+        m_owner.m_database->LookForNewFolders();
+}
 
 bool PatientWorkflow::BuildLayout(UI::IWindow* window)
 {
@@ -72,6 +91,7 @@ void PatientWorkflow::OnLayoutBuilt()
     BindControls();
     RestoreRootFolder();
     AddTips();
+    m_newFolderTimer.Start(kNewFolderMilliseconds, true);
 }
 
 void PatientWorkflow::BindControls()

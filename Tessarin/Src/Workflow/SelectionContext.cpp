@@ -10,6 +10,7 @@
 #include "Zephrin/Script.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -287,8 +288,30 @@ std::set<SelectionContext*> SelectionContext::CopyChildren(const char* label)
     return children;
 }
 
+void SelectionContext::KeepSelectionsOf(SelectionContext& container)
+{
+    std::map<SelectionSet, Type::Selection> held;
+    {
+        Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::KeepSelectionsOf 1");
+        for (const auto& [set, data] : GetMap())
+            held.emplace(set, Type::Selection());
+    }
+    for (auto it = held.begin(); it != held.end();) {
+        if (container.GetSelection(it->first, it->second).IsTrue())
+            ++it;
+        else
+            it = held.erase(it);
+    }
+    Tools::MutexLock lock(&m_selectionMutex, "SelectionContext::KeepSelectionsOf 2");
+    for (const auto& [set, selection] : held)
+        if (SelectionData* data = Find(set))
+            static_cast<Type::Selection&>(*data) = selection;
+}
+
 void SelectionContext::SetContainer(SelectionContext* container)
 {
+    if (SelectionContext* previous = GetSelectionContainer(); container == nullptr && previous != nullptr)
+        KeepSelectionsOf(*previous);
     Context::SetContainer(container);
     if (container == nullptr)
         return;

@@ -515,6 +515,39 @@ TEST_F(X11FileChooser, TheOpenDialogListsTheFolderAndAnswersTheNameTyped)
     EXPECT_EQ(std::filesystem::current_path().string(), before);
 }
 
+// A dialog told of no folder starts in the folder of the file last chosen, not in the working folder.
+TEST_F(X11FileChooser, ADialogWithoutAFolderStartsInTheFolderLastUsed)
+{
+    LumivaneTest::TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "sub");
+    std::ofstream(folder.Path() / "scan.csv") << "x";
+    Platform::Testing::ClearAnswers();
+    const std::string start = folder.Path().string();
+    const auto ask = [&](const char* initialFolder) {
+        char buffer[260] = "";
+        OPENFILENAMEA info{};
+        info.lStructSize = sizeof info;
+        info.lpstrFile = buffer;
+        info.nMaxFile = sizeof buffer;
+        info.lpstrFilter = "Tables\0*.csv\0";
+        info.nFilterIndex = 1;
+        info.lpstrDefExt = ".csv";
+        info.lpstrInitialDir = initialFolder;
+        info.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+        s_running = this;
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+        const BOOL chosen = GetOpenFileNameA(&info);
+        KillTimer(nullptr, timer);
+        s_running = nullptr;
+        return chosen ? std::string(buffer) : std::string();
+    };
+    ASSERT_EQ(ask(start.c_str()), (folder.Path() / "scan.csv").string());
+    ASSERT_NE(std::filesystem::current_path(), folder.Path());
+    m_listed.clear();
+    EXPECT_EQ(ask(nullptr), (folder.Path() / "scan.csv").string());
+    EXPECT_EQ(m_listed, (std::vector<std::string>{"../", "sub/", "scan.csv"}));
+}
+
 // With a display attached, a dialog asked off the display's thread cannot be shown: it cancels, and a queued
 // answer is left for a dialog the person can see rather than taken in the person's place.
 TEST_F(X11FileChooser, ADialogAskedOffTheDisplayThreadCancelsAndLeavesTheQueuedAnswer)

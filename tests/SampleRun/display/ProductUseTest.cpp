@@ -343,6 +343,10 @@ protected:
     // Increase Landmark Size, after the three view options: enabled once a specimen is open and its data is not
     // busy (loading, extracting, saving), when the tabs and the toolbar take clicks again.
     static bool Ready(const WindowList& list) { return Enabled(ToolbarButton(list, "22")); }
+    static bool Checked(const ProductWindow* button) { return button != nullptr && button->checked; }
+    // The last two view options of the toolbar: the bounding box and the black background.
+    static const ProductWindow* BoundingBoxButton(const WindowList& list) { return ToolbarButton(list, "31"); }
+    static const ProductWindow* BlackBackgroundButton(const WindowList& list) { return ToolbarButton(list, "32"); }
 
     bool WaitForFocus(uintptr_t window)
     {
@@ -553,8 +557,8 @@ protected:
     // ---- what the person does ----
 
     // The sign-in screen: the e-mail and the password typed into their edits, then Submit; answers once the
-    // specimen browser shows.
-    void SignIn()
+    // specimen browser shows. A mistyped password is first typed, then selected whole with Ctrl+A and typed over.
+    void SignIn(bool mistypedFirst = false)
     {
         const auto signIn = [](const WindowList& l) { return l.WithText("Email:") && l.WithText("Submit"); };
         WindowList list = WaitForWindows(signIn, 1min);
@@ -581,6 +585,12 @@ protected:
         // Typed keys go to the focus as the product has it when it takes them: the click first.
         Click(password->CentreX(), password->CentreY());
         ASSERT_TRUE(WaitForFocus(password->handle)) << "a click puts the focus into the password edit";
+        if (mistypedFirst) {
+            Type("mistyped");
+            HoldKey(XK_Control_L, true);
+            PressKey(XK_a);
+            HoldKey(XK_Control_L, false);
+        }
         Type(m_password);
         const ProductWindow* submit = list.WithText("Submit");
         Click(submit->CentreX(), submit->CentreY());
@@ -672,10 +682,11 @@ protected:
 
     // The product started, signed in and showing the first specimen drawn to the end, its data no longer busy
     // (the surface that the open extracts may still be on its way once the view shows the volume).
-    void StartWithTheSample(const std::string& run, ProductWindow& view, WindowList& list)
+    void StartWithTheSample(const std::string& run, ProductWindow& view, WindowList& list,
+                            bool mistypedPassword = false)
     {
         StartProduct(run);
-        ASSERT_NO_FATAL_FAILURE(SignIn());
+        ASSERT_NO_FATAL_FAILURE(SignIn(mistypedPassword));
         ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
         list = WaitForWindows(Ready, 1min);
         ASSERT_TRUE(Ready(list)) << list.raw;
@@ -740,9 +751,9 @@ protected:
         return text;
     }
 
-    // The drop-down right of the label opened with a click and the row whose text starts so chosen from its list
-    // with another.
-    void ChooseInCombo(const std::string& label, const std::string& start)
+    // The drop-down right of the label (or below it) opened with a click and the row whose text starts so chosen
+    // from its list with another.
+    void ChooseInCombo(const std::string& label, const std::string& start, bool belowLabel = false)
     {
         int row = -1;
         const auto comboOf = [&](const WindowList& l) -> const ProductWindow* {
@@ -750,8 +761,11 @@ protected:
             if (text == nullptr)
                 return nullptr;
             return l.Find([&](const ProductWindow& w) {
-                return w.className == "COMBOBOX" && w.left >= text->right && w.left - text->right < 20 &&
-                       std::abs(w.top - text->top) < 6;
+                if (w.className != "COMBOBOX")
+                    return false;
+                if (belowLabel)
+                    return w.left == text->left && w.top >= text->bottom && w.top - text->bottom < 30;
+                return w.left >= text->right && w.left - text->right < 20 && std::abs(w.top - text->top) < 6;
             });
         };
         const auto listed = [&](const WindowList& l) {
@@ -893,7 +907,7 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
 {
     ProductWindow view;
     WindowList list;
-    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("first", view, list));
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("first", view, list, true));
     // A specimen just opened has nothing to save.
     EXPECT_FALSE(CanSave(list));
 
@@ -961,7 +975,13 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
                           5s))
         << "the 3-D view stays blank after the save";
 
+    // The landmarks leave in millimetres, the display units chosen on the Export tab (Specimen, Kinect Scan,
+    // Volume, Surface and Landmarks come before it); the next start keeps them, so its export reads alike.
+    ASSERT_TRUE(ClickTab(5));
+    // The landmark export's units come first, the surface export's follow.
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo("Using these units:", "Millimeters", true));
     const std::string csv = ExportLandmarks(m_files.File("landmarks.csv"));
+    ASSERT_NE(csv.find("(mm)"), std::string::npos) << "the export is not in the units chosen\n" << csv.substr(0, 100);
     const std::vector<LandmarkRow> placed = LandmarkRows(csv);
     const auto named = [&](const std::string& prefix) {
         return std::count_if(placed.begin(), placed.end(),
@@ -1022,16 +1042,36 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
     PressKey(XK_Escape);
     ASSERT_FALSE(menuOpen(WaitForWindows([&](const WindowList& l) { return !menuOpen(l); }, 1min)))
         << "Escape closes the menu";
+    // A second Escape, with no menu open, and again one click opens the menu.
+    PressKey(XK_Escape);
+    Click(toolbar->left + 10, toolbar->top - 10);
+    ASSERT_TRUE(menuOpen(WaitForWindows(menuOpen, 1min))) << "one click on File after two Escapes opens its menu";
+    PressKey(XK_Escape);
+    ASSERT_FALSE(menuOpen(WaitForWindows([&](const WindowList& l) { return !menuOpen(l); }, 1min)));
+
+    // The black background from the toolbar, a view option that the next start brings back.
+    list = WaitForWindows(Ready, 1min);
+    ASSERT_TRUE(Enabled(BlackBackgroundButton(list)) && !Checked(BlackBackgroundButton(list))) << list.raw;
+    ASSERT_TRUE(Checked(BoundingBoxButton(list))) << list.raw;
+    Click(BlackBackgroundButton(list)->CentreX(), BlackBackgroundButton(list)->CentreY());
+    const auto blackBackground = [](const WindowList& l) { return Checked(BlackBackgroundButton(l)); };
+    ASSERT_TRUE(blackBackground(WaitForWindows(blackBackground, 1min))) << "the black background is not taken";
 
     // Closing asks nothing more (all is saved: a question would hold the program open), and the program ends well.
     ASSERT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
     EXPECT_EQ(ReadFile(project()), saved) << "the close leaves the project as saved";
 
-    // Again: the same specimen opens with its saved project, whose landmarks export alike.
+    // Again: the same specimen opens with its saved project, unchanged, whose landmarks export alike in the units
+    // kept from the first run; the view options are those it was left with.
     StartProduct("second");
     ASSERT_NO_FATAL_FAILURE(SignIn());
     ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
+    list = WaitForWindows(Ready, 1min);
+    EXPECT_FALSE(CanSave(list)) << "the reopened project counts as changed\n" << list.raw;
+    EXPECT_TRUE(Checked(BlackBackgroundButton(list))) << "the black background is lost\n" << list.raw;
+    EXPECT_TRUE(Checked(BoundingBoxButton(list))) << "the bounding box is no longer shown\n" << list.raw;
     const std::string again = ExportLandmarks(m_files.File("landmarks-again.csv"));
+    EXPECT_NE(again.find("(mm)"), std::string::npos) << "the display units are lost\n" << again.substr(0, 100);
     const std::vector<LandmarkRow> found = LandmarkRows(again);
     ASSERT_EQ(found.size(), placed.size()) << again;
     for (size_t row = 0; row < placed.size(); ++row) {
@@ -1041,6 +1081,32 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
             EXPECT_NEAR(found[row].numbers[column], placed[row].numbers[column], 1e-4) << "landmark " << row + 1 << ", column "
                                                                         << column + 1 << "\n" << csv << again;
     }
+
+    // Help > User Manual: Help is the fourth word along the menu bar above the toolbar, User Manual the second row
+    // of its menu, taken with the keys. No manual lies beside this program, and a box says so until Enter closes it.
+    list = Windows();
+    const ProductWindow* toolbarNow =
+        list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
+    ASSERT_NE(toolbarNow, nullptr) << list.raw;
+    ProductWindow bar = *toolbarNow;
+    bar.top = toolbarNow->top - 18;
+    bar.bottom = toolbarNow->top - 2;
+    bar.right = bar.left + 300;
+    std::vector<int> barItems;
+    ASSERT_TRUE(WaitUntil([&] { return (barItems = TabTextMiddles(bar)).size() >= 4; }, 1min))
+        << barItems.size() << " words on the menu bar";
+    Click(barItems[3], (bar.top + bar.bottom) / 2);
+    ASSERT_TRUE(menuOpen(WaitForWindows(menuOpen, 1min))) << "a click on Help opens its menu";
+    PressKey(XK_Down);
+    PressKey(XK_Down);
+    PressKey(XK_Return);
+    const auto missing = [](const WindowList& l) {
+        return l.Find([](const ProductWindow& w) { return w.text.find("The user manual is missing") == 0; });
+    };
+    ASSERT_NE(missing(WaitForWindows([&](const WindowList& l) { return missing(l) != nullptr; }, 1min)), nullptr)
+        << "nothing says that the manual is missing\n" << Windows().raw;
+    PressKey(XK_Return);
+    EXPECT_EQ(missing(WaitForWindows([&](const WindowList& l) { return missing(l) == nullptr; }, 1min)), nullptr);
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
 }
 

@@ -51,6 +51,8 @@ public:
     HWND RootField() { return m_editRoot.GetHandle(); }
     HWND BrowseButton() { return m_butBrowseRoot.GetHandle(); }
     HWND PatientDetails() { return m_staticPatientDesc.GetHandle(); }
+    HWND PatientList() { return m_listPatients.GetHandle(); }
+    HWND SearchField() { return m_editSearch.GetHandle(); }
 };
 
 std::string TitleOf(HWND window)
@@ -76,7 +78,7 @@ protected:
             return;
         StringUser_PatientWorkflow::BrowseFolder().Set("");
         StringUser_LocalDatabase::PatientFolder().Set(m_root.Path().string() + "/");
-        DatabaseTest::WriteRecord(m_root.Path() / "first" / "a", DatabaseTest::Record{});
+        DatabaseTest::WriteRecord(m_root.Path() / "first" / "a", m_firstPatient);
         ASSERT_TRUE(UITest::MakeTopLevel(m_top, "Lumivane browser keys", RECT{60, 40, 60 + 900, 40 + 640}));
         m_shown = WaitForWindow("Lumivane browser keys");
         ASSERT_NE(m_shown, 0u);
@@ -156,6 +158,7 @@ protected:
         });
     }
 
+    DatabaseTest::Record m_firstPatient;
     LumivaneTest::TempFolder m_root;
     UITest::ColourWindow m_top;
     Window m_shown = 0;
@@ -176,6 +179,17 @@ TEST_F(BrowserOnTheServer, EnterInTheRootFieldLooksAtTheFolderAgainAndOpensNothi
     EXPECT_EQ(m_module.GetSelection(SelectionSet_Workflow::ApplicationTabs()), 0)
         << "Enter in the field is not the screen's Open";
     EXPECT_TRUE(Browser().IsVisible());
+}
+
+// A folder put into the root folder while the browser shows is listed, with no key pressed and nothing clicked;
+// the patient already chosen stays chosen.
+TEST_F(BrowserOnTheServer, AFolderAddedToTheRootWhileTheBrowserShowsIsListed)
+{
+    ChooseTheFirstSeries();
+    AddAPatientLater();
+    EXPECT_TRUE(BothPatientsListed());
+    EXPECT_EQ(Browser().GetNumberOfSelectedItems(SelectionSet_LocalDatabase::PatientList()), 1);
+    EXPECT_EQ(m_module.GetCommandState(Command_Workflow::OpenPatient()), 1);
 }
 
 namespace {
@@ -284,4 +298,90 @@ TEST_F(BrowserOnTheServer, TheDetailsLineUpTheirValuesAtTabStopsWithoutMissingGl
     };
     EXPECT_FALSE(anyInk(label.cx + 1, valueAt - 1)) << "nothing is drawn for the tabs between label and value";
     EXPECT_TRUE(anyInk(valueAt - 1, valueAt + 3)) << "the value starts at the second tab stop";
+}
+
+namespace {
+
+// A patient as the sample specimen is: no birth date, sex "O" and a long ID.
+class SampleInTheBrowser : public BrowserOnTheServer {
+protected:
+    void SetUp() override
+    {
+        m_firstPatient.name = "SAMPLE^SPECIMEN";
+        m_firstPatient.birth = "";
+        m_firstPatient.sex = "O";
+        m_firstPatient.id = "LUMIVANE_SAMPLE";
+        BrowserOnTheServer::SetUp();
+    }
+};
+
+}  // namespace
+
+// The patient row's fields: a field that fills its column (the one-letter sex before the ID) still stands apart
+// from the next, by more than the space between two letters.
+TEST_F(SampleInTheBrowser, ThePatientRowKeepsItsFieldsApart)
+{
+    const HWND list = Browser().PatientList();
+    HDC dc = GetDC(list);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(list, dc);
+    // The first row, once it is drawn: its band is the item height from the list's top.
+    const int rowHeight = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    Platform::Testing::Image picture;
+    std::vector<bool> ink;
+    ASSERT_TRUE(PumpUntil([&] {
+        picture = Platform::Testing::CaptureWindow(list);
+        const COLORREF background = picture.At(picture.width / 2, rowHeight * 2 + 4);
+        ink = InkColumns(picture, 3, rowHeight, background);
+        return std::count(ink.begin() + 2, ink.end() - 20, true) > 20;
+    })) << "the row is drawn";
+    // Runs of ink parted by more than two blank columns: the row's words.
+    std::vector<std::pair<int, int>> words;
+    int blank = 0;
+    for (int x = 2; x < picture.width - 20; ++x) {
+        if (!ink[static_cast<size_t>(x)]) {
+            ++blank;
+            continue;
+        }
+        if (words.empty() || blank > 2)
+            words.emplace_back(x, x);
+        words.back().second = x;
+        blank = 0;
+    }
+    // "SAMPLE", "SPECIMEN", the dashes of the missing birth date, "O" and "LUMIVANE_SAMPLE".
+    std::string drawn;
+    for (bool column : ink)
+        drawn += column ? '#' : '.';
+    ASSERT_EQ(words.size(), 5u) << "the fields run together: " << drawn;
+    for (size_t i = 1; i < words.size(); ++i)
+        EXPECT_GE(words[i].first - words[i - 1].second, metrics.tmAveCharWidth) << "between fields " << i << " and " << i + 1;
+}
+
+// A search that hides the chosen patient takes the choice away: its studies and series go, and Open with them.
+TEST_F(BrowserOnTheServer, ASearchThatHidesTheChosenPatientLeavesNothingToOpen)
+{
+    ChooseTheFirstSeries();
+    ClickOn(Browser().SearchField(), POINT{10, 5});
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Browser().SearchField(); }));
+    for (KeySym key : {XK_r, XK_o, XK_e}) {
+        FakeKey(key, true);
+        FakeKey(key, false);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Patients().empty(); })) << "the search hides the only patient";
+    EXPECT_TRUE(PumpUntil([&] {
+        return Browser().GetNumberOfSelectedItems(SelectionSet_LocalDatabase::PatientList()) == 0 &&
+               m_module.GetCommandState(Command_Workflow::OpenPatient()) != 1;
+    })) << "the hidden patient stays chosen and can be opened";
+    PressReturn();
+    Platform::Testing::RunUntilIdle();
+    EXPECT_EQ(m_module.GetSelection(SelectionSet_Workflow::ApplicationTabs()), 0) << "Enter opened the hidden patient";
+
+    // Cleared again, the search lists the patient, to be chosen anew.
+    for (int i = 0; i < 3; ++i) {
+        FakeKey(XK_BackSpace, true);
+        FakeKey(XK_BackSpace, false);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Patients().size() == 1; }));
 }

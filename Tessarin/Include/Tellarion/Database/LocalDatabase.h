@@ -259,6 +259,8 @@ public:
         // A folder never queued counts as processed; with sub-folders, every folder below must be at stage 2.
         bool HasBeenFullyProcessed(const Tools::Folder& folder, bool includeSubFolders);
         void AddWorkLow(int position);
+        // Queues those of the folders that this search has not walked: folders that appeared after it looked.
+        void AddNewFolders(const std::vector<Tools::Folder>& folders);
 
         uint64_t GetGeneration() const { return m_generation.load(); }
         bool IsCurrent(uint64_t generation) const { return m_generation.load() == generation; }
@@ -341,6 +343,8 @@ public:
     bool SetRootFolder(Workflow::SelectionContextState* state, const Tools::Folder& folder);
     // Throws the index away and scans the root folder again.
     void StartSearch();
+    // Searches the folders added to the root folder since its search looked at it; what is listed stays.
+    void LookForNewFolders();
     // Files one file's records into the tree.
     void AddPatient(const FileEntry& entry);
     void FreePatients();
@@ -376,6 +380,9 @@ private:
     bool GetSeriesFolderOf(Workflow::SelectionContextState& state, Tools::Folder& folder);
     bool GetInfoText(Workflow::SelectionContextState& state, const Type::BaseID& id, std::string& value);
     std::vector<ListItem> MakeListItems(Workflow::SelectionContextState& state, int which, bool& resolved);
+    // A patient that the search text hides is no longer chosen in the asking screen: its studies and series are
+    // neither shown nor opened.
+    void UnselectHiddenPatient(Workflow::SelectionContextState& state);
 
     // The scanner's forms: each does nothing for an item of an earlier search.
     void AddPatientOfSearch(const FileEntry& entry, uint64_t generation);

@@ -206,6 +206,14 @@ void LocalDatabase::FolderProcessingQ::AddWorkOfGeneration(const std::vector<Too
     WakeAll();
 }
 
+void LocalDatabase::FolderProcessingQ::AddNewFolders(const std::vector<Tools::Folder>& folders)
+{
+    const uint64_t generation = GetGeneration();
+    const std::vector<Tools::Folder> added = KeepNewFolders(folders, generation);
+    m_progress.foldersCounted += static_cast<int>(added.size());
+    AddWorkOfGeneration(added, generation);
+}
+
 void LocalDatabase::FolderProcessingQ::AddWorkLow(int position)
 {
     AddWorkLowOfGeneration(position, GetGeneration());

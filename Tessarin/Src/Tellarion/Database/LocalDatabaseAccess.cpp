@@ -51,6 +51,12 @@ bool StoreGuardedText(Tools::ProtectWithMutex<std::string>& text, const std::str
     return true;
 }
 
+// A patient whose key holds the lower-case search text, or any patient while there is none, is listed.
+bool ShownBySearch(const std::string& key, const std::string& needle)
+{
+    return needle.empty() || key.find(needle) != std::string::npos;
+}
+
 enum DatabaseListKind { kPatientRows = 0, kStudyRows = 1, kSeriesRows = 2 };
 
 }  // namespace
@@ -124,8 +130,10 @@ bool LocalDatabase::Set(Workflow::SelectionContextState& state, const Type::Base
     if (id == Datum_LocalDatabase::PatientFolder())
         return SetRootFolder(&state, Tools::Folder(value));
     if (id == Datum_LocalDatabase::PatientSearch()) {
-        if (StoreGuardedText(m_searchText, value, "LocalDatabase::Set PatientSearch"))
+        if (StoreGuardedText(m_searchText, value, "LocalDatabase::Set PatientSearch")) {
+            UnselectHiddenPatient(state);
             UpdateListeners(Datum_LocalDatabase::PatientList());
+        }
         return true;
     }
     if (id == Datum_LocalDatabase::DatabaseStatus()) {
@@ -133,6 +141,22 @@ bool LocalDatabase::Set(Workflow::SelectionContextState& state, const Type::Base
         return true;
     }
     return false;
+}
+
+void LocalDatabase::UnselectHiddenPatient(Workflow::SelectionContextState& state)
+{
+    auto* selection = dynamic_cast<Workflow::SelectionContext*>(&state);
+    if (selection == nullptr)
+        return;
+    const std::string needle = Tools::ToLower(CopyGuardedText(m_searchText, "LocalDatabase::Set PatientSearch"));
+    bool hidden = false;
+    {
+        Tools::ReaderLock lock(&m_lock, "LocalDatabase::Set PatientSearch");
+        Chosen chosen;
+        hidden = Resolve(state, Level::Patient, chosen) && !ShownBySearch(chosen.patient->GetKey(), needle);
+    }
+    if (hidden)
+        selection->UnSelectAll(SelectionSet_LocalDatabase::PatientList(), true, true).IsTrue();
 }
 
 bool LocalDatabase::GetSelectionItems(Workflow::SelectionContextState& state, const Type::SelectionSet& set,
@@ -173,7 +197,7 @@ std::vector<LocalDatabase::ListItem> LocalDatabase::MakeListItems(Workflow::Sele
         rows.reserve(m_patients.size());
         for (size_t i = 0; i < m_patients.size(); ++i) {
             const PatientEntry& patient = *m_patients[i];
-            if (!needle.empty() && patient.GetKey().find(needle) == std::string::npos)
+            if (!ShownBySearch(patient.GetKey(), needle))
                 continue;
             ListItem row{static_cast<int>(i), patient.GetKey(), std::string()};
             FormatPatientListItem(patient, patient.isDicom, row.line);

@@ -2,6 +2,7 @@
 
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/Clock.h"
+#include "Tools/FolderListing.h"
 #include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/WriterLock.h"
@@ -81,6 +82,17 @@ bool LocalDatabase::SetRootFolder(Workflow::SelectionContextState* state, const 
     }
     StartSearch();
     return true;
+}
+
+void LocalDatabase::LookForNewFolders()
+{
+    if (m_rootFolder.IsEmpty())
+        return;
+    Tools::FolderListing listing;
+    listing.List(m_rootFolder, Tools::FileFilter("", "*"), false);
+    std::vector<Tools::Folder> folders;
+    listing.GetFolders(folders);
+    m_folderQueue.AddNewFolders(folders);
 }
 
 void LocalDatabase::StartSearch()

@@ -610,7 +610,7 @@ TEST_F(MainScreen, UndoAndRedoReachTheDataSourcesHistory)
     EXPECT_FALSE(script->CanDo());
 }
 
-TEST_F(MainScreen, TheUserManualMissingFromTheProgramFolderOpensNothingAndAsksNothing)
+TEST_F(MainScreen, TheUserManualMissingFromTheProgramFolderOpensNothingAndSaysSo)
 {
     Show();
     ASSERT_TRUE(shown);
@@ -622,11 +622,11 @@ TEST_F(MainScreen, TheUserManualMissingFromTheProgramFolderOpensNothingAndAsksNo
             opened.push_back(arguments);
             return true;
         });
-    const std::string lastBox = Platform::Testing::LastMessageBox().text;
     Submit(Command_MainWorkflow::HelpUserManual());
     Tessarin::Tools::SetShellOpener(previous);
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(Platform::Testing::LastMessageBox().text, lastBox);
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text,
+              "The user manual is missing: " + manual.GetFullPath() + " was not found.");
 }
 
 TEST_F(MainScreen, ExitFreesEveryScan)
