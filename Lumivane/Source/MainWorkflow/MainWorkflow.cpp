@@ -16,6 +16,7 @@
 #include "Tools/ProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
+#include "Tools/Trace.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
 #include "Workflow/UpdateConsolidationManager.h"
@@ -91,10 +92,16 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
             return;
         const int applicationTab = m_workflow->GetSelection(SelectionSet_Workflow::ApplicationTabs());
         m_workflow->KeepSelectedScanViewState();
-        if (!m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress)) {
+        bool loaded = false;
+        {
+            const Tessarin::Tools::TraceTime timed("open: the source's load");
+            loaded = m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress);
+        }
+        if (!loaded) {
             ReturnFromFailedLoad(applicationTab);
             return;
         }
+        const Tessarin::Tools::TraceTime timed("open: framing");
         FrameLoadedScan(progress);
         return;
     }
