@@ -576,6 +576,10 @@ void BM_ProductOpen(benchmark::State& state, Open open)
 {
     const std::vector<ProductRun>& runs = ProductRuns(open);
     for (auto _ : state) {
+        if (open == kCtAt300 && !Shared().recorded) {
+            state.SkipWithError("the project file that records the surface at 300 HU could not be written");
+            return;
+        }
         if (!AllDrew(runs)) {
             state.SkipWithError("the product did not draw the specimen");
             return;
