@@ -383,30 +383,18 @@ const FreshRuns& GetFreshRuns()
     return runs;
 }
 
-// The resident memory of this process, in MiB.
-double ResidentMiB()
-{
-    long pages = 0, resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The fresh process of a specimen opened and closed as the product does it: the STL opened into a scan of a data
 // source (the scan's load, with all of the surface's derived data), then the scan deleted. It writes its resident
 // memory before the open, after it and after the close to open_close.txt beside the file.
 int OpenAndClose(const char* file)
 {
-    const double before = ResidentMiB();
+    const double before = LumivaneBench::ResidentMiB();
     LumivaneTest::SourceTestWorkflow workflow;
     OrbelleSource source;
     const int id = workflow.OpenSpecimen(source, LumivaneTest::SeriesOfFiles({file}));
-    const double opened = ResidentMiB();
+    const double opened = LumivaneBench::ResidentMiB();
     source.DeleteScan(id);
-    const double closed = ResidentMiB();
+    const double closed = LumivaneBench::ResidentMiB();
     std::ofstream("open_close.txt") << before << " " << opened << " " << closed << "\n";
     return id >= 0 ? 0 : 1;
 }

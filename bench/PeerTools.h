@@ -191,6 +191,19 @@ inline void MedianOfThreeRuns(benchmark::State& state, const std::function<void(
     }
 }
 
+// The resident memory of this process at this moment, in MiB.
+inline double ResidentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // Minor page faults of this process so far: first touches of fresh memory show here.
 inline long MinorFaults()
 {

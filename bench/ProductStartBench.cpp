@@ -208,14 +208,7 @@ private:
     {
         if (m_openedAt.load() == 0 || m_drawnAt.load() != 0)
             return;
-        long pages = 0;
-        long resident = 0;
-        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-                resident = 0;
-            std::fclose(statm);
-        }
-        const double mib = double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+        const double mib = LumivaneBench::ResidentMiB();
         std::atomic<double>& peak = m_loadedAt.load() == 0 ? m_loadPeakMiB : m_framePeakMiB;
         if (mib > peak.load())
             peak = mib;
