@@ -63,7 +63,8 @@ struct PeerRun {
 
 // vtkFlyingEdges3D at 300 over an int16 volume of nx x ny x nz voxels, each of the calls named (methods of the
 // filter without arguments) made first, through vtkImageShrink3D averaging by shrink when it is above 1, and
-// followed by vtkPolyDataNormals when polyNormals is set: the median of three Update() calls of the last filter
+// followed by vtkPolyDataNormals when polyNormals is set (splitting and consistency off: plain vertex normals of the
+// triangles as they come, which is what our mesh makes): the median of three Update() calls of the last filter
 // inside the Python process, the volume read before; 0 s when VTK is missing.
 inline PeerRun RunVtkFlyingEdges(const std::vector<int16_t>& voxels, int nx, int ny, int nz,
                                  const std::vector<std::string>& calls, int shrink, bool polyNormals = false)
@@ -105,6 +106,8 @@ for i in range(3):
     if poly:
         last = vtkPolyDataNormals()
         last.SetInputConnection(edges.GetOutputPort())
+        last.SplittingOff()
+        last.ConsistencyOff()
     start = time.perf_counter()
     last.Update()
     times.append(time.perf_counter() - start)

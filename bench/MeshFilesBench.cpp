@@ -13,6 +13,8 @@
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
+#include "../tests/Lumivane/Support/SourceTestWorkflow.h"
+
 #include "ToolsGL/PlyFile.h"
 #include "Tools/Ray3D.h"
 #include "Tools/ProgressManager.h"
@@ -381,6 +383,52 @@ const FreshRuns& GetFreshRuns()
     return runs;
 }
 
+// The fresh process of a specimen opened and closed as the product does it: the STL opened into a scan of a data
+// source (the scan's load, with all of the surface's derived data), then the scan deleted. It writes its resident
+// memory before the open, after it and after the close to open_close.txt beside the file.
+int OpenAndClose(const char* file)
+{
+    const double before = LumivaneBench::ResidentMiB();
+    LumivaneTest::SourceTestWorkflow workflow;
+    OrbelleSource source;
+    const int id = workflow.OpenSpecimen(source, LumivaneTest::SeriesOfFiles({file}));
+    const double opened = LumivaneBench::ResidentMiB();
+    source.DeleteScan(id);
+    const double closed = LumivaneBench::ResidentMiB();
+    std::ofstream("open_close.txt") << before << " " << opened << " " << closed << "\n";
+    return id >= 0 ? 0 : 1;
+}
+
+// The median figures of three fresh processes that open and close the STL.
+struct OpenClose {
+    bool ok = false;
+    double before = 0;
+    double opened = 0;
+    double closed = 0;
+};
+
+OpenClose MeasureOpenAndClose()
+{
+    OpenClose result;
+    Files& files = GetFiles();
+    if (!files.ready)
+        return result;
+    std::vector<double> figures[3];
+    for (int run = 0; run < 3; ++run) {
+        if (!LumivaneBench::RunFreshProcess(files.folder, {LumivaneBench::OwnProgram(), "--open-close-stl", "surface.stl"}).ok)
+            return result;
+        std::ifstream in(files.folder.File("open_close.txt"));
+        for (std::vector<double>& figure : figures) {
+            double value = 0;
+            in >> value;
+            figure.push_back(value);
+        }
+    }
+    result = {true, LumivaneBench::Median(figures[0]), LumivaneBench::Median(figures[1]),
+              LumivaneBench::Median(figures[2])};
+    return result;
+}
+
 // Reports one side of the fresh pairs.
 void ReportFresh(benchmark::State& state, const LumivaneBench::ProcessCost& cost)
 {
@@ -488,6 +536,8 @@ int main(int argc, char** argv)
 {
     // The fresh process of our load: one whole StlFile::LoadFromFile with merging into a fresh mesh.
     // It writes the seconds of the call to fresh_ours.txt beside the file.
+    if (argc == 3 && std::strcmp(argv[1], "--open-close-stl") == 0)
+        return OpenAndClose(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--load-stl") == 0) {
         TriangleMesh mesh;
         const auto start = std::chrono::steady_clock::now();
@@ -519,6 +569,15 @@ int main(int argc, char** argv)
           "at most 1.5x"},
          {"PLY read", "BM_PlyLoadFromFile/iterations:1", "BM_PeerOpen3dReadTriangleMesh/iterations:1/manual_time",
           "open3d read_triangle_mesh", "at most 1.0x"}});
+    if (g_stlFirstPick > 0)
+        std::printf("STL first pick after the load (what the pick needs built on demand): ours %.4f s (goal under "
+                    "0.100 s)\n",
+                    g_stlFirstPick);
+    const OpenClose openClose = MeasureOpenAndClose();
+    if (openClose.ok)
+        std::printf("STL of 1.05 M triangles opened into a scan and closed, fresh process: %.1f MiB resident before, "
+                    "%.1f MiB open, %.1f MiB after the close: %.1f MiB left behind (goal at most 20 MiB)\n",
+                    openClose.before, openClose.opened, openClose.closed, openClose.closed - openClose.before);
     const FreshRuns& runs = GetFreshRuns();
     if (runs.ours.ok && runs.vtk.ok) {
         std::printf("STL load peak memory, fresh process: ours %.1f MiB, vtkSTLReader in python3 %.1f MiB, ratio "

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../tests/Support/CtBodyPhantom.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -148,42 +150,9 @@ inline std::vector<uint8_t> MakeVolumeBytes(size_t n)
     return bytes;
 }
 
-// One 512 x 512 slice of 16-bit little-endian values (stored HU + 1024) of a body phantom at slice z: an
-// elliptic trunk whose outline drifts from slice to slice, a fat rim, two lungs, a spine and smooth soft-tissue
-// texture, with the scanner's noise on every voxel. noise carries the generator from one slice to the next.
-inline void MakeCtSlice(int z, uint32_t& noise, uint8_t* out)
-{
-    constexpr int kSize = 512;
-    double rx = 190 + 25 * std::sin(z * 0.004), ry = 140 + 15 * std::cos(z * 0.003);
-    double lungX = 85 + 10 * std::sin(z * 0.006), lungRx = 55 + 12 * std::sin(z * 0.005), lungRy = 80 + 15 * std::cos(z * 0.004);
-    std::vector<double> wx(kSize), wy(kSize);
-    for (int i = 0; i < kSize; ++i) {
-        wx[i] = 25 * std::sin(i * 0.045 + z * 0.011);
-        wy[i] = std::cos(i * 0.037 - z * 0.007);
-    }
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            double dx = (x - 256) / rx, dy = (y - 256) / ry;
-            double r2 = dx * dx + dy * dy;
-            double value = 24;
-            if (r2 < 1) {
-                value = r2 > 0.86 ? 930 : 1060 + wx[x] * wy[y];
-                double lx = (std::abs(x - 256) - lungX) / lungRx, ly = (y - 240) / lungRy;
-                if (lx * lx + ly * ly < 1)
-                    value = 200 + 0.3 * wx[x] * wy[y];
-                double sx = (x - 256) / 22.0, sy = (y - 330) / 26.0;
-                if (sx * sx + sy * sy < 1)
-                    value = 1500 + 200 * (1 - sx * sx - sy * sy);
-            }
-            noise = noise * 1103515245u + 12345u;
-            int jitter = int((noise >> 16) & 31) + int((noise >> 21) & 31) - 31;
-            uint16_t v = static_cast<uint16_t>(value + jitter);
-            size_t i = (size_t(y) * kSize + x) * 2;
-            out[i] = uint8_t(v);
-            out[i + 1] = uint8_t(v >> 8);
-        }
-    }
-}
+// One 512 x 512 slice of the CT body phantom (stored HU + 1024, little endian) at slice z; noise carries the
+// generator from one slice to the next.
+using LumivaneTest::MakeCtSlice;
 
 // The 512 x 512 x 300 CT body phantom of MakeCtSlice in Hounsfield units, as a load with the rescale applied
 // holds it; made once per program.
@@ -220,6 +189,19 @@ inline void MedianOfThreeRuns(benchmark::State& state, const std::function<void(
         std::sort(runs.begin(), runs.end());
         state.SetIterationTime(runs[1]);
     }
+}
+
+// The resident memory of this process at this moment, in MiB.
+inline double ResidentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // Minor page faults of this process so far: first touches of fresh memory show here.

@@ -12,9 +12,13 @@
 //   process, from its start to its first frame drawn and written (the load, the isosurface and the surface frame);
 // - from the open to the drawing, against the VTK pipeline a VTK-based viewer runs on the same files in one
 //   Python process (python3-vtk9, python3-vtkgdcm, python3-gdcm, under xvfb-run): the files sorted by position
-//   (gdcm.IPPSorter), read by vtkGDCMImageReader, vtkFlyingEdges3D at 300, vtkPolyDataNormals, a
+//   (gdcm.IPPSorter), read by vtkGDCMImageReader, vtkFlyingEdges3D at the iso value the product extracted at,
+//   vtkPolyDataNormals with splitting and consistency off (the vertex normals the product's mesh makes), a
 //   vtkStaticCellLocator built for picking and one lit 1100 x 768 frame drawn off screen and read back, timed
-//   after its imports (printed apart), its context creation included.
+//   after its imports (printed apart), its context creation included; each side's triangles printed beside, and
+//   the peak resident memory of both processes.
+// The CT is opened twice: at the product's default iso value (from the volume's histogram) and, through a project
+// file beside the series that records one surface, at 300 HU.
 // The product's steps of the open (the trace of the scan's load and of the surface's derived data) are printed
 // after the ratios with their share of the time from the open; steps of the surface's data overlap, as some run
 // side by side.
@@ -22,12 +26,16 @@
 #include "PeerTools.h"
 #include "RatioReporter.h"
 
+#include "../tests/Lumivane/Support/CtSeriesDatabase.h"
+#include "../tests/Lumivane/Support/SourceTestWorkflow.h"
 #include "../tests/Support/LoopbackHttps.h"
 
 #include "App/IApp.h"
 #include "Kelvora/EndpointRecord.h"
 #include "Kelvora/UserAccess.h"
 #include "Product/MyTellarionWorkflow.h"
+#include "OrbelleSource/OrbelleFile.h"
+#include "OrbelleSource/OrbelleSource.h"
 #include "Product/OrbelleDialogApp.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
@@ -68,6 +76,8 @@ extern char** environ;
 namespace {
 
 constexpr int kSlices = 300;
+// The iso value of the CT's second open, recorded in its project file.
+constexpr int kRecordedIso = 300;
 constexpr const char* kChildOption = "--product-run";
 // The loopback service's answers: anybody is signed in, and there is no newer build.
 constexpr const char* kSignInRoutes = R"({
@@ -198,14 +208,7 @@ private:
     {
         if (m_openedAt.load() == 0 || m_drawnAt.load() != 0)
             return;
-        long pages = 0;
-        long resident = 0;
-        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-                resident = 0;
-            std::fclose(statm);
-        }
-        const double mib = double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+        const double mib = LumivaneBench::ResidentMiB();
         std::atomic<double>& peak = m_loadedAt.load() == 0 ? m_loadPeakMiB : m_framePeakMiB;
         if (mib > peak.load())
             peak = mib;
@@ -278,6 +281,39 @@ struct Series {
     std::string firstFile;
 };
 
+// The opens measured: the sample, the CT at the product's default iso value, the CT at the recorded one.
+enum Open { kSample, kCt, kCtAt300, kOpens };
+
+// Records one surface at the given iso value in the project file the product reads when it opens the series in
+// root (root holding that series alone), as a user's earlier save would have left it. The window section is left
+// out, so that the product's own default window stays.
+bool RecordSurface(const std::string& root, int iso)
+{
+    LumivaneTest::CtSeriesDatabase specimens(root + "/");
+    if (!specimens.Scanned())
+        return false;
+    LumivaneTest::WithPatientBrowser<LumivaneTest::SourceTestWorkflow> workflow;
+    workflow.Choose(0, 0, 0);
+    OrbelleFile::Record record;
+    bool dicom = false;
+    if (!specimens.database.GetPatient(&workflow, record.patient, dicom) ||
+        !specimens.database.GetStudy(&workflow, record.study) || !specimens.database.GetSeries(&workflow, record.series))
+        return false;
+    record.surfaces.push_back({0, iso, std::string(), 200, 200, 200});
+    Tessarin::Tools::MemoryFile text;
+    if (!text.OpenForReadWrite("project") || !OrbelleFile::Write(nullptr, text, OrbelleLandmarkManager(), record))
+        return false;
+    std::string lines(reinterpret_cast<const char*>(text.GetData()), size_t(text.GetLength()));
+    const size_t window = lines.find("[Contrast and Brightness]");
+    const size_t next = window == std::string::npos ? window : lines.find('[', window + 1);
+    if (window != std::string::npos)
+        lines.erase(window, next == std::string::npos ? std::string::npos : next - window);
+    const std::string path =
+        OrbelleSource::MakeProjectFilePath(record.patient, record.study, record.series).GetFullPath();
+    std::ofstream(path, std::ios::binary) << lines;
+    return std::filesystem::exists(path);
+}
+
 struct Fixture {
     Fixture()
     {
@@ -288,19 +324,31 @@ struct Fixture {
             scratch.Write("ct512/" + LumivaneBench::DicomSliceName(z), bytes.data(), bytes.size());
         }
         large.folder = scratch.File("ct512");
-        for (Series* series : {&sample, &large}) {
+        // The same slices, linked, in a folder of their own with the project file beside them.
+        at300.folder = scratch.File("at300/ct512");
+        std::filesystem::create_directories(at300.folder);
+        for (int z = 0; z < kSlices; ++z)
+            std::filesystem::create_hard_link(large.folder + "/" + LumivaneBench::DicomSliceName(z),
+                                              at300.folder + "/" + LumivaneBench::DicomSliceName(z));
+        recorded = RecordSurface(scratch.File("at300"), kRecordedIso);
+        for (Series* series : {&sample, &large, &at300}) {
             std::vector<std::string> files;
             for (const auto& entry : std::filesystem::directory_iterator(series->folder))
-                files.push_back(entry.path().string());
+                if (entry.path().extension() != ".qlmr")
+                    files.push_back(entry.path().string());
             std::sort(files.begin(), files.end());
             series->firstFile = files.empty() ? series->folder + "/specimen" : files.front();
         }
     }
 
+    const Series& Of(Open open) const { return open == kSample ? sample : open == kCt ? large : at300; }
+
     LumivaneBench::ScratchFolder scratch;
     LumivaneTest::LoopbackHttps service{kSignInRoutes};
     Series sample;
     Series large;
+    Series at300;
+    bool recorded = false;
 };
 
 Fixture& Shared()
@@ -379,6 +427,10 @@ struct ProductRun {
     // time nothing (what the open made).
     std::map<std::string, double> steps;
     std::vector<std::string> notes;
+    // The surface the open extracted (of its first section): its iso value, resolution cutoff and triangles.
+    int iso = 0;
+    int cutoff = 0;
+    long triangles = 0;
 };
 
 ProductRun RunProductOnce(const Series& series, int index)
@@ -408,10 +460,19 @@ ProductRun RunProductOnce(const Series& series, int index)
         const size_t colon = line.rfind(": ");
         if (line.rfind("step ", 0) != 0 || colon == std::string::npos)
             continue;
+        int section = -1, iso = 0, cutoff = 0;
+        long triangles = 0;
         if (line.size() > 3 && line.compare(line.size() - 3, 3, " ms") == 0)
             result.steps[line.substr(5, colon - 5)] += std::atof(line.c_str() + colon + 2);
         else
             result.notes.push_back(line.substr(5));
+        if (std::sscanf(line.c_str(), "step open: the surface of section %d at %d, cutoff %d: %ld triangles", &section,
+                        &iso, &cutoff, &triangles) == 4 &&
+            section == 0) {
+            result.iso = iso;
+            result.cutoff = cutoff;
+            result.triangles = triangles;
+        }
     }
     if (!spawned.ok || opened == 0 || drawn == 0) {
         std::fprintf(stderr, "the product's run in %s did not draw the specimen:\n%s%s\n", run.c_str(),
@@ -460,22 +521,24 @@ double RunViewerOnce(const Series& series, int index)
     return double(frameAt - spawned.startedAt) / 1e9;
 }
 
-std::map<bool, std::vector<ProductRun>>& MadeRuns()
+std::map<Open, std::vector<ProductRun>>& MadeRuns()
 {
-    static std::map<bool, std::vector<ProductRun>> runs;
+    static std::map<Open, std::vector<ProductRun>> runs;
     return runs;
 }
 
-// The three runs of the product on a series, made once for both of its comparisons.
-const std::vector<ProductRun>& ProductRuns(bool large)
+// The three runs of the product on an open, made once for both of its comparisons.
+const std::vector<ProductRun>& ProductRuns(Open open)
 {
-    std::map<bool, std::vector<ProductRun>>& runs = MadeRuns();
-    auto found = runs.find(large);
+    std::map<Open, std::vector<ProductRun>>& runs = MadeRuns();
+    auto found = runs.find(open);
     if (found != runs.end())
         return found->second;
-    std::vector<ProductRun>& made = runs[large];
+    std::vector<ProductRun>& made = runs[open];
+    if (open == kCtAt300 && !Shared().recorded)
+        return made;
     for (int i = 0; i < 3; ++i) {
-        made.push_back(RunProductOnce(large ? Shared().large : Shared().sample, i));
+        made.push_back(RunProductOnce(Shared().Of(open), i));
         if (!made.back().ok)
             break;
     }
@@ -487,9 +550,9 @@ bool AllDrew(const std::vector<ProductRun>& runs)
     return runs.size() == 3 && std::all_of(runs.begin(), runs.end(), [](const ProductRun& r) { return r.ok; });
 }
 
-void BM_ProductStart(benchmark::State& state, bool large)
+void BM_ProductStart(benchmark::State& state, Open open)
 {
-    const std::vector<ProductRun>& runs = ProductRuns(large);
+    const std::vector<ProductRun>& runs = ProductRuns(open);
     for (auto _ : state) {
         if (!AllDrew(runs)) {
             state.SkipWithError("the product did not draw the specimen");
@@ -502,10 +565,14 @@ void BM_ProductStart(benchmark::State& state, bool large)
     }
 }
 
-void BM_ProductOpen(benchmark::State& state, bool large)
+void BM_ProductOpen(benchmark::State& state, Open open)
 {
-    const std::vector<ProductRun>& runs = ProductRuns(large);
+    const std::vector<ProductRun>& runs = ProductRuns(open);
     for (auto _ : state) {
+        if (open == kCtAt300 && !Shared().recorded) {
+            state.SkipWithError("the project file that records the surface at 300 HU could not be written");
+            return;
+        }
         if (!AllDrew(runs)) {
             state.SkipWithError("the product did not draw the specimen");
             return;
@@ -517,12 +584,15 @@ void BM_ProductOpen(benchmark::State& state, bool large)
         }
         state.SetIterationTime(LumivaneBench::Median(fromOpen));
         state.counters["peak_MiB"] = LumivaneBench::Median(peaks);
+        state.counters["iso"] = runs.front().iso;
+        state.counters["cutoff"] = runs.front().cutoff;
+        state.counters["triangles"] = double(runs.front().triangles);
     }
 }
 
-void BM_ViewerFirstFrame(benchmark::State& state, bool large)
+void BM_ViewerFirstFrame(benchmark::State& state, Open open)
 {
-    const Series& series = large ? Shared().large : Shared().sample;
+    const Series& series = Shared().Of(open);
     for (auto _ : state) {
         std::vector<double> runs;
         for (int i = 0; i < 3; ++i) {
@@ -539,7 +609,7 @@ void BM_ViewerFirstFrame(benchmark::State& state, bool large)
 
 // The VTK pipeline of a VTK-based viewer; it writes the seconds of its imports, of each step and of all of them
 // after the imports, one "name seconds" a line.
-constexpr const char* kVtkPipeline = R"(import sys, time, glob
+constexpr const char* kVtkPipeline = R"(import sys, time, glob, resource
 start = time.perf_counter()
 import gdcm
 from vtkgdcm import vtkGDCMImageReader
@@ -555,7 +625,7 @@ def step(name):
 sorter = gdcm.IPPSorter()
 sorter.SetComputeZSpacing(True)
 sorter.SetZSpacingTolerance(1e-3)
-sorter.Sort(sorted(glob.glob(sys.argv[1] + '/*')))
+sorter.Sort(sorted(f for f in glob.glob(sys.argv[1] + '/*') if not f.endswith('.qlmr')))
 names = vtkStringArray()
 for name in sorter.GetFilenames():
     names.InsertNextValue(name)
@@ -567,12 +637,14 @@ image.SetSpacing(image.GetSpacing()[0], image.GetSpacing()[1], sorter.GetZSpacin
 step('read')
 edges = vtkFlyingEdges3D()
 edges.SetInputData(image)
-edges.SetValue(0, 300)
+edges.SetValue(0, float(sys.argv[3]))
 edges.ComputeNormalsOff()
 edges.Update()
 step('contour')
 normals = vtkPolyDataNormals()
 normals.SetInputConnection(edges.GetOutputPort())
+normals.SplittingOff()
+normals.ConsistencyOff()
 normals.Update()
 surface = normals.GetOutput()
 step('normals')
@@ -605,15 +677,19 @@ with open(sys.argv[2], 'w') as out:
         last = at
     out.write('total %f\n' % (last - imported))
     out.write('triangles %d\n' % surface.GetNumberOfCells())
+    out.write('points %d\n' % surface.GetNumberOfPoints())
+    out.write('peak_MiB %f\n' % (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0))
 )";
 
-// One run of the pipeline on the series: its figures by name, empty when VTK or its GDCM reader is missing.
-std::map<std::string, double> RunVtkPipelineOnce(const Series& series)
+// One run of the pipeline on the series at the iso value: its figures by name, empty when VTK or its GDCM reader
+// is missing.
+std::map<std::string, double> RunVtkPipelineOnce(const Series& series, int iso)
 {
     LumivaneBench::ScratchFolder folder;
     folder.Write("pipeline.py", kVtkPipeline, std::strlen(kVtkPipeline));
     std::map<std::string, double> figures;
-    if (!LumivaneBench::RunPeer(folder, "xvfb-run -a /usr/bin/python3 pipeline.py '" + series.folder + "' times.txt"))
+    if (!LumivaneBench::RunPeer(folder, "xvfb-run -a /usr/bin/python3 pipeline.py '" + series.folder + "' times.txt " +
+                                            std::to_string(iso)))
         return figures;
     std::ifstream in(folder.File("times.txt"));
     std::string name;
@@ -623,13 +699,26 @@ std::map<std::string, double> RunVtkPipelineOnce(const Series& series)
     return figures;
 }
 
-void BM_VtkPipeline(benchmark::State& state, bool large)
+// The pipeline's medians by figure, per open, for the memory comparison.
+std::map<Open, std::map<std::string, double>>& PipelineFigures()
 {
-    const Series& series = large ? Shared().large : Shared().sample;
+    static std::map<Open, std::map<std::string, double>> figures;
+    return figures;
+}
+
+// The pipeline runs at the iso value the product's open extracted at, so it needs the product's runs first.
+void BM_VtkPipeline(benchmark::State& state, Open open)
+{
+    const Series& series = Shared().Of(open);
+    const std::vector<ProductRun>& product = ProductRuns(open);
     for (auto _ : state) {
+        if (!AllDrew(product)) {
+            state.SkipWithError("the product did not draw the specimen, so its iso value is not known");
+            return;
+        }
         std::map<std::string, std::vector<double>> figures;
         for (int i = 0; i < 3; ++i) {
-            const std::map<std::string, double> run = RunVtkPipelineOnce(series);
+            const std::map<std::string, double> run = RunVtkPipelineOnce(series, product.front().iso);
             if (run.count("total") == 0) {
                 state.SkipWithError("python3-vtk9, python3-vtkgdcm, python3-gdcm or xvfb-run is missing");
                 return;
@@ -638,19 +727,40 @@ void BM_VtkPipeline(benchmark::State& state, bool large)
                 figures[name].push_back(value);
         }
         state.SetIterationTime(LumivaneBench::Median(figures["total"]));
-        for (const auto& [name, values] : figures)
-            if (name != "total")
-                state.counters[name == "triangles" ? name : name + "_s"] = LumivaneBench::Median(values);
+        for (const auto& [name, values] : figures) {
+            PipelineFigures()[open][name] = LumivaneBench::Median(values);
+            if (name == "triangles" || name == "points" || name == "peak_MiB")
+                state.counters[name] = LumivaneBench::Median(values);
+            else if (name != "total")
+                state.counters[name + "_s"] = LumivaneBench::Median(values);
+        }
     }
+}
+
+// The peak resident memory of the product's open against the pipeline's process, and against the bytes of the
+// voxels and of the surface's arrays (positions, normals and triangles as the pipeline holds them).
+void PrintPeakMemory(const char* title, Open open, double voxelBytes)
+{
+    if (MadeRuns().count(open) == 0 || !AllDrew(MadeRuns()[open]) || PipelineFigures().count(open) == 0)
+        return;
+    std::vector<double> peaks;
+    for (const ProductRun& run : MadeRuns()[open])
+        peaks.push_back(run.peakMiB);
+    const double ours = LumivaneBench::Median(peaks);
+    std::map<std::string, double>& vtk = PipelineFigures()[open];
+    const double data = (voxelBytes + vtk["points"] * 24 + vtk["triangles"] * 12) / (1024.0 * 1024.0);
+    std::printf("%s: ours %.0f MiB, the VTK pipeline's process %.0f MiB, ratio %.2f (goal at most 0.8x); ours %.2fx "
+                "the voxels and the surface's arrays, %.0f MiB (goal at most 2x)\n",
+                title, ours, vtk["peak_MiB"], ours / vtk["peak_MiB"], ours / data, data);
 }
 
 // Each traced step of the product's open, the median over the runs, with its share of the median time from the
 // open to the drawing.
-void PrintShares(const char* title, bool large)
+void PrintShares(const char* title, Open open)
 {
-    if (MadeRuns().count(large) == 0)
+    if (MadeRuns().count(open) == 0)
         return;
-    const std::vector<ProductRun>& runs = MadeRuns()[large];
+    const std::vector<ProductRun>& runs = MadeRuns()[open];
     if (!AllDrew(runs))
         return;
     std::vector<double> fromOpen;
@@ -672,14 +782,16 @@ void PrintShares(const char* title, bool large)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_ProductStart, sample, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProductOpen, sample, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ViewerFirstFrame, sample, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_VtkPipeline, sample, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProductStart, ct512, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProductOpen, ct512, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ViewerFirstFrame, ct512, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_VtkPipeline, ct512, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductStart, sample, kSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, sample, kSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ViewerFirstFrame, sample, kSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, sample, kSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductStart, ct512, kCt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, ct512, kCt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ViewerFirstFrame, ct512, kCt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, ct512, kCt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, ct512at300, kCtAt300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, ct512at300, kCtAt300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -691,13 +803,21 @@ int main(int argc, char** argv)
         {{"Product start to the sample (128 x 128 x 96 RLE) drawn in the 3-D view (median of 3)",
           name("BM_ProductStart/sample"), name("BM_ViewerFirstFrame/sample"), "showspecimen's load and first frame",
           "at most 1.2x"},
-         {"Open of the sample to its first drawn frame (median of 3)", name("BM_ProductOpen/sample"),
-          name("BM_VtkPipeline/sample"), "the VTK pipeline after its imports", "at most 1.0x"},
+         {"Open of the sample to its first drawn frame, at the product's default iso (median of 3)",
+          name("BM_ProductOpen/sample"), name("BM_VtkPipeline/sample"), "the VTK pipeline after its imports",
+          "at most 0.7x", "triangles"},
          {"Product start to a 512 x 512 x 300 CT drawn in the 3-D view (median of 3)", name("BM_ProductStart/ct512"),
           name("BM_ViewerFirstFrame/ct512"), "showspecimen's load and first frame", "at most 1.2x"},
-         {"Open of a 512 x 512 x 300 CT to its first drawn frame (median of 3)", name("BM_ProductOpen/ct512"),
-          name("BM_VtkPipeline/ct512"), "the VTK pipeline after its imports", "at most 1.0x"}});
-    PrintShares("The sample's open", false);
-    PrintShares("The 512 x 512 x 300 CT's open", true);
+         {"Open of a 512 x 512 x 300 CT to its first drawn frame, at the product's default iso (median of 3)",
+          name("BM_ProductOpen/ct512"), name("BM_VtkPipeline/ct512"), "the VTK pipeline after its imports",
+          "at most 0.7x", "triangles"},
+         {"Open of the same CT to its first drawn frame, both at 300 HU (median of 3)", name("BM_ProductOpen/ct512at300"),
+          name("BM_VtkPipeline/ct512at300"), "the VTK pipeline after its imports", "at most 0.7x", "triangles"}});
+    constexpr double kCtVoxelBytes = 512.0 * 512.0 * kSlices * 2;
+    PrintPeakMemory("Peak memory of the CT open at the default iso", kCt, kCtVoxelBytes);
+    PrintPeakMemory("Peak memory of the CT open at 300 HU", kCtAt300, kCtVoxelBytes);
+    PrintShares("The sample's open", kSample);
+    PrintShares("The 512 x 512 x 300 CT's open", kCt);
+    PrintShares("The 512 x 512 x 300 CT's open at 300 HU", kCtAt300);
     return result;
 }

@@ -21,6 +21,9 @@ struct Ratio {
     std::string peer;
     std::string peerName = {};
     std::string goal = {};
+    // A counter both runs set (the work's size, such as "triangles"), printed for both so that a reader sees that
+    // the two did the same work.
+    std::string counter = {};
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -33,6 +36,8 @@ public:
         for (const Run& run : runs) {
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             m_times[run.benchmark_name()] = seconds;
+            for (const auto& [name, counter] : run.counters)
+                m_counters[run.benchmark_name()][name] = counter.value;
         }
     }
 
@@ -49,6 +54,9 @@ public:
                         ours / peer);
             if (!ratio.goal.empty())
                 std::printf(" (goal %s)", ratio.goal.c_str());
+            if (!ratio.counter.empty())
+                std::printf("; %s: ours %.0f, %s %.0f", ratio.counter.c_str(), m_counters[ratio.ours][ratio.counter],
+                            name.c_str(), m_counters[ratio.peer][ratio.counter]);
             std::printf("\n");
         }
     }
@@ -56,6 +64,7 @@ public:
 private:
     std::vector<Ratio> m_ratios;
     std::map<std::string, double> m_times;
+    std::map<std::string, std::map<std::string, double>> m_counters;
 };
 
 // Runs the program's benchmarks with the ratio report.

@@ -4,8 +4,9 @@
 //   vtkFlyingEdges3D with its default normals on the same voxels;
 // - a 512 x 512 x 300 CT body phantom at the resample cutoff 256 (a halved mip-map level), beside
 //   vtkImageShrink3D (averaging, factor 2) feeding vtkFlyingEdges3D.
-// Each also beside the same filters with vtkFlyingEdges3D's normals off and vtkPolyDataNormals after it, the
-// vertex normals of the mesh as ours makes them.
+// Each also beside the same filters with vtkFlyingEdges3D's normals off and vtkPolyDataNormals after it with
+// splitting and consistency off, the vertex normals of the mesh as ours makes them. Each line prints both sides'
+// triangles.
 // Peers run in python3-vtk9, each the median of three Update() calls timed inside the Python process (the
 // volume is read before the clock starts); ours the median of three in the same run.
 #include "MarchingCubesPhantom.h"
@@ -224,12 +225,13 @@ int main(int argc, char** argv)
     return LumivaneBench::RunWithRatios(
         argc, argv,
         {{"scan isosurface, 256^3 phantom at 300, full resolution", name("BM_ScanPhantomFullResolution"),
-          name("BM_PeerVtkFlyingEdgesWithNormals"), "vtkFlyingEdges3D with normals", "at most 1.0x"},
+          name("BM_PeerVtkFlyingEdgesWithNormals"), "vtkFlyingEdges3D with normals", "at most 1.0x", "triangles"},
          {"scan isosurface, 512x512x300 CT at cutoff 256 (mip-map)", name("BM_ScanCtAtCutoff256"),
-          name("BM_PeerVtkShrinkThenFlyingEdges"), "vtkImageShrink3D x2 + vtkFlyingEdges3D", "at most 1.0x"},
+          name("BM_PeerVtkShrinkThenFlyingEdges"), "vtkImageShrink3D x2 + vtkFlyingEdges3D", "at most 1.0x", "triangles"},
          {"scan isosurface, 256^3 phantom at 300, full resolution", name("BM_ScanPhantomFullResolution"),
-          name("BM_PeerVtkFlyingEdgesAndPolyDataNormals"), "vtkFlyingEdges3D + vtkPolyDataNormals", "at most 1.0x"},
+          name("BM_PeerVtkFlyingEdgesAndPolyDataNormals"), "vtkFlyingEdges3D + vtkPolyDataNormals (no splitting, no consistency)", "at most 1.0x", "triangles"},
          {"scan isosurface, 512x512x300 CT at cutoff 256 (mip-map)", name("BM_ScanCtAtCutoff256"),
           name("BM_PeerVtkShrinkFlyingEdgesAndPolyDataNormals"),
-          "vtkImageShrink3D x2 + vtkFlyingEdges3D + vtkPolyDataNormals", "at most 1.0x"}});
+          "vtkImageShrink3D x2 + vtkFlyingEdges3D + vtkPolyDataNormals (no splitting, no consistency)", "at most 1.0x",
+          "triangles"}});
 }

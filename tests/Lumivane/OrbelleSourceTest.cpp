@@ -8,6 +8,8 @@
 #include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 
+#include "Tools/BlockPool.h"
+#include "Tools/HugePages.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/OperationInformation.h"
 #include "Workflow/SelectionContextSnapshot.h"
@@ -100,6 +102,20 @@ TEST_F(OrbelleSourceFixture, ListenersOfTheSourceHearItsScans)
     ASSERT_TRUE(workflow.WithSelectedScan(
         source, [](Scan& scan) { EXPECT_TRUE(scan.UpdateListeners(Datum_Scan::LengthUnits()).IsTrue()); }));
     EXPECT_EQ(listener.Ids(), std::vector<std::string>{"Datum_Scan::LengthUnits"});
+}
+
+// The blocks a specimen's computations left in the pool for the next one go with the specimen.
+TEST_F(OrbelleSourceFixture, ClosingAScanFreesThePoolsKeptBlocks)
+{
+    const int id = source.AddNewScan();
+    size_t bytes = 4 * Tessarin::Tools::kHugePageBytes;
+    void* block = Tessarin::Tools::BlockPool::Instance().Take(bytes);
+    ASSERT_NE(block, nullptr);
+    Tessarin::Tools::BlockPool::Instance().Give(block, bytes);
+    ASSERT_GE(Tessarin::Tools::BlockPool::Instance().GetKeptBytes(), bytes);
+    source.DeleteScan(id);
+    EXPECT_EQ(source.GetNumberOfScans(), 0);
+    EXPECT_EQ(Tessarin::Tools::BlockPool::Instance().GetKeptBytes(), 0u);
 }
 
 TEST_F(OrbelleSourceFixture, SelectAvailableScanTakesTheSmallestId)

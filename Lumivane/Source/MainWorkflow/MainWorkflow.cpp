@@ -16,6 +16,7 @@
 #include "Tools/ProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
+#include "Tools/Trace.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
 #include "Workflow/UpdateConsolidationManager.h"
@@ -123,10 +124,16 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
         const int applicationTab = m_workflow->GetSelection(SelectionSet_Workflow::ApplicationTabs());
         m_workflow->KeepSelectedScanViewState();
         const uint64_t noticesBefore = GetLoadNoticeCount();
-        if (!m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress)) {
+        bool loaded = false;
+        {
+            const Tessarin::Tools::TraceTime timed("open: the source's load");
+            loaded = m_source->LoadStudy(m_workflow, *job.m_localDatabase, progress);
+        }
+        if (!loaded) {
             ReturnFromFailedLoad(applicationTab, GetLoadNoticeCount() != noticesBefore);
             return;
         }
+        const Tessarin::Tools::TraceTime timed("open: framing");
         FrameLoadedScan(progress);
         return;
     }

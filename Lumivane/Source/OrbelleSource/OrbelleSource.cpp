@@ -6,6 +6,7 @@
 
 #include "App/IApp.h"
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Tools/BlockPool.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
@@ -125,6 +126,7 @@ void OrbelleSource::DeleteScan(int scanId)
     // Undo records may point into the deleted scan.
     if (Tessarin::Zephrin::Script* script = GetScript())
         script->FreeMemory();
+    Tessarin::Tools::BlockPool::Instance().ReleaseToSystem();
 }
 
 bool OrbelleSource::CanDeleteScan(int scanId)

@@ -343,8 +343,8 @@ bool Scan::ExtractSurfaceOfSections(SelectionContext* selection, Surface& surfac
                 ShowLoadNotice(kExtractionFailedText);
             }
         }
-        Tessarin::Tools::Trace("open: the surface of section %d, cutoff %d: %d triangles\r\n", int(i), cutoff,
-                               mesh.GetNumberOfTriangles());
+        Tessarin::Tools::Trace("open: the surface of section %d at %d, cutoff %d: %d triangles\r\n", int(i),
+                               int(surface.GetIsoValue()), cutoff, mesh.GetNumberOfTriangles());
         // The extraction's freed blocks are of its own sizes, which the surface's derived data do not take: kept,
         // they would add to the most memory the octree's build holds, and to that of the drawing afterwards.
         Tessarin::Tools::BlockPool::Instance().Release();

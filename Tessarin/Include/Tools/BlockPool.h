@@ -26,6 +26,9 @@ public:
     // Frees every kept block: the end of a chain of computations calls it, so that what the chain released is not
     // held while the program waits for its user.
     void Release();
+    // Frees every kept block and gives the heap's free pages back to the system: once a specimen is closed, what
+    // it held is no longer counted against the program while the user goes on.
+    void ReleaseToSystem();
     size_t GetKeptBytes();
 
 private:

@@ -2,6 +2,8 @@
 
 #include "Tools/HugePages.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 
 namespace Tessarin::Tools {
@@ -65,6 +67,12 @@ void BlockPool::Release()
     }
     for (const Block& block : blocks)
         std::free(block.data);
+}
+
+void BlockPool::ReleaseToSystem()
+{
+    Release();
+    malloc_trim(0);
 }
 
 size_t BlockPool::GetKeptBytes()
