@@ -343,6 +343,42 @@ TEST(PatchGrid, OnAPlaneTheGridLiesOnTheSurface)
     EXPECT_NEAR(patch.GetArea(), 64.0f, 1e-2f);
 }
 
+TEST(PatchGrid, APatchOverAHoleKeepsItsCellsOverTheHoleInsteadOfOnTheFloorBelow)
+{
+    // A plate at z = 0 with the hole [2.5, 5.5]^2 in it, and 10 below it a floor facing up: cast upwards through the
+    // hole, a cell meets only the floor, which faces the way the ray runs.
+    auto mesh = std::make_unique<TriangleMesh>();
+    const Vector3D<float> up(0, 0, 1);
+    // Unit cells with their corners at half units, so that no grid cell falls on an edge of the hole.
+    for (int i = -5; i < 15; ++i)
+        for (int j = -5; j < 15; ++j) {
+            const float x = float(i) + 0.5f, y = float(j) + 0.5f;
+            if (i >= 2 && i <= 4 && j >= 2 && j <= 4)
+                continue;
+            AddCurveTriangle(*mesh, {x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, up);
+            AddCurveTriangle(*mesh, {x, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}, up);
+        }
+    AddCurveTriangle(*mesh, {-5, -5, -10}, {15, -5, -10}, {15, 15, -10}, up);
+    AddCurveTriangle(*mesh, {-5, -5, -10}, {15, 15, -10}, {-5, 15, -10}, up);
+    CurveScan scan;
+    scan.AddMesh(0, std::move(mesh));
+    CurveManager manager(&scan);
+    Patch patch;
+    // Nine of the 81 cells lie over the hole; the others land 0.2 down on the plate.
+    ASSERT_TRUE(patch.SetMarkInfo(5, 3, SquarePatchLandmarks(manager, 5, 3, 8.0f, 0.2f), manager));
+    UpdateAndWait(patch, manager);
+    const Grid grid = patch.GetGrid();
+    ASSERT_EQ(grid.GetWidth(), 9);
+    ASSERT_EQ(grid.GetHeight(), 9);
+    for (int k = 0; k < 9; ++k)
+        for (int j = 0; j < 9; ++j) {
+            const bool overHole = k >= 3 && k <= 5 && j >= 3 && j <= 5;
+            EXPECT_NEAR(grid.GetRow(k)[j].origin.z, overHole ? 0.2f : 0.0f, 1e-3f) << k << ", " << j;
+            EXPECT_NEAR(grid.GetRow(k)[j].direction.Length(), 1.0f, 1e-4f);
+        }
+    EXPECT_NEAR(patch.GetArea(), 64.0f, 6.4f);
+}
+
 TEST(PatchGrid, AManagerWithoutScanChangesNoCurveGridOrLandmark)
 {
     CurveScan scan;

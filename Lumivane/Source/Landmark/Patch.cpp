@@ -11,9 +11,9 @@
 #include "Scan/Scan.h"
 #include "Tools/IFile.h"
 #include "Tools/ReaderLock.h"
-#include "Tools/Statistics.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Templates.h"
+#include "Tools/Tolerance.h"
 #include "Tools/Vector2D.h"
 #include "Tools/WriterLock.h"
 
@@ -577,16 +577,10 @@ void Patch::ComputeAndProjectSemiLandmarkPoints(LandmarkManager& manager)
     Grid projected = generated;
     ProjectSemiLandmarksToSurface(projected, GetSurfaceID(manager), scan);
     const int w = generated.GetWidth(), h = generated.GetHeight();
-    std::vector<float> jumps;
-    for (int k = 0; k < h; ++k)
-        for (int j = 0; j < w; ++j) {
-            const float d = Tessarin::Tools::Distance(projected.GetRow(k)[j].origin, generated.GetRow(k)[j].origin);
-            if (d > 1e-5f)
-                jumps.push_back(d);
-        }
-    float minimum = 0, maximum = 0, mean = 0, variance = 0, sigma = 0;
-    Tessarin::Math::ComputeStatistics(jumps, minimum, maximum, mean, variance, sigma);
-    float threshold = std::max(0.0f, 4.0f * sigma);
+    // A cell may land at most the curves' largest reach from its blended place. The threshold is not widened by four
+    // standard deviations of the jumps: taken over the very jumps it judges, that spread grows with them, and the
+    // cells over a hole, cast through it onto the far side, would all be kept.
+    float threshold = 0.0f;
     {
         ReaderLock lock(&m_curvesLock, "Patch::ComputeAndProjectSemiLandmarkPoints");
         for (const BezierCurve& curve : m_curves)
