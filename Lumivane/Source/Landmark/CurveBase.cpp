@@ -195,14 +195,16 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
     RayList result(rays.size());
     Ray3D<float> hint;
     // How far a hit may lie from the ray cast: half the chord of the segment's placed points. Further off, the ray
-    // has passed through a hole or past an edge onto another part of the specimen, and counts as a miss.
+    // has passed through a hole or past an edge onto another part of the specimen, and counts as a miss. A ray that
+    // misses takes the surface point nearest to it within that reach (the rim of a hole it crosses), and only
+    // without one its fallback.
     float reach = 0.0f;
     auto project = [&](const Ray3D<float>& ray, const Ray3D<float>& fallback) {
         Ray3D<float> hit;
-        return scan->ProjectToSurface(surfaceId, ray, hit, true, &hint) &&
-                       Tessarin::Tools::Distance(hit.origin, ray.origin) <= reach
-                   ? hit
-                   : fallback;
+        if (scan->ProjectToSurface(surfaceId, ray, hit, true, &hint) &&
+            Tessarin::Tools::Distance(hit.origin, ray.origin) <= reach)
+            return hit;
+        return scan->NearestSurfacePoint(surfaceId, ray, reach, hit) ? hit : fallback;
     };
 
     std::vector<std::pair<int, int>> segments;

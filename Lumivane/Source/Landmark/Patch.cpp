@@ -587,15 +587,27 @@ void Patch::ComputeAndProjectSemiLandmarkPoints(LandmarkManager& manager)
             threshold = std::max(threshold, curve.GetMaxProjectionDistance());
     }
     const bool hasVolume = scan->HasVolume();
+    const bool hasSurface = scan->HasSurface();
+    const int surfaceId = GetSurfaceID(manager);
     for (int k = 0; k < h; ++k)
         for (int j = 0; j < w; ++j) {
             Ray3D<float>& cell = projected.GetRow(k)[j];
             const Ray3D<float>& blended = generated.GetRow(k)[j];
-            if (Tessarin::Tools::Distance(cell.origin, blended.origin) > threshold) {
-                cell = blended;
-                if (hasVolume)
-                    cell.direction = -scan->ComputeGradient(blended.origin);
+            const bool missed = cell.origin == blended.origin && cell.direction == blended.direction;
+            if (!missed && Tessarin::Tools::Distance(cell.origin, blended.origin) <= threshold) {
+                cell.direction.Normalize();
+                continue;
             }
+            // A cell whose ray found no face near it (over a hole) takes the surface point nearest to it within
+            // the reach; without one it stays where the blend put it.
+            cell = blended;
+            bool onSurface = false;
+            if (hasSurface) {
+                ReaderLock scanLock(GetScanSurfaceLock(scan), "Patch::ComputeAndProjectSemiLandmarkPoints");
+                onSurface = scan->NearestSurfacePoint(surfaceId, blended, threshold, cell);
+            }
+            if (!onSurface && hasVolume && !missed)
+                cell.direction = -scan->ComputeGradient(blended.origin);
             cell.direction.Normalize();
         }
     WriterLock lock(&m_semiLandmarks, "Patch::ComputeAndProjectSemiLandmarkPoints");
