@@ -267,7 +267,7 @@ TEST(ProjectFileRoundTrip, AFullProjectComesBackAsItWasStored)
     const std::vector<int32_t> ids = IdsOf(landmarks);
     EXPECT_EQ(landmarks[0]->GetName(), "tip, \"left\" one");
     EXPECT_EQ(landmarks[0]->GetSurfaceID(), 1);
-    EXPECT_FLOAT_EQ(landmarks[0]->origin.x, 1.234568f);
+    EXPECT_EQ(landmarks[0]->origin.x, 1.23456789f) << "coordinates come back as they were stored";
     EXPECT_FLOAT_EQ(landmarks[0]->origin.z, 1000.0f);
     EXPECT_FLOAT_EQ(landmarks[0]->direction.y, 1.0f);
     EXPECT_TRUE(landmarks[1]->IsMissing());

@@ -168,7 +168,7 @@ bool OrbelleFile::WriteLandmarks(IFile& file, const Manager& manager, const Reco
         const auto& ray = static_cast<const Tessarin::Tools::Ray3D<float>&>(landmark);
         for (float value : {ray.origin.x, ray.origin.y, ray.origin.z, ray.direction.x, ray.direction.y,
                             ray.direction.z})
-            line += " " + Real(value);
+            line += " " + ExactReal(value);
         ok = WriteLine(file, line + " \"" + OneLine(landmark.GetName()) + "\"");
     }
     return ok;
