@@ -399,6 +399,8 @@ TEST(CurveSemiLandmarks, ASpanAcrossAHoleKeepsItsSemiLandmarksBetweenItsPointsIn
             const float radius = Point3D<float>(semi.origin).Length();
             if (std::acos(semi.origin.x / radius) > 0.3f)
                 EXPECT_NEAR(radius, 10.0f, 0.05f) << "beside the hole they lie on the outer face";
+            else
+                EXPECT_NEAR(std::acos(semi.origin.x / radius), 0.25f, 0.05f) << "over the hole, on its jagged rim";
             EXPECT_NEAR(semi.direction.Length(), 1.0f, kCurveTolerance);
         }
         EXPECT_NEAR(spline.ComputeLength(), chords, 0.1f * chords);
