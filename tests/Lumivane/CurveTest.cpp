@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -348,6 +349,91 @@ TEST(CurveSemiLandmarks, AProjectionBeyondTheThresholdKeepsTheSampleAndWithAVolu
         const Point3D<float> expected =
             withVolume ? Point3D<float>(-3, -2, 0) / std::sqrt(13.0f) : Point3D<float>(0, 0, 1);
         EXPECT_TRUE(SamePoint(semis[17].direction, expected, 1e-3f)) << (withVolume ? "volume" : "no volume");
+    }
+}
+
+namespace {
+
+// A curve on the outer face of a shell of radius 10 (inner radius 9) whose hole spans 0.25 radians about +x, its
+// points at angles from +x in the x-z plane, facing out.
+Rays OnShell(std::initializer_list<float> angles)
+{
+    Rays points;
+    for (float angle : angles)
+        points.push_back(
+            CurveRay(10.0f * std::cos(angle), 0, 10.0f * std::sin(angle), std::cos(angle), 0, std::sin(angle)));
+    return points;
+}
+
+float DistanceToChord(const Point3D<float>& p, const Point3D<float>& a, const Point3D<float>& b)
+{
+    const Point3D<float> ab = b - a;
+    const float t = std::clamp((p - a).Dot(ab) / ab.Dot(ab), 0.0f, 1.0f);
+    return Tessarin::Tools::Distance(p, a + ab * t);
+}
+
+}  // namespace
+
+TEST(CurveSemiLandmarks, ASpanAcrossAHoleKeepsItsSemiLandmarksBetweenItsPointsInsteadOfTheFarSide)
+{
+    CurveScan scan;
+    scan.AddMesh(0, ShellWithHole(10.0f, 9.0f, 0.25f));
+    // The first span crosses the hole: its two inner samples, cast inwards, meet only the far side's inner face.
+    for (const Rays& points : {OnShell({-0.45f, 0.45f, 0.9f}), OnShell({-0.9f, -0.45f, 0.45f})}) {
+        TestSpline spline;
+        spline.SetUserPlacedPoints(points, 1.0f);
+        spline.ComputeAndProjectSemiLandmarkPoints(3, 0, &scan);
+        Rays semis;
+        spline.GetSemiLandmarks(semis);
+        ASSERT_EQ(semis.size(), 7u);
+        float chords = 0.0f;
+        for (size_t j = 0; j + 1 < points.size(); ++j) {
+            const float chord = Tessarin::Tools::Distance(points[j].origin, points[j + 1].origin);
+            chords += chord;
+            for (size_t k = 1; k < 3; ++k)
+                EXPECT_LE(DistanceToChord(semis[3 * j + k].origin, points[j].origin, points[j + 1].origin),
+                          0.5f * chord)
+                    << "span " << j << " sample " << k;
+        }
+        for (const Ray3D<float>& semi : semis) {
+            const float radius = Point3D<float>(semi.origin).Length();
+            if (std::acos(semi.origin.x / radius) > 0.3f)
+                EXPECT_NEAR(radius, 10.0f, 0.05f) << "beside the hole they lie on the outer face";
+            else
+                EXPECT_NEAR(std::acos(semi.origin.x / radius), 0.25f, 0.05f) << "over the hole, on its jagged rim";
+            EXPECT_NEAR(semi.direction.Length(), 1.0f, kCurveTolerance);
+        }
+        EXPECT_NEAR(spline.ComputeLength(), chords, 0.1f * chords);
+    }
+}
+
+TEST(CurveSemiLandmarks, ACurveBesideTheHoleIsLaidAsBefore)
+{
+    CurveScan scan;
+    scan.AddMesh(0, ShellWithHole(10.0f, 9.0f, 0.25f));
+    TestSpline spline;
+    spline.SetUserPlacedPoints(OnShell({0.6f, 1.1f, 1.9f}), 1.0f);
+    spline.ComputeAndProjectSemiLandmarkPoints(4, 0, &scan);
+    Rays semis;
+    spline.GetSemiLandmarks(semis);
+    // What the placement gave before spans across holes were mended, to the last bit.
+    const float expected[][6] = {
+        {0x1.081b7ep+3f, 0x0p+0f, 0x1.695f06p+2f, 0x1.a69264p-1f, 0x0p+0f, 0x1.2118d2p-1f},
+        {0x1.def596p+2f, 0x1.9e2f0cp-15f, 0x1.a8533ap+2f, 0x1.85403cp-1f, 0x1.462ep-6f, 0x1.4c7386p-1f},
+        {0x1.a64a2ep+2f, 0x1.6475a6p-16f, 0x1.e0b29cp+2f, 0x1.4c7818p-1f, 0x1.16971cp-6f, 0x1.85459p-1f},
+        {0x1.6707acp+2f, 0x1.e3eedcp-20f, 0x1.08c79ep+3f, 0x1.21f7d6p-1f, 0x1.e5fa64p-7f, 0x1.a5e8p-1f},
+        {0x1.224d2ep+2f, 0x0p+0f, 0x1.1d2fb6p+3f, 0x1.d07b7ep-2f, 0x0p+0f, 0x1.c84c56p-1f},
+        {0x1.565c4cp+1f, 0x1.388f46p-15f, 0x1.3446bcp+3f, 0x1.22d26ep-2f, 0x1.e7693ep-8f, 0x1.eae702p-1f},
+        {0x1.6a22c2p-1f, 0x1.24d0a2p-18f, 0x1.3f1924p+3f, 0x1.415cccp-4f, 0x1.0d4c9p-9f, 0x1.fe6bbp-1f},
+        {-0x1.49c08ap+0f, 0x1.589542p-17f, 0x1.3d395ep+3f, -0x1.0b50e6p-3f, 0x1.bffdaep-9f, 0x1.fb9deap-1f},
+        {-0x1.9dcf84p+1f, 0x0p+0f, 0x1.2ed0e8p+3f, -0x1.4b0c6ap-2f, 0x0p+0f, 0x1.e48172p-1f},
+    };
+    ASSERT_EQ(semis.size(), std::size(expected));
+    for (size_t i = 0; i < semis.size(); ++i) {
+        const Ray3D<float>& s = semis[i];
+        const float got[6] = {s.origin.x, s.origin.y, s.origin.z, s.direction.x, s.direction.y, s.direction.z};
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(got[c], expected[i][c]) << "semi-landmark " << i << " coordinate " << c;
     }
 }
 

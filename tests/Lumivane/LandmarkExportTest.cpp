@@ -138,10 +138,6 @@ protected:
         point.SetMark(0, id);
         return manager->AddPrimitive(point);
     }
-    int32_t LandmarkOf(int32_t point) const
-    {
-        return dynamic_cast<const SinglePoint&>(*manager->GetPrimitive(point)).GetLandmarkIdentifier();
-    }
     int32_t AddProducer(const Tessarin::Type::ClassID& classId, std::vector<Ray3D<float>> rays, bool missing = false)
     {
         ScanLandmark landmark;
@@ -198,7 +194,7 @@ TEST_F(LandmarkTables, NumbersAreConvertedToThePreferredUnitDirectionsIncluded)
 {
     const int32_t point = AddPoint(At(12.5f, 0, -3));
     Target(3);
-    const std::string id = std::to_string(LandmarkOf(point));
+    const std::string id = std::to_string(point);
     const std::vector<std::string> rows = CsvRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "Landmarks,1,v1.0,(cm)");

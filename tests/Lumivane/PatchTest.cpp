@@ -343,6 +343,46 @@ TEST(PatchGrid, OnAPlaneTheGridLiesOnTheSurface)
     EXPECT_NEAR(patch.GetArea(), 64.0f, 1e-2f);
 }
 
+TEST(PatchGrid, ACellOverAHoleTakesTheNearestPointOfItsRimInsteadOfTheFloorBelow)
+{
+    // A plate at z = 0 with the hole [2.5, 5.5]^2 in it, and 10 below it a floor facing up: cast upwards through the
+    // hole, a cell meets only the floor, which faces the way the ray runs.
+    auto mesh = std::make_unique<TriangleMesh>();
+    const Vector3D<float> up(0, 0, 1);
+    // Unit cells with their corners at half units, so that no grid cell falls on an edge of the hole.
+    for (int i = -5; i < 15; ++i)
+        for (int j = -5; j < 15; ++j) {
+            const float x = float(i) + 0.5f, y = float(j) + 0.5f;
+            if (i >= 2 && i <= 4 && j >= 2 && j <= 4)
+                continue;
+            AddCurveTriangle(*mesh, {x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, up);
+            AddCurveTriangle(*mesh, {x, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}, up);
+        }
+    AddCurveTriangle(*mesh, {-5, -5, -10}, {15, -5, -10}, {15, 15, -10}, up);
+    AddCurveTriangle(*mesh, {-5, -5, -10}, {15, 15, -10}, {-5, 15, -10}, up);
+    CurveScan scan;
+    scan.AddMesh(0, std::move(mesh));
+    CurveManager manager(&scan);
+    Patch patch;
+    // Nine of the 81 cells lie over the hole; the others land 0.2 down on the plate. The hole's rim lies within the
+    // patch's reach of every cell over it.
+    ASSERT_TRUE(patch.SetMarkInfo(5, 3, SquarePatchLandmarks(manager, 5, 3, 8.0f, 0.2f), manager));
+    UpdateAndWait(patch, manager);
+    const Grid grid = patch.GetGrid();
+    ASSERT_EQ(grid.GetWidth(), 9);
+    ASSERT_EQ(grid.GetHeight(), 9);
+    for (int k = 0; k < 9; ++k)
+        for (int j = 0; j < 9; ++j) {
+            const Ray3D<float>& cell = grid.GetRow(k)[j];
+            EXPECT_NEAR(cell.origin.z, 0.0f, 1e-3f) << k << ", " << j << ": on the plate, not on the floor";
+            if (k >= 3 && k <= 5 && j >= 3 && j <= 5)
+                EXPECT_NEAR(std::max(std::fabs(cell.origin.x - 4.0f), std::fabs(cell.origin.y - 4.0f)), 1.5f, 1e-3f)
+                    << k << ", " << j << ": over the hole, on its rim";
+            EXPECT_TRUE(SamePoint(cell.direction, {0, 0, 1}));
+        }
+    EXPECT_NEAR(patch.GetArea(), 64.0f, 6.4f);
+}
+
 TEST(PatchGrid, AManagerWithoutScanChangesNoCurveGridOrLandmark)
 {
     CurveScan scan;

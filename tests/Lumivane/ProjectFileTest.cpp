@@ -267,7 +267,7 @@ TEST(ProjectFileRoundTrip, AFullProjectComesBackAsItWasStored)
     const std::vector<int32_t> ids = IdsOf(landmarks);
     EXPECT_EQ(landmarks[0]->GetName(), "tip, \"left\" one");
     EXPECT_EQ(landmarks[0]->GetSurfaceID(), 1);
-    EXPECT_FLOAT_EQ(landmarks[0]->origin.x, 1.234568f);
+    EXPECT_EQ(landmarks[0]->origin.x, 1.23456789f) << "coordinates come back as they were stored";
     EXPECT_FLOAT_EQ(landmarks[0]->origin.z, 1000.0f);
     EXPECT_FLOAT_EQ(landmarks[0]->direction.y, 1.0f);
     EXPECT_TRUE(landmarks[1]->IsMissing());
@@ -354,7 +354,7 @@ TEST(ProjectFileWriting, TheLinesAreThoseOfTheLayout)
     for (const std::string line :
          {"\r\n0: 0 N 0x8 1.000000 2.000000 3.000000 0.000000 0.000000 1.000000 \"tip\"\r\n",
           "\r\n1: 0 N 0x0 4.000000 5.000000 6.000000 0.000000 0.000000 1.000000 \"line  break\"\r\n",
-          "\r\nNumberOfLengths: 2\r\n0: Y 12.500000 mm 0 1\r\n1: N 0.000000 ? 1 2\r\n",
+          "\r\nNumberOfLengths: 2\r\n1: Y 12.500000 mm 0 1\r\n2: N 0.000000 ? 1 2\r\n",
           "\r\nNumberOfSurfaces: 1\r\n0: 300 \"bone\" 200 10 20\r\n", "\r\nWidth: 400\r\nLevel: 40\r\n\r\n",
           "\r\nNumberOfFolders: 0\r\n\r\n\r\n[Surface Information]\r\n", "\r\nUnits: mm\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
@@ -387,7 +387,62 @@ TEST(ProjectFileWriting, OnlyValidPrimitivesAreCountedAndWrittenInTheUsersOrder)
     manager.AddPrimitive(invalid);
     ASSERT_TRUE(manager.SwapSortedPrimitives(firstId, secondId, ClassID_SinglePoint()));
     const std::string text = Written(nullptr, manager, PatientRecord());
-    EXPECT_NE(text.find("[SinglePoints]\r\nNumberOfSinglePoints: 2\r\n0: 1\r\n1: 0\r\n\r\n"), std::string::npos);
+    // Each entry begins with the primitive's own identifier.
+    EXPECT_NE(text.find("[SinglePoints]\r\nNumberOfSinglePoints: 2\r\n2: 1\r\n1: 0\r\n\r\n"), std::string::npos);
+}
+
+TEST(ProjectFileReading, PrimitivesComeBackUnderTheirIdentifiersAndOldFilesNumberThemInTurn)
+{
+    const std::string landmarks = "[Landmarks]\r\nNumberOfPoints: 3\r\nUnits: mm\r\n0: 0 N 0x0 1 2 3 0 0 1 \"\"\r\n"
+                                  "1: 0 N 0x0 4 5 6 0 0 1 \"\"\r\n2: 0 N 0x0 7 8 9 0 0 1 \"\"\r\n\r\n";
+    const struct {
+        const char* what;
+        std::string sections;
+        std::vector<int32_t> points;
+        std::vector<int32_t> curves;
+        std::vector<int32_t> lengths;
+    } cases[] = {
+        {"written identifiers",
+         "[SinglePoints]\r\nNumberOfSinglePoints: 2\r\n7: 2\r\n3: 0\r\n\r\n"
+         "[Curves]\r\nNumberOfCurves: 1\r\n5: 3 3 0 1 2 \"\"\r\n\r\n"
+         "[Lengths]\r\nNumberOfLengths: 1\r\n1: N 0 ? 0 1\r\n",
+         {7, 3},
+         {5},
+         {1}},
+        {"entries numbered from 0 in every section",
+         "[SinglePoints]\r\nNumberOfSinglePoints: 2\r\n0: 2\r\n1: 0\r\n\r\n"
+         "[Curves]\r\nNumberOfCurves: 1\r\n0: 3 3 0 1 2 \"\"\r\n\r\n"
+         "[Lengths]\r\nNumberOfLengths: 1\r\n0: N 0 ? 0 1\r\n",
+         {1, 2},
+         {3},
+         {4}},
+        {"a repeated identifier takes the next",
+         "[SinglePoints]\r\nNumberOfSinglePoints: 2\r\n4: 2\r\n4: 0\r\n\r\n"
+         "[Curves]\r\nNumberOfCurves: 1\r\nx: 3 3 0 1 2 \"\"\r\n\r\n"
+         "[Lengths]\r\nNumberOfLengths: 1\r\n-2: N 0 ? 0 1\r\n",
+         {4, 5},
+         {6},
+         {7}},
+    };
+    for (const auto& c : cases) {
+        ProjectManager manager;
+        PatientRecord record;
+        ASSERT_TRUE(ReadText(ProjectText(landmarks + c.sections), manager, record).ok) << c.what;
+        std::vector<int32_t> points, curves;
+        manager.GetSortedPrimitives(points, ClassID_SinglePoint());
+        manager.GetSortedPrimitives(curves, ClassID_Curve());
+        EXPECT_EQ(points, c.points) << c.what << ": in the file's order";
+        EXPECT_EQ(curves, c.curves) << c.what;
+        std::vector<int32_t> lengths;
+        for (const LengthPrimitive* length :
+             manager.Primitives<LengthPrimitive>(Tessarin::Corlune::ClassID_LengthPrimitive()))
+            lengths.push_back(length->GetIdentifier());
+        EXPECT_EQ(lengths, c.lengths) << c.what;
+        SinglePoint added;
+        added.SetMark(0, manager.Landmarks()[1]->GetIdentifier());
+        EXPECT_EQ(manager.AddPrimitive(added), std::max({c.points[0], c.points[1], c.curves[0], c.lengths[0]}) + 1)
+            << c.what << ": a new primitive takes a number none had";
+    }
 }
 
 TEST(ProjectFileHeader, OnlyAVersionOneFileWithItsMarkerIsRead)

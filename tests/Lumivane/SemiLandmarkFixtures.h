@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -66,6 +67,38 @@ inline std::unique_ptr<TriangleMesh> CurveSphere(float radius, int stacks, int s
             if (i != stacks - 1)
                 AddCurveTriangle(*mesh, b, c, d, centre);
         }
+    return mesh;
+}
+
+// A bony shell: an outer sphere facing out and an inner one facing into the hollow, with a round hole through both
+// around the +x axis (every triangle whose centre lies within the half angle of it is left out). A ray cast inwards
+// through the hole meets only the far side's inner face, which faces the way the ray runs.
+inline std::unique_ptr<TriangleMesh> ShellWithHole(float outer, float inner, float halfAngle)
+{
+    auto mesh = std::make_unique<TriangleMesh>();
+    const int stacks = 60, slices = 120;
+    for (float radius : {outer, inner}) {
+        auto at = [&](int i, int j) {
+            const float theta = float(M_PI) * float(i) / float(stacks);
+            const float phi = 2.0f * float(M_PI) * float(j) / float(slices);
+            return Point3D<float>(radius * std::sin(theta) * std::cos(phi), radius * std::sin(theta) * std::sin(phi),
+                                  radius * std::cos(theta));
+        };
+        auto add = [&](const Point3D<float>& a, const Point3D<float>& b, const Point3D<float>& c) {
+            const Point3D<float> centre = (a + b + c) / 3.0f;
+            if (std::acos(std::clamp(centre.x / centre.Length(), -1.0f, 1.0f)) < halfAngle)
+                return;
+            AddCurveTriangle(*mesh, a, b, c, radius == outer ? centre : -centre);
+        };
+        for (int i = 0; i < stacks; ++i)
+            for (int j = 0; j < slices; ++j) {
+                const Point3D<float> a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+                if (i != 0)
+                    add(a, b, d);
+                if (i != stacks - 1)
+                    add(b, c, d);
+            }
+    }
     return mesh;
 }
 

@@ -378,6 +378,53 @@ TEST(TriangleMesh, PicksTakeTheNearestHitOnTheAskedSide)
     EXPECT_FALSE(m.PickAll(Ray3D<float>(Point3D<float>(9, 9, 3), Vector3D<float>(0, 0, -1)), triangles, points));
 }
 
+TEST(TriangleMesh, TheNearestPointLiesOnAFaceAnEdgeOrACornerWithinTheReach)
+{
+    Mesh strip;
+    Strip(strip, 4, 0);
+    const struct {
+        Point3D<float> from;
+        float reach;
+        bool found;
+        Point3D<float> nearest;
+    } cases[] = {
+        {{1.5f, 0.5f, 2}, 3, true, {1.5f, 0.5f, 0}},  // above a face
+        {{2.5f, -1, 0.5f}, 3, true, {2.5f, 0, 0}},  // beside an edge
+        {{-1, -1, 0}, 3, true, {0, 0, 0}},  // off a corner
+        {{1.5f, 0.5f, 2}, 1.9f, false, {}},  // further than the reach
+    };
+    for (const auto& c : cases) {
+        int triangle = -1;
+        Point3D<float> nearest;
+        ASSERT_EQ(strip.PickNearestPoint(c.from, c.reach, triangle, nearest), c.found) << c.from.x << ", " << c.from.y;
+        if (c.found)
+            EXPECT_LE(Point3D<float>::Distance(nearest, c.nearest), 1e-5f) << c.from.x << ", " << c.from.y;
+    }
+
+    // Across the cells of a larger mesh's octree: nothing on any triangle lies nearer than the point found.
+    Mesh field;
+    HeightField(field, 24);
+    for (int k = 0; k < 40; ++k) {
+        const Point3D<float> from(float(k % 8) * 3.1f - 1.5f, float(k / 8) * 5.3f - 1.5f, float(k % 3) - 0.5f);
+        int triangle = -1;
+        Point3D<float> nearest;
+        ASSERT_TRUE(field.PickNearestPoint(from, 3.0f, triangle, nearest)) << k;
+        const float found = Point3D<float>::Distance(nearest, from);
+        for (int t = 0; t < field.GetNumberOfTriangles(); ++t) {
+            Mesh::Triangle corners;
+            ASSERT_TRUE(field.GetTriangle(t, corners));
+            Point3D<float> a, b, c;
+            field.GetVertexPosition(corners[0], a), field.GetVertexPosition(corners[1], b),
+                field.GetVertexPosition(corners[2], c);
+            for (int i = 0; i <= 6; ++i)
+                for (int j = 0; i + j <= 6; ++j) {
+                    const Point3D<float> sample = a + (b - a) * (float(i) / 6) + (c - a) * (float(j) / 6);
+                    ASSERT_GE(Point3D<float>::Distance(sample, from), found - 1e-4f) << k << " triangle " << t;
+                }
+        }
+    }
+}
+
 TEST(TriangleMesh, ComponentTrianglesDropSmallComponents)
 {
     Mesh m;

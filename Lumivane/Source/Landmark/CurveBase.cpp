@@ -165,21 +165,15 @@ void CurveBase::ComputeAndProjectSemiLandmarkPoints(int density, int surfaceId, 
     RayList projected = samples;
     ProjectSemiLandmarksToSurface(density, projected, surfaceId, scan);
 
-    std::vector<float> distances(samples.size(), 0.0f);
-    std::vector<float> between;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        if (i % size_t(density) == 0)
-            continue;
-        distances[i] = Tessarin::Tools::Distance(projected[i].origin, samples[i].origin);
-        between.push_back(distances[i]);
-    }
-    float minimum = 0, maximum = 0, mean = 0, variance = 0, sigma = 0;
-    Tessarin::Math::ComputeStatistics(between, minimum, maximum, mean, variance, sigma);
-    const float threshold = std::max(4.0f * sigma, GetMaxProjectionDistance());
-
+    // A projection may land at most half the longest gap between placed points from its sample. The threshold is
+    // not widened by four standard deviations of the jumps: taken over the very jumps it judges, that spread grows
+    // with them, and the samples of a span across a hole, cast through it onto the far side, would all be kept.
+    const float threshold = GetMaxProjectionDistance();
     RayList result(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
-        if (distances[i] <= threshold) {
+        const float jump =
+            i % size_t(density) == 0 ? 0.0f : Tessarin::Tools::Distance(projected[i].origin, samples[i].origin);
+        if (jump <= threshold) {
             result[i] = projected[i];
         } else {
             result[i] = samples[i];
@@ -200,9 +194,17 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
     const int n = int(rays.size());
     RayList result(rays.size());
     Ray3D<float> hint;
+    // How far a hit may lie from the ray cast: half the chord of the segment's placed points. Further off, the ray
+    // has passed through a hole or past an edge onto another part of the specimen, and counts as a miss. A ray that
+    // misses takes the surface point nearest to it within that reach (the rim of a hole it crosses), and only
+    // without one its fallback.
+    float reach = 0.0f;
     auto project = [&](const Ray3D<float>& ray, const Ray3D<float>& fallback) {
         Ray3D<float> hit;
-        return scan->ProjectToSurface(surfaceId, ray, hit, true, &hint) ? hit : fallback;
+        if (scan->ProjectToSurface(surfaceId, ray, hit, true, &hint) &&
+            Tessarin::Tools::Distance(hit.origin, ray.origin) <= reach)
+            return hit;
+        return scan->NearestSurfacePoint(surfaceId, ray, reach, hit) ? hit : fallback;
     };
 
     std::vector<std::pair<int, int>> segments;
@@ -214,6 +216,7 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
 
     for (const auto& [s, e] : segments) {
         const int mid = (s + e) / 2;
+        reach = 0.5f * Tessarin::Tools::Distance(rays[size_t(s)].origin, rays[size_t(e)].origin);
         auto place = [&](int w) {
             result[size_t(w)] = w % density == 0 ? rays[size_t(w)] : project(rays[size_t(w)], rays[size_t(w)]);
             hint = result[size_t(w)];

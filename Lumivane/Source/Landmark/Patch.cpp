@@ -11,9 +11,9 @@
 #include "Scan/Scan.h"
 #include "Tools/IFile.h"
 #include "Tools/ReaderLock.h"
-#include "Tools/Statistics.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Templates.h"
+#include "Tools/Tolerance.h"
 #include "Tools/Vector2D.h"
 #include "Tools/WriterLock.h"
 
@@ -577,31 +577,37 @@ void Patch::ComputeAndProjectSemiLandmarkPoints(LandmarkManager& manager)
     Grid projected = generated;
     ProjectSemiLandmarksToSurface(projected, GetSurfaceID(manager), scan);
     const int w = generated.GetWidth(), h = generated.GetHeight();
-    std::vector<float> jumps;
-    for (int k = 0; k < h; ++k)
-        for (int j = 0; j < w; ++j) {
-            const float d = Tessarin::Tools::Distance(projected.GetRow(k)[j].origin, generated.GetRow(k)[j].origin);
-            if (d > 1e-5f)
-                jumps.push_back(d);
-        }
-    float minimum = 0, maximum = 0, mean = 0, variance = 0, sigma = 0;
-    Tessarin::Math::ComputeStatistics(jumps, minimum, maximum, mean, variance, sigma);
-    float threshold = std::max(0.0f, 4.0f * sigma);
+    // A cell may land at most the curves' largest reach from its blended place. The threshold is not widened by four
+    // standard deviations of the jumps: taken over the very jumps it judges, that spread grows with them, and the
+    // cells over a hole, cast through it onto the far side, would all be kept.
+    float threshold = 0.0f;
     {
         ReaderLock lock(&m_curvesLock, "Patch::ComputeAndProjectSemiLandmarkPoints");
         for (const BezierCurve& curve : m_curves)
             threshold = std::max(threshold, curve.GetMaxProjectionDistance());
     }
     const bool hasVolume = scan->HasVolume();
+    const bool hasSurface = scan->HasSurface();
+    const int surfaceId = GetSurfaceID(manager);
     for (int k = 0; k < h; ++k)
         for (int j = 0; j < w; ++j) {
             Ray3D<float>& cell = projected.GetRow(k)[j];
             const Ray3D<float>& blended = generated.GetRow(k)[j];
-            if (Tessarin::Tools::Distance(cell.origin, blended.origin) > threshold) {
-                cell = blended;
-                if (hasVolume)
-                    cell.direction = -scan->ComputeGradient(blended.origin);
+            const bool missed = cell.origin == blended.origin && cell.direction == blended.direction;
+            if (!missed && Tessarin::Tools::Distance(cell.origin, blended.origin) <= threshold) {
+                cell.direction.Normalize();
+                continue;
             }
+            // A cell whose ray found no face near it (over a hole) takes the surface point nearest to it within
+            // the reach; without one it stays where the blend put it.
+            cell = blended;
+            bool onSurface = false;
+            if (hasSurface) {
+                ReaderLock scanLock(GetScanSurfaceLock(scan), "Patch::ComputeAndProjectSemiLandmarkPoints");
+                onSurface = scan->NearestSurfacePoint(surfaceId, blended, threshold, cell);
+            }
+            if (!onSurface && hasVolume && !missed)
+                cell.direction = -scan->ComputeGradient(blended.origin);
             cell.direction.Normalize();
         }
     WriterLock lock(&m_semiLandmarks, "Patch::ComputeAndProjectSemiLandmarkPoints");

@@ -61,7 +61,9 @@ std::vector<const Kind*> InIdOrder(const OrbelleLandmarkManager& manager, const 
     return primitives;
 }
 
-// A primitive section: its header, "<count label>: <n>" and one line per primitive, "<i>: " and what entry gives.
+// A primitive section: its header, "<count label>: <n>" and one line per primitive, "<identifier>: " and what entry
+// gives. The index word, which readers pass over, carries the primitive's identifier: the number the user sees and
+// the exports name it by comes back with it.
 template <typename Kind, typename Entry>
 bool WritePrimitiveSection(IFile& file, const char* header, const char* countLabel,
                            const std::vector<const Kind*>& primitives, Entry entry)
@@ -69,7 +71,7 @@ bool WritePrimitiveSection(IFile& file, const char* header, const char* countLab
     bool ok = WriteLine(file, header) &&
               WriteLine(file, std::string(countLabel) + ": " + std::to_string(primitives.size()));
     for (size_t i = 0; ok && i < primitives.size(); ++i)
-        ok = WriteLine(file, std::to_string(i) + ": " + entry(*primitives[i]));
+        ok = WriteLine(file, std::to_string(primitives[i]->GetIdentifier()) + ": " + entry(*primitives[i]));
     return ok;
 }
 
@@ -82,8 +84,9 @@ std::string FileIndices(const std::vector<int32_t>& landmarks, const OrbelleFile
     return words;
 }
 
-// Reads the count line, then for each entry its index word and what read takes, adding what it built; false at
-// the first entry that ends the data.
+// Reads the count line, then for each entry its index word and what read takes, adding what it built under the
+// identifier of its index word when that is free (files that numbered their entries from 0 in every section give
+// their primitives the next identifiers, as before); false at the first entry that ends the data.
 template <typename Kind, typename ReadEntry>
 bool ReadPrimitiveSection(IFile& file, OrbelleLandmarkManager& manager, ReadEntry read)
 {
@@ -95,6 +98,7 @@ bool ReadPrimitiveSection(IFile& file, OrbelleLandmarkManager& manager, ReadEntr
         Kind primitive;
         if (!file.ReadWord(index) || !read(primitive))
             return false;
+        manager.ClaimPrimitiveIdentifier(Integer(index));
         manager.AddPrimitive(primitive);
     }
     return true;
@@ -164,7 +168,7 @@ bool OrbelleFile::WriteLandmarks(IFile& file, const Manager& manager, const Reco
         const auto& ray = static_cast<const Tessarin::Tools::Ray3D<float>&>(landmark);
         for (float value : {ray.origin.x, ray.origin.y, ray.origin.z, ray.direction.x, ray.direction.y,
                             ray.direction.z})
-            line += " " + Real(value);
+            line += " " + ExactReal(value);
         ok = WriteLine(file, line + " \"" + OneLine(landmark.GetName()) + "\"");
     }
     return ok;

@@ -42,6 +42,21 @@ std::string Real(double value)
     return std::string(digits, written.ptr);
 }
 
+std::string ExactReal(float value)
+{
+    char digits[400];
+    for (int decimals = 6; decimals <= 12; ++decimals) {
+        const std::to_chars_result written =
+            std::to_chars(digits, digits + sizeof(digits), double(value), std::chars_format::fixed, decimals);
+        // Read back as the reader reads it: a double, then a float.
+        double back = 0.0;
+        std::from_chars(digits, written.ptr, back);
+        if (float(back) == value || !(value == value))
+            return std::string(digits, written.ptr);
+    }
+    return std::string(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
+}
+
 std::string OneLine(const std::string& text)
 {
     std::string line = text;

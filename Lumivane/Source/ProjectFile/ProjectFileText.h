@@ -13,6 +13,10 @@ namespace ProjectFileText {
 
 // "%f": six decimals.
 std::string Real(double value);
+// A landmark's coordinate: six decimals when they read back as the same float, else the fewest decimals up to twelve
+// that do, else the shortest form that does. Rounded to six decimals, the semi-landmarks a primitive lays from its
+// landmarks, and so every export, would change with each save and reopening.
+std::string ExactReal(float value);
 // What a text stored on one line may not hold: each CR and LF becomes a blank.
 std::string OneLine(const std::string& text);
 // A text stored as one word: each CR, LF, blank and tab becomes '_'.

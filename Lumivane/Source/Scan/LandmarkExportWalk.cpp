@@ -53,8 +53,9 @@ public:
                 return false;
             const size_t start = m_table.names.size();
             const std::string name = landmark->GetName();
+            // Unnamed, a point goes out under the number it is shown with: its own, which a project file keeps.
             if (name.empty())
-                AppendDefaultName(landmark->GetIdentifier());
+                AppendDefaultName(identifier);
             else
                 m_table.names += name;
             GoOut(start, landmark->IsMissing(), *landmark);
@@ -89,7 +90,7 @@ public:
     }
 
 private:
-    // "S.<landmark id>", written straight into the names.
+    // "S.<single point id>", written straight into the names.
     void AppendDefaultName(int32_t identifier)
     {
         char text[16] = {'S', '.'};

@@ -104,7 +104,7 @@ struct Settings {
     static Settings Read(Tessarin::Workflow::SelectionContextState& selection);
 };
 
-// The single points in their user order, named by their landmark or "S.<landmark id>", then the semi-landmarks of
+// The single points in their user order, named by their landmark or "S.<single point id>", then the semi-landmarks of
 // the curves ("C.<id>") and of the patches ("P.<id>"). With suppression on, a semi-landmark within 1e-5 on every
 // axis of any point written before is left out and takes no number; single points always go out. False at once
 // when a listed id is not of its list's kind (or a single point's landmark is not a ScanLandmark).

@@ -373,6 +373,11 @@ public:
     // back side), measured along the reference ray when one is given.
     bool ProjectToSurface(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, Tessarin::Tools::Ray3D<float>& result,
                           bool frontFacingOnly, const Tessarin::Tools::Ray3D<float>* reference = nullptr);
+    // The point of the surface nearest to the ray's origin, at most reach away, with its triangle's normal turned
+    // the way the ray points: where a ray finds no face of the surface near it (over a hole), a surface point may
+    // still lie near. False for an unknown surface or none within reach.
+    bool NearestSurfacePoint(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, float reach,
+                             Tessarin::Tools::Ray3D<float>& result);
     bool ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection,
                                   const Tessarin::Tools::Ray3D<float>& ray, Tessarin::Tools::Ray3D<float>& result,
                                   bool frontFacingOnly, const Tessarin::Tools::Ray3D<float>* reference = nullptr);

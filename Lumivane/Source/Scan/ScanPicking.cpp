@@ -206,6 +206,27 @@ bool Scan::ProjectToSurface(int32_t id, const Ray3D<float>& ray, Ray3D<float>& r
     return hit;
 }
 
+bool Scan::NearestSurfacePoint(int32_t id, const Ray3D<float>& ray, float reach, Ray3D<float>& result)
+{
+    auto found = m_surfaces.find(id);
+    if (found == m_surfaces.end())
+        return false;
+    bool hit = false;
+    for (TriangleMesh* mesh : found->second.meshes) {
+        int triangle = -1;
+        Point3D<float> point;
+        if (mesh == nullptr || !mesh->PickNearestPoint(ray.origin, reach, triangle, point))
+            continue;
+        // A nearer mesh narrows the reach of the next.
+        reach = Tessarin::Tools::Distance(point, ray.origin);
+        Vector3D<float> normal;
+        mesh->GetTriangleNormal(triangle, normal);
+        result = Ray3D<float>(point, normal.Dot(ray.direction) < 0.0f ? -normal : normal);
+        hit = true;
+    }
+    return hit;
+}
+
 bool Scan::ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection, const Ray3D<float>& ray,
                                     Ray3D<float>& result, bool frontFacingOnly, const Ray3D<float>* reference)
 {

@@ -126,6 +126,8 @@ public:
     virtual void GetBoundingBox(Box3D<float>& out);
     // Every point where the ray's line meets the mesh, nearest first, with its triangle.
     virtual bool PickAll(const Ray3D<float>& ray, std::vector<int>& triangles, std::vector<Point3D<float>>& points);
+    // The point of the mesh nearest to the given one, when it lies at most reach away, and its triangle.
+    bool PickNearestPoint(const Point3D<float>& point, float reach, int& triangle, Point3D<float>& nearest);
     // The nearest hit; side 1 takes only hits in front of the origin, side 2 only behind it, side 0 both.
     virtual bool Pick(const Ray3D<float>& ray, int& triangle, Point3D<float>& point, int side);
     virtual void SetModified(bool modified);

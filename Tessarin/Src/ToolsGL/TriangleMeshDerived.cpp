@@ -603,6 +603,92 @@ bool TriangleMesh::Pick(const Ray3D<float>& ray, int& triangle, Point3D<float>& 
     return triangle >= 0;
 }
 
+namespace {
+
+// The point of triangle abc nearest to p, by the region of the triangle's plane p projects into.
+Point3D<float> NearestOnTriangle(const Point3D<float>& p, const Point3D<float>& a, const Point3D<float>& b,
+                                 const Point3D<float>& c)
+{
+    const Point3D<float> ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = ab.Dot(ap), d2 = ac.Dot(ap);
+    if (d1 <= 0.0f && d2 <= 0.0f)
+        return a;
+    const Point3D<float> bp = p - b;
+    const float d3 = ab.Dot(bp), d4 = ac.Dot(bp);
+    if (d3 >= 0.0f && d4 <= d3)
+        return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+        return a + ab * (d1 / (d1 - d3));
+    const Point3D<float> cp = p - c;
+    const float d5 = ab.Dot(cp), d6 = ac.Dot(cp);
+    if (d6 >= 0.0f && d5 <= d6)
+        return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+        return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float sum = va + vb + vc;
+    // A triangle without area has no inside: its nearest corner stands for it.
+    if (!(std::fabs(sum) > 0.0f))
+        return std::min({a, b, c}, [&](const Point3D<float>& x, const Point3D<float>& y) {
+            return Distance(x, p) < Distance(y, p);
+        });
+    return a + ab * (vb / sum) + ac * (vc / sum);
+}
+
+float DistanceToBox(const Point3D<float>& p, const Box3D<float>& box)
+{
+    const float dx = std::max({box.GetMinX() - p.x, 0.0f, p.x - box.GetMaxX()});
+    const float dy = std::max({box.GetMinY() - p.y, 0.0f, p.y - box.GetMaxY()});
+    const float dz = std::max({box.GetMinZ() - p.z, 0.0f, p.z - box.GetMaxZ()});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+}  // namespace
+
+bool TriangleMesh::PickNearestPoint(const Point3D<float>& point, float reach, int& triangle, Point3D<float>& nearest)
+{
+    PerformWork(kVertexTriangles | kOctree, nullptr);
+    triangle = -1;
+    float best = reach;
+    // Every triangle is listed in each cell its box reaches, so a cell further off than the best distance so far
+    // holds no nearer point.
+    std::vector<const Octree::OctNode*> pending;
+    if (octree.GetRoot() != nullptr && reach >= 0.0f)
+        pending.push_back(octree.GetRoot());
+    while (!pending.empty()) {
+        const Octree::OctNode* node = pending.back();
+        pending.pop_back();
+        if (DistanceToBox(point, node->bounds) > best)
+            continue;
+        for (const auto& plane : node->children)
+            for (const auto& row : plane)
+                for (const Octree::OctNode* child : row)
+                    if (child != nullptr)
+                        pending.push_back(child);
+        for (int32_t i = 0; node->list != nullptr && i < node->count; ++i) {
+            const int c = node->list[i];
+            if (!IsTriangle(c))
+                continue;
+            const Triangle& tri = triangles[c];
+            if (!IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
+                continue;
+            const Point3D<float> candidate = NearestOnTriangle(point, vertices[tri[0]].position,
+                                                               vertices[tri[1]].position, vertices[tri[2]].position);
+            const float distance = Distance(candidate, point);
+            if (distance <= best) {
+                best = distance;
+                triangle = c;
+                nearest = candidate;
+            }
+        }
+    }
+    return triangle >= 0;
+}
+
 bool TriangleMesh::PickAll(const Ray3D<float>& ray, std::vector<int>& found, std::vector<Point3D<float>>& points)
 {
     PerformWork(kVertexTriangles | kOctree, nullptr);

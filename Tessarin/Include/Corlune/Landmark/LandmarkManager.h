@@ -84,6 +84,10 @@ public:
     virtual void UpdatePrimitivesOfLandmark(int32_t landmark);
     // Files a clone; -1 when none could be made or a filed primitive uses the same landmarks.
     virtual int32_t AddPrimitive(const LandmarkPrimitive& primitive);
+    // The next primitive added takes this identifier instead of the next one, so that a primitive read back keeps
+    // the number it was shown and exported under; later additions go on after the highest identifier. False, and
+    // nothing claimed, for an identifier below 1, INT_MAX or one a filed primitive holds.
+    bool ClaimPrimitiveIdentifier(int32_t identifier);
     virtual const LandmarkPrimitive* GetPrimitive(int32_t identifier) const;
     virtual LandmarkPrimitive* GetPrimitive(int32_t identifier);
     virtual bool RemovePrimitive(int32_t identifier, bool deleteOrphanedLandmarks);
@@ -280,6 +284,8 @@ private:
     float m_landmarkScale = 1.0f;
     float m_sizeFactor = SizeFactorOfStep(kDefaultSizeStep);
     int32_t m_nextPrimitiveIdentifier = 1;
+    // The identifier the next addition takes instead, 0 for none.
+    int32_t m_claimedPrimitiveIdentifier = 0;
     std::map<int32_t, std::unique_ptr<LandmarkPrimitive>> m_primitives;
     std::map<int32_t, std::map<int32_t, int32_t>> m_landmarkIndex;
     bool m_useTransforms = false;

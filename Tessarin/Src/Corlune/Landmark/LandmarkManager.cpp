@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace Tessarin::Corlune {
 
@@ -133,6 +134,7 @@ void LandmarkManager::Clear()
     {
         QuietScope quiet(*this);
         m_nextPrimitiveIdentifier = 1;
+        m_claimedPrimitiveIdentifier = 0;
         m_primitives.clear();
         m_landmarkIndex.clear();
         Landmarks::Clear();
@@ -205,18 +207,31 @@ void LandmarkManager::UpdatePrimitivesOfLandmark(int32_t landmark)
     NotifyChanged(landmark, -1);
 }
 
+bool LandmarkManager::ClaimPrimitiveIdentifier(int32_t identifier)
+{
+    m_claimedPrimitiveIdentifier = 0;
+    if (identifier < 1 || identifier == INT_MAX || m_primitives.count(identifier) > 0)
+        return false;
+    m_claimedPrimitiveIdentifier = identifier;
+    return true;
+}
+
 int32_t LandmarkManager::AddPrimitive(const LandmarkPrimitive& primitive)
 {
+    // A claim serves this addition only, refused or not.
+    const int32_t claimed = std::exchange(m_claimedPrimitiveIdentifier, 0);
     std::unique_ptr<LandmarkPrimitive> clone = primitive.Clone();
     if (!clone)
         return -1;
     if (FilesSamePrimitive(*clone))
         return -1;
-    const int32_t identifier = m_nextPrimitiveIdentifier;
+    const int32_t identifier = claimed > 0 ? claimed : m_nextPrimitiveIdentifier;
     {
         QuietScope quiet(*this);
         clone->SetIdentifier(identifier);
-        ++m_nextPrimitiveIdentifier;
+        // Every filed identifier stays below the next one.
+        m_nextPrimitiveIdentifier =
+            std::max(m_nextPrimitiveIdentifier, identifier < INT_MAX ? identifier + 1 : identifier);
         File(std::move(clone));
         RegisterPrimitiveMarks(identifier);
         SetOwnModified(true);
