@@ -327,10 +327,13 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
     if (set == SelectionSet_LandmarkManager::LandmarkPrimitive() && (selectionChange || hoverChange)) {
         if (selectionChange) {
             m_source.UpdatePrimitiveToUI(this);
-            // A single point's row in the Landmarks list picks its landmark as a click on the landmark does.
+            // A single point's row in the Landmarks list picks its landmark as a click on the landmark does. A
+            // single point selected for its selected landmark (a click on it, or one just placed) is that
+            // landmark's own pick, already taken.
             const int32_t point =
                 m_source.GetSinglePointLandmark(*this, GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()));
-            if (point != -1 && GetSelection(LM::LandmarkToBeAdded()) == -1)
+            if (point != -1 && point != GetSelection(SelectionSet_LandmarkManager::Landmark()) &&
+                GetSelection(LM::LandmarkToBeAdded()) == -1)
                 OnLandmarkPicked(point);
         }
         if (landmarkScanExists())

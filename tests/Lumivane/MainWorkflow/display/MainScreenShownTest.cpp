@@ -368,6 +368,14 @@ TEST_F(MainScreenShown, CtrlClicksOnTheBoxesAndOnTheListRowsPickThePointsOfALeng
     main.Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
     ASSERT_TRUE(main.IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), 1).IsTrue()) << "the default tool";
     const HWND view = main.m_main.GetHandle();
+    // The surface is clicked once the view shows it, as a person waits for it.
+    const bool black = main.IsSelected(SelectionSet_ViewOptions::ViewOptions(), MainWindow::kOptionBlackBackground).IsTrue();
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        main.m_main.Invalidate();
+        const Platform::Testing::Image image = Platform::Testing::CaptureWindow(m_window.GetHandle());
+        return CountIn(image, PlaceIn(m_window.GetHandle(), main.m_main), black ? RGB(0, 0, 0) : RGB(255, 255, 255))
+            .Filled();
+    }));
     RECT client{};
     GetClientRect(view, &client);
     auto landmarks = [&] {
@@ -392,7 +400,8 @@ TEST_F(MainScreenShown, CtrlClicksOnTheBoxesAndOnTheListRowsPickThePointsOfALeng
         Platform::Testing::InjectKey(VK_SHIFT, true);
         Platform::Testing::InjectMouseMove(point);
         Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, true, point);
-        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return landmarks() > before; })) << "no landmark placed";
+        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return landmarks() > before; }))
+            << "no landmark placed at " << offset.x << ", " << offset.y;
         Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, false, point);
         Platform::Testing::InjectKey(VK_SHIFT, false);
         Platform::Testing::RunUntilIdle();
