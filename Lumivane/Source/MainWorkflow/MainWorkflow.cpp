@@ -20,6 +20,7 @@
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
 #include "Workflow/UpdateConsolidationManager.h"
+#include "Zephrin/Script.h"
 
 #include <GL/glew.h>
 
@@ -408,12 +409,15 @@ bool MainWorkflow::IsInColouredPicks(int32_t landmark)
 bool MainWorkflow::OnLandmarkPicked(int32_t landmark)
 {
     namespace LM = SelectionSet_OrbelleLandmarkManager;
+    // A selection an undo or redo brings back (Ctrl+Z and Ctrl+Y hold Ctrl too) is no pick.
+    const Tessarin::Zephrin::Script* script = m_source.GetScript();
+    const bool replaying = script != nullptr && script->IsSuspended();
     const bool control = GetKeyState(VK_CONTROL) < 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const int32_t before = m_plainPick;
-    if (landmark == -1 || shift || !control) {
+    if (landmark == -1 || shift || !control || replaying) {
         const bool editing = IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode).IsTrue();
-        m_plainPick = (landmark == -1 || shift || editing) ? -1 : landmark;
+        m_plainPick = (landmark == -1 || shift || editing || replaying) ? -1 : landmark;
         return false;
     }
     m_plainPick = -1;

@@ -368,10 +368,13 @@ TEST_F(MainScreenShown, CtrlClicksOnTheBoxesAndOnTheListRowsPickThePointsOfALeng
     main.Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
     ASSERT_TRUE(main.IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), 1).IsTrue()) << "the default tool";
     const HWND view = main.m_main.GetHandle();
-    // The surface is clicked once the view shows it, as a person waits for it.
+    // The surface is clicked once the view shows it and the load's last step on the worker is done, as a person
+    // waits for the specimen to open.
     const bool black = main.IsSelected(SelectionSet_ViewOptions::ViewOptions(), MainWindow::kOptionBlackBackground).IsTrue();
     ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
         main.m_main.Invalidate();
+        if (main.GetWorker().IsBusy())
+            return false;
         const Platform::Testing::Image image = Platform::Testing::CaptureWindow(m_window.GetHandle());
         return CountIn(image, PlaceIn(m_window.GetHandle(), main.m_main), black ? RGB(0, 0, 0) : RGB(255, 255, 255))
             .Filled();
@@ -419,7 +422,7 @@ TEST_F(MainScreenShown, CtrlClicksOnTheBoxesAndOnTheListRowsPickThePointsOfALeng
         Platform::Testing::InjectMouseMove(point);
         // The hand settles: a small move within the box, until the box answers.
         int moves = 0;
-        if (resting != -1)
+        if (resting != -1) {
             EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
                 main.m_main.Invalidate();
                 if (main.GetHoverSelection(SelectionSet_LandmarkManager::Landmark()) == resting)
@@ -428,6 +431,7 @@ TEST_F(MainScreenShown, CtrlClicksOnTheBoxesAndOnTheListRowsPickThePointsOfALeng
                 Platform::Testing::RunFor(150);
                 return false;
             })) << "the box of landmark " << resting << " is not under the mouse";
+        }
         Platform::Testing::RunUntilIdle();
         Platform::Testing::InjectKey(VK_CONTROL, true);
         Platform::Testing::InjectClick(point);
