@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -648,6 +650,68 @@ TEST_F(LandmarkPlacing, ACurveFromThePressOfShiftToItsReleaseIsOneUndoStep)
     ASSERT_EQ(CurveOf(curve)->GetNumberOfMarks(), 5);
     ASSERT_NO_FATAL_FAILURE(undoAndRedo(drawn, LumivaneTest::ManagerState(*manager, workflow)));
     EXPECT_EQ(NumberOfLandmarks(), 5u);
+}
+
+// One user action is one undo step, which one undo takes back whole: a new curve, also when the press of Shift went
+// to another window and only its release reached the view; points added at a curve's end; a density the user
+// chooses. The panel showing a primitive's own density records nothing.
+TEST_F(LandmarkPlacing, EachUserActionIsOneUndoStep)
+{
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    auto undoable = [&] {
+        std::vector<std::string> steps = UndoSteps();
+        steps.erase(std::remove_if(steps.begin(), steps.end(), [](const std::string& step) { return step[0] == '*'; }),
+                    steps.end());
+        return steps;
+    };
+    auto curve = [&](bool shiftSeen, float y) {
+        if (shiftSeen)
+            source.ShiftKeyDownForAddPrimitive(&workflow);
+        for (float x : {1.0f, 2.0f, 3.0f})
+            ASSERT_TRUE(Press(x, y));
+        source.ShiftKeyUpForAddPrimitive(&workflow);
+    };
+    int32_t entered = -1;
+    const std::vector<std::pair<std::string, std::function<void()>>> actions = {
+        {"a curve whose Shift press went elsewhere", [&] { curve(false, 5); }},
+        {"a curve", [&] { curve(true, 6); }},
+        {"two points at a curve's end",
+         [&] {
+             entered = PrimitivesOf(ClassID_Curve()).at(0);
+             SelectPrimitive(entered);
+             SelectLandmark(CurveOf(entered)->GetMarks().back());
+             source.ShiftKeyDownForAddPrimitive(&workflow);
+             ASSERT_TRUE(Press(4, 6));
+             ASSERT_TRUE(Press(5, 7));
+             source.ShiftKeyUpForAddPrimitive(&workflow);
+         }},
+        {"a density chosen in the panel",
+         [&] {
+             SelectPrimitive(entered);
+             ASSERT_TRUE(workflow.Select(LM::DensityX(), 5, false).IsTrue());
+             source.UpdateUIToPrimitive(workflow);
+             ASSERT_EQ(CurveOf(entered)->GetDensityPerSegment(), 5);
+         }},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> before = undoable();
+        const std::string state = LumivaneTest::ManagerState(*manager, workflow);
+        ASSERT_NO_FATAL_FAILURE(action());
+        const std::string after = LumivaneTest::ManagerState(*manager, workflow);
+        ASSERT_NE(after, state);
+        // The panel shows the selected primitive's density as it is: no step.
+        const size_t steps = undoable().size();
+        source.UpdatePrimitiveToUI(&workflow);
+        source.UpdateUIToPrimitive(workflow);
+        EXPECT_EQ(undoable().size(), steps);
+
+        ASSERT_TRUE(source.GetScript()->Undo(&workflow, &source).IsTrue());
+        EXPECT_EQ(LumivaneTest::ManagerState(*manager, workflow), state) << "one undo takes the action back";
+        EXPECT_EQ(undoable(), before);
+        ASSERT_TRUE(source.GetScript()->Do(&workflow, &source).IsTrue());
+        EXPECT_EQ(LumivaneTest::ManagerState(*manager, workflow), after);
+    }
 }
 
 TEST_F(LandmarkPlacing, ACurveOfOneClickGoesWithItsPointWhenShiftIsReleased)

@@ -269,19 +269,30 @@ TEST_F(PanelActions, DeletingTheSelectedIsoSurfaceIsOneUndoStep)
     EXPECT_EQ(replayed.commands, (std::vector<int32_t>{2, 1}));
 }
 
-TEST_F(PanelActions, ANoToTheQuestionKeepsTheSurfaceAndItsLandmarks)
+// The landmarks placed on the surface would go with it: the user is asked, and only Yes deletes both.
+TEST_F(PanelActions, TheQuestionDecidesWhetherTheSurfaceGoesWithItsLandmarks)
 {
     OrbelleLandmarkManager& manager = *TheScan().GetOrbelleLandmarkManager();
     const int32_t landmark = StandIns::AddScanLandmark(manager, 1.0f);
     static_cast<ScanLandmark*>(manager.GetLandmark(landmark))->SetSurfaceID(second);
     ASSERT_NE(manager.AddPrimitive(StandIns::StandInSinglePoint(landmark)), -1);
 
-    Platform::Testing::QueueButtonAnswer(IDNO);
+    for (const int answer : {IDNO, IDCANCEL}) {
+        Platform::Testing::QueueButtonAnswer(answer);
+        source.DeleteIsoSurface(&workflow);
+        EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u) << "asked";
+        EXPECT_NE(Platform::Testing::LastMessageBox().text.find("You have [1] points"), std::string::npos);
+        EXPECT_EQ(SurfaceIds(), (std::vector<int32_t>{first, second}));
+        EXPECT_NE(manager.GetLandmark(landmark), nullptr);
+        EXPECT_EQ(manager.GetNumberOfPrimitives(), 1u);
+        EXPECT_EQ(workflow.GetSelection(SelectionSet_Scan::SelectedSurface()), second);
+    }
+    Platform::Testing::QueueButtonAnswer(IDYES);
     source.DeleteIsoSurface(&workflow);
-    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u) << "asked";
-    EXPECT_EQ(SurfaceIds(), (std::vector<int32_t>{first, second}));
-    EXPECT_NE(manager.GetLandmark(landmark), nullptr);
-    EXPECT_EQ(manager.GetNumberOfPrimitives(), 1u);
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
+    EXPECT_EQ(SurfaceIds(), (std::vector<int32_t>{first}));
+    EXPECT_EQ(manager.GetNumberOfPrimitives(), 0u);
+    EXPECT_EQ(manager.GetLandmark(landmark), nullptr);
 }
 
 TEST_F(PanelActions, ActionsNeedASelectedScanAndDeletionAndResetAVolume)

@@ -208,6 +208,8 @@ void Curve::SetDensityPerSegment(int32_t density)
         return;
     m_densityPerSegment = density;
     SetModified(true);
+    // The manager's edit bracket records the change as an undo step.
+    NotifyChanged();
 }
 
 bool Curve::ReplaceMark(int32_t oldLandmark, int32_t newLandmark, LandmarkManager&, int)

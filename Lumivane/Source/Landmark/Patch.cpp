@@ -317,6 +317,8 @@ void Patch::SetDensity(int x, int y)
         return;
     m_density = {x, y};
     SetModified(true);
+    // The manager's edit bracket records the change as an undo step.
+    NotifyChanged();
 }
 
 void Patch::SetDensityX(int x)

@@ -64,10 +64,13 @@ void MainWindow::OnLeftButtonDown(const Point& position, int32_t flags)
     Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
     std::shared_lock guard(m_sourceGuard);
     OrbelleSource::HistogramHit hit;
+    const bool inside = GetHistogramArea().Contains(
+        Tessarin::Tools::Vector2D<float>(float(position.x), float(position.y)), kHistogramEdges);
+    // The delete icon of a surface whose marker is the panel's top line stands above the panel: a click on it
+    // counts there too.
     if (m_source != nullptr && workflow != nullptr &&
-        GetHistogramArea().Contains(Tessarin::Tools::Vector2D<float>(float(position.x), float(position.y)),
-                                    kHistogramEdges) &&
-        m_source->HitHistogram(workflow, GetHistogramArea(), position.x, position.y, hit))
+        m_source->HitHistogram(workflow, GetHistogramArea(), position.x, position.y, hit) &&
+        (inside || hit.overDelete))
         ClickHistogram(*m_source, *workflow, hit, (flags & kMaskControl) != 0);
     guard.unlock();
     GL3D::OnLeftButtonDown(position, flags);

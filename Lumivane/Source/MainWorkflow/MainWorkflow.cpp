@@ -2,6 +2,7 @@
 
 #include "App/IApp.h"
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Platform/User.h"
 #include "Platform/Wgl.h"
 #include "Landmark/LandmarkSelectionCache.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
@@ -20,6 +21,7 @@
 #include "Type/Tessarin_Internal_ClassIDString.h"
 #include "VR/AcquisitionWorkflow.h"
 #include "Workflow/UpdateConsolidationManager.h"
+#include "Zephrin/Script.h"
 
 #include <GL/glew.h>
 
@@ -50,6 +52,7 @@ constexpr int kEditPatch = 10;
 constexpr int kEditLengthOrAngle = 11;
 constexpr int kLandmarksTab = 4;
 constexpr int kFusionTab = 6;
+constexpr int kAddSinglePointMode = 1;
 constexpr int kAddCurveMode = 2;
 constexpr int kEditLandmarksMode = 4;
 constexpr int kShowLandmarkPoints = 105;
@@ -341,10 +344,13 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
         if (selectionChange) {
             m_source.OnChangeLandmark(this, GetSlicingBehavior());
             const int landmark = GetSelection(SelectionSet_LandmarkManager::Landmark());
-            if (IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kAddCurveMode).IsTrue()) {
-                if (landmark != -1 && GetSelection(LM::LandmarkToBeAdded()) != -1)
+            const bool curveEntry = IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kAddCurveMode).IsTrue() &&
+                                    GetSelection(LM::LandmarkToBeAdded()) != -1;
+            if (curveEntry) {
+                if (landmark != -1)
                     m_source.AddToCurve(this, landmark);
-            } else if (IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode).IsTrue()) {
+            } else if (!OnLandmarkPicked(landmark) &&
+                       IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode).IsTrue()) {
                 QueueLandmarkPick(landmark);
             }
             if (landmarkScanExists())
@@ -364,8 +370,17 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
         UpdateLandmarkSelectionCache();
     }
     if (set == SelectionSet_LandmarkManager::LandmarkPrimitive() && (selectionChange || hoverChange)) {
-        if (selectionChange)
+        if (selectionChange) {
             m_source.UpdatePrimitiveToUI(this);
+            // A single point's row in the Landmarks list picks its landmark as a click on the landmark does. A
+            // single point selected for its selected landmark (a click on it, or one just placed) is that
+            // landmark's own pick, already taken.
+            const int32_t point =
+                m_source.GetSinglePointLandmark(*this, GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()));
+            if (point != -1 && point != GetSelection(SelectionSet_LandmarkManager::Landmark()) &&
+                GetSelection(LM::LandmarkToBeAdded()) == -1)
+                OnLandmarkPicked(point);
+        }
         if (landmarkScanExists())
             UpdatePrimitiveSelectionCache();
         return;
@@ -423,6 +438,42 @@ void MainWorkflow::QueueLandmarkPick(int landmark)
     Select(green, landmark, true).IsTrue();
 }
 
+bool MainWorkflow::IsInColouredPicks(int32_t landmark)
+{
+    namespace LM = SelectionSet_OrbelleLandmarkManager;
+    for (const SelectionSet& pick : {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(), LM::LandmarkGreen()})
+        if (GetSelection(pick) == landmark)
+            return true;
+    return false;
+}
+
+// Clicks that select a landmark are also how landmarks are picked for a length, an angle or a plane: Ctrl+click
+// adds to the coloured picks in every tool, so no one has to find the Edit Landmarks tool first. A pick made
+// while Shift is held is a landmark being placed, not picked.
+bool MainWorkflow::OnLandmarkPicked(int32_t landmark)
+{
+    namespace LM = SelectionSet_OrbelleLandmarkManager;
+    // A selection an undo or redo brings back (Ctrl+Z and Ctrl+Y hold Ctrl too) is no pick.
+    const Tessarin::Zephrin::Script* script = m_source.GetScript();
+    const bool replaying = script != nullptr && script->IsSuspended();
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const int32_t before = m_plainPick;
+    if (landmark == -1 || shift || !control || replaying) {
+        const bool editing = IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode).IsTrue();
+        m_plainPick = (landmark == -1 || shift || editing || replaying) ? -1 : landmark;
+        return false;
+    }
+    m_plainPick = -1;
+    // The red pick is filled first and given up last: without it nothing is picked.
+    const bool nonePicked = GetSelection(LM::LandmarkRed()) == -1;
+    if (nonePicked && before != -1 && before != landmark && m_source.HasLandmark(*this, before))
+        QueueLandmarkPick(before);
+    if (!IsInColouredPicks(landmark))
+        QueueLandmarkPick(landmark);
+    return true;
+}
+
 // Another scan is shown: the first surface, the views framed on its bounds from their default cameras, and its
 // slice planes back on the axes. Without scans the application goes back to its specimen browser.
 void MainWorkflow::ShowSelectedScan()
@@ -436,6 +487,10 @@ void MainWorkflow::ShowSelectedScan()
         Select(SelectionSet_Workflow::ApplicationTabs(), 0, true).IsTrue();
         return;
     }
+    // Each specimen opens with the tool in which a Shift-click places a landmark; a tool left from the last one
+    // (Edit Landmarks after a patch) would make Shift-clicks place nothing. A new specimen is selected while it
+    // still loads, when the tools are not offered yet: the choice is not validated.
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), kAddSinglePointMode, false).IsTrue();
     Scan* scan = m_source.GetScan(*this);
     if (scan == nullptr)
         return;

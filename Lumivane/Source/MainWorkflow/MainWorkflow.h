@@ -305,6 +305,16 @@ public:
     // views' GL threads, so it runs with none of the source's locks held.
     void KeepSelectedScanViewState();
     void QueueLandmarkPick(int landmark);
+    // A landmark the user picked: on it in the 3-D view, on its numbered box, or on its single point's row in
+    // the Landmarks list. Held with Ctrl it joins the coloured picks once, after the landmark picked plainly just
+    // before it; a plain pick is only remembered for that. True when the pick went into the coloured picks.
+    bool OnLandmarkPicked(int32_t landmark);
+    // Whether one of the four coloured picks holds the landmark.
+    bool IsInColouredPicks(int32_t landmark);
+    // The measuring commands (Add Length, Add Angle, Add Plane): with fewer coloured picks than the primitive
+    // needs the user is told how to pick its points, and nothing is added.
+    enum class Measurement { kLength, kAngle, kPlane };
+    void AddMeasurement(Measurement kind);
     void ShowSelectedScan();
 
     // A saved default item that the main screen's sets do not hold (a tab, tool, option, unit, opacity, cutoff,
@@ -393,6 +403,8 @@ protected:
     std::vector<int> m_startupTipIds;
     std::unique_ptr<Tessarin::VR::AcquisitionWorkflow> m_acquisitionWorkflow;
     int32_t m_lastIsoRequestTime;
+    // The landmark last picked without Ctrl or Shift, -1 when none; the first Ctrl+click after it keeps it.
+    int32_t m_plainPick = -1;
     Tessarin::UI::PivraFontSize m_pivraFontSize;
     std::array<Tessarin::Tools::Image2DRgba, kNumberOfToolbarImages> m_toolbarImages;
 };

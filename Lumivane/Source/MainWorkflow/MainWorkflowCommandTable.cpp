@@ -122,9 +122,15 @@ int VoteWithRedAndWhite(MainWorkflow& workflow)
     return VoteWithPicks(workflow, {LM::LandmarkRed(), LM::LandmarkWhite()});
 }
 
-int VoteWithRedWhiteAndBlue(MainWorkflow& workflow)
+// A length, an angle or a plane can be asked for whenever there are landmarks to pick: with too few picked the
+// command tells how to pick them, rather than being greyed out with no word of why.
+int VoteAddMeasurement(MainWorkflow& workflow)
 {
-    return VoteWithPicks(workflow, {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue()});
+    OrbelleSource& source = workflow.GetSource();
+    if (source.IsBusy())
+        return kDisabled;
+    Tessarin::Tools::ReaderLock lock(source.GetScansLock(), "MainWorkflow::GetCommandStateHook");
+    return EnabledWhen(source.GetLandmarkManager(workflow) != nullptr);
 }
 
 int VoteSplitPrimitives(MainWorkflow& workflow)
@@ -266,9 +272,9 @@ const std::vector<MainWorkflow::CommandEntry>& MainWorkflow::GetCommandTable()
         {MW::RotatePrimitiveLeft(), [](W& w) { w.m_source.RotatePrimitive(true, w); }, &VoteRotatePrimitive},
         {MW::RotatePrimitiveRight(), [](W& w) { w.m_source.RotatePrimitive(false, w); }, &VoteRotatePrimitive},
         // The landmark tools of the Edit menu and the toolbar.
-        {MW::AddLength(), [](W& w) { w.m_source.AddLengthPrimitive(&w); }, &VoteWithRedAndWhite},
-        {MW::AddAngle(), [](W& w) { w.m_source.AddAnglePrimitive(&w); }, &VoteWithRedWhiteAndBlue},
-        {MW::AddPlane(), [](W& w) { w.m_source.AddPlanePrimitive(&w); }, &VoteWithRedWhiteAndBlue},
+        {MW::AddLength(), [](W& w) { w.AddMeasurement(W::Measurement::kLength); }, &VoteAddMeasurement},
+        {MW::AddAngle(), [](W& w) { w.AddMeasurement(W::Measurement::kAngle); }, &VoteAddMeasurement},
+        {MW::AddPlane(), [](W& w) { w.AddMeasurement(W::Measurement::kPlane); }, &VoteAddMeasurement},
         {MW::CombineLandmarks(), [](W& w) { w.m_source.CombineLandmarks(&w); }, &VoteWithRedAndWhite},
         {MW::SplitPrimitives(), [](W& w) { w.m_source.SplitPrimitives(&w); }, &VoteSplitPrimitives},
         {MW::UnPinLandmark(), [](W& w) { w.m_source.Unpin(w); }, &VoteUnPinLandmark},

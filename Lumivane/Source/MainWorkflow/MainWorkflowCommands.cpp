@@ -3,6 +3,7 @@
 
 #include "App/IApp.h"
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "LumivaneBuildSettings.h"
 #include "Tools/Clock.h"
 #include "Tools/MachineInfo.h"
@@ -29,6 +30,23 @@ constexpr int kAnswerNo = 8;
 constexpr int kSpaceKey = 32;
 constexpr int kLargestLandmarkSize = 10;
 constexpr const char* kSaveQuestion = "Save current changes?";
+
+// How the points of a length, an angle or a plane are picked, for a user who asked for one with too few picked.
+constexpr const char* kHowToPick =
+    "\r\n\r\nHold Ctrl and click the points one after the other:\r\n"
+    "on the landmarks in the 3-D view, on their numbered boxes in its corner,\r\n"
+    "or on their rows in the Landmarks list (Single Points).\r\n"
+    "The picked points turn red, white, blue and green, in the order picked.\r\n"
+    "Then choose the command again.";
+struct MeasurementNeeds {
+    int points;
+    const char* what;
+};
+constexpr MeasurementNeeds kLengthNeeds{2, "A length is measured between two picked points."};
+constexpr MeasurementNeeds kAngleNeeds{
+    3, "An angle needs three picked points (the angle at the second), or four\r\n"
+       "(the angle between the line from the first to the second and the line from the third to the fourth)."};
+constexpr MeasurementNeeds kPlaneNeeds{3, "A plane is laid through three or four picked points."};
 
 // The volume and fusion families: four views side by side, then the same four stacked.
 struct Family {
@@ -186,6 +204,8 @@ void MainWorkflow::StepHistory(bool undo)
         script->Undo(this, &m_source).IsTrue();
     else
         script->Do(this, &m_source).IsTrue();
+    // The panel's density fields show what the step left, as they do when the primitive is selected.
+    m_source.UpdatePrimitiveToUI(this);
 }
 
 void MainWorkflow::EnlargeView(Tessarin::UI::IGLWindow& view, int column)
@@ -194,6 +214,25 @@ void MainWorkflow::EnlargeView(Tessarin::UI::IGLWindow& view, int column)
     if (configuration != -1)
         Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), configuration, true).IsTrue();
     view.SetFocus();
+}
+
+void MainWorkflow::AddMeasurement(Measurement kind)
+{
+    namespace LM = SelectionSet_OrbelleLandmarkManager;
+    const MeasurementNeeds& needs =
+        kind == Measurement::kLength ? kLengthNeeds : (kind == Measurement::kAngle ? kAngleNeeds : kPlaneNeeds);
+    const Tessarin::Type::SelectionSet picks[] = {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue()};
+    for (int i = 0; i < needs.points; ++i)
+        if (GetSelection(picks[i]) == -1) {
+            Tessarin::UI::ShowMessageBox(std::string(needs.what) + kHowToPick, nullptr, kOkOnly);
+            return;
+        }
+    if (kind == Measurement::kLength)
+        m_source.AddLengthPrimitive(this);
+    else if (kind == Measurement::kAngle)
+        m_source.AddAnglePrimitive(this);
+    else
+        m_source.AddPlanePrimitive(this);
 }
 
 void MainWorkflow::StepLandmarkSize(int step)

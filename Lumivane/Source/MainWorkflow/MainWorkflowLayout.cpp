@@ -190,7 +190,10 @@ void MainWorkflow::BindControls()
         // The length or angle of the selected primitive is part of its display name.
         Bind(m_editLengthOrAngleValue, Context::Source, Kind::Text, Datum_OrbelleSource::LandmarkName(),
              {configuration, primitive}, {landmarkData, primitiveData}),
-        Bind(m_listLandmarks, Context::Source, Kind::Choice, primitive, {LM::PrimitiveClass(), LM::MissingData()},
+        // The rows name the colour of a picked single point's landmark, so they follow the four picks too.
+        Bind(m_listLandmarks, Context::Source, Kind::Choice, primitive,
+             {LM::PrimitiveClass(), LM::MissingData(), LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue(),
+              LM::LandmarkGreen()},
              {landmarkData, primitiveData, Datum_OrbelleSource::LandmarkName()}),
         Bind(m_comboLandmarkExportFormats, Context::Source, Kind::Choice, SelectionSet_Scan::LandmarkExportFormat(),
              {configuration}),

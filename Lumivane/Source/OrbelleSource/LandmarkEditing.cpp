@@ -95,6 +95,19 @@ bool LandmarkEditing::IsPatchSelected(SelectionContextState& state)
     return PrimitiveAs<const Patch>(read.Manager(), primitive) != nullptr;
 }
 
+int32_t LandmarkEditing::GetSinglePointLandmark(SelectionContextState& state, int32_t primitive)
+{
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::GetSinglePointLandmark");
+    const auto* point = PrimitiveAs<const SinglePoint>(read.Manager(), primitive);
+    return point == nullptr ? -1 : point->GetLandmarkIdentifier();
+}
+
+bool LandmarkEditing::HasLandmark(SelectionContextState& state, int32_t landmark)
+{
+    const OrbelleSource::LandmarkRead read(m_source, state, "OrbelleSource::HasLandmark");
+    return read.Manager() != nullptr && landmark != -1 && read.Manager()->GetLandmark(landmark) != nullptr;
+}
+
 void LandmarkEditing::ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)

@@ -103,6 +103,10 @@ public:
     // Whether the selected primitive is a curve, respectively a patch; busy or not.
     bool IsCurveSelected(Tessarin::Workflow::SelectionContextState& state);
     bool IsPatchSelected(Tessarin::Workflow::SelectionContextState& state);
+    // The landmark of the single point of that id; -1 for another kind, an unknown id or no manager.
+    int32_t GetSinglePointLandmark(Tessarin::Workflow::SelectionContextState& state, int32_t primitive);
+    // Whether the selected scan's manager holds the landmark.
+    bool HasLandmark(Tessarin::Workflow::SelectionContextState& state, int32_t landmark);
     // Clears the landmark selection, then the red, white, blue and green slots (selection, focus and hover).
     static void ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow);
     // The class of the editing panel's chosen primitive class, 1 single points to 6 planes; an empty id for any
@@ -160,6 +164,11 @@ public:
     bool AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark);
     // Puts the undo action open now into the group of the curve being entered, when one is.
     void JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const;
+    // Names the undo group of a curve entry that begins now.
+    void StartCurveUndoGroup();
+    // The first click of a new curve begins its group unless the press of Shift did: that press may have gone
+    // to another window, and the curve must still be one step.
+    void StartCurveUndoGroupOfNewCurve();
 
     // ---- Primitive names, editing fields, sorted lists and landmark structure (LandmarkEditingPrimitives.cpp) ----
     // None reports anything.

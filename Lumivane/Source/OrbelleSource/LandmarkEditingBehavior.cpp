@@ -239,11 +239,14 @@ void LandmarkEditing::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionConte
         return;
     }
     case kAddCurveMode: {
-        m_source->JoinCurveUndoGroup(*manager);
         const int moving = ToBeAdded(*selection);
         auto* curve = dynamic_cast<Curve*>(
             manager->GetPrimitive(selection->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive())));
-        if (curve != nullptr && moving != -1) {
+        const bool goesOn = curve != nullptr && moving != -1;
+        if (!goesOn)
+            m_source->StartCurveUndoGroupOfNewCurve();
+        m_source->JoinCurveUndoGroup(*manager);
+        if (goesOn) {
             const int position = InsertionBesideMovingEnd(*curve, moving);
             if (position != -1)
                 curve->InsertMark(landmark, position);
@@ -293,7 +296,7 @@ void LandmarkEditing::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow*
     OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
-    m_curveUndoGroup = kAddCurveEdit + std::string(" ") + std::to_string(++m_curvesEntered);
+    StartCurveUndoGroup();
     const Tessarin::Corlune::LandmarkManager::EditScope undoStep(*manager, kAddCurveEdit, workflow);
     JoinCurveUndoGroup(*manager);
     auto* curve = primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
@@ -346,6 +349,18 @@ void LandmarkEditing::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     m_source.UpdateAllListeners().IsTrue();
     m_shiftKeyDown = false;
     m_curveUndoGroup.clear();
+}
+
+void LandmarkEditing::StartCurveUndoGroup()
+{
+    m_curveUndoGroup = kAddCurveEdit + std::string(" ") + std::to_string(++m_curvesEntered);
+}
+
+void LandmarkEditing::StartCurveUndoGroupOfNewCurve()
+{
+    // The group the press of Shift began is this curve's; a press that went to another window began none.
+    if (!m_shiftKeyDown || m_curveUndoGroup.empty())
+        StartCurveUndoGroup();
 }
 
 void LandmarkEditing::JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const

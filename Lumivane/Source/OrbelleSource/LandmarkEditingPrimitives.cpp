@@ -19,6 +19,7 @@
 #include "Tools/StringUtilities.h"
 #include "Workflow/IWorkflow.h"
 
+#include <optional>
 #include <set>
 
 using Tessarin::Corlune::LandmarkManager;
@@ -39,6 +40,7 @@ constexpr const char* kAngleName = "Angle %i: %s";
 constexpr const char* kPlaneName = "Plane %i";
 constexpr const char* kNameSeparator = "; ";
 constexpr const char* kMissingSuffix = " (missing)";
+constexpr const char* kDensityEdit = "Semi-landmark Density";
 // Each split copy lies this many landmark sizes further along the shared landmark's ray than the one before.
 constexpr float kSplitStep = 5.0f;
 
@@ -231,13 +233,20 @@ void LandmarkEditing::UpdateUIToPrimitive(SelectionContextState& state)
     const int32_t x = state.GetSelection(SelectionSet_OrbelleLandmarkManager::DensityX());
     const int32_t y = state.GetSelection(SelectionSet_OrbelleLandmarkManager::DensityY());
     const ClassID classId = primitive->GetClassID();
-    if (classId == ClassID_Curve()) {
-        if (auto* curve = dynamic_cast<Curve*>(primitive); curve != nullptr && x >= 1)
-            curve->SetDensityPerSegment(x);
-    } else if (classId == ClassID_Patch()) {
-        if (auto* patch = dynamic_cast<Patch*>(primitive); patch != nullptr && x >= 1 && y >= 1)
-            patch->SetDensity(x, y);
-    }
+    auto* curve = classId == ClassID_Curve() ? dynamic_cast<Curve*>(primitive) : nullptr;
+    auto* patch = classId == ClassID_Patch() ? dynamic_cast<Patch*>(primitive) : nullptr;
+    const bool curveChanges = curve != nullptr && x >= 1 && x != curve->GetDensityPerSegment();
+    const bool patchChanges = patch != nullptr && x >= 1 && y >= 1 &&
+                              (x != patch->GetDensityX() || y != patch->GetDensityY());
+    // A density the user chose is a step of its own in the undo history; the field showing the density a
+    // primitive already has changes nothing and records nothing.
+    std::optional<LandmarkManager::EditScope> step;
+    if (curveChanges || patchChanges)
+        step.emplace(*manager, kDensityEdit, dynamic_cast<Tessarin::Workflow::SelectionContext*>(&state));
+    if (curveChanges)
+        curve->SetDensityPerSegment(x);
+    if (patchChanges)
+        patch->SetDensity(x, y);
     manager->UpdateAllPrimitives(&state);
 }
 

@@ -562,6 +562,14 @@ public:
 
     bool IsCurveSelected(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.IsCurveSelected(state); }
     bool IsPatchSelected(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.IsPatchSelected(state); }
+    int32_t GetSinglePointLandmark(Tessarin::Workflow::SelectionContextState& state, int32_t primitive)
+    {
+        return m_landmarks.GetSinglePointLandmark(state, primitive);
+    }
+    bool HasLandmark(Tessarin::Workflow::SelectionContextState& state, int32_t landmark)
+    {
+        return m_landmarks.HasLandmark(state, landmark);
+    }
     static void ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow) { LandmarkEditing::ClearLandmarkSelection(workflow); }
     static Tessarin::Type::ClassID GetSelectedPrimitiveClass(Tessarin::Workflow::SelectionContextState& state)
     {
@@ -590,6 +598,7 @@ public:
     bool IsShiftKeyDown() const { return m_landmarks.IsShiftKeyDown(); }
     bool AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark) { return m_landmarks.AddToCurve(workflow, landmark); }
     void JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const { m_landmarks.JoinCurveUndoGroup(manager); }
+    void StartCurveUndoGroupOfNewCurve() { m_landmarks.StartCurveUndoGroupOfNewCurve(); }
 
     bool GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm, Tessarin::Workflow::SelectionContextState& state)
     {

@@ -312,6 +312,13 @@ bool OrbelleSource::AppendScanItems(SelectionContextState& state, Items& items,
 
 bool OrbelleSource::AppendPrimitiveItems(SelectionContextState& state, Items& items)
 {
+    // A single point whose landmark is picked for a length, an angle or a plane says in which colour, as its
+    // landmark and its box in the views show it.
+    namespace LM = SelectionSet_OrbelleLandmarkManager;
+    const std::pair<int32_t, const char*> picks[] = {{state.GetSelection(LM::LandmarkRed()), "red"},
+                                                     {state.GetSelection(LM::LandmarkWhite()), "white"},
+                                                     {state.GetSelection(LM::LandmarkBlue()), "blue"},
+                                                     {state.GetSelection(LM::LandmarkGreen()), "green"}};
     const LandmarkRead lock(*this, state, "OrbelleSource::GetSelectionItems");
     const OrbelleLandmarkManager* manager = lock.Manager();
     if (manager == nullptr)
@@ -320,8 +327,13 @@ bool OrbelleSource::AppendPrimitiveItems(SelectionContextState& state, Items& it
     manager->GetSortedPrimitives(ids, GetSelectedPrimitiveClass(state));
     for (const int32_t id : ids) {
         std::string name;
-        if (GetPrimitiveName(name, id, false, state))
-            items.emplace_back(id, name);
+        if (!GetPrimitiveName(name, id, false, state))
+            continue;
+        const auto* point = dynamic_cast<const Tessarin::Corlune::SinglePointPrimitive*>(manager->GetPrimitive(id));
+        for (const auto& [pick, colour] : picks)
+            if (point != nullptr && pick != -1 && pick == point->GetLandmarkIdentifier())
+                name += std::string("   [") + colour + "]";
+        items.emplace_back(id, name);
     }
     return true;
 }

@@ -498,14 +498,28 @@ void OrbelleSource::DeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
+    const int32_t surface = workflow->GetSelection(SelectionSet_Scan::SelectedSurface());
+    size_t placed = 0;
+    {
+        ReaderLock lock(&m_scans, "OrbelleSource::DeleteIsoSurface 1");
+        Scan* scan = GetSelectedScan(*workflow);
+        if (scan == nullptr || !scan->HasVolume())
+            return;
+        ReaderLock scanLock(static_cast<Tessarin::Workflow::DataContext*>(scan), "OrbelleSource::DeleteIsoSurface 1");
+        placed = scan->GetPrimitivesOnSurface(surface).size();
+    }
+    // The landmarks placed on the surface would go with it: the user is told so and decides, with no lock held
+    // while the question waits.
+    if (placed > 0 && !Scan::AskToDeleteSurfaceWithPrimitives(int(placed)))
+        return;
     ReaderLock lock(&m_scans, "OrbelleSource::DeleteIsoSurface");
     Scan* scan = GetSelectedScan(*workflow);
-    if (scan == nullptr || !scan->HasVolume())
+    if (scan == nullptr || !scan->HasVolume() || workflow->GetSelection(SelectionSet_Scan::SelectedSurface()) != surface)
         return;
     Tessarin::Tools::WriterLock scanLock(static_cast<Tessarin::Workflow::DataContext*>(scan),
                                          "OrbelleSource::DeleteIsoSurface");
     scan->BeginEdit("Delete Iso Surface", workflow);
-    scan->DeleteIsoSurface(workflow);
+    scan->DeleteIsoSurface(workflow, true);
     scan->EndEdit(workflow);
 }
 

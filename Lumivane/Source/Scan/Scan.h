@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -306,8 +307,9 @@ public:
     // The resolution cutoff of an extraction: the selected resample cutoff, raised to a section's longest axis
     // when the user agrees to a full-size surface.
     void ConfirmLargeScan(Tessarin::Workflow::SelectionContext* selection, int& cutoff);
-    // Deletes the selected surface (asking first when primitives lie on it) and selects the first remaining one.
-    void DeleteIsoSurface(Tessarin::Workflow::SelectionContext* selection);
+    // Deletes the selected surface (asking first when primitives lie on it, unless the user has agreed already)
+    // and selects the first remaining one.
+    void DeleteIsoSurface(Tessarin::Workflow::SelectionContext* selection, bool agreed = false);
     // The outermost bracket records the isosurface settings before and after as two operations of one undo
     // action, and brackets an edit of the landmark manager.
     void BeginEdit(const std::string& name, Tessarin::Workflow::SelectionContext* selection);
@@ -329,9 +331,14 @@ public:
     int64_t GetSelectedSurfaceTriangleCount(Tessarin::Workflow::SelectionContextState& selection) const;
     int32_t GetNumberOfSurfaces() const { return int32_t(m_surfaces.size()); }
     void SelectFirstSurface(Tessarin::Workflow::SelectionContext& selection);
-    // Deletes the surface and the primitives placed on it, asking first unless an undo replay runs; false when
-    // the surface is missing or the user keeps it.
-    bool ConfirmDeleteSurface(int32_t id);
+    // Deletes the surface and the primitives placed on it, asking first unless the user has agreed already or an
+    // undo replay runs; false when the surface is missing or the user keeps it.
+    bool ConfirmDeleteSurface(int32_t id, bool agreed = false);
+    // The points, curves and patches that use a landmark placed on the surface; the caller holds the scan's lock.
+    std::set<int32_t> GetPrimitivesOnSurface(int32_t id);
+    // The question whether the surface goes with the primitives placed on it; true for Yes. Asked with no lock
+    // held: the box waits for the main thread, which draws the views under the scans' locks.
+    static bool AskToDeleteSurfaceWithPrimitives(int count);
     // The selected surface as PLY (0), OBJ (1) or STL (2); an isosurface is painted in its colour first and its
     // section meshes are written as one mesh. False when nothing was written.
     bool ExportSurface(Tessarin::Workflow::SelectionContextState& selection, Tessarin::Tools::FilePath path, int format,

@@ -112,13 +112,13 @@ void Scan::ConfirmLargeScan(SelectionContext* selection, int& cutoff)
 
 // ---- Deletion ----
 
-void Scan::DeleteIsoSurface(SelectionContext* selection)
+void Scan::DeleteIsoSurface(SelectionContext* selection, bool agreed)
 {
     const int32_t id = selection ? selection->GetSelection(SelectionSet_Scan::SelectedSurface()) : -1;
     if (selection != nullptr)
         selection->UnSelect(SelectionSet_Scan::SelectedSurface(), id, true, true).IsTrue();
     m_deleteHover.store(false, std::memory_order_relaxed);
-    if (!ConfirmDeleteSurface(id))
+    if (!ConfirmDeleteSurface(id, agreed))
         return;
     if (!m_surfaces.empty() && selection != nullptr)
         selection->Select(SelectionSet_Scan::SelectedSurface(), m_surfaces.begin()->first, true).IsTrue();

@@ -257,34 +257,44 @@ void Scan::RenderLandmarks3D(Tessarin::Corlune::RenderingCompanion* companion,
 
 // ---- Deletion ----
 
-bool Scan::ConfirmDeleteSurface(int32_t id)
+std::set<int32_t> Scan::GetPrimitivesOnSurface(int32_t id)
+{
+    std::set<int32_t> primitives;
+    Tessarin::Corlune::LandmarkManager3D* manager = GetLandmarkManager();
+    if (manager == nullptr)
+        return primitives;
+    std::vector<int32_t> landmarks;
+    manager->GetLandmarkIDs(landmarks, 0);
+    for (int32_t landmark : landmarks) {
+        const auto* placed = dynamic_cast<const ScanLandmark*>(manager->GetLandmark(landmark));
+        std::set<int32_t> users;
+        if (placed != nullptr && placed->GetSurfaceID() == id && manager->GetPrimitivesUsingLandmark(landmark, users))
+            primitives.insert(users.begin(), users.end());
+    }
+    return primitives;
+}
+
+bool Scan::AskToDeleteSurfaceWithPrimitives(int count)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), kDeleteSurfaceText, count);
+    const int answer = Tessarin::UI::ShowMessageBox(
+        text, nullptr, Tessarin::UI::kButtonYes | Tessarin::UI::kButtonNo | Tessarin::UI::kButtonCancel);
+    return answer == Tessarin::UI::kButtonYes;
+}
+
+bool Scan::ConfirmDeleteSurface(int32_t id, bool agreed)
 {
     auto found = m_surfaces.find(id);
     if (found == m_surfaces.end())
         return false;
-    Tessarin::Corlune::LandmarkManager3D* manager = GetLandmarkManager();
-    std::set<int32_t> primitives;
-    if (manager != nullptr) {
-        std::vector<int32_t> landmarks;
-        manager->GetLandmarkIDs(landmarks, 0);
-        for (int32_t landmark : landmarks) {
-            const auto* placed = dynamic_cast<const ScanLandmark*>(manager->GetLandmark(landmark));
-            std::set<int32_t> users;
-            if (placed != nullptr && placed->GetSurfaceID() == id &&
-                manager->GetPrimitivesUsingLandmark(landmark, users))
-                primitives.insert(users.begin(), users.end());
-        }
-    }
+    const std::set<int32_t> primitives = GetPrimitivesOnSurface(id);
     if (!primitives.empty()) {
         Tessarin::Zephrin::Script* script = GetScript();
-        if (script == nullptr || !script->IsSuspended()) {
-            char text[512];
-            std::snprintf(text, sizeof(text), kDeleteSurfaceText, int(primitives.size()));
-            const int answer = Tessarin::UI::ShowMessageBox(
-                text, nullptr, Tessarin::UI::kButtonYes | Tessarin::UI::kButtonNo | Tessarin::UI::kButtonCancel);
-            if (answer != Tessarin::UI::kButtonYes)
-                return false;
-        }
+        const bool replaying = script != nullptr && script->IsSuspended();
+        if (!agreed && !replaying && !AskToDeleteSurfaceWithPrimitives(int(primitives.size())))
+            return false;
+        Tessarin::Corlune::LandmarkManager3D* manager = GetLandmarkManager();
         for (int32_t primitive : primitives)
             manager->RemovePrimitive(primitive, true);
     }

@@ -13,6 +13,8 @@
 #include "Workflow/StandardCommands.h"
 #include "Zephrin/Script.h"
 
+#include "Platform/Testing.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,9 +96,10 @@ void MainScreenState::ExpectCommandVotes(State state)
         {MW::CombineLandmarks(), {2, 2, 2, 2, 2}},
         {MW::SplitPrimitives(), {2, 2, 2, 2, 2}},
         {MW::UnPinLandmark(), {2, 2, 2, 2, 2}},
-        {MW::AddLength(), {2, 2, 2, 2, 2}},
-        {MW::AddAngle(), {2, 2, 2, 2, 2}},
-        {MW::AddPlane(), {2, 2, 2, 2, 2}},
+        // Asked for without picks, the measuring tools say how to pick.
+        {MW::AddLength(), {2, 1, 1, 2, 1}},
+        {MW::AddAngle(), {2, 1, 1, 2, 1}},
+        {MW::AddPlane(), {2, 1, 1, 2, 1}},
         // A specimen just opened has nothing to save.
         {App::FileSave(), {2, 2, 2, 2, 2}},
         {App::FileSaveAll(), {2, 2, 2, 2, 2}},
@@ -208,28 +211,23 @@ TEST_F(MainScreenState, LandmarkSizeStepsStopAtTheirEnds)
     }
 }
 
-TEST_F(MainScreenState, PickedLandmarksCountOnlyInEditLandmarksMode)
+TEST_F(MainScreenState, CombiningCountsPicksOnlyInEditLandmarksModeAndMeasuringNeedsOnlyAnIdleSpecimen)
 {
     LoadVolume();
     const int32_t red = AddLandmark(0), white = AddLandmark(1);
     Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
     Select(LM::LandmarkRed(), red);
     Select(LM::LandmarkWhite(), white);
-    for (const CommandID& id : {MW::CombineLandmarks(), MW::AddLength()})
-        EXPECT_EQ(Vote(id), 2) << id.GetName() << " in the add-curves mode";
+    EXPECT_EQ(Vote(MW::CombineLandmarks()), 2) << "in the add-curves mode";
+    for (const CommandID& id : {MW::AddLength(), MW::AddAngle(), MW::AddPlane()})
+        EXPECT_EQ(Vote(id), 1) << id.GetName() << " in the add-curves mode";
 
-    // Edit Landmarks mode (a change of mode empties the picks): red and white make a length or a combination,
-    // an angle or plane wants blue too.
+    // Edit Landmarks mode (a change of mode empties the picks): red and white make a combination.
     Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 4);
+    EXPECT_EQ(Vote(MW::CombineLandmarks()), 2);
     Select(LM::LandmarkRed(), red);
     Select(LM::LandmarkWhite(), white);
     EXPECT_EQ(Vote(MW::CombineLandmarks()), 1);
-    EXPECT_EQ(Vote(MW::AddLength()), 1);
-    EXPECT_EQ(Vote(MW::AddAngle()), 2);
-    EXPECT_EQ(Vote(MW::AddPlane()), 2);
-    Select(LM::LandmarkBlue(), AddLandmark(2));
-    EXPECT_EQ(Vote(MW::AddAngle()), 1);
-    EXPECT_EQ(Vote(MW::AddPlane()), 1);
     {
         OrbelleSource::BusyScope busy(Source());
         for (const CommandID& id : {MW::CombineLandmarks(), MW::AddLength(), MW::AddAngle(), MW::AddPlane()})
@@ -237,6 +235,60 @@ TEST_F(MainScreenState, PickedLandmarksCountOnlyInEditLandmarksMode)
     }
     Clear(LM::LandmarkWhite());
     EXPECT_EQ(Vote(MW::CombineLandmarks()), 2);
+}
+
+// A tool left from the last specimen (Edit Landmarks, where a patch leaves it) would make Shift-clicks on the next
+// one place nothing: each specimen opens with the tool that places single points.
+TEST_F(MainScreenState, EachSpecimenOpensWithTheToolThatPlacesPoints)
+{
+    LoadVolume();
+    Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 4);
+    LoadSurface();
+    EXPECT_TRUE(Main().IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), 1).IsTrue());
+}
+
+// Too few picks: the user is told how to pick the points, and nothing is added; enough picks make the primitive
+// in whatever tool is chosen.
+TEST_F(MainScreenState, MeasuringWithTooFewPicksSaysHowToPickAndAddsNothing)
+{
+    LoadVolume();
+    const int32_t a = AddLandmark(0), b = AddLandmark(1), c = AddLandmark(2);
+    auto primitives = [&] { return Manager().GetNumberOfPrimitives(); };
+    struct Case {
+        CommandID command;
+        std::vector<int32_t> picks;
+        const char* says;
+        bool adds;
+    };
+    const Case cases[] = {
+        {MW::AddLength(), {}, "two picked points", false},
+        {MW::AddLength(), {a}, "two picked points", false},
+        {MW::AddAngle(), {a, b}, "three picked points", false},
+        {MW::AddPlane(), {a, b}, "three or four picked points", false},
+        {MW::AddLength(), {a, b}, nullptr, true},
+        {MW::AddAngle(), {a, b, c}, nullptr, true},
+        {MW::AddPlane(), {a, b, c}, nullptr, true},
+    };
+    const SelectionSet slots[] = {LM::LandmarkRed(), LM::LandmarkWhite(), LM::LandmarkBlue()};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.command.GetName() + " with " + std::to_string(test.picks.size()) + " picks");
+        for (size_t i = 0; i < test.picks.size(); ++i)
+            Select(slots[i], test.picks[i]);
+        Platform::Testing::ClearAnswers();
+        const size_t before = primitives();
+        const std::string previous = Platform::Testing::LastMessageBox().text;
+        Main().SubmitCommand(test.command);
+        const std::string said = Platform::Testing::LastMessageBox().text;
+        EXPECT_EQ(primitives(), before + (test.adds ? 1 : 0));
+        if (test.says == nullptr) {
+            EXPECT_EQ(said, previous) << "nothing asked";
+        } else {
+            EXPECT_NE(said.find(test.says), std::string::npos) << said;
+            EXPECT_NE(said.find("Hold Ctrl and click"), std::string::npos) << said;
+        }
+        for (const SelectionSet& slot : slots)
+            Clear(slot);
+    }
 }
 
 TEST_F(MainScreenState, SplittingWantsALandmarkSharedByTwoPrimitives)

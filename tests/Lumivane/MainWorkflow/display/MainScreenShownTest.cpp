@@ -6,7 +6,10 @@
 #include "MessagePump.h"
 
 #include "App/IWindow.h"
+#include "Platform/Controls.h"
 #include "Platform/Testing.h"
+#include "Tools/NullProgressManager.h"
+#include "TempFolder.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/MutexLock.h"
 #include "Tools/ThreadIdentity.h"
@@ -25,6 +28,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -342,6 +350,202 @@ TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditE
         ASSERT_NO_FATAL_FAILURE(press('Z', states[i - 1]));
     for (size_t i = 1; i <= edits.size(); ++i)
         ASSERT_NO_FATAL_FAILURE(press('Y', states[i]));
+}
+
+
+// Points for a length are picked as a user who reads the screen picks them: Ctrl+click on their numbered boxes in
+// the 3-D view's corner, then Ctrl+click on their rows in the Landmarks list, with the tool that places single
+// points still chosen. Each pair makes a length whose value is the distance between the two points as the landmark
+// table exports them; the picks show in the rows as in the views. Asked for with nothing picked, Add Length says
+// how to pick, in a box the user closes with Enter.
+TEST_F(MainScreenShown, CtrlClicksOnTheBoxesAndOnTheListRowsPickThePointsOfALength)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCtSeries());
+    ShownMain& main = host->main;
+    OrbelleSource& source = main.GetSource();
+    OrbelleLandmarkManager* manager = source.GetLandmarkManager(main);
+    ASSERT_NE(manager, nullptr);
+    main.Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
+    ASSERT_TRUE(main.IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), 1).IsTrue()) << "the default tool";
+    const HWND view = main.m_main.GetHandle();
+    // The surface is clicked once the view shows it and the load's last step on the worker is done, as a person
+    // waits for the specimen to open.
+    const bool black = main.IsSelected(SelectionSet_ViewOptions::ViewOptions(), MainWindow::kOptionBlackBackground).IsTrue();
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        main.m_main.Invalidate();
+        if (main.GetWorker().IsBusy())
+            return false;
+        const Platform::Testing::Image image = Platform::Testing::CaptureWindow(m_window.GetHandle());
+        return CountIn(image, PlaceIn(m_window.GetHandle(), main.m_main), black ? RGB(0, 0, 0) : RGB(255, 255, 255))
+            .Filled();
+    }));
+    RECT client{};
+    GetClientRect(view, &client);
+    auto landmarks = [&] {
+        Tessarin::Tools::ReaderLock lock(manager, "test");
+        std::vector<Tessarin::Corlune::Landmark*> all;
+        manager->GetLandmarks(all, 0);
+        return all.size();
+    };
+    auto points = [&] {
+        Tessarin::Tools::ReaderLock lock(manager, "test");
+        std::vector<int32_t> ids;
+        manager->GetPrimitiveIDsOfClass(ids, ClassID_SinglePoint());
+        std::vector<int32_t> marks;
+        for (int32_t id : ids)
+            marks.push_back(dynamic_cast<SinglePoint*>(manager->GetPrimitive(id))->GetLandmarkIdentifier());
+        return marks;
+    };
+    for (const POINT offset : {POINT{-30, 0}, POINT{30, 0}, POINT{0, -30}, POINT{0, 30}}) {
+        POINT point{client.right / 2 + offset.x, client.bottom / 2 + offset.y};
+        ClientToScreen(view, &point);
+        const size_t before = landmarks();
+        Platform::Testing::InjectKey(VK_SHIFT, true);
+        Platform::Testing::InjectMouseMove(point);
+        Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, true, point);
+        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return landmarks() > before; }))
+            << "no landmark placed at " << offset.x << ", " << offset.y;
+        Platform::Testing::InjectMouseButton(Platform::Testing::MouseButton::Left, false, point);
+        Platform::Testing::InjectKey(VK_SHIFT, false);
+        Platform::Testing::RunUntilIdle();
+    }
+    const std::vector<int32_t> placed = points();
+    ASSERT_EQ(placed.size(), 4u);
+    auto picks = [&] {
+        return std::vector<int32_t>{main.GetSelection(LM::LandmarkRed()), main.GetSelection(LM::LandmarkWhite()),
+                                    main.GetSelection(LM::LandmarkBlue()), main.GetSelection(LM::LandmarkGreen())};
+    };
+    // A click on a box is taken once the mouse rests on it, as a person's hand does: the box then shows its
+    // landmark hovered. The list takes the click at once.
+    auto ctrlClick = [&](HWND window, POINT point, const std::vector<int32_t>& expected, int32_t resting = -1) {
+        ClientToScreen(window, &point);
+        Platform::Testing::InjectMouseMove(point);
+        // The hand settles: a small move within the box, until the box answers.
+        int moves = 0;
+        if (resting != -1) {
+            EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+                main.m_main.Invalidate();
+                if (main.GetHoverSelection(SelectionSet_LandmarkManager::Landmark()) == resting)
+                    return true;
+                Platform::Testing::InjectMouseMove(POINT{point.x + (++moves % 2), point.y});
+                Platform::Testing::RunFor(150);
+                return false;
+            })) << "the box of landmark " << resting << " is not under the mouse";
+        }
+        Platform::Testing::RunUntilIdle();
+        Platform::Testing::InjectKey(VK_CONTROL, true);
+        Platform::Testing::InjectClick(point);
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+            main.m_main.Invalidate();
+            return picks() == expected;
+        })) << "picks " << testing::PrintToString(picks()) << ", expected " << testing::PrintToString(expected);
+        Platform::Testing::InjectKey(VK_CONTROL, false);
+        Platform::Testing::RunUntilIdle();
+    };
+    // The boxes of the single points run down the view's left edge, one and a half sides apart.
+    const float side = 0.03f * float(std::min(client.right, client.bottom));
+    auto box = [&](int index) {
+        return POINT{LONG(5 + side / 2), LONG(5 + 1.5f * side * float(index) + side / 2)};
+    };
+    // The rows of the Landmarks list show what is picked, in the picks' colours.
+    auto rowText = [&](int row) {
+        const HWND list = main.m_listLandmarks.GetHandle();
+        std::string text(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(row), 0)) + 1, '\0');
+        text.resize(size_t(SendMessageA(list, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(text.data()))));
+        return text;
+    };
+    auto lengths = [&] {
+        Tessarin::Tools::ReaderLock lock(manager, "test");
+        std::vector<int32_t> ids;
+        manager->GetPrimitiveIDsOfClass(ids, Tessarin::Corlune::ClassID_LengthPrimitive());
+        std::vector<std::string> texts;
+        for (int32_t id : ids)
+            texts.push_back(manager->GetPrimitive(id)->GetAnnotationString());
+        return texts;
+    };
+    auto addLength = [&](size_t count) {
+        main.SubmitCommand(Command_MainWorkflow::AddLength());
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+            const auto texts = lengths();
+            return texts.size() == count && texts.back().find_first_of("0123456789") != std::string::npos;
+        })) << testing::PrintToString(lengths());
+        EXPECT_EQ(picks(), std::vector<int32_t>(4, -1)) << "the picks are used up";
+    };
+
+    ctrlClick(view, box(0), {placed[0], -1, -1, -1}, placed[0]);
+    ctrlClick(view, box(1), {placed[0], placed[1], -1, -1}, placed[1]);
+    ctrlClick(view, box(1), {placed[0], placed[1], -1, -1}, placed[1]);
+    main.Select(SelectionSet_MainWorkflow::Tab(), 4, true).IsTrue();
+    main.Select(LM::PrimitiveClass(), 1, true).IsTrue();
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        return rowText(0).find("[red]") != std::string::npos && rowText(1).find("[white]") != std::string::npos &&
+               rowText(2).find('[') == std::string::npos;
+    })) << rowText(0) << " / " << rowText(1) << " / " << rowText(2);
+    addLength(1);
+
+    const HWND list = main.m_listLandmarks.GetHandle();
+    auto row = [&](int index) {
+        RECT place{};
+        SendMessageA(list, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&place));
+        return POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    };
+    main.Select(LM::PrimitiveClass(), 1, true).IsTrue();
+    Platform::Testing::RunUntilIdle();
+    ctrlClick(list, row(2), {placed[2], -1, -1, -1});
+    ctrlClick(list, row(3), {placed[2], placed[3], -1, -1});
+    addLength(2);
+
+    // With nothing picked the command explains, and the box goes with the Enter key.
+    static std::atomic<bool> answered;
+    answered = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        const HWND box = GetActiveWindow();
+        if (answered || Platform::Testing::LastMessageBox().text.find("Hold Ctrl") == std::string::npos ||
+            box == nullptr || !IsWindowVisible(box))
+            return;
+        answered = true;
+        Platform::Testing::InjectKeyPress(VK_RETURN);
+    });
+    main.SubmitCommand(Command_MainWorkflow::AddLength());
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(answered.load()) << "no box";
+    EXPECT_NE(Platform::Testing::LastMessageBox().text.find("numbered boxes"), std::string::npos);
+    EXPECT_EQ(lengths().size(), 2u);
+
+    // The values equal the distances of the exported points, to the shown digits.
+    LumivaneTest::TempFolder folder;
+    {
+        Tessarin::Tools::ReaderLock scans(source.GetScansLock(), "test");
+        Scan* scan = source.GetScan(main);
+        ASSERT_NE(scan, nullptr);
+        ASSERT_TRUE(scan->ExportLandmarks(main, Tessarin::Tools::FilePath(folder.File("points.csv")),
+                                          Scan::kLandmarkCsv, &Tessarin::Tools::NullProgressManager::GetInstance()));
+    }
+    std::ifstream file(folder.File("points.csv"));
+    std::vector<std::array<double, 3>> exported;
+    for (std::string line; std::getline(file, line);) {
+        std::vector<std::string> cells;
+        std::stringstream cellsOf(line);
+        for (std::string cell; std::getline(cellsOf, cell, ',');)
+            cells.push_back(cell);
+        if (cells.size() == 9 && cells[0] != "#")
+            exported.push_back({std::stod(cells[3]), std::stod(cells[4]), std::stod(cells[5])});
+    }
+    ASSERT_EQ(exported.size(), 4u);
+    const std::vector<std::string> shown = lengths();
+    for (size_t pair = 0; pair < 2; ++pair) {
+        const auto& a = exported[2 * pair];
+        const auto& b = exported[2 * pair + 1];
+        const double distance = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                          (a[2] - b[2]) * (a[2] - b[2]));
+        const std::string& text = shown[pair];
+        const size_t digits = text.find_first_of("0123456789");
+        ASSERT_NE(digits, std::string::npos) << text;
+        const size_t point = text.find('.', digits);
+        const size_t decimals = point == std::string::npos ? 0 : text.find_first_not_of("0123456789", point + 1) - point - 1;
+        EXPECT_NEAR(std::stod(text.substr(digits)), distance, 0.5 * std::pow(10.0, -double(decimals)) + 1e-9)
+            << text << " against " << distance;
+    }
 }
 
 }  // namespace
