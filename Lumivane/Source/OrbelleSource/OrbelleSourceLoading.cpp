@@ -17,6 +17,8 @@
 #include "Workflow/IWorkflow.h"
 #include "Zephrin/Script.h"
 
+#include <functional>
+
 using Tessarin::Tools::FilePath;
 using Tessarin::Tools::ReaderLock;
 using Tessarin::Tools::WriterLock;
@@ -58,6 +60,31 @@ public:
 
 private:
     std::atomic<uint32_t>& m_mark;
+};
+
+// A question the scan asks during the work waits for the user, and on a worker for the main thread too, which may
+// need the source meanwhile (a close asks whether the scans are saved, a window's text asks for its primitive): the
+// locks of the work are given back while it waits and taken again in their order after. The work keeps the source
+// busy and the edit gate shut, so neither an edit nor a drawing nor the exit's freeing meets the scan meanwhile.
+class QuestionsWithoutLocks {
+public:
+    QuestionsWithoutLocks(Scan& scan, WriterLock& source, ReaderLock& scans, const char* who) : m_scan(scan)
+    {
+        scan.SetQuestionScope([&source, &scans, who](const std::function<int()>& ask) {
+            scans.Unlock();
+            source.Unlock();
+            const int answer = ask();
+            source.Lock(who);
+            scans.Lock(who);
+            return answer;
+        });
+    }
+    QuestionsWithoutLocks(const QuestionsWithoutLocks&) = delete;
+    QuestionsWithoutLocks& operator=(const QuestionsWithoutLocks&) = delete;
+    ~QuestionsWithoutLocks() { m_scan.SetQuestionScope(nullptr); }
+
+private:
+    Scan& m_scan;
 };
 
 }  // namespace
@@ -109,6 +136,7 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
                 ReaderLock scans(&m_scans, "OrbelleSource::LoadStudy");
                 Scan* scan = GetSelectedScan(*workflow);
                 if (scan != nullptr && step != nullptr) {
+                    const QuestionsWithoutLocks questions(*scan, lock, scans, "OrbelleSource::LoadStudy");
                     loaded = scan->Load(path, workflow, patient, study, series, patientFlag, *step);
                     // The scan's analysis of the voxels filled it already, unless that step was cancelled.
                     if (loaded && !scan->IsHistogramFilled())
@@ -184,6 +212,7 @@ void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
         const float isoValue = fromSetting ? float(setting->isoValue) : askedValue.value_or(scan->GetIsoHoverValue());
         if (!replay)
             scan->BeginEdit("Extract Surface", workflow);
+        const QuestionsWithoutLocks questions(*scan, lock, scans, "OrbelleSource::ExtractIsosurface");
         surface = scan->ExtractIsoSurfaces(isoValue, workflow, progress, replay ? setting : nullptr);
         if (!replay)
             scan->EndEdit(workflow);

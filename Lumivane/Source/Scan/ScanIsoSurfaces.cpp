@@ -101,13 +101,21 @@ void Scan::ConfirmLargeScan(SelectionContext* selection, int& cutoff)
             continue;
         if (!asked) {
             asked = true;
-            const int answer = Tessarin::UI::ShowMessageBox(kLargeScanText, nullptr,
-                                                            Tessarin::UI::kButtonYes | Tessarin::UI::kButtonNo);
+            const auto ask = [] {
+                return Tessarin::UI::ShowMessageBox(kLargeScanText, nullptr,
+                                                    Tessarin::UI::kButtonYes | Tessarin::UI::kButtonNo);
+            };
+            const int answer = m_questionScope ? m_questionScope(ask) : ask();
             if (answer != Tessarin::UI::kButtonYes)
                 return;
         }
         cutoff = LongestSectionAxis(*section);
     }
+}
+
+void Scan::SetQuestionScope(QuestionScope scope)
+{
+    m_questionScope = std::move(scope);
 }
 
 // ---- Deletion ----
