@@ -1,11 +1,6 @@
 #include "LoadNotice.h"
 
-#include "App/IApp.h"
-#include "Tools/QATestReport.h"
-#include "Tools/LowMemoryNotice.h"
 #include "UI/CommonDialogs.h"
-
-#include <sstream>
 
 const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
                                             "\r\n- DICOM image files (*; *.dcm)"
@@ -19,31 +14,10 @@ const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
                                             "\r\n- VRML format (*.wrl)"
                                             "\r\n- Quillomere format (*.qlmr)";
 
-namespace {
-
-// A QA run that opens its specimen by itself; a QA run without automation has a person at the screen.
-bool IsAutomatedRun()
-{
-    Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication();
-    return Tessarin::Tools::IsQATestMode() && application != nullptr && application->IsAutomationPending();
-}
-
-}  // namespace
-
+// The box itself knows a QA run that opens its specimen by itself, and puts the text in the run's report there.
 void ShowLoadNotice(const std::string& text)
 {
-    if (!IsAutomatedRun()) {
-        Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
-        return;
-    }
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            Tessarin::Tools::ReportTestMessage(line);
-    }
+    Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
 }
 
 std::string UnopenableFileText(const Tessarin::Tools::FilePath& file)

@@ -103,6 +103,11 @@ def main():
         write_slice(path + ".explicit", 31, 17, 8, "MR")
         subprocess.run(["gdcmconv", "--jpeg", path + ".explicit", path], check=True)
         os.remove(path + ".explicit")
+    elif kind == "dicom-one-large":
+        # Longer than the surface cutoff: the open asks whether to extract at full size.
+        write_slice(path + ".explicit", 1024, 1024, 8, "MR")
+        subprocess.run(["gdcmconv", "--jpeg", path + ".explicit", path], check=True)
+        os.remove(path + ".explicit")
     elif kind == "analyze-4d":
         write_analyze_4d(folder)
     elif kind == "text":

@@ -1,9 +1,12 @@
 #include "UI/CommonDialogs.h"
 
+#include "App/IApp.h"
 #include "App/IWindow.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/CommDlg.h"
 #include "Tools/FileDialog.h"
+#include "Tools/LowMemoryNotice.h"
+#include "Tools/QATestReport.h"
 #include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/IWindow.h"
 
@@ -12,6 +15,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 namespace Tessarin::UI {
 
@@ -139,8 +143,59 @@ int ButtonBitOf(int messageBoxAnswer)
     }
 }
 
+namespace {
+
+// A QA run that opens its specimen by itself has nobody at the screen to answer.
+bool IsAutomatedRun()
+{
+    App::IApp* application = App::IApp::GetApplication();
+    return Tools::IsQATestMode() && application != nullptr && application->IsAutomationPending();
+}
+
+// The box's first button, which a box without a default of its own answers with.
+int DefaultButtonOf(int kind)
+{
+    for (int button : {kButtonOk, kButtonYes, kButtonAbort})
+        if ((kind & button) != 0)
+            return button;
+    return kButtonOk;
+}
+
+const char* ButtonName(int button)
+{
+    switch (button) {
+    case kButtonYes:
+        return "Yes";
+    case kButtonAbort:
+        return "Abort";
+    default:
+        return "OK";
+    }
+}
+
+// The box in the run's report: a "[MSG]" line for each line of its text, then, for a question, the answer taken.
+int ReportAndAnswerByDefault(const std::string& text, int kind)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            Tools::ReportTestMessage(line);
+    }
+    const int answer = DefaultButtonOf(kind);
+    if (kind != kButtonOk)
+        Tools::ReportTestMessage(std::string("Answered: ") + ButtonName(answer));
+    return answer;
+}
+
+}  // namespace
+
 int ShowMessageBox(const std::string& text, IWindow* owner, int kind)
 {
+    if (IsAutomatedRun())
+        return ReportAndAnswerByDefault(text, kind);
     const std::string caption = App::GetApplicationName();
     const int answer =
         App::IWindow::MessageBoxOnMainThread(OwnerHandle(owner), text.c_str(), caption.c_str(), MessageBoxStyleOf(kind));
