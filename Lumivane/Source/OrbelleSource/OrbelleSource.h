@@ -250,6 +250,8 @@ public:
     // the other.
     bool EnterEdit();
     void LeaveEdit();
+    // Leaves the entry the thread made: a drag enters where its press is handled and may end on another thread.
+    void LeaveEdit(std::thread::id entered);
 
     // ---- Behaviours and windows ----
 
