@@ -102,6 +102,15 @@ bool CopyBodyFile(int fd, const std::string& source, uint64_t& copied)
     return ok;
 }
 
+// The service refuses a sign-in with a page (its form again, or a page that says why); an answer without any markup,
+// or with bytes no page holds, is not a refusal but an answer nobody can read, and the user is told so rather than
+// that the password was wrong.
+bool IsPage(const std::string& body)
+{
+    return body.find('\0') == std::string::npos && body.find('<') != std::string::npos &&
+           body.find('>') != std::string::npos;
+}
+
 }  // namespace
 
 bool UserAccess::Fetch(Tools::HttpRequest& request)
@@ -167,6 +176,10 @@ bool UserAccess::Login(Workflow::IWorkflow* workflow, const std::string& applica
             if (!marker.empty() && form.GetBodyText().find(marker) != std::string::npos) {
                 SetText(Datum_UserAccess::Status(), "Login succeeded.");
                 connection->SetLoggedIn();
+            } else if (!IsPage(form.GetBodyText())) {
+                SetText(Datum_UserAccess::Status(),
+                        "The service's answer to the sign-in was not understood:\r\n\t" + performLoginUrl);
+                result = false;
             } else {
                 SetText(Datum_UserAccess::Status(), m_endpoint.GetInvalidLoginText());
                 result = false;
