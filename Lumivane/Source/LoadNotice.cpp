@@ -14,10 +14,31 @@ const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
                                             "\r\n- VRML format (*.wrl)"
                                             "\r\n- Quillomere format (*.qlmr)";
 
+namespace {
+
+thread_local LoadBoxScope t_loadBoxScope;
+
+}  // namespace
+
 // The box itself knows a QA run that opens its specimen by itself, and puts the text in the run's report there.
 void ShowLoadNotice(const std::string& text)
 {
-    Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
+    ShowLoadBox([&text] { return Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk); });
+}
+
+void SetLoadBoxScope(LoadBoxScope scope)
+{
+    t_loadBoxScope = std::move(scope);
+}
+
+int ShowLoadBox(const std::function<int()>& show)
+{
+    // Taken out for the box: a box inside the scope's own work must not give the locks back a second time.
+    LoadBoxScope scope = std::move(t_loadBoxScope);
+    t_loadBoxScope = nullptr;
+    const int answer = scope ? scope(show) : show();
+    t_loadBoxScope = std::move(scope);
+    return answer;
 }
 
 std::string UnopenableFileText(const Tessarin::Tools::FilePath& file)

@@ -137,14 +137,14 @@ TEST_F(ExchangeTest, ASignInThatCannotGoOnSaysWhereItStopped)
     EXPECT_EQ(log.Size(), 0u) << "the exchange itself submits nothing";
 }
 
-// A sign-in answered with 200 and something that is no page is not a wrong password: the user is told that the
-// answer was not understood. A page without the marker is still a refusal.
+// A sign-in answered with 200 and something that is no text (empty, binary bytes) is not a wrong password: the user
+// is told that the answer was not understood. Text without the marker is still a refusal.
 TEST_F(ExchangeTest, ASignInAnsweredWithJunkSaysTheAnswerWasNotUnderstood)
 {
     const auto server = Serve(R"({
         "/login.php": [{"status": 200, "body": "page"}, {"status": 200, "body": "page"},
                        {"status": 200, "body": "page"}],
-        "/perform_login.php": [{"status": 200, "body": "xq7#!"}, {"status": 200, "body": ""},
+        "/perform_login.php": [{"status": 200, "body": "PK\u0003\u0004\u0000\u0000"}, {"status": 200, "body": ""},
                                {"status": 200, "body": "<html><body>no</body></html>"}]
     })");
     ASSERT_TRUE(server->IsRunning());

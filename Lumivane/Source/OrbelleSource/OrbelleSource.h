@@ -672,6 +672,11 @@ protected:
 
     // The scan under the id, null when none; the caller holds the scans-map lock.
     Scan* FindScan(int scanId) const;
+    // The fusion export under the scans map's lock: without a path only whether there is something to export and
+    // whether it can be, with one the export itself. Nothing is asked of the user here.
+    enum class FusionOutcome { Nothing, Failed, Ready };
+    FusionOutcome ExportFusion(Tessarin::Workflow::IWorkflow& workflow, const Tessarin::Tools::FilePath* path,
+                               Tessarin::Tools::ProgressManager& progress);
     // The picture at the bundle path into the renderer; left empty when it cannot be read.
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
 

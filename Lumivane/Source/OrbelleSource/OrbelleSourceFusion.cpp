@@ -348,11 +348,34 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
 {
     if (workflow == nullptr)
         return;
+    const auto fail = [] { Tessarin::UI::ShowMessageBox(kExportFailedText, nullptr, Tessarin::UI::kButtonOk); };
+    // The file is asked for, and a failure told, with no lock held: the dialog and the box wait for the main
+    // thread, which may need the scans map meanwhile. What can be exported is found again once the name is known.
+    FilePath path;
+    switch (ExportFusion(*workflow, nullptr, progress)) {
+    case FusionOutcome::Nothing:
+        return;
+    case FusionOutcome::Failed:
+        return fail();
+    default:
+        break;
+    }
+    const std::vector<Tessarin::Tools::FileFilter> filters = {{"TIFF Image Stack (*.tif)", "*.tif"}};
+    if (!Tessarin::UI::BrowseForFileName(false, filters, path, FilePath(), nullptr) ||
+        path.GetFullPath().empty())
+        return;
+    if (ExportFusion(*workflow, &path, progress) == FusionOutcome::Failed)
+        fail();
+}
+
+OrbelleSource::FusionOutcome OrbelleSource::ExportFusion(Tessarin::Workflow::IWorkflow& workflow,
+                                                         const FilePath* path, ProgressManager& progress)
+{
     ReaderLock lock(&m_scans, "OrbelleSource::FusionExport");
-    const int atlasId = workflow->GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
+    const int atlasId = workflow.GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
     Scan* atlas = FindScan(atlasId);
     if (atlas == nullptr || atlas->GetSection(0) == nullptr)
-        return;
+        return FusionOutcome::Nothing;
 
     // The list and the matrices are read once, together, under the guard the main thread changes them under.
     std::vector<std::pair<int, Matrix4x4<float>>> fusedPlacements;
@@ -377,29 +400,25 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
             entries.push_back({fused, toAtlas});
     }
     if (entries.size() < 2)
-        return;
+        return FusionOutcome::Nothing;
 
-    const auto fail = [] { Tessarin::UI::ShowMessageBox(kExportFailedText, nullptr, Tessarin::UI::kButtonOk); };
     const Box3D<float> region = FusedRegion(entries);
     float spacing = 0.0f;
     float radius = 0.0f;
     FusionGrid grid;
     const bool gridMade = FusionSpacing(entries, spacing, radius) && MakeFusionGrid(region, spacing, grid);
     if (!gridMade)
-        return fail();
+        return FusionOutcome::Failed;
     // The maps into the scans' spaces, made once; a placement that cannot be undone maps nowhere.
     std::vector<FusionScanSampler> scans;
     for (const FusionEntry& entry : entries) {
         scans.push_back({entry.toAtlas, {}});
         if (!scans.back().toScan.Invert())
-            return fail();
+            return FusionOutcome::Failed;
     }
+    if (path == nullptr)
+        return FusionOutcome::Ready;
 
-    FilePath path;
-    const std::vector<Tessarin::Tools::FileFilter> filters = {{"TIFF Image Stack (*.tif)", "*.tif"}};
-    if (!Tessarin::UI::BrowseForFileName(false, filters, path, FilePath(), nullptr) ||
-        path.GetFullPath().empty())
-        return;
     std::vector<std::unique_ptr<ReaderLock>> sectionLocks;
     for (size_t e = 0; e < entries.size(); ++e) {
         Tessarin::Medical::DicomScan::SectionList& sections = entries[e].scan->GetSectionList();
@@ -419,13 +438,12 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
         SuperSampleFusion(scans, grid, radius, volume, *progress.GetSubProgressManager());
         if (proceed) {
             progress.SetStatusText("Saving Results");
-            failed = !SaveFusionResults(workflow, *atlas, path, volume, grid, progress);
+            failed = !SaveFusionResults(&workflow, *atlas, *path, volume, grid, progress);
         }
     }
     progress.SetStatusText("Done.");
     progress.Increment();
-    if (failed)
-        fail();
+    return failed ? FusionOutcome::Failed : FusionOutcome::Ready;
 }
 
 // ---- Fusion keys ----

@@ -22,7 +22,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -307,12 +306,6 @@ public:
     // The resolution cutoff of an extraction: the selected resample cutoff, raised to a section's longest axis
     // when the user agrees to a full-size surface.
     void ConfirmLargeScan(Tessarin::Workflow::SelectionContext* selection, int& cutoff);
-    // How the scan's questions are put while a caller holds the source's locks for its work (a load, an
-    // extraction): the scope runs `ask` with those locks given back, since the question waits for the main thread,
-    // which may need them meanwhile (a close asks whether the scans are saved). Set and cleared on the thread that
-    // does the work; without a scope a question is simply asked.
-    using QuestionScope = std::function<int(const std::function<int()>& ask)>;
-    void SetQuestionScope(QuestionScope scope);
     // Deletes the selected surface (asking first when primitives lie on it) and selects the first remaining one.
     void DeleteIsoSurface(Tessarin::Workflow::SelectionContext* selection);
     // The outermost bracket records the isosurface settings before and after as two operations of one undo
@@ -540,7 +533,6 @@ protected:
     bool m_hasNaturalColor = false;
     // What the last DICOM load says of slices that lie at one position.
     std::vector<std::string> m_stackedSliceNotices;
-    QuestionScope m_questionScope;
     SurfaceMap m_surfaces;
     Tessarin::Tools::SafeThreadDestroy<ScanWorkerThread> m_worker;
     Tessarin::Tools::ProtectWithReaderWriter<std::vector<ScanWork>> m_pendingWork;

@@ -2,6 +2,9 @@
 
 #include "Platform/SendCheck.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +40,9 @@ void ReportAndAbort(const char* wait, int heldLocks)
     std::fprintf(stderr, "%s: waits for another thread while this thread holds %d reader-writer lock(s)\n", wait,
                  heldLocks);
     std::fflush(stderr);
+    // Where it waits, for the developer who reads the report.
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
     std::abort();
 }
 
