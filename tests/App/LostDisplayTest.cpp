@@ -81,7 +81,7 @@ TEST(LostDisplay, TheProgramEndsAtOnceAndWritesNothing)
     ASSERT_TRUE(started);
     // The box is on the server once its window is found there by its title.
     const std::string search =
-        "DISPLAY=" + display + " xdotool search --name '" + kLostDisplayCaption + "' > /dev/null 2>&1";
+        "xwininfo -display " + display + " -name '" + kLostDisplayCaption + "' > /dev/null 2>&1";
     EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return std::system(search.c_str()) == 0; })) << "no box shown";
 
     kill(server.Pid(), SIGKILL);
