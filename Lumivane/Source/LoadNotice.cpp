@@ -1,5 +1,6 @@
 #include "LoadNotice.h"
 
+#include "Tools/QATestReport.h"
 #include "UI/CommonDialogs.h"
 
 const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
@@ -20,9 +21,12 @@ thread_local LoadBoxScope t_loadBoxScope;
 
 }  // namespace
 
-// The box itself knows a QA run that opens its specimen by itself, and puts the text in the run's report there.
 void ShowLoadNotice(const std::string& text)
 {
+    if (Tessarin::UI::IsAutomatedRun()) {
+        Tessarin::Tools::ReportTestMessageLines(text);
+        return;
+    }
     ShowLoadBox([&text] { return Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk); });
 }
 

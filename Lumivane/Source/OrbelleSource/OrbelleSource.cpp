@@ -15,7 +15,6 @@
 #include "UI/IWindow.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/OperationInformation.h"
-#include "Workflow/UpdateConsolidationManager.h"
 #include "Zephrin/Script.h"
 
 #include <algorithm>
@@ -465,10 +464,6 @@ Tessarin::Type::Result OrbelleSource::OnOperation(Tessarin::Workflow::SelectionC
 {
     // The side's snapshot is only read; the record is not changed.
     auto side = const_cast<Tessarin::Workflow::OperationInformation&>(operation).GetSide(type);
-    // What the replay announces (the scan's surfaces, the manager's primitives) is held until the lock is given
-    // back: a listener may wait for the main thread, which may need the source to answer.
-    const Tessarin::Workflow::UpdateConsolidationManager announcements(
-        static_cast<Tessarin::Workflow::DataContext*>(this));
     // A replay puts back the landmarks and primitives it recorded: an edit like the user's.
     const LandmarkEdit edit(*this, side.snapshot, "OrbelleSource::OnOperation");
     Scan* scan = edit.GetScan();

@@ -4,6 +4,7 @@
 #include "App/IWindow.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/CommDlg.h"
+#include "Platform/Display.h"
 #include "Tools/FileDialog.h"
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/QATestReport.h"
@@ -15,7 +16,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 namespace Tessarin::UI {
 
@@ -145,13 +145,6 @@ int ButtonBitOf(int messageBoxAnswer)
 
 namespace {
 
-// A QA run that opens its specimen by itself has nobody at the screen to answer.
-bool IsAutomatedRun()
-{
-    App::IApp* application = App::IApp::GetApplication();
-    return Tools::IsQATestMode() && application != nullptr && application->IsAutomationPending();
-}
-
 // The box's first button, which a box without a default of its own answers with.
 int DefaultButtonOf(int kind)
 {
@@ -173,28 +166,27 @@ const char* ButtonName(int button)
     }
 }
 
-// The box in the run's report: a "[MSG]" line for each line of its text, then, for a question, the answer taken.
+// The question in the run's report: a "[MSG]" line for each line of its text, then the answer taken.
 int ReportAndAnswerByDefault(const std::string& text, int kind)
 {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            Tools::ReportTestMessage(line);
-    }
+    Tools::ReportTestMessageLines(text);
     const int answer = DefaultButtonOf(kind);
-    if (kind != kButtonOk)
-        Tools::ReportTestMessage(std::string("Answered: ") + ButtonName(answer));
+    Tools::ReportTestMessage(std::string("Answered: ") + ButtonName(answer));
     return answer;
 }
 
 }  // namespace
 
+bool IsAutomatedRun()
+{
+    App::IApp* application = App::IApp::GetApplication();
+    return Tools::IsQATestMode() && application != nullptr && application->IsAutomationPending();
+}
+
 int ShowMessageBox(const std::string& text, IWindow* owner, int kind)
 {
-    if (IsAutomatedRun())
+    // Without a display the platform answers by default itself (and a test may have queued the answer).
+    if (kind != kButtonOk && IsAutomatedRun() && Platform::CurrentDisplay() == Platform::DisplayKind::X11)
         return ReportAndAnswerByDefault(text, kind);
     const std::string caption = App::GetApplicationName();
     const int answer =
