@@ -1,43 +1,24 @@
 // Opens arbitrary bytes as the application's resource bundle and uses it as the application does: the generic
 // layouts are read, looked up, and resources are loaded through temporary files into an image. A damaged or
 // hostile bundle must leave whatever read cleanly, without a crash, a hang or a file left behind.
+#include "FuzzTempFolder.h"
+
 #include "App/Resource.h"
 #include "Pivra/Specification2D.h"
 #include "Tools/Image2DRgba.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-// One private folder for the run, removed with its bundle at exit.
-struct FuzzFolder {
-    FuzzFolder()
-    {
-        char pattern[] = "/tmp/resource-fuzz-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            std::abort();
-        folder = pattern;
-        bundle = folder + "/fuzz.bundle";
-    }
-    ~FuzzFolder()
-    {
-        unlink(bundle.c_str());
-        rmdir(folder.c_str());
-    }
-    std::string folder;
-    std::string bundle;
-};
-
+// In the run's private folder under TMPDIR, removed with it at exit.
 std::string BundlePath()
 {
-    static FuzzFolder folder;
-    return folder.bundle;
+    static const std::string path = FuzzTempFolder() + "fuzz.bundle";
+    return path;
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "LoadNotice.h"
 
-#include "App/IApp.h"
 #include "Tools/QATestReport.h"
-#include "Tools/LowMemoryNotice.h"
 #include "UI/CommonDialogs.h"
 
 #include <atomic>
-#include <sstream>
 
 const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
                                             "\r\n- DICOM image files (*; *.dcm)"
@@ -22,31 +19,35 @@ const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
 
 namespace {
 
+thread_local LoadBoxScope t_loadBoxScope;
+
 std::atomic<uint64_t> g_noticesShown{0};
 
 }  // namespace
 
-bool IsAutomatedRun()
-{
-    Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication();
-    return Tessarin::Tools::IsQATestMode() && application != nullptr && application->IsAutomationPending();
-}
-
 void ShowLoadNotice(const std::string& text)
 {
     ++g_noticesShown;
-    if (!IsAutomatedRun()) {
-        Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
+    if (Tessarin::UI::IsAutomatedRun()) {
+        Tessarin::Tools::ReportTestMessageLines(text);
         return;
     }
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            Tessarin::Tools::ReportTestMessage(line);
-    }
+    ShowLoadBox([&text] { return Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk); });
+}
+
+void SetLoadBoxScope(LoadBoxScope scope)
+{
+    t_loadBoxScope = std::move(scope);
+}
+
+int ShowLoadBox(const std::function<int()>& show)
+{
+    // Taken out for the box: a box inside the scope's own work must not give the locks back a second time.
+    LoadBoxScope scope = std::move(t_loadBoxScope);
+    t_loadBoxScope = nullptr;
+    const int answer = scope ? scope(show) : show();
+    t_loadBoxScope = std::move(scope);
+    return answer;
 }
 
 uint64_t GetLoadNoticeCount()

@@ -3,6 +3,7 @@
 #include "Tools/FilePath.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // What the user is told while a specimen opens or fails to: a box over the main window, or in a QA run that opens
@@ -10,9 +11,13 @@
 // text.
 void ShowLoadNotice(const std::string& text);
 
-// A QA run that opens its specimen by itself: nobody is at the screen to close a box. A QA run without automation
-// has a person there.
-bool IsAutomatedRun();
+// A box of a load or an extraction waits for the user, and on a worker for the main thread too, which may need the
+// source meanwhile (a close asks whether the scans are saved). While the work holds the source's locks on a thread,
+// it sets there a scope that runs each of its boxes with those locks given back; an empty scope clears it.
+using LoadBoxScope = std::function<int(const std::function<int()>& show)>;
+void SetLoadBoxScope(LoadBoxScope scope);
+// Shows a box of the work through the calling thread's scope, if it has one; answers what the box answered.
+int ShowLoadBox(const std::function<int()>& show);
 
 // How many notices have been shown in this run, so that a failed load can tell whether its reason was given.
 uint64_t GetLoadNoticeCount();

@@ -1,11 +1,14 @@
 #include "App/IWindow.h"
 #include "App/Tessarin_Internal_MainThreadIDSingleton.h"
+#include "LockedWaitCount.h"
 #include "MessagePump.h"
 #include "Platform/Controls.h"
 #include "Platform/Menus.h"
 #include "Platform/Testing.h"
 #include "TestApplication.h"
 #include "Tools/Mutex.h"
+#include "Tools/ReaderLock.h"
+#include "Tools/ReaderWriter.h"
 #include "Tools/ThreadIdentity.h"
 
 #include <gtest/gtest.h>
@@ -274,3 +277,20 @@ TEST_F(Marshalling, APopupMenuFromAWorkerIsTrackedOnTheMainThread)
 }
 
 }  // namespace
+
+// A worker that asks for a box on the main thread while it holds a reader-writer lock is reported before it waits;
+// the same box asked with no lock held is not.
+TEST_F(Marshalling, ABoxAskedForWhileALockIsHeldIsReported)
+{
+    const LumivaneTest::LockedWaitCount waits;
+    Tools::ReaderWriter lock;
+    Platform::Testing::QueueButtonAnswer(IDOK);
+    Platform::Testing::QueueButtonAnswer(IDOK);
+    OnWorker([] { return IWindow::MessageBoxOnMainThread(nullptr, "free", "caption", MB_OK); });
+    EXPECT_EQ(waits.Waits(), 0);
+    OnWorker([&lock] {
+        Tools::ReaderLock held(&lock, "Marshalling");
+        return IWindow::MessageBoxOnMainThread(nullptr, "held", "caption", MB_OK);
+    });
+    EXPECT_EQ(waits.Waits(), 1);
+}

@@ -4,6 +4,8 @@
 #include "Corlune/Landmark/LandmarkManager2D.h"
 #include "Corlune/RenderingCompanion.h"
 #include "Corlune/Landmark/SimpleLandmarkBehavior.h"
+#include "Tools/HeldLocks.h"
+#include "Workflow/SelectionContextListener.h"
 #include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,8 @@ public:
         EXPECT_EQ(depth, 0) << "brackets nest";
         ++depth;
         ++begins;
+        if (onBegin)
+            onBegin();
     }
     void OnEndUseOfLandmarkManagerPointer(Tessarin::Workflow::SelectionContextState*) override
     {
@@ -53,6 +57,8 @@ public:
     }
 
     std::function<LandmarkManager*()> manager;
+    // Called as each bracket begins, once it is counted.
+    std::function<void()> onBegin;
     // Called as each bracket ends, before the hook lets go of the manager's owner.
     std::function<void()> onEnd;
     int depth = 0;
@@ -74,6 +80,21 @@ public:
     }
     void OnDataChange(const Tessarin::Type::BaseID&) override { ++count; }
     int count = 0;
+};
+
+// The reader-writer locks the selecting thread holds each time the landmark's selection is announced.
+class LocksAtSelection : public Tessarin::Workflow::SelectionContextListener {
+public:
+    explicit LocksAtSelection(PointerScreen& screen)
+    {
+        SetContext(&screen);
+        ListenTo(SelectionSet_LandmarkManager::Landmark()).IsTrue();
+    }
+    void OnSelectionChange(const Tessarin::Type::SelectionSet&, int) override
+    {
+        held.push_back(Tessarin::Tools::GetNumberOfLocksHeldByThisThread());
+    }
+    std::vector<int> held;
 };
 
 int PlacementUndoSteps(LandmarkManager& manager)
@@ -189,6 +210,23 @@ TEST_F(Placement3D, AnAddedLandmarkAndItsMovesAreOneUndoStep)
 
     ASSERT_TRUE(manager.GetScript()->Undo(&screen, &manager).IsTrue());
     EXPECT_EQ(manager.GetNumberOfLandmarks(), 0u);
+}
+
+// As the product's behaviour does, each bracket holds the manager's lock for writing. The new landmark's selection
+// is announced once the bracket has given it back: a listener that waits for the main thread (a window's text)
+// holds nothing the main thread may need.
+TEST_F(Placement3D, ALandmarkAddedByADragIsSelectedOnceTheManagerIsGivenBack)
+{
+    int handle = 0;
+    behavior.onBegin = [&] { ASSERT_TRUE(manager.LockWriter("Placement3D", &handle)); };
+    behavior.onEnd = [&] { manager.UnlockWriter(&handle); };
+    LocksAtSelection locks(screen);
+    const int before = Tessarin::Tools::GetNumberOfLocksHeldByThisThread();
+    ASSERT_TRUE(Start(0x12));
+    End();
+    ASSERT_EQ(behavior.added.size(), 1u);
+    EXPECT_EQ(Selected(), behavior.added[0]);
+    EXPECT_EQ(locks.held, std::vector<int>{before});
 }
 
 TEST_F(Placement3D, ASelectedLandmarkIsDraggedAndStaysUntilTheFirstMove)

@@ -137,6 +137,29 @@ TEST_F(ExchangeTest, ASignInThatCannotGoOnSaysWhereItStopped)
     EXPECT_EQ(log.Size(), 0u) << "the exchange itself submits nothing";
 }
 
+// A sign-in answered with 200 and something that is no text (empty, binary bytes) is not a wrong password: the user
+// is told that the answer was not understood. Text without the marker is still a refusal.
+TEST_F(ExchangeTest, ASignInAnsweredWithJunkSaysTheAnswerWasNotUnderstood)
+{
+    const auto server = Serve(R"({
+        "/login.php": [{"status": 200, "body": "page"}, {"status": 200, "body": "page"},
+                       {"status": 200, "body": "page"}],
+        "/perform_login.php": [{"status": 200, "body": "PK\u0003\u0004\u0000\u0000"}, {"status": 200, "body": ""},
+                               {"status": 200, "body": "<html><body>no</body></html>"}]
+    })");
+    ASSERT_TRUE(server->IsRunning());
+    UserAccess client;
+    SetText(client, Datum_UserAccess::Password(), "pw");
+    const std::string notUnderstood =
+        "The service's answer to the sign-in was not understood:\r\n\t" + server->Url("/perform_login.php");
+    for (const std::string& expected :
+         {notUnderstood, notUnderstood, std::string("You entered an invalid email address and/or password")}) {
+        EXPECT_FALSE(client.Login(nullptr, "2", "", nullptr));
+        EXPECT_EQ(GetText(client, Datum_UserAccess::Status()), expected);
+    }
+    EXPECT_FALSE(client.IsLoggedIn());
+}
+
 TEST_F(ExchangeTest, TheUpdateCheckKeepsTheFirstFittingBuildAndItsNotes)
 {
     const auto server = Serve(R"({

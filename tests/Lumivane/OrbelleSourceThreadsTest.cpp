@@ -307,3 +307,30 @@ TEST(OrbelleSourceThreads, PanelEditsAndUndoRunWhileTheListReadsAndTheCurveIsPro
     source.GetNameLandmark(name, first, workflow);
     EXPECT_EQ(name, "first 39") << "both renames were taken back and made again";
 }
+
+// A drag enters the edit gate on the thread that handles its press and may end on another: its end leaves the
+// entry the press made, and a leave on a thread without an entry changes nothing. A scan change afterwards finds
+// the gate empty and goes ahead.
+TEST(OrbelleSourceThreads, ADragThatEndsOnAnotherThreadLeavesTheGateItEntered)
+{
+    OrbelleSource source;
+    std::thread::id pressThread;
+    std::thread press([&] {
+        EXPECT_TRUE(source.EnterEdit());
+        pressThread = std::this_thread::get_id();
+    });
+    press.join();
+    source.LeaveEdit();
+    source.LeaveEdit(pressThread);
+    std::atomic<bool> changed{false};
+    std::thread change([&] {
+        const OrbelleSource::ScanChangeScope scope(source);
+        changed = true;
+    });
+    const bool went = LumivaneTest::WaitUntil([&] { return changed.load(); }, std::chrono::seconds(10));
+    EXPECT_TRUE(went) << "the scan change waits for an edit that has ended";
+    if (went)
+        change.join();
+    else
+        change.detach();
+}

@@ -176,6 +176,11 @@ def main():
         write_text(os.path.join(folder, "cube.obj"), CUBE_OBJ)
     elif kind == "mesh-points":
         write_points(os.path.join(folder, "points.ply"), 400)
+    elif kind == "dicom-one-large":
+        # Longer than the surface cutoff: the open asks whether to extract at full size.
+        write_slice(path + ".explicit", 1024, 1024, 8, "MR")
+        subprocess.run(["gdcmconv", "--jpeg", path + ".explicit", path], check=True)
+        os.remove(path + ".explicit")
     elif kind == "analyze-4d":
         write_analyze_4d(folder)
     elif kind == "text":

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -219,6 +220,22 @@ TEST_F(DiskFileTest, ReplacePathReplacesOnlyAWholeFile)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
     }
     EXPECT_FALSE(ReplacePath(FilePath(), writeNamed("x", true)));
+}
+
+// A file the user made read-only is not replaced by the save's rename, which the folder would allow: the save is
+// refused with the system's reason, and the file, its mode and the folder stay as they were.
+TEST_F(DiskFileTest, AReadOnlyFileIsNotReplaced)
+{
+    m_folder.Write("f.bin", "old content");
+    ASSERT_EQ(chmod(m_folder.File("f.bin").c_str(), 0444), 0);
+    errno = 0;
+    EXPECT_FALSE(WritePath(Path(), -1, [](IFile& file) { return file.WriteRaw("new", 3); }));
+    EXPECT_EQ(errno, EACCES) << std::strerror(errno);
+    EXPECT_EQ(m_folder.Read("f.bin"), "old content");
+    struct stat info {};
+    ASSERT_EQ(stat(m_folder.File("f.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
 }
 
 namespace {

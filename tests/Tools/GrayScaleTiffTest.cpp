@@ -84,6 +84,33 @@ TEST_F(GreyTiff, StackFileReadsAStrippedDirectory)
     EXPECT_FALSE(TiffStackFile().ReadSlice(0));
 }
 
+// A header that claims a slice of 20000 x 20000 bytes over a strip of 16 bytes: a file that cannot fill its slice
+// is refused before the slice's buffer is made, stored plainly and compressed alike.
+TEST_F(GreyTiff, StackFileRefusesASliceItsFileCannotFill)
+{
+    for (uint16_t compression : {uint16_t(COMPRESSION_NONE), uint16_t(COMPRESSION_ADOBE_DEFLATE)}) {
+        SCOPED_TRACE(compression);
+        const std::string name = Name("claims.tif");
+        TIFF* tiff = TIFFOpen(name.c_str(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 20000u);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 20000u);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 20000u);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        unsigned char strip[16] = {};
+        ASSERT_EQ(TIFFWriteRawStrip(tiff, 0, strip, sizeof strip), tmsize_t(sizeof strip));
+        TIFFClose(tiff);
+        TiffStackFile file;
+        ASSERT_TRUE(file.OpenForRead(Path("claims.tif")));
+        EXPECT_EQ(file.GetScanlineSize(), 20000u);
+        EXPECT_FALSE(file.ReadSlice(0));
+        EXPECT_EQ(file.GetBuffer().GetSize(), 0) << "nothing allocated for the slice";
+    }
+}
+
 TEST_F(GreyTiff, StackFileStepsThroughDirectoriesAndStaysOnTheLast)
 {
     WriteTiff(Name("three.tif"), {Grey8(4, 2, 0), Grey8(4, 2, 1), Grey8(4, 2, 2)});

@@ -1,3 +1,6 @@
+#include "Platform/Testing.h"
+#include "LockedWaitCount.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/ProtectWithMutex.h"
 #include "Tools/ProtectWithReaderWriter.h"
 #include "Tools/MutexLock.h"
@@ -241,4 +244,46 @@ TEST(ProtectWithMutex, AssigningAPlainValueKeepsTheLockHeld)
     EXPECT_TRUE(queue.IsLocked().IsTrue());
     EXPECT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue.front(), 7);
+}
+
+// Each thread counts the reader-writer locks it holds (a child's through its parent; a nested lock of one it holds
+// takes nothing more), and a send that waits for another thread's window while one is held is reported; one with
+// none held is not.
+TEST(HeldLocks, AThreadCountsItsLocksAndASendHoldingOneIsReported)
+{
+    ReaderWriter parent;
+    ReaderWriter child;
+    ReaderWriter separate;
+    child.SetParent(&parent);
+    const int before = GetNumberOfLocksHeldByThisThread();
+    {
+        WriterLock write(&child, "HeldLocks");
+        EXPECT_EQ(GetNumberOfLocksHeldByThisThread(), before + 1);
+        ReaderLock nested(&parent, "HeldLocks");
+        EXPECT_EQ(GetNumberOfLocksHeldByThisThread(), before + 1);
+        ReaderLock second(&separate, "HeldLocks");
+        EXPECT_EQ(GetNumberOfLocksHeldByThisThread(), before + 2);
+        std::thread other([] { EXPECT_EQ(GetNumberOfLocksHeldByThisThread(), 0); });
+        other.join();
+    }
+    EXPECT_EQ(GetNumberOfLocksHeldByThisThread(), before);
+
+    const LumivaneTest::LockedWaitCount waits;
+    HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        SendMessageA(window, WM_NULL, 0, 0);
+        ++sent;
+        ReaderLock held(&parent, "HeldLocks sender");
+        SendMessageA(window, WM_NULL, 0, 0);
+        ++sent;
+    });
+    EXPECT_TRUE(LumivaneTest::WaitUntil([&] {
+        Platform::Testing::RunUntilIdle();
+        return sent.load() == 2;
+    }));
+    sender.join();
+    EXPECT_EQ(waits.Waits(), 1);
+    DestroyWindow(window);
 }

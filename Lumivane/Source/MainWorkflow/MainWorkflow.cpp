@@ -15,7 +15,6 @@
 #include "Tools/Box3D.h"
 #include "Tools/Clock.h"
 #include "Tools/ProgressManager.h"
-#include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"
@@ -326,9 +325,9 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
     if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kFusionTab).IsTrue())
         selectAtlasScan();
     if (set == SelectionSet_LandmarkManager::LandmarkSize()) {
-        // The manager is used while the scans map cannot lose its scan.
-        Tessarin::Tools::ReaderLock scans(m_source.GetScansLock(), "MainWorkflow::OnChange");
-        if (OrbelleLandmarkManager* manager = m_source.GetLandmarkManager(*this))
+        // The size factor is the manager's: written by the holder of its lock, as every change of it.
+        const OrbelleSource::LandmarkEdit edit(m_source, *this, "MainWorkflow::OnChange");
+        if (OrbelleLandmarkManager* manager = edit.Manager())
             manager->UpdateLandmarkSizeFromSelection(*this);
     }
     if (set == LM::PrimitiveClass()) {

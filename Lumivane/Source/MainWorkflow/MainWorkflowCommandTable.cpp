@@ -11,7 +11,6 @@
 #include "App/IWindow.h"
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
-#include "Tools/ReaderLock.h"
 #include "Workflow/StandardCommands.h"
 #include "Zephrin/Script.h"
 
@@ -136,9 +135,9 @@ int VoteAddMeasurement(MainWorkflow& workflow)
 int VoteSplitPrimitives(MainWorkflow& workflow)
 {
     OrbelleSource& source = workflow.GetSource();
-    // The manager is used after its lookup: the scans map stays read-locked meanwhile, so that no scan goes.
-    Tessarin::Tools::ReaderLock lock(source.GetScansLock(), "MainWorkflow::GetCommandStateHook");
-    const OrbelleLandmarkManager* manager = source.GetLandmarkManager(workflow);
+    // The manager is read as its rule asks: inside the edit gate, under the source's lock and the scans map's.
+    const OrbelleSource::LandmarkRead read(source, workflow, "MainWorkflow::VoteSplitPrimitives");
+    const OrbelleLandmarkManager* manager = read.Manager();
     if (manager == nullptr || !InEditLandmarksMode(workflow))
         return kDisabled;
     const int landmark = workflow.GetSelection(SelectionSet_LandmarkManager::Landmark());

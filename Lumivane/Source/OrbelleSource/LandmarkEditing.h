@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace Tessarin::Corlune {
 class LandmarkManager;
@@ -77,14 +78,17 @@ public:
                              int32_t flags) override;
 
     protected:
-        // Set only while the behaviour uses the manager, which it then holds write-locked under the handle,
-        // inside the source's edit gate.
+        // Set only while the behaviour uses the manager, which it then holds write-locked under the handle (the
+        // source's lock, which the manager's is), inside the source's edit gate.
         OrbelleLandmarkManager* m_landmarkManager = nullptr;
         OrbelleSource* m_source = nullptr;
         Tessarin::Workflow::IWorkflow* m_workflow = nullptr;
         int m_landmarkManagerLockHandle = 0;
+        bool m_sourceLocked = false;
         bool m_editEntered = false;
         bool m_dragEntered = false;
+        // The thread whose entry the drag holds: its end may come on another thread.
+        std::thread::id m_dragThread;
 
     private:
         bool StartDragInGate(const Tessarin::UI::MouseEvent& event, const Tessarin::Tools::Ray3D<float>& ray,

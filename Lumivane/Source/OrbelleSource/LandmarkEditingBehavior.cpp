@@ -112,6 +112,8 @@ bool LandmarkEditing::MultipleLandmark3DBehavior::OnStartDrag(const Tessarin::UI
         // A drag already under way keeps its first entry.
         if (m_dragEntered)
             m_source->LeaveEdit();
+        else
+            m_dragThread = std::this_thread::get_id();
         m_dragEntered = true;
         return true;
     }
@@ -123,7 +125,7 @@ void LandmarkEditing::MultipleLandmark3DBehavior::OnEndDrag(const Tessarin::UI::
 {
     Tessarin::Corlune::SimpleLandmark3DBehavior::OnEndDrag(event, redraw);
     if (m_dragEntered && m_source != nullptr)
-        m_source->LeaveEdit();
+        m_source->LeaveEdit(m_dragThread);
     m_dragEntered = false;
 }
 
@@ -197,17 +199,21 @@ void LandmarkEditing::MultipleLandmark3DBehavior::OnBeginUseOfLandmarkManagerPoi
     if (m_source == nullptr || state == nullptr || !m_source->EnterEdit())
         return;
     m_editEntered = true;
-    OrbelleLandmarkManager* manager = m_source->GetLandmarkManager(*state);
-    Tessarin::Tools::IReaderWriter* lock = manager;
     // Every operation of the behaviour changes the manager: it holds it for writing, as the manager's rule asks.
-    if (lock != nullptr && lock->LockWriter("OnBeginUseOfLandmarkManagerPointer", &m_landmarkManagerLockHandle))
-        m_landmarkManager = manager;
+    // The manager's lock is the source's, taken before the manager is looked up, so that the scan found cannot be
+    // deleted while it is used (the deletion waits for that lock once the scan is out of the map).
+    Tessarin::Tools::IReaderWriter* lock = static_cast<Tessarin::Workflow::DataContext*>(m_source);
+    if (!lock->LockWriter("OnBeginUseOfLandmarkManagerPointer", &m_landmarkManagerLockHandle))
+        return;
+    m_sourceLocked = true;
+    m_landmarkManager = m_source->GetLandmarkManager(*state);
 }
 
 void LandmarkEditing::MultipleLandmark3DBehavior::OnEndUseOfLandmarkManagerPointer(SelectionContextState*)
 {
-    if (Tessarin::Tools::IReaderWriter* lock = m_landmarkManager)
-        lock->UnlockWriter(&m_landmarkManagerLockHandle);
+    if (m_sourceLocked)
+        static_cast<Tessarin::Workflow::DataContext*>(m_source)->UnlockWriter(&m_landmarkManagerLockHandle);
+    m_sourceLocked = false;
     m_landmarkManager = nullptr;
     if (m_editEntered)
         m_source->LeaveEdit();

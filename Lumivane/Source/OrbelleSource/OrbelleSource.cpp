@@ -537,8 +537,16 @@ bool OrbelleSource::EnterEdit()
 
 void OrbelleSource::LeaveEdit()
 {
+    LeaveEdit(std::this_thread::get_id());
+}
+
+void OrbelleSource::LeaveEdit(std::thread::id entered)
+{
     std::lock_guard<std::mutex> lock(m_editGateMutex);
-    m_editThreads.erase(m_editThreads.find(std::this_thread::get_id()));
+    // An entry that is not there (a leave without its enter) leaves the others as they are.
+    auto found = m_editThreads.find(entered);
+    if (found != m_editThreads.end())
+        m_editThreads.erase(found);
     m_editGateChanged.notify_all();
 }
 

@@ -250,6 +250,8 @@ public:
     // the other.
     bool EnterEdit();
     void LeaveEdit();
+    // Leaves the entry the thread made: a drag enters where its press is handled and may end on another thread.
+    void LeaveEdit(std::thread::id entered);
 
     // ---- Behaviours and windows ----
 
@@ -679,15 +681,15 @@ protected:
 
     // The scan under the id, null when none; the caller holds the scans-map lock.
     Scan* FindScan(int scanId) const;
+    // The fusion export under the scans map's lock: without a path only whether there is something to export and
+    // whether it can be (Ready), with one the export itself, which ends written, failed, or with nothing done (stopped
+    // before writing). Nothing is asked of the user here.
+    enum class FusionOutcome { Nothing, Failed, Ready, Written };
+    FusionOutcome ExportFusion(Tessarin::Workflow::IWorkflow& workflow, const Tessarin::Tools::FilePath* path,
+                               Tessarin::Tools::ProgressManager& progress);
     // The picture at the bundle path into the renderer; left empty when it cannot be read.
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
 
-    // How a fusion export ended: with nothing done (no scans, no path, stopped before writing), failed, or with
-    // the stack written to the path the user chose.
-    enum class FusionOutcome { kNothing, kFailed, kWritten };
-    // The export's work under the scans' and sections' read locks, which it gives back before it returns.
-    FusionOutcome FusionExportUnderLocks(Tessarin::Workflow::IWorkflow* workflow,
-                                         Tessarin::Tools::ProgressManager& progress, Tessarin::Tools::FilePath& path);
 
     std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
     // Guards the map's shape, the matrices that cross threads and the fused list.

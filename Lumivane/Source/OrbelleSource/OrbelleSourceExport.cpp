@@ -10,6 +10,7 @@
 #include "UI/CommonDialogs.h"
 #include "Workflow/IWorkflow.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,21 +113,35 @@ ExportKind SurfaceExport()
             }};
 }
 
+// The scan's export path of the kind, read or written under the scans map's lock; false without the scan. The
+// dialogs are shown between, with no lock held: they wait for the main thread, which may need the map meanwhile.
+bool WithExportPath(OrbelleSource& source, Tessarin::Workflow::SelectionContextState& state, int scanId,
+                    const ExportKind& kind, const char* who, const std::function<void(Scan&, FilePath&)>& use)
+{
+    ReaderLock lock(source.GetScansLock(), who);
+    Scan* scan = source.GetSelectedScan(state);
+    if (scan == nullptr || OrbelleSource::GetSelectedScanId(state) != scanId)
+        return false;
+    use(*scan, kind.path(*scan));
+    return true;
+}
+
 // Shared by the two browse operations: the dialog opens on the last export file, with the filter of its
 // extension first, and the chosen file's extension selects the format.
 void BrowseExportFilename(OrbelleSource& source, Tessarin::Workflow::IWorkflow* workflow, const ExportKind& kind)
 {
     if (workflow == nullptr)
         return;
-    ReaderLock lock(source.GetScansLock(), kind.browseLock);
-    Scan* scan = source.GetSelectedScan(*workflow);
-    if (scan == nullptr)
+    const int scanId = OrbelleSource::GetSelectedScanId(*workflow);
+    FilePath path;
+    if (!WithExportPath(source, *workflow, scanId, kind, kind.browseLock, [&](Scan&, FilePath& kept) { path = kept; }))
         return;
-    FilePath& path = kind.path(*scan);
     const size_t known = kind.browseFilters.size();
     const ExportFilters filters = WithFormatFirst(kind.browseFilters, ExportFormatOf(path, kind.extensions, known));
     const FilePath start = path;
     if (!Tessarin::UI::BrowseForFileName(false, filters, path, start, nullptr))
+        return;
+    if (!WithExportPath(source, *workflow, scanId, kind, kind.browseLock, [&](Scan&, FilePath& kept) { kept = path; }))
         return;
     const int format = ExportFormatOf(path, kind.extensions, known);
     if (format != -1)
@@ -147,16 +162,23 @@ bool ExportWithDialog(OrbelleSource& source, Tessarin::Workflow::SelectionContex
                       Tessarin::Tools::ProgressManager& progress, const ExportKind& kind)
 {
     const int selected = selection.GetSelection(kind.formatSet);
-    ReaderLock lock(source.GetScansLock(), kind.exportLock);
-    Scan* scan = source.GetSelectedScan(selection);
-    if (scan == nullptr)
+    const int scanId = OrbelleSource::GetSelectedScanId(selection);
+    FilePath path;
+    FilePath start;
+    if (!WithExportPath(source, selection, scanId, kind, kind.exportLock, [&](Scan& scan, FilePath& kept) {
+            path = kept;
+            start = ExportStartFolder(scan, kept);
+        }))
         return false;
-    FilePath& path = kind.path(*scan);
-    if (!Tessarin::UI::BrowseForFileName(false, WithFormatFirst(kind.exportFilters, selected), path,
-                                         ExportStartFolder(*scan, path), nullptr))
+    if (!Tessarin::UI::BrowseForFileName(false, WithFormatFirst(kind.exportFilters, selected), path, start, nullptr))
         return false;
     const int chosen = ExportFormatOf(path, kind.extensions, kind.extensions.size());
-    const bool written = kind.write(*scan, selection, FilePath(path), chosen != -1 ? chosen : selected, progress);
+    bool written = false;
+    if (!WithExportPath(source, selection, scanId, kind, kind.exportLock, [&](Scan& scan, FilePath& kept) {
+            kept = path;
+            written = kind.write(scan, selection, FilePath(path), chosen != -1 ? chosen : selected, progress);
+        }))
+        return false;
     Tessarin::UI::ShowMessageBox(written ? OrbelleSource::kExportCompletedText : OrbelleSource::kExportFailedText,
                                  nullptr, Tessarin::UI::kButtonOk);
     return written;

@@ -350,16 +350,44 @@ int OrbelleSource::FusionWeightedMean(const FusionSample* samples, int count, fl
     return weights > 0.0 ? TruncateFusionMean(sum / weights) : 0;
 }
 
-OrbelleSource::FusionOutcome OrbelleSource::FusionExportUnderLocks(Tessarin::Workflow::IWorkflow* workflow,
-                                                                   ProgressManager& progress, FilePath& path)
+// The file is asked for, and how the export ended told, with no lock held: the dialog and the boxes wait for the
+// main thread, which may need the scans map meanwhile. What can be exported is found again once the name is known.
+void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, ProgressManager& progress)
 {
     if (workflow == nullptr)
-        return FusionOutcome::kNothing;
+        return;
+    const auto fail = [] { Tessarin::UI::ShowMessageBox(kExportFailedText, nullptr, Tessarin::UI::kButtonOk); };
+    FilePath path;
+    switch (ExportFusion(*workflow, nullptr, progress)) {
+    case FusionOutcome::Nothing:
+        return;
+    case FusionOutcome::Failed:
+        return fail();
+    default:
+        break;
+    }
+    const std::vector<Tessarin::Tools::FileFilter> filters = {{"TIFF Image Stack (*.tif)", "*.tif"}};
+    if (!Tessarin::UI::BrowseForFileName(false, filters, path, FilePath(), nullptr) ||
+        path.GetFullPath().empty())
+        return;
+    const FusionOutcome outcome = ExportFusion(*workflow, &path, progress);
+    if (outcome == FusionOutcome::Failed)
+        return fail();
+    if (outcome == FusionOutcome::Written) {
+        FilePath projectPath = path;
+        projectPath.SetExtension(OrbelleFile::GetProjectFileExtension());
+        Tessarin::UI::ShowMessageBox(FormatFusionWrittenText(path, projectPath), nullptr, Tessarin::UI::kButtonOk);
+    }
+}
+
+OrbelleSource::FusionOutcome OrbelleSource::ExportFusion(Tessarin::Workflow::IWorkflow& workflow,
+                                                         const FilePath* path, ProgressManager& progress)
+{
     ReaderLock lock(&m_scans, "OrbelleSource::FusionExport");
-    const int atlasId = workflow->GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
+    const int atlasId = workflow.GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
     Scan* atlas = FindScan(atlasId);
     if (atlas == nullptr || atlas->GetSection(0) == nullptr)
-        return FusionOutcome::kNothing;
+        return FusionOutcome::Nothing;
 
     // The list and the matrices are read once, together, under the guard the main thread changes them under.
     std::vector<std::pair<int, Matrix4x4<float>>> fusedPlacements;
@@ -384,7 +412,7 @@ OrbelleSource::FusionOutcome OrbelleSource::FusionExportUnderLocks(Tessarin::Wor
             entries.push_back({fused, toAtlas});
     }
     if (entries.size() < 2)
-        return FusionOutcome::kNothing;
+        return FusionOutcome::Nothing;
 
     const Box3D<float> region = FusedRegion(entries);
     float spacing = 0.0f;
@@ -392,19 +420,17 @@ OrbelleSource::FusionOutcome OrbelleSource::FusionExportUnderLocks(Tessarin::Wor
     FusionGrid grid;
     const bool gridMade = FusionSpacing(entries, spacing, radius) && MakeFusionGrid(region, spacing, grid);
     if (!gridMade)
-        return FusionOutcome::kFailed;
+        return FusionOutcome::Failed;
     // The maps into the scans' spaces, made once; a placement that cannot be undone maps nowhere.
     std::vector<FusionScanSampler> scans;
     for (const FusionEntry& entry : entries) {
         scans.push_back({entry.toAtlas, {}});
         if (!scans.back().toScan.Invert())
-            return FusionOutcome::kFailed;
+            return FusionOutcome::Failed;
     }
+    if (path == nullptr)
+        return FusionOutcome::Ready;
 
-    const std::vector<Tessarin::Tools::FileFilter> filters = {{"TIFF Image Stack (*.tif)", "*.tif"}};
-    if (!Tessarin::UI::BrowseForFileName(false, filters, path, FilePath(), nullptr) ||
-        path.GetFullPath().empty())
-        return FusionOutcome::kNothing;
     std::vector<std::unique_ptr<ReaderLock>> sectionLocks;
     for (size_t e = 0; e < entries.size(); ++e) {
         Tessarin::Medical::DicomScan::SectionList& sections = entries[e].scan->GetSectionList();
@@ -425,30 +451,14 @@ OrbelleSource::FusionOutcome OrbelleSource::FusionExportUnderLocks(Tessarin::Wor
         SuperSampleFusion(scans, grid, radius, volume, *progress.GetSubProgressManager());
         if (proceed) {
             progress.SetStatusText("Saving Results");
-            failed = !SaveFusionResults(workflow, *atlas, path, volume, grid, progress);
+            failed = !SaveFusionResults(&workflow, *atlas, *path, volume, grid, progress);
             saved = !failed;
         }
     }
     progress.SetStatusText("Done.");
     progress.Increment();
-    return failed ? FusionOutcome::kFailed : saved ? FusionOutcome::kWritten : FusionOutcome::kNothing;
+    return failed ? FusionOutcome::Failed : saved ? FusionOutcome::Written : FusionOutcome::Nothing;
 }
-
-// The user hears how it ended once every lock of the export is given back: the box waits for the main thread.
-void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, ProgressManager& progress)
-{
-    FilePath path;
-    const FusionOutcome outcome = FusionExportUnderLocks(workflow, progress, path);
-    if (outcome == FusionOutcome::kFailed) {
-        Tessarin::UI::ShowMessageBox(kExportFailedText, nullptr, Tessarin::UI::kButtonOk);
-    } else if (outcome == FusionOutcome::kWritten) {
-        FilePath projectPath = path;
-        projectPath.SetExtension(OrbelleFile::GetProjectFileExtension());
-        Tessarin::UI::ShowMessageBox(FormatFusionWrittenText(path, projectPath), nullptr, Tessarin::UI::kButtonOk);
-    }
-}
-
-
 
 // ---- Fusion keys ----
 

@@ -5,6 +5,7 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/Patch.h"
 #include "Landmark/TypedLandmarkQueries.h"
+#include "LoadNotice.h"
 #include "Scan/Scan.h"
 #include "ViewOptions/ViewOptionsIdentifiers.h"
 
@@ -15,7 +16,11 @@
 #include "Tools/ThreadIdentity.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/IWorkflow.h"
+#include "Workflow/ProgressLink.h"
+#include "Workflow/UpdateConsolidationManager.h"
 #include "Zephrin/Script.h"
+
+#include <functional>
 
 using Tessarin::Tools::FilePath;
 using Tessarin::Tools::ReaderLock;
@@ -60,6 +65,29 @@ private:
     std::atomic<uint32_t>& m_mark;
 };
 
+// A box of the work (a notice, the large-scan question) waits for the user, and on a worker for the main thread
+// too, which may need the source meanwhile (a close asks whether the scans are saved, a window's text asks for its
+// primitive): the locks of the work are given back while it waits and taken again in their order after. The work
+// keeps the source busy and the edit gate shut, so neither an edit nor a drawing nor the exit's freeing meets the
+// scan meanwhile.
+class BoxesWithoutLocks {
+public:
+    BoxesWithoutLocks(WriterLock& source, ReaderLock& scans, const char* who)
+    {
+        SetLoadBoxScope([&source, &scans, who](const std::function<int()>& show) {
+            scans.Unlock();
+            source.Unlock();
+            const int answer = show();
+            source.Lock(who);
+            scans.Lock(who);
+            return answer;
+        });
+    }
+    BoxesWithoutLocks(const BoxesWithoutLocks&) = delete;
+    BoxesWithoutLocks& operator=(const BoxesWithoutLocks&) = delete;
+    ~BoxesWithoutLocks() { SetLoadBoxScope(nullptr); }
+};
+
 }  // namespace
 
 // ---- Loading ----
@@ -99,6 +127,13 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
         const LoadingThreadMark loading(m_loadingThread);
         BeginUpdateConsolidation();
         {
+            // The load's selections are announced once the lock is given back: their listeners may wait for the
+            // main thread (a control's state), which may need the source to answer. The progress goes out as it
+            // comes, or the bar would stand still for the whole load.
+            Tessarin::Workflow::UpdateConsolidationManager announcements(
+                static_cast<Tessarin::Workflow::SelectionContext*>(workflow));
+            if (const auto* link = dynamic_cast<const Tessarin::Workflow::ProgressLink*>(&progress))
+                announcements.AddException(link->GetProgressSet());
             WriterLock lock(static_cast<DataContext*>(this), "OrbelleSource::LoadStudy");
             newId = AddNewScan();
             workflow->Select(SelectionSet_OrbelleSource::SelectedScan(), newId, true).IsTrue();
@@ -109,6 +144,7 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
                 ReaderLock scans(&m_scans, "OrbelleSource::LoadStudy");
                 Scan* scan = GetSelectedScan(*workflow);
                 if (scan != nullptr && step != nullptr) {
+                    const BoxesWithoutLocks boxes(lock, scans, "OrbelleSource::LoadStudy");
                     loaded = scan->Load(path, workflow, patient, study, series, patientFlag, *step);
                     // The scan's analysis of the voxels filled it already, unless that step was cancelled.
                     if (loaded && !scan->IsHistogramFilled())
@@ -184,6 +220,7 @@ void OrbelleSource::ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow,
         const float isoValue = fromSetting ? float(setting->isoValue) : askedValue.value_or(scan->GetIsoHoverValue());
         if (!replay)
             scan->BeginEdit("Extract Surface", workflow);
+        const BoxesWithoutLocks boxes(lock, scans, "OrbelleSource::ExtractIsosurface");
         surface = scan->ExtractIsoSurfaces(isoValue, workflow, progress, replay ? setting : nullptr);
         if (!replay)
             scan->EndEdit(workflow);

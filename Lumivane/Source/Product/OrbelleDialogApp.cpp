@@ -157,7 +157,7 @@ void OrbelleDialogApp::ReportMissingBundle()
         line.replace(at, 2, " ");
     std::fprintf(stderr, "%s\n", line.c_str());
     // A run's report keeps to its own lines; standard error has said it.
-    if (!IsAutomatedRun())
+    if (!Tessarin::UI::IsAutomatedRun())
         Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
 }
 

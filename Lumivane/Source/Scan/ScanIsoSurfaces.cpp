@@ -2,6 +2,8 @@
 // the selected surface, and the undo records that keep the settings of every surface before and after an edit.
 #include "Scan/Scan.h"
 
+#include "LoadNotice.h"
+
 #include "App/IWindow.h"
 #include "App/Tessarin_Internal_ApplicationSingleton.h"
 #include "Corlune/Landmark/LandmarkManager3D.h"
@@ -101,8 +103,10 @@ void Scan::ConfirmLargeScan(SelectionContext* selection, int& cutoff)
             continue;
         if (!asked) {
             asked = true;
-            const int answer = Tessarin::UI::ShowMessageBox(kLargeScanText, nullptr,
-                                                            Tessarin::UI::kButtonYes | Tessarin::UI::kButtonNo);
+            const int answer = ShowLoadBox([] {
+                return Tessarin::UI::ShowMessageBox(kLargeScanText, nullptr,
+                                                    Tessarin::UI::kButtonYes | Tessarin::UI::kButtonNo);
+            });
             if (answer != Tessarin::UI::kButtonYes)
                 return;
         }

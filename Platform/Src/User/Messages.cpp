@@ -4,8 +4,10 @@
 #include "../Core/MessageRetrieval.h"
 #include "../Core/WindowManager.h"
 #include "../Gdi/NonClient.h"
+#include "Platform/SendCheck.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace Platform::Detail;
 
@@ -13,6 +15,8 @@ namespace {
 
 const HWND ThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
 constexpr UINT Infinite = 0xFFFFFFFF;
+
+std::atomic<Platform::CrossThreadSendCheck> g_sendCheck{nullptr};
 
 void PostLocked(WindowManager& manager, MessageQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -118,6 +122,11 @@ LRESULT DispatchPaint(const MSG& msg)
 
 }  // namespace
 
+void Platform::SetCrossThreadSendCheck(CrossThreadSendCheck check)
+{
+    g_sendCheck.store(check);
+}
+
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowManager& manager = WindowManager::Instance();
@@ -163,6 +172,8 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
+    if (Platform::CrossThreadSendCheck check = g_sendCheck.load())
+        check("SendMessageA to a window of another thread");
     LRESULT result = 0;
     SendToOtherThread(window, message, wParam, lParam, Infinite, result);
     return result;

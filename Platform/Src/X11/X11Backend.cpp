@@ -32,11 +32,25 @@ unsigned Extent(LONG from, LONG to)
     return static_cast<unsigned>(std::max<LONG>(to - from, 1));
 }
 
-// X refuses to open a second handler of I/O errors per display; a lost server ends the program as Xlib would,
-// but the error of a single request (a window that is already gone) must not.
+// The error of a single request (a window that is already gone) does not end the program.
 int IgnoreRequestError(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// A lost server ends the program at once. Xlib's own handler calls exit, whose handlers destroy the program's
+// singletons while other threads still wait on them, and the exit never ends; here nothing is torn down, nothing
+// is written (a save under way leaves the project file as it was: saves go to a temporary file renamed over it),
+// and the process ends with the code a lost display has.
+constexpr int LostDisplayExitCode = 3;
+
+int EndOnLostDisplay(Display*)
+{
+    static const char text[] = "The connection to the display was lost; the program ends.\n";
+    if (write(STDERR_FILENO, text, sizeof text - 1) < 0) {
+        // Nothing else can be told.
+    }
+    _exit(LostDisplayExitCode);
 }
 
 }  // namespace
@@ -47,6 +61,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName)
     if (!display)
         return nullptr;
     XSetErrorHandler(IgnoreRequestError);
+    XSetIOErrorHandler(EndOnLostDisplay);
     int pollDescriptor = epoll_create1(EPOLL_CLOEXEC);
     int wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     epoll_event watch{};

@@ -22,6 +22,8 @@ bool ReportTestResult(bool passed, const std::string& message, const std::string
 bool ReportTestFailure(bool passed, const std::string& message, const std::string& sourceFile, int32_t line);
 // Always true.
 bool ReportTestMessage(const std::string& message);
+// One "[MSG]" line for each line of the text that is not empty (CR LF or LF between them).
+void ReportTestMessageLines(const std::string& text);
 
 // Reads a report back into its passes and failures (both lists emptied first). False, with the lists untouched,
 // when the stream cannot be rewound or read.

@@ -88,6 +88,8 @@ private:
     Layout m_current;
     uint32_t m_numberOfDirectories = 0;
     uint32_t m_currentDirectory = 0;
+    // The size of the file opened for reading: no slice of it decodes to more than its bytes can give.
+    uint64_t m_fileBytes = 0;
     Array1D<unsigned char> m_buffer;
     TIFF* m_tiff = nullptr;
 };

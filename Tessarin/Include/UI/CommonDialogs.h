@@ -31,8 +31,12 @@ enum ButtonBit : int {
 // The text in a box with the buttons of the kind: 1 OK, 3 OK and Cancel, 12 Yes and No, 14 Yes, No and Cancel,
 // 112 Abort, Retry and Ignore, any other OK alone. The caption is the application's name. Answers the pressed
 // button's bit; a box closed otherwise, or one that could not be shown, answers Cancel. Any thread may ask: the
-// box is shown on the main thread.
+// box is shown on the main thread. A QA run that opens its specimen by itself on a display has nobody to answer a
+// question: there the question is a "[MSG]" line of the run's report for each line of its text and a line
+// "Answered: <button>" with its first button, which it answers.
 int ShowMessageBox(const std::string& text, IWindow* owner, int kind);
+// A QA run that opens its specimen by itself; a QA run without automation has a person at the screen.
+bool IsAutomatedRun();
 // The Win32 style of a message-box kind and the button bit of a message-box answer.
 UINT MessageBoxStyleOf(int kind);
 int ButtonBitOf(int messageBoxAnswer);

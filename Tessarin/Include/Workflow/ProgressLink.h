@@ -59,6 +59,8 @@ public:
     // Binds the link to the workflow (any workflow is a selection context) and its progress set, which gets the
     // range 0 to 1000; the status text starts empty. A null workflow unbinds.
     void SetWorkflow(SelectionContext* workflow, const Type::SelectionSet& progressSet);
+    // The set the position is published in.
+    const Type::SelectionSet& GetProgressSet() const { return m_progressSet; }
 
     void OnStatusText(const std::vector<std::string>& lines) override;
     bool SetPosition(int32_t position) override;

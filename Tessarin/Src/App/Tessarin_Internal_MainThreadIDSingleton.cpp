@@ -2,6 +2,7 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Menus.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/IMutex.h"
 #include "Tools/SingletonAccess.h"
 #include "Tools/ThreadIdentity.h"
@@ -135,6 +136,7 @@ bool Tessarin_Internal_MainThreadIDSingleton::IsDirectCall(uint32_t threadID)
 
 bool Tessarin_Internal_MainThreadIDSingleton::PostAndWait(MainThreadRequest& request, Kind kind)
 {
+    Tools::CheckNoLockHeldForWait(kMessageNames[kind]);
     uint32_t mainThread;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

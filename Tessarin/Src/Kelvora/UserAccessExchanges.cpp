@@ -102,6 +102,32 @@ bool CopyBodyFile(int fd, const std::string& source, uint64_t& copied)
     return ok;
 }
 
+// The service refuses a sign-in with text (its form again, or a page or a line that says why); an empty answer, or
+// one with bytes no text holds (control characters, a broken UTF-8 sequence), is not a refusal but an answer nobody
+// can read, and the user is told so rather than that the password was wrong.
+bool IsReadableAnswer(const std::string& body)
+{
+    if (body.empty())
+        return false;
+    for (size_t i = 0; i < body.size();) {
+        const auto byte = static_cast<unsigned char>(body[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n')
+            return false;
+        const size_t length = byte < 0x80           ? 1
+                              : (byte >> 5) == 0x6  ? 2
+                              : (byte >> 4) == 0xE  ? 3
+                              : (byte >> 3) == 0x1E ? 4
+                                                    : 0;
+        if (length == 0 || i + length > body.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(body[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool UserAccess::Fetch(Tools::HttpRequest& request)
@@ -167,6 +193,10 @@ bool UserAccess::Login(Workflow::IWorkflow* workflow, const std::string& applica
             if (!marker.empty() && form.GetBodyText().find(marker) != std::string::npos) {
                 SetText(Datum_UserAccess::Status(), "Login succeeded.");
                 connection->SetLoggedIn();
+            } else if (!IsReadableAnswer(form.GetBodyText())) {
+                SetText(Datum_UserAccess::Status(),
+                        "The service's answer to the sign-in was not understood:\r\n\t" + performLoginUrl);
+                result = false;
             } else {
                 SetText(Datum_UserAccess::Status(), m_endpoint.GetInvalidLoginText());
                 result = false;

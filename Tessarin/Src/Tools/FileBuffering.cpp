@@ -371,10 +371,33 @@ bool RemoveStaleTemporaries(const FilePath& path)
     return true;
 }
 
+namespace {
+
+// A file the user may not write, or made read-only (no write permission for anyone, which the super-user's
+// access would pass over), is not replaced behind their back by the rename: the save is refused as opening the
+// file for writing would be, with the system's reason in errno.
+bool MayReplace(const std::string& target)
+{
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) != 0)
+        return true;
+    if (::access(target.c_str(), W_OK) != 0)
+        return false;
+    if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ReplacePath(const FilePath& path, const std::function<bool(const FilePath& temporary)>& write, bool durable)
 {
     const std::string target = path.GetFullPath();
     if (target.empty())
+        return false;
+    if (!MayReplace(target))
         return false;
     const std::string folder = path.GetFolder().GetFullPath();
     FolderSaveLock saving(folder);

@@ -1,5 +1,6 @@
 #include "Tools/IReaderWriter.h"
 
+#include "Tools/HeldLocks.h"
 #include "Tools/LockDiagnostics.h"
 #include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
@@ -83,7 +84,14 @@ bool IReaderWriter::LockReader(const char* who, int* handle)
     if (m_semaphore == nullptr)
         return false;
     const std::string text = ReaderText(who);
-    return m_semaphore.load()->Acquire(1, text.c_str(), handle, true).IsTrue();
+    int taken = 0;
+    const bool acquired = m_semaphore.load()->Acquire(1, text.c_str(), &taken, true).IsTrue();
+    if (handle != nullptr)
+        *handle = taken;
+    // A nested read takes no count and holds nothing more.
+    if (acquired && taken > 0)
+        NoteLockTaken();
+    return acquired;
 }
 
 void IReaderWriter::UnlockReader(int* handle)
@@ -97,6 +105,8 @@ void IReaderWriter::UnlockReader(int* handle)
     int count = *handle;
     *handle = 0;
     m_semaphore.load()->Release(count);
+    if (count > 0)
+        NoteLockGivenBack();
 }
 
 bool IReaderWriter::IsReaderLocked()
@@ -153,8 +163,11 @@ bool IReaderWriter::LockWriter(const char* who, int* handle)
     const std::string second = WriterText("2", who);
     bool acquired = m_semaphore.load()->Acquire(m_semaphore.load()->GetMaximumCount(), second.c_str(), handle, false).IsTrue();
     writerMutex->Unlock();
-    if (acquired)
+    if (acquired) {
         ++m_writerCount;
+        if (handle != nullptr && *handle > 0)
+            NoteLockTaken();
+    }
     return acquired;
 }
 
@@ -170,6 +183,8 @@ void IReaderWriter::UnlockWriter(int* handle)
     *handle = 0;
     --m_writerCount;
     m_semaphore.load()->Release(count);
+    if (count > 0)
+        NoteLockGivenBack();
 }
 
 bool IReaderWriter::IsWriterLocked()

@@ -4,6 +4,7 @@
 #include "Tools/LowMemoryNotice.h"
 #include "Tools/StringUtilities.h"
 
+#include <sstream>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -84,6 +85,18 @@ bool ReportTestMessage(const std::string& message)
 {
     Print(FormatToString("[MSG] %s\r\n", message.c_str()));
     return true;
+}
+
+void ReportTestMessageLines(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            ReportTestMessage(line);
+    }
 }
 
 bool ReadTestReport(IFile& report, std::vector<std::string>& passes, std::vector<QATestFailure>& failures)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 
+#include <sys/stat.h>
+
 #include <tiffio.h>
 
 namespace Tessarin::Tools {
@@ -30,6 +32,15 @@ void GetTag(TIFF* tiff, uint32_t tag, T& value)
     T read = value;
     if (TIFFGetField(tiff, tag, &read) == 1)
         value = read;
+}
+
+// The most bytes a slice stored in so many bytes of the file can decode to: no more than they are when stored
+// plainly, and for the codecs the library reads no more than LZW's largest expansion, a 12-bit code for a string
+// of 4096 bytes, 2,731 to 1 (deflate's is 1,032 to 1, PackBits' 64 to 1).
+uint64_t MostDecodedBytes(uint64_t fileBytes, uint16_t compression)
+{
+    constexpr uint64_t kLargestExpansion = 2731;
+    return compression == COMPRESSION_NONE ? fileBytes : fileBytes * kLargestExpansion;
 }
 
 }  // namespace
@@ -85,6 +96,8 @@ bool TiffStackFile::OpenForRead(const FilePath& path)
     m_tiff = TIFFOpen(path.GetFullPath().c_str(), "rm");
     if (!m_tiff)
         return false;
+    struct stat info {};
+    m_fileBytes = ::stat(path.GetFullPath().c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
     m_first = ReadLayout();
     m_current = m_first;
     m_numberOfDirectories = TIFFNumberOfDirectories(m_tiff);
@@ -126,6 +139,12 @@ bool TiffStackFile::ReadSlice(int z)
 {
     const Layout layout = m_current;
     if (!m_tiff || layout.width == 0 || layout.height == 0 || layout.scanlineSize == 0)
+        return false;
+    // A damaged header can ask for a slice of gigabytes from a file of a few hundred bytes, which could never
+    // fill it: it is refused before anything is allocated.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_COMPRESSION, &compression);
+    if (uint64_t(layout.scanlineSize) * layout.height > MostDecodedBytes(m_fileBytes, compression))
         return false;
     if (!AllocateBuffer(layout))
         return false;

@@ -1,9 +1,13 @@
 #include "UI/CommonDialogs.h"
 
+#include "App/IApp.h"
 #include "App/IWindow.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/CommDlg.h"
+#include "Platform/Display.h"
 #include "Tools/FileDialog.h"
+#include "Tools/LowMemoryNotice.h"
+#include "Tools/QATestReport.h"
 #include "UI/BridgeToWin32/BaseImp.h"
 #include "UI/IWindow.h"
 
@@ -139,8 +143,51 @@ int ButtonBitOf(int messageBoxAnswer)
     }
 }
 
+namespace {
+
+// The box's first button, which a box without a default of its own answers with.
+int DefaultButtonOf(int kind)
+{
+    for (int button : {kButtonOk, kButtonYes, kButtonAbort})
+        if ((kind & button) != 0)
+            return button;
+    return kButtonOk;
+}
+
+const char* ButtonName(int button)
+{
+    switch (button) {
+    case kButtonYes:
+        return "Yes";
+    case kButtonAbort:
+        return "Abort";
+    default:
+        return "OK";
+    }
+}
+
+// The question in the run's report: a "[MSG]" line for each line of its text, then the answer taken.
+int ReportAndAnswerByDefault(const std::string& text, int kind)
+{
+    Tools::ReportTestMessageLines(text);
+    const int answer = DefaultButtonOf(kind);
+    Tools::ReportTestMessage(std::string("Answered: ") + ButtonName(answer));
+    return answer;
+}
+
+}  // namespace
+
+bool IsAutomatedRun()
+{
+    App::IApp* application = App::IApp::GetApplication();
+    return Tools::IsQATestMode() && application != nullptr && application->IsAutomationPending();
+}
+
 int ShowMessageBox(const std::string& text, IWindow* owner, int kind)
 {
+    // Without a display the platform answers by default itself (and a test may have queued the answer).
+    if (kind != kButtonOk && IsAutomatedRun() && Platform::CurrentDisplay() == Platform::DisplayKind::X11)
+        return ReportAndAnswerByDefault(text, kind);
     const std::string caption = App::GetApplicationName();
     const int answer =
         App::IWindow::MessageBoxOnMainThread(OwnerHandle(owner), text.c_str(), caption.c_str(), MessageBoxStyleOf(kind));

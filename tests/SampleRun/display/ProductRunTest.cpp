@@ -172,6 +172,21 @@ TEST(ProductRun, FlatAndTinyMeshesAndAPointCloudAreShownInThe3DView)
     }
 }
 
+// One JPEG slice of 1024 x 1024 pixels, longer than the surface cutoff, so that its open asks whether to extract
+// the surface at full size. The QA run has nobody to answer: the question and its default answer are in the report
+// and the run ends with its pass line.
+TEST(ProductRun, AQuestionDuringTheOpenIsAnsweredByDefaultAndTheRunEnds)
+{
+    TempFolder folder;
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, MakeSpecimen(folder, "dicom-one-large"));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "[MSG] This scan is large. Extracting a high-resolution surface requires a lot of RAM, "
+                             "time, and may cause an error.")) << run.out;
+    EXPECT_TRUE(Has(run.out, "[MSG] Do you want to continue to extract the high-resolution surface?\n"
+                             "[MSG] Answered: Yes")) << run.out;
+    EXPECT_TRUE(Has(run.out, "[PASS] Opening scan data.")) << run.out;
+}
+
 // An ANALYZE pair of a time series (17 x 21 x 3 x 20) is refused by its reader: the run shows the reader's reason
 // as the one message, no pass line, ends with the failure line and exit code 2, and says that the specimen could
 // not be opened.

@@ -118,8 +118,10 @@ bool SimpleLandmarkBehavior<LandmarkKind>::OnStartDrag(const UI::MouseEvent& eve
         }
         landmark->SetRay(PlacementKind<LandmarkKind>::RayOf(ray));
         added = manager->AddLandmark(*landmark);
-        selection->Select(SelectionSet_LandmarkManager::Landmark(), added, true).IsTrue();
     }
+    // Selected once the manager is given back: the selection's listeners may wait for the main thread (a window's
+    // text), which may need the manager to answer.
+    selection->Select(SelectionSet_LandmarkManager::Landmark(), added, true).IsTrue();
     OnLandmarkAdded(selection, companion, added, event.flags);
     ManagerUse use(*this, selection);
     // Without a manager now the drag is still taken, so that its end closes the edit it opened.
