@@ -586,7 +586,10 @@ TEST_F(ScanSurfaceWork, BoundsComeFromTheSurfacesAndGrowByTheLandmarks)
 
     Box3D<float> surfaceBox;
     EXPECT_FALSE(Scan::GetSurfaceBounds(SurfaceOf({}, 4), surfaceBox));
-    ASSERT_TRUE(Scan::GetSurfaceBounds(SurfaceOf({FlatSquare(2, 10.0f)}, 5), surfaceBox));
+    Scan::Surface flat = SurfaceOf({FlatSquare(2, 10.0f)}, 5);
+    const bool flatBounds = Scan::GetSurfaceBounds(flat, surfaceBox);
+    flat.FreeMeshes();
+    ASSERT_TRUE(flatBounds);
     EXPECT_FLOAT_EQ(surfaceBox.GetWidth(), 10.0f);
     EXPECT_FLOAT_EQ(surfaceBox.GetDepth(), 0.0f);
 }
