@@ -259,6 +259,8 @@ Tessarin::Tools::Box2D<float> SourceView::GetLogoArea() const
 void SourceView::RenderScene(const char* lockName, const std::function<void()>& decorate, const SourceDrawing& draw)
 {
     std::shared_lock guard(m_sourceGuard);
+    const uint64_t number = m_framesBegun.fetch_add(1) + 1;
+    m_frameShowing = 0;
     Tessarin::Corlune::RenderingCompanionManager frame(this, 1.0f, false);
     const bool black = GetRenderingCompanion()
                            .GetSelectionSnapshot()
@@ -274,6 +276,15 @@ void SourceView::RenderScene(const char* lockName, const std::function<void()>& 
         return;
     Tessarin::Tools::ReaderLock lock(static_cast<Tessarin::Workflow::DataContext*>(m_source), lockName);
     draw(*m_source, *workflow);
+    m_frameShowing = number;
+}
+
+void SourceView::OnEndRender()
+{
+    Tessarin::UI::GL3D::OnEndRender();
+    if (m_frameShowing != 0)
+        m_lastFrameShown.store(m_frameShowing);
+    m_frameShowing = 0;
 }
 
 void SourceView::RenderOverlays(const SourceDrawing& draw)

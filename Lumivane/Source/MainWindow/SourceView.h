@@ -107,6 +107,13 @@ public:
     Tessarin::UI::Menu& GetPrimitiveMenu() { return m_primitiveMenu; }
     int GetMoveCount() const { return m_moveCount; }
 
+    // Frames are numbered from 1 as their scene pass begins. A frame shows the source when its scene pass drew
+    // the source (there was one, with a workflow, and it was not busy); it counts once the frame has ended.
+    uint64_t GetFramesBegun() const { return m_framesBegun.load(); }
+    // Whether a frame numbered above the given one has ended showing the source.
+    bool HasShownSourceAfter(uint64_t frame) const { return m_lastFrameShown.load() > frame; }
+    void OnEndRender() override;
+
 protected:
     // Drawing of the live source and workflow within a frame pass.
     using SourceDrawing = std::function<void(OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow)>;
@@ -131,6 +138,10 @@ protected:
     int m_moveCount = 0;
 
 private:
+    std::atomic<uint64_t> m_framesBegun{0};
+    // The frame being drawn when its scene pass drew the source, else 0; the rendering thread's own.
+    uint64_t m_frameShowing = 0;
+    std::atomic<uint64_t> m_lastFrameShown{0};
     Listening m_listening;
     // The layout pass writes the areas on the window's thread while the overlay pass reads them.
     mutable std::mutex m_areasMutex;

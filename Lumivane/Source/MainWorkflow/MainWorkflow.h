@@ -386,6 +386,7 @@ public:
     About& GetAbout() { return m_about; }
     // The four views: the 3-D view, then the XY, XZ and ZY slice views.
     std::array<Tessarin::UI::IGL*, 4> GetViews() { return {&m_main, &m_sliceXY, &m_sliceXZ, &m_sliceZY}; }
+    MainWindow& GetMainView() { return m_main; }
     int32_t GetLastIsoRequestTime() const { return m_lastIsoRequestTime; }
 
 protected:

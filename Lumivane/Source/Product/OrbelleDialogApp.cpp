@@ -336,8 +336,15 @@ void OrbelleDialogApp::ContinueAutomation(int step)
         }
         // Passed only now that the specimen is open: a load that fails after its start ends with the failure alone.
         Tessarin::Tools::ReportTestResult(true, kOpeningScanData, __FILE__, __LINE__);
+        // The pause before the next entry starts once the main view has drawn the loaded specimen: a frame begun
+        // before the load's end may lack its surface, and on a busy machine the next may come late.
+        const MainWindow& view = m_sharingWorkflow->GetMainWorkflow().GetMainView();
+        m_frameAtLoad = view.GetFramesBegun();
+        m_frameSeen = m_frameAtLoad;
+        m_frameAwaitStart = static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds());
+        m_awaitingFrame = true;
         m_automationState = 3;
-        Start(g_automationTimes.nextDelay, false);
+        Start(g_automationTimes.pollInterval, false);
         return;
     }
     default:
@@ -357,6 +364,10 @@ void OrbelleDialogApp::OnTimer()
         OpenOrGiveUp();
         return;
     case 3: {
+        if (m_awaitingFrame) {
+            AwaitLoadedFrame();
+            return;
+        }
         std::lock_guard<std::mutex> lock(m_entriesMutex);
         if (!m_automationEntries.empty())
             m_automationEntries.erase(m_automationEntries.begin());
@@ -367,6 +378,28 @@ void OrbelleDialogApp::OnTimer()
     default:
         return;
     }
+}
+
+void OrbelleDialogApp::AwaitLoadedFrame()
+{
+    MainWorkflow& main = m_sharingWorkflow->GetMainWorkflow();
+    MainWindow& view = main.GetMainView();
+    const bool overdue =
+        static_cast<uint32_t>(Tessarin::Tools::GetClockMilliseconds()) - m_frameAwaitStart >= g_automationTimes.pollLimit;
+    // A view that is not shown draws no frame to wait for.
+    const HWND window = view.GetHandle();
+    const bool hidden = window == nullptr || !IsWindowVisible(window);
+    if (view.HasShownSourceAfter(m_frameAtLoad) || hidden || overdue) {
+        m_awaitingFrame = false;
+        Start(g_automationTimes.nextDelay, false);
+        return;
+    }
+    // A frame that began while the source was still busy draws no specimen, and nothing may ask for another.
+    const uint64_t begun = view.GetFramesBegun();
+    if (begun == m_frameSeen && !main.GetSource().IsBusy())
+        view.Invalidate();
+    m_frameSeen = begun;
+    Start(g_automationTimes.pollInterval, false);
 }
 
 // The first tick opens the specimen and waits as long as for the open command; a second tick in this state means

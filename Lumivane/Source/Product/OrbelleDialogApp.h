@@ -87,8 +87,9 @@ public:
     bool CanExit() override;
     bool IsAutomationPending() override;
     // One automation step: the root folder (state 0), nothing while the specimen is chosen and opened (1 and 2),
-    // and, once the opened specimen has loaded (2), the next entry after a pause (3). The step is the main
-    // workflow worker's: after a load that failed the run ends with the failure line and exit code 2.
+    // and, once the opened specimen has loaded (2), the next entry (3) a pause after the main 3-D view has ended
+    // a frame begun after the load that shows the specimen (awaited as long as the open command). The step is
+    // the main workflow worker's: after a load that failed the run ends with the failure line and exit code 2.
     void ContinueAutomation(int step) override;
     void OnTimer() override;
     // After the message loop: the main workflow's worker ends (see StopMainWorker).
@@ -111,6 +112,9 @@ protected:
     void ReadAutomationFile(const std::string& value);
     // State 1: the first patient, study and series chosen, then the open command awaited and reported.
     void ChooseAndAwaitSpecimen();
+    // A tick of state 3 before the pause: polls the main view until a frame begun after the load has shown the
+    // specimen, or the wait's limit has passed.
+    void AwaitLoadedFrame();
     // State 2: the open submitted, or, when no load followed it in time, the failure reported.
     void OpenOrGiveUp();
     // When nothing could be chosen: an entry that names a file of no kind the program opens is told so.
@@ -142,6 +146,12 @@ private:
     static constexpr int kOpenSubmitted = 1;
     static constexpr int kOpenDone = 2;
     std::atomic<int> m_openPhase{kOpenNotSubmitted};
+    // State 3 first awaits the main view's frame: the view's frame number when the load ended, the frame number
+    // seen by the last tick (no frame begun since then asks for one) and when the wait began.
+    std::atomic<bool> m_awaitingFrame{false};
+    uint64_t m_frameAtLoad = 0;
+    uint64_t m_frameSeen = 0;
+    uint32_t m_frameAwaitStart = 0;
     std::atomic<bool> m_stopping{false};
     bool m_automateOptionGiven = false;
     // The run's own sign-in from the command line: not asked for, awaiting the service, accepted or refused.

@@ -344,6 +344,73 @@ TEST_F(ApplicationTest, AQaRunOpensTheFirstSpecimenOfTheEntrysFolderReportsOnceA
     EXPECT_TRUE(app.GetAutomationEntries().empty());
 }
 
+// The load's end comes while the source is still busy, as the worker's job ends after it: frames drawn then show
+// no specimen, and the run must not end before one begun after the load has shown it.
+TEST_F(ApplicationTest, AQaRunEndsOnlyAfterTheMainViewHasShownTheLoadedSpecimen)
+{
+    SetUpService();
+    QuickAutomation(60 * 1000);
+    const std::string scans = Folder("scans");
+    m_files.Write("scans/a.ply", kMeshText);
+    m_files.Write("f.txt", "Load: " + scans + "a.ply\n");
+
+    struct CountingApp : TestApp {
+        void OnTimer() override
+        {
+            if (GetAutomationState() == 3)
+                ++ticksAfterLoad;
+            TestApp::OnTimer();
+        }
+        std::atomic<int> ticksAfterLoad{0};
+    } app;
+    struct BusyLoad : LumivaneTest::TestWorkflow {
+        explicit BusyLoad(CountingApp& owner) : TestWorkflow("busy load"), app(owner) {}
+        ~BusyLoad() override
+        {
+            if (loader.joinable())
+                loader.join();
+        }
+        void OnCommand(const Tessarin::Type::CommandID& id) override
+        {
+            if (id != Command_Workflow::OpenPatient() || loader.joinable())
+                return;
+            loader = std::thread([this] {
+                MainWorkflow& main = app.GetSharingWorkflow()->GetMainWorkflow();
+                OrbelleSource& source = main.GetSource();
+                // The 3-D view's screen shown as a load shows it: a hidden view draws nothing to wait for.
+                app.GetSharingWorkflow()->Select(SelectionSet_Workflow::ApplicationTabs(), 2, true).IsTrue();
+                for (HWND window = main.GetMainView().GetHandle(); window != nullptr; window = ::GetParent(window))
+                    ShowWindow(window, SW_SHOW);
+                source.BeginBusy();
+                frameAtLoad = main.GetMainView().GetFramesBegun();
+                app.ContinueAutomation(0);
+                // Many more ticks than the pause before the next entry takes.
+                WaitUntil([this] { return app.ticksAfterLoad.load() >= 8 || app.IsQuitting(); });
+                endedWhileBusy = app.IsQuitting();
+                shownWhileBusy = main.GetMainView().HasShownSourceAfter(frameAtLoad);
+                source.EndBusy();
+            });
+        }
+        CountingApp& app;
+        std::thread loader;
+        uint64_t frameAtLoad = 0;
+        bool endedWhileBusy = true;
+        bool shownWhileBusy = true;
+    } load(app);
+    app.atStart = [&](TestApp& a) { a.GetSharingWorkflow()->Embed(&load, 0).IsTrue(); };
+    testing::internal::CaptureStdout();
+    const int exitCode = app.Run(Command({"-qatest", "-automate", m_files.File("f.txt")}));
+    const std::string output = testing::internal::GetCapturedStdout();
+    if (load.loader.joinable())
+        load.loader.join();
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_EQ(output, "[PASS] Opening scan data.\r\n");
+    EXPECT_FALSE(load.endedWhileBusy) << "the pause began before any frame showed the specimen";
+    EXPECT_FALSE(load.shownWhileBusy) << "a busy source is not drawn";
+    EXPECT_TRUE(app.GetSharingWorkflow()->GetMainWorkflow().GetMainView().HasShownSourceAfter(load.frameAtLoad))
+        << "the run ended without a frame of the loaded specimen";
+}
+
 TEST_F(ApplicationTest, AQaRunThatFindsNothingToOpenOrNoAutomationFileFailsWithTwo)
 {
     SetUpService();
