@@ -164,7 +164,7 @@ shoot() {
 # The convert options that cut a picture of the screen to the main window at the given place (none: the screen).
 window_cut() { [[ -n "$1" ]] && echo "-crop $1 +repage"; }
 
-# The product ends its QA run by itself a second after the specimen has loaded, drawn in all four views; its last
+# The product ends its QA run by itself a second after the main 3-D view has drawn the loaded specimen; its last
 # picture before it ends is the one kept. The specimen counts as drawn from the first of the pictures that end the
 # run alike; the frame-rate line at the foot of the 3-D view changes with every frame, so the pictures are
 # compared above it. The open and the load get a minute.
@@ -266,10 +266,10 @@ print("Shown: " + shown)
 print("From start to the specimen drawn in the main screen: %.1f s" % (milliseconds / 1000.0))
 print("Picture of the main window: " + picture)
 EOF
-# The product opens the specimen a second after its pass line; the library's viewer on the same series, for
-# comparison, loads it and draws its volume and surface frames.
-echo "From the open (a second after the pass line) to the specimen drawn:" \
-  "$(((drawn_at - passed_at) / 1000000 - 1000)) ms"
+# The pass line comes once the load is done; the library's viewer on the same series, for comparison, loads it and
+# draws its volume and surface frames.
+echo "From the pass line (the specimen loaded) to the specimen drawn:" \
+  "$(((drawn_at - passed_at) / 1000000)) ms"
 viewer_start=$(date +%s%N)
 if env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showspecimen/showspecimen" "$specimens" "$run/showspecimen" \
   > "$run/showspecimen.out" 2>&1; then
