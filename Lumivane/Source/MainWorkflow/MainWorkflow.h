@@ -387,6 +387,9 @@ public:
     // The four views: the 3-D view, then the XY, XZ and ZY slice views.
     std::array<Tessarin::UI::IGL*, 4> GetViews() { return {&m_main, &m_sliceXY, &m_sliceXZ, &m_sliceZY}; }
     int32_t GetLastIsoRequestTime() const { return m_lastIsoRequestTime; }
+    // How many milliseconds of the clock remain before a throttled isosurface request (a Ctrl+click on the
+    // histogram panel) is taken; 0 once it would be. Main thread only, as the request's time.
+    int32_t GetIsoRequestWait() const;
 
 protected:
     std::map<int, ScanViewState> m_scanViewStates;
