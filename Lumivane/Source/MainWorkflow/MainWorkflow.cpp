@@ -715,13 +715,28 @@ void MainWorkflow::SaveAll()
     m_worker.AddWork(Work(nullptr, Work::kSaveAll, nullptr, false));
 }
 
+namespace {
+
+// The milliseconds before a throttled request at the clock reading is taken, 0 when it is.
+int32_t IsoRequestWait(int32_t now, int32_t last)
+{
+    const uint32_t since = static_cast<uint32_t>(now) - static_cast<uint32_t>(last);
+    return since > kIsoRequestIntervalMilliseconds ? 0 : int32_t(kIsoRequestIntervalMilliseconds + 1 - since);
+}
+
+}  // namespace
+
+int32_t MainWorkflow::GetIsoRequestWait() const
+{
+    return IsoRequestWait(g_clock(), m_lastIsoRequestTime);
+}
+
 bool MainWorkflow::AcceptIsosurfaceRequest(bool throttled)
 {
     const int32_t now = g_clock();
     if (!m_source.HasVolume(*this))
         return false;
-    if (throttled &&
-        static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastIsoRequestTime) <= kIsoRequestIntervalMilliseconds)
+    if (throttled && IsoRequestWait(now, m_lastIsoRequestTime) != 0)
         return false;
     m_lastIsoRequestTime = now;
     return true;

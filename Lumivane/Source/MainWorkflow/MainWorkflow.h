@@ -388,6 +388,9 @@ public:
     std::array<Tessarin::UI::IGL*, 4> GetViews() { return {&m_main, &m_sliceXY, &m_sliceXZ, &m_sliceZY}; }
     MainWindow& GetMainView() { return m_main; }
     int32_t GetLastIsoRequestTime() const { return m_lastIsoRequestTime; }
+    // How many milliseconds of the clock remain before a throttled isosurface request (a Ctrl+click on the
+    // histogram panel) is taken; 0 once it would be. Main thread only, as the request's time.
+    int32_t GetIsoRequestWait() const;
 
 protected:
     std::map<int, ScanViewState> m_scanViewStates;

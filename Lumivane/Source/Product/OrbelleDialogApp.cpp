@@ -75,6 +75,7 @@ OrbelleDialogApp::~OrbelleDialogApp()
 {
     m_stopping = true;
     Tessarin::Tools::Timer::Stop();
+    ProductTestControl::WatchMainWorkflow(nullptr);
     StopMainWorker();
 }
 
@@ -85,6 +86,7 @@ void OrbelleDialogApp::OnExit(int& exitCode)
     // end would quit a loop that has already ended.
     m_stopping = true;
     Tessarin::Tools::Timer::Stop();
+    ProductTestControl::WatchMainWorkflow(nullptr);
     StopMainWorker();
 }
 
@@ -166,8 +168,10 @@ bool OrbelleDialogApp::OnInitialize()
     Tessarin::App::Dialog::OnInitialize();
     Tessarin::Workflow::InstallMonitorScreens();
     ProductTestControl::StartFromEnvironment();
-    if (m_sharingWorkflow != nullptr)
+    if (m_sharingWorkflow != nullptr) {
         SetActiveWorkflow(&m_sharingWorkflow->GetMainWorkflow());
+        ProductTestControl::WatchMainWorkflow(&m_sharingWorkflow->GetMainWorkflow());
+    }
     ReadCommandLine();
     {
         std::lock_guard<std::mutex> lock(m_entriesMutex);

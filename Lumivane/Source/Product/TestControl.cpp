@@ -1,5 +1,6 @@
 #include "Product/TestControl.h"
 
+#include "MainWorkflow/MainWorkflow.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/Controls.h"
 #include "Platform/Testing.h"
@@ -33,6 +34,7 @@ constexpr UINT kPollMilliseconds = 50;
 
 fs::path g_folder;
 UINT_PTR g_timer = 0;
+const MainWorkflow* g_mainWorkflow = nullptr;
 
 // " rows " and the texts of a list's rows, each ended by "|"; nothing for a list without rows.
 std::string RowTexts(HWND list, UINT countMessage, UINT lengthMessage, UINT textMessage)
@@ -176,6 +178,8 @@ std::string Answer(const std::string& request)
         return DescribeCamera(rest);
     if (command == "answers")
         return std::to_string(Platform::Testing::QueuedAnswerCount()) + "\n";
+    if (command == "iso-request-wait")
+        return g_mainWorkflow == nullptr ? "none\n" : std::to_string(g_mainWorkflow->GetIsoRequestWait()) + "\n";
     return "unknown request: " + command + "\n";
 }
 
@@ -221,6 +225,11 @@ bool StartFromEnvironment()
     g_folder = folder;
     g_timer = SetTimer(nullptr, 0, kPollMilliseconds, &Poll);
     return true;
+}
+
+void WatchMainWorkflow(const MainWorkflow* main)
+{
+    g_mainWorkflow = main;
 }
 
 int HandleRequests()

@@ -20,6 +20,11 @@
 //   camera <handle>         the matrices the GL window's camera behaviour took when its last drag started: the
 //                           model-view, then the projection, 16 numbers each in GL's column order; "none"
 //                           for a window that has no camera behaviour
+//   iso-request-wait        the milliseconds before the main screen takes a new isosurface request (a Ctrl+click
+//                           on the histogram panel; one within 2000 ms of the last, or of the screen's making, is
+//                           dropped), 0 once it does; "none" without a main screen
+class MainWorkflow;
+
 namespace ProductTestControl {
 
 inline constexpr const char* kVariable = "LUMIVANE_TEST_CONTROL";
@@ -29,5 +34,7 @@ inline constexpr const char* kVariable = "LUMIVANE_TEST_CONTROL";
 bool StartFromEnvironment();
 // Handles the requests waiting in the folder now; answers how many.
 int HandleRequests();
+// The main screen's workflow that iso-request-wait asks; null when there is none (any longer).
+void WatchMainWorkflow(const MainWorkflow* main);
 
 }  // namespace ProductTestControl

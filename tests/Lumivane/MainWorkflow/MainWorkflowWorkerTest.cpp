@@ -390,12 +390,16 @@ TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnA
     struct Step {
         int32_t after;
         bool taken;
+        // What the main screen tells of the wait just before the request.
+        int32_t wait;
     };
     // Milliseconds after construction: the first taken request starts the next 2000 ms.
-    const Step steps[] = {{1000, false}, {2000, false}, {2001, true}, {3001, false}, {4001, false}, {4501, true}};
+    const Step steps[] = {{1000, false, 1001}, {2000, false, 1}, {2001, true, 0},
+                          {3001, false, 1001}, {4001, false, 1}, {4501, true, 0}};
     size_t expected = 0;
     for (const Step& step : steps) {
         g_now = made + step.after;
+        EXPECT_EQ(Main().GetIsoRequestWait(), step.wait) << step.after;
         Main().QueueIsosurfaceExtraction(300.0f, true, setting);
         expected += step.taken ? 1 : 0;
         EXPECT_EQ(QueuedKinds().size(), expected) << step.after;

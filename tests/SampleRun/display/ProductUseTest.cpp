@@ -1328,6 +1328,11 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
     const int elsewhere = panel.LineOf(-600);
     ASSERT_TRUE(hoverAt(made)) << "no offer of a new isosurface under the pointer";
     ASSERT_TRUE(WaitUntil([&] { return count(current, red) > 20; }, 1min)) << "the current surface is listed";
+    // The main screen drops an isosurface request made within 2000 ms of its start: a hand is never that quick
+    // through the sign-in and the open, the test may be.
+    std::string wait;
+    ASSERT_TRUE(WaitUntil([&] { return (wait = Ask("iso-request-wait")) == "0\n"; }, 1min))
+        << "the main screen takes no isosurface request: " << wait;
     controlClick(made);
     ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 2min));
     ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once a second surface exists";
