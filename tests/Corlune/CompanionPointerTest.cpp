@@ -5,12 +5,14 @@
 #include "UI/IWindowBehavior.h"
 #include "UI/PickResults.h"
 #include "Workflow/IWorkflow.h"
+#include "Zephrin/Script.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace Tessarin;
 using Corlune::RenderingCompanion;
@@ -40,6 +42,25 @@ public:
 
 private:
     bool m_accepts;
+};
+
+// A behaviour whose drag is one undo step, as the landmark placing's is: the step begins with the drag and ends
+// with it, and the history's lock is held by the thread that began it.
+class UndoBracketDrag : public UI::ISimpleWindowBehavior {
+public:
+    explicit UndoBracketDrag(Zephrin::Script& history) : m_history(history) {}
+    bool WantsDrag(Workflow::IWorkflow*, int32_t) override { return true; }
+    bool OnStartDrag(const UI::MouseEvent&, const Tools::Ray3D<float>&, bool&) override
+    {
+        startThread = std::this_thread::get_id();
+        return m_history.BeginAction("Drag");
+    }
+    void OnEndDrag(const UI::MouseEvent&, bool&) override { m_history.EndAction(); }
+
+    std::thread::id startThread;
+
+private:
+    Zephrin::Script& m_history;
 };
 
 UI::PickInfo Hit(bool screen, int flags, std::vector<SelectionRequest> requests)
@@ -248,4 +269,32 @@ TEST_F(CompanionPointer, AScreenHitCapturesAndASceneHitGoesToTheFirstBehaviourTh
     EXPECT_EQ(refuses.drags, 0);
     Release(0);
     EXPECT_FALSE(takes.IsDragging());
+}
+
+// The GL share thread gives a context back (after a frame) between the button handler and the handler thread's own
+// release: the drag must not start there, or its undo step would be held by a thread that never ends it and the
+// next step of the event thread would wait for good.
+TEST_F(CompanionPointer, ADragStartsOnTheThreadOfItsPressWhateverThreadReleasesAContextFirst)
+{
+    Zephrin::Script history;
+    UndoBracketDrag drag(history);
+    behaviors = {&drag};
+    window.script = [](UI::PickResults& results) { results.GetHits().push_back(Hit(false, 29, {})); };
+    Press(0x10);
+    std::thread([this] { Release(); }).join();
+    EXPECT_FALSE(drag.IsDragging()) << "another thread's release started the drag";
+
+    Release();
+    ASSERT_TRUE(drag.IsDragging());
+    ASSERT_EQ(drag.startThread, std::this_thread::get_id());
+    Release(0);
+    EXPECT_FALSE(drag.IsDragging());
+
+    // The history is free again for this thread and for others.
+    ASSERT_TRUE(history.BeginAction("Next"));
+    history.EndAction();
+    std::thread([&history] {
+        history.BeginAction("Other thread");
+        history.EndAction();
+    }).join();
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace Tessarin::UI {
@@ -196,7 +197,10 @@ public:
     // The frame's label of one of the companion's token indices, or null.
     const TextToken* FindLabel(int index) const;
 
-    void AddAfterGLContextAction(std::function<void()> action);
+    // Queues work for the next release of the window's context, by whichever thread releases it first; with
+    // onThisThread, only the calling thread's own next release runs it, never another thread that releases a
+    // context meanwhile (a drag started after the button handler thus starts on the thread that ends it).
+    void AddAfterGLContextAction(std::function<void()> action, bool onThisThread = false);
 
     // Turns the current matrix so that text drawn in its XY plane lies as the orientation mode asks (see
     // TextToken), for the view of the viewing state; true when the text was turned to be read from behind, so
@@ -242,7 +246,12 @@ private:
     // Set by a fast move, cleared when the mouse rests or a hover is applied; the event, timer and GL threads
     // meet here.
     std::atomic<bool> m_fastMouse{false};
-    Tools::ProtectWithMutex<std::vector<std::function<void()>>> m_afterGL;
+    struct AfterGLAction {
+        // No thread: any thread's release runs it.
+        std::thread::id thread;
+        std::function<void()> action;
+    };
+    Tools::ProtectWithMutex<std::vector<AfterGLAction>> m_afterGL;
 };
 
 }  // namespace Tessarin::Corlune

@@ -305,20 +305,30 @@ void RenderingCompanion::DrawLabelText(UI::IGLWindow* window, const TextToken& l
 
 void RenderingCompanion::OnPostProcessAfterGLContextRelease()
 {
+    const std::thread::id here = std::this_thread::get_id();
     std::vector<std::function<void()>> actions;
     {
         Tools::MutexLock lock(&m_afterGL, "RenderingCompanion::OnPostProcessAfterGLContextRelease()");
-        actions.swap(m_afterGL);
+        // Work bound to another thread waits for that thread's release.
+        const auto runsHere = [here](const AfterGLAction& queuedAction) {
+            return queuedAction.thread == std::thread::id() || queuedAction.thread == here;
+        };
+        std::vector<AfterGLAction>& queued = m_afterGL;
+        for (AfterGLAction& queuedAction : queued)
+            if (runsHere(queuedAction))
+                actions.push_back(std::move(queuedAction.action));
+        std::erase_if(queued, runsHere);
     }
     // Without the lock: an action may queue the next one.
     for (const std::function<void()>& action : actions)
         action();
 }
 
-void RenderingCompanion::AddAfterGLContextAction(std::function<void()> action)
+void RenderingCompanion::AddAfterGLContextAction(std::function<void()> action, bool onThisThread)
 {
     Tools::MutexLock lock(&m_afterGL, "RenderingCompanion::AddAfterGLContextAction()");
-    m_afterGL.push_back(std::move(action));
+    std::vector<AfterGLAction>& queued = m_afterGL;
+    queued.push_back(AfterGLAction{onThisThread ? std::this_thread::get_id() : std::thread::id(), std::move(action)});
 }
 
 void RenderingCompanion::AddRegion(const Tools::Box2D<float>& rectangle, std::vector<Workflow::SelectionRequest> requests,

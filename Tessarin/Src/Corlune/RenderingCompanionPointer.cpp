@@ -153,8 +153,11 @@ void RenderingCompanion::OnButtonDown(const UI::MouseEvent& event,
     helper->event = event;
     helper->behaviors = behaviors;
     window->PickScene(event.position, helper->hits);
+    // On this (the event) thread, which ends the drag too: the drag's start opens its undo step and enters the
+    // edit gate, and both must be left by the thread that took them.
     AddAfterGLContextAction(
-        [this, helper] { ProcessDragStart(helper->hits, helper->workflow, helper->event, helper->behaviors); });
+        [this, helper] { ProcessDragStart(helper->hits, helper->workflow, helper->event, helper->behaviors); },
+        true);
 }
 
 void RenderingCompanion::OnButtonUp(const UI::MouseEvent& event, std::vector<UI::ISimpleWindowBehavior*>& behaviors,
