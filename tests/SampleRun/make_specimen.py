@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes one specimen, shaped as other programs write their files, into a folder of its own.
+"""Writes the files of one scan or mesh, shaped as other programs write them, into a folder of its own.
 
     make_specimen.py <kind> <folder>
 
@@ -7,6 +7,7 @@ Kinds:
   dicom-one      one CT slice, 37 x 29 signed 16-bit, explicit VR little endian ("slice.dcm")
   dicom-one-rle  the same slice in RLE lossless (dcmcrle of dcmtk)
   dicom-one-8bit one MR slice, 31 x 17 unsigned 8-bit, JPEG lossless (gdcmconv)
+  dicom-one-large one MR slice, 1024 x 1024 unsigned 8-bit, JPEG lossless: large enough that the open asks first
   dicom-frames   one MR file of 40 frames of 64 x 64 unsigned 16-bit ("frames.dcm")
   dicom-jpegls   a CT series of 5 slices of 37 x 29 in JPEG-LS lossless (dcmcjpls of dcmtk)
   dicom-radial   7 MR slices of 112 x 112, one series, each turned 180/7 degrees further about the vertical axis
