@@ -5,6 +5,7 @@
 #include "Tools/Box3D.h"
 #include "Tools/ColorRgba.h"
 #include "Tools/ColouredVertex.h"
+#include "Tools/ComponentLists.h"
 #include "Tools/Hash.h"
 #include "Tools/Mutex.h"
 #include "Tools/Octree.h"
@@ -308,7 +309,7 @@ private:
     // Read without the mutex by callers deciding whether PerformWork has anything to do.
     std::atomic<uint32_t> flags{kAllWork | kBuffers};
     Octree octree;
-    std::vector<std::vector<int>> components;
+    ComponentLists components;
     Box3D<float> boundingBox;
     bool modified = true;
     // The normals are up to date and were made without the lists, which are not built yet.

@@ -74,7 +74,7 @@ void TriangleMesh::Empty()
     vertices.clear();
     triangles.clear();
     vertexTriangles.Clear();
-    Release(components);
+    components.Clear();
     flags = kAllWork | kBuffers;
     normalsWithoutLists = false;
     octree.FreeMemory();
@@ -136,12 +136,8 @@ bool TriangleMesh::Reserve(int32_t vertexCount, int32_t triangleCount)
 
 int64_t TriangleMesh::GetMemorySize() const
 {
-    int64_t size = int64_t(vertices.size()) * int64_t(sizeof(Vertex)) +
-                   int64_t(triangles.size()) * int64_t(sizeof(Triangle)) +
-                   vertexTriangles.GetMemorySize() + octree.GetMemorySize();
-    for (const std::vector<int>& component : components)
-        size += 4 * int64_t(component.size());
-    return size;
+    return int64_t(vertices.size()) * int64_t(sizeof(Vertex)) + int64_t(triangles.size()) * int64_t(sizeof(Triangle)) +
+           vertexTriangles.GetMemorySize() + octree.GetMemorySize() + components.GetMemorySize();
 }
 
 int32_t TriangleMesh::GetNumberOfVertices() const
