@@ -1,5 +1,6 @@
 #include "ToolsGL/TriangleMesh.h"
 
+#include "Tools/BlockPool.h"
 #include "Tools/HugePages.h"
 #include "Tools/IFile.h"
 #include "Tools/LowMemoryNotice.h"
@@ -302,7 +303,9 @@ bool TriangleMesh::MergeInParts(const Point3D<float>* positions, int32_t count, 
     const int32_t buckets = GetNumberOfBuckets();
     const size_t n = size_t(count);
     try {
-        std::vector<int32_t> bucket(n);
+        // The work's own blocks come from the pool of blocks touched before: a load after another pays no page
+        // faults for them.
+        const PooledBlock<int32_t> bucket(n);
         ForEachPart(PartsOf(n), kPartThreads, [&](size_t part) {
             for (size_t k = PartBegin(n, part); k < PartBegin(n, part + 1); ++k)
                 bucket[k] = PositionBucket(buckets, positions[k]);
@@ -310,8 +313,14 @@ bool TriangleMesh::MergeInParts(const Point3D<float>* positions, int32_t count, 
         // Positions are merged by bucket as one pass over them all would: a position meets the first one kept in
         // its bucket within 1e-5, else it is kept itself and chained to its bucket. indices[k] becomes k for a
         // position kept, -(r + 1) for one met at position r.
-        std::vector<int32_t> first(size_t(buckets), -1), last(size_t(buckets), -1), next(n, -1);
-        VisitByBucketRanges(bucket.data(), n, buckets, [&](size_t k, int32_t b) {
+        const size_t table = static_cast<size_t>(buckets);
+        PooledBlock<int32_t> first(table), last(table), next(n);
+        ForEachPart(PartsOf(table), kPartThreads, [&](size_t part) {
+            const size_t begin = PartBegin(table, part), end = PartBegin(table, part + 1);
+            std::fill(first.Get() + begin, first.Get() + end, -1);
+            std::fill(last.Get() + begin, last.Get() + end, -1);
+        });
+        VisitByBucketRanges(bucket.Get(), n, buckets, [&](size_t k, int32_t b) {
             int32_t met = -1;
             for (int32_t r = first[size_t(b)]; r >= 0 && met < 0; r = next[size_t(r)])
                 met = positions[r] == positions[k] ? r : -1;
@@ -320,15 +329,16 @@ bool TriangleMesh::MergeInParts(const Point3D<float>* positions, int32_t count, 
                 return;
             }
             indices[k] = int32_t(k);
+            next[k] = -1;
             if (last[size_t(b)] >= 0)
                 next[size_t(last[size_t(b)])] = int32_t(k);
             else
                 first[size_t(b)] = int32_t(k);
             last[size_t(b)] = int32_t(k);
         });
-        std::vector<int32_t>().swap(first);
-        std::vector<int32_t>().swap(last);
-        std::vector<int32_t>().swap(next);
+        first.Reset();
+        last.Reset();
+        next.Reset();
         // The kept positions become the vertices in their order: each run counts its own, then numbers them.
         const size_t parts = PartsOf(n);
         std::vector<int32_t> kept(parts + 1, 0);
@@ -348,7 +358,7 @@ bool TriangleMesh::MergeInParts(const Point3D<float>* positions, int32_t count, 
         }
         ListsBeforeMarking();
         vertices.resize(size_t(made));
-        std::vector<int32_t> vertexBucket(static_cast<size_t>(made));
+        const PooledBlock<int32_t> vertexBucket(std::max<size_t>(1, size_t(made)));
         ForEachPart(parts, kPartThreads, [&](size_t part) {
             int32_t v = kept[part];
             for (size_t k = PartBegin(n, part); k < PartBegin(n, part + 1); ++k) {
@@ -364,7 +374,7 @@ bool TriangleMesh::MergeInParts(const Point3D<float>* positions, int32_t count, 
                 if (indices[k] < 0)
                     indices[k] = indices[size_t(-(indices[k] + 1))];
         });
-        if (!InsertInOrder(vertexBucket.data(), made))
+        if (!InsertInOrder(vertexBucket.Get(), made))
             RehashVertices(*this, vertices, GetNumberOfBuckets());
     } catch (const std::bad_alloc&) {
         vertices.clear();
