@@ -1,8 +1,11 @@
 #include "Medical/Dicom/DicomFile.h"
 
 #include "Medical/DicomDataSet.h"
+#include "Medical/DicomPixelCodecs.h"
+#include "Medical/DicomTransferSyntax.h"
 #include "Tools/File.h"
 
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +270,38 @@ bool DicomFile::ReadKnownPixelData(Tools::MemoryBuffer& pixels, bool& cutShort) 
     const bool read = set.ParsePixelData(file, m_pixelDataStart, m_pixelSyntax, m_pixelDescription, pixels);
     cutShort = set.IsPixelDataCutShort();
     return read;
+}
+
+bool DicomFile::ReadKnownSamplesInto(void* target, uint64_t bytes) const
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    const DicomPixelDescription& d = m_pixelDescription;
+    const bool explicitVR = m_pixelSyntax == kExplicitLittleEndianUID;
+    if (m_pixelDataStart < 0 || (!explicitVR && m_pixelSyntax != kImplicitLittleEndianUID) ||
+        d.bitsAllocated != 16 || !IsPixelLayoutAsStored(d))
+        return false;
+    Tools::File file;
+    if (!file.OpenForRead(m_fileName))
+        return false;
+    // Tag, then VR, two reserved bytes and a 32-bit length (explicit), or the 32-bit length alone (implicit).
+    uint8_t element[12];
+    const uint64_t elementBytes = explicitVR ? 12 : 8;
+    if (!file.ReadRawAt(uint64_t(m_pixelDataStart), element, elementBytes))
+        return false;
+    const auto little16 = [&](int at) { return uint16_t(element[at] | element[at + 1] << 8); };
+    const auto little32 = [&](int at) { return uint32_t(little16(at)) | uint32_t(little16(at + 2)) << 16; };
+    if (little16(0) != kPixelDataTag.group || little16(2) != kPixelDataTag.element)
+        return false;
+    const bool wordsOrBytes = element[4] == 'O' && (element[5] == 'W' || element[5] == 'B');
+    if (explicitVR && !wordsOrBytes)
+        return false;
+    // An undefined length (encapsulated fragments) is far beyond any file read here.
+    const uint64_t length = little32(explicitVR ? 8 : 4);
+    const uint64_t start = uint64_t(m_pixelDataStart) + elementBytes;
+    if (length % 2 != 0 || length < bytes || start + length > file.GetLength())
+        return false;
+    return file.ReadRawAt(start, target, bytes);
 }
 
 bool DicomFile::ReadFromStream(Tools::IFile& stream, const Tools::FilePath& path, bool readPixels, DicomTag stopTag)
