@@ -1,7 +1,8 @@
 // A series grouped from its headers and read slice by slice into one volume, as an open reads it, gives the voxels
 // pydicom gives for the same files (its pixel arrays with the rescale applied, rounded halves up, limited to 16
 // bits): signed and unsigned samples, whole and fractional rescales, both VR kinds, big endian, odd sizes, one
-// slice; and a file cut inside its pixel data after its header was read is a slice cut short.
+// slice, headers longer than the first piece of the file a parse reads; and a file cut inside its pixel data after
+// its header was read is a slice cut short.
 #include "TempFolder.h"
 
 #include "Medical/Dicom/DicomSeries.h"
@@ -31,8 +32,8 @@ constexpr const char* kWriter = R"(
 import sys, numpy as np, pydicom
 from pydicom.dataset import Dataset, FileMetaDataset
 from pydicom.uid import ExplicitVRLittleEndian, ImplicitVRLittleEndian, ExplicitVRBigEndian, generate_uid
-folder, syntax, signed, bits, columns, rows, slices, slope, intercept = sys.argv[1:]
-signed, bits, columns, rows, slices = int(signed), int(bits), int(columns), int(rows), int(slices)
+folder, syntax, signed, bits, columns, rows, slices, slope, intercept, comment = sys.argv[1:]
+signed, bits, columns, rows, slices, comment = int(signed), int(bits), int(columns), int(rows), int(slices), int(comment)
 slope, intercept = float(slope), float(intercept)
 uid = {'explicit': ExplicitVRLittleEndian, 'implicit': ImplicitVRLittleEndian, 'big': ExplicitVRBigEndian}[syntax]
 rng = np.random.default_rng(7)
@@ -58,6 +59,8 @@ for z in range(slices):
     ds.ImagePositionPatient = [0, 0, 2.5 * z]
     ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
     ds.PixelSpacing = [0.5, 0.5]
+    if comment:
+        ds.ImageComments = 'c' * comment
     ds.SliceThickness = 2.5
     ds.SamplesPerPixel = 1
     ds.PhotometricInterpretation = 'MONOCHROME2'
@@ -84,13 +87,16 @@ struct Case {
     int isSigned, bits, columns, rows, slices;
     const char* slope;
     const char* intercept;
+    // The length of an image comment before the pixel data: a long one puts the header past the first pieces of
+    // the file a parse reads.
+    int comment = 0;
 };
 
 std::string Label(const Case& c)
 {
     return std::string(c.syntax) + (c.isSigned ? " signed " : " unsigned ") + std::to_string(c.bits) + " bits " +
            std::to_string(c.columns) + "x" + std::to_string(c.rows) + "x" + std::to_string(c.slices) + " slope " +
-           c.slope + " intercept " + c.intercept;
+           c.slope + " intercept " + c.intercept + " comment " + std::to_string(c.comment);
 }
 
 bool WriteCase(const TempFolder& folder, const Case& c)
@@ -99,7 +105,7 @@ bool WriteCase(const TempFolder& folder, const Case& c)
     const std::string command = "/usr/bin/python3 '" + folder.File("writer.py") + "' '" + folder.Text() + "' " +
                                 c.syntax + " " + std::to_string(c.isSigned) + " " + std::to_string(c.bits) + " " +
                                 std::to_string(c.columns) + " " + std::to_string(c.rows) + " " +
-                                std::to_string(c.slices) + " " + c.slope + " " + c.intercept + " 2> '" +
+                                std::to_string(c.slices) + " " + c.slope + " " + c.intercept + " " + std::to_string(c.comment) + " 2> '" +
                                 folder.File("err.txt") + "'";
     return std::system(command.c_str()) == 0;
 }
@@ -162,6 +168,8 @@ TEST(DicomSeriesVoxels, SlicesReadIntoTheVolumeMatchPydicom)
         {"implicit", 0, 16, 8, 5, 2, "0.5", "1000"},
         {"big", 0, 16, 19, 11, 2, "1", "-1024"},
         {"big", 1, 16, 12, 7, 2, "1.5", "0.25"},
+        {"explicit", 0, 16, 300, 211, 2, "1", "-1024", 20000},
+        {"implicit", 1, 16, 129, 65, 2, "1", "-1024", 16300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Label(c));
