@@ -257,10 +257,10 @@ public:
     // The toolbar of the items at their position (0-3; any other builds nothing), in place of the one there,
     // refreshed at once and then whenever its data context or the active workflow's selections announce a change.
     void SetToolbar(ToolbarItems& items);
-    // Refreshes the toolbars at the positions of the mask (bit 0 for position 0). On the window's thread at once;
-    // from any other thread it is posted to the window's thread and the caller goes on: an announcing thread may
-    // hold the data's locks, which that thread may need to answer a send. Refreshes posted before one has run make
-    // one, which reads the states when it runs, so the toolbars show the last change.
+    // Refreshes the toolbars at the positions of the mask (bit 0 for position 0), at once, unless the caller is
+    // another thread than the window's and holds a reader-writer lock: the window's thread may need that lock to
+    // answer a send, so the refresh is posted to it and the caller goes on. Refreshes posted before one has run
+    // make one, which reads the states when it runs, so the toolbars show the last change.
     void RefreshToolbars(unsigned positions);
     // The message of a posted refresh, and its handling on the window's thread.
     static UINT ToolbarRefreshMessage();

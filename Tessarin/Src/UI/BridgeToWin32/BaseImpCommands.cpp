@@ -6,6 +6,7 @@
 #include "App/IWindow.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/Menus.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/MutexLock.h"
 #include "UI/IWindow.h"
 #include "UI/BridgeToWin32/MenuImp.h"
@@ -154,7 +155,10 @@ void BaseImp::RefreshToolbars(unsigned positions)
     HWND window = m_window.load();
     if (window == nullptr || positions == 0)
         return;
-    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+    // A thread that holds a lock of the data must not wait for the window's thread, which may need that lock to
+    // answer a send; one that holds none refreshes at once, as the window's own thread does.
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId() &&
+        Tools::GetNumberOfLocksHeldByThisThread() > 0) {
         // A refresh already on its way reads the states when it runs: it covers this change too.
         if (m_postedToolbarRefreshes.fetch_or(positions) == 0 && !PostMessageA(window, ToolbarRefreshMessage(), 0, 0))
             m_postedToolbarRefreshes = 0;
