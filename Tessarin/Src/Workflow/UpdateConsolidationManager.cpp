@@ -30,13 +30,15 @@ UpdateConsolidationManager::~UpdateConsolidationManager()
     if (m_context == nullptr)
         return;
     // The work inside the scope may have destroyed the context, or its container may have let it go: the end goes
-    // to the container that holds the scope, which otherwise keeps it open for good.
+    // to the container that holds the scope, which otherwise keeps it open for good. A container lets its children
+    // go as it is destroyed, so that end takes only the context's own part: the parts its subclasses add are
+    // destroyed, or being destroyed, by then.
     Tessarin_Internal_ContextSingleton& singleton = Tessarin_Internal_ContextSingleton::Get();
     const bool contextLive = singleton.IsLive(m_context);
     if (contextLive && OutermostContainer(m_context) == m_holder)
         m_context->EndUpdateConsolidation().IsTrue();
     else if (m_holder != m_context && singleton.IsLive(m_holder))
-        m_holder->EndUpdateConsolidation().IsTrue();
+        m_holder->Context::EndUpdateConsolidation().IsTrue();
 }
 
 void UpdateConsolidationManager::AddException(const Type::BaseID& id)
