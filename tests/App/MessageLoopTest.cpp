@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 using namespace Tessarin;
 using LumivaneTest::TestApplication;
@@ -95,6 +96,32 @@ TEST_F(MessageLoop, QuitDispatchesTwentyFiveMoreMessagesAndEndsWithItsCodeBefore
     next.onInitialize = [&stream] { stream.Start(); PostMessageA(stream.window, kStream, 0, 0); };
     EXPECT_EQ(next.Run({"program"}), 8);
     EXPECT_EQ(nextCalls, 2);
+}
+
+// A worker that finishes as the run winds down (a load, a timer) may ask to quit once more after the loop ended:
+// that asks nothing of the next application run on this thread, which runs until its own quit.
+TEST_F(MessageLoop, AQuitAskedAfterTheLoopEndedLeavesNothingForTheNextRun)
+{
+    StreamWindow stream;
+    StreamWindow::streaming = false;
+    {
+        TestApplication application;
+        application.onInitialize = [] { App::Quit(3); };
+        EXPECT_EQ(application.Run({"program"}), 3);
+        std::thread([] { App::Quit(4); }).join();
+        application.Quit(5);
+        MSG leftover;
+        EXPECT_FALSE(PeekMessageA(&leftover, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    }
+    TestApplication next;
+    bool started = false;
+    StreamWindow::handler = [&started](UINT) {
+        started = true;
+        App::Quit(8);
+    };
+    next.onInitialize = [&stream] { stream.Start(); };
+    EXPECT_EQ(next.Run({"program"}), 8);
+    EXPECT_TRUE(started) << "the next run ran until its own quit";
 }
 
 TEST_F(MessageLoop, AfterCanExitRefusesTheLoopRunsOnUntilTheNextQuit)

@@ -58,7 +58,7 @@ public:
     virtual bool IsSelectionListEnabled(const std::vector<Workflow::SelectionRequest>& requests, bool* value);
     virtual bool IsSelectionEnabled(const Type::SelectionSet& set, int item, bool* value);
     // Starts the end of the run: the loop dispatches at most kQuitCountdown more messages and ends with the
-    // code. Ignored while quitting.
+    // code. Ignored while quitting; after the loop has ended it posts nothing.
     virtual void Quit(int exitCode);
     virtual bool IsQuitting();
 
@@ -102,6 +102,8 @@ protected:
 
 private:
     std::atomic<bool> m_quitting{false};
+    // The loop has ended and CanExit agreed; a new run clears it.
+    std::atomic<bool> m_loopEnded{false};
 };
 
 }  // namespace Tessarin::App

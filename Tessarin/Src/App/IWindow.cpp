@@ -36,6 +36,9 @@ int IWindow::OnRun()
     application->GetStartupOptions(options);
     Tessarin_Internal_MainThreadIDSingleton* mainThread = Tessarin_Internal_MainThreadIDSingleton::GetInstance();
     const bool onMainThread = mainThread != nullptr && mainThread->GetMainThreadID() == Tools::GetCurrentThreadID();
+    // A quit asked for after an earlier run of this application ended belongs to this run.
+    if (application->m_loopEnded.exchange(false) && application->IsQuitting())
+        PostQuitMessage(g_quitExitCode.load());
     SetMessageLoopRunning(true);
     if (onMainThread)
         mainThread->OnMainLoopStarted();
@@ -63,6 +66,9 @@ int IWindow::OnRun()
                 mainThread->ReleaseFrontWindowLock();
         }
         done = CanExit();
+        // Before the quit state is cleared: a quit that finds it clear finds the loop ended too.
+        if (done)
+            application->m_loopEnded = true;
         application->m_quitting = false;
         // A quit message still queued behind the flood that ran the countdown out belongs to this quit: left there
         // it would end a resumed loop at once and ask again, or end the next run of a loop on this thread before
@@ -170,6 +176,11 @@ void IWindow::Quit(int exitCode)
         return;
     g_quitExitCode = exitCode;
     g_quitCountdown = kQuitCountdown;
+    // Once the loop has ended for good (a load or a timer that finishes while the run winds down) nothing would
+    // take the message: left in the thread's queue it would end the next application's loop on this thread at
+    // once, with this code and before that run did anything.
+    if (m_loopEnded.load())
+        return;
     // The quit message goes to the main loop's queue also when another thread asks: posted to the asking
     // thread's own queue it would never reach the loop.
     const uint32_t mainThread = GetMainThreadID();
