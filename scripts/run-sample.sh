@@ -115,8 +115,10 @@ if [[ -z "$xvfb_pid" ]]; then
   exit 1
 fi
 
-# The automation opens the first specimen of the entry's folder; the entry itself need not be a specimen.
-first=$(find "$specimens" -maxdepth 1 -type f | LC_ALL=C sort | head -n 1)
+# The automation opens the first specimen of the entry's folder; the entry itself need not be a specimen. sed reads
+# the whole list: head would leave after one line, and sort, still writing a large folder's list, would end the
+# script with SIGPIPE (pipefail) before the product started.
+first=$(find "$specimens" -maxdepth 1 -type f | LC_ALL=C sort | sed -n 1p)
 printf 'Load: %s\n' "${first:-$specimens/specimen}" > "$run/automation.txt"
 
 started=$(date +%s%N)

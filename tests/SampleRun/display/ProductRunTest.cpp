@@ -250,6 +250,24 @@ TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
     EXPECT_FALSE(std::filesystem::exists(folder.File("main-screen.png")));
 }
 
+// A large folder (a long series, a folder of exports): its listing is longer than a pipe holds at once, and the
+// run still starts the product on its first specimen instead of ending before it.
+TEST(ProductRun, ALargeFolderOpensItsFirstSpecimen)
+{
+    TempFolder folder;
+    const std::string scans = folder.File("many files");
+    std::filesystem::create_directories(scans);
+    { std::ofstream(scans + "/a.ply") << "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                         "property float y\nproperty float z\nelement face 1\n"
+                                         "property list uchar int vertex_indices\nend_header\n"
+                                         "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"; }
+    for (int i = 0; i < 2000; ++i)
+        std::ofstream(scans + "/notes written beside the specimen " + std::to_string(i) + ".txt") << "x\n";
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "[PASS] Opening scan data.")) << run.out;
+}
+
 // The sample with one slice cut short inside its pixel data: the product still opens it, and the run names the slice.
 TEST(DamagedSampleRun, ASliceCutShortStillOpensAndIsNamed)
 {
