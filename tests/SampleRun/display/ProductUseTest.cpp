@@ -634,6 +634,13 @@ protected:
         ASSERT_TRUE(canOpen(list)) << list.raw;
         const ProductWindow* open = list.WithText("Open Specimen");
         Click(open->CentreX(), open->CentreY());
+        // The button lies where the main screen's 3-D view comes: a pointer left there rests on the view while the
+        // specimen loads, long enough on a busy machine for the view's tips to come up there. It rests on the menu
+        // bar instead, over no view, until the test itself points somewhere.
+        const ProductWindow* toolbar =
+            list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
+        ASSERT_NE(toolbar, nullptr) << list.raw;
+        MovePointer(toolbar->right - 60, toolbar->top - 10);
     }
 
     // In the specimen browser, the patient (the first when none is named), its first study and its first series,
