@@ -845,10 +845,15 @@ protected:
         }
         // The tabs are drawn in one window, found by their texts. A tab takes clicks from the frame that draws it
         // enabled (its letters black, not grey) on: a frame drawn while the specimen was busy may still be the last
-        // one. The pointer leaves the toolbar's last button, whose tip would cover the first tabs.
+        // one. The tests click tabs only with a specimen open and not busy, when the first six tabs (Specimen to
+        // Export) are drawn enabled: a strip with fewer is a frame from before, where the Specimen tab may still be
+        // drawn black from the browser or another tab be the first black one, so the click would miss. The
+        // pointer leaves the toolbar's last button, whose tip would cover the first tabs.
+        constexpr size_t kTabsOfAnOpenSpecimen = 6;
         MovePointer(strip->right - 4, strip->CentreY());
         std::vector<int> tabs;
-        if (!WaitUntil([&] { return (tabs = TabTextMiddles(*strip)).size() > tab; }, 1min)) {
+        const size_t drawn = std::max(tab + 1, kTabsOfAnOpenSpecimen);
+        if (!WaitUntil([&] { return (tabs = TabTextMiddles(*strip)).size() >= drawn; }, 1min)) {
             std::ostringstream drawn;
             for (int middle : tabs)
                 drawn << ' ' << middle;
