@@ -624,7 +624,10 @@ protected:
         };
         ASSERT_TRUE(chosen(WaitForWindows(chosen, 1min))) << label << "\n" << Windows().raw;
     }
-    void ClickOpenSpecimen()
+    // With pointerOffTheViews the pointer leaves the button for the menu bar: the button lies where the main
+    // screen's 3-D view comes, and a pointer left there rests on the view while the specimen loads, long enough on
+    // a busy machine for the view's tips to come up there before the test itself points anywhere.
+    void ClickOpenSpecimen(bool pointerOffTheViews = false)
     {
         const auto canOpen = [](const WindowList& l) {
             const ProductWindow* open = l.WithText("Open Specimen");
@@ -634,16 +637,23 @@ protected:
         ASSERT_TRUE(canOpen(list)) << list.raw;
         const ProductWindow* open = list.WithText("Open Specimen");
         Click(open->CentreX(), open->CentreY());
+        if (!pointerOffTheViews)
+            return;
+        const ProductWindow* toolbar =
+            list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
+        ASSERT_NE(toolbar, nullptr) << list.raw;
+        MovePointer(toolbar->right - 60, toolbar->top - 10);
     }
 
     // In the specimen browser, the patient (the first when none is named), its first study and its first series,
     // then Open Specimen; answers the main 3-D view once it shows the specimen, drawn to the end.
-    void OpenFirstSpecimen(ProductWindow& view, const std::string& patient = std::string())
+    void OpenFirstSpecimen(ProductWindow& view, const std::string& patient = std::string(),
+                           bool pointerOffTheViews = false)
     {
         ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", patient));
         ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Study:"));
         ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Series:"));
-        ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
+        ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen(pointerOffTheViews));
         WindowList list;
 
         const auto mainView = [](const WindowList& l) {
@@ -683,11 +693,11 @@ protected:
     // The product started, signed in and showing the first specimen drawn to the end, its data no longer busy
     // (the surface that the open extracts may still be on its way once the view shows the volume).
     void StartWithTheSample(const std::string& run, ProductWindow& view, WindowList& list,
-                            bool mistypedPassword = false)
+                            bool mistypedPassword = false, bool pointerOffTheViews = false)
     {
         StartProduct(run);
         ASSERT_NO_FATAL_FAILURE(SignIn(mistypedPassword));
-        ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view));
+        ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view, std::string(), pointerOffTheViews));
         list = WaitForWindows(Ready, 1min);
         ASSERT_TRUE(Ready(list)) << list.raw;
     }
@@ -838,10 +848,15 @@ protected:
         }
         // The tabs are drawn in one window, found by their texts. A tab takes clicks from the frame that draws it
         // enabled (its letters black, not grey) on: a frame drawn while the specimen was busy may still be the last
-        // one. The pointer leaves the toolbar's last button, whose tip would cover the first tabs.
+        // one. The tests click tabs only with a specimen open and not busy, when the first six tabs (Specimen to
+        // Export) are drawn enabled: a strip with fewer is a frame from before, where the Specimen tab may still be
+        // drawn black from the browser or another tab be the first black one, so the click would miss. The
+        // pointer leaves the toolbar's last button, whose tip would cover the first tabs.
+        constexpr size_t kTabsOfAnOpenSpecimen = 6;
         MovePointer(strip->right - 4, strip->CentreY());
         std::vector<int> tabs;
-        if (!WaitUntil([&] { return (tabs = TabTextMiddles(*strip)).size() > tab; }, 1min)) {
+        const size_t drawn = std::max(tab + 1, kTabsOfAnOpenSpecimen);
+        if (!WaitUntil([&] { return (tabs = TabTextMiddles(*strip)).size() >= drawn; }, 1min)) {
             std::ostringstream drawn;
             for (int middle : tabs)
                 drawn << ' ' << middle;
@@ -1574,7 +1589,8 @@ TEST_F(ProductUse, TipsShowBelowThePointerAndTakeNothingAndTheGpuNoticeShowsOnce
 {
     ProductWindow view;
     WindowList list;
-    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("tips", view, list));
+    // The notice comes once, at the first rest on the view: the pointer stays off the views until this one.
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("tips", view, list, false, true));
     const auto tipBelow = [&](int x, int y) {
         TipPatch patch;
         patch.left = x + 1000;
