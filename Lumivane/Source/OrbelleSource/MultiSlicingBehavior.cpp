@@ -1,6 +1,6 @@
-#include "SlicingBehavior.h"
+#include "MultiSlicingBehavior.h"
 
-#include "OrbelleSource/OrbelleSource.h"
+#include "OrbelleSource.h"
 
 #include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"

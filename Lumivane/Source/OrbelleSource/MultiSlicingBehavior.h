@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 #include "Tools/Frame3D.h"
 #include "Tools/Matrix4x4.h"
 #include "Tools/Mutex.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Medical/DicomElement.h"
-#include "Medical/DicomPixelCodecs.h"
-#include "Medical/DicomPixelDescription.h"
-#include "Medical/DicomTag.h"
+#include "Medical/DataSet/DicomElement.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomPixelDescription.h"
+#include "Medical/DataSet/DicomTag.h"
 #include "Tools/IFile.h"
 #include "Tools/MemoryBuffer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Medical/DicomTag.h"
+#include "Medical/DataSet/DicomTag.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Medical/DicomPixelDescription.h"
+#include "Medical/DataSet/DicomPixelDescription.h"
 #include "Tools/MemoryBuffer.h"
 
 #include <cstdint>

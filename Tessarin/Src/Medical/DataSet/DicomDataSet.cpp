@@ -1,9 +1,9 @@
-#include "Medical/DicomDataSet.h"
+#include "Medical/DataSet/DicomDataSet.h"
 
-#include "Medical/BufferedInput.h"
-#include "Medical/DicomDictionary.h"
-#include "Medical/DicomTransferSyntax.h"
-#include "Medical/DicomVRTable.h"
+#include "Medical/DataSet/BufferedInput.h"
+#include "Medical/DataSet/DicomDictionary.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
+#include "Medical/DataSet/DicomVRTable.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,6 +1,6 @@
-#include "Medical/DicomDictionary.h"
+#include "Medical/DataSet/DicomDictionary.h"
 
-#include "Medical/DicomTransferSyntax.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
 
 #include <algorithm>
 #include <map>

@@ -1,5 +1,5 @@
 // The DICOM JPEG decoder for sample precisions 9 to 12 bits, over the 12-bit libjpeg build.
-#include "Medical/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The DICOM JPEG decoder for sample precisions 13 to 16 bits, over the 16-bit libjpeg build.
-#include "Medical/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Medical/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
 
 #include "Tools/Trace.h"
 

@@ -1,5 +1,5 @@
 // The DICOM JPEG decoder for sample precisions up to 8 bits, over the 8-bit libjpeg build.
-#include "Medical/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "Medical/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
 
-#include "Medical/DicomTransferSyntax.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
 #include "Tools/IFile.h"
 
 #include <cstring>

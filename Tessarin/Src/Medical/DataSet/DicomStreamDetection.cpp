@@ -1,7 +1,7 @@
-#include "Medical/DicomDataSet.h"
+#include "Medical/DataSet/DicomDataSet.h"
 
-#include "Medical/DicomTransferSyntax.h"
-#include "Medical/DicomVRTable.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
+#include "Medical/DataSet/DicomVRTable.h"
 
 #include <cstring>
 

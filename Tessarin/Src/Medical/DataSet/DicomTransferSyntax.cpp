@@ -1,4 +1,4 @@
-#include "Medical/DicomTransferSyntax.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
 
 namespace Tessarin::Medical {
 

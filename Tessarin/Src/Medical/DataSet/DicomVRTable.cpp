@@ -1,4 +1,4 @@
-#include "Medical/DicomVRTable.h"
+#include "Medical/DataSet/DicomVRTable.h"
 
 #include "Tools/IFile.h"
 

@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/CroppingBehavior.h"
 
 #include "GL/GLLines.h"
 #include "GL/PushAttribGuard.h"

@@ -1,4 +1,4 @@
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/DicomWindowWidthLevelBehavior.h"
 
 #include "Tools/Templates.h"
 #include "Workflow/SelectionContext.h"

@@ -1,4 +1,4 @@
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 
 #include "Tools/MutexLock.h"
 #include "Tools/Tolerance.h"

@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 
 #include "GL/GLLines.h"
 #include "GL/GLSolids.h"

@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 
 #include "GL/ViewingState.h"
 #include "Tools/Geometry.h"

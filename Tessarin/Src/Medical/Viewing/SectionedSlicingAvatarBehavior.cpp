@@ -1,4 +1,4 @@
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/SectionedSlicingAvatarBehavior.h"
 
 #include "Tools/MutexLock.h"
 #include "Tools/Templates.h"

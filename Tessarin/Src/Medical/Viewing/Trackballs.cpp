@@ -1,4 +1,4 @@
-#include "Medical/Trackballs.h"
+#include "Medical/Viewing/Trackballs.h"
 
 namespace Tessarin::Medical {
 

@@ -1,4 +1,4 @@
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 
 #include "Workflow/SelectionContextState.h"
 
