@@ -5,8 +5,8 @@
 #include "OrbelleSource.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "OrbelleFile.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "Scan/Scan.h"
 
 #include "Medical/Dicom/DicomSection.h"

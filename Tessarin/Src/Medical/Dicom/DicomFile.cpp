@@ -1,8 +1,8 @@
 #include "Medical/Dicom/DicomFile.h"
 
-#include "Medical/DicomDataSet.h"
-#include "Medical/DicomPixelCodecs.h"
-#include "Medical/DicomTransferSyntax.h"
+#include "Medical/DataSet/DicomDataSet.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
 #include "Tools/File.h"
 
 #include <algorithm>
