@@ -4,7 +4,7 @@
 #include "PeerTools.h"
 #include "../tests/Support/DicomWriter.h"
 
-#include "Medical/DicomDataSet.h"
+#include "Medical/DataSet/DicomDataSet.h"
 #include "Tools/File.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "GL/GLContext.h"
 #include "GL/BridgeToWin32/PixelFormatSettings.h"
 #include "Platform/Gdi.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContextSnapshot.h"
 

@@ -14,7 +14,7 @@
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
 #include "Scan/Scan.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 
 #include <benchmark/benchmark.h>

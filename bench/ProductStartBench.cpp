@@ -34,7 +34,7 @@
 #include "Kelvora/EndpointRecord.h"
 #include "Kelvora/UserAccess.h"
 #include "Product/MyTellarionWorkflow.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "Product/OrbelleDialogApp.h"
 #include "Tellarion/Database/LocalDatabase.h"

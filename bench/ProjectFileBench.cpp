@@ -11,10 +11,10 @@
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 
 #include "Corlune/Landmark/LengthPrimitive.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Workflow/SelectionContext.h"
 
 #include <benchmark/benchmark.h>

@@ -16,7 +16,7 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/TypedLandmarkQueries.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 

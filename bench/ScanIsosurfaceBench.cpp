@@ -19,7 +19,7 @@
 #include "Tools/MipMap3D.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/WriterLock.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 
 #include <benchmark/benchmark.h>

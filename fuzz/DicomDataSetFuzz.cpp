@@ -1,6 +1,6 @@
 // Arbitrary bytes as a DICOM stream: the parse answers, with or without pixel data and a stop tag, and never
 // reads or reserves beyond the stream.
-#include "Medical/DicomDataSet.h"
+#include "Medical/DataSet/DicomDataSet.h"
 #include "Tools/MemoryFile.h"
 
 #include <cstddef>

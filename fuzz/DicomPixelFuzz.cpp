@@ -1,6 +1,6 @@
 // Each pixel decoder on arbitrary bytes with a description taken from the first bytes: it answers, and
 // delivers no more than the description's frame.
-#include "Medical/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
 #include "Tools/IFile.h"
 
 #include <cstddef>

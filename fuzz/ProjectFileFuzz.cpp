@@ -4,7 +4,7 @@
 // The mutator now and then starts over from a seed: a written project with records, surfaces, landmarks, each kind
 // of primitive, an image stack and a window.
 #include "MemoryFuzzFile.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "SeedMutator.h"
 
 #include "Landmark/Curve.h"
@@ -16,7 +16,7 @@
 #include "Corlune/Landmark/AnglePrimitive.h"
 #include "Corlune/Landmark/LengthPrimitive.h"
 #include "Corlune/Landmark/PlanePrimitive.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Tools/MemoryFile.h"
 #include "Workflow/SelectionContext.h"
 

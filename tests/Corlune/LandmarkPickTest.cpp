@@ -1,7 +1,7 @@
 #include "LandmarkManagerTestSupport.h"
 
 #include "Tools/Matrix4x4.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContextSnapshot.h"
 

@@ -7,7 +7,7 @@
 #include "Landmark/Curve.h"
 #include "Landmark/OrbelleThreadedSingleton.h"
 #include "Landmark/PiecewiseSpline.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "Medical/Dicom/DicomSection.h"
 #include "Scan/Scan.h"
 #include "Tools/MathFunctions.h"

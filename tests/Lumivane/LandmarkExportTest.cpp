@@ -9,7 +9,7 @@
 #include "Landmark/SinglePoint.h"
 #include "Scan/LandmarkExportWalk.h"
 #include "Scan/Scan.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 
 #include <gtest/gtest.h>

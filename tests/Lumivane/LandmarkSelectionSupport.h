@@ -6,9 +6,9 @@
 #include "StandInPrimitives.h"
 
 #include "Landmark/LandmarkSelectionCache.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "Scan/Scan.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 #include "Workflow/SelectionContextSnapshot.h"
 

@@ -4,7 +4,7 @@
 #include "WaitUntil.h"
 
 #include "OrbelleSource/OrbelleSource.h"
-#include "SlicingBehavior.h"
+#include "OrbelleSource/MultiSlicingBehavior.h"
 
 #include <gtest/gtest.h>
 

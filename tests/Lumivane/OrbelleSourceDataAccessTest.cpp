@@ -10,7 +10,7 @@
 #include "Landmark/SinglePoint.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
-#include "ShortenText.h"
+#include "OrbelleSource/ShortenText.h"
 
 #include "Corlune/Landmark/LengthPrimitive.h"
 #include "Platform/Testing.h"

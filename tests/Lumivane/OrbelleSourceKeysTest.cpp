@@ -10,7 +10,7 @@
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/Landmark/LengthPrimitive.h"
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 #include "Tools/MemoryFile.h"
 #include "Zephrin/Script.h"
 

@@ -13,7 +13,7 @@
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/TypedLandmarkQueries.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "Scan/IsoSurfaceSetting.h"
 #include "Scan/Scan.h"

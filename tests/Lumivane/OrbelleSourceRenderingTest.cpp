@@ -9,7 +9,7 @@
 #include "Platform/Testing.h"
 #include "Tools/NullProgressManager.h"
 #include "UI/CommonDialogs.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/OperationInformation.h"
 #include "Workflow/SelectionContext.h"

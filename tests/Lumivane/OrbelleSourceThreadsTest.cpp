@@ -9,12 +9,12 @@
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Scan/Scan.h"
-#include "SlicingBehavior.h"
+#include "OrbelleSource/MultiSlicingBehavior.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/WriterLock.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Zephrin/Script.h"
 

@@ -1,7 +1,7 @@
 // The project file: a whole project written and read back, the exact lines the writer makes, hand-made files of
 // the layout (headers, reading rules, damaged and hostile counts), the three queries, and saves that are killed
 // part-way.
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 
 #include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
@@ -14,7 +14,7 @@
 #include "Corlune/Landmark/AnglePrimitive.h"
 #include "Corlune/Landmark/LengthPrimitive.h"
 #include "Corlune/Landmark/PlanePrimitive.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/UnitsOfMeasure.h"
 #include "Workflow/SelectionContext.h"

@@ -5,7 +5,7 @@
 #include "Support/SourceTestWorkflow.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "OrbelleSource/ScanFusion.h"
 #include "Scan/Scan.h"

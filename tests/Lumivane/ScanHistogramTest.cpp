@@ -2,7 +2,7 @@
 // the delete icon and the new-isosurface cue appear, and the labels they carry.
 #include "Scan/Scan.h"
 #include "Tools/WriterLock.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 
 #include <gtest/gtest.h>

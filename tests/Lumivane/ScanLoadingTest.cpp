@@ -10,11 +10,11 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/TypedLandmarkQueries.h"
-#include "LoadNotice.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "Scan/LoadNotice.h"
+#include "ProjectFile/OrbelleFile.h"
 
 #include "Corlune/Landmark/LandmarkManager3D.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Platform/Testing.h"
 #include "Scan/Scan.h"
 #include "Scan/VolumeHistogram.h"
@@ -24,7 +24,7 @@
 #include "Tools/NullProgressManager.h"
 #include "ToolsGL/VRMLFile.h"
 #include "UI/CommonDialogs.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/IWorkflow.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Corlune/Landmark/LengthPrimitive.h"
 #include "Landmark/SinglePoint.h"
 #include "Landmark/TypedLandmarkQueries.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "ScreenBases/MainWorkflowBase.h"
 #include "MainWindow/MainWorkflowMenus.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
-#include "ViewCapture.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
+#include "MainWorkflow/ViewCapture.h"
 
 #include "Platform/Testing.h"
 #include "Tools/Image2DRgba.h"

@@ -1,4 +1,4 @@
-#include "Medical/AnatomicalOrientation.h"
+#include "Medical/Dicom/AnatomicalOrientation.h"
 #include "Tools/MemoryFile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Medical/BufferedInput.h"
+#include "Medical/DataSet/BufferedInput.h"
 
 #include "Tools/MemoryFile.h"
 

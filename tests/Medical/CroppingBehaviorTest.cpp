@@ -1,5 +1,5 @@
 #include "GL/ViewingState.h"
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/CroppingBehavior.h"
 #include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"

@@ -1,7 +1,7 @@
 #include "DicomWriter.h"
 
-#include "Medical/DicomDataSet.h"
-#include "Medical/DicomTransferSyntax.h"
+#include "Medical/DataSet/DicomDataSet.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
 #include "Tools/MemoryFile.h"
 
 #include <gtest/gtest.h>

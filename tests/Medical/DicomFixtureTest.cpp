@@ -4,8 +4,8 @@
 #include "TempFolder.h"
 
 #include "Medical/Dicom/DicomFile.h"
-#include "Medical/DicomDataSet.h"
-#include "Medical/DicomTransferSyntax.h"
+#include "Medical/DataSet/DicomDataSet.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
 #include "Tools/File.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "TestEncoders.h"
 #include "TraceRecorder.h"
 
-#include "Medical/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
 #include "Tools/IFile.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Medical/Dicom/DicomSection.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Medical/DicomDictionary.h"
-#include "Medical/DicomVRTable.h"
+#include "Medical/DataSet/DicomDictionary.h"
+#include "Medical/DataSet/DicomVRTable.h"
 #include "Tools/IFile.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "BoxVolume.h"
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/SectionedSlicingAvatarBehavior.h"
 #include "Workflow/SelectionContext.h"
 
 #include <gtest/gtest.h>

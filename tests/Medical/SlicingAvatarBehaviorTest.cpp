@@ -1,5 +1,5 @@
 #include "BoxVolume.h"
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 #include "Workflow/DataContext.h"
 #include "Workflow/SelectionContext.h"
 #include "Zephrin/Script.h"

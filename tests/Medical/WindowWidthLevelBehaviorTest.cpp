@@ -1,5 +1,5 @@
 #include "Medical/Dicom/DicomSection.h"
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/DicomWindowWidthLevelBehavior.h"
 #include "Workflow/SelectionContext.h"
 #include "Workflow/SelectionContextSnapshot.h"
 

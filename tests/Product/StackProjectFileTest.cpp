@@ -2,7 +2,7 @@
 #include "ProductRun.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "Product/MyTellarionWorkflow.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "UI/PickInfo.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 
 #include <gtest/gtest.h>

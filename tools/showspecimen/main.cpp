@@ -13,7 +13,7 @@
 #include "VolumeFrame.h"
 
 #include "Medical/Dicom/DicomSection.h"
-#include "Medical/DicomTransferSyntax.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
 #include "Tools/ProgressManager.h"
 #include "ToolsGL/TriangleMesh.h"
 

@@ -13,11 +13,11 @@
 #include "Landmark/OrbelleThreadedSingleton.h"
 #include "Landmark/PrimitiveDrawing.h"
 #include "Landmark/ScanLandmark.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tools/IFile.h"
 #include "Tools/StringUtilities.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContextSnapshot.h"
 
 #include <cmath>

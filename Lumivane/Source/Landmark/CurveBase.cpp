@@ -19,7 +19,7 @@
 #include "Tools/Templates.h"
 #include "Tools/Tolerance.h"
 #include "Tools/WriterLock.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContextSnapshot.h"
 
 #include <algorithm>

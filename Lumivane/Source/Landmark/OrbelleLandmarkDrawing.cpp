@@ -18,10 +18,10 @@
 #include "Landmark/Patch.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/ScanLandmark.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tools/StringUtilities.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContextSnapshot.h"
 
 #include <GL/glu.h>

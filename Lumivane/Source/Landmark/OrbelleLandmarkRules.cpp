@@ -11,7 +11,7 @@
 #include "Landmark/ScanLandmark.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tools/StringUtilities.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 #include "Workflow/SelectionContextSnapshot.h"
 

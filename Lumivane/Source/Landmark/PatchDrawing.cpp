@@ -12,11 +12,11 @@
 #include "Landmark/OrbelleDirectionArrowsSingleton.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/PrimitiveDrawing.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContextSnapshot.h"
 
 using Tessarin::Corlune::LandmarkManager;

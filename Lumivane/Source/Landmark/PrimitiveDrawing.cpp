@@ -6,7 +6,7 @@
 #include "Corlune/RenderingCompanion.h"
 #include "Corlune/Text/Typeface.h"
 #include "Landmark/LandmarkDisplayItems.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContextSnapshot.h"
 
 using Tessarin::Tools::ColorRgba;

@@ -11,9 +11,9 @@
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContextSnapshot.h"
 
 #include <GL/glu.h>

@@ -2,11 +2,11 @@
 
 #include "ScreenBases/MainWorkflowBase.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "OrbelleSource/OrbelleSourceIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/RenderingCompanion.h"
@@ -14,9 +14,9 @@
 #include <GL/glew.h>
 #include "GL/GLMeasurement.h"
 #include "GL/GLSolids.h"
-#include "Medical/MedicalBehaviors.h"
-#include "Medical/Trackballs.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
+#include "Medical/Viewing/Trackballs.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Tools/Frame3D.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/UnitsOfMeasure.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MainWindow/SourceView.h"
-#include "Medical/AnatomicalOrientation.h"
+#include "Medical/Dicom/AnatomicalOrientation.h"
 #include "Tools/Box2D.h"
 #include "Tools/Box3D.h"
 #include "Tools/ColorRgba.h"

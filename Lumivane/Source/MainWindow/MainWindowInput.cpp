@@ -3,7 +3,7 @@
 // first.
 #include "MainWindow/MainWindow.h"
 
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "Scan/ScanIdentifiers.h"
 

@@ -1,6 +1,6 @@
 #include "MainWindow/MainWorkflowMenus.h"
 
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "OrbelleSource/OrbelleSourceIdentifiers.h"
 
 #include <initializer_list>

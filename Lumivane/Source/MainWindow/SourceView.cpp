@@ -2,11 +2,11 @@
 
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "MainWindow/MainWorkflowMenus.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "OrbelleSource/OrbelleSourceIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
 #include "App/IApp.h"
 #include "App/Resource.h"
@@ -15,8 +15,9 @@
 #include "Corlune/RenderingCompanionManager.h"
 #include <GL/glew.h>
 #include "GL/ISliceAvatar3D.h"
-#include "Medical/MedicalBehaviors.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/DicomWindowWidthLevelBehavior.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Tools/Box3D.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/ReaderLock.h"

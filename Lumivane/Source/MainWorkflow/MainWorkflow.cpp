@@ -7,7 +7,7 @@
 #include "Landmark/LandmarkSelectionCache.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "LoadNotice.h"
+#include "Scan/LoadNotice.h"
 #include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Tellarion/Database/LocalDatabase.h"

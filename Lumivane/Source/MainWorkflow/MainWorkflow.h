@@ -2,13 +2,14 @@
 
 #include "About/About.h"
 #include "ScreenBases/MainWorkflowBase.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "Scan/IsoSurfaceSetting.h"
-#include "ViewCapture.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "MainWorkflow/ViewCapture.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/DicomWindowWidthLevelBehavior.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 #include "GL/ViewingState.h"
 #include "Tools/FilePath.h"
 #include "Tools/Frame3D.h"

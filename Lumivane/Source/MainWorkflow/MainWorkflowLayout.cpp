@@ -6,7 +6,7 @@
 #include "GL/ISliceAvatar3D.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"
 #include "Type/Tessarin_Internal_ClassIDString.h"

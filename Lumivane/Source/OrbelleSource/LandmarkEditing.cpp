@@ -10,9 +10,9 @@
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "Scan/Scan.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
 #include "Corlune/Landmark/AnglePrimitive.h"
 #include "Corlune/Landmark/LandmarkIdentifiers.h"

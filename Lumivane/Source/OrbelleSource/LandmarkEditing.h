@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SlicingBehavior.h"
+#include "OrbelleSource/MultiSlicingBehavior.h"
 
 #include "Corlune/Landmark/SimpleLandmarkBehavior.h"
 #include "Type/BaseID.h"

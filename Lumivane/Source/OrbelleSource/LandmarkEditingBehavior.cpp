@@ -10,7 +10,7 @@
 #include "Landmark/Patch.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "Scan/ScanIdentifiers.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"

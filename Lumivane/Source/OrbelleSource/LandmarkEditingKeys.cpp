@@ -4,11 +4,11 @@
 
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "Scan/Scan.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 #include "Workflow/IWorkflow.h"
 
 #include <algorithm>

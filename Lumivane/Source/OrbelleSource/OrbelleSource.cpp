@@ -1,7 +1,7 @@
 #include "OrbelleSource.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "Scan/Scan.h"
 
 #include "App/IApp.h"

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "LandmarkEditing.h"
 #include "OrbelleSourceIdentifiers.h"
 #include "ScanFusion.h"
 #include "Scan/IsoSurfaceSetting.h"
-#include "SlicingBehavior.h"
+#include "OrbelleSource/MultiSlicingBehavior.h"
 
 #include "Corlune/Volume/Insight2D.h"
 #include "Corlune/Landmark/SimpleLandmarkBehavior.h"
 #include "GL/ISlicing3D.h"
 #include "Medical/Dicom/DicomSection.h"
-#include "Medical/AnatomicalOrientation.h"
+#include "Medical/Dicom/AnatomicalOrientation.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tools/Box2D.h"
 #include "Tools/Box3D.h"

@@ -5,8 +5,8 @@
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
 #include "Scan/Scan.h"
-#include "ShortenText.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "OrbelleSource/ShortenText.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Tools/NullProgressManager.h"

@@ -5,9 +5,9 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/Patch.h"
 #include "Landmark/TypedLandmarkQueries.h"
-#include "LoadNotice.h"
+#include "Scan/LoadNotice.h"
 #include "Scan/Scan.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/Landmark/LengthPrimitive.h"

@@ -10,8 +10,8 @@
 #include "Landmark/SinglePoint.h"
 #include "Landmark/TypedLandmarkQueries.h"
 #include "Scan/Scan.h"
-#include "TextLines.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "OrbelleSource/TextLines.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
 #include "Corlune/Text/FontFormat.h"
 #include "Corlune/Text/FontStyle.h"

@@ -3,7 +3,7 @@
 #include "OrbelleSource.h"
 
 #include "Scan/Scan.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
 #include "Corlune/Text/FontFormat.h"
 #include "Corlune/Text/FontStyle.h"
@@ -11,12 +11,12 @@
 #include "Corlune/Text/TextureFont.h"
 #include "GL/Tessarin_Internal_GLObjectsSingleton.h"
 #include "GL/ViewingState.h"
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/WriterLock.h"
 #include "GLUI/IGL/IGLWindow.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/SelectionContext.h"

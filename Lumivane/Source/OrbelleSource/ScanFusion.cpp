@@ -7,7 +7,7 @@
 #include "OrbelleSource.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "Scan/Scan.h"
 
 #include "Medical/Dicom/DicomSection.h"

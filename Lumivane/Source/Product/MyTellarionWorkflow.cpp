@@ -7,9 +7,9 @@
 #include "ScreenBases/MainWorkflowBase.h"
 #include "Kelvora/UI/KelvoraWorkflow.h"
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "Tellarion/Database/PatientRecord.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
 using Request = Tessarin::Workflow::SelectionRequest;
 using Tessarin::Type::CommandID;

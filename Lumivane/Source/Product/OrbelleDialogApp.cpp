@@ -6,7 +6,7 @@
 #include "Product/TestControl.h"
 
 #include "App/IWindow.h"
-#include "LoadNotice.h"
+#include "Scan/LoadNotice.h"
 #include "LumivaneBuildSettings.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/Clock.h"

@@ -1,7 +1,7 @@
 #include "Product/OrbelleLocalDatabase.h"
 
-#include "LoadNotice.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "Scan/LoadNotice.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "Product/TextTable.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/File.h"

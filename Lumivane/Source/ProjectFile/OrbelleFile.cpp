@@ -1,6 +1,6 @@
 // The container of the project file: its header, the order of its sections, how a reader finds them, and the
 // queries that look into a file without reading it.
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "ProjectFile/ProjectFileText.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"

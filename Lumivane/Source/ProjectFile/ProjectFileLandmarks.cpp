@@ -1,5 +1,5 @@
 // The sections of the landmark manager: the landmarks and the six kinds of primitive built on them.
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "ProjectFile/ProjectFileText.h"
 
 #include "Landmark/Curve.h"

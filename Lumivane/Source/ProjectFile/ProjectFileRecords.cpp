@@ -1,8 +1,8 @@
 // The sections that carry records: patient, study, series, the series' files, surfaces, image stack and window.
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "ProjectFile/ProjectFileText.h"
 
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Tools/IFile.h"
 #include "Workflow/SelectionContext.h"
 

@@ -8,7 +8,7 @@
 #include "Scan/ScanIdentifiers.h"
 #include "Scan/ScientificText.h"
 #include "Tools/StringUtilities.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContextState.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "Tools/Statistics.h"
 #include "Tools/StringUtilities.h"
 #include "GLUI/IGL/IGLWindow.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 
 #include <GL/glew.h>

@@ -2,7 +2,7 @@
 // the selected surface, and the undo records that keep the settings of every surface before and after an edit.
 #include "Scan/Scan.h"
 
-#include "LoadNotice.h"
+#include "Scan/LoadNotice.h"
 
 #include "App/IWindow.h"
 #include "App/Tessarin_Internal_ApplicationSingleton.h"
@@ -10,7 +10,7 @@
 #include "Tools/IFile.h"
 #include "Tools/KestrowSteps.h"
 #include "UI/CommonDialogs.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/IWorkflow.h"
 #include "Workflow/OperationInformation.h"
 #include "Workflow/SelectionContext.h"

@@ -2,14 +2,14 @@
 // default isosurface found from the voxels, and the scan's answers to the slicing behaviours and to the question
 // whether anything needs saving.
 #include "Scan/Scan.h"
-#include "LoadNotice.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "Scan/LoadNotice.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "Scan/VolumeHistogram.h"
 
 #include "Corlune/Landmark/LandmarkManager3D.h"
 #include "Medical/Dicom/DicomSeries.h"
-#include "Medical/DicomTransferSyntax.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/BlockPool.h"
 #include "Tools/FileBuffering.h"
@@ -22,7 +22,7 @@
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
 #include "ToolsGL/VRMLFile.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/IWorkflow.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "Landmark/ScanLandmark.h"
 #include "Tools/Frame3D.h"
 #include "Tools/ReaderLock.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"
 

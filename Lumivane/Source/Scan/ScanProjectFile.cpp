@@ -3,7 +3,7 @@
 #include "Scan/Scan.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "Tools/FileBuffering.h"
 #include "UI/CommonDialogs.h"
 #include "Workflow/IWorkflow.h"

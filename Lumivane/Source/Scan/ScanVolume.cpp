@@ -1,14 +1,14 @@
 // The scan's volume sections, their palettes and fused program, and the set-up of a volume that does not come
 // from DICOM files.
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "LoadNotice.h"
-#include "OrbelleSource/OrbelleFile.h"
+#include "Scan/LoadNotice.h"
+#include "ProjectFile/OrbelleFile.h"
 #include "Scan/NiftiVolume.h"
 #include "Scan/OctVolume.h"
 #include "Scan/QuillomereDicomSection.h"
 #include "Scan/ScanSection.h"
 #include "Scan/VolumeReduction.h"
-#include "SlicingBehavior.h"
+#include "OrbelleSource/MultiSlicingBehavior.h"
 
 #include "Corlune/Volume/Palette.h"
 #include "Corlune/Volume/TransferFunction1D.h"

@@ -1,10 +1,10 @@
 #include "SliceWindow/SliceWindow.h"
 
 #include "ScreenBases/MainWorkflowBase.h"
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "OrbelleSource/OrbelleSourceIdentifiers.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 
 #include "Corlune/Text/FontStyle.h"
 #include "Corlune/RenderingCompanion.h"
@@ -12,8 +12,8 @@
 #include <GL/glew.h>
 #include "GL/GLShapes.h"
 #include "GL/ISliceAvatar3D.h"
-#include "Medical/MedicalBehaviors.h"
-#include "Medical/Trackballs.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
+#include "Medical/Viewing/Trackballs.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/IWorkflow.h"
 

@@ -6,7 +6,7 @@
 #include "GL/GLSolids.h"
 #include "GL/PushMatrixGuard.h"
 #include "GL/Tessarin_Internal_GLObjectsSingleton.h"
-#include "Medical/Trackballs.h"
+#include "Medical/Viewing/Trackballs.h"
 #include "Tools/Clock.h"
 #include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"

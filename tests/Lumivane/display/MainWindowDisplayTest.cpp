@@ -3,7 +3,7 @@
 // event.
 #include "Support/MainWindowFixtures.h"
 
-#include "MainWorkflow/MainWorkflowIdentifiers.h"
+#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "UI/BridgeToWin32/MenuImp.h"
 
 #include <cmath>

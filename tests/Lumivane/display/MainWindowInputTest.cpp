@@ -14,7 +14,7 @@
 #include "OrbelleSource/OrbelleSource.h"
 #include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"
-#include "ViewCapture.h"
+#include "MainWorkflow/ViewCapture.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Platform/Testing.h"

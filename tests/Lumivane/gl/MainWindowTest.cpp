@@ -5,7 +5,7 @@
 #include "Support/MainWindowFixtures.h"
 
 #include "Tools/WriterLock.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "Corlune/RenderingCompanion.h"
 #include "OrbelleSource/OrbelleSource.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContextSnapshot.h"
 

@@ -10,7 +10,7 @@
 #include "Landmark/ScanLandmark.h"
 #include "OrbelleSource/OrbelleSource.h"
 #include "GLUI/IGL/IGLWindow.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContextSnapshot.h"
 

@@ -9,7 +9,7 @@
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
 #include "OrbelleSource/OrbelleSource.h"
-#include "TextLines.h"
+#include "OrbelleSource/TextLines.h"
 
 #include "Corlune/Landmark/AnglePrimitive.h"
 #include "Corlune/Landmark/LandmarkIdentifiers.h"

@@ -5,7 +5,7 @@
 #include "Corlune/Volume/Insight2D.h"
 #include "Scan/Scan.h"
 #include "GLUI/IGL/IGLWindow.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "Corlune/RenderingCompanion.h"
 #include "Scan/Scan.h"
-#include "ViewOptions/ViewOptionsIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Workflow/SelectionContext.h"
 
 #include <gtest/gtest.h>

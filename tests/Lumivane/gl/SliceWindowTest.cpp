@@ -14,7 +14,7 @@
 #include "Platform/Testing.h"
 #include "Tools/WriterLock.h"
 #include "UI/Dialog.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 
 #include <GL/glew.h>

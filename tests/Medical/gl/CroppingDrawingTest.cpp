@@ -3,7 +3,7 @@
 #include "PixelView.h"
 #include "RecordingPainter.h"
 
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/CroppingBehavior.h"
 #include "GLUI/IGL/IGLWindow.h"
 #include "Workflow/SelectionContext.h"
 

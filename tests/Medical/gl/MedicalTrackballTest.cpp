@@ -1,6 +1,6 @@
 #include "OffscreenGL.h"
 
-#include "Medical/Trackballs.h"
+#include "Medical/Viewing/Trackballs.h"
 #include "GLUI/IGL/IGLWindow.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 #include "Tools/ColorRgba.h"
 #include "Tools/Point3D.h"
 

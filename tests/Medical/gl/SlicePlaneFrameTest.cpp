@@ -3,7 +3,7 @@
 #include "PixelView.h"
 
 #include "GL/ViewingState.h"
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/ISlicingAvatarBehavior.h"
 #include "GLUI/IGL/IGLWindow.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContext.h"

@@ -10,7 +10,7 @@
 #include "Tools/PerformanceTimer.h"
 #include "UI/BridgeToWin32/BaseImp.h"
 #include "GLUI/IGL/CallbackWork.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 
 #include <memory>
 

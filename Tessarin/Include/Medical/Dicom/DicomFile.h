@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Medical/DicomPixelDescription.h"
-#include "Medical/DicomTag.h"
+#include "Medical/DataSet/DicomPixelDescription.h"
+#include "Medical/DataSet/DicomTag.h"
 #include "Tools/FilePath.h"
 #include "Tools/IFile.h"
 #include "Tools/MemoryBuffer.h"

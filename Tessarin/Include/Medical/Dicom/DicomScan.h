@@ -2,7 +2,7 @@
 
 #include "GL/ISlicing3D.h"
 #include "GL/Texture3DParams.h"
-#include "Medical/AnatomicalOrientation.h"
+#include "Medical/Dicom/AnatomicalOrientation.h"
 #include "Medical/Dicom/BusyScope.h"
 #include "Medical/Dicom/DicomArchive.h"
 #include "Medical/Dicom/DicomSection.h"

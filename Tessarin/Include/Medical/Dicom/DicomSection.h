@@ -4,7 +4,7 @@
 #include "GL/Texture3D.h"
 #include "Medical/Dicom/BusyScope.h"
 #include "Medical/Dicom/DicomFile.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Tools/Array3D.h"
 #include "Tools/Array3DLarge.h"
 #include "Tools/Box3D.h"

@@ -11,7 +11,7 @@
 #include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/Trace.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/OperationInformation.h"
 #include "Workflow/SelectionContext.h"

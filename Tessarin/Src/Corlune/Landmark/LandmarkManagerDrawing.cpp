@@ -12,7 +12,7 @@
 #include "GL/PushMatrixGuard.h"
 #include "GL/ViewingState.h"
 #include "Tools/Tolerance.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContextState.h"
 

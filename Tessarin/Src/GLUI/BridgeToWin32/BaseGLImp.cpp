@@ -18,7 +18,7 @@
 #include "GLUI/IGL/IGLTrackball.h"
 #include "GLUI/IGL/IGLWindow.h"
 #include "UI/IWindowBehavior.h"
-#include "UI/PickRecord3D.h"
+#include "GLUI/IGL/PickRecord3D.h"
 #include "UI/PickResults.h"
 #include "Workflow/SelectionContextListener.h"
 #include "Workflow/UpdateConsolidationManager.h"

@@ -1,6 +1,6 @@
 #include "Medical/Dicom/DicomFile.h"
 
-#include "Medical/DicomDataSet.h"
+#include "Medical/DataSet/DicomDataSet.h"
 #include "Tools/File.h"
 
 #include <cctype>

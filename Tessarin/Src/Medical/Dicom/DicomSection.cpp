@@ -1,7 +1,7 @@
 #include "Medical/Dicom/DicomSection.h"
 
 #include "Medical/Dicom/DicomSeries.h"
-#include "Medical/MedicalBehaviors.h"
+#include "Medical/Viewing/DicomWindowWidthLevelBehavior.h"
 #include "Tools/KestrowFile.h"
 #include "Tools/KestrowSteps.h"
 #include "Tools/MipMap3D.h"

@@ -12,7 +12,7 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "Landmark/SinglePoint.h"
-#include "Medical/WindowWidthLevel.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Platform/Testing.h"
 #include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"

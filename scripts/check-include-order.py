@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""Checks that the code's includes follow the build order and that each header lies beside its source.
+
+usage: check-include-order.py [source folder]
+
+The targets come from the CMake files outside tests/, bench/ and fuzz/: lumivane_library (its folders below Src/
+and Include/, or below the product's Source/), add_library and add_executable with their listed sources,
+target_link_libraries, target_sources and aliases. Every branch of an if() counts, so the Kinect's sources belong
+to LumivaneVR whether or not a build has OpenNI. A header belongs to the target whose folder holds it; a header in
+no target's folder to the target that builds the source of its name in the same project folder (Platform's
+HttpKit.h), else to the target named as its folder (Platform/Include/Platform/).
+
+Three kinds of hit are listed:
+  - an include against the build order: a target's file includes a header of a target it does not link, directly
+    or through the public links of what it links;
+  - a header apart from its source: X.h whose X.cpp lies in another folder while none lies at the header's own
+    place (beside it, or in Src/ where the header is in Include/); headers in a folder with no counterpart among
+    the sources (the platform layer's windows.h-like face) are not held to it;
+  - a file in no target: a header or source in a library's source or header folder that no target builds or
+    holds (a file left in a folder that was moved, or at the top of the product's Source/, which no target globs).
+
+Prints every hit and exits 1; prints nothing and exits 0 when there is none.
+"""
+
+import collections
+import glob
+import os
+import re
+import sys
+
+CODE_SUFFIXES = (".h", ".cpp", ".inc")
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^">]+)[">]', re.M)
+COMMAND = re.compile(r"\b([A-Za-z_]\w*)[ \t]*\(")
+KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
+# The tests, benchmarks and fuzz targets are not held to the order: a test may read a header of a module above the
+# one it tests (a Type test stores a setting that Tellarion names), and the benchmarks and fuzz targets link every
+# library.
+UNCHECKED = ("build", ".", "tests", "bench", "fuzz")
+
+
+class Target:
+    def __init__(self, name):
+        self.name = name
+        self.sources = set()
+        # (root, folder or file) pairs: the folders below a target's Src/ and Include/ that it owns.
+        self.folders = set()
+        self.include_dirs = set()
+        self.public = set()
+        self.private = set()
+        self.library = False
+
+
+def cmake_commands(path):
+    """The commands of a CMake file as (name, arguments), with comments dropped and quotes removed."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    text = re.sub(r'#(?![^"\n]*"[^"\n]*$)[^\n]*', "", text)
+    commands = []
+    for m in COMMAND.finditer(text):
+        depth, i = 1, m.end()
+        while i < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[i], 0)
+            i += 1
+        body = text[m.end():i - 1]
+        tokens = re.findall(r'"[^"]*"|[^\s]+', body)
+        commands.append((m.group(1), [t.strip('"') for t in tokens]))
+    return commands
+
+
+def expand(token, here, top):
+    token = token.replace("${CMAKE_CURRENT_SOURCE_DIR}", here).replace("${CMAKE_CURRENT_LIST_DIR}", here)
+    token = token.replace("${CMAKE_SOURCE_DIR}", top).replace("${PROJECT_SOURCE_DIR}", top)
+    return None if "${" in token or "$<" in token else token
+
+
+def split_arguments(args, keywords):
+    """cmake_parse_arguments: the values after each keyword (the first value of one-value keywords)."""
+    found = collections.defaultdict(list)
+    current = None
+    for arg in args:
+        if arg in keywords:
+            current = arg
+        elif current:
+            found[current].append(arg)
+    return found
+
+
+def absolute(path, here):
+    return os.path.normpath(path if os.path.isabs(path) else os.path.join(here, path))
+
+
+def read_targets(top):
+    targets = {}
+    aliases = {}
+    extra_roots = set()
+
+    def target(name):
+        return targets.setdefault(name, Target(name))
+
+    def add_links(t, values, default):
+        kind = default
+        for value in values:
+            if value in KEYWORDS:
+                kind = "private" if value == "PRIVATE" else "public"
+            else:
+                (t.private if kind == "private" else t.public).add(value)
+
+    lists = [p for p in glob.glob(os.path.join(top, "**", "CMakeLists.txt"), recursive=True)
+             if not os.path.relpath(p, top).startswith(UNCHECKED)]
+    for path in sorted(lists):
+        here = os.path.dirname(path)
+        for name, raw in cmake_commands(path):
+            args = [a for a in (expand(t, here, top) for t in raw) if a is not None]
+            if not args:
+                continue
+            if name == "lumivane_library":
+                t = target(args[0])
+                t.library = True
+                a = split_arguments(args[1:], {"ROOT", "SOURCES", "HEADERS", "DIRS", "EXCLUDE", "ALONE", "DEPS",
+                                               "PRIVATE_DEPS"})
+                root = absolute(a["ROOT"][0], here) if a["ROOT"] else here
+                src = os.path.join(root, a["SOURCES"][0] if a["SOURCES"] else "Src")
+                inc = os.path.join(root, a["HEADERS"][0] if a["HEADERS"] else "Include")
+                t.include_dirs.update({src, inc})
+                for folder in a["DIRS"]:
+                    t.folders.add((src, folder))
+                    t.folders.add((inc, folder))
+                    path_in_src = os.path.join(src, folder)
+                    if os.path.isfile(path_in_src):
+                        t.sources.add(os.path.normpath(path_in_src))
+                    else:
+                        t.sources.update(os.path.normpath(p) for p in
+                                         glob.glob(os.path.join(path_in_src, "**", "*.cpp"), recursive=True))
+                t.public.update(a["DEPS"])
+                t.private.update(a["PRIVATE_DEPS"])
+            elif name in ("add_library", "add_executable"):
+                if len(args) >= 3 and args[1] == "ALIAS":
+                    aliases[args[0]] = args[2]
+                    continue
+                if any(a in ("IMPORTED", "INTERFACE") for a in args[1:]):
+                    continue
+                t = target(args[0])
+                t.library = t.library or name == "add_library"
+                for value in args[1:]:
+                    if value.endswith(CODE_SUFFIXES):
+                        t.sources.add(absolute(value, here))
+            elif name == "target_link_libraries":
+                add_links(target(args[0]), args[1:], "public")
+            elif name == "target_sources":
+                for value in args[1:]:
+                    if value.endswith(CODE_SUFFIXES):
+                        target(args[0]).sources.add(absolute(value, here))
+            elif name == "target_include_directories":
+                for value in args[1:]:
+                    if value not in KEYWORDS and value != "SYSTEM":
+                        directory = absolute(value, here)
+                        target(args[0]).include_dirs.add(directory)
+                        extra_roots.add(directory)
+    return targets, aliases, extra_roots
+
+
+def reach(name, targets, aliases):
+    """The targets whose headers a target's files may include: itself, what it links and their public links."""
+    found = {name}
+    t = targets.get(name)
+    for link in (t.public | t.private) if t else ():
+        found |= public_reach(aliases.get(link, link), targets, aliases, set())
+    return found
+
+
+def public_reach(name, targets, aliases, seen):
+    if name in seen:
+        return set()
+    seen.add(name)
+    found = {name}
+    t = targets.get(name)
+    for link in t.public if t else ():
+        found |= public_reach(aliases.get(link, link), targets, aliases, seen)
+    return found
+
+
+def places(path, target):
+    """The folder of a file and the same folder below its target's other roots (Src/ for Include/), those there are."""
+    folder = os.path.dirname(path)
+    found = {folder}
+    roots = {root for root, _ in target.folders} if target else set()
+    for root in roots:
+        if folder == root or folder.startswith(root + os.sep):
+            relative = os.path.relpath(folder, root)
+            found |= {os.path.normpath(os.path.join(other, relative)) for other in roots}
+    return {p for p in found if os.path.isdir(p)}
+
+
+def apart_from_source(header, target, sources_by_stem, source_target, top):
+    """A source named as the header, in the same project folder and with no header of its name at its own place,
+    while no source of the name lies at the header's place. None when the header is where its source is, or when
+    no folder of its place holds sources (a folder of headers alone, as the platform layer's windows.h-like face)."""
+    own = places(header, target)
+    if not any(f.endswith(".cpp") for p in own for f in os.listdir(p)):
+        return None
+    stem = os.path.splitext(os.path.basename(header))[0]
+    named = sources_by_stem.get(stem, [])
+    if any(os.path.dirname(s) in own for s in named):
+        return None
+    project = os.path.relpath(header, top).split(os.sep)[0]
+    for source in named:
+        if os.path.relpath(source, top).split(os.sep)[0] != project:
+            continue
+        if not any(os.path.isfile(os.path.join(p, stem + ".h")) for p in places(source, source_target(source))):
+            return source
+    return None
+
+
+def main(argv):
+    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    targets, aliases, extra_roots = read_targets(top)
+
+    source_owner = {}
+    for t in targets.values():
+        for source in t.sources:
+            source_owner.setdefault(source, t.name)
+    # The folders below the libraries' Src/ and Include/, longest first, so that a subfolder named by one target
+    # wins over a parent named by another.
+    folder_owner = sorted(((os.path.normpath(os.path.join(root, folder)), t.name)
+                           for t in targets.values() for root, folder in t.folders), key=lambda item: -len(item[0]))
+    library_roots = sorted({root for t in targets.values() if t.library for root, _ in t.folders})
+    sources_by_stem = collections.defaultdict(list)
+    for source in source_owner:
+        sources_by_stem[os.path.splitext(os.path.basename(source))[0]].append(source)
+
+    def in_folder(path, folder):
+        return path == folder or path.startswith(folder + os.sep)
+
+    def library_root(path):
+        return next((r for r in library_roots if in_folder(path, r)), None)
+
+    def owner(path):
+        if path in source_owner:
+            return source_owner[path]
+        for folder, name in folder_owner:
+            if in_folder(path, folder):
+                return name
+        project = os.path.relpath(path, top).split(os.sep)[0]
+        stem = os.path.splitext(os.path.basename(path))[0]
+        builders = {source_owner[s] for s in sources_by_stem.get(stem, [])
+                    if os.path.relpath(s, top).split(os.sep)[0] == project}
+        if len(builders) == 1:
+            return builders.pop()
+        root = library_root(path)
+        if root:
+            first = os.path.relpath(path, root).split(os.sep)[0]
+            if first in targets and root in targets[first].include_dirs:
+                return first
+        return None
+
+    roots = sorted({d for t in targets.values() for d in t.include_dirs} | extra_roots)
+
+    def resolve(include, includer, target):
+        beside = os.path.normpath(os.path.join(os.path.dirname(includer), include))
+        if os.path.isfile(beside):
+            return beside
+        own = sorted(targets[target].include_dirs) if target in targets else []
+        for root in own + roots:
+            candidate = os.path.normpath(os.path.join(root, include))
+            if os.path.isfile(candidate):
+                return candidate
+        return None
+
+    files = set(source_owner)
+    for root in library_roots:
+        for path in glob.glob(os.path.join(root, "**", "*"), recursive=True):
+            if path.endswith(CODE_SUFFIXES) and os.path.isfile(path):
+                files.add(os.path.normpath(path))
+
+    hits = []
+    for path in sorted(files):
+        name = owner(path)
+        shown = os.path.relpath(path, top)
+        if name is None:
+            if library_root(path):
+                hits.append(f"{shown}: lies in no folder that a target names, and no target lists it")
+            continue
+        allowed = reach(name, targets, aliases)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for m in INCLUDE.finditer(text):
+            found = resolve(m.group(1), path, name)
+            if found is None:
+                continue
+            other = owner(found)
+            if other and aliases.get(other, other) not in allowed:
+                line = text.count("\n", 0, m.start()) + 1
+                hits.append(f"{shown}:{line}: includes {m.group(1)}, a header of {other}, which {name} does not "
+                            "link")
+        if path.endswith(".h") and library_root(path):
+            hit = apart_from_source(path, targets.get(name), sources_by_stem,
+                                    lambda source: targets.get(source_owner.get(source)), top)
+            if hit:
+                hits.append(f"{shown}: its source {os.path.relpath(hit, top)} lies in another folder")
+
+    if hits:
+        print("Includes against the build order, headers apart from their sources and files in no target "
+              "(see docs/building.md):", file=sys.stderr)
+        for hit in hits:
+            print("  " + hit, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
