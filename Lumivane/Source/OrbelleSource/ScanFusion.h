@@ -42,7 +42,7 @@ public:
     ScanFusion(const ScanFusion&) = delete;
     ScanFusion& operator=(const ScanFusion&) = delete;
 
-    // ---- The fused list (ScanFusion.cpp) ----
+    // ---- The fused list ----
 
     // The fused list's scan ids, in ascending order, read under the guard.
     std::set<int> CopyFusedScans();
