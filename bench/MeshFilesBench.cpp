@@ -5,7 +5,9 @@
 // five, each with its peak resident memory; beside it the load alone as each fresh process timed it, and the peer's
 // process without the load (the interpreter importing the reader). Beside it, from this process: the warmed whole load,
 // its reading and merging (up to the progress step after the last facet), the closing PerformWork of the load timed on
-// a fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree); then, on the copy,
+// a fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree); the first pick
+// after the file is opened into a scan as the product opens it, which builds everything before it shows the mesh;
+// then, on the copy,
 // all of the derived data as the scan's load makes them before it shows the mesh, and the first pick after them. A
 // grid-aligned surface (corners 100 um apart, as a micro-CT surface in micrometres lies) loads at 75,076 and 300,304
 // corners: the merge is linear in the corners. PlyFile::LoadFromFile races open3d's read_triangle_mesh, timed inside its Python
@@ -295,6 +297,56 @@ void BM_StlLoadFromFile(benchmark::State& state)
     }
 }
 
+double g_scanOpen = 0;
+double g_scanFirstPick = 0;
+double g_scanLaterPick = 0;
+bool g_scanPicksAgree = false;
+
+// The STL opened into a scan of a data source as the product opens it (read, then all of the surface's derived
+// data before the scan shows it), then the first pick of the 3-D view on the surface as the scan makes it
+// (hits in front of the ray's origin), and the same pick again.
+void BM_StlScanOpenAndFirstPick(benchmark::State& state)
+{
+    Files& files = GetFiles();
+    if (!files.ready) {
+        state.SkipWithError("python3-vtk9 is not installed");
+        return;
+    }
+    const Ray3D<float> ray(Point3D<float>(3.6f, 3.6f, 5.0f), Vector3D<float>(0, 0, -1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto workflow = std::make_unique<LumivaneTest::SourceTestWorkflow>();
+        auto source = std::make_unique<OrbelleSource>();
+        state.ResumeTiming();
+        const auto open = std::chrono::steady_clock::now();
+        const int id = workflow->OpenSpecimen(*source, LumivaneTest::SeriesOfFiles({files.folder.File("surface.stl")}));
+        g_scanOpen = Seconds(open);
+        if (id < 0)
+            state.SkipWithError("the STL did not open into a scan");
+        workflow->WithSelectedScan(*source, [&](Scan& scan) {
+            const auto& surfaces = scan.GetSurfaces();
+            if (surfaces.empty() || surfaces.begin()->second.meshes.empty())
+                return;
+            TriangleMesh& mesh = *surfaces.begin()->second.meshes.front();
+            int first = -1, later = -1;
+            Point3D<float> firstHit, laterHit;
+            const auto pick = std::chrono::steady_clock::now();
+            mesh.Pick(ray, first, firstHit, 1);
+            g_scanFirstPick = Seconds(pick);
+            const auto again = std::chrono::steady_clock::now();
+            mesh.Pick(ray, later, laterHit, 1);
+            g_scanLaterPick = Seconds(again);
+            g_scanPicksAgree = first >= 0 && first == later && firstHit == laterHit;
+        });
+        state.PauseTiming();
+        source->DeleteScan(id);
+        source.reset();
+        workflow.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first pick ms"] = 1000 * g_scanFirstPick;
+}
+
 void BM_StlReadAndMerge(benchmark::State& state)
 {
     for (auto _ : state)
@@ -521,6 +573,7 @@ void BM_PeerOpen3dReadTriangleMesh(benchmark::State& state)
 BENCHMARK(BM_StlFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_PeerVtkFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StlLoadFromFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StlScanOpenAndFirstPick)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StlReadAndMerge)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StlPerformWork)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StlFirstPick)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -569,9 +622,14 @@ int main(int argc, char** argv)
           "at most 1.5x"},
          {"PLY read", "BM_PlyLoadFromFile/iterations:1", "BM_PeerOpen3dReadTriangleMesh/iterations:1/manual_time",
           "open3d read_triangle_mesh", "at most 1.0x"}});
+    if (g_scanOpen > 0)
+        std::printf("STL first pick after the file is opened into a scan as the product opens it: ours %.4f s (goal "
+                    "under 0.100 s), the same pick again %.4f s, %s; the open itself %.3f s\n",
+                    g_scanFirstPick, g_scanLaterPick, g_scanPicksAgree ? "the same hit" : "NOT THE SAME HIT",
+                    g_scanOpen);
     if (g_stlFirstPick > 0)
-        std::printf("STL first pick after the load (what the pick needs built on demand): ours %.4f s (goal under "
-                    "0.100 s)\n",
+        std::printf("  beside: the first pick on a mesh StlFile::LoadFromFile read alone, which builds the pick's "
+                    "structures on demand: %.4f s\n",
                     g_stlFirstPick);
     const OpenClose openClose = MeasureOpenAndClose();
     if (openClose.ok)

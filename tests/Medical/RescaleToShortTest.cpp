@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 using Tessarin::Medical::RescaleToShort;
+using Tessarin::Medical::RescaleToShortInPlace;
 using Tessarin::Tools::Array1D;
 
 namespace {
@@ -64,7 +67,8 @@ TEST(RescaleToShort, CountZeroWritesNothingAndCountBoundsTheWrite)
     EXPECT_EQ(target[3], -9);
 }
 
-// Whole rows take the blocked form; every sample must come out as it does alone, limits included.
+// Whole rows take the blocked or vector form, out of place and in place; every sample must come out as it does
+// alone, limits included, on both sides of the offsets that one 16-bit saturating addition can take.
 TEST(RescaleToShort, RowsAnswerAsSingleSamples)
 {
     constexpr int kCount = 75;
@@ -78,7 +82,8 @@ TEST(RescaleToShort, RowsAnswerAsSingleSamples)
     unsignedSource.Attach(unsignedRow, kCount);
     Array1D<int16_t> signedSource;
     signedSource.Attach(signedRow, kCount);
-    for (const float intercept : {-1024.0f, 0.0f, 30000.0f, -40000.0f}) {
+    for (const float intercept : {-1024.0f, 0.0f, 30000.0f, -40000.0f, -65536.0f, -65537.0f, -1.0f, 1.0f, 32767.0f,
+                                  32768.0f, -32768.0f, -32769.0f, 2.5f}) {
         int16_t fromUnsigned[kCount + 1], fromSigned[kCount + 1];
         fromUnsigned[kCount] = fromSigned[kCount] = -9;
         RescaleToShort(fromUnsigned, kCount, unsignedSource, 1, intercept);
@@ -89,5 +94,13 @@ TEST(RescaleToShort, RowsAnswerAsSingleSamples)
         }
         EXPECT_EQ(fromUnsigned[kCount], -9);
         EXPECT_EQ(fromSigned[kCount], -9);
+        int16_t inPlaceUnsigned[kCount + 1], inPlaceSigned[kCount + 1];
+        std::memcpy(inPlaceUnsigned, unsignedRow, sizeof(unsignedRow));
+        std::memcpy(inPlaceSigned, signedRow, sizeof(signedRow));
+        inPlaceUnsigned[kCount] = inPlaceSigned[kCount] = -9;
+        RescaleToShortInPlace(inPlaceUnsigned, kCount, false, 1, intercept);
+        RescaleToShortInPlace(inPlaceSigned, kCount, true, 1, intercept);
+        EXPECT_TRUE(std::equal(fromUnsigned, fromUnsigned + kCount + 1, inPlaceUnsigned)) << intercept;
+        EXPECT_TRUE(std::equal(fromSigned, fromSigned + kCount + 1, inPlaceSigned)) << intercept;
     }
 }

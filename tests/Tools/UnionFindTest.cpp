@@ -1,3 +1,4 @@
+#include "Tools/ComponentLists.h"
 #include "Tools/UnionFind.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,31 @@ TEST(UnionFind, ComponentsComeInTheOrderOfTheirRoots)
     EXPECT_EQ(components, (Components{{1}, {2}, {0, 3, 4}}));
     sets.Label(components, nullptr);
     EXPECT_EQ(components, (Components{{1}, {2}, {0, 3, 4}}));
+}
+
+TEST(UnionFind, OneBlockHoldsTheListsInTheOrderOfTheirRoots)
+{
+    UnionFind sets;
+    sets.Init(7);
+    sets.Union(3, 4);
+    sets.Union(0, 4);
+    sets.Union(6, 5);
+    ComponentLists lists;
+    sets.Label(lists, nullptr);
+    ASSERT_EQ(lists.Size(), 4u);
+    const Components expected = {{1}, {2}, {0, 3, 4}, {5, 6}};
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(std::vector<int>(lists.Of(k).begin(), lists.Of(k).end()), expected[k]) << k;
+    EXPECT_EQ(lists.GetMemorySize(), 7 * 4);
+    // Labelled again over the old lists, as a mesh's edit makes them anew.
+    sets.Label(lists, nullptr);
+    Components copied = {{9}};
+    lists.CopyTo(copied);
+    EXPECT_EQ(copied, expected);
+    lists.Clear();
+    EXPECT_TRUE(lists.Empty());
+    lists.CopyTo(copied);
+    EXPECT_TRUE(copied.empty());
 }
 
 TEST(UnionFind, ElementsOutsideAreRefused)

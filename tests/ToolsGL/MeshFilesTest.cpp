@@ -414,6 +414,43 @@ TEST(StlFile, LoadedMeshBuildsItsIndexesOnFirstUseWithTheSameAnswers)
     EXPECT_TRUE(SameBits(Normals(loaded), Normals(reference))) << "building the lists keeps the normals";
 }
 
+// A large file's corners are merged by a few threads at once, a small one's one after another: either way the mesh
+// is the one that one AddVertex per corner makes, and a pick right after the load finds the triangle and point that
+// a pick on that mesh finds.
+TEST(StlFile, MergedLoadIsTheMeshOfOneCornerAtATime)
+{
+    const Ray3D<float> ray(Point3D<float>(0.53f, 0.61f, 5), Vector3D<float>(0, 0, -1));
+    auto same = [](const Point3D<float>& a, const Point3D<float>& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const int n : {12, 110}) {
+        const std::vector<std::vector<float>> facets = WavySheets(n);
+        TriangleMesh loaded, reference;
+        ASSERT_TRUE(LoadStl(BinaryStl("", facets, 0, uint32_t(facets.size())), loaded, true));
+        reference.SetWantedBuckets(int32_t(facets.size()));
+        for (const std::vector<float>& f : facets) {
+            int32_t corner[3];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = reference.AddVertex(f[size_t(3 * k)], f[size_t(3 * k + 1)], f[size_t(3 * k + 2)], true);
+            reference.AddTriangle(corner[0], corner[1], corner[2], true);
+        }
+        EXPECT_EQ(loaded.GetNumberOfVertices(), (n + 1) * (n + 1) * 2) << n;
+        EXPECT_EQ(Triangles(loaded), Triangles(reference)) << n;
+        bool samePositions = loaded.GetNumberOfVertices() == reference.GetNumberOfVertices();
+        for (int v = 0; samePositions && v < loaded.GetNumberOfVertices(); ++v)
+            samePositions = same(Position(loaded, v), Position(reference, v));
+        EXPECT_TRUE(samePositions) << n;
+        int hit = -1, expected = -1;
+        Point3D<float> point, expectedPoint;
+        ASSERT_TRUE(loaded.Pick(ray, hit, point, 1)) << n;
+        ASSERT_TRUE(reference.Pick(ray, expected, expectedPoint, 1)) << n;
+        EXPECT_EQ(hit, expected) << n;
+        EXPECT_TRUE(same(point, expectedPoint)) << n;
+        // The merge table goes on as the reference's: a corner of the file is met, a new position is added.
+        const std::vector<float>& last = facets.back();
+        EXPECT_EQ(loaded.AddVertex(last[6], last[7], last[8], true), reference.AddVertex(last[6], last[7], last[8], true));
+        EXPECT_EQ(loaded.AddVertex(-1, -1, -1, true), reference.AddVertex(-1, -1, -1, true));
+    }
+}
+
 TEST(StlFile, EditsOfALoadedMeshMarkSingleVerticesAsBefore)
 {
     // A normal set by hand stays while another vertex moves and a vertex is added, as in a mesh whose lists

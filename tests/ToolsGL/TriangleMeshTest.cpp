@@ -203,6 +203,53 @@ TEST(TriangleMesh, BulkMergingAnswersAsOneByOne)
     EXPECT_EQ(plain.GetNumberOfEntries(), 0);
 }
 
+// A large bulk merge into an empty mesh is shared out among threads by bucket: its answers, vertices, box and
+// merge table must be those of one call per position, both where the table holds every vertex and where one pass
+// would have grown it on the way.
+TEST(TriangleMesh, LargeBulkMergeIntoAnEmptyMeshAnswersAsOneByOne)
+{
+    const float jitter[] = {0, 4e-6f, -7e-6f, 2e-5f, 0, -1e-5f};
+    struct Case {
+        int corners;
+        int cells;
+    };
+    for (const Case c : {Case{300000, 20000}, Case{300000, 95000}}) {
+        std::vector<Point3D<float>> positions;
+        uint32_t state = 777;
+        for (int i = 0; i < c.corners; ++i) {
+            state = state * 1103515245u + 12345u;
+            const int cell = int(state >> 4) % c.cells;
+            const float d = jitter[(state >> 24) % 6];
+            positions.emplace_back(float(cell % 300) * 0.5f + d, float(cell / 300) * 0.25f, -0.125f * d);
+        }
+        Mesh one, bulk;
+        std::vector<int32_t> expected;
+        for (const Point3D<float>& p : positions)
+            expected.push_back(one.AddVertex(p, true));
+        std::vector<int32_t> answered(positions.size(), -5);
+        bulk.AddVertices(positions.data(), int32_t(positions.size()), true, answered.data());
+        EXPECT_EQ(answered, expected) << c.cells;
+        EXPECT_TRUE(bulk == one) << c.cells;
+        Box3D<float> a, b;
+        one.GetBoundingBox(a);
+        bulk.GetBoundingBox(b);
+        EXPECT_EQ(b, a);
+        ASSERT_EQ(bulk.GetNumberOfBuckets(), one.GetNumberOfBuckets());
+        ASSERT_EQ(bulk.GetNumberOfEntries(), one.GetNumberOfEntries());
+        std::vector<int32_t> inOne, inBulk;
+        int differing = 0;
+        for (int32_t k = 0; k < one.GetNumberOfBuckets(); ++k) {
+            one.GetBucket(k, inOne);
+            bulk.GetBucket(k, inBulk);
+            differing += inOne != inBulk ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << c.cells;
+        // The table goes on merging as before.
+        EXPECT_EQ(bulk.AddVertex(positions[12345], true), one.AddVertex(positions[12345], true));
+        EXPECT_EQ(bulk.AddVertex(-3, -3, 0, true), one.AddVertex(-3, -3, 0, true));
+    }
+}
+
 TEST(TriangleMesh, EditingChecksCornersAndKeepsColoursAndNormals)
 {
     Mesh m;

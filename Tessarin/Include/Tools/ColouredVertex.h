@@ -38,6 +38,8 @@ Box3D<float> PositionBounds(const std::vector<ColouredVertex>& vertices);
 
 // The bucket of a position among the hash's buckets, 0 when there are none.
 int32_t PositionBucket(const Hash& hash, const Point3D<float>& position);
+// The same among the given count of buckets, as a table of that size will file the position.
+int32_t PositionBucket(int32_t buckets, const Point3D<float>& position);
 // The first vertex of the bucket at position within 1e-5 on every axis, or -1.
 int32_t FindMergedVertex(const Hash& hash, int32_t bucket, const std::vector<ColouredVertex>& vertices,
                          const Point3D<float>& position);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Tools/ParallelParts.h"
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +53,28 @@ public:
         if (entry >= 0 && entry < static_cast<int32_t>(m_chain.size()))
             __builtin_prefetch(&m_chain[entry]);
     }
+    // On an empty table: Insert(buckets[k], k), each bucket below the wanted count, for every k from 0 to count - 1 in turn, done by a few threads, each
+    // a range of the buckets. Only for items that leave the table below its growth load, so that none of the
+    // inserts would have grown it: false, leaving the table empty, when they would have, when the table would
+    // not be made at the wanted count, or when memory ran out.
+    bool InsertInOrder(const int32_t* buckets, int32_t count);
+    // visit(k, buckets[k]) for every k from 0 to count - 1, each bucket below bucketCount, on a few threads, each
+    // a range of the buckets: the calls of one bucket come in ascending order on one thread, so work on a bucket's
+    // chain goes as in one pass over them all.
+    template <typename Visit>
+    static void VisitByBucketRanges(const int32_t* buckets, size_t count, int32_t bucketCount, Visit visit)
+    {
+        const size_t shards = std::min(kPartThreads, PartsOf(count));
+        ForEachPart(shards, kPartThreads, [&](size_t shard) {
+            const int32_t low = int32_t(int64_t(bucketCount) * int64_t(shard) / int64_t(shards));
+            const int32_t high = int32_t(int64_t(bucketCount) * int64_t(shard + 1) / int64_t(shards));
+            for (size_t k = 0; k < count; ++k)
+                if (buckets[k] >= low && buckets[k] < high)
+                    visit(k, buckets[k]);
+        });
+    }
+    // Whether count entries stay below the load at which the table, or the one the first Insert makes, grows.
+    bool HoldsWithoutGrowth(int64_t count) const;
     // Drops the whole table; the next Insert makes a new one with the wanted count.
     void ClearHash();
     // The count the next table is made with, at least 7; a table that exists keeps its size.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Tools/MappedAllocator.h"
+
 #include <vector>
 
 namespace Tessarin::Tools {
 
+class ComponentLists;
 class ProgressManager;
 
 // Groups the elements 0 to n - 1 into connected components. Union balances by rank, so Find stays logarithmic
@@ -27,6 +30,8 @@ public:
     bool UnionHalving(int a, int b);
     // One ascending list per component, the components in the order of their roots' indices.
     void Label(std::vector<std::vector<int>>& components, ProgressManager* progress) const;
+    // The same lists, laid out in one block. May throw std::bad_alloc, leaving components as they were.
+    void Label(ComponentLists& components, ProgressManager* progress) const;
 
     int GetNumberOfElements() const { return static_cast<int>(parents.size()); }
 
@@ -37,7 +42,9 @@ private:
     void Link(int ra, int rb);
 
     // A negative entry marks a root and holds -(rank + 1); any other entry is the parent's index.
-    std::vector<int> parents;
+    // Mapped, as the lists Label makes: a mesh's structure is as large as its vertices, and is made and freed on
+    // the thread that derives the mesh's data.
+    std::vector<int, MappedAllocator<int>> parents;
 };
 
 }  // namespace Tessarin::Tools

@@ -5,6 +5,7 @@
 #include "Tools/Box3D.h"
 #include "Tools/ColorRgba.h"
 #include "Tools/ColouredVertex.h"
+#include "Tools/ComponentLists.h"
 #include "Tools/Hash.h"
 #include "Tools/Mutex.h"
 #include "Tools/Octree.h"
@@ -264,6 +265,9 @@ private:
     int32_t AppendVertex(const Point3D<float>& position);
     // The merging form of AddVertex with the position's bucket in the table as it stands.
     int32_t MergeVertex(const Point3D<float>& position, int32_t bucket);
+    // AddVertices with merging into a mesh without vertices, done by a few threads with the same answers; false,
+    // changing nothing, where the table would grow on the way or memory runs out.
+    bool MergeInParts(const Point3D<float>* positions, int32_t count, int32_t* indices);
     void CoverVertex(int32_t v);
     bool LinkTriangle(int32_t t, int32_t a, int32_t b, int32_t c);
     bool AddTriangleToVertex(int32_t t, int32_t v);
@@ -308,7 +312,7 @@ private:
     // Read without the mutex by callers deciding whether PerformWork has anything to do.
     std::atomic<uint32_t> flags{kAllWork | kBuffers};
     Octree octree;
-    std::vector<std::vector<int>> components;
+    ComponentLists components;
     Box3D<float> boundingBox;
     bool modified = true;
     // The normals are up to date and were made without the lists, which are not built yet.

@@ -83,6 +83,11 @@ int32_t PositionBucket(const Hash& hash, const Point3D<float>& position)
     return BucketOf(position, hash.GetNumberOfBuckets());
 }
 
+int32_t PositionBucket(int32_t buckets, const Point3D<float>& position)
+{
+    return BucketOf(position, buckets);
+}
+
 int32_t FindMergedVertex(const Hash& hash, int32_t bucket, const std::vector<ColouredVertex>& vertices,
                          const Point3D<float>& position)
 {

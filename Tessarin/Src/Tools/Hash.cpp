@@ -153,6 +153,44 @@ void Hash::Grow()
     Rehash(count);
 }
 
+bool Hash::HoldsWithoutGrowth(int64_t count) const
+{
+    return m_growthStopped || count < int64_t(GetNumberOfBuckets()) * 3 / 4;
+}
+
+bool Hash::InsertInOrder(const int32_t* buckets, int32_t count)
+{
+    if (!m_buckets.empty() || !m_chain.empty() || !HoldsWithoutGrowth(count))
+        return false;
+    const int32_t wanted = m_wanted;
+    int32_t size = m_wanted;
+    if (!AllocateTable(size) || size != wanted) {
+        m_wanted = wanted;
+        ClearHash();
+        return false;
+    }
+    try {
+        m_chain.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        ClearHash();
+        return false;
+    }
+    const size_t n = size_t(count);
+    ForEachPart(PartsOf(n), kPartThreads, [&](size_t part) {
+        for (size_t k = PartBegin(n, part); k < PartBegin(n, part + 1); ++k)
+            m_chain[k] = {int32_t(k), -1};
+    });
+    VisitByBucketRanges(buckets, n, size, [&](size_t k, int32_t bucket) {
+        Slot& slot = m_buckets[size_t(bucket)];
+        if (slot.last >= 0)
+            m_chain[size_t(slot.last)].next = int32_t(k);
+        else
+            slot.first = int32_t(k);
+        slot.last = int32_t(k);
+    });
+    return true;
+}
+
 bool Hash::GetBucket(int32_t bucket, std::vector<int32_t>& out) const
 {
     out.clear();

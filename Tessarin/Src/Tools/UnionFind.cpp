@@ -1,8 +1,10 @@
 #include "Tools/UnionFind.h"
 
+#include "Tools/ComponentLists.h"
 #include "Tools/NullProgressManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Tessarin::Tools {
 
@@ -81,25 +83,41 @@ void UnionFind::Link(int ra, int rb)
 
 void UnionFind::Label(std::vector<std::vector<int>>& components, ProgressManager* progress) const
 {
+    ComponentLists lists;
+    Label(lists, progress);
+    lists.CopyTo(components);
+}
+
+void UnionFind::Label(ComponentLists& components, ProgressManager* progress) const
+{
     ProgressManager& manager = progress ? *progress : NullProgressManager::GetInstance();
     manager.Reset(2);
     manager.Increment();
-    std::vector<int> componentOfRoot(parents.size(), -1);
+    // A root's entry holds its component's number; each other element's entry then takes the number of its
+    // root, which no later lookup reads, since lookups only read the entries of roots.
+    ComponentLists::Block componentOf(parents.size(), -1);
     int count = 0;
     for (size_t j = 0; j < parents.size(); ++j)
         if (parents[j] < 0)
-            componentOfRoot[j] = count++;
-    // Each element's component is found once; the lists are made to their sizes, then filled in element order.
-    std::vector<int> componentOf(parents.size());
-    std::vector<size_t> sizes(static_cast<size_t>(count), 0);
-    for (int j = 0; j < GetNumberOfElements(); ++j)
-        ++sizes[size_t(componentOf[size_t(j)] = componentOfRoot[size_t(Find(j))])];
-    components.assign(static_cast<size_t>(count), std::vector<int>());
-    for (size_t k = 0; k < components.size(); ++k)
-        components[k].reserve(sizes[k]);
+            componentOf[j] = count++;
+    ComponentLists::Block starts(size_t(count) + 1, 0);
+    for (int j = 0; j < GetNumberOfElements(); ++j) {
+        const int k = componentOf[size_t(Find(j))];
+        componentOf[size_t(j)] = k;
+        ++starts[size_t(k) + 1];
+    }
+    for (size_t k = 1; k < starts.size(); ++k)
+        starts[k] += starts[k - 1];
     manager.Increment();
+    // Filled in element order, so each list is ascending; each start moves on to its list's end, which is the
+    // next list's start, and the starts shift back by one afterwards.
+    ComponentLists::Block members(parents.size());
     for (int j = 0; j < GetNumberOfElements(); ++j)
-        components[size_t(componentOf[size_t(j)])].push_back(j);
+        members[size_t(starts[size_t(componentOf[size_t(j)])]++)] = j;
+    for (size_t k = starts.size() - 1; k > 0; --k)
+        starts[k] = starts[k - 1];
+    starts[0] = 0;
+    components.Assign(std::move(members), std::move(starts));
     manager.Increment();
 }
 

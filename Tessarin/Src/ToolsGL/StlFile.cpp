@@ -18,7 +18,9 @@ namespace {
 constexpr int kHeaderSize = 80;
 constexpr int kFacetSize = 50;
 constexpr int kProbeSize = 1000;
-constexpr int32_t kBatchFacets = 4096;
+// The facets handed to the mesh at once: a file of up to this many merges all its corners in one call, which
+// takes a few threads for a large one; a larger file goes on in batches of this size.
+constexpr int32_t kBatchFacets = int32_t(1) << 21;
 constexpr int kLastTagStart = 70;
 constexpr uint16_t kOwnColourBit = 0x8000;
 // The fewest vertices TriangleMesh::Reserve makes room for.
@@ -227,7 +229,6 @@ std::string ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& curs
     words.reserve(static_cast<size_t>(reserved));
     manager.Reset(static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX - 1)));
     bool ok = true, coloured = false;
-    // Facets go to the mesh a batch at a time, so that the merge can look ahead over their corners.
     const int32_t batchFacets = static_cast<int32_t>(std::clamp<uint64_t>(room, 1, kBatchFacets));
     std::vector<Point3D<float>> positions(3 * size_t(batchFacets));
     std::vector<int32_t> corners(positions.size());

@@ -1,8 +1,10 @@
 #include "ToolsGL/TriangleMesh.h"
 
+#include "Tools/BlockPool.h"
 #include "Tools/HugePages.h"
 #include "Tools/IFile.h"
 #include "Tools/LowMemoryNotice.h"
+#include "Tools/ParallelParts.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +20,8 @@ constexpr int32_t kBuckets = 100003;
 constexpr int32_t kReaderSlots = 8;
 constexpr uint64_t kStoredVertexBytes = 28;
 constexpr uint64_t kStoredTriangleBytes = 12;
+// Corners from which a merge into an empty mesh is worth a few threads.
+constexpr int32_t kMergeInPartsCorners = int32_t(2 * kItemsPerPart);
 
 template <typename T>
 void Release(std::vector<T>& v)
@@ -74,7 +78,7 @@ void TriangleMesh::Empty()
     vertices.clear();
     triangles.clear();
     vertexTriangles.Clear();
-    Release(components);
+    components.Clear();
     flags = kAllWork | kBuffers;
     normalsWithoutLists = false;
     octree.FreeMemory();
@@ -136,12 +140,8 @@ bool TriangleMesh::Reserve(int32_t vertexCount, int32_t triangleCount)
 
 int64_t TriangleMesh::GetMemorySize() const
 {
-    int64_t size = int64_t(vertices.size()) * int64_t(sizeof(Vertex)) +
-                   int64_t(triangles.size()) * int64_t(sizeof(Triangle)) +
-                   vertexTriangles.GetMemorySize() + octree.GetMemorySize();
-    for (const std::vector<int>& component : components)
-        size += 4 * int64_t(component.size());
-    return size;
+    return int64_t(vertices.size()) * int64_t(sizeof(Vertex)) + int64_t(triangles.size()) * int64_t(sizeof(Triangle)) +
+           vertexTriangles.GetMemorySize() + octree.GetMemorySize() + components.GetMemorySize();
 }
 
 int32_t TriangleMesh::GetNumberOfVertices() const
@@ -250,6 +250,9 @@ void TriangleMesh::AddVertices(const Point3D<float>* positions, int32_t count, b
             indices[i] = AppendVertex(positions[i]);
         return;
     }
+    if (count >= kMergeInPartsCorners && vertices.empty() && GetNumberOfEntries() == 0 &&
+        MergeInParts(positions, count, indices))
+        return;
     // Nearly every lookup in the table of a large mesh waits for memory three times: for the bucket's slot, its
     // first entry and that entry's vertex. The positions ahead have them on their way into the cache in three
     // steps, one memory wait apart, while the current one is merged. A bucket computed ahead is computed again
@@ -289,6 +292,100 @@ void TriangleMesh::AddVertices(const Point3D<float>* positions, int32_t count, b
         indices[i] = MergeVertex(positions[i], bucket);
         stage(i);
     }
+}
+
+bool TriangleMesh::MergeInParts(const Point3D<float>* positions, int32_t count, int32_t* indices)
+{
+    const int32_t buckets = GetNumberOfBuckets();
+    const size_t n = size_t(count);
+    try {
+        // The work's own blocks come from the pool of blocks touched before: a load after another pays no page
+        // faults for them.
+        const PooledBlock<int32_t> bucket(n);
+        ForEachPart(PartsOf(n), kPartThreads, [&](size_t part) {
+            for (size_t k = PartBegin(n, part); k < PartBegin(n, part + 1); ++k)
+                bucket[k] = PositionBucket(buckets, positions[k]);
+        });
+        // Positions are merged by bucket as one pass over them all would: a position meets the first one kept in
+        // its bucket within 1e-5, else it is kept itself and chained to its bucket. indices[k] becomes k for a
+        // position kept, -(r + 1) for one met at position r.
+        const size_t table = static_cast<size_t>(buckets);
+        PooledBlock<int32_t> first(table), last(table), next(n);
+        ForEachPart(PartsOf(table), kPartThreads, [&](size_t part) {
+            const size_t begin = PartBegin(table, part), end = PartBegin(table, part + 1);
+            std::fill(first.Get() + begin, first.Get() + end, -1);
+            std::fill(last.Get() + begin, last.Get() + end, -1);
+        });
+        VisitByBucketRanges(bucket.Get(), n, buckets, [&](size_t k, int32_t b) {
+            int32_t met = -1;
+            for (int32_t r = first[size_t(b)]; r >= 0 && met < 0; r = next[size_t(r)])
+                met = positions[r] == positions[k] ? r : -1;
+            if (met >= 0) {
+                indices[k] = -(met + 1);
+                return;
+            }
+            indices[k] = int32_t(k);
+            next[k] = -1;
+            if (last[size_t(b)] >= 0)
+                next[size_t(last[size_t(b)])] = int32_t(k);
+            else
+                first[size_t(b)] = int32_t(k);
+            last[size_t(b)] = int32_t(k);
+        });
+        first.Reset();
+        last.Reset();
+        next.Reset();
+        // The kept positions become the vertices in their order: each run counts its own, then numbers them.
+        const size_t parts = PartsOf(n);
+        std::vector<int32_t> kept(parts + 1, 0);
+        ForEachPart(parts, kPartThreads, [&](size_t part) {
+            int32_t found = 0;
+            for (size_t k = PartBegin(n, part); k < PartBegin(n, part + 1); ++k)
+                found += indices[k] >= 0 ? 1 : 0;
+            kept[part + 1] = found;
+        });
+        for (size_t part = 0; part < parts; ++part)
+            kept[part + 1] += kept[part];
+        const int32_t made = kept[parts];
+        if (!HoldsWithoutGrowth(made)) {
+            // One pass would have grown the table on the way, and filed later positions anew.
+            std::fill_n(indices, n, -1);
+            return false;
+        }
+        ListsBeforeMarking();
+        vertices.resize(size_t(made));
+        const PooledBlock<int32_t> vertexBucket(std::max<size_t>(1, size_t(made)));
+        ForEachPart(parts, kPartThreads, [&](size_t part) {
+            int32_t v = kept[part];
+            for (size_t k = PartBegin(n, part); k < PartBegin(n, part + 1); ++k) {
+                if (indices[k] < 0)
+                    continue;
+                vertices[size_t(v)].position = positions[k];
+                vertexBucket[size_t(v)] = bucket[k];
+                indices[k] = v++;
+            }
+        });
+        ForEachPart(parts, kPartThreads, [&](size_t part) {
+            for (size_t k = PartBegin(n, part); k < PartBegin(n, part + 1); ++k)
+                if (indices[k] < 0)
+                    indices[k] = indices[size_t(-(indices[k] + 1))];
+        });
+        if (!InsertInOrder(vertexBucket.Get(), made))
+            RehashVertices(*this, vertices, GetNumberOfBuckets());
+    } catch (const std::bad_alloc&) {
+        vertices.clear();
+        ClearHash();
+        std::fill_n(indices, n, -1);
+        return false;
+    }
+    boundingBox = Box3D<float>();
+    for (const Vertex& v : vertices)
+        boundingBox.Include(v.position);
+    if (!vertices.empty()) {
+        SetFlags(kNormals | kOctree | kBoundingBox);
+        SetModified(true);
+    }
+    return true;
 }
 
 int32_t TriangleMesh::MergeVertex(const Point3D<float>& position, int32_t bucket)

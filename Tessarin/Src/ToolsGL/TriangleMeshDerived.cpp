@@ -390,7 +390,7 @@ int32_t TriangleMesh::GetVertexTriangleCount(int32_t v)
 bool TriangleMesh::GetComponents(std::vector<std::vector<int>>& out)
 {
     PerformWork(kComponents, nullptr);
-    out = components;
+    components.CopyTo(out);
     return true;
 }
 
@@ -399,9 +399,9 @@ bool TriangleMesh::GetComponentTriangles(std::vector<std::vector<int>>& out, int
     PerformWork(kVertexTriangles | kComponents, nullptr);
     out.clear();
     size_t largest = 0;
-    for (const std::vector<int>& component : components) {
+    for (size_t k = 0; k < components.Size(); ++k) {
         std::vector<int> list;
-        for (int v : component)
+        for (int v : components.Of(k))
             if (HasRecord(v)) {
                 const std::span<const int32_t> around = vertexTriangles.Of(size_t(v));
                 list.insert(list.end(), around.begin(), around.end());

@@ -53,6 +53,8 @@ bool DecodePixelData(const DicomPixelCodecs& codecs, const char* vr, const Dicom
 
 // Unpacks 12-bit samples (packed, or stored high in 16 bits) into 16-bit numbers; the description follows.
 bool UnpackPixelBits(Tools::MemoryBuffer& bytes, uint64_t& length, DicomPixelDescription& description);
+// Whether UnpackPixelBits leaves the samples of this description as they were read.
+bool IsPixelLayoutAsStored(const DicomPixelDescription& description);
 
 bool ProbeJpegPrecision(int32_t& precision, const uint8_t* bytes, uint64_t length);
 

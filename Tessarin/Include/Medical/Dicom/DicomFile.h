@@ -85,6 +85,12 @@ public:
     // does not read. The header's tags are not touched. cutShort tells, as IsPixelDataCutShort does after a whole
     // read, that the file ended inside the pixel data.
     bool ReadKnownPixelData(Tools::MemoryBuffer& pixels, bool& cutShort) const;
+    // Reads the first `bytes` of the pixel data of the file this header was read from straight into target, where
+    // they are 16-bit samples stored as they lie in memory here (native little endian, explicit or implicit VR,
+    // no bits to unpack) and the file holds all of its pixel data; false otherwise, or when the file does not
+    // read, and then target may hold part of what was read. What lands in target is what ReadKnownPixelData
+    // would deliver first.
+    bool ReadKnownSamplesInto(void* target, uint64_t bytes) const;
     bool IsGeometryValid() const { return m_geometryValid; }
     bool IsModified() const { return m_modified; }
     // After a read that failed on a damaged data set: the element at which it failed and why; empty otherwise.

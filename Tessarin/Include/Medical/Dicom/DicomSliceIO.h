@@ -68,6 +68,9 @@ private:
     // Slice index's header of the series load, when it is the one of path and knows its pixel data.
     const DicomFile* KnownHeader(const Tools::FilePath& path, int32_t index) const;
     void UpdateCache(const DicomFile& header);
+    // Reads a known header's 16-bit native samples straight into a slice of its size in one block and rescales
+    // them there; false, with the slice perhaps changed, when that does not serve.
+    bool ReadStraightIntoSlice(const DicomFile& header, Slice& slice);
 
     Tools::ZipArchive* m_archive = nullptr;
     DicomSection* m_section = nullptr;

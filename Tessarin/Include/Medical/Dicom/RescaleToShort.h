@@ -18,4 +18,8 @@ void RescaleToShort(int16_t* target, int32_t count, const Tools::Array1D<int8_t>
 void RescaleToShort(int16_t* target, int32_t count, const Tools::Array1D<uint8_t>& source, float slope,
                     float intercept);
 
+// The same for 16-bit stored samples that already lie in the target: each, read as signed or unsigned as it was
+// stored, is replaced by its rescaled value.
+void RescaleToShortInPlace(int16_t* samples, int32_t count, bool storedSigned, float slope, float intercept);
+
 }  // namespace Tessarin::Medical

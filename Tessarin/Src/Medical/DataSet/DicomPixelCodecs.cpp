@@ -170,16 +170,35 @@ bool DecodePixelData(const DicomPixelCodecs& codecs, const char* vr, const Dicom
     return decode(description, bytes, length, byteOrder);
 }
 
+namespace {
+
+bool IsStoredHighInSixteen(const DicomPixelDescription& d)
+{
+    return d.bitsAllocated == 16 && d.bitsStored == 12 && d.highBit == 15;
+}
+
+bool IsPackedTwelve(const DicomPixelDescription& d)
+{
+    return d.bitsAllocated == 12 && d.bitsStored == 12 && d.highBit == 11;
+}
+
+}  // namespace
+
+bool IsPixelLayoutAsStored(const DicomPixelDescription& description)
+{
+    return !IsStoredHighInSixteen(description) && !IsPackedTwelve(description);
+}
+
 bool UnpackPixelBits(Tools::MemoryBuffer& bytes, uint64_t& length, DicomPixelDescription& description)
 {
     if (bytes.GetData() == nullptr || length == 0)
         return true;
-    if (description.bitsAllocated == 16 && description.bitsStored == 12 && description.highBit == 15) {
+    if (IsStoredHighInSixteen(description)) {
         ShiftHighTwelve(bytes, length, description.isSigned);
         description.highBit = 11;
         return true;
     }
-    if (description.bitsAllocated == 12 && description.bitsStored == 12 && description.highBit == 11) {
+    if (IsPackedTwelve(description)) {
         if (!UnpackPacked12(bytes, length))
             return false;
         description.bitsAllocated = 16;

@@ -1,9 +1,15 @@
 #include "Medical/Dicom/DicomFile.h"
 
 #include "Medical/DataSet/DicomDataSet.h"
+#include "Medical/DataSet/DicomPixelCodecs.h"
+#include "Medical/DataSet/DicomTransferSyntax.h"
 #include "Tools/File.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
+#include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -74,6 +80,101 @@ const std::unordered_set<std::string>& ExcludedExtensions()
         ".raws", ".raw", ".nhdr", ".nii", ".pbm"};
     return set;
 }
+
+// A DICOM file opened to read its header: its first bytes come in one read, and the parse's many small reads,
+// seeks and length checks at the start of the file are answered from them instead of each asking the system;
+// reads past them go to the file where they lie. Reads, seeks and the end flag behave as Tools::File's; the
+// length is the file's at the open.
+class HeadOfFile : public Tools::IFile {
+public:
+    static constexpr uint64_t kHeadBytes = 16 * 1024;
+
+    HeadOfFile() = default;
+    HeadOfFile(const HeadOfFile&) = delete;
+    HeadOfFile& operator=(const HeadOfFile&) = delete;
+    ~HeadOfFile() override { HeadOfFile::Close(); }
+
+    bool OpenForRead(const Tools::FilePath& path)
+    {
+        if (!IFile::Open(path, int32_t(kRead)) || !m_file.OpenForRead(path))
+            return false;
+        m_length = m_file.GetLength();
+        m_head.resize(size_t(std::min(m_length, kHeadBytes)));
+        if (!m_file.ReadRawAt(0, m_head.data(), m_head.size())) {
+            Close();
+            return false;
+        }
+        m_open = true;
+        return true;
+    }
+    bool Close() override
+    {
+        m_open = false;
+        m_file.Close();
+        m_head.clear();
+        m_length = 0;
+        m_position = 0;
+        m_atEnd = false;
+        return IFile::Close();
+    }
+    bool Seek(int64_t offset, int32_t origin) override
+    {
+        if (!m_open)
+            return false;
+        m_atEnd = false;
+        const int64_t base = origin == kFromBeginning ? 0
+                             : origin == kFromEnd     ? int64_t(m_length)
+                             : origin == kFromCurrent ? m_position
+                                                      : -1;
+        if (base < 0 || (offset < 0 && -offset > base) || (offset > 0 && offset > INT64_MAX - base))
+            return false;
+        m_position = base + offset;
+        return true;
+    }
+    int64_t Tell() override { return m_open ? m_position : 0; }
+    bool IsEOF() override { return !m_open || m_atEnd; }
+    uint64_t GetLength() override { return m_length; }
+    bool SetLength(uint64_t) override { return false; }
+    bool IsMemoryFile() const override { return false; }
+    // A read the file cannot satisfy reads nothing; one at or past the end sets the end flag.
+    bool ReadRaw(void* buffer, uint64_t n) override
+    {
+        if (!m_open)
+            return false;
+        const uint64_t position = uint64_t(m_position);
+        if (position >= m_length) {
+            m_atEnd = true;
+            return false;
+        }
+        if (n > m_length - position || !ReadRawAt(position, buffer, n))
+            return false;
+        m_position += int64_t(n);
+        return true;
+    }
+    bool CanReadAt() const override { return m_open; }
+    bool ReadRawAt(uint64_t offset, void* buffer, uint64_t n) override
+    {
+        if (!m_open || offset > m_length || n > m_length - offset)
+            return false;
+        const uint64_t fromHead = offset < m_head.size() ? std::min<uint64_t>(n, m_head.size() - offset) : 0;
+        if (fromHead > 0)
+            std::memcpy(buffer, m_head.data() + offset, fromHead);
+        return fromHead == n || m_file.ReadRawAt(offset + fromHead, static_cast<uint8_t*>(buffer) + fromHead,
+                                                 n - fromHead);
+    }
+    bool WriteRaw(const void*, uint64_t) override { return false; }
+    void Flush() override {}
+    bool LockBytes(uint64_t, uint64_t, uint32_t) override { return false; }
+    bool UnlockBytes(uint64_t, uint64_t, uint32_t) override { return false; }
+
+private:
+    Tools::File m_file;
+    std::vector<uint8_t> m_head;
+    uint64_t m_length = 0;
+    int64_t m_position = 0;
+    bool m_atEnd = false;
+    bool m_open = false;
+};
 
 bool HasExcludedExtension(const Tools::FilePath& path)
 {
@@ -245,7 +346,7 @@ bool DicomFile::Read(const Tools::FilePath& path, bool readPixels, DicomTag stop
     if (HasExcludedExtension(path))
         return false;
     // One open serves both the content test and the parse.
-    Tools::File file;
+    HeadOfFile file;
     if (!file.OpenForRead(path) || !IsDicomStream(file) || !ReadHeader(file, path, readPixels, stopTag)) {
         std::string error = std::move(m_readError);
         FreeMemory();
@@ -267,6 +368,38 @@ bool DicomFile::ReadKnownPixelData(Tools::MemoryBuffer& pixels, bool& cutShort) 
     const bool read = set.ParsePixelData(file, m_pixelDataStart, m_pixelSyntax, m_pixelDescription, pixels);
     cutShort = set.IsPixelDataCutShort();
     return read;
+}
+
+bool DicomFile::ReadKnownSamplesInto(void* target, uint64_t bytes) const
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    const DicomPixelDescription& d = m_pixelDescription;
+    const bool explicitVR = m_pixelSyntax == kExplicitLittleEndianUID;
+    if (m_pixelDataStart < 0 || (!explicitVR && m_pixelSyntax != kImplicitLittleEndianUID) ||
+        d.bitsAllocated != 16 || !IsPixelLayoutAsStored(d))
+        return false;
+    Tools::File file;
+    if (!file.OpenForRead(m_fileName))
+        return false;
+    // Tag, then VR, two reserved bytes and a 32-bit length (explicit), or the 32-bit length alone (implicit).
+    uint8_t element[12];
+    const uint64_t elementBytes = explicitVR ? 12 : 8;
+    if (!file.ReadRawAt(uint64_t(m_pixelDataStart), element, elementBytes))
+        return false;
+    const auto little16 = [&](int at) { return uint16_t(element[at] | element[at + 1] << 8); };
+    const auto little32 = [&](int at) { return uint32_t(little16(at)) | uint32_t(little16(at + 2)) << 16; };
+    if (little16(0) != kPixelDataTag.group || little16(2) != kPixelDataTag.element)
+        return false;
+    const bool wordsOrBytes = element[4] == 'O' && (element[5] == 'W' || element[5] == 'B');
+    if (explicitVR && !wordsOrBytes)
+        return false;
+    // An undefined length (encapsulated fragments) is far beyond any file read here.
+    const uint64_t length = little32(explicitVR ? 8 : 4);
+    const uint64_t start = uint64_t(m_pixelDataStart) + elementBytes;
+    if (length % 2 != 0 || length < bytes || start + length > file.GetLength())
+        return false;
+    return file.ReadRawAt(start, target, bytes);
 }
 
 bool DicomFile::ReadFromStream(Tools::IFile& stream, const Tools::FilePath& path, bool readPixels, DicomTag stopTag)

@@ -41,6 +41,33 @@ bool Convert(const Tools::MemoryBuffer& data, DicomSliceIO::Slice& slice, float 
     return available >= columns * slice.GetHeight();
 }
 
+// How a header's stored samples become voxels. Every slice carries its own rescale: series whose slices differ
+// in slope are common.
+struct SampleRescale {
+    explicit SampleRescale(const DicomFile& header)
+        : slope(IsZero(header.GetRescaleSlope()) ? 1.0f : header.GetRescaleSlope()),
+          intercept(header.GetRescaleIntercept()),
+          isSigned(std::atoi(header.GetValue({0x0028, 0x0103}).c_str()) == 1)
+    {
+    }
+    float slope;
+    float intercept;
+    bool isSigned;
+};
+
+bool IsSliceSize(int32_t columns, int32_t rows)
+{
+    return columns > 0 && rows > 0 && columns <= 65535 && rows <= 65535;
+}
+
+// Whether the slice's rows follow one another in one block.
+bool IsOneBlock(const DicomSliceIO::Slice& slice)
+{
+    const auto* data = slice.GetData();
+    const int32_t last = slice.GetHeight() - 1;
+    return data != nullptr && slice.GetRow(0) == data && slice.GetRow(last) == data + int64_t(last) * slice.GetWidth();
+}
+
 }  // namespace
 
 DicomSliceIO::DicomSliceIO(const DicomSliceIO& other)
@@ -88,11 +115,33 @@ void DicomSliceIO::UpdateCache(const DicomFile& header)
         m_rescaleSlope = 1;
 }
 
+// The voxels of a slice of the header's size are where its samples are read to and rescaled: no buffer between.
+bool DicomSliceIO::ReadStraightIntoSlice(const DicomFile& header, Slice& slice)
+{
+    const int32_t columns = header.GetColumns(), rows = header.GetRows();
+    if (header.GetBitsAllocated() != 16 || !IsSliceSize(columns, rows) || slice.GetWidth() != columns ||
+        slice.GetHeight() != rows || !IsOneBlock(slice))
+        return false;
+    auto* voxels = reinterpret_cast<int16_t*>(slice.GetData());
+    if (!header.ReadKnownSamplesInto(voxels, uint64_t(columns) * uint64_t(rows) * sizeof(int16_t)))
+        return false;
+    UpdateCache(header);
+    const SampleRescale rescale(header);
+    for (int32_t y = 0; y < rows; ++y)
+        RescaleToShortInPlace(voxels + int64_t(y) * columns, columns, rescale.isSigned, rescale.slope,
+                              rescale.intercept);
+    return true;
+}
+
 bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t index)
 {
     m_lastFill = SliceFill::Nothing;
     // The series load's header of the slice serves when it knows the pixel data; else the file is read whole.
     const DicomFile* known = KnownHeader(path, index);
+    if (known != nullptr && ReadStraightIntoSlice(*known, slice)) {
+        m_lastFill = SliceFill::Whole;
+        return true;
+    }
     bool cutShort = false;
     if (known != nullptr) {
         if (!known->ReadKnownPixelData(m_header.GetPixelData(), cutShort))
@@ -102,13 +151,12 @@ bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t 
     }
     const DicomFile& header = known != nullptr ? *known : m_header;
     UpdateCache(header);
-    // Every slice carries its own rescale: series whose slices differ in slope are common.
-    const float slope = IsZero(header.GetRescaleSlope()) ? 1.0f : header.GetRescaleSlope();
-    const float intercept = header.GetRescaleIntercept();
-    const bool isSigned = std::atoi(header.GetValue({0x0028, 0x0103}).c_str()) == 1;
+    const SampleRescale rescale(header);
+    const float slope = rescale.slope, intercept = rescale.intercept;
+    const bool isSigned = rescale.isSigned;
 
     const int32_t columns = header.GetColumns(), rows = header.GetRows();
-    if (columns <= 0 || rows <= 0 || columns > 65535 || rows > 65535) {
+    if (!IsSliceSize(columns, rows)) {
         slice.FreeMemory();
         return false;
     }
