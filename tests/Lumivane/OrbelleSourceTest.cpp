@@ -9,6 +9,7 @@
 #include "Scan/Scan.h"
 
 #include "Tools/BlockPool.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/HugePages.h"
 #include "Tools/ReaderLock.h"
 #include "Workflow/OperationInformation.h"
@@ -397,17 +398,17 @@ TEST_F(OrbelleSourceFixture, UndoReplaysOnTheScanSelectedWhenRecorded)
     ASSERT_TRUE(source.GetScript()->CanUndo());
     workflow.SelectScan(-1);
 
-    // A replayed scan announces its data items again; it does so under the scans-map read lock.
+    // A replayed scan announces its data items again, once the replay has given back every lock it took.
     LumivaneTest::RecordingListener listener;
-    std::vector<bool> locked;
+    std::vector<int> locked;
     listener.onUpdate = [&](int, int, const Tessarin::Type::BaseID&) {
-        locked.push_back(source.GetScansLock()->IsReaderLocked());
+        locked.push_back(Tessarin::Tools::GetNumberOfLocksHeldByThisThread());
     };
     ASSERT_TRUE(source.AttachListener(Datum_Scan::LengthUnits(), &listener, false).IsTrue());
     EXPECT_TRUE(source.GetScript()->Undo(&workflow, &source).IsTrue());
     // One announcement of all the scan's items.
     EXPECT_EQ(listener.Count(), 1u);
-    EXPECT_EQ(locked, std::vector<bool>{true});
+    EXPECT_EQ(locked, std::vector<int>{0});
     EXPECT_TRUE(source.GetScript()->CanDo());
 }
 

@@ -1,7 +1,9 @@
 #include "CommandFixture.h"
 
+#include "LockedWaitCount.h"
 #include "MessagePump.h"
 #include "Pivra/BuiltInImages.h"
+#include "Tools/WriterLock.h"
 #include "Tools/Image2DRgba.h"
 #include "GLUI/Overlays/PivraFontSize.h"
 #include "UI/ToolbarItems.h"
@@ -9,6 +11,8 @@
 #include "Workflow/StandardCommands.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using namespace UITest;
@@ -344,4 +348,46 @@ TEST_F(ToolbarTest, ARefreshFromAnotherThreadWhileTheToolbarGoesDoesNothing)
     refresher.join();
     EXPECT_FALSE(IsWindow(first));
     EXPECT_TRUE(SendMessageA(second, TB_ISBUTTONENABLED, ButtonsOf(second)[0].idCommand, 0));
+}
+
+TEST_F(ToolbarTest, SelectionsOfAThreadHoldingALockArePostedAndTheToolbarShowsTheLastState)
+{
+    ToolbarItems items;
+    items.AddCommand(Command_RoutingTest::Alpha());
+    HWND toolbar = Build(items);
+    const int number = ButtonsOf(toolbar)[0].idCommand;
+    ASSERT_TRUE(SendMessageA(toolbar, TB_ISBUTTONENABLED, number, 0));
+
+    // The selecting thread holds a lock, as a load or an export publishing its progress does; the window's thread
+    // serves nothing meanwhile. Two changes are announced before the window's thread runs.
+    const LumivaneTest::LockedWaitCount waits;
+    Tessarin::Workflow::DataContext data;
+    std::promise<void> finished;
+    std::future<void> selected = finished.get_future();
+    std::thread selecting([&] {
+        Tessarin::Tools::WriterLock lock(&data, "test");
+        workflow.disabled = {"Command_RoutingTest::Beta"};
+        workflow.Select(SelectionSet_RoutingTest::Mode(), 2, true).IsTrue();
+        workflow.disabled = {"Command_RoutingTest::Alpha"};
+        workflow.Select(SelectionSet_RoutingTest::Mode(), 3, true).IsTrue();
+        finished.set_value();
+    });
+    const auto ready = [&] { return selected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    const bool ended = selected.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the selecting thread waits for the window's thread";
+    if (!ended)
+        LumivaneTest::PumpMessagesUntil(ready);
+    selecting.join();
+    EXPECT_EQ(waits.Waits(), 0);
+
+    // One refresh waits for the window's thread, and it shows the state of the last change.
+    int refreshes = 0;
+    MSG message{};
+    const UINT refresh = Tessarin::UI::BaseImp::ToolbarRefreshMessage();
+    while (PeekMessageA(&message, window.GetHandle(), refresh, refresh, PM_REMOVE)) {
+        ++refreshes;
+        DispatchMessageA(&message);
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(SendMessageA(toolbar, TB_ISBUTTONENABLED, number, 0));
 }

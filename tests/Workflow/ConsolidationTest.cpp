@@ -38,6 +38,37 @@ struct Fixture {
     }
 };
 
+// Another thread opens a scope on one context and holds it until EndScope; then a third thread deletes a context
+// (the same or its container), publishing its id first so that the test can see it wait.
+struct ScopeWhileDeleting {
+    ScopeWhileDeleting(Context* scoped, Context* deleted)
+    {
+        holder = std::thread([this, scoped] {
+            UpdateConsolidationManager scope(scoped);
+            opened.set_value();
+            close.get_future().wait();
+        });
+        opened.get_future().wait();
+        deleting = std::thread([this, deleted] {
+            remover = LumivaneTest::ThreadSystemId();
+            delete deleted;
+            this->deleted = true;
+        });
+    }
+    void EndScope()
+    {
+        close.set_value();
+        holder.join();
+    }
+
+    std::promise<void> opened;
+    std::promise<void> close;
+    std::thread holder;
+    std::atomic<uint32_t> remover{0};
+    std::atomic<bool> deleted{false};
+    std::thread deleting;
+};
+
 void WaitOneMillisecond()
 {
     int32_t start = Tessarin::Tools::GetClockMilliseconds();
@@ -144,27 +175,34 @@ TEST(ContextConsolidation, ScopesBelongToOneThreadAndToTheWholeChain)
 TEST(ContextConsolidation, AContextGoesOnlyOnceAScopeAnotherThreadOpenedOnItHasEnded)
 {
     auto* context = new Context;
-    std::promise<void> opened;
-    std::promise<void> close;
-    std::thread holder([&] {
-        UpdateConsolidationManager scope(context);
-        opened.set_value();
-        close.get_future().wait();
-    });
-    opened.get_future().wait();
-    std::atomic<uint32_t> remover{0};
-    std::atomic<bool> deleted{false};
-    std::thread deleting([&] {
-        remover = LumivaneTest::ThreadSystemId();
-        delete context;
-        deleted = true;
-    });
-    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(remover));
-    EXPECT_FALSE(deleted.load()) << "the context went while the other thread's scope was open";
-    close.set_value();
-    holder.join();
-    deleting.join();
-    EXPECT_TRUE(deleted.load());
+    ScopeWhileDeleting run(context, context);
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(run.remover));
+    EXPECT_FALSE(run.deleted.load()) << "the context went while the other thread's scope was open";
+    run.EndScope();
+    run.deleting.join();
+    EXPECT_TRUE(run.deleted.load());
+}
+
+// A container that goes lets its children go before it waits for the other threads' scopes: a scope opened on a
+// child is held by the container and ends there, though the child has no container any more by then.
+TEST(ContextConsolidation, AContainerGoesOnceAScopeOpenedOnItsChildEndsAfterTheChildWasLetGo)
+{
+    auto* container = new Context;
+    Context child;
+    child.SetContainer(container);
+    ScopeWhileDeleting run(&child, container);
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(run.remover));
+    EXPECT_EQ(child.GetContainer(), nullptr) << "the container lets its child go first";
+    EXPECT_FALSE(run.deleted.load()) << "the container went while the scope it holds was open";
+    run.EndScope();
+    EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return run.deleted.load(); }, std::chrono::seconds(10)))
+        << "the scope's end never reached the container, which waits for it for good";
+    if (!run.deleted.load()) {
+        run.deleting.detach();
+        return;
+    }
+    run.deleting.join();
+    EXPECT_FALSE(child.IsConsolidating());
 }
 
 TEST(ContextConsolidation, EveryIdentifierAnnouncementSkipsNobodyAndCarriesTheEmptyIdentifier)

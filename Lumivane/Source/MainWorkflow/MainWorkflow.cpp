@@ -205,8 +205,11 @@ void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressMana
     }
 
     Tessarin::UI::IGL* views[] = {&workflow.m_sliceXY, &workflow.m_sliceXZ, &workflow.m_sliceZY, &workflow.m_main};
-    for (Tessarin::UI::IGL* view : views)
-        view->SetRegion(bounds);
+    {
+        const Tessarin::Tools::TraceTime timed("open: framing's regions");
+        for (Tessarin::UI::IGL* view : views)
+            view->SetRegion(bounds);
+    }
 
     const SelectionSet planes[] = {SelectionSet_ISlicingAvatarBehavior::XYSlicePlane(),
                                    SelectionSet_ISlicingAvatarBehavior::XZSlicePlane(),
@@ -224,8 +227,11 @@ void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressMana
         if (maxima[i] != -1)
             workflow.Select(planes[i], slices[i], true).IsTrue();
 
-    for (Tessarin::UI::IGL* view : views)
-        view->ResetContext(false);
+    {
+        const Tessarin::Tools::TraceTime timed("open: framing's view resets");
+        for (Tessarin::UI::IGL* view : views)
+            view->ResetContext(false);
+    }
 
     // Automation is the application's own; an application without any ignores the call.
     if (Tessarin::App::IApp* application = Tessarin::App::IApp::GetApplication())
@@ -499,8 +505,11 @@ void MainWorkflow::ShowSelectedScan()
     scan->GetDataBounds(bounds);
     m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
     Tessarin::UI::IGL* views[] = {&m_sliceXY, &m_sliceXZ, &m_sliceZY, &m_main};
-    for (Tessarin::UI::IGL* view : views)
-        view->SetRegion(bounds);
+    {
+        const Tessarin::Tools::TraceTime timed("open: framing's regions");
+        for (Tessarin::UI::IGL* view : views)
+            view->SetRegion(bounds);
+    }
     for (Tessarin::UI::IGL* view : views)
         view->ResetContext(false);
     m_source.ResetSliceAvatar(this, true);

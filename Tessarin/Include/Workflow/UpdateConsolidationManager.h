@@ -7,7 +7,9 @@ namespace Tessarin::Workflow {
 class Context;
 
 // Holds the calling thread's announcements on a context from construction to destruction; a null context does
-// nothing. The result of the closing end is dropped.
+// nothing. The result of the closing end is dropped. The announcements are held by the context's outermost
+// container, and the scope ends there even when a container lets the context go meanwhile (a container being
+// destroyed lets its children go first, then waits for the other threads' scopes to end).
 class UpdateConsolidationManager {
 public:
     explicit UpdateConsolidationManager(Context* context);
@@ -19,6 +21,8 @@ public:
 
 private:
     Context* m_context;
+    // The outermost container of the context when the scope began, which holds the scope.
+    Context* m_holder = nullptr;
 };
 
 }  // namespace Tessarin::Workflow

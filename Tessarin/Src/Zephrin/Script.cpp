@@ -4,6 +4,7 @@
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
 #include "Tools/WriterLock.h"
+#include "Workflow/UpdateConsolidationManager.h"
 #include "Workflow/SelectionContext.h"
 
 #include <algorithm>
@@ -277,6 +278,9 @@ Result Script::Replay(Direction direction, SelectionContext* selection, DataCont
     const bool undo = direction == Direction::Undo;
     Result last = True();
     {
+        // What the replayed operations announce goes out once the data context's lock is given back: a listener
+        // may wait for the main thread, which may need that lock to answer.
+        const Workflow::UpdateConsolidationManager announcements(data);
         // The history's lock before the data context's, the order every recording step takes them in.
         Tools::MutexLock scriptLock(&m_lock, undo ? "Script::Undo" : "Script::Do");
         std::vector<Action>& from = undo ? m_undo : m_redo;

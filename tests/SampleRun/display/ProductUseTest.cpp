@@ -716,12 +716,35 @@ protected:
         }
         const ProductWindow* button = exportButton(list);
         Click(button->CentreX(), button->CentreY());
-        // The export's own save dialog: its name field has the focus, so the path is typed and Enter confirms.
+        // The export's own save dialog. Keys go to the product's focus, which its name field takes only some time
+        // after the dialog shows on a busy machine: the path is typed once the field has it, and Enter confirms
+        // once the field shows the whole path.
         if (!WaitUntil([&] { return FindByName("Save As") != 0 && IsMapped(FindByName("Save As")); }, 1min)) {
             ADD_FAILURE() << "no save dialog on the screen\n" << ReadFile(m_err) << Windows().raw;
             return std::string();
         }
+        const auto nameField = [](const WindowList& l) -> const ProductWindow* {
+            const ProductWindow* dialog = l.WithText("Save As");
+            return dialog == nullptr ? nullptr : l.Find([&](const ProductWindow& w) {
+                return w.handle == l.focus && w.className == "EDIT" && w.left >= dialog->left &&
+                       w.right <= dialog->right && w.top >= dialog->top && w.bottom <= dialog->bottom;
+            });
+        };
+        list = WaitForWindows([&](const WindowList& l) { return nameField(l) != nullptr; }, 1min);
+        if (nameField(list) == nullptr) {
+            ADD_FAILURE() << "the save dialog's name field never has the focus\n" << list.raw;
+            return std::string();
+        }
         Type(path);
+        const auto typed = [&](const WindowList& l) {
+            const ProductWindow* field = nameField(l);
+            return field != nullptr && field->text == path;
+        };
+        list = WaitForWindows(typed, 1min);
+        if (!typed(list)) {
+            ADD_FAILURE() << "the save dialog's name field does not show the typed path\n" << list.raw;
+            return std::string();
+        }
         PressKey(XK_Return);
         std::string text;
         const bool written = WaitUntil(

@@ -15,7 +15,10 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace UIGLTest;
 using Tessarin::Tools::Image2DRgba;
@@ -219,6 +222,60 @@ TEST_F(GLWindowTest, ARegionEqualWithinTheToleranceChangesNothing)
     EXPECT_EQ(region.GetX(), 0.0f) << "the stored region stays";
     window.SetRegion(Box3D<float>().Set(2e-5f, 0, 0, 2, 4, 8));
     EXPECT_TRUE(window.Imp()->GetSlowRedrawTimer().IsRunning());
+}
+
+// A new region and a reset asked for by another thread (the loading worker's framing) while a frame is being drawn
+// do not wait for it: that frame ends with the region it began with, and the next one shows both.
+TEST_F(GLWindowTest, ARegionAndResetAskedForDuringAFrameComeWithTheNextFrame)
+{
+    Counting3D window;
+    ASSERT_TRUE(MakeGLChild(window, 0, 0, 40, 40));
+    window.SetRegion(Box3D<float>().Set(0, 0, 0, 2, 4, 8));
+    MoveEyeOf(window, -1.0f);
+    Settle();
+    ThreadGate gate;
+    std::atomic<bool> holdNextFrame{true};
+    std::mutex seenMutex;
+    std::vector<float> depthsSeen;
+    window.scene = [&] {
+        if (holdNextFrame.exchange(false)) {
+            gate.entered.Set();
+            gate.open.Wait();
+        }
+        Box3D<float> region;
+        window.GetRegion(region);
+        std::lock_guard<std::mutex> lock(seenMutex);
+        depthsSeen.push_back(region.GetDepth());
+    };
+    SendMessageA(window.GetHandle(), WM_PAINT, 0, 0);
+    gate.entered.Wait();
+    const int framesBefore = window.frames.load();
+
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        window.SetRegion(Box3D<float>().Set(0, 0, 0, 4, 4, 16));
+        window.ResetContext(false);
+        returned = true;
+    });
+    const bool returnedDuringTheFrame = LumivaneTest::PumpMessagesUntil([&] { return returned.load(); });
+    gate.open.Set();
+    worker.join();
+    ASSERT_TRUE(returnedDuringTheFrame) << "the region and the reset waited for the frame being drawn";
+    ASSERT_TRUE(WaitForFrames(window, framesBefore + 2));
+    Settle();
+
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        ASSERT_GE(depthsSeen.size(), 2u);
+        EXPECT_EQ(depthsSeen.front(), 8.0f) << "the frame being drawn keeps its region to its end";
+        EXPECT_EQ(depthsSeen.back(), 16.0f);
+    }
+    Box3D<float> region;
+    window.GetRegion(region);
+    EXPECT_EQ(region.GetDepth(), 16.0f);
+    const auto matrices = MatricesOf(window);
+    ExpectPoint(Apply(matrices->modelview, 2, 2, 8), 0, 0, 0, "the new centre, the eye's move reset");
+    ExpectPoint(Apply(matrices->modelview, 4, 4, 16), 0.125, 0.125, 0.5, "scaled by 1/16");
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "Tools/Vector2D.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace Tessarin::UI {
@@ -30,6 +31,9 @@ public:
     // Takes the context's mutex until the matching end. False, with nothing changed, when no device context could
     // be had or the context could not be made current.
     bool BeginContext() override;
+    // A begin that does not wait: false, with nothing changed, when another thread holds the context (a frame
+    // being drawn in it) or the begin fails.
+    bool TryBeginContext();
     // Ends the calling thread's innermost begin. Refused (false, traced, nothing changed) on a thread that has not
     // begun the context; an end with no begin open answers true.
     bool EndContext() override;
@@ -46,6 +50,10 @@ public:
     // Gives the rendering context and the pbuffer back, waiting for another thread's begins to end. Refused
     // (false, traced, nothing changed) while the calling thread has the context begun.
     bool DeleteOpenGL();
+
+    // Called on every outermost begin, once the context is current there, before the caller's own work. Set it
+    // before any thread begins the context.
+    void SetBeginHook(std::function<void()> hook) { m_beginHook = std::move(hook); }
 
     // How many threads wait in a begin for another thread's hold to end.
     int32_t GetWaitingThreadCount() const { return m_waiting.load(); }
@@ -66,6 +74,7 @@ private:
     void ShareWithSharedContext();
     bool IsOnTopOfThisThread();
     bool LockForBegin();
+    bool EnterLocked();
     HDC AcquireDC() const;
     void ReleaseAcquiredDC(HDC dc) const;
     void DestroyPBuffer();
@@ -79,6 +88,7 @@ private:
     // Per open begin: whether it made the context current (and so its end gives the previous one back).
     std::vector<bool> m_madeCurrent;
     std::atomic<int32_t> m_waiting{0};
+    std::function<void()> m_beginHook;
 };
 
 // Makes a context current on the calling thread on top of its stacks. On failure the stacks are as they were, the

@@ -13,6 +13,8 @@
 #include "GLUI/IGL/PickRecord3D.h"
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace Tessarin::Tools {
 class IThreadEvent;
@@ -66,7 +68,9 @@ public:
     const Corlune::RenderingCompanion::RenderingParams& GetOverlayParameters() const { return m_overlayParameters; }
     const Tools::Vector2D<int>& GetLastPickPosition() const { return m_lastPickPosition; }
     bool IsMinimised() const { return m_minimised; }
-    const Tools::Box3D<float>& GetStoredRegion() const { return m_region; }
+    // The region the view is set up for; one asked for while a frame was drawn comes with the next begin of the
+    // context.
+    Tools::Box3D<float> GetStoredRegion() const;
 
 protected:
     // The implementation as the GL window it implements, and its portable owner (null when none).
@@ -89,6 +93,7 @@ protected:
 
     void ApplyRegion(const Tools::Box3D<float>& region);
     void ResetContextKeeping(bool keepView);
+    // Sets the viewing up afresh, keeping the view's change from its base when asked; the context is begun.
     void ResetView(bool keepView);
     void SetupViewing(int width, int height);
 
@@ -127,13 +132,24 @@ private:
     // Whether the window's rendering context is current on the calling thread.
     bool HoldsContextHere() const;
     void DrawFocusFrame();
+    // Records a new region or a reset (or both) and makes them at once when the context is free; else the next
+    // outermost begin of the context makes them first. A redraw is asked for either way.
+    void ChangeView(const std::optional<Tools::Box3D<float>>& region, bool keepView);
+    // Makes the recorded changes, if any; the calling thread has the context begun.
+    void MakeRecordedViewChanges();
     void ScrollStep(HWND window, int bar, WPARAM request);
     static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     friend LRESULT GLWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     GLContext m_context;
     BaseGLContextImp* m_contextImp = nullptr;
+    // Guards the region and the recorded changes: threads without the context read the region too.
+    mutable std::mutex m_viewMutex;
     Tools::Box3D<float> m_region;
+    // The latest region asked for and not yet set up; whether the changes recorded keep the view (false once one
+    // of them does not), unset when none is recorded.
+    std::optional<Tools::Box3D<float>> m_recordedRegion;
+    std::optional<bool> m_recordedKeepsView;
     std::unique_ptr<IGLTrackball> m_trackball;
     Tools::Vector2D<int> m_lastSize;
     Math::Matrix4x4<double> m_baseModelviewInverse;

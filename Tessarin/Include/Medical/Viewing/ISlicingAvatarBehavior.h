@@ -172,7 +172,8 @@ public:
     bool Initialize() override;
     void OnChange(const Type::SelectionSet& set, int flags) override;
 
-    // Guards the slice counts, the volume bounds and the index conversions; recursive.
+    // Guards the slice counts, the volume bounds and the index conversions; recursive. A leaf: what the volume
+    // and the owner answer is read before it is taken.
     virtual Tools::Mutex& GetMutex() { return m_mutex; }
     // The volume the planes cut; null when there is none.
     virtual GL::ISlicing3D* GetActiveVolume() = 0;
@@ -243,9 +244,22 @@ public:
     static void AppendSlicePlaneItems(std::set<Type::BaseID>& ids);
 
 protected:
-    // The avatar frame with its origin at the centre of the volume bounds and its axes one voxel step long; false
-    // without an avatar.
-    bool GetSlicingFrame(Tools::Frame3D<float>& frame);
+    // What the avatar reads of its active volume: the volume (null when there is none) and each section's box,
+    // with whether the section answered.
+    struct VolumeSections {
+        GL::ISlicing3D* volume = nullptr;
+        std::vector<Tools::Box3D<float>> boxes;
+        std::vector<bool> answered;
+    };
+    // Reads the active volume's sections. The volume takes its own lock, which the thread that holds it for
+    // writing may hold while it waits for the avatar's mutex: read before the mutex is taken, never under it.
+    VolumeSections ReadVolumeSections();
+    // The counts per plane, and per section within a plane.
+    using SliceCounts = std::array<std::vector<int32_t>, 3>;
+    SliceCounts CopySliceCounts();
+    // The avatar frame with its origin at the centre of the volume bounds and its axes one voxel step long; under
+    // the mutex.
+    Tools::Frame3D<float> SlicingFrame(const Tools::Frame3D<float>& avatar, const Tools::Point3D<float>& spacing) const;
     // One frame (the avatar's, or the turned one as a ghost, which shows only hovered grips and no ring).
     bool DrawSliceFrame(bool highlight, int32_t planeIndex, const Tools::Frame3D<float>& frame,
                         const Tools::Box3D<float>& box, const FrameStyle& style,
@@ -254,7 +268,7 @@ protected:
     // An owner, and the counts of all three planes; under the mutex.
     bool HasSliceCounts();
     // The first section whose box holds the point, lower faces in and upper faces out; -1 when none does.
-    int32_t FindSection(GL::ISlicing3D* volume, const Tools::Point3D<float>& point);
+    static int32_t FindSection(const VolumeSections& sections, const Tools::Point3D<float>& point);
     // Selects the section handle (unless -1 or already selected) and the three slice indices as the avatar's own
     // selections, with plane tracking suspended; the index of the plane skipped (0 to 2) is left as it is.
     void SelectAvatarSlices(int32_t handle, int32_t xy, int32_t xz, int32_t zy, int32_t skippedPlane = -1);
@@ -264,7 +278,7 @@ protected:
 
     bool m_visible = true;
     Tools::Mutex m_mutex;
-    std::array<std::vector<int32_t>, 3> m_sliceCounts;
+    SliceCounts m_sliceCounts;
     float m_handleScale = 0.1f;
     Tools::Frame3D<float> m_dragFrame;
     bool m_snapToVoxels = false;

@@ -6,6 +6,7 @@
 #include "Tools/Point3D.h"
 #include "Type/BaseID.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -58,13 +59,13 @@ private:
     // The section boxes of the active volume for the frame.
     std::vector<Tools::Box3D<float>> GetSectionBoxes(GL::ISlicing3D& volume, const Tools::Frame3D<float>& frame);
     // The three counts of a section with a box; false when the section has no box or counts, or a count is 0.
-    bool GetSectionCounts(size_t boxes, int32_t section, int32_t counts[3]);
+    static bool GetSectionCounts(const SliceCounts& all, size_t boxes, int32_t section, int32_t counts[3]);
 
     // Set while PrepareFrame moves the avatar, so that the move's own section search does not move it again.
-    bool m_movingIntoSection = false;
+    std::atomic<bool> m_movingIntoSection{false};
     // The plane whose index change is being validated: the avatar moves for it but leaves the index to the
     // change itself, which thereby names the plane the user moved.
-    int32_t m_validatedPlane = -1;
+    std::atomic<int32_t> m_validatedPlane{-1};
 };
 
 }  // namespace Tessarin::Medical

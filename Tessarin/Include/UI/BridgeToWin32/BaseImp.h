@@ -74,7 +74,7 @@ public:
     // itself and its four toolbar positions. The lock of the ProtectWithMutex around it guards every field; it is
     // held only while the tables are copied or rebuilt, never during a workflow call. The menu bar's tables and
     // the last popup menu's are kept apart, so that a popup leaves the menu bar working. As a listener of the
-    // active workflow's selections it refreshes the window's toolbars.
+    // active workflow's selections it refreshes the window's toolbars (RefreshToolbars).
     class CommandCenter : public Workflow::SelectionContextListener {
     public:
         static constexpr int kToolbarCount = 4;
@@ -257,6 +257,14 @@ public:
     // The toolbar of the items at their position (0-3; any other builds nothing), in place of the one there,
     // refreshed at once and then whenever its data context or the active workflow's selections announce a change.
     void SetToolbar(ToolbarItems& items);
+    // Refreshes the toolbars at the positions of the mask (bit 0 for position 0), at once, unless the caller is
+    // another thread than the window's and holds a reader-writer lock: the window's thread may need that lock to
+    // answer a send, so the refresh is posted to it and the caller goes on. Refreshes posted before one has run
+    // make one, which reads the states when it runs, so the toolbars show the last change.
+    void RefreshToolbars(unsigned positions);
+    // The message of a posted refresh, and its handling on the window's thread.
+    static UINT ToolbarRefreshMessage();
+    void RunPostedToolbarRefreshes();
     // The menu built as a popup, brought up to date and shown at a position from the window's outer top-left
     // corner; the choice arrives as WM_COMMAND.
     void PopupMenu(IMenu* menu, const Tools::Vector2D<int>& position);
@@ -357,6 +365,8 @@ private:
     MouseQ m_mouseQ;
     Workflow::IWorkflow* m_workflow = nullptr;
     Tools::ProtectWithMutex<CommandCenter> m_commandCenter;
+    // The positions of the toolbars whose posted refresh has not run yet.
+    std::atomic<unsigned> m_postedToolbarRefreshes{0};
     Tools::Vector2D<int> m_lastMouseMovePosition;
     int32_t m_lastMouseMoveFlags = 0;
 };

@@ -276,8 +276,17 @@ bool BaseGLContextImp::LockForBegin()
 
 bool BaseGLContextImp::BeginContext()
 {
-    if (!LockForBegin())
-        return false;
+    return LockForBegin() && EnterLocked();
+}
+
+bool BaseGLContextImp::TryBeginContext()
+{
+    return m_mutex.TryLock(kBeginLock).IsTrue() && EnterLocked();
+}
+
+// The begin's work once the calling thread holds the context's mutex; the mutex is given back when it fails.
+bool BaseGLContextImp::EnterLocked()
+{
     if (m_depth > 0 && IsOnTopOfThisThread()) {
         ++m_depth;
         m_madeCurrent.push_back(false);
@@ -297,6 +306,8 @@ bool BaseGLContextImp::BeginContext()
     m_currentDC = dc;
     if (outermost && m_renderingContext != nullptr && g_textureLimitsPending.exchange(false))
         GL::ReadDriverTextureSizes(m_glew.version_1_2);
+    if (outermost && m_beginHook)
+        m_beginHook();
     return true;
 }
 

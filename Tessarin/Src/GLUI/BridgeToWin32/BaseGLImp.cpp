@@ -124,13 +124,18 @@ BaseGLImp::BaseGLImp() : m_contextImp(m_context.GetImp()), m_pickRates(kRateSamp
     m_region.Set(-1.0f, -1.0f, -1.0f, 2.0f, 2.0f, 2.0f);
     m_baseModelviewInverse = Identity();
     m_baseProjectionInverse = Identity();
+    // Whoever takes the context next (a frame, a pick, an input handler) finds the view set up as last asked.
+    if (m_contextImp != nullptr)
+        m_contextImp->SetBeginHook([this] { MakeRecordedViewChanges(); });
 }
 
 BaseGLImp::~BaseGLImp()
 {
     m_trackball.reset();
-    if (m_contextImp != nullptr)
+    if (m_contextImp != nullptr) {
+        m_contextImp->SetBeginHook({});
         m_contextImp->DeleteOpenGL();
+    }
 }
 
 IGLWindow* BaseGLImp::Self()
@@ -218,14 +223,50 @@ void BaseGLImp::SetupViewing(int width, int height)
     GL::CheckOpenGLError();
 }
 
+Tools::Box3D<float> BaseGLImp::GetStoredRegion() const
+{
+    std::lock_guard<std::mutex> lock(m_viewMutex);
+    return m_region;
+}
+
 void BaseGLImp::ResetContextKeeping(bool keepView)
 {
     if (m_contextImp == nullptr || !m_contextImp->HasRenderingContext())
         return;
-    if (!m_contextImp->BeginContext())
-        return;
-    ResetView(keepView);
-    m_contextImp->EndContext();
+    ChangeView(std::nullopt, keepView);
+}
+
+// A frame being drawn (in a software GL, up to seconds for a large volume) is not waited for: it ends with the view
+// it began with, and the next begin of the context (the next frame, a pick, an input handler) sets the changes up
+// before its own work.
+void BaseGLImp::ChangeView(const std::optional<Tools::Box3D<float>>& region, bool keepView)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        if (region.has_value())
+            m_recordedRegion = region;
+        m_recordedKeepsView = m_recordedKeepsView.value_or(true) && keepView;
+    }
+    if (m_contextImp->TryBeginContext()) {
+        MakeRecordedViewChanges();
+        m_contextImp->EndContext();
+    }
+    RequestRedraw();
+}
+
+// The region is stored with the context held, so that a frame being drawn reads one region from start to end.
+void BaseGLImp::MakeRecordedViewChanges()
+{
+    std::optional<bool> keepView;
+    {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        keepView.swap(m_recordedKeepsView);
+        if (m_recordedRegion.has_value())
+            m_region = *m_recordedRegion;
+        m_recordedRegion.reset();
+    }
+    if (keepView.has_value())
+        ResetView(*keepView);
 }
 
 void BaseGLImp::ResetView(bool keepView)
@@ -260,22 +301,23 @@ void BaseGLImp::ResetView(bool keepView)
         glMultMatrixd(fresh.GetModelviewArray());
         glMatrixMode(static_cast<GLenum>(mode));
     }
-    RequestRedraw();
 }
 
 void BaseGLImp::ApplyRegion(const Tools::Box3D<float>& region)
 {
-    if (SameBox(region, m_region))
-        return;
-    const bool wasEmpty = m_region.IsEmpty();
-    // Stored with the context held, so that a frame being drawn reads one region from start to end.
-    if (m_contextImp == nullptr || !m_contextImp->HasRenderingContext() || !m_contextImp->BeginContext()) {
-        m_region = region;
-        return;
+    bool keepView = true;
+    {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        const Tools::Box3D<float>& latest = m_recordedRegion.has_value() ? *m_recordedRegion : m_region;
+        if (SameBox(region, latest))
+            return;
+        keepView = !latest.IsEmpty();
+        if (m_contextImp == nullptr || !m_contextImp->HasRenderingContext()) {
+            m_region = region;
+            return;
+        }
     }
-    m_region = region;
-    ResetView(!wasEmpty);
-    m_contextImp->EndContext();
+    ChangeView(region, keepView);
 }
 
 void BaseGLImp::HandleSize()

@@ -100,29 +100,46 @@ ISlicingAvatarBehavior::WindowBehavior2D* ISlicingAvatarBehavior::CreateWindowBe
     return new (std::nothrow) WindowBehavior2D();
 }
 
-bool ISlicingAvatarBehavior::GetSlicingFrame(Tools::Frame3D<float>& frame)
+Tools::Frame3D<float> ISlicingAvatarBehavior::SlicingFrame(const Tools::Frame3D<float>& avatar,
+                                                           const Point3D<float>& spacing) const
 {
-    Tools::Frame3D<float> avatar;
-    Point3D<float> spacing(0.0f, 0.0f, 0.0f);
-    if (!OnGetInternal(avatar, spacing))
-        return false;
+    Tools::Frame3D<float> frame;
     frame.origin = m_volumeBounds.GetCenter();
     frame.xAxis = avatar.xAxis * spacing.x;
     frame.yAxis = avatar.yAxis * spacing.y;
     frame.zAxis = avatar.zAxis * spacing.z;
-    return true;
+    return frame;
 }
 
-int32_t ISlicingAvatarBehavior::FindSection(GL::ISlicing3D* volume, const Point3D<float>& point)
+ISlicingAvatarBehavior::VolumeSections ISlicingAvatarBehavior::ReadVolumeSections()
 {
+    VolumeSections read;
     Workflow::SelectionContext* owner = GetOwner();
-    if (volume == nullptr || owner == nullptr)
-        return -1;
-    const int flags = Tools::IncludeMinX | Tools::IncludeMinY | Tools::IncludeMinZ;
-    for (int32_t i = 0; i < volume->GetNumberOfSlicingSections(*owner); ++i) {
+    read.volume = owner != nullptr ? GetActiveVolume() : nullptr;
+    if (read.volume == nullptr)
+        return read;
+    const int32_t count = read.volume->GetNumberOfSlicingSections(*owner);
+    for (int32_t i = 0; i < count; ++i) {
         Tools::Box3D<float> box;
-        if (volume->GetSectionBoundingBox(*owner, i, box) && box.Contains(point, flags))
-            return i;
+        const bool answered = read.volume->GetSectionBoundingBox(*owner, i, box);
+        read.boxes.push_back(box);
+        read.answered.push_back(answered);
+    }
+    return read;
+}
+
+ISlicingAvatarBehavior::SliceCounts ISlicingAvatarBehavior::CopySliceCounts()
+{
+    Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::CopySliceCounts");
+    return m_sliceCounts;
+}
+
+int32_t ISlicingAvatarBehavior::FindSection(const VolumeSections& sections, const Point3D<float>& point)
+{
+    const int flags = Tools::IncludeMinX | Tools::IncludeMinY | Tools::IncludeMinZ;
+    for (size_t i = 0; i < sections.boxes.size(); ++i) {
+        if (sections.answered[i] && sections.boxes[i].Contains(point, flags))
+            return int32_t(i);
     }
     return -1;
 }
@@ -140,12 +157,14 @@ bool ISlicingAvatarBehavior::HasSliceCounts()
 
 bool ISlicingAvatarBehavior::ToAvatar(const Point3D<float>& point, int32_t& xy, int32_t& xz, int32_t& zy)
 {
+    Tools::Frame3D<float> avatar;
+    Point3D<float> spacing(0.0f, 0.0f, 0.0f);
+    if (GetOwner() == nullptr || !OnGetInternal(avatar, spacing))
+        return false;
     Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::ToAvatar");
-    Tools::Frame3D<float> frame;
     if (!HasSliceCounts())
         return false;
-    if (!GetSlicingFrame(frame))
-        return false;
+    const Tools::Frame3D<float> frame = SlicingFrame(avatar, spacing);
     const Point3D<float> local = frame.ToLocalPoint(point);
     xy = SliceOfLocal(local.z, m_sliceCounts[0][0]);
     xz = SliceOfLocal(local.y, m_sliceCounts[1][0]);
@@ -155,6 +174,10 @@ bool ISlicingAvatarBehavior::ToAvatar(const Point3D<float>& point, int32_t& xy, 
 
 bool ISlicingAvatarBehavior::FromAvatar(int32_t xy, int32_t xz, int32_t zy, Point3D<float>& out)
 {
+    Tools::Frame3D<float> avatar;
+    Point3D<float> spacing(0.0f, 0.0f, 0.0f);
+    if (GetOwner() == nullptr || !OnGetInternal(avatar, spacing))
+        return false;
     Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::FromAvatar");
     if (!HasSliceCounts())
         return false;
@@ -164,9 +187,7 @@ bool ISlicingAvatarBehavior::FromAvatar(int32_t xy, int32_t xz, int32_t zy, Poin
     xy = ClampSliceIndex(xy, nXY);
     xz = ClampSliceIndex(xz, nXZ);
     zy = ClampSliceIndex(zy, nZY);
-    Tools::Frame3D<float> frame;
-    if (!GetSlicingFrame(frame))
-        return false;
+    const Tools::Frame3D<float> frame = SlicingFrame(avatar, spacing);
     out = frame.ToWorldPoint(LocalOfSlice(zy, nZY), LocalOfSlice(xz, nXZ), LocalOfSlice(xy, nXY));
     return true;
 }
@@ -180,20 +201,19 @@ void ISlicingAvatarBehavior::UpdateSliceCount()
     Point3D<float> spacing(0.0f, 0.0f, 0.0f);
     if (!OnGetInternal(frame, spacing))
         return;
+    const VolumeSections sections = ReadVolumeSections();
+    if (sections.volume == nullptr)
+        return;
+    Tools::Box3D<float> bounds;
+    for (size_t i = 0; i < sections.boxes.size(); ++i) {
+        if (sections.answered[i])
+            bounds = bounds.Union(sections.boxes[i]);
+    }
     int32_t counts[3] = {0, 0, 0};
     {
         Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::UpdateSliceCount");
-        GL::ISlicing3D* volume = GetActiveVolume();
-        if (volume == nullptr)
-            return;
         for (std::vector<int32_t>& c : m_sliceCounts)
             c.clear();
-        Tools::Box3D<float> bounds;
-        for (int32_t i = 0; i < volume->GetNumberOfSlicingSections(*owner); ++i) {
-            Tools::Box3D<float> box;
-            if (volume->GetSectionBoundingBox(*owner, i, box))
-                bounds = bounds.Union(box);
-        }
         m_sliceCounts[0].push_back(GL::ComputeNumberOfSlices(frame.zAxis, spacing.z, bounds));
         m_sliceCounts[1].push_back(GL::ComputeNumberOfSlices(frame.yAxis, spacing.y, bounds));
         m_sliceCounts[2].push_back(GL::ComputeNumberOfSlices(frame.xAxis, spacing.x, bounds));
@@ -270,14 +290,10 @@ int32_t ISlicingAvatarBehavior::OnSetInternal(const Point3D<float>* origin, cons
         return 0;
     }
     int32_t handle = -1;
-    {
-        Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::Set");
-        if (GL::ISlicing3D* volume = GetActiveVolume()) {
-            const int32_t section = FindSection(volume, *origin);
-            if (section != -1)
-                handle = volume->MapIndexToHandle(*owner, section);
-        }
-    }
+    const VolumeSections sections = ReadVolumeSections();
+    const int32_t section = FindSection(sections, *origin);
+    if (section != -1)
+        handle = sections.volume->MapIndexToHandle(*owner, section);
     if (Behavior::IsEnabled())
         SelectAvatarSlices(handle, xy, xz, zy);
     return 0;
@@ -324,18 +340,17 @@ void ISlicingAvatarBehavior::OnChange(const Type::SelectionSet& set, int flags)
     if (!OnGetInternal(frame, spacing))
         return;
     UpdateSliceCount();
-    Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::OnChange");
-    GL::ISlicing3D* volume = GetActiveVolume();
-    if (volume == nullptr)
+    const VolumeSections sections = ReadVolumeSections();
+    if (sections.volume == nullptr)
         return;
     if (section) {
         int handle = -1;
         if (!owner->GetSelection(SelectionSet_ISlicing3D::SelectedSection(), &handle).IsTrue())
             return;
-        const int32_t selected = volume->MapHandleToIndex(*owner, handle);
-        Tools::Box3D<float> box;
-        if (selected != FindSection(volume, frame.origin) && volume->GetSectionBoundingBox(*owner, selected, box))
-            SetAvatarPoint(box.GetCenter());
+        const int32_t selected = sections.volume->MapHandleToIndex(*owner, handle);
+        if (selected != FindSection(sections, frame.origin) && selected >= 0 &&
+            size_t(selected) < sections.boxes.size() && sections.answered[size_t(selected)])
+            SetAvatarPoint(sections.boxes[size_t(selected)].GetCenter());
         return;
     }
     Point3D<float> point;

@@ -254,7 +254,6 @@ void ISlicingAvatarBehavior::Drag(int32_t planeIndex, const Tools::Vector2D<floa
     Point3D<float> spacing;
     if (!GetAvatarFrame(frame, spacing))
         return;
-    Tools::MutexLock lock(&GetMutex(), "ISlicingAvatarBehavior::Drag");
     Workflow::SelectionContext* owner = GetOwner();
     if (owner == nullptr || GetActiveVolume() == nullptr)
         return;
@@ -273,6 +272,9 @@ void ISlicingAvatarBehavior::Drag(int32_t planeIndex, const Tools::Vector2D<floa
     const Point3D<float> mouse = ray.GetPoint(t);
 
     if ((item & 0x1F8) != 0) {
+        // Only the turned frame is the avatar's own; the move below goes through the selections, which may ask
+        // the volume and the owner, so no lock of the avatar is held there.
+        Tools::MutexLock lock(&GetMutex(), "ISlicingAvatarBehavior::Drag");
         m_dragFrame = frame;
         float angle = 0.0f;
         if (!GripTurn(planeIndex, item, frame, mouse, angle))

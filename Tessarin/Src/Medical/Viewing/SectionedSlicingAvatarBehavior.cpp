@@ -81,15 +81,16 @@ std::vector<Box3D<float>> SectionedSlicingAvatarBehavior::GetSectionBoxes(GL::IS
     return boxes;
 }
 
-bool SectionedSlicingAvatarBehavior::GetSectionCounts(size_t boxes, int32_t section, int32_t counts[3])
+bool SectionedSlicingAvatarBehavior::GetSectionCounts(const SliceCounts& all, size_t boxes, int32_t section,
+                                                      int32_t counts[3])
 {
     if (section < 0 || size_t(section) >= boxes)
         return false;
     // The boxes come from the volume as it is now; the counts from the last count, which may know fewer sections.
     for (int i = 0; i < 3; ++i) {
-        if (size_t(section) >= m_sliceCounts[size_t(i)].size())
+        if (size_t(section) >= all[size_t(i)].size())
             return false;
-        counts[i] = m_sliceCounts[size_t(i)][size_t(section)];
+        counts[i] = all[size_t(i)][size_t(section)];
         if (counts[i] <= 0)
             return false;
     }
@@ -103,27 +104,28 @@ void SectionedSlicingAvatarBehavior::UpdateSliceCount()
     Point3D<float> spacing;
     if (owner == nullptr || !GetFrame(frame, spacing))
         return;
+    const VolumeSections sections = ReadVolumeSections();
+    if (sections.volume == nullptr)
+        return;
+    SliceCounts counted;
+    // A section that does not answer counts as the one before it.
+    Box3D<float> box;
+    for (size_t i = 0; i < sections.boxes.size(); ++i) {
+        if (sections.answered[i])
+            box = sections.boxes[i];
+        counted[0].push_back(GL::ComputeNumberOfSlices(frame.zAxis, spacing.z, box));
+        counted[1].push_back(GL::ComputeNumberOfSlices(frame.yAxis, spacing.y, box));
+        counted[2].push_back(GL::ComputeNumberOfSlices(frame.xAxis, spacing.x, box));
+    }
     int32_t totals[3] = {0, 0, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        for (const int32_t count : counted[i])
+            totals[i] += count;
+        totals[i] = Tools::Max(0, totals[i]);
+    }
     {
         Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::UpdateSliceCount");
-        GL::ISlicing3D* volume = GetActiveVolume();
-        if (volume == nullptr)
-            return;
-        for (std::vector<int32_t>& counts : m_sliceCounts)
-            counts.clear();
-        // A section that does not answer counts as the one before it.
-        Box3D<float> box;
-        for (int32_t i = 0; i < volume->GetNumberOfSlicingSections(*owner); ++i) {
-            volume->GetSectionBoundingBox(*owner, i, box);
-            m_sliceCounts[0].push_back(GL::ComputeNumberOfSlices(frame.zAxis, spacing.z, box));
-            m_sliceCounts[1].push_back(GL::ComputeNumberOfSlices(frame.yAxis, spacing.y, box));
-            m_sliceCounts[2].push_back(GL::ComputeNumberOfSlices(frame.xAxis, spacing.x, box));
-        }
-        for (size_t i = 0; i < 3; ++i) {
-            for (const int32_t count : m_sliceCounts[i])
-                totals[i] += count;
-            totals[i] = Tools::Max(0, totals[i]);
-        }
+        m_sliceCounts = std::move(counted);
     }
     for (size_t i = 0; i < 3; ++i)
         owner->SetSelectionSetRange(kSectionedPlaneSets[i], 0, totals[i] - 1).IsTrue();
@@ -131,7 +133,6 @@ void SectionedSlicingAvatarBehavior::UpdateSliceCount()
 
 void SectionedSlicingAvatarBehavior::PrepareFrame(int32_t& section)
 {
-    Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::PrepareFrame");
     Tools::Frame3D<float> frame;
     Point3D<float> spacing;
     GL::ISlicing3D* volume = GetActiveVolume();
@@ -155,16 +156,14 @@ void SectionedSlicingAvatarBehavior::PrepareFrame(int32_t& section)
     }
     section = int32_t(nearest);
     // The move asks for the section of the moved origin again; that one lies in the box already.
-    if (m_movingIntoSection)
+    if (m_movingIntoSection.exchange(true))
         return;
-    m_movingIntoSection = true;
     SetAvatarPoint(ClampIntoBox(frame.origin, boxes[nearest]));
     m_movingIntoSection = false;
 }
 
 bool SectionedSlicingAvatarBehavior::GetAvatarSelection(int32_t& section, int32_t& xy, int32_t& xz, int32_t& zy)
 {
-    Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::GetAvatarSelection");
     Workflow::SelectionContext* owner = GetOwner();
     Tools::Frame3D<float> frame;
     Point3D<float> spacing;
@@ -178,21 +177,22 @@ bool SectionedSlicingAvatarBehavior::GetAvatarSelection(int32_t& section, int32_
     int32_t s = -1;
     PrepareFrame(s);
     section = s;
-    if (size_t(sections) != m_sliceCounts[0].size())
+    const SliceCounts all = CopySliceCounts();
+    if (size_t(sections) != all[0].size())
         return false;
     // PrepareFrame may have moved the origin into a section.
     if (!GetFrame(frame, spacing))
         return false;
     const std::vector<Box3D<float>> boxes = GetSectionBoxes(*volume, frame);
     int32_t counts[3];
-    if (!GetSectionCounts(boxes.size(), s, counts))
+    if (!GetSectionCounts(all, boxes.size(), s, counts))
         return false;
     const Point3D<float> local = SectionFrame(frame, spacing, boxes[size_t(s)]).ToLocalPoint(frame.origin);
     int32_t indices[3] = {SliceOfLocal(local.z, counts[0]), SliceOfLocal(local.y, counts[1]),
                           SliceOfLocal(local.x, counts[2])};
     for (size_t i = 0; i < 3; ++i) {
         for (int32_t before = 0; before < s; ++before)
-            indices[i] += m_sliceCounts[i][size_t(before)];
+            indices[i] += all[i][size_t(before)];
     }
     xy = indices[0];
     xz = indices[1];
@@ -203,7 +203,6 @@ bool SectionedSlicingAvatarBehavior::GetAvatarSelection(int32_t& section, int32_
 bool SectionedSlicingAvatarBehavior::GetParameterSpace(const Point3D<float>& point, int32_t section, float& u,
                                                        float& v, float& w)
 {
-    Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::GetParameterSpace");
     Tools::Frame3D<float> frame;
     Point3D<float> spacing;
     GL::ISlicing3D* volume = GetActiveVolume();
@@ -212,7 +211,7 @@ bool SectionedSlicingAvatarBehavior::GetParameterSpace(const Point3D<float>& poi
     u = v = w = 0.0f;
     const std::vector<Box3D<float>> boxes = GetSectionBoxes(*volume, frame);
     int32_t counts[3];
-    if (!GetSectionCounts(boxes.size(), section, counts))
+    if (!GetSectionCounts(CopySliceCounts(), boxes.size(), section, counts))
         return false;
     const Point3D<float> local = SectionFrame(frame, spacing, boxes[size_t(section)]).ToLocalPoint(point);
     w = SectionParameter(local.z, counts[0]);
@@ -224,7 +223,6 @@ bool SectionedSlicingAvatarBehavior::GetParameterSpace(const Point3D<float>& poi
 bool SectionedSlicingAvatarBehavior::SetParameterSpace(Point3D<float>& out, int32_t section, float u, float v,
                                                        float w)
 {
-    Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::SetParameterSpace");
     Tools::Frame3D<float> frame;
     Point3D<float> spacing;
     GL::ISlicing3D* volume = GetActiveVolume();
@@ -232,7 +230,7 @@ bool SectionedSlicingAvatarBehavior::SetParameterSpace(Point3D<float>& out, int3
         return false;
     const std::vector<Box3D<float>> boxes = GetSectionBoxes(*volume, frame);
     int32_t counts[3];
-    if (!GetSectionCounts(boxes.size(), section, counts))
+    if (!GetSectionCounts(CopySliceCounts(), boxes.size(), section, counts))
         return false;
     out = SectionFrame(frame, spacing, boxes[size_t(section)])
               .ToWorldPoint((u - 0.5f) * float(counts[2]), (v - 0.5f) * float(counts[1]),
@@ -253,7 +251,6 @@ bool SectionedSlicingAvatarBehavior::OnValidate(const Type::SelectionSet& set, c
     Point3D<float> spacing;
     if (!GetFrame(frame, spacing))
         return false;
-    Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::OnValidate");
     GL::ISlicing3D* volume = GetActiveVolume();
     if (volume == nullptr)
         return true;
@@ -273,7 +270,8 @@ bool SectionedSlicingAvatarBehavior::OnValidate(const Type::SelectionSet& set, c
         const int32_t next = delta < 0 ? section - 1 : section + 1;
         float parameters[3] = {0.0f, 0.0f, 0.0f};  // u, v, w
         int32_t counts[3];
-        if (next >= 0 && size_t(next) < boxes.size() && GetSectionCounts(boxes.size(), next, counts) &&
+        if (next >= 0 && size_t(next) < boxes.size() &&
+            GetSectionCounts(CopySliceCounts(), boxes.size(), next, counts) &&
             GetParameterSpace(target, section, parameters[0], parameters[1], parameters[2])) {
             // The plane enters the next section on its first slice from the side it comes from: half a slice
             // inside the entry face, so that the section search finds that section and not the one it left.
@@ -304,7 +302,6 @@ void SectionedSlicingAvatarBehavior::OnChange(const Type::SelectionSet& set, int
     Point3D<float> spacing;
     if (!GetFrame(frame, spacing))
         return;
-    Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::OnChange");
     GL::ISlicing3D* volume = GetActiveVolume();
     if (volume == nullptr)
         return;
@@ -346,11 +343,8 @@ int32_t SectionedSlicingAvatarBehavior::OnSetInternal(const Point3D<float>* orig
     if (!Behavior::IsEnabled())
         return 0;
     int32_t handle = -1;
-    {
-        Tools::MutexLock lock(&m_mutex, "ISlicingAvatarBehavior::Set");
-        if (GL::ISlicing3D* volume = GetActiveVolume())
-            handle = volume->MapIndexToHandle(*owner, section);
-    }
+    if (GL::ISlicing3D* volume = GetActiveVolume())
+        handle = volume->MapIndexToHandle(*owner, section);
     SelectAvatarSlices(handle, xy, xz, zy, m_validatedPlane);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "App/IWindow.h"
 #include "Platform/CommCtrl.h"
 #include "Platform/Menus.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/MutexLock.h"
 #include "UI/IWindow.h"
 #include "UI/BridgeToWin32/MenuImp.h"
@@ -130,20 +131,8 @@ bool BaseImp::CommandCenter::IsNumberInUse(int number) const
 
 void BaseImp::CommandCenter::OnSelectionChange(const Type::SelectionSet&, int)
 {
-    BaseImp* window = owner;
-    if (window == nullptr)
-        return;
-    // The handles are read under the lock (the window's thread may be changing them); the refresh itself locks
-    // only to copy the tables.
-    std::array<HWND, kToolbarCount> toolbars{};
-    {
-        Tools::MutexLock lock(&window->m_commandCenter, "CommandCenter::OnSelectionChange");
-        for (int i = 0; i < kToolbarCount; ++i)
-            toolbars[i] = toolbarHooks[i].toolbarWindow;
-    }
-    for (HWND toolbar : toolbars)
-        if (toolbar != nullptr)
-            window->UpdateToolbar(toolbar);
+    if (BaseImp* window = owner)
+        window->RefreshToolbars((1u << kToolbarCount) - 1);
 }
 
 void BaseImp::CommandCenter::ToolbarHook::OnDataChange(const Type::BaseID&)
@@ -151,13 +140,48 @@ void BaseImp::CommandCenter::ToolbarHook::OnDataChange(const Type::BaseID&)
     BaseImp* window = owner;
     if (window == nullptr)
         return;
-    HWND toolbar = nullptr;
-    {
-        Tools::MutexLock lock(&window->m_commandCenter, "ToolbarHook::OnDataChange");
-        toolbar = toolbarWindow;
+    const auto& hooks = window->m_commandCenter.toolbarHooks;
+    window->RefreshToolbars(1u << static_cast<unsigned>(this - hooks.data()));
+}
+
+UINT BaseImp::ToolbarRefreshMessage()
+{
+    static const UINT message = RegisterWindowMessageA("WM_TESSARIN_REFRESH_TOOLBARS");
+    return message;
+}
+
+void BaseImp::RefreshToolbars(unsigned positions)
+{
+    HWND window = m_window.load();
+    if (window == nullptr || positions == 0)
+        return;
+    // A thread that holds a lock of the data must not wait for the window's thread, which may need that lock to
+    // answer a send; one that holds none refreshes at once, as the window's own thread does.
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId() &&
+        Tools::GetNumberOfLocksHeldByThisThread() > 0) {
+        // A refresh already on its way reads the states when it runs: it covers this change too.
+        if (m_postedToolbarRefreshes.fetch_or(positions) == 0 && !PostMessageA(window, ToolbarRefreshMessage(), 0, 0))
+            m_postedToolbarRefreshes = 0;
+        return;
     }
-    if (toolbar != nullptr)
-        window->UpdateToolbar(toolbar);
+    // The handles are read under the lock (the window's thread may be changing them); the refresh itself locks
+    // only to copy the tables.
+    std::array<HWND, CommandCenter::kToolbarCount> toolbars{};
+    {
+        Tools::MutexLock lock(&m_commandCenter, "BaseImp::RefreshToolbars");
+        for (int i = 0; i < CommandCenter::kToolbarCount; ++i)
+            if ((positions & (1u << i)) != 0)
+                toolbars[i] = m_commandCenter.toolbarHooks[i].toolbarWindow;
+    }
+    for (HWND toolbar : toolbars)
+        if (toolbar != nullptr)
+            UpdateToolbar(toolbar);
+}
+
+void BaseImp::RunPostedToolbarRefreshes()
+{
+    // Taken before the states are read: a change announced from here on posts a refresh of its own.
+    RefreshToolbars(m_postedToolbarRefreshes.exchange(0));
 }
 
 char* BaseImp::GetToolTipBuffer()

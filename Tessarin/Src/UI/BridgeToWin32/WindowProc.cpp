@@ -268,6 +268,10 @@ LRESULT WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
                 owner->OnCaptureChanged();
         break;
     default:
+        if (implementation != nullptr && message == BaseImp::ToolbarRefreshMessage()) {
+            implementation->RunPostedToolbarRefreshes();
+            return 0;
+        }
         break;
     }
     return Tail(handle, message, wParam, lParam);
