@@ -41,12 +41,6 @@ using Items = std::vector<std::pair<int, std::string>>;
 constexpr int kMillimeters = 2;
 constexpr int kCentimeters = 3;
 
-// The source with the fusion partners set as the fusion commands set them.
-class FusionSource : public OrbelleSource {
-public:
-    using OrbelleSource::m_fusedScans;
-};
-
 class DataAccessFixture : public ::testing::Test {
 public:
     int OpenCt(const Scan::Patient& patient = Scan::Patient(), const Scan::Study& study = Scan::Study(),
@@ -112,7 +106,7 @@ public:
 
     SpecimenFiles files;
     SourceTestWorkflow workflow;
-    FusionSource source;
+    OrbelleSource source;
 
 private:
     int m_series = 0;
@@ -406,7 +400,9 @@ TEST_F(DataAccessFixture, TheFusionListsSplitTheScansBesideTheAtlas)
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(OpenCt(), i);
     ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("mesh.stl", 1, 2, 3)), 3);
-    source.m_fusedScans = {2};
+    Choose(SelectionSet_OrbelleSource::FusionAtlas(), 0);
+    Choose(SelectionSet_OrbelleSource::FusionOpen(), 2);
+    source.FusionMoveRight(&workflow);
     Choose(SelectionSet_OrbelleSource::FusionAtlas(), -1);
     EXPECT_EQ(List(SelectionSet_OrbelleSource::FusionOpen()), std::nullopt);
     EXPECT_EQ(List(SelectionSet_OrbelleSource::FusionFused()), std::nullopt);

@@ -1,6 +1,5 @@
 // What the data source hands the scans' drawing and picking before any GL is touched: the surface layer's
-// options, the gates in front of the picks, the stored placements of fused scans, the status line's text and the
-// histogram panel's actions.
+// options, the gates in front of the picks, the status line's text and the histogram panel's actions.
 #include "StandInPrimitives.h"
 #include "Support/SourceTestWorkflow.h"
 
@@ -20,7 +19,6 @@
 
 using LumivaneTest::SourceTestWorkflow;
 using LumivaneTest::SpecimenFiles;
-using Tessarin::Math::Matrix4x4;
 
 namespace {
 
@@ -93,37 +91,6 @@ TEST(OrbelleSourcePicks, NothingIsPickedWithoutAScanWhileBusyOrWithLandmarkPoint
     }
     EXPECT_TRUE(results.GetHits().empty()) << "busy";
     EXPECT_FALSE(source.IsBusy());
-}
-
-TEST(OrbelleSourceFusion, PairsKeepOneStoredMatrixAndMissingScansAShapelessIdentity)
-{
-    OrbelleSource source;
-    Matrix4x4<float> identity;
-    identity.SetIdentity();
-
-    const Matrix4x4<float>& first = source.GetFusionTransform(0, 1);
-    EXPECT_TRUE(first == identity);
-    Matrix4x4<float> placed = identity;
-    placed.GetElement(0, 3) = 7.0f;
-    source.SetFusionTransform(0, 1, placed);
-    EXPECT_FLOAT_EQ(first.GetElement(0, 3), 7.0f) << "set in the stored matrix";
-    const Matrix4x4<float>& again = source.GetFusionTransform(0, 1);
-    EXPECT_EQ(&first, &again);
-    EXPECT_FLOAT_EQ(source.CopyFusionTransform(0, 1).GetElement(0, 3), 7.0f);
-    EXPECT_TRUE(source.GetFusionTransform(1, 0) == identity) << "the pair is ordered";
-    EXPECT_TRUE(source.GetFusionTransform(0, 2) == identity) << "a new fused scan of a known atlas";
-
-    for (const auto& [atlas, fused] : {std::pair{-1, 1}, std::pair{0, -1}}) {
-        source.SetFusionTransform(atlas, fused, first);
-        EXPECT_TRUE(source.GetFusionTransform(atlas, fused) == identity) << atlas << " " << fused;
-        EXPECT_NE(&source.GetFusionTransform(atlas, fused), &first);
-    }
-    EXPECT_TRUE(source.GetFusionTransform(nullptr, nullptr) == identity);
-
-    Matrix4x4<float> moved = identity;
-    moved.GetElement(1, 3) = -2.0f;
-    source.SetFusionTransform(3, 4, moved);
-    EXPECT_TRUE(source.CopyFusionTransform(3, 4) == moved);
 }
 
 TEST(OrbelleSourceFusion, FusionNeedsTwoVolumes)

@@ -47,7 +47,7 @@ bool IsKeptFileNameCharacter(char c)
 
 // ---- Construction ----
 
-OrbelleSource::OrbelleSource() : m_landmarks(*this)
+OrbelleSource::OrbelleSource() : m_landmarks(*this), m_fusion(*this)
 {
     for (const Tessarin::Type::BaseID& id :
          {Datum_OrbelleSource::DataBounds(), Datum_OrbelleSource::Volume(), Datum_OrbelleSource::Surface(),
@@ -245,6 +245,17 @@ void OrbelleSource::AttachWindows(Tessarin::Workflow::IWorkflow* workflow, Tessa
     for (Tessarin::UI::IWindow* window : {sliceXY, sliceXZ, sliceZY, view3D})
         if (window != nullptr)
             window->AddSecondaryBehavior(&m_landmarks.GetBehavior());
+}
+
+// ---- Keys of the views ----
+
+void OrbelleSource::OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers,
+                                   int32_t plane)
+{
+    HandleKey(workflow, key);
+    if (workflow != nullptr &&
+        workflow->IsSelected(SelectionSet_MainWorkflow::Tab(), ScanFusion::kFusionTab).IsTrue())
+        m_fusion.HandleFusionKey(workflow, key, modifiers, plane);
 }
 
 // ---- Queries ----

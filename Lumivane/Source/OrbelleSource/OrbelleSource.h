@@ -3,6 +3,7 @@
 #include "Identifiers/MainWorkflowIdentifiers.h"
 #include "LandmarkEditing.h"
 #include "OrbelleSourceIdentifiers.h"
+#include "ScanFusion.h"
 #include "Scan/IsoSurfaceSetting.h"
 #include "OrbelleSource/MultiSlicingBehavior.h"
 
@@ -439,9 +440,6 @@ public:
     static Tessarin::Medical::DicomSection::VolumeRenderParams MakeVolumeRenderParams(
         Tessarin::Workflow::SelectionContextSnapshot& snapshot, Tessarin::UI::IGL* window,
         Tessarin::Corlune::RenderingCompanion* companion);
-    float GetFusionBlend() const { return m_fusionBlend.load(); }
-    // A copy of the pair's stored placement, taken under the guard (an identity for a missing scan).
-    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(const Scan* atlas, const Scan* fused);
 
     // The logo at the rectangle's origin at its own pixel size, white with "Use black background" selected and
     // black otherwise; drawn with no scan and while busy too.
@@ -476,18 +474,40 @@ public:
     // the scan's write lock; the scan asks first when primitives were placed on it.
     void DeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow);
 
-    // ---- Fusion transforms ----
+    // ---- Fusion: the entry points of the owned ScanFusion (ScanFusion.h says what each does) ----
 
-    // The stored placement of the fused scan over the atlas scan, an identity for a pair asked for the first
-    // time. An id of -1 (or a null scan) answers an identity kept apart that is never stored. Entries are never
-    // removed, so the reference stays valid. It is read-only: the drawing threads read the matrices, so they are
-    // copied through CopyFusionTransform and changed only through SetFusionTransform, both under the guard.
-    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(const Scan* atlas, const Scan* fused);
-    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId);
-    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId);
-    void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform);
+    std::set<int> CopyFusedScans() { return m_fusion.CopyFusedScans(); }
+    void FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow) { m_fusion.FusionMoveRight(workflow); }
+    void FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow) { m_fusion.FusionMoveLeft(workflow); }
+    void OnFusionAtlasChanged(Tessarin::Workflow::IWorkflow* workflow) { m_fusion.OnFusionAtlasChanged(workflow); }
+    bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow) { return m_fusion.CanFusionExport(workflow); }
+    void FusionExport(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress)
+    {
+        m_fusion.FusionExport(workflow, progress);
+    }
+    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(const Scan* atlas, const Scan* fused)
+    {
+        return m_fusion.GetFusionTransform(atlas, fused);
+    }
+    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId)
+    {
+        return m_fusion.GetFusionTransform(atlasId, fusedId);
+    }
+    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(const Scan* atlas, const Scan* fused)
+    {
+        return m_fusion.CopyFusionTransform(atlas, fused);
+    }
+    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId)
+    {
+        return m_fusion.CopyFusionTransform(atlasId, fusedId);
+    }
+    void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform)
+    {
+        m_fusion.SetFusionTransform(atlasId, fusedId, transform);
+    }
+    float GetFusionBlend() const { return m_fusion.GetFusionBlend(); }
 
-    // ---- Landmark and surface exports (OrbelleSourceExport.cpp), fusion lists and export (OrbelleSourceFusion.cpp) ----
+    // ---- Landmark and surface exports (OrbelleSourceExport.cpp) ----
 
     // What an export tells the user, in a message box with OK.
     static constexpr const char* kExportCompletedText = "Export completed successfully";
@@ -501,28 +521,6 @@ public:
     // dialog), when cancelled (nothing shown) or when nothing was written. The format selection is not changed.
     bool ExportLandmarks(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
     bool ExportSurface(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
-
-    // One scan's value at a point of the fused grid and its distance to that scan's nearest voxel centre.
-    struct FusionSample {
-        float value;
-        float distance;
-    };
-    // The selected open scan into the fused list, and the selected fused scan back; FusionState is announced.
-    void FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow);
-    void FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow);
-    // Another atlas: the fused list and both lists' selections are emptied and the blend is 0.5 again.
-    void OnFusionAtlasChanged(Tessarin::Workflow::IWorkflow* workflow);
-    // An atlas is chosen and the fused list is not empty.
-    bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow);
-    // Resamples the atlas and every open fused scan onto one grid over the region they share, writes it as a
-    // 16-bit TIFF stack the user names and a project file beside it, and tells the user where both went.
-    // Failures are told to the user and leave no file of theirs behind.
-    void FusionExport(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress);
-    // The samples' mean weighted by closeness to their voxel centres within the radius, truncated toward zero; a
-    // single sample is its own value, none and weights that sum to 0 give 0.
-    static int FusionWeightedMean(const FusionSample* samples, int count, float radius);
-    // The fused list's scan ids, in ascending order, read under the fusion guard.
-    std::set<int> CopyFusedScans();
 
     // ---- Loading, isosurfaces, units and saving ----
 
@@ -656,12 +654,6 @@ public:
     static constexpr int32_t kModifierShift = 2;
     // The slice views' keys: those of every view, and on the "Fusion" tab the fusion moves in the view's plane.
     void OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers, int32_t plane);
-    // Moves the fused scan over the atlas scan: with Control the arrows turn it by pi/8 about the normal of the
-    // view's plane, with Shift by pi x 0.000488281, without either they shift it by 0.5 along the plane's axes,
-    // and '+' and '-' change the fusion blend by 0.1 within 0.1 to 1. The step goes on the left of the stored
-    // transform. Without both fusion scans nothing changes and nothing is announced; with them the fusion
-    // state is announced for every key.
-    void HandleFusionKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers, int32_t plane);
     // ---- What the main screen's commands may do (OrbelleSourceCommandState.cpp) ----
 
     // Whether the move commands can reorder a sorted list: the class shown keeps one (1 single points, 2 curves,
@@ -678,22 +670,13 @@ public:
 
 protected:
     friend class LandmarkEditing;
+    friend class ScanFusion;
 
     // The scan under the id, null when none; the caller holds the scans-map lock.
     Scan* FindScan(int scanId) const;
-    // The fusion export under the scans map's lock: without a path only whether there is something to export and
-    // whether it can be (Ready), with one the export itself, which ends written, failed, or with nothing done (stopped
-    // before writing). Nothing is asked of the user here.
-    enum class FusionOutcome { Nothing, Failed, Ready, Written };
-    FusionOutcome ExportFusion(Tessarin::Workflow::IWorkflow& workflow, const Tessarin::Tools::FilePath* path,
-                               Tessarin::Tools::ProgressManager& progress);
     // The picture at the bundle path into the renderer; left empty when it cannot be read.
     static void LoadResourceImage(const char* path, Tessarin::Corlune::Insight2D& image);
 
-
-    std::map<int, std::map<int, Tessarin::Math::Matrix4x4<float>>> m_fusionTransforms;
-    // Guards the map's shape, the matrices that cross threads and the fused list.
-    std::mutex m_fusionTransformsMutex;
 
     // Data access of the main screen (OrbelleSourceDataAccess.cpp): the preview of the selected export format
     // under the selected scan's consolidation and lock, and the lists that read the scans map, each under its
@@ -718,13 +701,11 @@ protected:
     std::atomic<bool> m_unitsChangedDuringLoad{false};
 
     LandmarkEditing m_landmarks;
+    ScanFusion m_fusion;
     MultiSlicingBehavior m_slicingBehavior;
     // Locked by the const lookups too. Where both are held, the source's own data lock (which every scan's and
     // every landmark manager's lock is) is taken first and this one inside it.
     mutable Tessarin::Tools::ProtectWithReaderWriter<ScanMap> m_scans;
-    std::set<int> m_fusedScans;
-    // Changed by the fusion keys on the main thread, read by the slice views' drawing threads.
-    std::atomic<float> m_fusionBlend{0.5f};
     std::atomic<int> m_busy{0};
     std::mutex m_editGateMutex;
     std::condition_variable m_editGateChanged;

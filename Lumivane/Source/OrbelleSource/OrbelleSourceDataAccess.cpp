@@ -251,8 +251,9 @@ bool OrbelleSource::GetSelectionItems(SelectionContextState& state, const Select
         const int atlas = state.GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
         if (atlas == -1)
             return false;
+        const std::set<int> fusedScans = m_fusion.CopyFusedScans();
         return AppendScanItems(state, items, [&](int id, const Scan& scan) {
-            return scan.HasVolume() && id != atlas && (m_fusedScans.count(id) > 0) == fused;
+            return scan.HasVolume() && id != atlas && (fusedScans.count(id) > 0) == fused;
         });
     }
     if (set == SelectionSet_OrbelleSource::FusionType()) {

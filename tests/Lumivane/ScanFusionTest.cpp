@@ -1,5 +1,5 @@
-// The fusion tab on the data source: the fused list and its announcements, the weighted mean of the samples, and
-// the export of the atlas fused with copies of a small CT series as a TIFF stack with its project file.
+// The data source's fusion: the fused list and its announcements, the weighted mean of the samples, and the export
+// of the atlas fused with copies of a small CT series as a TIFF stack with its project file.
 #include "RecordingListener.h"
 #include "Support/ExportChecks.h"
 #include "Support/SourceTestWorkflow.h"
@@ -7,6 +7,7 @@
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "ProjectFile/OrbelleFile.h"
 #include "OrbelleSource/OrbelleSource.h"
+#include "OrbelleSource/ScanFusion.h"
 #include "Scan/Scan.h"
 
 #include "Platform/Testing.h"
@@ -26,6 +27,7 @@
 
 using LumivaneTest::SourceTestWorkflow;
 using LumivaneTest::SpecimenFiles;
+using Tessarin::Math::Matrix4x4;
 using Tessarin::Tools::FilePath;
 using Tessarin::Tools::Point3D;
 namespace Testing = Platform::Testing;
@@ -38,7 +40,7 @@ constexpr int kRows = 4;
 // A source whose blend a test can move off its start.
 class BlendSource : public OrbelleSource {
 public:
-    void SetBlend(float blend) { m_fusionBlend = blend; }
+    void SetBlend(float blend) { m_fusion.SetFusionBlend(blend); }
 };
 
 // Keeps every line of every status text; with stop set, every report asks the export to stop.
@@ -233,9 +235,40 @@ TEST_F(Fusion, ANewAtlasEmptiesTheFusedListClearsBothListsAndResetsTheBlend)
     source.DetachListener(Datum_OrbelleSource::FusionState(), &listener).IsTrue();
 }
 
+TEST(OrbelleSourceFusion, PairsKeepOneStoredMatrixAndMissingScansAShapelessIdentity)
+{
+    OrbelleSource source;
+    Matrix4x4<float> identity;
+    identity.SetIdentity();
+
+    const Matrix4x4<float>& first = source.GetFusionTransform(0, 1);
+    EXPECT_TRUE(first == identity);
+    Matrix4x4<float> placed = identity;
+    placed.GetElement(0, 3) = 7.0f;
+    source.SetFusionTransform(0, 1, placed);
+    EXPECT_FLOAT_EQ(first.GetElement(0, 3), 7.0f) << "set in the stored matrix";
+    const Matrix4x4<float>& again = source.GetFusionTransform(0, 1);
+    EXPECT_EQ(&first, &again);
+    EXPECT_FLOAT_EQ(source.CopyFusionTransform(0, 1).GetElement(0, 3), 7.0f);
+    EXPECT_TRUE(source.GetFusionTransform(1, 0) == identity) << "the pair is ordered";
+    EXPECT_TRUE(source.GetFusionTransform(0, 2) == identity) << "a new fused scan of a known atlas";
+
+    for (const auto& [atlas, fused] : {std::pair{-1, 1}, std::pair{0, -1}}) {
+        source.SetFusionTransform(atlas, fused, first);
+        EXPECT_TRUE(source.GetFusionTransform(atlas, fused) == identity) << atlas << " " << fused;
+        EXPECT_NE(&source.GetFusionTransform(atlas, fused), &first);
+    }
+    EXPECT_TRUE(source.GetFusionTransform(nullptr, nullptr) == identity);
+
+    Matrix4x4<float> moved = identity;
+    moved.GetElement(1, 3) = -2.0f;
+    source.SetFusionTransform(3, 4, moved);
+    EXPECT_TRUE(source.CopyFusionTransform(3, 4) == moved);
+}
+
 TEST(FusionWeightedMean, SamplesWeighByClosenessToTheirVoxelCentres)
 {
-    using Sample = OrbelleSource::FusionSample;
+    using Sample = ScanFusion::FusionSample;
     const struct {
         std::vector<Sample> samples;
         float radius;
@@ -255,7 +288,7 @@ TEST(FusionWeightedMean, SamplesWeighByClosenessToTheirVoxelCentres)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.samples.size() << " samples, mean " << row.mean);
-        EXPECT_EQ(OrbelleSource::FusionWeightedMean(row.samples.data(), int(row.samples.size()), row.radius),
+        EXPECT_EQ(ScanFusion::FusionWeightedMean(row.samples.data(), int(row.samples.size()), row.radius),
                   row.mean);
     }
 }

@@ -1,11 +1,12 @@
 // The fusion tab: the fused list beside the open scans, and the export that resamples the atlas and every fused
 // scan onto one regular grid over the region they share, written as a 16-bit TIFF stack with a project file
-// beside it, so that the fused volume opens like any other specimen; and the slice views' keys that move the
-// fused scan over the atlas.
+// beside it, so that the fused volume opens like any other specimen; the placements of the fused scans and the
+// slice views' keys that move them over the atlas.
+#include "ScanFusion.h"
+
 #include "OrbelleSource.h"
 
 #include "Landmark/OrbelleLandmarkManager.h"
-#include "Identifiers/MainWorkflowIdentifiers.h"
 #include "ProjectFile/OrbelleFile.h"
 #include "Scan/Scan.h"
 
@@ -88,7 +89,7 @@ float FusionVoxelCoordinate(float p, float low, float spacing)
 
 // The first section whose voxels reach the point, upper faces included, gives the sample; false when none does.
 bool SampleFusionScan(const FusionScanSampler& scan, const Point3D<float>& atlasPoint,
-                      OrbelleSource::FusionSample& sample)
+                      ScanFusion::FusionSample& sample)
 {
     const Point3D<float> p = scan.toScan.TransformPoint(atlasPoint);
     for (const SectionSampler* section : scan.sections) {
@@ -172,7 +173,7 @@ bool AllocateFusionVolume(FusionVolume& volume, const Point3D<int>& size)
 void SuperSampleFusion(const std::vector<FusionScanSampler>& scans, const FusionGrid& grid, float radius,
                        FusionVolume& volume, ProgressManager& progress)
 {
-    std::vector<OrbelleSource::FusionSample> samples(scans.size());
+    std::vector<ScanFusion::FusionSample> samples(scans.size());
     progress.Reset(grid.size.z);
     for (int k = 0; k < grid.size.z; ++k) {
         progress.SetStatusText("%d of %d", k + 1, grid.size.z);
@@ -186,7 +187,7 @@ void SuperSampleFusion(const std::vector<FusionScanSampler>& scans, const Fusion
                 for (const FusionScanSampler& scan : scans)
                     if (SampleFusionScan(scan, p, samples[size_t(count)]))
                         ++count;
-                const int mean = OrbelleSource::FusionWeightedMean(samples.data(), count, radius);
+                const int mean = ScanFusion::FusionWeightedMean(samples.data(), count, radius);
                 row[i] = short(std::clamp(mean, int(SHRT_MIN), int(SHRT_MAX)));
             }
         }
@@ -230,7 +231,6 @@ bool SaveFusionResults(Tessarin::Workflow::IWorkflow* workflow, const Scan& atla
 
 // ---- Fusion keys ----
 
-constexpr int kFusionTab = 6;
 constexpr float kCoarseTurn = float(std::numbers::pi / 8.0);
 constexpr float kFineTurn = float(std::numbers::pi * 0.000488281);
 constexpr float kShiftStep = 0.5f;
@@ -268,15 +268,17 @@ Point3D<float> ArrowShift(int32_t plane, int32_t key)
 
 }  // namespace
 
+ScanFusion::ScanFusion(OrbelleSource& source) : m_source(source) {}
+
 // ---- The fused list ----
 
-std::set<int> OrbelleSource::CopyFusedScans()
+std::set<int> ScanFusion::CopyFusedScans()
 {
     std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
     return m_fusedScans;
 }
 
-void OrbelleSource::FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow)
+void ScanFusion::FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
@@ -289,10 +291,10 @@ void OrbelleSource::FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow)
     }
     workflow->UnSelect(SelectionSet_OrbelleSource::FusionOpen(), scanId, true, true).IsTrue();
     workflow->Select(SelectionSet_OrbelleSource::FusionFused(), scanId, true).IsTrue();
-    UpdateListeners(Datum_OrbelleSource::FusionState()).IsTrue();
+    m_source.UpdateListeners(Datum_OrbelleSource::FusionState()).IsTrue();
 }
 
-void OrbelleSource::FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow)
+void ScanFusion::FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
@@ -306,24 +308,24 @@ void OrbelleSource::FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow)
     }
     workflow->Select(SelectionSet_OrbelleSource::FusionOpen(), scanId, true).IsTrue();
     workflow->UnSelect(SelectionSet_OrbelleSource::FusionFused(), scanId, true, true).IsTrue();
-    UpdateListeners(Datum_OrbelleSource::FusionState()).IsTrue();
+    m_source.UpdateListeners(Datum_OrbelleSource::FusionState()).IsTrue();
 }
 
-void OrbelleSource::OnFusionAtlasChanged(Tessarin::Workflow::IWorkflow* workflow)
+void ScanFusion::OnFusionAtlasChanged(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr)
         return;
-    m_fusionBlend = 0.5f;
+    SetFusionBlend(0.5f);
     {
         std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
         m_fusedScans.clear();
     }
     workflow->UnSelectAll(SelectionSet_OrbelleSource::FusionOpen(), true, true).IsTrue();
     workflow->UnSelectAll(SelectionSet_OrbelleSource::FusionFused(), true, true).IsTrue();
-    UpdateListeners(Datum_OrbelleSource::FusionState()).IsTrue();
+    m_source.UpdateListeners(Datum_OrbelleSource::FusionState()).IsTrue();
 }
 
-bool OrbelleSource::CanFusionExport(Tessarin::Workflow::IWorkflow* workflow)
+bool ScanFusion::CanFusionExport(Tessarin::Workflow::IWorkflow* workflow)
 {
     if (workflow == nullptr || workflow->GetSelection(SelectionSet_OrbelleSource::FusionAtlas()) == -1)
         return false;
@@ -333,7 +335,7 @@ bool OrbelleSource::CanFusionExport(Tessarin::Workflow::IWorkflow* workflow)
 
 // ---- The export ----
 
-int OrbelleSource::FusionWeightedMean(const FusionSample* samples, int count, float radius)
+int ScanFusion::FusionWeightedMean(const FusionSample* samples, int count, float radius)
 {
     if (samples == nullptr || count <= 0)
         return 0;
@@ -352,11 +354,13 @@ int OrbelleSource::FusionWeightedMean(const FusionSample* samples, int count, fl
 
 // The file is asked for, and how the export ended told, with no lock held: the dialog and the boxes wait for the
 // main thread, which may need the scans map meanwhile. What can be exported is found again once the name is known.
-void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, ProgressManager& progress)
+void ScanFusion::FusionExport(Tessarin::Workflow::IWorkflow* workflow, ProgressManager& progress)
 {
     if (workflow == nullptr)
         return;
-    const auto fail = [] { Tessarin::UI::ShowMessageBox(kExportFailedText, nullptr, Tessarin::UI::kButtonOk); };
+    const auto fail = [] {
+        Tessarin::UI::ShowMessageBox(OrbelleSource::kExportFailedText, nullptr, Tessarin::UI::kButtonOk);
+    };
     FilePath path;
     switch (ExportFusion(*workflow, nullptr, progress)) {
     case FusionOutcome::Nothing:
@@ -380,12 +384,12 @@ void OrbelleSource::FusionExport(Tessarin::Workflow::IWorkflow* workflow, Progre
     }
 }
 
-OrbelleSource::FusionOutcome OrbelleSource::ExportFusion(Tessarin::Workflow::IWorkflow& workflow,
+ScanFusion::FusionOutcome ScanFusion::ExportFusion(Tessarin::Workflow::IWorkflow& workflow,
                                                          const FilePath* path, ProgressManager& progress)
 {
-    ReaderLock lock(&m_scans, "OrbelleSource::FusionExport");
+    ReaderLock lock(&m_source.m_scans, "OrbelleSource::FusionExport");
     const int atlasId = workflow.GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
-    Scan* atlas = FindScan(atlasId);
+    Scan* atlas = m_source.FindScan(atlasId);
     if (atlas == nullptr || atlas->GetSection(0) == nullptr)
         return FusionOutcome::Nothing;
 
@@ -407,7 +411,7 @@ OrbelleSource::FusionOutcome OrbelleSource::ExportFusion(Tessarin::Workflow::IWo
     // Scans that were closed, and any without a volume, are left out.
     std::vector<FusionEntry> entries{{atlas, Tessarin::Math::Identity4x4<float>()}};
     for (const auto& [fusedId, toAtlas] : fusedPlacements) {
-        Scan* fused = FindScan(fusedId);
+        Scan* fused = m_source.FindScan(fusedId);
         if (fusedId != atlasId && fused != nullptr && fused->GetSection(0) != nullptr)
             entries.push_back({fused, toAtlas});
     }
@@ -460,37 +464,89 @@ OrbelleSource::FusionOutcome OrbelleSource::ExportFusion(Tessarin::Workflow::IWo
     return failed ? FusionOutcome::Failed : saved ? FusionOutcome::Written : FusionOutcome::Nothing;
 }
 
-// ---- Fusion keys ----
+// ---- Placements and blend ----
 
-void OrbelleSource::OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers,
-                                   int32_t plane)
+const Matrix4x4<float>& ScanFusion::GetFusionTransform(const Scan* atlas, const Scan* fused)
 {
-    HandleKey(workflow, key);
-    if (workflow != nullptr && workflow->IsSelected(SelectionSet_MainWorkflow::Tab(), kFusionTab).IsTrue())
-        HandleFusionKey(workflow, key, modifiers, plane);
+    static const Tessarin::Math::Identity4x4<float> noPair;
+    if (atlas == nullptr || fused == nullptr)
+        return noPair;
+    int atlasId = -1, fusedId = -1;
+    {
+        ReaderLock lock(&m_source.m_scans, "OrbelleSource::GetFusionTransform");
+        for (const auto& [id, scan] : m_source.m_scans) {
+            if (scan.get() == atlas)
+                atlasId = id;
+            if (scan.get() == fused)
+                fusedId = id;
+        }
+    }
+    return GetFusionTransform(atlasId, fusedId);
 }
 
-void OrbelleSource::HandleFusionKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers,
+const Matrix4x4<float>& ScanFusion::GetFusionTransform(int atlasId, int fusedId)
+{
+    static const Tessarin::Math::Identity4x4<float> noScan;
+    if (atlasId == -1 || fusedId == -1)
+        return noScan;
+    std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
+    auto& pairs = m_fusionTransforms[atlasId];
+    auto found = pairs.find(fusedId);
+    if (found == pairs.end())
+        found = pairs.emplace(fusedId, Tessarin::Math::Identity4x4<float>()).first;
+    return found->second;
+}
+
+Matrix4x4<float> ScanFusion::CopyFusionTransform(const Scan* atlas, const Scan* fused)
+{
+    const Matrix4x4<float>& stored = GetFusionTransform(atlas, fused);
+    std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
+    return stored;
+}
+
+Matrix4x4<float> ScanFusion::CopyFusionTransform(int atlasId, int fusedId)
+{
+    const Matrix4x4<float>& stored = GetFusionTransform(atlasId, fusedId);
+    std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
+    return stored;
+}
+
+void ScanFusion::SetFusionTransform(int atlasId, int fusedId, const Matrix4x4<float>& transform)
+{
+    if (atlasId == -1 || fusedId == -1)
+        return;
+    std::lock_guard<std::mutex> guard(m_fusionTransformsMutex);
+    m_fusionTransforms[atlasId][fusedId] = transform;
+}
+
+void ScanFusion::SetFusionBlend(float blend)
+{
+    m_fusionBlend = std::clamp(blend, kBlendMinimum, kBlendMaximum);
+}
+
+// ---- Fusion keys ----
+
+void ScanFusion::HandleFusionKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers,
                                     int32_t plane)
 {
-    if (workflow == nullptr || GetFusionAtlasScan(*workflow) == nullptr || GetFusionFusedScan(*workflow) == nullptr)
+    if (workflow == nullptr || m_source.GetFusionAtlasScan(*workflow) == nullptr ||
+        m_source.GetFusionFusedScan(*workflow) == nullptr)
         return;
     const int atlas = workflow->GetSelection(SelectionSet_OrbelleSource::FusionAtlas());
     const int fused = workflow->GetSelection(SelectionSet_OrbelleSource::FusionFused());
-    const bool turnsForward = key == kKeyLeft || key == kKeyUp;
-    const bool turnsBack = key == kKeyRight || key == kKeyDown;
+    const bool turnsForward = key == OrbelleSource::kKeyLeft || key == OrbelleSource::kKeyUp;
+    const bool turnsBack = key == OrbelleSource::kKeyRight || key == OrbelleSource::kKeyDown;
     Tessarin::Math::Identity4x4<float> step;
-    if ((modifiers & (kModifierControl | kModifierShift)) != 0) {
-        const float angle = (modifiers & kModifierControl) != 0 ? kCoarseTurn : kFineTurn;
+    if ((modifiers & (OrbelleSource::kModifierControl | OrbelleSource::kModifierShift)) != 0) {
+        const float angle = (modifiers & OrbelleSource::kModifierControl) != 0 ? kCoarseTurn : kFineTurn;
         if (turnsForward || turnsBack)
             step.RotateAboutAxis(PlaneNormal(plane), turnsForward ? angle : -angle);
-    } else if (key == kKeyPlus || key == kKeyMinus) {
-        const float blend = m_fusionBlend + (key == kKeyPlus ? kBlendStep : -kBlendStep);
-        m_fusionBlend = std::clamp(blend, kBlendMinimum, kBlendMaximum);
+    } else if (key == OrbelleSource::kKeyPlus || key == OrbelleSource::kKeyMinus) {
+        SetFusionBlend(m_fusionBlend + (key == OrbelleSource::kKeyPlus ? kBlendStep : -kBlendStep));
     } else {
         step.Translate(ArrowShift(plane, key));
     }
-    if (key != kKeyPlus && key != kKeyMinus)
+    if (key != OrbelleSource::kKeyPlus && key != OrbelleSource::kKeyMinus)
         SetFusionTransform(atlas, fused, step * CopyFusionTransform(atlas, fused));
-    UpdateListeners(Datum_OrbelleSource::FusionState()).IsTrue();
+    m_source.UpdateListeners(Datum_OrbelleSource::FusionState()).IsTrue();
 }
