@@ -248,8 +248,10 @@ MainWorkflow::~MainWorkflow()
     // The screen's controls ask the data source from their update threads: none may reach it once it goes.
     CloseBoundControlUpdates();
     SaveViewOptionDefaults();
-    m_acquisitionWorkflow.reset();
+    // A load's last step selects across the whole screen, the acquisition screen among its children: the worker
+    // ends before any part of the screen goes.
     m_worker.Stop();
+    m_acquisitionWorkflow.reset();
     DetachViews();
 }
 
