@@ -192,7 +192,6 @@ TEST(ContextConsolidation, AContainerGoesOnceAScopeOpenedOnItsChildEndsAfterTheC
     child.SetContainer(container);
     ScopeWhileDeleting run(&child, container);
     EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(run.remover));
-    EXPECT_EQ(child.GetContainer(), nullptr) << "the container lets its child go first";
     EXPECT_FALSE(run.deleted.load()) << "the container went while the scope it holds was open";
     run.EndScope();
     EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return run.deleted.load(); }, std::chrono::seconds(10)))
@@ -202,6 +201,8 @@ TEST(ContextConsolidation, AContainerGoesOnceAScopeOpenedOnItsChildEndsAfterTheC
         return;
     }
     run.deleting.join();
+    // Read once the deleting thread has ended: before, it writes the child's container while this thread reads it.
+    EXPECT_EQ(child.GetContainer(), nullptr) << "the container did not let its child go";
     EXPECT_FALSE(child.IsConsolidating());
 }
 
