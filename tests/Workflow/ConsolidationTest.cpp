@@ -3,6 +3,7 @@
 #include "Tools/Clock.h"
 #include "Workflow/Context.h"
 #include "Workflow/ContextSingleton.h"
+#include "Workflow/SelectionContext.h"
 #include "Workflow/UpdateConsolidationManager.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,28 @@ TEST(ContextConsolidation, AContainerGoesOnceAScopeOpenedOnItsChildEndsAfterTheC
     run.deleting.join();
     // Read once the deleting thread has ended: before, it writes the child's container while this thread reads it.
     EXPECT_EQ(child.GetContainer(), nullptr) << "the container did not let its child go";
+    EXPECT_FALSE(child.IsConsolidating());
+}
+
+// The end of a scope held by a selection container reads the records that container keeps: the container waits
+// for it while it is still whole, its children still held, so the end takes its full path there.
+TEST(ContextConsolidation, ASelectionContainerWaitsWholeForAScopeOpenedOnItsChild)
+{
+    auto* container = new SelectionContext;
+    SelectionContext child;
+    child.SetContainer(container);
+    ScopeWhileDeleting run(&child, container);
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(run.remover));
+    EXPECT_EQ(child.GetContainer(), container) << "the container's own part went before the scope it holds ended";
+    EXPECT_FALSE(run.deleted.load());
+    run.EndScope();
+    EXPECT_TRUE(LumivaneTest::WaitUntil([&] { return run.deleted.load(); }, std::chrono::seconds(10)));
+    if (!run.deleted.load()) {
+        run.deleting.detach();
+        return;
+    }
+    run.deleting.join();
+    EXPECT_EQ(child.GetContainer(), nullptr);
     EXPECT_FALSE(child.IsConsolidating());
 }
 

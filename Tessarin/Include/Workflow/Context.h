@@ -166,6 +166,14 @@ protected:
     bool IsInOutermostConsolidation();
     // The contexts whose container this one is, copied under the children lock.
     std::set<Context*> GetChildren(const char* label);
+    // Waits, serving the threads that wait for this one, until no other thread holds a scope here or is inside a
+    // subclass's part of an end (EnterOwnEnd), then marks the context as ending. A subclass's destructor calls it
+    // first, while its own parts still live.
+    void AwaitOtherThreadsScopes();
+    // Whether the calling thread may run a subclass's part of an end here: not once the context is ending, unless
+    // it is the thread that destroys it. A true answer is paired with LeaveOwnEnd.
+    bool EnterOwnEnd();
+    void LeaveOwnEnd();
 
 private:
     enum class AttachKind { Listen, Ignore };
@@ -198,6 +206,10 @@ private:
     IWorkflow* m_monitorWorkflow = nullptr;
     mutable Tools::Mutex m_consolidationMutex;
     std::map<uint32_t, ThreadConsolidation> m_consolidation;
+    // Guarded by m_consolidationMutex: the threads inside a subclass's part of an end, and the ending mark.
+    std::multiset<uint32_t> m_ownEnds;
+    bool m_ending = false;
+    uint32_t m_endingThread = 0;
 };
 
 // Sorts a batch by time stamp, oldest first.

@@ -251,18 +251,7 @@ Context::~Context()
             child->SetContainer(nullptr);
     }
     SetContainer(nullptr);
-    // A scope's end reads this context's consolidation records: one that another thread opened (a listener's update
-    // thread delivering) ends before they go, the threads that wait for this one being served meanwhile.
-    const uint32_t self = Tools::GetCurrentThreadID();
-    auto othersOpen = [&] {
-        Tools::MutexLock lock(&m_consolidationMutex, "Context::~Context() 2");
-        return std::any_of(m_consolidation.begin(), m_consolidation.end(),
-                           [self](const auto& entry) { return entry.first != self; });
-    };
-    while (othersOpen()) {
-        App::IWindow::ServeWaitingThreads();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    AwaitOtherThreadsScopes();
     if (singleton != nullptr)
         singleton->Release(this);
 }
@@ -681,6 +670,47 @@ void Context::AddUpdate(std::set<Work>& immediate, std::set<Work>& delayed)
 }
 
 // ---- consolidation ----
+
+// A scope's end reads this context's consolidation records: one that another thread opened (a listener's update
+// thread delivering) ends before they go, the threads that wait for this one being served meanwhile. The check that
+// finds none and the mark are taken under one lock, so that an end arriving later sees the mark.
+void Context::AwaitOtherThreadsScopes()
+{
+    const uint32_t self = Tools::GetCurrentThreadID();
+    auto othersOpen = [&] {
+        Tools::MutexLock lock(&m_consolidationMutex, "Context::AwaitOtherThreadsScopes()");
+        const bool open = std::any_of(m_consolidation.begin(), m_consolidation.end(),
+                                      [self](const auto& entry) { return entry.first != self; }) ||
+                          m_ownEnds.size() > m_ownEnds.count(self);
+        if (!open && !m_ending) {
+            m_ending = true;
+            m_endingThread = self;
+        }
+        return open;
+    };
+    while (othersOpen()) {
+        App::IWindow::ServeWaitingThreads();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool Context::EnterOwnEnd()
+{
+    const uint32_t self = Tools::GetCurrentThreadID();
+    Tools::MutexLock lock(&m_consolidationMutex, "Context::EnterOwnEnd()");
+    if (m_ending && m_endingThread != self)
+        return false;
+    m_ownEnds.insert(self);
+    return true;
+}
+
+void Context::LeaveOwnEnd()
+{
+    Tools::MutexLock lock(&m_consolidationMutex, "Context::LeaveOwnEnd()");
+    auto found = m_ownEnds.find(Tools::GetCurrentThreadID());
+    if (found != m_ownEnds.end())
+        m_ownEnds.erase(found);
+}
 
 void Context::BeginUpdateConsolidation()
 {

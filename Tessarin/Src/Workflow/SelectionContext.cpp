@@ -217,8 +217,10 @@ SelectionContext& SelectionContext::operator=(const SelectionContext& other)
 }
 
 // Change records held at the outermost context still name this one as their target; they must not run.
+// Another thread's scope held here ends before this part goes: its end runs the records kept below.
 SelectionContext::~SelectionContext()
 {
+    AwaitOtherThreadsScopes();
     LeaveBehaviors();
     SelectionContext* root = GetOutermostSelectionContext();
     if (root != this)
@@ -403,6 +405,10 @@ Result SelectionContext::EndUpdateConsolidation()
 {
     if (SelectionContext* container = GetSelectionContainer())
         return container->EndUpdateConsolidation();
+    // Once this context is being destroyed on another thread, an end that arrives late takes only the context's
+    // part: the records below go with it. Nothing of this part is read before the check.
+    if (!EnterOwnEnd())
+        return Context::EndUpdateConsolidation();
     // The records leave the thread's entry before the held listener calls go out: each call runs in a scope of
     // its own, whose end must not run them ahead of the listeners still waiting. From here to their execution
     // they stay visible to ForgetTarget, as a listener or a record may destroy the target of another.
@@ -420,6 +426,7 @@ Result SelectionContext::EndUpdateConsolidation()
     Result result = Context::EndUpdateConsolidation();
     if (last)
         ExecuteHeld(records);
+    LeaveOwnEnd();
     return result;
 }
 
