@@ -198,7 +198,8 @@ private:
     ConnectionPoint m_all;
     Tools::ProtectWithMutex<std::set<UpdateHistory>> m_history;
     std::set<UpdateHistory> m_debugBreaks;  // guarded by m_history's mutex
-    Context* m_container = nullptr;
+    // Read by threads walking up the chain (a scope's end) while a container that goes lets its children go.
+    std::atomic<Context*> m_container{nullptr};
     mutable Tools::Mutex m_childrenMutex;
     std::set<Context*> m_children;
     // Read by every announcement on any thread; set on the main thread when the monitor is first shown.

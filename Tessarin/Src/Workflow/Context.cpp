@@ -261,7 +261,7 @@ Context::~Context()
 Result Context::CreateConnectionPoint(const BaseID& id)
 {
     if (m_container != nullptr)
-        m_container->CreateConnectionPoint(id);
+        m_container.load()->CreateConnectionPoint(id);
     Tools::MutexLock lock(&m_pointsMutex, "Context::CreateConnectionPoint()");
     m_points.try_emplace(id);
     return True();
@@ -270,7 +270,7 @@ Result Context::CreateConnectionPoint(const BaseID& id)
 Result Context::DeleteConnectionPoint(const BaseID& id)
 {
     if (m_container != nullptr)
-        m_container->DeleteConnectionPoint(id);
+        m_container.load()->DeleteConnectionPoint(id);
     std::set<ContextListener*> listeners;
     {
         Tools::MutexLock lock(&m_pointsMutex, "Context::DeleteConnectionPoint()");
@@ -289,7 +289,7 @@ Result Context::DeleteConnectionPoint(const BaseID& id)
 bool Context::HasConnectionPoint(const BaseID& id)
 {
     if (m_container != nullptr)
-        return m_container->HasConnectionPoint(id);
+        return m_container.load()->HasConnectionPoint(id);
     Tools::MutexLock lock(&m_pointsMutex, "Context::HasConnectionPoint()");
     return m_points.count(id) != 0;
 }
@@ -297,7 +297,7 @@ bool Context::HasConnectionPoint(const BaseID& id)
 Result Context::GetConnectionPoints(std::set<BaseID>& ids)
 {
     if (m_container != nullptr)
-        return m_container->GetConnectionPoints(ids);
+        return m_container.load()->GetConnectionPoints(ids);
     ids.clear();
     Tools::MutexLock lock(&m_pointsMutex, "Context::GetConnectionPoints()");
     for (const auto& [id, point] : m_points)
@@ -308,7 +308,7 @@ Result Context::GetConnectionPoints(std::set<BaseID>& ids)
 int Context::GetNumberOfConnectionPoints()
 {
     if (m_container != nullptr)
-        return m_container->GetNumberOfConnectionPoints();
+        return m_container.load()->GetNumberOfConnectionPoints();
     Tools::MutexLock lock(&m_pointsMutex, "Context::GetConnectionPoints()");
     return static_cast<int>(m_points.size());
 }
@@ -356,8 +356,8 @@ Result Context::AttachToPoint(AttachKind kind, Context* owner, const BaseID& id,
     bool chainHasPoint = false;
     if (m_container != nullptr) {
         Result chain = kind == AttachKind::Listen
-                           ? m_container->AttachListener(owner, id, listener, channel, delayed)
-                           : m_container->AttachIgnore(owner, id, listener);
+                           ? m_container.load()->AttachListener(owner, id, listener, channel, delayed)
+                           : m_container.load()->AttachIgnore(owner, id, listener);
         chainHasPoint = chain.IsTrue();
     }
     Tools::MutexLock lock(&m_pointsMutex, "Context::AttachListener()");
@@ -389,7 +389,7 @@ Result Context::AttachListener2(ContextListener* listener, int channel, bool del
 Result Context::AttachListener2(Context* owner, ContextListener* listener, int channel, bool delayed)
 {
     if (m_container != nullptr)
-        m_container->AttachListener2(owner, listener, channel, delayed);
+        m_container.load()->AttachListener2(owner, listener, channel, delayed);
     Tools::MutexLock lock(&m_allMutex, "Context::AttachListener2()");
     m_all.Attach(owner, listener, channel, delayed);
     return True();
@@ -400,7 +400,7 @@ Result Context::DetachListener(const BaseID& id, ContextListener* listener)
     if (Tessarin_Internal_ContextSingleton* singleton = Tessarin_Internal_ContextSingleton::Existing())
         singleton->RemoveListener(listener);
     if (m_container != nullptr)
-        m_container->DetachListener(id, listener);
+        m_container.load()->DetachListener(id, listener);
     Tools::MutexLock lock(&m_pointsMutex, "Context::DetachListener()");
     auto found = m_points.find(id);
     if (listener == nullptr || found == m_points.end()) {
@@ -418,7 +418,7 @@ Result Context::DetachListener2(ContextListener* listener)
     if (Tessarin_Internal_ContextSingleton* singleton = Tessarin_Internal_ContextSingleton::Existing())
         singleton->RemoveListener(listener);
     if (m_container != nullptr)
-        m_container->DetachListener2(listener);
+        m_container.load()->DetachListener2(listener);
     {
         Tools::MutexLock lock(&m_pointsMutex, "Context::DetachListener()");
         for (auto& [id, point] : m_points) {
@@ -434,7 +434,7 @@ Result Context::DetachListener2(ContextListener* listener)
 void Context::OnListenerDelete(ContextListener* listener)
 {
     if (m_container != nullptr)
-        m_container->OnListenerDelete(listener);
+        m_container.load()->OnListenerDelete(listener);
     {
         Tools::MutexLock lock(&m_pointsMutex, "Context::OnListenerDelete()");
         for (auto& [id, point] : m_points)
@@ -482,7 +482,7 @@ void Context::LeaveContainer()
             std::set<ContextListener*> listeners;
             point.GetListeners(listeners);
             for (ContextListener* listener : listeners)
-                m_container->DetachListener2(listener);
+                m_container.load()->DetachListener2(listener);
         }
     }
     {
@@ -490,10 +490,10 @@ void Context::LeaveContainer()
         std::set<ContextListener*> listeners;
         m_all.GetListeners(listeners);
         for (ContextListener* listener : listeners)
-            m_container->DetachListener2(listener);
+            m_container.load()->DetachListener2(listener);
     }
-    Tools::MutexLock lock(&m_container->m_childrenMutex, "Context::SetContainer 1");
-    m_container->m_children.erase(this);
+    Tools::MutexLock lock(&m_container.load()->m_childrenMutex, "Context::SetContainer 1");
+    m_container.load()->m_children.erase(this);
 }
 
 void Context::JoinContainer(Context* container)
@@ -541,7 +541,7 @@ Context* Context::GetContainer() const
 
 Context* Context::GetOutermostContext()
 {
-    return m_container != nullptr ? m_container->GetOutermostContext() : this;
+    return m_container != nullptr ? m_container.load()->GetOutermostContext() : this;
 }
 
 // ---- announcing ----
@@ -560,7 +560,7 @@ Result Context::PrepareUpdateListeners(const BaseID& id, int flags, std::set<Wor
                                        std::set<Work>& delayed)
 {
     if (m_container != nullptr)
-        return m_container->PrepareUpdateListeners(id, flags, immediate, delayed);
+        return m_container.load()->PrepareUpdateListeners(id, flags, immediate, delayed);
     immediate.clear();
     delayed.clear();
     const Work model = MakeModelWork(flags, id);
@@ -587,7 +587,7 @@ Result Context::PrepareUpdateListeners(const BaseID& id, int flags, std::set<Wor
 Result Context::PrepareUpdateListeners(int flags, std::set<Work>& immediate, std::set<Work>& delayed)
 {
     if (m_container != nullptr)
-        return m_container->PrepareUpdateListeners(flags, immediate, delayed);
+        return m_container.load()->PrepareUpdateListeners(flags, immediate, delayed);
     immediate.clear();
     delayed.clear();
     const Work model = MakeModelWork(flags, BaseID());
@@ -610,7 +610,7 @@ Result Context::PrepareUpdateListeners(int flags, std::set<Work>& immediate, std
 Result Context::UpdateListeners(const BaseID& id, int flags)
 {
     if (m_container != nullptr)
-        return m_container->UpdateListeners(id, flags);
+        return m_container.load()->UpdateListeners(id, flags);
     std::set<Work> immediate;
     std::set<Work> delayed;
     Result prepared = PrepareUpdateListeners(id, flags, immediate, delayed);
@@ -625,7 +625,7 @@ Result Context::UpdateListeners(const BaseID& id, int flags)
 Result Context::UpdateListeners(int flags)
 {
     if (m_container != nullptr)
-        return m_container->UpdateListeners(flags);
+        return m_container.load()->UpdateListeners(flags);
     std::set<Work> immediate;
     std::set<Work> delayed;
     Result prepared = PrepareUpdateListeners(flags, immediate, delayed);
@@ -715,7 +715,7 @@ void Context::LeaveOwnEnd()
 void Context::BeginUpdateConsolidation()
 {
     if (m_container != nullptr) {
-        m_container->BeginUpdateConsolidation();
+        m_container.load()->BeginUpdateConsolidation();
         return;
     }
     Tools::MutexLock lock(&m_consolidationMutex, "Context::BeginUpdateConsolidation()");
@@ -727,7 +727,7 @@ void Context::BeginUpdateConsolidation()
 Result Context::EndUpdateConsolidation()
 {
     if (m_container != nullptr)
-        return m_container->EndUpdateConsolidation();
+        return m_container.load()->EndUpdateConsolidation();
     std::set<Work> held;
     {
         Tools::MutexLock lock(&m_consolidationMutex, "Context::EndUpdateConsolidation()");
@@ -752,7 +752,7 @@ Result Context::EndUpdateConsolidation()
 void Context::AddException(const BaseID& id)
 {
     if (m_container != nullptr) {
-        m_container->AddException(id);
+        m_container.load()->AddException(id);
         return;
     }
     Tools::MutexLock lock(&m_consolidationMutex, "Context::AddException()");
@@ -764,7 +764,7 @@ void Context::AddException(const BaseID& id)
 bool Context::IsConsolidating(const BaseID& id)
 {
     if (m_container != nullptr)
-        return m_container->IsConsolidating(id);
+        return m_container.load()->IsConsolidating(id);
     Tools::MutexLock lock(&m_consolidationMutex, "Context::AddException()");
     auto found = m_consolidation.find(Tools::GetCurrentThreadID());
     return found != m_consolidation.end() && found->second.exceptions.count(id) == 0;
@@ -780,7 +780,7 @@ bool Context::IsInOutermostConsolidation()
 bool Context::IsConsolidating()
 {
     if (m_container != nullptr)
-        return m_container->IsConsolidating();
+        return m_container.load()->IsConsolidating();
     Tools::MutexLock lock(&m_consolidationMutex, "Context::IsConsolidating()");
     return m_consolidation.count(Tools::GetCurrentThreadID()) != 0;
 }

@@ -72,7 +72,7 @@ void Context::RecordUpdate(const BaseID& id, int flags)
 void Context::GetUpdateHistory(std::vector<UpdateHistory>& entries, unsigned int maxAge)
 {
     if (m_container != nullptr) {
-        m_container->GetUpdateHistory(entries, maxAge);
+        m_container.load()->GetUpdateHistory(entries, maxAge);
         return;
     }
     entries.clear();
@@ -87,7 +87,7 @@ void Context::GetUpdateHistory(std::vector<UpdateHistory>& entries, unsigned int
 void Context::SetDebugBreakOnNextChange(const BaseID& id, int flags, bool on)
 {
     if (m_container != nullptr) {
-        m_container->SetDebugBreakOnNextChange(id, flags, on);
+        m_container.load()->SetDebugBreakOnNextChange(id, flags, on);
         return;
     }
     Tools::MutexLock lock(&m_history, "Context::SetDebugBreakOnNextChange");
@@ -101,7 +101,7 @@ void Context::SetDebugBreakOnNextChange(const BaseID& id, int flags, bool on)
 bool Context::DebugBreakOnNextChange(const BaseID& id, int flags)
 {
     if (m_container != nullptr)
-        return m_container->DebugBreakOnNextChange(id, flags);
+        return m_container.load()->DebugBreakOnNextChange(id, flags);
     Tools::MutexLock lock(&m_history, "Context::DebugBreakOnNextChange");
     return m_debugBreaks.count(UpdateHistory(id, flags, 0)) != 0;
 }
@@ -111,14 +111,14 @@ bool Context::DebugBreakOnNextChange(const BaseID& id, int flags)
 bool Context::IsMonitorShown()
 {
     if (m_container != nullptr)
-        return m_container->IsMonitorShown();
+        return m_container.load()->IsMonitorShown();
     return IsMonitorWindowShown(m_monitorDialog.load(std::memory_order_acquire));
 }
 
 void Context::ShowMonitor(bool show)
 {
     if (m_container != nullptr) {
-        m_container->ShowMonitor(show);
+        m_container.load()->ShowMonitor(show);
         return;
     }
     UI::Dialog* dialog = m_monitorDialog.load(std::memory_order_acquire);
@@ -165,7 +165,7 @@ void Context::TraceWorks(const char* name, Result& prepared, const std::set<Work
 void Context::TraceUpdateListeners(const BaseID& id, int flags)
 {
     if (m_container != nullptr) {
-        m_container->TraceUpdateListeners(id, flags);
+        m_container.load()->TraceUpdateListeners(id, flags);
         return;
     }
     std::set<Work> immediate;
@@ -177,7 +177,7 @@ void Context::TraceUpdateListeners(const BaseID& id, int flags)
 void Context::TraceUpdateListeners(int flags)
 {
     if (m_container != nullptr) {
-        m_container->TraceUpdateListeners(flags);
+        m_container.load()->TraceUpdateListeners(flags);
         return;
     }
     std::set<Work> immediate;
@@ -201,7 +201,7 @@ void Context::AppendListenerLines(Result& prepared, const std::set<Work>& immedi
 void Context::GetUpdateListenersText(const BaseID& id, int flags, std::vector<std::string>& lines)
 {
     if (m_container != nullptr) {
-        m_container->GetUpdateListenersText(id, flags, lines);
+        m_container.load()->GetUpdateListenersText(id, flags, lines);
         return;
     }
     lines.clear();
@@ -214,7 +214,7 @@ void Context::GetUpdateListenersText(const BaseID& id, int flags, std::vector<st
 void Context::GetUpdateListenersText(int flags, std::vector<std::string>& lines)
 {
     if (m_container != nullptr) {
-        m_container->GetUpdateListenersText(flags, lines);
+        m_container.load()->GetUpdateListenersText(flags, lines);
         return;
     }
     lines.clear();
