@@ -8,7 +8,7 @@
 // frame after the load (every 2 ms) whose middle is no longer one flat face of the empty scene's frame box.
 // Median of three each, the product process's peak resident memory beside its open (and, among the steps, its
 // resident memory at its peak during the load and after it, read every 2 ms). Two comparisons:
-// - from the process start, against the library's own viewer, tools/showspecimen, on the same series in a fresh
+// - from the process start, against the library's own viewer, tools/showscan, on the same series in a fresh
 //   process, from its start to its first frame drawn and written (the load, the isosurface and the surface frame);
 // - from the open to the drawing, against the VTK pipeline a VTK-based viewer runs on the same files in one
 //   Python process (python3-vtk9, python3-vtkgdcm, python3-gdcm, under xvfb-run): the files sorted by position
@@ -491,7 +491,7 @@ ProductRun RunProductOnce(const Series& series, int index)
     return result;
 }
 
-// showspecimen from its start to its "Surface frame" line, which it prints once the frame is drawn and written;
+// showscan from its start to its "Surface frame" line, which it prints once the frame is drawn and written;
 // its standard output goes through line-buffered stdio so that the line is timed as it comes.
 double RunViewerOnce(const Series& series, int index)
 {
@@ -510,11 +510,11 @@ double RunViewerOnce(const Series& series, int index)
             if (frameAt == 0 && line.rfind("Surface frame:", 0) == 0)
                 frameAt = Now();
     });
-    const Spawned spawned = Spawn({"stdbuf", "-oL", SHOWSPECIMEN_PROGRAM, series.folder, run + "/pictures"},
+    const Spawned spawned = Spawn({"stdbuf", "-oL", SHOWSCAN_PROGRAM, series.folder, run + "/pictures"},
                                   {"LUMIVANE_HEADLESS=1", "DISPLAY"}, fifo, run + "/err.txt");
     reader.join();
     if (!spawned.ok || frameAt == 0) {
-        std::fprintf(stderr, "showspecimen on %s failed:\n%s\n", series.folder.c_str(),
+        std::fprintf(stderr, "showscan on %s failed:\n%s\n", series.folder.c_str(),
                      ReadWhole(run + "/err.txt").c_str());
         return 0;
     }
@@ -598,7 +598,7 @@ void BM_ViewerFirstFrame(benchmark::State& state, Open open)
         for (int i = 0; i < 3; ++i) {
             const double seconds = RunViewerOnce(series, i);
             if (seconds <= 0) {
-                state.SkipWithError("showspecimen did not draw its first frame");
+                state.SkipWithError("showscan did not draw its first frame");
                 return;
             }
             runs.push_back(seconds);
@@ -801,13 +801,13 @@ int main(int argc, char** argv)
     const int result = LumivaneBench::RunWithRatios(
         argc, argv,
         {{"Product start to the sample (128 x 128 x 96 RLE) drawn in the 3-D view (median of 3)",
-          name("BM_ProductStart/sample"), name("BM_ViewerFirstFrame/sample"), "showspecimen's load and first frame",
+          name("BM_ProductStart/sample"), name("BM_ViewerFirstFrame/sample"), "showscan's load and first frame",
           "at most 1.2x"},
          {"Open of the sample to its first drawn frame, at the product's default iso (median of 3)",
           name("BM_ProductOpen/sample"), name("BM_VtkPipeline/sample"), "the VTK pipeline after its imports",
           "at most 0.7x", "triangles"},
          {"Product start to a 512 x 512 x 300 CT drawn in the 3-D view (median of 3)", name("BM_ProductStart/ct512"),
-          name("BM_ViewerFirstFrame/ct512"), "showspecimen's load and first frame", "at most 1.2x"},
+          name("BM_ViewerFirstFrame/ct512"), "showscan's load and first frame", "at most 1.2x"},
          {"Open of a 512 x 512 x 300 CT to its first drawn frame, at the product's default iso (median of 3)",
           name("BM_ProductOpen/ct512"), name("BM_VtkPipeline/ct512"), "the VTK pipeline after its imports",
           "at most 0.7x", "triangles"},

@@ -218,8 +218,8 @@ if [[ -z "$drawn_at" ]]; then
   end_pid "$product_pid"
   product_pid=""
   echo "The product did not draw the specimen: no picture of its window came within a minute of the pass line" \
-    "(its output is in $run/product.out and product.err). The sample is shown with tools/showspecimen instead." >&2
-  env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showspecimen/showspecimen" "$specimens" "$build/sample"
+    "(its output is in $run/product.out and product.err). The sample is shown with tools/showscan instead." >&2
+  env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showscan/showscan" "$specimens" "$build/sample"
   exit $?
 fi
 ((stable)) || echo "The product's window had not settled when the picture was taken." >&2
@@ -273,8 +273,8 @@ EOF
 echo "From the pass line (the specimen loaded) to the specimen drawn:" \
   "$(((drawn_at - passed_at) / 1000000)) ms"
 viewer_start=$(date +%s%N)
-if env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showspecimen/showspecimen" "$specimens" "$run/showspecimen" \
-  > "$run/showspecimen.out" 2>&1; then
+if env -u DISPLAY LUMIVANE_HEADLESS=1 "$build/tools/showscan/showscan" "$specimens" "$run/showscan" \
+  > "$run/showscan.out" 2>&1; then
   echo "The library's viewer on the same series (load, volume and surface frames):" \
     "$((($(date +%s%N) - viewer_start) / 1000000)) ms"
 fi

@@ -82,7 +82,7 @@ inline ProgramRun RunIn(const LumivaneTest::TempFolder& folder, const std::strin
 // The program without a display, as a test machine has none.
 inline ProgramRun RunProgram(const LumivaneTest::TempFolder& folder, const std::string& arguments)
 {
-    return RunIn(folder, "env -u DISPLAY LUMIVANE_HEADLESS=1 '" + std::string(SHOWSPECIMEN_PROGRAM) + "' " +
+    return RunIn(folder, "env -u DISPLAY LUMIVANE_HEADLESS=1 '" + std::string(SHOWSCAN_PROGRAM) + "' " +
                              arguments);
 }
 

@@ -80,12 +80,12 @@ void ExpectShownInMainScreen(const SampleRunTest::ProgramRun& run, const std::st
         << "the axial slice view is blank";
 }
 
-// A folder holding one specimen of a shape met in other tools' files, as tests/SampleRun/make_specimen.py writes it.
+// A folder holding one specimen of a shape met in other tools' files, as tests/SampleRun/make_scan_files.py writes it.
 std::string MakeSpecimen(const TempFolder& folder, const std::string& kind)
 {
     const std::string scans = folder.File(kind);
     const SampleRunTest::ProgramRun made =
-        SampleRunTest::RunIn(folder, "/usr/bin/python3 '" + std::string(MAKE_SPECIMEN) + "' " + kind + " '" + scans + "'");
+        SampleRunTest::RunIn(folder, "/usr/bin/python3 '" + std::string(MAKE_SCAN_FILES) + "' " + kind + " '" + scans + "'");
     EXPECT_EQ(made.exitCode, 0) << made.err;
     return scans;
 }

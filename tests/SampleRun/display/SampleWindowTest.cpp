@@ -80,16 +80,16 @@ TEST_F(SampleWindow, ShowsThePicturesInTurnOnClicksUntilTheWindowIsClosed)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const char* arguments[] = {"showspecimen", series.c_str(), out.c_str(), nullptr};
+    const char* arguments[] = {"showscan", series.c_str(), out.c_str(), nullptr};
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, SHOWSPECIMEN_PROGRAM, &actions, nullptr,
+    const int spawned = posix_spawn(&child, SHOWSCAN_PROGRAM, &actions, nullptr,
                                     const_cast<char* const*>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
 
     // The program loads the series and draws both pictures before its window shows, which on a busy machine takes
     // minutes: the wait ends when the window shows or the program ends, within the suite's own time limit.
-    const std::string title = "Lumivane specimen: " + series;
+    const std::string title = "Lumivane scan: " + series;
     Window window = 0;
     int status = -1;
     bool ended = false;
@@ -107,7 +107,7 @@ TEST_F(SampleWindow, ShowsThePicturesInTurnOnClicksUntilTheWindowIsClosed)
         const RECT geometry = Geometry(window);
         EXPECT_GE(geometry.right - geometry.left, 1100);
         EXPECT_GE(geometry.bottom - geometry.top, 768);
-        EXPECT_TRUE(std::filesystem::exists(out + "/specimen-surface.png")) << "the picture is written first";
+        EXPECT_TRUE(std::filesystem::exists(out + "/scan-surface.png")) << "the picture is written first";
         EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the program waits while its window is open";
         // A click shows the other picture, a second one the first again.
         const std::vector<unsigned long> first = Painted(window);

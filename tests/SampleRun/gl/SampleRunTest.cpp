@@ -108,13 +108,13 @@ TEST(SampleRun, WritesTheSurfacePictureWithTheTrianglesOfVtksMarchingCubes)
               std::string::npos)
         << run.out;
     EXPECT_TRUE(std::regex_search(run.out, std::regex("Volume frame: 1100 x 768 in [0-9.]+ s, written to .*"
-                                                      "specimen-volume.png")))
+                                                      "scan-volume.png")))
         << run.out;
     EXPECT_NE(run.out.find("No display: the pictures are in"), std::string::npos);
     PixelBox box;
     ASSERT_TRUE(ReadProjectedBox(run.out, box)) << run.out;
-    ExpectSurfacePicture(folder.File("out/specimen-surface.png"), box);
-    ExpectVolumePicture(folder.File("out/specimen-volume.png"), folder.File("out/specimen-surface.png"));
+    ExpectSurfacePicture(folder.File("out/scan-surface.png"), box);
+    ExpectVolumePicture(folder.File("out/scan-volume.png"), folder.File("out/scan-surface.png"));
 
     const long long ours = ReadTriangles(run.out);
     std::map<std::string, std::string> peer = ReadWithPeer(folder, SampleFolder("ct"), "300");
@@ -151,8 +151,8 @@ TEST(SampleRun, ADamagedSeriesStillGivesItsPicturesAndNamesTheDamage)
         EXPECT_NE(run.out.find(section), std::string::npos) << run.out;
     PixelBox box;
     ASSERT_TRUE(ReadProjectedBox(run.out, box)) << run.out;
-    ExpectSurfacePicture(folder.File("out/specimen-surface.png"), box);
-    ExpectVolumePicture(folder.File("out/specimen-volume.png"), folder.File("out/specimen-surface.png"));
+    ExpectSurfacePicture(folder.File("out/scan-surface.png"), box);
+    ExpectVolumePicture(folder.File("out/scan-volume.png"), folder.File("out/scan-surface.png"));
 }
 
 }  // namespace

@@ -14,11 +14,11 @@ namespace SampleView {
 // The dark background of both frames, as RGBA.
 inline constexpr float kFrameBackground[4] = {0.11f, 0.12f, 0.15f, 1.0f};
 
-// The picture of the isosurfaces: the specimen's box seen from the front, a little from the right and from
+// The picture of the isosurfaces: the scan's box seen from the front, a little from the right and from
 // above, the surfaces lit from the upper left on a dark background.
 struct SurfaceFrame {
     Tessarin::Tools::Image2DRgba image;
-    // The pixels (x right, y down from the top row) that the specimen's box covers.
+    // The pixels (x right, y down from the top row) that the scan's box covers.
     Tessarin::Tools::Box2D<int> projectedBounds;
     // Why a surface was not drawn, empty when all were.
     std::string failure;

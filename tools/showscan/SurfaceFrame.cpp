@@ -86,7 +86,7 @@ private:
     Tools::Point3D<float> Centre() const { return BoxCentre(m_bounds); }
     double Radius() const { return BoxRadius(m_bounds); }
 
-    // Far enough that the sphere in the box's corners, which holds the specimen with room to spare, nearly fits
+    // Far enough that the sphere in the box's corners, which holds the scan with room to spare, nearly fits
     // the narrower field of view.
     double Distance(double aspect) const
     {

@@ -1,8 +1,8 @@
-// showspecimen: loads a DICOM series folder into a DICOM scan, tells what it holds, extracts the isosurface at a
+// showscan: loads a DICOM series folder into a DICOM scan, tells what it holds, extracts the isosurface at a
 // bone-like value and draws it, draws the volume rendering of the scan's largest section, each into a picture of
 // 1100 x 768 written as a PNG file; with a display it also shows the pictures in a window until it is closed.
 //
-//     showspecimen <series folder> <output folder> [--iso <value after rescale>]
+//     showscan <series folder> <output folder> [--iso <value after rescale>]
 //
 // Exit code 0 when the pictures were written, 1 when the series could not be loaded or drawn, 2 for a wrong
 // command line.
@@ -218,7 +218,7 @@ std::vector<std::unique_ptr<Tools::TriangleMesh>> ExtractSurfaces(SeriesScan& sc
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: showspecimen <series folder> <output folder> [--iso <value after rescale>]\n");
+    std::fprintf(stderr, "usage: showscan <series folder> <output folder> [--iso <value after rescale>]\n");
     return 2;
 }
 
@@ -257,7 +257,7 @@ int main(int argc, char** argv)
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     if (!loaded) {
-        std::fprintf(stderr, "showspecimen: %s\n", error.c_str());
+        std::fprintf(stderr, "showscan: %s\n", error.c_str());
         return 1;
     }
     std::printf("Loaded in %.2f s\n", loading.Seconds());
@@ -286,7 +286,7 @@ int main(int argc, char** argv)
     scan.GetBoundingBox(bounds);
     SurfaceFrame frame;
     if (!RenderSurfaceFrame(drawn, bounds, Tools::Vector2D<int>(kFrameWidth, kFrameHeight), frame)) {
-        std::fprintf(stderr, "showspecimen: no GL context for an off-screen frame of %d x %d\n", kFrameWidth,
+        std::fprintf(stderr, "showscan: no GL context for an off-screen frame of %d x %d\n", kFrameWidth,
                      kFrameHeight);
         return 1;
     }
@@ -294,13 +294,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "warning: a surface was not drawn: %s\n", frame.failure.c_str());
     if (!outputFolder.Exists())
         outputFolder.Create(true);
-    const Tools::FilePath surfacePath(outputFolder, "specimen-surface.png");
+    const Tools::FilePath surfacePath(outputFolder, "scan-surface.png");
     if (!frame.image.SavePNG(surfacePath)) {
-        std::fprintf(stderr, "showspecimen: could not write %s\n", surfacePath.GetFullPath().c_str());
+        std::fprintf(stderr, "showscan: could not write %s\n", surfacePath.GetFullPath().c_str());
         return 1;
     }
     const Tools::Box2D<int>& box = frame.projectedBounds;
-    std::printf("Surface frame: %d x %d in %.2f s, written to %s; the specimen's box covers pixels %d to %d across "
+    std::printf("Surface frame: %d x %d in %.2f s, written to %s; the scan's box covers pixels %d to %d across "
                 "and %d to %d down\n",
                 kFrameWidth, kFrameHeight, drawing.Seconds(), surfacePath.GetFullPath().c_str(), box.GetX(),
                 box.GetMaxX(), box.GetY(), box.GetMaxY());
@@ -318,12 +318,12 @@ int main(int argc, char** argv)
                                             volumeFrame, error);
     uploading.EndLine();
     if (!rendered) {
-        std::fprintf(stderr, "showspecimen: the volume frame was not drawn: %s\n", error.c_str());
+        std::fprintf(stderr, "showscan: the volume frame was not drawn: %s\n", error.c_str());
         return 1;
     }
-    const Tools::FilePath volumePath(outputFolder, "specimen-volume.png");
+    const Tools::FilePath volumePath(outputFolder, "scan-volume.png");
     if (!volumeFrame.image.SavePNG(volumePath)) {
-        std::fprintf(stderr, "showspecimen: could not write %s\n", volumePath.GetFullPath().c_str());
+        std::fprintf(stderr, "showscan: could not write %s\n", volumePath.GetFullPath().c_str());
         return 1;
     }
     std::printf("Volume frame: %d x %d in %.2f s, written to %s\n", kFrameWidth, kFrameHeight, rendering.Seconds(),
@@ -336,6 +336,6 @@ int main(int argc, char** argv)
     }
     std::printf("Showing the volume frame in a window (a click or a key shows the other picture); close it to "
                 "end.\n");
-    ShowFramesUntilClosed({&volumeFrame.image, &frame.image}, "Lumivane specimen: " + seriesFolder.GetFullPath());
+    ShowFramesUntilClosed({&volumeFrame.image, &frame.image}, "Lumivane scan: " + seriesFolder.GetFullPath());
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the files of one scan or mesh, shaped as other programs write them, into a folder of its own.
 
-    make_specimen.py <kind> <folder>
+    make_scan_files.py <kind> <folder>
 
 Kinds:
   dicom-one      one CT slice, 37 x 29 signed 16-bit, explicit VR little endian ("slice.dcm")
