@@ -149,7 +149,7 @@ TEST_F(ScanIntersections, ABurstOfRequestsIsCutOnceFromTheNewest)
         const std::array<Ray3D<float>, 3> planes = PlanesThrough(Point3D<float>(x, 1.0f, 0.0f));
         scan.QueueIsoSurfaceIntersections(selection, planes[0], planes[1], planes[2]);
     }
-    // The scan's timer ticks through this thread's message loop.
+    // The scan's timer window ticks through this thread's message loop and hands the tick to the timer thread.
     ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return listener.Count() >= 1; }));
     EXPECT_EQ(scan.Pending(), 0u);
     EXPECT_EQ(scan.Current(2), 1);

@@ -8,6 +8,8 @@
 #include "Tools/WriterLock.h"
 #include "Workflow/SelectionContextState.h"
 
+#include <optional>
+
 namespace {
 
 // How long the slice planes must rest before their intersections are computed.
@@ -39,12 +41,19 @@ void Scan::QueueIsoSurfaceIntersections(Tessarin::Workflow::SelectionContextStat
     Timer::Start(kIntersectionPauseMs, false);
 }
 
+// The tick comes on the shared timer thread. The pending list is emptied before the newest request goes to the
+// worker, so no one who hears of the cut still finds its request pending.
 void Scan::OnTimer()
 {
-    Tessarin::Tools::WriterLock lock(&m_pendingWork, "Scan::OnTimer");
-    if (!m_pendingWork.empty())
-        m_worker.AddWork(m_pendingWork.back());
-    m_pendingWork.clear();
+    std::optional<ScanWork> newest;
+    {
+        Tessarin::Tools::WriterLock lock(&m_pendingWork, "Scan::OnTimer");
+        if (!m_pendingWork.empty())
+            newest = m_pendingWork.back();
+        m_pendingWork.clear();
+    }
+    if (newest)
+        m_worker.AddWork(*newest);
 }
 
 bool Scan::HasWorkerTakenItsWork()
