@@ -142,6 +142,8 @@ public:
     virtual void RenderSliceOutline(const SliceRenderParams& params);
     // Signed shorts are shifted from GL's -1 .. 1 into 0 .. 1.
     void DoUpload(bool* failed) override;
+    // One-channel signed shorts, moved into the unsigned range as they go.
+    void UploadShortsAsUnsigned(int levels, bool* failed);
     // Builds the stack of view-aligned slices and draws it; the caller has checked the parameters and the upload.
     virtual void RenderSliceTextured(const VolumeRenderParams& params, float spacing);
     virtual void RenderSliceGeometry(const SliceRenderParams& params);

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace Tessarin::GL {
 
@@ -161,6 +164,10 @@ void Texture3D::DoUpload(bool* failed)
     Tools::ReaderLock lock(&m_mipMap, "Texture3D::DoUpload()");
     *failed = false;
     const int levels = CountLevelsToUpload(m_mipMap.GetNumberOfLevels(), UsesMipMaps(), m_mipMap.IsComplete());
+    if (m_type == GL_SHORT && (m_format == GL_LUMINANCE || m_format == GL_RED)) {
+        UploadShortsAsUnsigned(levels, failed);
+        return;
+    }
     const bool shifted = m_type == GL_SHORT;
     // GL makes -1 .. 1 of signed shorts; the shift brings them into 0 .. 1.
     const GLenum scales[3] = {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE};
@@ -187,6 +194,33 @@ void Texture3D::DoUpload(bool* failed)
             glPixelTransferf(scales[c], 1.0f);
             glPixelTransferf(biases[c], 0.0f);
         }
+}
+
+// A software GL converts signed shorts under a scale and bias texel by texel, several times slower than it copies
+// unsigned ones: the shorts are moved into the unsigned range here instead, a slice at a time. The texels are the
+// shifted ones, s + 32768 of 65535, which GL makes of (2s + 1) / 65535 halved and raised by one half.
+void Texture3D::UploadShortsAsUnsigned(int levels, bool* failed)
+{
+    std::vector<uint16_t> slice;
+    for (int level = 0; level < levels && !*failed; ++level) {
+        const Tools::Point3D<int>& size = m_mipMap.GetSize(level);
+        glTexImage3D(GL_TEXTURE_3D, level, GLint(m_internalFormat), size.x, size.y, size.z, 0, m_format,
+                     GL_UNSIGNED_SHORT, nullptr);
+        *failed = !CheckOpenGLError();
+        const Tools::Array2DLarge<unsigned char>& slices = *m_mipMap.GetLevelBuffer(level);
+        slice.resize(size_t(size.x) * size_t(size.y));
+        for (int z = 0; z < size.z && !*failed; ++z) {
+            const unsigned char* bytes = slices.GetRow(z).GetData();
+            for (size_t i = 0; i < slice.size(); ++i) {
+                int16_t value = 0;
+                std::memcpy(&value, bytes + 2 * i, sizeof value);
+                slice[i] = uint16_t(int32_t(value) + 32768);
+            }
+            glTexSubImage3D(GL_TEXTURE_3D, level, 0, 0, z, size.x, size.y, 1, m_format, GL_UNSIGNED_SHORT,
+                            slice.data());
+            *failed = !CheckOpenGLError();
+        }
+    }
 }
 
 Type::Result Texture3D::GetSlicePlane(const SliceAvatarParams& params, SlicePolygon& polygon)

@@ -159,34 +159,35 @@ private:
     bool m_restore12 = true;
 };
 
-TEST_F(Texture3DUpload, SignedShortsArriveInTheUnsignedRangeUnderAShiftThatIsUndoneAfterwards)
+TEST_F(Texture3DUpload, SignedShortsArriveShiftedIntoTheUnsignedRangeWithThePixelTransferLeftAlone)
 {
+    // A row of four, so that level 0 is 4 x 2 x 2 with the row and the slice repeated.
+    const short values[4] = {-32768, -1, 0, 32767};
+    const GLushort shifted[4] = {0, 32767, 32768, 65535};
     Tools::Array3DLarge<short> shorts;
-    ASSERT_TRUE(shorts.Allocate(2, 1, 1));
-    shorts.GetSlice(0)[0][0] = -32768;
-    shorts.GetSlice(0)[0][1] = 32767;
+    ASSERT_TRUE(shorts.Allocate(4, 1, 1));
+    for (int x = 0; x < 4; ++x)
+        shorts.GetSlice(0)[0][x] = values[x];
     Texture3D texture(8);
-    ASSERT_TRUE(texture.SetData(shorts, Box3D<int>(0, 0, 0, 2, 1, 1), GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 0, 1,
+    ASSERT_TRUE(texture.SetData(shorts, Box3D<int>(0, 0, 0, 4, 1, 1), GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 0, 1,
                                 nullptr));
     texture.MarkUsed(&window);
     LevelLoadSpy spy;
     ASSERT_TRUE(texture.Upload(0.5f, false));
     ASSERT_TRUE(texture.IsUploaded());
     for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(LevelLoadSpy::s_scalesWhileLoading[c], 0.5f) << c;
-        EXPECT_EQ(LevelLoadSpy::s_biasesWhileLoading[c], 0.5f) << c;
+        EXPECT_EQ(LevelLoadSpy::s_scalesWhileLoading[c], 1.0f) << c;
+        EXPECT_EQ(LevelLoadSpy::s_biasesWhileLoading[c], 0.0f) << c;
     }
     ExpectPixelTransferAtRest();
 
-    // Level 0 is 2 x 2 x 2: the row and the slice are repeated.
-    float texels[8] = {};
+    GLushort texels[16] = {};
     glBindTexture(GL_TEXTURE_3D, texture.GetTextureName());
-    glGetTexImage(GL_TEXTURE_3D, 0, GL_LUMINANCE, GL_FLOAT, texels);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, texels);
     glBindTexture(GL_TEXTURE_3D, 0);
-    EXPECT_NEAR(texels[0], 0.0f, 1e-3f);
-    EXPECT_NEAR(texels[1], 1.0f, 1e-3f);
-    EXPECT_NEAR(texels[7], 1.0f, 1e-3f);
-    EXPECT_EQ(texture.GetVRAMFootprint(), uint32_t(GL::EstimateTextureBytes(GL_SHORT, GL_LUMINANCE16, 16)));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(texels[i], shifted[i % 4]) << "texel " << i << " of the short " << values[i % 4];
+    EXPECT_EQ(texture.GetVRAMFootprint(), uint32_t(GL::EstimateTextureBytes(GL_SHORT, GL_LUMINANCE16, 32)));
     EXPECT_TRUE(texture.Unload(false));
     EXPECT_EQ(texture.GetVRAMFootprint(), 0u);
 }
