@@ -188,6 +188,36 @@ TEST_F(PlatformGeometry, ClicksReachTheChildUnderThePointOrTheCapture)
     EXPECT_EQ(disabled[0].window, m_top) << "a disabled child leaves the click to its parent";
 }
 
+// A click on a button, and the pointer off to another window before the button has handled the release: the move
+// is aimed at the button, which still holds the capture, so the window now under the pointer hears of it only when
+// the capture goes. The button's click still counts.
+TEST_F(PlatformGeometry, TheWindowUnderThePointerHearsOfAMoveTheCaptureTookOnceTheCaptureGoes)
+{
+    HWND button = CreateWindowExA(0, "BUTTON", "press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 100, 100, 30,
+                                  m_top, reinterpret_cast<HMENU>(static_cast<intptr_t>(3)), nullptr, nullptr);
+    const POINT onButton{100 + 40, 100 + 110};
+    Platform::Testing::InjectMouseMove(onButton);
+    Platform::Testing::InjectMouseButton(MouseButton::Left, true, onButton);
+    Platform::Testing::RunUntilIdle();
+    ASSERT_EQ(GetCapture(), button);
+    MessageRecorder::Instance().Clear();
+    Platform::Testing::InjectMouseButton(MouseButton::Left, false, onButton);
+    Platform::Testing::InjectMouseMove({100 + 250, 100 + 30});
+    Platform::Testing::RunUntilIdle();
+
+    EXPECT_EQ(GetCapture(), nullptr);
+    auto moves = MessageRecorder::Instance().Of({WM_MOUSEMOVE});
+    ASSERT_EQ(moves.size(), 1u) << "the window under the pointer gets one move";
+    EXPECT_EQ(moves[0].window, m_right);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 50);
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 20);
+    EXPECT_EQ(moves[0].wParam & MK_LBUTTON, 0u) << "the button is up by then";
+    auto clicked = MessageRecorder::Instance().Of({WM_COMMAND});
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(LOWORD(clicked[0].wParam), 3);
+    DestroyWindow(button);
+}
+
 TEST_F(PlatformGeometry, TwoQuickClicksOnADoubleClickClassGiveADoubleClick)
 {
     POINT point{100 + 20, 100 + 20};

@@ -151,6 +151,9 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool hasMenu);
 bool ContainsLocked(const WindowManager& manager, const WindowRecord& record, POINT screen);
 // The window and, when asked, its descendants, in the order a painter walks them (parents before children).
 std::vector<HWND> WindowTreeLocked(WindowManager& manager, HWND root);
+// Posts a move of the pointer to the screen point, to the window the pointer's input goes to now: the capture,
+// else the window under the point.
+void PostMouseMoveLocked(WindowManager& manager, POINT screen);
 
 }  // namespace Platform::Detail
 

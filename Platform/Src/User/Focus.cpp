@@ -175,6 +175,11 @@ BOOL ReleaseCapture()
         Lock lock(manager.mutex);
         old = manager.capture;
         manager.capture = nullptr;
+        // A move is aimed as it comes in, so one that followed the button's release but came before the release
+        // was handled went to the capture. The window under the pointer is told where the pointer rests, or its
+        // hover would wait for the next move.
+        if (old)
+            PostMouseMoveLocked(manager, manager.cursor);
         backend = manager.backend.get();
     }
     if (old)

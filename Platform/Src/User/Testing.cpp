@@ -140,11 +140,13 @@ HWND KeyTargetLocked(const WindowManager& manager)
 
 }  // namespace
 
-void InjectMouseMove(POINT screen)
+}  // namespace Platform::Testing
+
+namespace Platform::Detail {
+
+void PostMouseMoveLocked(WindowManager& manager, POINT screen)
 {
-    WindowManager& manager = WindowManager::Instance();
-    Lock lock(manager.mutex);
-    manager.cursor = screen;
+    using namespace Platform::Testing;
     WindowRecord* target = MouseTargetLocked(manager, screen);
     if (!target)
         return;
@@ -154,6 +156,18 @@ void InjectMouseMove(POINT screen)
     else
         PostInputLocked(*target, WM_NCMOUSEMOVE, static_cast<WPARAM>(NonClientHitLocked(manager, *target, client)),
                         PointParameter(screen), 0, false, screen);
+}
+
+}  // namespace Platform::Detail
+
+namespace Platform::Testing {
+
+void InjectMouseMove(POINT screen)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    manager.cursor = screen;
+    PostMouseMoveLocked(manager, screen);
 }
 
 void InjectMouseButton(MouseButton button, bool down, POINT screen)

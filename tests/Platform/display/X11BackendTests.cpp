@@ -99,6 +99,34 @@ TEST_F(X11Windows, PointerInputArrivesAsMouseMessages)
     ReleaseCapture();
 }
 
+// The pointer leaves a pressed button as the button is let go, both before the button has handled the release: the
+// move goes to the button, which still holds the capture, and the window under the pointer hears of it when the
+// capture ends.
+TEST_F(X11Windows, AMoveMadeAsAPressedButtonIsLetGoReachesTheWindowUnderThePointer)
+{
+    HWND window = MakeWindow("Lumivane capture", RECT{100, 100, 400, 300}, WS_POPUP | WS_VISIBLE);
+    HWND button = CreateWindowExA(0, "BUTTON", "press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 100, 30, window,
+                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(7)), nullptr, nullptr);
+    ASSERT_NE(WaitForWindow("Lumivane capture"), 0u);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), 140, 125, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    XFlush(m_x);
+    ASSERT_TRUE(PumpUntil([&] { return GetCapture() == button; }));
+    auto& recorder = MessageRecorder::Instance();
+    recorder.Clear();
+
+    XTestFakeButtonEvent(m_x, Button1, False, CurrentTime);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), 300, 250, CurrentTime);
+    XSync(m_x, False);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Count(window, WM_MOUSEMOVE) > 0; }))
+        << "the window under the pointer never hears where it rests";
+    auto moves = recorder.Of({WM_MOUSEMOVE});
+    EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 200);
+    EXPECT_EQ(GET_Y_LPARAM(moves.back().lParam), 150);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(recorder.Count(window, WM_COMMAND), 1u) << "the button's click counts";
+}
+
 TEST_F(X11Windows, KeysArriveWithTheirVirtualKeyCodes)
 {
     HWND window = MakeWindow("Lumivane keys", RECT{100, 100, 400, 300});
