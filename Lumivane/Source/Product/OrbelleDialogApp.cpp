@@ -136,6 +136,7 @@ Tessarin::Workflow::IWorkflow* OrbelleDialogApp::CreateMainWorkflow()
         m_accountWorkflow = new Tessarin::Kelvora::Workflow(kApplicationID, GetBuildDate(), m_sharingWorkflow,
                                                             Tessarin::Kelvora::EndpointRecord());
         m_sharingWorkflow->SetAccountWorkflow(m_accountWorkflow);
+        ReadSignInOptions(m_mainDialog != nullptr);
     }
     if (m_mainDialog != nullptr)
         m_mainDialog->SetWorkflow(m_accountWorkflow);
@@ -192,6 +193,23 @@ bool OrbelleDialogApp::OnInitialize()
 
 void OrbelleDialogApp::ReadCommandLine()
 {
+    const std::vector<std::string> arguments = GetArguments();
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        const std::string& value = arguments[i + 1];
+        if (IsOption(option, "o")) {
+            auto* database = m_sharingWorkflow != nullptr ? m_sharingWorkflow->GetLocalDatabase() : nullptr;
+            if (m_accountWorkflow != nullptr && database != nullptr)
+                database->Set(*m_sharingWorkflow, Datum_LocalDatabase::PatientFolder(), value);
+        } else if (IsOption(option, "automate")) {
+            m_automateOptionGiven = true;
+            ReadAutomationFile(value);
+        }
+    }
+}
+
+void OrbelleDialogApp::ReadSignInOptions(bool layoutFollows)
+{
     std::vector<std::string> arguments = GetArguments();
     bool userName = false;
     bool password = false;
@@ -210,13 +228,6 @@ void OrbelleDialogApp::ReadCommandLine()
             else
                 password = SetAccountText(Datum_UserAccess::Password(), resolved.password) || password;
             PasswordOption::Wipe(resolved.password);
-        } else if (IsOption(option, "o")) {
-            auto* database = m_sharingWorkflow != nullptr ? m_sharingWorkflow->GetLocalDatabase() : nullptr;
-            if (m_accountWorkflow != nullptr && database != nullptr)
-                database->Set(*m_sharingWorkflow, Datum_LocalDatabase::PatientFolder(), value);
-        } else if (IsOption(option, "automate")) {
-            m_automateOptionGiven = true;
-            ReadAutomationFile(value);
         }
     }
     if (!literalPasswords.empty()) {
@@ -233,6 +244,10 @@ void OrbelleDialogApp::ReadCommandLine()
     if (userName && password && Tessarin::Tools::IsQATestMode()) {
         // Before the submission: the answer may come back on the service thread before it returns.
         m_ownSignIn = kSignInPending;
+        // The service's exchanges run while the screens are made; only the driver texts wait for the sign-in
+        // dialog.
+        if (layoutFollows)
+            m_accountWorkflow->ExpectLayout();
         m_accountWorkflow->SubmitCommand(Command_UserAccess::Submit());
     }
 }

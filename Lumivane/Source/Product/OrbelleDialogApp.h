@@ -78,8 +78,8 @@ public:
 
     // ---- the application's operations ----
     Tessarin::UI::IWindow* CreateMainWindow() override;
-    // Makes what is missing: the sharing workflow, then the account workflow around it; answers the account
-    // workflow, which the implementation keeps and deletes.
+    // Makes what is missing: the sharing workflow, then the account workflow around it, whose sign-in options it
+    // reads; answers the account workflow, which the implementation keeps and deletes.
     Tessarin::Workflow::IWorkflow* CreateMainWorkflow() override;
     bool OnInitialize() override;
     std::string GetApplicationName() override;
@@ -104,8 +104,11 @@ public:
     void OnSignInAnswered(bool succeeded);
 
 protected:
-    // The option walk over the kept arguments, then the automatic sign-in.
+    // The option walk over the kept arguments for the specimen folder and the automation files.
     void ReadCommandLine();
+    // The user name and password options, then the automatic sign-in, as soon as the account workflow exists:
+    // given that the main dialog lays it out next, the sign-in's exchanges run beside that layout.
+    void ReadSignInOptions(bool layoutFollows);
     // Without its bundle the program runs, but with blank tool buttons and no panels in the 3-D view: it says so.
     void ReportMissingBundle();
     // Appends the "Load" entries of the automation file named by the option's value.

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -65,6 +66,10 @@ class UserAccess : public Workflow::DataContext, public Workflow::IDataAccess<st
 public:
     enum Kind : int32_t { kLogin = 0, kCheckForUpdate = 1, kDownloadUpdate = 2 };
 
+    // Answers, on the service thread, the window whose driver texts the sign-in reports (null for none); the
+    // sign-in asks only once it is about to send them.
+    using GLSource = std::function<UI::IGL*()>;
+
     // One queued request; the objects behind the pointers must outlive its run.
     struct Work {
         int32_t kind = kLogin;
@@ -73,6 +78,8 @@ public:
         std::string second;
         std::string third;
         UI::IGL* gl = nullptr;
+        // Asked in place of gl when set.
+        GLSource glLater;
     };
 
     class InternalThread : public Tools::WorkerThread<Work> {
@@ -115,6 +122,9 @@ public:
 
     void StartLogin(Workflow::IWorkflow* workflow, const std::string& applicationID,
                     const std::string& applicationVersion, UI::IGL* glSource);
+    // The same, for a window that may not exist yet: the connection's checks and the login page go ahead of it.
+    void StartLogin(Workflow::IWorkflow* workflow, const std::string& applicationID,
+                    const std::string& applicationVersion, GLSource glSource);
     void StartCheckForUpdate(Workflow::IWorkflow* workflow, const std::string& applicationID,
                              const std::string& currentVersion);
     // False, with nothing queued, while no update has been found.
@@ -125,7 +135,7 @@ public:
 
     // ---- run steps, on the service thread ----
     void RunLogin(Workflow::IWorkflow* workflow, const std::string& applicationID,
-                  const std::string& applicationVersion, UI::IGL* glSource);
+                  const std::string& applicationVersion, const GLSource& glSource);
     void RunCheckForUpdate(Workflow::IWorkflow* workflow, const std::string& applicationID,
                            const std::string& currentVersion);
     void RunDownloadUpdate(Workflow::IWorkflow* workflow, const std::string& email);
@@ -135,6 +145,8 @@ public:
     // ---- the exchanges with the service ----
     bool Login(Workflow::IWorkflow* workflow, const std::string& applicationID,
                const std::string& applicationVersion, UI::IGL* glSource);
+    bool Login(Workflow::IWorkflow* workflow, const std::string& applicationID,
+               const std::string& applicationVersion, const GLSource& glSource);
     // 0 a newer build was found and its notes read, 1 none is newer, 2 failure.
     int CheckForUpdate(const std::string& applicationID, const std::string& currentVersion);
     // 0 the installer was downloaded, 1 failure.

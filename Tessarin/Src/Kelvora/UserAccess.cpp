@@ -223,13 +223,21 @@ void UserAccess::Submit(Workflow::IWorkflow* workflow, const Type::CommandID& co
 void UserAccess::StartLogin(Workflow::IWorkflow* workflow, const std::string& applicationID,
                             const std::string& applicationVersion, UI::IGL* glSource)
 {
+    StartLogin(workflow, applicationID, applicationVersion, GLSource([glSource] { return glSource; }));
+}
+
+void UserAccess::StartLogin(Workflow::IWorkflow* workflow, const std::string& applicationID,
+                            const std::string& applicationVersion, GLSource glSource)
+{
     m_session.SetProgressWorkflow(workflow);
     StringUser_UserAccess::UserName().Set(GetText(Datum_UserAccess::UserName()));
     if (ThreadFailed()) {
         Submit(workflow, Command_UserAccess::AuthenticationFailed());
         return;
     }
-    m_thread.AddWork(MakeWork(kLogin, workflow, applicationID, applicationVersion, "", glSource));
+    Work work = MakeWork(kLogin, workflow, applicationID, applicationVersion, "", nullptr);
+    work.glLater = std::move(glSource);
+    m_thread.AddWork(std::move(work));
 }
 
 void UserAccess::StartCheckForUpdate(Workflow::IWorkflow* workflow, const std::string& applicationID,
@@ -275,7 +283,7 @@ bool UserAccess::IsLoggedIn()
 }
 
 void UserAccess::RunLogin(Workflow::IWorkflow* workflow, const std::string& applicationID,
-                          const std::string& applicationVersion, UI::IGL* glSource)
+                          const std::string& applicationVersion, const GLSource& glSource)
 {
     SetText(Datum_UserAccess::Status(), "Authenticating...");
     const bool signedIn = CheckConnection() && Login(workflow, applicationID, applicationVersion, glSource);

@@ -144,6 +144,12 @@ void UserAccess::SetFoundUpdate(const UpdateRecord& record)
 bool UserAccess::Login(Workflow::IWorkflow* workflow, const std::string& applicationID,
                        const std::string& applicationVersion, UI::IGL* glSource)
 {
+    return Login(workflow, applicationID, applicationVersion, [glSource] { return glSource; });
+}
+
+bool UserAccess::Login(Workflow::IWorkflow* workflow, const std::string& applicationID,
+                       const std::string& applicationVersion, const GLSource& glLater)
+{
     ServerConnection* connection = GetUserAccessSingleton()->GetServerConnection(this);
     const std::string loginUrl = m_endpoint.GetLoginUrl();
     const std::string performLoginUrl = m_endpoint.GetPerformLoginUrl();
@@ -162,6 +168,7 @@ bool UserAccess::Login(Workflow::IWorkflow* workflow, const std::string& applica
     bool result = true;
     if (!connection->IsLoggedIn()) {
         std::string vendor, renderer, version;
+        UI::IGL* glSource = glLater ? glLater() : nullptr;
         if (glSource != nullptr && UI::IsValidIGLPointer(glSource)) {
             if (auto* window = dynamic_cast<UI::IGLWindow*>(glSource))
                 window->GetOpenGLInfo(vendor, renderer, version);

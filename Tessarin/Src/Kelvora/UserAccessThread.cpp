@@ -40,7 +40,8 @@ void UserAccess::InternalThread::OnWork(void*, Work& item)
     try {
         switch (item.kind) {
         case kLogin:
-            m_owner->RunLogin(item.workflow, item.first, item.second, item.gl);
+            m_owner->RunLogin(item.workflow, item.first, item.second,
+                              item.glLater ? item.glLater : GLSource([gl = item.gl] { return gl; }));
             break;
         case kCheckForUpdate:
             m_owner->RunCheckForUpdate(item.workflow, item.first, item.second);

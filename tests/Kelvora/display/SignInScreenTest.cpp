@@ -179,6 +179,15 @@ protected:
                IsWindowVisible(m_application.view.GetHandle()) && !IsWindowVisible(signIn->GetUserNameEdit().GetHandle());
     }
     void Submit() { m_workflow->SubmitCommand(Command_UserAccess::Submit()); }
+    // A submit before the layout, announced: true once the login's exchanges have reached the login page.
+    bool SubmitAheadOfLayout(const LumivaneTest::LoopbackHttps& server)
+    {
+        m_workflow = std::make_unique<CountingAuthentication>("2", "2012-07-12", &m_application,
+                                                               Tessarin::Kelvora::EndpointRecord());
+        m_workflow->ExpectLayout();
+        Submit();
+        return PumpMessagesUntil([&] { return RequestsOf(server, "/login.php").size() == 1; });
+    }
     bool LoginEnded(int failures) { return m_workflow->failures.load() >= failures && !Client().IsBusy(); }
 
     KelvoraTest::HostWindow m_host{"SignInScreenHost", 1400, 1000};
@@ -446,6 +455,40 @@ TEST_F(SignInScreen, ASubmitBeforeTheFirstLayoutSendsNoGLTexts)
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_TRUE(Contains(posts[0], R"(["platformGLVendor",""],["platformGLRenderer",""],["platformGLVersion",""])"))
         << posts[0];
+}
+
+// The application's own sign-in goes ahead while its screens are made: the service's exchanges run at once, and
+// the form waits for the dialog whose driver texts it reports.
+TEST_F(SignInScreen, ASubmitAheadOfAnExpectedLayoutReportsTheDialogsGLTexts)
+{
+    const auto server = Serve(kSignInSucceeds);
+    ASSERT_TRUE(server->IsRunning());
+    ASSERT_TRUE(SubmitAheadOfLayout(*server));
+    EXPECT_TRUE(RequestsOf(*server, "/perform_login.php").empty()) << "the form waits for the dialog";
+
+    ASSERT_TRUE(m_workflow->UpdateLayout(m_host.Window()));
+    m_workflow->SetRectangle(Box2D<int>(0, 0, 364, 300));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Client().IsLoggedIn() && !Client().IsBusy(); }));
+    std::string vendor, renderer, version;
+    m_workflow->GetSignInWorkflow()->GetResizeGrip().GetOpenGLInfo(vendor, renderer, version);
+    ASSERT_FALSE(vendor.empty());
+    const std::vector<std::string> posts = RequestsOf(*server, "/perform_login.php");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_TRUE(Contains(posts[0], R"(["platformGLVendor",")" + vendor + R"("],["platformGLRenderer",")" + renderer +
+                                       R"("],["platformGLVersion",")" + version + R"("])"))
+        << posts[0];
+}
+
+// A workflow that goes before the layout it expected lets its waiting login go on without driver texts.
+TEST_F(SignInScreen, AWorkflowThatGoesBeforeItsExpectedLayoutReleasesTheLogin)
+{
+    const auto server = Serve(kSignInFails);
+    ASSERT_TRUE(server->IsRunning());
+    ASSERT_TRUE(SubmitAheadOfLayout(*server));
+    m_workflow.reset();
+    for (const std::string& post : RequestsOf(*server, "/perform_login.php"))
+        EXPECT_TRUE(Contains(post, R"(["platformGLVendor",""],["platformGLRenderer",""],["platformGLVersion",""])"))
+            << post;
 }
 
 TEST_F(SignInScreen, TypedCredentialsAndEnterEndInTheApplication)

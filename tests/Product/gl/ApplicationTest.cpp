@@ -7,6 +7,7 @@
 #include "WaitUntil.h"
 
 #include "App/IApp.h"
+#include "Kelvora/AuthenticationWorkflowInternal.h"
 #include "Platform/Testing.h"
 #include "Product/MyTellarionWorkflow.h"
 #include "Product/OrbelleDialogApp.h"
@@ -240,12 +241,21 @@ TEST_F(ApplicationTest, TheUserAndPasswordOptionsFillTheSignInAndOnlyAQaRunSubmi
                 a.Quit(0);
                 return;
             }
-            quit = std::make_unique<QuitWhen>(
-                a, [this, before, signedIn = &client] { return Logins() == before + 1 && signedIn->IsLoggedIn(); });
+            // The sign-in, answered while the screens may still be in the making, ends on the application's page.
+            AuthenticationWorkflowInternal* page = a.GetAccountWorkflow()->GetSignInWorkflow();
+            ASSERT_NE(page, nullptr);
+            const HWND userName = page->GetUserNameEdit().GetHandle();
+            quit = std::make_unique<QuitWhen>(a, [this, before, signedIn = &client, userName] {
+                return Logins() == before + 1 && signedIn->IsLoggedIn() && !IsWindowVisible(userName);
+            });
         };
         EXPECT_EQ(app.Run(Command(c.options)), 0);
         quit.reset();
         EXPECT_EQ(Logins(), before + (c.submits ? 1 : 0));
+        // Submitted while the screens are made, the sign-in still reports its dialog's driver texts.
+        if (c.submits && Logins() > before)
+            EXPECT_FALSE(KelvoraTest::Contains(KelvoraTest::RequestsOf(*m_server, "/perform_login.php").back(),
+                                               R"(["platformGLVendor",""])"));
         Tessarin::Tools::SetQATestMode(false);
     }
 }

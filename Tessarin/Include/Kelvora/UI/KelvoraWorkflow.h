@@ -5,6 +5,8 @@
 #include "Monitors/MonitorHostWorkflow.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 class AuthenticationWorkflowInternal;
@@ -28,6 +30,13 @@ public:
     // "Application".
     void OnCommand(const Type::CommandID& id) override;
 
+    // The host builds this workflow's layout next: a login submitted before then starts its connection at once and
+    // reports the driver texts of the sign-in dialog that layout makes (the layout is awaited only for them). Without
+    // it a login submitted before the first layout reports none.
+    void ExpectLayout();
+    // Each build: the sign-in dialog, then the release of a login that awaits it.
+    bool BuildLayout(UI::IWindow* host) override;
+
     UserAccess* GetUserAccess() { return &m_userAccess; }
     // The sign-in dialog of the last build; null before the first.
     AuthenticationWorkflowInternal* GetSignInWorkflow() const;
@@ -39,12 +48,22 @@ protected:
     ::Tessarin::Workflow::IWorkflow* MakeScreen() override;
 
 private:
+    // On the service thread: the resize grip of the dialog the expected layout made, once it is made; null when no
+    // layout was expected, or the workflow goes first.
+    UI::IGL* AwaitSignInGrip();
+
     ::Tessarin::Workflow::IWorkflow* m_applicationWorkflow;
     std::string m_applicationID;
     std::string m_applicationVersion;
     // From an accepted Submit until its outcome arrives: a second press in that time is dropped even while the
     // first still waits in the queue.
     std::atomic<bool> m_loginInFlight{false};
+    // The grip of the last build's dialog, handed to the service thread under the mutex.
+    std::mutex m_layoutMutex;
+    std::condition_variable m_layoutChanged;
+    bool m_layoutExpected = false;
+    bool m_closing = false;
+    UI::IGL* m_builtGrip = nullptr;
     // Last, so that it goes first: its service thread may still report to this workflow while it stops.
     UserAccess m_userAccess;
 };

@@ -16,12 +16,49 @@ Workflow::~Workflow()
 {
     // The client's service thread submits its findings to this workflow, which hands them to the dialog: the item
     // running ends, and those queued are dropped, before the dialog goes.
+    {
+        std::lock_guard<std::mutex> lock(m_layoutMutex);
+        m_closing = true;
+        m_builtGrip = nullptr;
+    }
+    m_layoutChanged.notify_all();
     UserAccess::InternalThread& serviceThread = m_userAccess.GetServiceThread();
     serviceThread.RequestStop();
     serviceThread.EmptyWorkQueue();
     serviceThread.WaitForEndServingMainThread();
     // The dialog's bindings listen to the account client: it goes while the client is still there.
     DeleteScreen();
+}
+
+void Workflow::ExpectLayout()
+{
+    std::lock_guard<std::mutex> lock(m_layoutMutex);
+    m_layoutExpected = true;
+}
+
+bool Workflow::BuildLayout(UI::IWindow* host)
+{
+    {
+        // The dialog that the grip belongs to goes now.
+        std::lock_guard<std::mutex> lock(m_layoutMutex);
+        m_builtGrip = nullptr;
+    }
+    const bool built = MonitorHostWorkflow::BuildLayout(host);
+    AuthenticationWorkflowInternal* signIn = GetSignInWorkflow();
+    {
+        std::lock_guard<std::mutex> lock(m_layoutMutex);
+        m_layoutExpected = false;
+        m_builtGrip = signIn != nullptr && !m_closing ? &signIn->GetResizeGrip() : nullptr;
+    }
+    m_layoutChanged.notify_all();
+    return built;
+}
+
+UI::IGL* Workflow::AwaitSignInGrip()
+{
+    std::unique_lock<std::mutex> lock(m_layoutMutex);
+    m_layoutChanged.wait(lock, [this] { return !m_layoutExpected || m_closing; });
+    return m_closing ? nullptr : m_builtGrip;
 }
 
 ::Tessarin::Workflow::IWorkflow* Workflow::MakeScreen()
@@ -47,9 +84,8 @@ void Workflow::OnCommand(const Type::CommandID& id)
     if (id == Command_UserAccess::Submit()) {
         if (m_userAccess.IsBusy() || m_loginInFlight.exchange(true))
             return;
-        AuthenticationWorkflowInternal* signIn = GetSignInWorkflow();
-        UI::IGL* glSource = signIn != nullptr ? &signIn->GetResizeGrip() : nullptr;
-        m_userAccess.StartLogin(this, m_applicationID, m_applicationVersion, glSource);
+        m_userAccess.StartLogin(this, m_applicationID, m_applicationVersion,
+                                UserAccess::GLSource([this] { return AwaitSignInGrip(); }));
         return;
     }
     if (id == Command_UserAccess::AuthenticationSucceeded()) {
