@@ -115,7 +115,9 @@ void DicomSliceIO::UpdateCache(const DicomFile& header)
         m_rescaleSlope = 1;
 }
 
-// The voxels of a slice of the header's size are where its samples are read to and rescaled: no buffer between.
+// The voxels of a slice of the header's size are where its samples are read to: no buffer of the slice's size
+// between. Samples that stay as they were stored are read into place; the others pass through a piece that stays
+// in the processor's cache and are rescaled on their way in, so that the slice's memory is written once.
 bool DicomSliceIO::ReadStraightIntoSlice(const DicomFile& header, Slice& slice)
 {
     const int32_t columns = header.GetColumns(), rows = header.GetRows();
@@ -123,13 +125,25 @@ bool DicomSliceIO::ReadStraightIntoSlice(const DicomFile& header, Slice& slice)
         slice.GetHeight() != rows || !IsOneBlock(slice))
         return false;
     auto* voxels = reinterpret_cast<int16_t*>(slice.GetData());
-    if (!header.ReadKnownSamplesInto(voxels, uint64_t(columns) * uint64_t(rows) * sizeof(int16_t)))
+    const uint64_t bytes = uint64_t(columns) * uint64_t(rows) * sizeof(int16_t);
+    const SampleRescale rescale(header);
+    const bool asStored = rescale.isSigned && rescale.slope == 1.0f && rescale.intercept == 0.0f;
+    const auto take = [&](const uint8_t* samples, uint64_t offset, uint64_t count) {
+        int16_t* target = voxels + offset / sizeof(int16_t);
+        const int32_t n = int32_t(count / sizeof(int16_t));
+        if (rescale.isSigned) {
+            Tools::Array1D<int16_t> source;
+            source.Attach(reinterpret_cast<int16_t*>(const_cast<uint8_t*>(samples)), n);
+            RescaleToShort(target, n, source, rescale.slope, rescale.intercept);
+        } else {
+            Tools::Array1D<uint16_t> source;
+            source.Attach(reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(samples)), n);
+            RescaleToShort(target, n, source, rescale.slope, rescale.intercept);
+        }
+    };
+    if (asStored ? !header.ReadKnownSamplesInto(voxels, bytes) : !header.ReadKnownSamplesInPieces(bytes, m_piece, take))
         return false;
     UpdateCache(header);
-    const SampleRescale rescale(header);
-    for (int32_t y = 0; y < rows; ++y)
-        RescaleToShortInPlace(voxels + int64_t(y) * columns, columns, rescale.isSigned, rescale.slope,
-                              rescale.intercept);
     return true;
 }
 
