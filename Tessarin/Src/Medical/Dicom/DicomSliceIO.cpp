@@ -5,7 +5,9 @@
 #include "Tools/ZipArchive.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,7 +24,16 @@ bool IsZero(float value)
     return std::fabs(value) <= kZero;
 }
 
-// Converts rows x columns samples of type T, row after row; the samples past the data become 0.
+// Whether the slice's rows follow one another in one block.
+bool IsOneBlock(const DicomSliceIO::Slice& slice)
+{
+    const auto* data = slice.GetData();
+    const int32_t last = slice.GetHeight() - 1;
+    return data != nullptr && slice.GetRow(0) == data && slice.GetRow(last) == data + int64_t(last) * slice.GetWidth();
+}
+
+// Converts rows x columns samples of type T, row after row, or all in one run into a slice in one block when the
+// data hold them all; the samples past the data become 0.
 template <typename T>
 bool Convert(const Tools::MemoryBuffer& data, DicomSliceIO::Slice& slice, float slope, float intercept)
 {
@@ -30,6 +41,11 @@ bool Convert(const Tools::MemoryBuffer& data, DicomSliceIO::Slice& slice, float 
     const int64_t available = int64_t(data.GetSize() / sizeof(T));
     T* samples = reinterpret_cast<T*>(data.GetData());
     Tools::Array1D<T> row;
+    if (const int64_t all = columns * slice.GetHeight(); available >= all && all <= INT32_MAX && IsOneBlock(slice)) {
+        row.Attach(samples, int32_t(all));
+        RescaleToShort(reinterpret_cast<int16_t*>(slice.GetData()), int32_t(all), row, slope, intercept);
+        return true;
+    }
     for (int32_t y = 0; y < slice.GetHeight(); ++y) {
         int16_t* target = reinterpret_cast<int16_t*>(slice.GetRow(y));
         const int64_t start = int64_t(y) * columns;
@@ -60,13 +76,6 @@ bool IsSliceSize(int32_t columns, int32_t rows)
     return columns > 0 && rows > 0 && columns <= 65535 && rows <= 65535;
 }
 
-// Whether the slice's rows follow one another in one block.
-bool IsOneBlock(const DicomSliceIO::Slice& slice)
-{
-    const auto* data = slice.GetData();
-    const int32_t last = slice.GetHeight() - 1;
-    return data != nullptr && slice.GetRow(0) == data && slice.GetRow(last) == data + int64_t(last) * slice.GetWidth();
-}
 
 }  // namespace
 
