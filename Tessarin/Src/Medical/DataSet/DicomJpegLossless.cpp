@@ -79,27 +79,41 @@ std::vector<uint8_t>& Unstuffed()
     return bytes;
 }
 
+// The coded bits from a window of at least 32 of them, first bit highest, filled again a word at a time only when
+// it runs low: the next code's look-up waits on the last one's length alone, not on a load from memory.
 class BitReader {
 public:
-    explicit BitReader(const uint8_t* bytes) : m_bytes(bytes) {}
-    // The next 57 bits or more, first bit highest.
-    uint64_t Peek() const
+    explicit BitReader(const uint8_t* bytes) : m_start(bytes), m_next(bytes) {}
+    // After this the window holds at least 32 bits, more than any one difference takes.
+    void Fill()
     {
+        if (m_count >= 32)
+            return;
         uint64_t word;
-        std::memcpy(&word, m_bytes + (m_position >> 3), sizeof word);
-        return __builtin_bswap64(word) << (m_position & 7);
+        std::memcpy(&word, m_next, sizeof word);
+        m_window |= __builtin_bswap64(word) >> m_count;
+        m_next += (63 - m_count) >> 3;
+        m_count |= 56;
     }
-    void Skip(uint32_t bits) { m_position += bits; }
-    uint64_t Position() const { return m_position; }
+    uint64_t Peek() const { return m_window; }
+    void Skip(uint32_t bits)
+    {
+        m_window <<= bits;
+        m_count -= bits;
+    }
+    uint64_t Position() const { return uint64_t(m_next - m_start) * 8 - m_count; }
 
 private:
-    const uint8_t* m_bytes;
-    uint64_t m_position = 0;
+    const uint8_t* m_start;
+    const uint8_t* m_next;
+    uint64_t m_window = 0;
+    uint32_t m_count = 0;
 };
 
 // One difference; false for a code the table lacks.
 inline bool NextDifference(const HuffmanTable& table, BitReader& reader, int32_t& difference)
 {
+    reader.Fill();
     const uint64_t window = reader.Peek();
     const int32_t entry = table.lookup[size_t(window >> (64 - kLookupBits))];
     if ((entry & (kSymbolOnly | 0x7F)) > 0 && (entry & kSymbolOnly) == 0) {
