@@ -72,12 +72,23 @@ bool BuildTable(const uint8_t* counts, const uint8_t* symbols, int32_t symbolCou
 }
 
 // The coded bits with the stuffed zero bytes taken out, followed by enough zero bytes that a row can be decoded
-// past their end before the check at its end; kept per thread, so that slice after slice takes no fresh memory.
+// past their end before the check at its end; kept per thread, so that slice after slice takes no fresh memory,
+// unless a frame far larger than a slice made it large.
+constexpr size_t kKeptUnstuffedBytes = size_t(4) << 20;
+
 std::vector<uint8_t>& Unstuffed()
 {
     thread_local std::vector<uint8_t> bytes;
     return bytes;
 }
+
+struct UnstuffedRelease {
+    ~UnstuffedRelease()
+    {
+        if (Unstuffed().capacity() > kKeptUnstuffedBytes)
+            std::vector<uint8_t>().swap(Unstuffed());
+    }
+};
 
 // The coded bits from a window of at least 32 of them, first bit highest, filled again a word at a time only when
 // it runs low: the next code's look-up waits on the last one's length alone, not on a load from memory.
@@ -317,6 +328,7 @@ bool JpegLosslessStream::Decode(void* target, int32_t sampleBytes) const
         return false;
     // The coded bytes without their stuffing, and room for the widest row's codes past their end: a sample
     // takes at most 32 bits.
+    const UnstuffedRelease release;
     std::vector<uint8_t>& coded = Unstuffed();
     const uint64_t padding = uint64_t(m_width) * 4 + 16;
     coded.resize(size_t(m_scanEnd - m_scanStart + padding));
