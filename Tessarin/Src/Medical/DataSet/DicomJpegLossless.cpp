@@ -14,6 +14,9 @@ uint16_t Big16(const uint8_t* bytes)
     return uint16_t(bytes[0] << 8 | bytes[1]);
 }
 
+// The longest side the general decoder takes.
+constexpr uint32_t kLargestSide = 65500;
+
 // The index bits of the look-up table: most codes of a CT slice, with their extra bits, fit.
 constexpr int kLookupBits = 11;
 // An entry is the difference (or, for a code whose extra bits do not fit, the symbol) above 8 bits, a flag for
@@ -248,8 +251,11 @@ bool JpegLosslessStream::Open(const uint8_t* bytes, uint64_t length, int32_t low
             m_width = Big16(body + 3);
             component = body[6];
             frame = true;
+            // Sizes and sampling factors the general decoder refuses are left to it.
+            const int32_t horizontal = body[7] >> 4, vertical = body[7] & 0x0F;
             if (m_precision < lowestPrecision || m_precision > highestPrecision || m_precision < 2 ||
-                m_precision > 16 || m_width == 0 || m_height == 0)
+                m_precision > 16 || m_width == 0 || m_height == 0 || m_width > kLargestSide ||
+                m_height > kLargestSide || horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4)
                 return false;
         } else if (marker == 0xC4) {
             for (uint64_t t = 0; t < bodyLength;) {
