@@ -352,9 +352,12 @@ bool JpegLosslessStream::Decode(void* target, int32_t sampleBytes) const
     std::memset(coded.data() + size, 0, size_t(coded.size() - size));
     const uint64_t codedBits = size * 8;
 
-    std::vector<uint16_t> rows(size_t(m_width) * 2);
-    uint16_t* above = rows.data();
-    uint16_t* row = rows.data() + m_width;
+    // Two-byte samples without a point transform are decoded where they go, each row predicted from the one
+    // above it there; others pass through two rows of their own.
+    const bool inPlace = sampleBytes == 2 && m_pointTransform == 0;
+    std::vector<uint16_t> rows(inPlace ? 0 : size_t(m_width) * 2);
+    uint16_t* above = inPlace ? nullptr : rows.data();
+    uint16_t* row = inPlace ? static_cast<uint16_t*>(target) : rows.data() + m_width;
     BitReader reader(coded.data());
     uint32_t seen = 0;
     const RowDecoder decodeRow = kRowDecoders[m_predictor - 1];
@@ -375,6 +378,11 @@ bool JpegLosslessStream::Decode(void* target, int32_t sampleBytes) const
         }
         if (reader.Position() > codedBits)
             return false;
+        if (inPlace) {
+            above = row;
+            row += m_width;
+            continue;
+        }
         const int32_t shift = m_pointTransform;
         if (sampleBytes == 2) {
             auto* out = static_cast<uint16_t*>(target) + uint64_t(y) * m_width;
