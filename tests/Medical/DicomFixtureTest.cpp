@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -29,18 +30,34 @@ struct Image {
     int bitsAllocated;
     int bitsStored;
     int pixelRepresentation;
+    // Noise over the whole range and a row alternating between the range's ends: the longest codes, and the
+    // difference of half the range that has no extra bits.
+    bool noisy = false;
 };
 
 const Image kGrey8{"grey8", 33, 20, 1, 8, 8, 0};
 const Image kGrey12{"grey12", 40, 31, 1, 16, 12, 0};
 const Image kSigned16{"signed16", 37, 24, 1, 16, 16, 1};
 const Image kRgb{"rgb", 24, 16, 3, 8, 8, 0};
+const Image kNoise16{"noise16", 97, 40, 1, 16, 16, 1, true};
 
 // Smooth gradients with some texture, so that lossy codecs have something to round and RLE has runs.
 std::string PixelsOf(const Image& image)
 {
     std::string bytes;
     int maximum = (1 << image.bitsStored) - 1;
+    if (image.noisy) {
+        uint32_t state = 2463534242u;
+        for (int y = 0; y < image.rows; ++y) {
+            for (int x = 0; x < image.columns; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const uint16_t value = y == 1 ? uint16_t(x % 2 == 0 ? 0x8000 : 0) : uint16_t(state >> 16);
+                bytes += static_cast<char>(value & 0xFF);
+                bytes += static_cast<char>(value >> 8);
+            }
+        }
+        return bytes;
+    }
     for (int y = 0; y < image.rows; ++y) {
         for (int x = 0; x < image.columns; ++x) {
             for (int s = 0; s < image.samples; ++s) {
@@ -188,6 +205,19 @@ TEST_F(DicomFixture, JpegDecodesAsDcmdjpegDoes)
         {&kSigned16, "+e1", true},  // lossless at precision 16: 16-bit build
         {&kSigned16, "+el", true},  // lossless process 14, any predictor
         {&kGrey8, "+e1", true},
+        // Every predictor, with point transforms, over noise and gradients at each build's precision.
+        {&kNoise16, "+e1", true},
+        {&kNoise16, "+el +sv 2", true},
+        {&kNoise16, "+el +sv 3", true},
+        {&kNoise16, "+el +sv 4", true},
+        {&kNoise16, "+el +sv 5", true},
+        {&kNoise16, "+el +sv 6", true},
+        {&kNoise16, "+el +sv 7", true},
+        {&kSigned16, "+el +sv 4 +pt 3", false},
+        {&kGrey12, "+el +sv 5 +pt 1", false},
+        {&kGrey12, "+el +sv 7", true},
+        {&kGrey8, "+el +sv 2", true},
+        {&kGrey8, "+el +sv 6 +pt 2", false},
     };
     for (const Case& c : cases) {
         std::string base = Base(*c.image);

@@ -170,6 +170,9 @@ TEST(DicomSeriesVoxels, SlicesReadIntoTheVolumeMatchPydicom)
         {"big", 1, 16, 12, 7, 2, "1.5", "0.25"},
         {"explicit", 0, 16, 300, 211, 2, "1", "-1024", 20000},
         {"implicit", 1, 16, 129, 65, 2, "1", "-1024", 16300},
+        // Slices of several of the pieces a rescaled read passes through, the last piece short.
+        {"explicit", 0, 16, 517, 263, 2, "0.75", "-1024.5"},
+        {"implicit", 1, 16, 400, 333, 1, "1", "-1024"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Label(c));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using Tessarin::Medical::RescaleToShort;
 using Tessarin::Medical::RescaleToShortInPlace;
@@ -67,40 +68,47 @@ TEST(RescaleToShort, CountZeroWritesNothingAndCountBoundsTheWrite)
     EXPECT_EQ(target[3], -9);
 }
 
-// Whole rows take the blocked or vector form, out of place and in place; every sample must come out as it does
-// alone, limits included, on both sides of the offsets that one 16-bit saturating addition can take.
+// Whole rows take the blocked or vector form, out of place and in place, and a run as long as a volume's pieces
+// the form that stores past the cache, from a target not on a vector's boundary; every sample must come out as it
+// does alone, limits included, on both sides of the offsets that one 16-bit saturating addition can take.
 TEST(RescaleToShort, RowsAnswerAsSingleSamples)
 {
-    constexpr int kCount = 75;
-    uint16_t unsignedRow[kCount];
-    int16_t signedRow[kCount];
-    for (int i = 0; i < kCount; ++i) {
-        unsignedRow[i] = uint16_t(i * 883 + (i % 3 == 0 ? 65535 - 3 * i : 0));
-        signedRow[i] = int16_t(unsignedRow[i]);
-    }
-    Array1D<uint16_t> unsignedSource;
-    unsignedSource.Attach(unsignedRow, kCount);
-    Array1D<int16_t> signedSource;
-    signedSource.Attach(signedRow, kCount);
-    for (const float intercept : {-1024.0f, 0.0f, 30000.0f, -40000.0f, -65536.0f, -65537.0f, -1.0f, 1.0f, 32767.0f,
-                                  32768.0f, -32768.0f, -32769.0f, 2.5f}) {
-        int16_t fromUnsigned[kCount + 1], fromSigned[kCount + 1];
-        fromUnsigned[kCount] = fromSigned[kCount] = -9;
-        RescaleToShort(fromUnsigned, kCount, unsignedSource, 1, intercept);
-        RescaleToShort(fromSigned, kCount, signedSource, 1, intercept);
-        for (int i = 0; i < kCount; ++i) {
-            EXPECT_EQ(fromUnsigned[i], RescaleOne<uint16_t>(unsignedRow[i], 1, intercept)) << i << " " << intercept;
-            EXPECT_EQ(fromSigned[i], RescaleOne<int16_t>(signedRow[i], 1, intercept)) << i << " " << intercept;
+    for (const int count : {75, 16384 + 37}) {
+        SCOPED_TRACE(count);
+        std::vector<uint16_t> unsignedRow(static_cast<size_t>(count));
+        std::vector<int16_t> signedRow(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            unsignedRow[size_t(i)] = uint16_t(i * 883 + (i % 3 == 0 ? 65535 - 3 * i : 0));
+            signedRow[size_t(i)] = int16_t(unsignedRow[size_t(i)]);
         }
-        EXPECT_EQ(fromUnsigned[kCount], -9);
-        EXPECT_EQ(fromSigned[kCount], -9);
-        int16_t inPlaceUnsigned[kCount + 1], inPlaceSigned[kCount + 1];
-        std::memcpy(inPlaceUnsigned, unsignedRow, sizeof(unsignedRow));
-        std::memcpy(inPlaceSigned, signedRow, sizeof(signedRow));
-        inPlaceUnsigned[kCount] = inPlaceSigned[kCount] = -9;
-        RescaleToShortInPlace(inPlaceUnsigned, kCount, false, 1, intercept);
-        RescaleToShortInPlace(inPlaceSigned, kCount, true, 1, intercept);
-        EXPECT_TRUE(std::equal(fromUnsigned, fromUnsigned + kCount + 1, inPlaceUnsigned)) << intercept;
-        EXPECT_TRUE(std::equal(fromSigned, fromSigned + kCount + 1, inPlaceSigned)) << intercept;
+        Array1D<uint16_t> unsignedSource;
+        unsignedSource.Attach(unsignedRow.data(), count);
+        Array1D<int16_t> signedSource;
+        signedSource.Attach(signedRow.data(), count);
+        for (const float intercept : {-1024.0f, 0.0f, 30000.0f, -40000.0f, -65536.0f, -65537.0f, -1.0f, 1.0f,
+                                      32767.0f, 32768.0f, -32768.0f, -32769.0f, 2.5f}) {
+            // One sample before the target and one after it stay as they were.
+            std::vector<int16_t> unsignedOut(size_t(count) + 2, -9), signedOut(size_t(count) + 2, -9);
+            int16_t* fromUnsigned = unsignedOut.data() + 1;
+            int16_t* fromSigned = signedOut.data() + 1;
+            RescaleToShort(fromUnsigned, count, unsignedSource, 1, intercept);
+            RescaleToShort(fromSigned, count, signedSource, 1, intercept);
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(fromUnsigned[i], RescaleOne<uint16_t>(unsignedRow[size_t(i)], 1, intercept))
+                    << i << " " << intercept;
+                ASSERT_EQ(fromSigned[i], RescaleOne<int16_t>(signedRow[size_t(i)], 1, intercept))
+                    << i << " " << intercept;
+            }
+            EXPECT_EQ(unsignedOut.front(), -9);
+            EXPECT_EQ(unsignedOut.back(), -9);
+            EXPECT_EQ(signedOut.front(), -9);
+            EXPECT_EQ(signedOut.back(), -9);
+            std::vector<int16_t> inPlaceUnsigned(unsignedRow.begin(), unsignedRow.end());
+            std::vector<int16_t> inPlaceSigned(signedRow.begin(), signedRow.end());
+            RescaleToShortInPlace(inPlaceUnsigned.data(), count, false, 1, intercept);
+            RescaleToShortInPlace(inPlaceSigned.data(), count, true, 1, intercept);
+            EXPECT_TRUE(std::equal(fromUnsigned, fromUnsigned + count, inPlaceUnsigned.begin())) << intercept;
+            EXPECT_TRUE(std::equal(fromSigned, fromSigned + count, inPlaceSigned.begin())) << intercept;
+        }
     }
 }

@@ -10,9 +10,14 @@
 #include "Tools/Vector3D.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace Tessarin::Tools {
+class File;
+}
 
 namespace Tessarin::Medical {
 
@@ -91,6 +96,12 @@ public:
     // read, and then target may hold part of what was read. What lands in target is what ReadKnownPixelData
     // would deliver first.
     bool ReadKnownSamplesInto(void* target, uint64_t bytes) const;
+    // The same samples read piece after piece into piece (sized once to a piece that stays in the processor's
+    // cache, then reused), each piece handed to take(samples, offset in bytes, bytes) in order before the next is
+    // read; false as above, and then some pieces may have been taken.
+    bool ReadKnownSamplesInPieces(
+        uint64_t bytes, Tools::MemoryBuffer& piece,
+        const std::function<void(const uint8_t* samples, uint64_t offset, uint64_t count)>& take) const;
     bool IsGeometryValid() const { return m_geometryValid; }
     bool IsModified() const { return m_modified; }
     // After a read that failed on a damaged data set: the element at which it failed and why; empty otherwise.
@@ -166,6 +177,10 @@ protected:
     bool FinishRead(const Tools::FilePath& path);
 
 private:
+    // Opens the file whose known native 16-bit samples are to be read and finds where the first of bytes of them
+    // lie; false where they are not so or the file does not hold them all.
+    bool OpenKnownSamples(Tools::File& file, uint64_t bytes, uint64_t& start) const;
+
     Tools::Vector3D<float> m_normal;
     Tools::Point3D<float> m_position;
     Tools::Vector2D<float> m_pixelSpacing;

@@ -84,6 +84,7 @@ private:
     // Kept from slice to slice, so that their buffers are reused.
     DicomFile m_header;
     Tools::MemoryFile m_entry;
+    Tools::MemoryBuffer m_piece;
 };
 
 }  // namespace Tessarin::Medical

@@ -370,7 +370,7 @@ bool DicomFile::ReadKnownPixelData(Tools::MemoryBuffer& pixels, bool& cutShort) 
     return read;
 }
 
-bool DicomFile::ReadKnownSamplesInto(void* target, uint64_t bytes) const
+bool DicomFile::OpenKnownSamples(Tools::File& file, uint64_t bytes, uint64_t& start) const
 {
     if constexpr (std::endian::native != std::endian::little)
         return false;
@@ -379,7 +379,6 @@ bool DicomFile::ReadKnownSamplesInto(void* target, uint64_t bytes) const
     if (m_pixelDataStart < 0 || (!explicitVR && m_pixelSyntax != kImplicitLittleEndianUID) ||
         d.bitsAllocated != 16 || !IsPixelLayoutAsStored(d))
         return false;
-    Tools::File file;
     if (!file.OpenForRead(m_fileName))
         return false;
     // Tag, then VR, two reserved bytes and a 32-bit length (explicit), or the 32-bit length alone (implicit).
@@ -396,10 +395,37 @@ bool DicomFile::ReadKnownSamplesInto(void* target, uint64_t bytes) const
         return false;
     // An undefined length (encapsulated fragments) is far beyond any file read here.
     const uint64_t length = little32(explicitVR ? 8 : 4);
-    const uint64_t start = uint64_t(m_pixelDataStart) + elementBytes;
-    if (length % 2 != 0 || length < bytes || start + length > file.GetLength())
+    start = uint64_t(m_pixelDataStart) + elementBytes;
+    return length % 2 == 0 && length >= bytes && start + length <= file.GetLength();
+}
+
+bool DicomFile::ReadKnownSamplesInto(void* target, uint64_t bytes) const
+{
+    Tools::File file;
+    uint64_t start = 0;
+    return OpenKnownSamples(file, bytes, start) && file.ReadRawAt(start, target, bytes);
+}
+
+bool DicomFile::ReadKnownSamplesInPieces(
+    uint64_t bytes, Tools::MemoryBuffer& piece,
+    const std::function<void(const uint8_t* samples, uint64_t offset, uint64_t count)>& take) const
+{
+    // An eighth of a core's second-level cache: the piece is still there when it is taken, and each reading
+    // thread touches few fresh pages for it.
+    constexpr uint64_t kPieceBytes = 64 * 1024;
+    Tools::File file;
+    uint64_t start = 0;
+    if (!OpenKnownSamples(file, bytes, start))
         return false;
-    return file.ReadRawAt(start, target, bytes);
+    if (piece.GetSize() < kPieceBytes && !piece.Allocate(kPieceBytes))
+        return false;
+    for (uint64_t offset = 0; offset < bytes; offset += kPieceBytes) {
+        const uint64_t count = std::min(kPieceBytes, bytes - offset);
+        if (!file.ReadRawAt(start + offset, piece.GetData(), count))
+            return false;
+        take(piece.GetData(), offset, count);
+    }
+    return true;
 }
 
 bool DicomFile::ReadFromStream(Tools::IFile& stream, const Tools::FilePath& path, bool readPixels, DicomTag stopTag)

@@ -5,7 +5,9 @@
 #include "Tools/ZipArchive.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,7 +24,16 @@ bool IsZero(float value)
     return std::fabs(value) <= kZero;
 }
 
-// Converts rows x columns samples of type T, row after row; the samples past the data become 0.
+// Whether the slice's rows follow one another in one block.
+bool IsOneBlock(const DicomSliceIO::Slice& slice)
+{
+    const auto* data = slice.GetData();
+    const int32_t last = slice.GetHeight() - 1;
+    return data != nullptr && slice.GetRow(0) == data && slice.GetRow(last) == data + int64_t(last) * slice.GetWidth();
+}
+
+// Converts rows x columns samples of type T, row after row, or all in one run into a slice in one block when the
+// data hold them all; the samples past the data become 0.
 template <typename T>
 bool Convert(const Tools::MemoryBuffer& data, DicomSliceIO::Slice& slice, float slope, float intercept)
 {
@@ -30,6 +41,11 @@ bool Convert(const Tools::MemoryBuffer& data, DicomSliceIO::Slice& slice, float 
     const int64_t available = int64_t(data.GetSize() / sizeof(T));
     T* samples = reinterpret_cast<T*>(data.GetData());
     Tools::Array1D<T> row;
+    if (const int64_t all = columns * slice.GetHeight(); available >= all && all <= INT32_MAX && IsOneBlock(slice)) {
+        row.Attach(samples, int32_t(all));
+        RescaleToShort(reinterpret_cast<int16_t*>(slice.GetData()), int32_t(all), row, slope, intercept);
+        return true;
+    }
     for (int32_t y = 0; y < slice.GetHeight(); ++y) {
         int16_t* target = reinterpret_cast<int16_t*>(slice.GetRow(y));
         const int64_t start = int64_t(y) * columns;
@@ -60,13 +76,6 @@ bool IsSliceSize(int32_t columns, int32_t rows)
     return columns > 0 && rows > 0 && columns <= 65535 && rows <= 65535;
 }
 
-// Whether the slice's rows follow one another in one block.
-bool IsOneBlock(const DicomSliceIO::Slice& slice)
-{
-    const auto* data = slice.GetData();
-    const int32_t last = slice.GetHeight() - 1;
-    return data != nullptr && slice.GetRow(0) == data && slice.GetRow(last) == data + int64_t(last) * slice.GetWidth();
-}
 
 }  // namespace
 
@@ -115,7 +124,9 @@ void DicomSliceIO::UpdateCache(const DicomFile& header)
         m_rescaleSlope = 1;
 }
 
-// The voxels of a slice of the header's size are where its samples are read to and rescaled: no buffer between.
+// The voxels of a slice of the header's size are where its samples are read to: no buffer of the slice's size
+// between. Samples that stay as they were stored are read into place; the others pass through a piece that stays
+// in the processor's cache and are rescaled on their way in, so that the slice's memory is written once.
 bool DicomSliceIO::ReadStraightIntoSlice(const DicomFile& header, Slice& slice)
 {
     const int32_t columns = header.GetColumns(), rows = header.GetRows();
@@ -123,13 +134,25 @@ bool DicomSliceIO::ReadStraightIntoSlice(const DicomFile& header, Slice& slice)
         slice.GetHeight() != rows || !IsOneBlock(slice))
         return false;
     auto* voxels = reinterpret_cast<int16_t*>(slice.GetData());
-    if (!header.ReadKnownSamplesInto(voxels, uint64_t(columns) * uint64_t(rows) * sizeof(int16_t)))
+    const uint64_t bytes = uint64_t(columns) * uint64_t(rows) * sizeof(int16_t);
+    const SampleRescale rescale(header);
+    const bool asStored = rescale.isSigned && rescale.slope == 1.0f && rescale.intercept == 0.0f;
+    const auto take = [&](const uint8_t* samples, uint64_t offset, uint64_t count) {
+        int16_t* target = voxels + offset / sizeof(int16_t);
+        const int32_t n = int32_t(count / sizeof(int16_t));
+        if (rescale.isSigned) {
+            Tools::Array1D<int16_t> source;
+            source.Attach(reinterpret_cast<int16_t*>(const_cast<uint8_t*>(samples)), n);
+            RescaleToShort(target, n, source, rescale.slope, rescale.intercept);
+        } else {
+            Tools::Array1D<uint16_t> source;
+            source.Attach(reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(samples)), n);
+            RescaleToShort(target, n, source, rescale.slope, rescale.intercept);
+        }
+    };
+    if (asStored ? !header.ReadKnownSamplesInto(voxels, bytes) : !header.ReadKnownSamplesInPieces(bytes, m_piece, take))
         return false;
     UpdateCache(header);
-    const SampleRescale rescale(header);
-    for (int32_t y = 0; y < rows; ++y)
-        RescaleToShortInPlace(voxels + int64_t(y) * columns, columns, rescale.isSigned, rescale.slope,
-                              rescale.intercept);
     return true;
 }
 

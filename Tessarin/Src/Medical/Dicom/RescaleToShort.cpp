@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -57,7 +58,12 @@ bool FindSaturatingAddend(int32_t offset, int16_t& addend)
     return true;
 }
 
-// Target and source may be the same samples: each group of eight is loaded before it is stored.
+// From this many samples into other memory the sums bypass the cache (a run of a volume's first fill).
+constexpr int32_t kStreamedSamples = 16384;
+
+// Target and source may be the same samples: each group of eight is loaded before it is stored. A long run into
+// other memory is stored past the cache: the voxels are not read again soon, and target lines that are never
+// fetched before they are overwritten save a read of all of them from memory.
 template <typename T>
 void OffsetSaturating(int16_t* target, int32_t count, const T* source, int32_t offset, int16_t addend)
 {
@@ -65,10 +71,19 @@ void OffsetSaturating(int16_t* target, int32_t count, const T* source, int32_t o
 #if defined(__SSE2__)
     const __m128i flip = _mm_set1_epi16(std::is_signed_v<T> ? 0 : static_cast<int16_t>(0x8000));
     const __m128i add = _mm_set1_epi16(addend);
-    for (; i + 8 <= count; i += 8) {
-        const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_adds_epi16(_mm_xor_si128(samples, flip), add));
+    const auto sum = [&](int32_t at) {
+        const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
+        return _mm_adds_epi16(_mm_xor_si128(samples, flip), add);
+    };
+    if (count >= kStreamedSamples && static_cast<const void*>(source) != static_cast<const void*>(target)) {
+        for (; i < count && reinterpret_cast<uintptr_t>(target + i) % sizeof(__m128i) != 0; ++i)
+            target[i] = OffsetSample(source[i], offset);
+        for (; i + 8 <= count; i += 8)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(target + i), sum(i));
+        _mm_sfence();
     }
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), sum(i));
 #endif
     for (; i < count; ++i)
         target[i] = OffsetSample(source[i], offset);
