@@ -132,9 +132,11 @@ private:
     static_assert(sizeof(FlatItem) == 16);
     // The box an item stands for, a little larger than its steps for the rounding of the floats.
     void ItemBox(const FlatItem& item, Point3D<float>& low, Point3D<float>& high) const;
+    // The frame's corner and step along each axis, and the corner less and plus the slack.
     float itemOrigin[3] = {0, 0, 0};
     float itemStep[3] = {0, 0, 0};
-    float itemSlack[3] = {0, 0, 0};
+    float itemLowBase[3] = {0, 0, 0};
+    float itemHighBase[3] = {0, 0, 0};
     // Raw room for the items, each made in place by the build's threads: a block of many megabytes is not
     // cleared on one thread first, and comes from the pool of blocks that were touched before.
     PooledBlock<FlatItem> flatItems;

@@ -453,10 +453,11 @@ void Octree::MakeItems(const std::vector<ObjectBox>& records, const Box3D<float>
         const bool finite = std::isfinite(origin[axis]) && std::isfinite(extent[axis]) && extent[axis] >= 0.0f;
         itemOrigin[axis] = finite ? origin[axis] : 0.0f;
         itemStep[axis] = finite ? extent[axis] / float(kItemSteps) : 0.0f;
-        itemSlack[axis] = finite ? 0.01f * itemStep[axis] +
-                                       8.0f * std::numeric_limits<float>::epsilon() *
-                                           (std::abs(origin[axis]) + extent[axis])
-                                 : std::numeric_limits<float>::infinity();
+        const float slack = finite ? 0.01f * itemStep[axis] + 8.0f * std::numeric_limits<float>::epsilon() *
+                                                                  (std::abs(origin[axis]) + extent[axis])
+                                   : std::numeric_limits<float>::infinity();
+        itemLowBase[axis] = itemOrigin[axis] - slack;
+        itemHighBase[axis] = itemOrigin[axis] + slack;
     }
     const size_t items = size_t(listedCount);
     flatItems.Reset(std::max<size_t>(1, items));
@@ -485,13 +486,10 @@ void Octree::MakeItems(const std::vector<ObjectBox>& records, const Box3D<float>
 
 void Octree::ItemBox(const FlatItem& item, Point3D<float>& low, Point3D<float>& high) const
 {
-    float from[3], to[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        from[axis] = itemOrigin[axis] + float(item.low[axis]) * itemStep[axis] - itemSlack[axis];
-        to[axis] = itemOrigin[axis] + float(item.high[axis]) * itemStep[axis] + itemSlack[axis];
-    }
-    low.Set(from[0], from[1], from[2]);
-    high.Set(to[0], to[1], to[2]);
+    low.Set(itemLowBase[0] + float(item.low[0]) * itemStep[0], itemLowBase[1] + float(item.low[1]) * itemStep[1],
+            itemLowBase[2] + float(item.low[2]) * itemStep[2]);
+    high.Set(itemHighBase[0] + float(item.high[0]) * itemStep[0],
+             itemHighBase[1] + float(item.high[1]) * itemStep[1], itemHighBase[2] + float(item.high[2]) * itemStep[2]);
 }
 
 void Octree::Flatten()
