@@ -204,6 +204,20 @@ inline double ResidentMiB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The most resident memory this process has held so far (VmHWM), 0 where the kernel does not tell.
+inline double HighWaterMiB()
+{
+    double kib = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1)
+                break;
+        std::fclose(status);
+    }
+    return kib / 1024.0;
+}
+
 // Minor page faults of this process so far: first touches of fresh memory show here.
 inline long MinorFaults()
 {

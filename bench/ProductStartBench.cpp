@@ -117,8 +117,10 @@ public:
     {
         if (GetAutomationState() == 1)
             AwaitSignInAndListing();
-        if (GetAutomationState() == 2 && m_openedAt.load() == 0)
+        if (GetAutomationState() == 2 && m_openedAt.load() == 0) {
+            m_beforeOpenMiB = LumivaneBench::HighWaterMiB();
             m_openedAt = Now();
+        }
         OrbelleDialogApp::OnTimer();
     }
     void ContinueAutomation(int step) override
@@ -198,6 +200,7 @@ private:
                 }
             if (differing * 20 < count)
                 continue;
+            m_atFrameMiB = LumivaneBench::HighWaterMiB();
             m_drawnAt = Now();
             Quit(0);
         }
@@ -217,10 +220,14 @@ private:
 public:
     double loadPeakMiB() const { return m_loadPeakMiB; }
     double framePeakMiB() const { return m_framePeakMiB; }
+    double beforeOpenMiB() const { return m_beforeOpenMiB; }
+    double atFrameMiB() const { return m_atFrameMiB; }
 
 private:
     std::atomic<double> m_loadPeakMiB{0};
     std::atomic<double> m_framePeakMiB{0};
+    std::atomic<double> m_beforeOpenMiB{0};
+    std::atomic<double> m_atFrameMiB{0};
     std::atomic<bool> m_ended{false};
     std::thread m_watch;
     std::atomic<int64_t> m_openedAt{0};
@@ -263,6 +270,9 @@ int RunProduct(char** argv)
                                                         product.loadPeakMiB()));
         steps.push_back(Tessarin::Tools::FormatToString(
             "resident memory at its peak from the load's end to the frame: %.0f MiB", product.framePeakMiB()));
+        steps.push_back(Tessarin::Tools::FormatToString(
+            "the most resident memory before the open: %.0f MiB, up to the frame: %.0f MiB, up to the end: %.0f MiB",
+            product.beforeOpenMiB(), product.atFrameMiB(), LumivaneBench::HighWaterMiB()));
     }
     Tessarin::Tools::SetTraceSink({});
     std::printf("opened %lld\nloaded %lld\ndrawn %lld\nexit %d\n", static_cast<long long>(opened),

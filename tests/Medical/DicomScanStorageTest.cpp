@@ -219,15 +219,14 @@ std::vector<short> Texels(DicomSection& section)
     GL::LargeTexture3D::Table& table = section.GetTexture()->GetTable();
     if (table.GetWidth() != 1 || table.GetHeight() != 1 || table.GetDepth() != 1)
         return texels;
-    Tools::MipMap3D& map = table[0][0][0].texture->GetMipMap();
-    if (map.GetNumberOfLevels() == 0)
-        return texels;
-    const Point3D<int> size = map.GetSize(0), data = map.GetDataSize(0);
-    for (int z = 0; z < data.z; ++z) {
-        const auto* slice = reinterpret_cast<const short*>(map.GetLevelBuffer(0)->GetRow(z).GetData());
-        for (int y = 0; y < data.y; ++y)
-            texels.insert(texels.end(), slice + y * size.x, slice + y * size.x + data.x);
-    }
+    table[0][0][0].texture->WithLevels([&](const Tools::MipMap3D& map) {
+        const Point3D<int> size = map.GetSize(0), data = map.GetDataSize(0);
+        for (int z = 0; z < data.z; ++z) {
+            const auto* slice = reinterpret_cast<const short*>(map.GetLevelBuffer(0)->GetRow(z).GetData());
+            for (int y = 0; y < data.y; ++y)
+                texels.insert(texels.end(), slice + y * size.x, slice + y * size.x + data.x);
+        }
+    });
     return texels;
 }
 
@@ -659,7 +658,6 @@ TEST_F(DicomScanStorageTest, TheHeavyReadFillsTheTexturesOfTheSectionsItReadAndF
     ASSERT_TRUE(SaveAll(other, m_store.store));
     auto brickOf = [&](int32_t i) { return loaded.GetSection(i)->GetTexture()->GetTable()[0][0][0].texture.get(); };
     GL::Texture3D* brick = brickOf(1);
-    const void* level = brick->GetMipMap().GetLevelBuffer(0);
     ASSERT_TRUE(LoadBoth(loaded));
     EXPECT_EQ(Digest(loaded), Digest(other));
     for (int32_t i = 0; i < 3; ++i) {
@@ -668,7 +666,7 @@ TEST_F(DicomScanStorageTest, TheHeavyReadFillsTheTexturesOfTheSectionsItReadAndF
         EXPECT_NE(Texels(*loaded.GetSection(i)), Voxels(*scan.GetSection(i)));
     }
     EXPECT_EQ(brickOf(1), brick);
-    EXPECT_EQ(brickOf(1)->GetMipMap().GetLevelBuffer(0), level);
+    EXPECT_EQ(brickOf(1)->GetMipMap().GetNumberOfLevels(), 0) << "the brick is made from the voxels, not copied";
 
     // A refill that fails at the second section leaves the third, which still held the old voxels' texture,
     // without one.

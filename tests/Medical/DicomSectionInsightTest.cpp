@@ -115,8 +115,17 @@ TEST(DicomSectionInsight, TheTextureFollowsUploadsAndFrees)
     EXPECT_TRUE(section.FreeTexture());
     EXPECT_FALSE(section.IsTextureAllocated());
     ASSERT_TRUE(section.AllocateTexture(0, 8192, nullptr));
+    GL::LargeTexture3D::Table& bricks = section.GetTexture()->GetTable();
+    const auto ownLevels = [&] {
+        std::vector<int> levels;
+        for (int32_t x = 0; x < bricks.GetWidth(); ++x)
+            levels.push_back(bricks[0][0][x].texture->GetMipMap().GetNumberOfLevels());
+        return levels;
+    };
+    EXPECT_EQ(ownLevels(), (std::vector<int>(2, 0))) << "the bricks are made from the voxels";
     section.FreeHeavyData();
     EXPECT_TRUE(section.IsTextureAllocated()) << "the texture outlives the voxels";
+    EXPECT_EQ(ownLevels(), (std::vector<int>(2, 1))) << "it took a copy of its own before they went";
 
     ASSERT_TRUE(section.Allocate(box, Point3D<int>(3, 4, 5)));
     ASSERT_TRUE(section.AllocateTexture(0, 0, nullptr));

@@ -266,6 +266,59 @@ TEST(Octree, RaysFindWhatTheExactTestsOfEveryNodeFindAndTheNarrowedSearchDropsOn
     EXPECT_GT(dropped, rays.size());
 }
 
+TEST(Octree, TheNarrowedSearchKeepsEveryCandidateWhoseOwnBoxTheLineMeetsWhereTheBoxesAreBelowItsSteps)
+{
+    // The items keep their boxes in steps of the tree's box: with boxes smaller than a step or flat, far from the
+    // origin or packed near it inside a wide tree, the rounding must still keep what the records' own boxes keep.
+    struct Case {
+        const char* what;
+        Point3D<float> corner;
+        float spread;
+        bool stretched;
+    };
+    const Case cases[] = {{"far from the origin", Point3D<float>(10000.0f, -5000.0f, 3.0f), 100.0f, false},
+                          {"packed inside a wide tree", Point3D<float>(0.0f, 0.0f, 0.0f), 1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 random(23);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        Boxes b;
+        for (int i = 0; i < 4000; ++i) {
+            const Point3D<float> p = c.corner + Point3D<float>(unit(random), unit(random), unit(random)) * c.spread;
+            const float side = i % 3 == 0 ? 0.0f : i % 3 == 1 ? 1e-4f * c.spread : unit(random) * 0.005f * c.spread;
+            b.Add(p, p + Point3D<float>(side, side, i % 4 == 0 ? 0.0f : side));
+        }
+        if (c.stretched) {
+            b.Add(Point3D<float>(-1000, -1000, -1000), Point3D<float>(-999, -999, -999));
+            b.Add(Point3D<float>(1000, 1000, 1000), Point3D<float>(1001, 1001, 1001));
+        }
+        Octree tree;
+        tree.Build(&b, nullptr);
+        size_t all = 0, narrowedCount = 0;
+        for (int i = 0; i < 400; ++i) {
+            const int targetPosition = int(size_t(i) * 7 % 4000);
+            const ObjectBox& target = b.records[size_t(targetPosition)];
+            const Point3D<float> through = target.min + (target.max - target.min) * 0.5f;
+            const Point3D<float> from =
+                c.corner + (Point3D<float>(unit(random), unit(random), unit(random)) * 3.0f -
+                            Point3D<float>(1, 1, 1)) * c.spread;
+            const Ray3D<float> ray(from, through - from);
+            std::vector<int> candidates, narrowed;
+            tree.IntersectRay(ray, candidates);
+            tree.IntersectRayObjects(ray, narrowed);
+            ASSERT_TRUE(std::includes(candidates.begin(), candidates.end(), narrowed.begin(), narrowed.end())) << i;
+            const LineBoxSorter sorter(ray);
+            for (int p : candidates)
+                if (!sorter.Misses(b.records[size_t(p)].min, b.records[size_t(p)].max))
+                    ASSERT_TRUE(std::binary_search(narrowed.begin(), narrowed.end(), p)) << i << " " << p;
+            ASSERT_TRUE(std::binary_search(narrowed.begin(), narrowed.end(), targetPosition)) << i;
+            all += candidates.size();
+            narrowedCount += narrowed.size();
+        }
+        EXPECT_LT(narrowedCount * 2, all) << "the rounded boxes still drop most far candidates";
+    }
+}
+
 TEST(Octree, ALargeTreeBuiltOnSeveralThreadsListsEveryRecordItsPlanesCut)
 {
     // Enough records for the build to share its cells and layout among threads.

@@ -15,6 +15,7 @@
 #include "Tools/Ray3D.h"
 #include "Type/Result.h"
 
+#include <functional>
 #include <memory>
 
 namespace Tessarin::Workflow {
@@ -123,12 +124,25 @@ public:
     bool SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume, GLenum internalFormat,
                  GLenum format, GLenum type, int mode, int levelCount, Tools::ProgressManager* progress);
 
+    // The same bricks over a volume that the bricks take as their source (Texture3D::SetSource), without a copy
+    // of their own; the owner keeps the volume, at its size, until it frees or refills the texture or calls
+    // KeepOwnLevels.
+    bool SetSource(const Tools::Array3DLarge<short>& volume, GLenum internalFormat, GLenum format, GLenum type,
+                   int mode, int levelCount, Tools::ProgressManager* progress);
+    // Every brick makes its levels from its source and keeps them; false at the first that cannot (the bricks
+    // after it keep their source).
+    bool KeepOwnLevels();
+
     // The brick edges chosen by the last PrepareSubTextures.
     Tools::Point3D<int> GetBrickEdges() const { return m_brickEdges; }
     // The table, for walks of derived classes; they take its lock.
     Table& GetTable() { return m_table; }
 
 private:
+    // Cuts the volume's dimensions into bricks (those of the same cut kept) and fills each by fillOne on every
+    // processor; SetData's answer.
+    bool CutBricks(const Tools::Point3D<int>& dimensions, int levelCount, Tools::ProgressManager* progress,
+                   const std::function<bool(Texture3D&, const Tools::Box3D<int>&)>& fillOne);
     template <typename T>
     bool FillBricks(const Tools::Array3DLarge<T>& volume, GLenum internalFormat, GLenum format, GLenum type, int mode,
                     int levelCount, Tools::ProgressManager* progress);

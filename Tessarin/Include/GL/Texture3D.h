@@ -18,6 +18,7 @@
 #include "Type/Result.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Tessarin::GL {
 
@@ -166,6 +167,25 @@ public:
     bool SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,
                  const Tools::Box3D<int>& subRegion, GLenum internalFormat, GLenum format, GLenum type, int mode,
                  int levelCount, Tools::ProgressManager* progress);
+    // Takes the sub-region of the volume as the texture's data without a copy of its own: level 0 of mode's
+    // levels is made from the volume only while an upload or WithLevels needs it, and freed after, so that a
+    // volume on the adapter is not held a second time in host memory. The owner keeps the volume, at its size,
+    // until it frees or refills the texture or calls KeepOwnLevels; a volume found at another size is refused
+    // then (the upload fails and is not asked for again). False as SetData, the texture then as it was.
+    bool SetSource(const Tools::Array3DLarge<short>& volume, const Tools::Box3D<int>& subRegion,
+                   GLenum internalFormat, GLenum format, GLenum type, int mode, int levelCount);
+    // Makes the levels from the source and keeps them, for an owner about to free or change its volume; true
+    // as well without a source. False, with the source kept, when the levels could not be made.
+    bool KeepOwnLevels();
+    bool HasSource();
+    // Runs use with the levels under their lock, made from the source for the call when they are not kept;
+    // false, use not run, when there are none.
+    bool WithLevels(const std::function<void(const TextureMipMap3D& levels)>& use);
+    bool HasData() override;
+    // The source goes too.
+    void FreeMemory() override;
+    // The footprint asked for counts the levels a source would make.
+    bool Upload(float priority, bool asynchronous) override;
     GLenum GetFormat() const { return m_format; }
     GLenum GetType() const { return m_type; }
     // The stack the last RenderSliceTextured or BuildSliceStack made.
@@ -190,8 +210,30 @@ public:
 private:
     // The polygon for the plane without the data check.
     Type::Result ComputeOwnSlicePolygon(const SliceAvatarParams& params, SlicePolygon& polygon) const;
+    // With the levels' writer lock held: fills them from the source when it holds none; true when it did.
+    bool MakeLevelsFromSource();
+    // Makes the levels that the other texture would make from its source (after the base's copy, which found
+    // none), for this one to keep.
+    void CopyLevelsFromSourceOf(const Texture3D& other);
+    // The levels a copy just filled are the texture's own; always true.
+    bool DropSource();
+    // With the levels' lock held: whether the upload sends level 0 straight from the source, which it does
+    // when no level is kept and no mip-mapped chain is to go.
+    bool StreamsFromSource();
+    // Level 0 from the source to the bound name, slice by slice.
+    void UploadFromSource(bool asUnsigned, bool* failed);
+
+    // The volume the levels are made from while they are not kept, and its size when it was taken; read and
+    // written under the levels' lock.
+    struct Source {
+        const Tools::Array3DLarge<short>* volume = nullptr;
+        Tools::Point3D<int> volumeSize;
+        int mode = 0;
+        int levelCount = 1;
+    };
 
     SliceGeometry m_sliceGeometry;
+    Source m_source;
 };
 
 }  // namespace Tessarin::GL

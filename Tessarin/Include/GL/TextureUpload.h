@@ -124,21 +124,17 @@ private:
 };
 
 // The upload hook of a texture, run with a context current under the object's writer lock: nothing (false)
-// without levels; else makes a name when there is none, binds it to target with byte-aligned rows, runs the
+// without data (HasData); else makes a name when there is none, binds it to target with byte-aligned rows, runs the
 // texture's BeginUpload, DoUpload and EndUpload with an error check after each, gives the name the object's
 // priority and unbinds. When DoUpload failed the name is deleted, the refusal set, the caller's flag set and the
 // answer is false, so the texture is not counted as uploaded.
-template <typename Texture, typename Levels>
-bool RunTextureUpload(GLenum target, GLuint& name, Levels& levels, const char* label, UploadRefusal& refusal,
-                      Texture& texture, bool* flag)
+template <typename Texture>
+bool RunTextureUpload(GLenum target, GLuint& name, UploadRefusal& refusal, Texture& texture, bool* flag)
 {
     if (flag != nullptr)
         *flag = false;
-    {
-        Tools::ReaderLock lock(&levels, label);
-        if (levels.GetNumberOfLevels() == 0)
-            return false;
-    }
+    if (!texture.HasData())
+        return false;
     GLuint made = name;
     if (made == 0)
         glGenTextures(1, &made);

@@ -319,8 +319,10 @@ private:
         return whole.Intersect(region) == region;
     }
 
+public:
     // One slice of level 0: the region's rows at the slice's corner, the rest of each row the row's last voxel
-    // or zero, and the rows below the region copies of its last row or zero.
+    // or zero, and the rows below the region copies of its last row or zero. A texture that streams level 0
+    // from its source makes each slice with it too.
     template <typename T>
     static void CopySlice(const Array2D<T>& source, const Box3D<int>& region, T** slice, const Point3D<int>& padded,
                           bool replicateEdges)
@@ -340,6 +342,7 @@ private:
         }
     }
 
+private:
     // Makes the level's slices and the view through which it is written, then appends it; nothing is appended
     // when either cannot be had.
     template <typename T>

@@ -50,7 +50,8 @@ public:
     bool IntersectRay(const Ray3D<float>& ray, std::vector<int>& positions) const;
     // The same search, dropping each candidate whose own box the ray's line passes by more than
     // LinePassesFarFromBox's margin: an exact test of such an object finds no hit short of rounding, so the owner's
-    // hits stay the same from far fewer candidates. The boxes are those of the last build.
+    // hits stay the same from far fewer candidates. The boxes are those of the last build, rounded outward to a
+    // 65535th of the tree's box along each axis.
     bool IntersectRayObjects(const Ray3D<float>& ray, std::vector<int>& positions) const;
     // The plane is a point of it and its normal.
     bool IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positions) const;
@@ -86,8 +87,9 @@ private:
     template <typename Keep>
     bool Search(const Ray3D<float>& ray, Keep keep, std::vector<int>& positions) const;
 
-    // Each listed position beside its record's box, in the order of the cells' lists; may throw std::bad_alloc.
-    void MakeItems(const std::vector<ObjectBox>& records);
+    // Each listed position beside its record's box rounded outward within the frame (the records' common box),
+    // in the order of the cells' lists; may throw std::bad_alloc.
+    void MakeItems(const std::vector<ObjectBox>& records, const Box3D<float>& frame);
     // Lays the nodes out for the queries over the items; may throw std::bad_alloc.
     void Flatten();
 
@@ -118,11 +120,23 @@ private:
     size_t nodeCount = 0;
     // Node k of the block is flat node nodeCount - 1 - k, so that the root, made last, comes first.
     PooledBlock<FlatNode> flatNodes;
+    // An item's box in steps of the frame along each axis, rounded outward: 16 bytes instead of a float box's
+    // 28 for every listed position. A box that the search reads back holds the record's box, so that dropping
+    // what it misses drops nothing the record's own box would keep.
+    static constexpr int kItemSteps = 65535;
     struct FlatItem {
-        Point3D<float> min;
-        Point3D<float> max;
+        uint16_t low[3] = {0, 0, 0};
+        uint16_t high[3] = {0, 0, 0};
         int32_t position = 0;
     };
+    static_assert(sizeof(FlatItem) == 16);
+    // The box an item stands for, a little larger than its steps for the rounding of the floats.
+    void ItemBox(const FlatItem& item, Point3D<float>& low, Point3D<float>& high) const;
+    // The frame's corner and step along each axis, and the corner less and plus the slack.
+    float itemOrigin[3] = {0, 0, 0};
+    float itemStep[3] = {0, 0, 0};
+    float itemLowBase[3] = {0, 0, 0};
+    float itemHighBase[3] = {0, 0, 0};
     // Raw room for the items, each made in place by the build's threads: a block of many megabytes is not
     // cleared on one thread first, and comes from the pool of blocks that were touched before.
     PooledBlock<FlatItem> flatItems;

@@ -477,7 +477,15 @@ template <typename T>
 bool LargeTexture3D::FillBricks(const Tools::Array3DLarge<T>& volume, GLenum internalFormat, GLenum format,
                                 GLenum type, int mode, int levelCount, Tools::ProgressManager* progress)
 {
-    const Tools::Point3D<int> dimensions(volume.GetWidth(), volume.GetHeight(), volume.GetDepth());
+    return CutBricks(volume.GetSize(), levelCount, progress, [&](Texture3D& brick, const Tools::Box3D<int>& region) {
+        return brick.SetData(volume, region, internalFormat, format, type, mode, levelCount,
+                             &Tools::NullProgressManager::GetInstance());
+    });
+}
+
+bool LargeTexture3D::CutBricks(const Tools::Point3D<int>& dimensions, int levelCount, Tools::ProgressManager* progress,
+                               const std::function<bool(Texture3D&, const Tools::Box3D<int>&)>& fillOne)
+{
     // Bricks of the same cut keep their textures and buffers: a reread volume refills them without fresh memory.
     // (A count of no levels is refused by every brick before it changes, so it gets empty bricks as before.)
     if ((levelCount == 0 || !ReuseBricksFor(dimensions)) && !PrepareSubTextures(dimensions, kBrickReaders))
@@ -494,10 +502,7 @@ bool LargeTexture3D::FillBricks(const Tools::Array3DLarge<T>& volume, GLenum int
     // The bricks are independent: they are filled on every processor, and the progress follows them in table
     // order on this thread.
     BrickFill fill(bricks.size());
-    fill.Run([&](size_t i) {
-        return bricks[i]->SetData(volume, regions[i], internalFormat, format, type, mode, levelCount,
-                                  &Tools::NullProgressManager::GetInstance());
-    });
+    fill.Run([&](size_t i) { return fillOne(*bricks[i], regions[i]); });
     size_t failed = bricks.size();
     for (size_t i = 0; i < bricks.size() && failed == bricks.size(); ++i) {
         progress->Increment();
@@ -530,6 +535,25 @@ bool LargeTexture3D::SetData(const Tools::Array3DLarge<short>& volume, GLenum in
                              GLenum type, int mode, int levelCount, Tools::ProgressManager* progress)
 {
     return FillBricks(volume, internalFormat, format, type, mode, levelCount, progress);
+}
+
+bool LargeTexture3D::SetSource(const Tools::Array3DLarge<short>& volume, GLenum internalFormat, GLenum format,
+                               GLenum type, int mode, int levelCount, Tools::ProgressManager* progress)
+{
+    return CutBricks(volume.GetSize(), levelCount, progress, [&](Texture3D& brick, const Tools::Box3D<int>& region) {
+        return brick.SetSource(volume, region, internalFormat, format, type, mode, levelCount);
+    });
+}
+
+bool LargeTexture3D::KeepOwnLevels()
+{
+    Tools::ReaderLock lock(&m_table, "KeepOwnLevels");
+    bool kept = true;
+    ForEachBrick([&](SubTexture& brick, int32_t, int32_t, int32_t) {
+        kept = brick.texture->KeepOwnLevels();
+        return kept;
+    });
+    return kept;
 }
 
 bool LargeTexture3D::SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,

@@ -4,7 +4,10 @@
 
 #include "GL/PushAttribGuard.h"
 #include "GL/ContextCapabilities.h"
+#include "GL/TextureBytes.h"
+#include "Tools/NullProgressManager.h"
 #include "Tools/ReaderLock.h"
+#include "Tools/WriterLock.h"
 #include "Tools/Tolerance.h"
 #include "Tools/Trace.h"
 
@@ -12,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <vector>
 
 namespace Tessarin::GL {
@@ -49,12 +54,39 @@ bool Texture3DDimensions::HasVersion()
 
 Texture3D::Texture3D(int numberOfReaders) : TextureBase(numberOfReaders) {}
 
-Texture3D::Texture3D(const Texture3D& other) : TextureBase(other), ISlicing3D(other) {}
+Texture3D::Texture3D(const Texture3D& other) : TextureBase(other), ISlicing3D(other)
+{
+    CopyLevelsFromSourceOf(other);
+}
 
 Texture3D& Texture3D::operator=(const Texture3D& other)
 {
+    if (this == &other)
+        return *this;
     TextureBase::operator=(other);
+    CopyLevelsFromSourceOf(other);
     return *this;
+}
+
+void Texture3D::CopyLevelsFromSourceOf(const Texture3D& other)
+{
+    // A copy holds levels of its own and keeps its own sub-region: what the other makes from its source is
+    // made for the copy to keep.
+    Source source;
+    Tools::Box3D<int> region;
+    {
+        Tools::ReaderLock theirs(const_cast<TextureMipMap3D*>(&other.m_mipMap), "Texture3D::operator=()");
+        source = other.m_source;
+        region = other.m_subRegion;
+    }
+    if (source.volume == nullptr || !(source.volume->GetSize() == source.volumeSize))
+        return;
+    Tools::WriterLock mine(&m_mipMap, "Texture3D::operator=()");
+    if (m_mipMap.GetNumberOfLevels() == 0 &&
+        !m_mipMap.SetData(*source.volume, region, source.mode, source.levelCount,
+                          &Tools::NullProgressManager::GetInstance(), true)
+             .IsTrue())
+        m_mipMap.FreeMemory();
 }
 
 Texture3D::~Texture3D()
@@ -66,14 +98,122 @@ bool Texture3D::SetData(const Tools::Array3DLarge<unsigned char>& volume, const 
                         GLenum internalFormat, GLenum format, GLenum type, int mode, int levelCount,
                         Tools::ProgressManager* progress)
 {
-    return FillLevels<unsigned char>(volume, subRegion, internalFormat, format, type, mode, levelCount, progress);
+    return FillLevels<unsigned char>(volume, subRegion, internalFormat, format, type, mode, levelCount, progress) &&
+           DropSource();
 }
 
 bool Texture3D::SetData(const Tools::Array3DLarge<short>& volume, const Tools::Box3D<int>& subRegion,
                         GLenum internalFormat, GLenum format, GLenum type, int mode, int levelCount,
                         Tools::ProgressManager* progress)
 {
-    return FillLevels<short>(volume, subRegion, internalFormat, format, type, mode, levelCount, progress);
+    return FillLevels<short>(volume, subRegion, internalFormat, format, type, mode, levelCount, progress) &&
+           DropSource();
+}
+
+bool Texture3D::SetSource(const Tools::Array3DLarge<short>& volume, const Tools::Box3D<int>& subRegion,
+                          GLenum internalFormat, GLenum format, GLenum type, int mode, int levelCount)
+{
+    const Tools::Point3D<int> size = volume.GetSize();
+    const Tools::Point3D<int>& at = subRegion.position;
+    const Tools::Point3D<int>& extent = subRegion.size;
+    if (GetClientPixelBytes(format, type) != int(sizeof(short)) || levelCount == 0 || at.x < 0 || at.y < 0 ||
+        at.z < 0 || extent.x <= 0 || extent.y <= 0 || extent.z <= 0 || int64_t(at.x) + extent.x > size.x ||
+        int64_t(at.y) + extent.y > size.y || int64_t(at.z) + extent.z > size.z)
+        return false;
+    Unload(false);
+    Tools::WriterLock lock(&m_mipMap, "Texture3D::SetSource()");
+    m_refusal.Clear();
+    m_mipMap.FreeMemory();
+    m_source = Source{&volume, size, mode, levelCount};
+    m_subRegion = subRegion;
+    m_internalFormat = internalFormat;
+    m_format = format;
+    m_type = type;
+    m_dimensions = Tools::Point3D<int>(Tools::MipMap::PaddedSide(extent.x), Tools::MipMap::PaddedSide(extent.y),
+                                       Tools::MipMap::PaddedSide(extent.z));
+    return true;
+}
+
+bool Texture3D::MakeLevelsFromSource()
+{
+    if (m_source.volume == nullptr || m_mipMap.GetNumberOfLevels() > 0)
+        return false;
+    if (!(m_source.volume->GetSize() == m_source.volumeSize)) {
+        Tools::Trace("Texture3D: the volume its levels are made from changed its size; nothing is made\r\n");
+        return false;
+    }
+    if (m_mipMap.SetData(*m_source.volume, m_subRegion, m_source.mode, m_source.levelCount,
+                         &Tools::NullProgressManager::GetInstance(), true)
+            .IsTrue())
+        return true;
+    m_mipMap.FreeMemory();
+    return false;
+}
+
+bool Texture3D::DropSource()
+{
+    Tools::WriterLock lock(&m_mipMap, "Texture3D::DropSource()");
+    m_source = Source();
+    return true;
+}
+
+bool Texture3D::KeepOwnLevels()
+{
+    Tools::WriterLock lock(&m_mipMap, "Texture3D::KeepOwnLevels()");
+    if (m_source.volume == nullptr)
+        return true;
+    if (m_mipMap.GetNumberOfLevels() == 0 && !MakeLevelsFromSource())
+        return false;
+    m_source = Source();
+    return true;
+}
+
+bool Texture3D::HasSource()
+{
+    Tools::ReaderLock lock(&m_mipMap, "Texture3D::HasSource()");
+    return m_source.volume != nullptr;
+}
+
+bool Texture3D::WithLevels(const std::function<void(const TextureMipMap3D& levels)>& use)
+{
+    Tools::WriterLock lock(&m_mipMap, "Texture3D::WithLevels()");
+    const bool made = MakeLevelsFromSource();
+    if (m_mipMap.GetNumberOfLevels() == 0)
+        return false;
+    use(m_mipMap);
+    if (made)
+        m_mipMap.FreeMemory();
+    return true;
+}
+
+bool Texture3D::HasData()
+{
+    Tools::ReaderLock lock(&m_mipMap, "Texture3D::HasData()");
+    return m_source.volume != nullptr || m_mipMap.GetNumberOfLevels() > 0;
+}
+
+void Texture3D::FreeMemory()
+{
+    {
+        Tools::WriterLock lock(&m_mipMap, "Texture3D::FreeMemory()");
+        m_source = Source();
+    }
+    TextureBase::FreeMemory();
+}
+
+bool Texture3D::Upload(float priority, bool asynchronous)
+{
+    return RequestTextureUpload(*this, Texture3DDimensions::HasVersion(), Texture3DDimensions::kMissingVersion,
+                                m_refusal, priority, asynchronous, [this] {
+                                    Tools::ReaderLock lock(&m_mipMap, "Texture3D::Upload()");
+                                    if (m_source.volume == nullptr || m_mipMap.GetNumberOfLevels() > 0)
+                                        return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
+                                    const int64_t texels = int64_t(m_dimensions.x) * m_dimensions.y * m_dimensions.z;
+                                    return EstimateTextureBytes(
+                                        int(m_type), int(m_internalFormat),
+                                        uint32_t(std::clamp<int64_t>(texels * int64_t(sizeof(short)), 0,
+                                                                      std::numeric_limits<uint32_t>::max())));
+                                });
 }
 
 bool Texture3D::SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,
@@ -81,7 +221,8 @@ bool Texture3D::SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char
                         int mode, int levelCount, Tools::ProgressManager* progress)
 {
     return FillLevels<Tools::ColorRgba<unsigned char>>(volume, subRegion, internalFormat, format, type, mode,
-                                                       levelCount, progress);
+                                                       levelCount, progress) &&
+           DropSource();
 }
 
 bool Texture3D::ContainsPoint(const Tools::Point3D<float>& point, int faces) const
@@ -144,8 +285,21 @@ bool Texture3D::WorldToVoxel(const Tools::Point3D<float>& point, TextureAttribut
 
 bool Texture3D::OnUploadThread(void* data, bool* failed)
 {
+    // Level 0 alone goes slice by slice from the source; a mip-mapped chain is made for the upload and goes
+    // once the adapter has it (a fill or a source given in between owns the levels then, which stay).
+    bool made = false;
+    {
+        Tools::WriterLock lock(&m_mipMap, "Texture3D::OnUploadThread()");
+        if (m_source.volume != nullptr && !StreamsFromSource())
+            made = MakeLevelsFromSource();
+    }
     bool loadFailed = false;
     const bool uploaded = TextureBase::OnUploadThread(data, &loadFailed);
+    if (made) {
+        Tools::WriterLock lock(&m_mipMap, "Texture3D::OnUploadThread()");
+        if (m_source.volume != nullptr)
+            m_mipMap.FreeMemory();
+    }
     if (failed != nullptr)
         *failed = loadFailed;
     if (loadFailed)
@@ -159,12 +313,61 @@ bool Texture3D::OnUnloadThread(void* data)
     return TextureBase::OnUnloadThread(data);
 }
 
+bool Texture3D::StreamsFromSource()
+{
+    const bool chain = m_source.mode >= 1 && m_source.mode <= 3 && m_source.levelCount != 1;
+    return m_source.volume != nullptr && m_mipMap.GetNumberOfLevels() == 0 && (!chain || !UsesMipMaps());
+}
+
+// Shorts asked for as unsigned go shifted into the unsigned range, as UploadShortsAsUnsigned sends the levels.
+void Texture3D::UploadFromSource(bool asUnsigned, bool* failed)
+{
+    const Tools::Array3DLarge<short>& volume = *m_source.volume;
+    if (!(volume.GetSize() == m_source.volumeSize)) {
+        Tools::Trace("Texture3D: the volume its levels are made from changed its size; nothing is uploaded\r\n");
+        *failed = true;
+        return;
+    }
+    const Tools::Point3D<int>& padded = m_dimensions;
+    const GLenum type = asUnsigned ? GLenum(GL_UNSIGNED_SHORT) : m_type;
+    glTexImage3D(GL_TEXTURE_3D, 0, GLint(m_internalFormat), padded.x, padded.y, padded.z, 0, m_format, type,
+                 nullptr);
+    *failed = !CheckOpenGLError();
+    // One padded slice at a time, as the levels would hold it, so that no copy of the brick is made.
+    std::vector<short> slice;
+    std::vector<short*> rows;
+    try {
+        slice.resize(size_t(padded.x) * size_t(padded.y));
+        rows.resize(size_t(padded.y));
+    } catch (const std::bad_alloc&) {
+        *failed = true;
+        return;
+    }
+    for (int y = 0; y < padded.y; ++y)
+        rows[size_t(y)] = slice.data() + size_t(y) * size_t(padded.x);
+    const int depth = m_subRegion.size.z;
+    for (int z = 0; z < padded.z && !*failed; ++z) {
+        // The slices past the region repeat its last, as the levels' padding does.
+        if (z <= depth) {
+            const int from = m_subRegion.position.z + std::min(z, depth - 1);
+            Tools::MipMap3D::CopySlice(volume.GetSlice(from), m_subRegion, rows.data(), padded, true);
+            if (asUnsigned)
+                for (short& value : slice)
+                    value = short(uint16_t(int32_t(value) + 32768));
+        }
+        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, z, padded.x, padded.y, 1, m_format, type, slice.data());
+        *failed = !CheckOpenGLError();
+    }
+}
+
 void Texture3D::DoUpload(bool* failed)
 {
     Tools::ReaderLock lock(&m_mipMap, "Texture3D::DoUpload()");
     *failed = false;
     const int levels = CountLevelsToUpload(m_mipMap.GetNumberOfLevels(), UsesMipMaps(), m_mipMap.IsComplete());
     if (m_type == GL_SHORT && (m_format == GL_LUMINANCE || m_format == GL_RED)) {
+        if (StreamsFromSource())
+            UploadFromSource(true, failed);
         UploadShortsAsUnsigned(levels, failed);
         return;
     }
@@ -177,6 +380,8 @@ void Texture3D::DoUpload(bool* failed)
             glPixelTransferf(scales[c], 0.5f);
             glPixelTransferf(biases[c], 0.5f);
         }
+    if (StreamsFromSource())
+        UploadFromSource(false, failed);
     for (int level = 0; level < levels && !*failed; ++level) {
         const Tools::Point3D<int>& size = m_mipMap.GetSize(level);
         glTexImage3D(GL_TEXTURE_3D, level, GLint(m_internalFormat), size.x, size.y, size.z, 0, m_format, m_type,
@@ -227,7 +432,7 @@ Type::Result Texture3D::GetSlicePlane(const SliceAvatarParams& params, SlicePoly
 {
     {
         Tools::ReaderLock lock(&m_mipMap, "Texture3D::GetSlicePlane()");
-        if (m_mipMap.GetNumberOfLevels() == 0)
+        if (m_mipMap.GetNumberOfLevels() == 0 && m_source.volume == nullptr)
             return Type::Error().Set(
                 "Texture3D", "GetSlicePlane",
                 "No mipmap levels available. Check that the data has been set using SetData().", -3);

@@ -50,8 +50,7 @@ void TextureBase<Dimensions>::CancelTransfersAndFree()
 template <typename Dimensions>
 bool TextureBase<Dimensions>::OnUploadThread(void*, bool* failed)
 {
-    return RunTextureUpload(Dimensions::kTarget, m_name, m_mipMap, "TextureBase::OnUploadThread()", m_refusal, *this,
-                            failed);
+    return RunTextureUpload(Dimensions::kTarget, m_name, m_refusal, *this, failed);
 }
 
 template <typename Dimensions>

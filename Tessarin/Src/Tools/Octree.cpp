@@ -8,6 +8,8 @@
 #include "Tools/RayBoxCull.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 #include <tuple>
@@ -214,7 +216,7 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
         // Each step frees what the next does not read before that one takes its memory: the records once the
         // items hold their boxes, the cells' offsets once the leaves hold their lists.
         try {
-            MakeItems(records);
+            MakeItems(records, common);
             std::vector<ObjectBox>().swap(records);
             BuildNodes(slabs);
             cellStart.Reset();
@@ -441,8 +443,22 @@ void Octree::MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged)
     nodeCount = layerFirst[m];
 }
 
-void Octree::MakeItems(const std::vector<ObjectBox>& records)
+void Octree::MakeItems(const std::vector<ObjectBox>& records, const Box3D<float>& frame)
 {
+    // Along each axis the frame's extent in kItemSteps steps; the slack covers the float rounding of the boxes
+    // read back. A frame that is no finite box leaves every item box the whole space: nothing is dropped then.
+    const float origin[3] = {frame.GetX(), frame.GetY(), frame.GetZ()};
+    const float extent[3] = {frame.GetWidth(), frame.GetHeight(), frame.GetDepth()};
+    for (int axis = 0; axis < 3; ++axis) {
+        const bool finite = std::isfinite(origin[axis]) && std::isfinite(extent[axis]) && extent[axis] >= 0.0f;
+        itemOrigin[axis] = finite ? origin[axis] : 0.0f;
+        itemStep[axis] = finite ? extent[axis] / float(kItemSteps) : 0.0f;
+        const float slack = finite ? 0.01f * itemStep[axis] + 8.0f * std::numeric_limits<float>::epsilon() *
+                                                                  (std::abs(origin[axis]) + extent[axis])
+                                   : std::numeric_limits<float>::infinity();
+        itemLowBase[axis] = itemOrigin[axis] - slack;
+        itemHighBase[axis] = itemOrigin[axis] + slack;
+    }
     const size_t items = size_t(listedCount);
     flatItems.Reset(std::max<size_t>(1, items));
     ForEachPart(PartsOf(items), kPartThreads, [&](size_t part) {
@@ -450,9 +466,30 @@ void Octree::MakeItems(const std::vector<ObjectBox>& records)
         for (size_t k = PartBegin(items, part); k < end; ++k) {
             const int32_t position = listed[k];
             const ObjectBox& r = records[size_t(position)];
-            new (flatItems.Get() + k) FlatItem{r.min, r.max, position};
+            FlatItem item;
+            item.position = position;
+            const float low[3] = {r.min.x, r.min.y, r.min.z};
+            const float high[3] = {r.max.x, r.max.y, r.max.z};
+            for (int axis = 0; axis < 3; ++axis) {
+                // Rounded outward, in double so that the steps themselves do not round inward; a value that is
+                // no number reaches the frame's end.
+                const double scale = itemStep[axis] > 0.0f ? 1.0 / double(itemStep[axis]) : 0.0;
+                const double from = std::floor((double(low[axis]) - itemOrigin[axis]) * scale);
+                const double to = std::ceil((double(high[axis]) - itemOrigin[axis]) * scale);
+                item.low[axis] = from >= 0.0 ? uint16_t(std::min(from, double(kItemSteps))) : uint16_t(0);
+                item.high[axis] = to <= double(kItemSteps) ? uint16_t(std::max(to, 0.0)) : uint16_t(kItemSteps);
+            }
+            new (flatItems.Get() + k) FlatItem(item);
         }
     });
+}
+
+void Octree::ItemBox(const FlatItem& item, Point3D<float>& low, Point3D<float>& high) const
+{
+    low.Set(itemLowBase[0] + float(item.low[0]) * itemStep[0], itemLowBase[1] + float(item.low[1]) * itemStep[1],
+            itemLowBase[2] + float(item.low[2]) * itemStep[2]);
+    high.Set(itemHighBase[0] + float(item.high[0]) * itemStep[0],
+             itemHighBase[1] + float(item.high[1]) * itemStep[1], itemHighBase[2] + float(item.high[2]) * itemStep[2]);
 }
 
 void Octree::Flatten()
@@ -547,7 +584,11 @@ bool Octree::IntersectRayObjects(const Ray3D<float>& ray, std::vector<int>& posi
     const LineBoxSorter sorter(ray);
     return Search(
         ray,
-        [&](const FlatItem& item) { return !sorter.Misses(item.min, item.max); },
+        [&](const FlatItem& item) {
+            Point3D<float> low, high;
+            ItemBox(item, low, high);
+            return !sorter.Misses(low, high);
+        },
         positions);
 }
 

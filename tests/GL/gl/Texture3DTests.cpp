@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace Tessarin;
 using GL::Texture3D;
@@ -259,6 +260,105 @@ TEST_F(Texture3DUpload, AFailedSliceStopsTheUploadWhichIsNotCountedNorTriedAgain
     ASSERT_TRUE(texture.SetData(shorts, whole, GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 1, -1, nullptr));
     EXPECT_TRUE(texture.Upload(0.5f, false));
     EXPECT_TRUE(texture.IsUploaded()) << "so are new data";
+}
+
+// The texels of level 0 of the bound-able texture, as GL holds them.
+std::vector<float> Level0Texels(const Texture3D& texture)
+{
+    const Point3D<int> size = texture.GetDimensions();
+    std::vector<float> texels(size_t(size.x) * size_t(size.y) * size_t(size.z), -1.0f);
+    glBindTexture(GL_TEXTURE_3D, texture.GetTextureName());
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+    glBindTexture(GL_TEXTURE_3D, 0);
+    return texels;
+}
+
+TEST_F(Texture3DUpload, ABrickMadeFromItsVolumeUploadsWhatACopyWouldWithoutKeepingOne)
+{
+    // A region whose sides are no powers of two, so that the padding is made from the volume too.
+    Tools::Array3DLarge<short> volume;
+    ASSERT_TRUE(volume.Allocate(7, 5, 4));
+    for (int z = 0; z < 4; ++z)
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                volume.GetSlice(z)[y][x] = short(1000 * z + 100 * y + 10 * x - 2000);
+    const Box3D<int> region(1, 1, 1, 5, 3, 3);
+    Texture3D copied(8), made(8);
+    ASSERT_TRUE(copied.SetData(volume, region, GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 0, -1, nullptr));
+    ASSERT_TRUE(made.SetSource(volume, region, GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 0, -1));
+    EXPECT_TRUE(made.HasData());
+    EXPECT_EQ(made.GetDimensions(), copied.GetDimensions());
+    EXPECT_EQ(made.GetSubRegion(), region);
+    copied.MarkUsed(&window);
+    made.MarkUsed(&window);
+    {
+        LevelLoadSpy spy;
+        ASSERT_TRUE(copied.Upload(0.5f, false));
+        ASSERT_TRUE(made.Upload(0.5f, false));
+        EXPECT_EQ(LevelLoadSpy::s_slices, 2 * copied.GetDimensions().z) << "slice by slice on both sides";
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(LevelLoadSpy::s_scalesWhileLoading[c], 1.0f) << "the made brick goes as unsigned shorts too";
+            EXPECT_EQ(LevelLoadSpy::s_biasesWhileLoading[c], 0.0f) << c;
+        }
+    }
+    ASSERT_TRUE(made.IsUploaded());
+    const std::vector<float> expected = Level0Texels(copied);
+    EXPECT_EQ(Level0Texels(made), expected);
+    EXPECT_EQ(made.GetVRAMFootprint(), copied.GetVRAMFootprint());
+    ExpectPixelTransferAtRest();
+    EXPECT_EQ(made.GetMipMap().GetNumberOfLevels(), 0) << "no copy is kept beside the adapter's";
+
+    // Unloaded, as a lost or reset context leaves it, it is made again from the voxels.
+    ASSERT_TRUE(made.Unload(false));
+    ASSERT_TRUE(made.Upload(0.5f, false));
+    EXPECT_EQ(Level0Texels(made), expected);
+
+    // The levels it makes for a reader go after the call.
+    int readLevels = 0;
+    EXPECT_TRUE(made.WithLevels([&](const Texture3D::TextureMipMap3D& levels) {
+        readLevels = levels.GetNumberOfLevels();
+    }));
+    EXPECT_EQ(readLevels, 1);
+    EXPECT_EQ(made.GetMipMap().GetNumberOfLevels(), 0);
+
+    // A copy of it keeps levels of its own.
+    Texture3D copy(made);
+    EXPECT_EQ(copy.GetMipMap().GetNumberOfLevels(), 1);
+    EXPECT_FALSE(copy.HasSource());
+
+    // Told to keep its own, it no longer needs the voxels.
+    ASSERT_TRUE(made.KeepOwnLevels());
+    EXPECT_FALSE(made.HasSource());
+    volume.FreeMemory();
+    ASSERT_TRUE(made.Unload(false));
+    ASSERT_TRUE(made.Upload(0.5f, false));
+    EXPECT_EQ(Level0Texels(made), expected);
+}
+
+TEST_F(Texture3DUpload, ABrickWhoseVolumeChangedSizeIsNotMadeNorTriedAgain)
+{
+    Tools::Array3DLarge<short> volume;
+    ASSERT_TRUE(volume.Allocate(4, 4, 4));
+    volume.Fill(7);
+    Texture3D texture(8);
+    // Refused as SetData would be: another pixel size, a region outside the volume.
+    EXPECT_FALSE(texture.SetSource(volume, Box3D<int>(0, 0, 0, 4, 4, 4), GL_LUMINANCE, GL_LUMINANCE,
+                                   GL_UNSIGNED_BYTE, 0, -1));
+    EXPECT_FALSE(texture.SetSource(volume, Box3D<int>(2, 0, 0, 4, 4, 4), GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 0,
+                                   -1));
+    EXPECT_FALSE(texture.HasData());
+    ASSERT_TRUE(texture.SetSource(volume, Box3D<int>(0, 0, 0, 4, 4, 4), GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 0,
+                                  -1));
+    ASSERT_TRUE(volume.Allocate(2, 2, 2));
+    texture.MarkUsed(&window);
+    LumivaneTest::TraceRecorder traces;
+    LevelLoadSpy spy;
+    texture.Upload(0.5f, false);
+    EXPECT_FALSE(texture.IsUploaded());
+    EXPECT_EQ(LevelLoadSpy::s_slices, 0) << "nothing is read from the resized volume";
+    EXPECT_FALSE(texture.Upload(0.5f, false));
+    EXPECT_FALSE(texture.WithLevels([](const Texture3D::TextureMipMap3D&) { FAIL() << "no levels to read"; }));
+    EXPECT_FALSE(texture.KeepOwnLevels());
 }
 
 TEST_F(Texture3DUpload, OnlyANewInternalFormatUnloads)

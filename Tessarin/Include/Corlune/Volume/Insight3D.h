@@ -129,6 +129,10 @@ public:
     // Signed 16-bit data go to 16-bit luminance bricks with high precision, else 8-bit ones.
     virtual bool SetData(const Tools::Array3DLarge<short>& volume, Tools::ProgressManager* progress, int mode,
                          bool highPrecision);
+    // The same bricks over a volume they take as their source (GL::LargeTexture3D::SetSource): the owner keeps
+    // the volume, at its size, until it frees or refills the renderer or calls KeepOwnLevels.
+    virtual bool SetSource(const Tools::Array3DLarge<short>& volume, Tools::ProgressManager* progress, int mode,
+                           bool highPrecision);
     virtual bool SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,
                          Tools::ProgressManager* progress, int mode);
     virtual bool SetData(const Tools::Array3DLarge<unsigned char>& volume, Tools::ProgressManager* progress, int mode);
@@ -166,9 +170,11 @@ public:
     void DestroyPrograms(UI::IGL* window);
 
 private:
-    template <typename Volume>
-    bool Fill(const Volume& volume, GLenum internalFormat, GLenum format, GLenum type, Tools::ProgressManager* progress,
-              int mode);
+    // Runs the bricks' fill, which reports to the progress it is given, and announces the new data.
+    bool Fill(Tools::ProgressManager* progress, const std::function<bool(Tools::ProgressManager*)>& fill);
+    // The short volume's bricks at the precision asked for, copied or made from the volume as their source.
+    bool FillShorts(const Tools::Array3DLarge<short>& volume, Tools::ProgressManager* progress, int mode,
+                    bool highPrecision, bool asSource);
     // The steps shared by both volume passes; gradientOffset is set only when given.
     void RenderVolumePass(const VolumeRenderParams& params, bool asynchronous, const char* lockName, int vertexType,
                           int fragmentType, const float* gradientOffset);

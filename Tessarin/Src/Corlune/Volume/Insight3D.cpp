@@ -148,15 +148,13 @@ void Insight3D::FreeMemory()
     m_transferFunction.FreeMemory();
 }
 
-template <typename Volume>
-bool Insight3D::Fill(const Volume& volume, GLenum internalFormat, GLenum format, GLenum type,
-                     Tools::ProgressManager* progress, int mode)
+bool Insight3D::Fill(Tools::ProgressManager* progress, const std::function<bool(Tools::ProgressManager*)>& fill)
 {
     {
         Tools::WriterLock lock(&m_lock, "Insight3D::SetData()");
         // The bricked fill reports to its progress unconditionally.
         Tools::ProgressManager* reported = progress != nullptr ? progress : &Tools::NullProgressManager::GetInstance();
-        const bool filled = GL::LargeTexture3D::SetData(volume, internalFormat, format, type, mode, -1, reported);
+        const bool filled = fill(reported);
         Table& table = GetTable();
         Tools::ReaderLock bricks(&table, "Insight3D::SetData()");
         for (int32_t z = 0; z < table.GetDepth(); ++z)
@@ -171,24 +169,46 @@ bool Insight3D::Fill(const Volume& volume, GLenum internalFormat, GLenum format,
     return true;
 }
 
+bool Insight3D::FillShorts(const Tools::Array3DLarge<short>& volume, Tools::ProgressManager* progress, int mode,
+                           bool highPrecision, bool asSource)
+{
+    m_highPrecision = highPrecision;
+    const GLenum internalFormat = highPrecision ? GL_LUMINANCE16 : GL_LUMINANCE8;
+    return Fill(progress, [&](Tools::ProgressManager* reported) {
+        return asSource ? GL::LargeTexture3D::SetSource(volume, internalFormat, GL_LUMINANCE, GL_SHORT, mode, -1,
+                                                        reported)
+                        : GL::LargeTexture3D::SetData(volume, internalFormat, GL_LUMINANCE, GL_SHORT, mode, -1,
+                                                      reported);
+    });
+}
+
 bool Insight3D::SetData(const Tools::Array3DLarge<short>& volume, Tools::ProgressManager* progress, int mode,
                         bool highPrecision)
 {
-    m_highPrecision = highPrecision;
-    return Fill(volume, highPrecision ? GL_LUMINANCE16 : GL_LUMINANCE8, GL_LUMINANCE, GL_SHORT, progress, mode);
+    return FillShorts(volume, progress, mode, highPrecision, false);
+}
+
+bool Insight3D::SetSource(const Tools::Array3DLarge<short>& volume, Tools::ProgressManager* progress, int mode,
+                          bool highPrecision)
+{
+    return FillShorts(volume, progress, mode, highPrecision, true);
 }
 
 bool Insight3D::SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,
                         Tools::ProgressManager* progress, int mode)
 {
     m_highPrecision = false;
-    return Fill(volume, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, progress, mode);
+    return Fill(progress, [&](Tools::ProgressManager* reported) {
+        return GL::LargeTexture3D::SetData(volume, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, mode, -1, reported);
+    });
 }
 
 bool Insight3D::SetData(const Tools::Array3DLarge<unsigned char>& volume, Tools::ProgressManager* progress, int mode)
 {
     m_highPrecision = false;
-    return Fill(volume, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, progress, mode);
+    return Fill(progress, [&](Tools::ProgressManager* reported) {
+        return GL::LargeTexture3D::SetData(volume, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, mode, -1, reported);
+    });
 }
 
 void Insight3D::SetHighPrecision(bool highPrecision)
@@ -308,17 +328,17 @@ const VoxelRangeGrid& Insight3D::Insight3DSubTexture::GetRanges()
     if (m_rangesBuilt)
         return m_ranges;
     m_rangesBuilt = true;
-    TextureMipMap3D& mipMap = GetMipMap();
-    Tools::ReaderLock lock(&mipMap, "Insight3DSubTexture::GetRanges()");
-    if (mipMap.GetNumberOfLevels() == 0 || mipMap.GetLevelBuffer(0) == nullptr)
-        return m_ranges;
-    const Tools::Array2DLarge<unsigned char>& slices = *mipMap.GetLevelBuffer(0);
-    const Tools::Point3D<int> padded = mipMap.GetSize(0);
-    m_ranges.Build(
-        [&](int z) -> const unsigned char* {
-            return z < slices.GetHeight() ? slices.GetRow(z).GetData() : nullptr;
-        },
-        padded, GetSubRegion().size, GetFormat(), GetType());
+    WithLevels([&](const TextureMipMap3D& mipMap) {
+        if (mipMap.GetLevelBuffer(0) == nullptr)
+            return;
+        const Tools::Array2DLarge<unsigned char>& slices = *mipMap.GetLevelBuffer(0);
+        const Tools::Point3D<int> padded = mipMap.GetSize(0);
+        m_ranges.Build(
+            [&](int z) -> const unsigned char* {
+                return z < slices.GetHeight() ? slices.GetRow(z).GetData() : nullptr;
+            },
+            padded, GetSubRegion().size, GetFormat(), GetType());
+    });
     return m_ranges;
 }
 

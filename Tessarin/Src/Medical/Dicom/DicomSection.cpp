@@ -45,8 +45,11 @@ DicomSection::DicomSection(const DicomSection& other)
     Assign(other);
 }
 
-// The renderer goes with its texture after the voxels.
-DicomSection::~DicomSection() = default;
+// The renderer's bricks are made from the voxels: it goes first, so that no upload reads voxels already freed.
+DicomSection::~DicomSection()
+{
+    m_insight.reset();
+}
 
 DicomSection& DicomSection::operator=(const DicomSection& other)
 {
@@ -185,8 +188,8 @@ void DicomSection::FreeMemory()
     SetDirty();
     m_header.FreeMemory();
     m_box = Tools::Box3D<float>();
-    m_voxels.FreeMemory();
     GetInsight()->FreeMemory();
+    m_voxels.FreeMemory();
     m_sliceRecords.clear();
     m_depth = 0;
     UpdateSampler();
@@ -246,6 +249,9 @@ Type::Result DicomSection::GetSlicePlane(const GL::Texture3D::SliceAvatarParams&
 
 void DicomSection::FreeHeavyData()
 {
+    // The texture holds the only copy once the voxels go; a texture that cannot take one keeps them.
+    if (SectionInsight* insight = FindInsight(); insight != nullptr && !insight->KeepOwnLevels())
+        return;
     m_voxels.FreeMemory();
     SetHeavyLoaded(false);
     UpdateSampler();
@@ -538,7 +544,10 @@ bool DicomSection::ReadHeavyData(Tools::IFile& file, Tools::ProgressManager* pro
         if (ok) {
             m_sliceRecords.resize(size_t(depth));
             m_depth = depth;
-            ok = m_voxels.AllocateOnHugePages(width, height, depth);
+            // A texture made from the voxels read before keeps what it shows until it is filled again.
+            if (SectionInsight* insight = FindInsight())
+                ok = insight->KeepOwnLevels();
+            ok = ok && m_voxels.AllocateOnHugePages(width, height, depth);
         }
     }
     if (ok && steps.Begin("Reading headers.")) {

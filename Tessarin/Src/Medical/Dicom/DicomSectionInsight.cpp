@@ -174,7 +174,9 @@ bool DicomSection::AllocateTexture(short, short, Tools::ProgressManager* progres
     bool uploaded = false;
     if (steps.Begin(std::string())) {
         SectionInsight* insight = GetInsight();
-        uploaded = insight->SetData(m_voxels, steps.Sub(), 0, m_internalNumberOfBits.load() != 0);
+        // The bricks are made from the voxels whenever the adapter needs them: the section keeps the voxels, and
+        // frees or refills the texture before it frees them, so that they are not held twice.
+        uploaded = insight->SetSource(m_voxels, steps.Sub(), 0, m_internalNumberOfBits.load() != 0);
         insight->SetBounds(m_box);
     }
     steps.Done();
