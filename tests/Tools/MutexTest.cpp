@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -165,6 +166,25 @@ TEST(ThreadEvent, ManualResetWakesEveryWaiterAndStaysSet)
     EXPECT_TRUE(event.IsSet());
     EXPECT_TRUE(event.Reset());
     EXPECT_FALSE(event.IsSet());
+}
+
+// A request made on the waiter's stack, as a call marshalled to another thread makes it: the waiter frees the
+// event as soon as its wait returns, while the setting thread may still be inside Set.
+TEST(ThreadEvent, AWaiterMayDestroyTheEventAsSoonAsItsWaitReturns)
+{
+    for (int round = 0; round < 200; ++round) {
+        auto event = std::make_unique<ThreadEvent>(false);
+        std::atomic<bool> waiting{false};
+        std::thread setter([&, raw = event.get()] {
+            while (!waiting.load())
+                std::this_thread::yield();
+            raw->Set();
+        });
+        waiting = true;
+        ASSERT_TRUE(event->Wait());
+        event.reset();
+        setter.join();
+    }
 }
 
 TEST(ThreadEvent, AutomaticResetReleasesOneWaitAndUnsetsItself)

@@ -23,16 +23,16 @@ bool ThreadEventImp::Wait()
     return true;
 }
 
+// Only a waiter needs waking; a worker fed many items in a row is woken once. The waking happens under the
+// mutex: a waiter that returns may destroy the event at once (a request on the stack of the thread that waits
+// for it), so the condition variable must not be touched once the mutex is given back.
 bool ThreadEventImp::Set()
 {
-    {
-        // Only a waiter needs waking; a worker fed many items in a row is woken once.
-        std::lock_guard<std::mutex> lock(m_mutex);
-        bool wasSignalled = m_signalled;
-        m_signalled = true;
-        if (wasSignalled || m_waiters == 0)
-            return true;
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool wasSignalled = m_signalled;
+    m_signalled = true;
+    if (wasSignalled || m_waiters == 0)
+        return true;
     if (IsAutomaticReset())
         m_signal.notify_one();
     else
