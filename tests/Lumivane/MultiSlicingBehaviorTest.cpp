@@ -195,20 +195,19 @@ TEST_F(MultiSlicingFixture, AFusedSliceReadsThePlanesThroughTheInverseTransform)
     EXPECT_EQ(frame.yAxis, stored.yAxis);
     EXPECT_EQ(frame.zAxis, stored.zAxis);
 
-    // Another thread waits for the transform to end and then reads the stored frame.
-    std::atomic<uint32_t> readerId{0};
+    // Another thread reads the stored frame meanwhile, without waiting for the drawing to end: the drawing
+    // takes the scan's lock, which that thread may hold for writing.
     std::atomic<bool> done{false};
     Frame3D<float> seen;
     std::thread reader([&] {
         Point3D<float> s;
-        readerId = LumivaneTest::ThreadSystemId();
         slicing().GetAvatarFrame(seen, s);
         done = true;
     });
-    ASSERT_TRUE(LumivaneTest::WaitUntilAsleep(readerId));
-    EXPECT_FALSE(done.load());
+    const bool readWhileDrawing = LumivaneTest::WaitUntil([&] { return done.load(); });
     slicing().ClearTransform();
     reader.join();
+    EXPECT_TRUE(readWhileDrawing);
     EXPECT_EQ(seen.origin, stored.origin);
 
     ASSERT_TRUE(slicing().GetAvatarFrame(frame, step));

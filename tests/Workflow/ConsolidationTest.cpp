@@ -207,6 +207,48 @@ TEST(ContextConsolidation, AContainerGoesOnceAScopeOpenedOnItsChildEndsAfterTheC
     EXPECT_FALSE(child.IsConsolidating());
 }
 
+// A selection container whose answer to a child's question waits until the test lets it go; only the promises
+// outside it are touched once it is inside, so that a container that went meanwhile is not read.
+struct PausingContainer : SelectionContext {
+    PausingContainer(std::promise<void>& inside, std::shared_future<void> leave) : inside(inside), leave(leave) {}
+    bool IsConsolidating(const BaseID&) override
+    {
+        inside.set_value();
+        leave.wait();
+        return false;
+    }
+    std::promise<void>& inside;
+    std::shared_future<void> leave;
+};
+
+// A question a child hands up runs in its container: the container that goes on another thread waits for it, rather
+// than going between the child's read of its container and the call.
+TEST(ContextConsolidation, AContainerGoesOnlyOnceACallHandedUpFromItsChildHasEnded)
+{
+    std::promise<void> inside;
+    std::promise<void> leave;
+    auto* container = new PausingContainer(inside, leave.get_future().share());
+    SelectionContext child;
+    child.SetContainer(container);
+    std::thread asking([&] { child.IsConsolidating(Datum_Held::A()); });
+    inside.get_future().wait();
+
+    std::atomic<uint32_t> remover{0};
+    std::atomic<bool> deleted{false};
+    std::thread deleting([&] {
+        remover = LumivaneTest::ThreadSystemId();
+        delete container;
+        deleted = true;
+    });
+    EXPECT_TRUE(LumivaneTest::WaitUntilAsleep(remover));
+    EXPECT_FALSE(deleted.load()) << "the container went while a call in it was still running";
+    leave.set_value();
+    asking.join();
+    deleting.join();
+    EXPECT_TRUE(deleted.load());
+    EXPECT_EQ(child.GetContainer(), nullptr);
+}
+
 // The end of a scope held by a selection container reads the records that container keeps: the container waits
 // for it while it is still whole, its children still held, so the end takes its full path there.
 TEST(ContextConsolidation, ASelectionContainerWaitsWholeForAScopeOpenedOnItsChild)

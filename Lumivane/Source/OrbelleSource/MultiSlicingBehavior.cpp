@@ -4,6 +4,7 @@
 
 #include "Tools/MutexLock.h"
 #include "Tools/ReaderLock.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/WriterLock.h"
 #include "UI/IWindowBehavior.h"
 #include "Workflow/SelectionContext.h"
@@ -36,11 +37,7 @@ int32_t StoreAvatarValue(const Point3D<float>* given, Point3D<float>& stored, in
 
 }  // namespace
 
-MultiSlicingBehavior::MultiSlicingBehavior()
-{
-    m_transform.SetIdentity();
-    m_inverseTransform.SetIdentity();
-}
+MultiSlicingBehavior::MultiSlicingBehavior() = default;
 
 MultiSlicingBehavior::~MultiSlicingBehavior()
 {
@@ -156,17 +153,20 @@ MultiSlicingBehavior::AvatarData* MultiSlicingBehavior::GetAvatarData(int scanId
 
 void MultiSlicingBehavior::UseTransform(const Tessarin::Math::Matrix4x4<float>& transform)
 {
-    m_transformMutex.Lock("UseTransform").IsTrue();
-    m_transform = transform;
-    m_inverseTransform = transform;
+    Tessarin::Math::Matrix4x4<float> inverse = transform;
     // A transform without an inverse carries nothing: the frame is read as stored.
-    m_useTransform = m_inverseTransform.Invert();
+    const bool invertible = inverse.Invert();
+    Tessarin::Tools::MutexLock lock(&m_transformMutex, "UseTransform");
+    if (invertible)
+        m_inverseTransforms.insert_or_assign(Tessarin::Tools::GetCurrentThreadID(), inverse);
+    else
+        m_inverseTransforms.erase(Tessarin::Tools::GetCurrentThreadID());
 }
 
 void MultiSlicingBehavior::ClearTransform()
 {
-    m_useTransform = false;
-    m_transformMutex.Unlock().IsTrue();
+    Tessarin::Tools::MutexLock lock(&m_transformMutex, "ClearTransform");
+    m_inverseTransforms.erase(Tessarin::Tools::GetCurrentThreadID());
 }
 
 int32_t MultiSlicingBehavior::OnSetInternal(const Point3D<float>* origin, const Point3D<float>* xAxis,
@@ -196,19 +196,24 @@ int32_t MultiSlicingBehavior::OnSetInternal(const Point3D<float>* origin, const 
 
 bool MultiSlicingBehavior::OnGetInternal(Frame3D<float>& frame, Point3D<float>& step)
 {
-    Tessarin::Tools::MutexLock lock(&m_transformMutex, "OnGetInternal");
     AvatarData data;
     if (!GetSelectedActiveData(data))
         return false;
     frame = data.frame;
     step = data.step;
-    if (!m_useTransform)
-        return true;
+    Tessarin::Math::Matrix4x4<float> inverse;
+    {
+        Tessarin::Tools::MutexLock lock(&m_transformMutex, "OnGetInternal");
+        auto found = m_inverseTransforms.find(Tessarin::Tools::GetCurrentThreadID());
+        if (found == m_inverseTransforms.end())
+            return true;
+        inverse = found->second;
+    }
     // The axes are carried as the points one axis away from the origin, and not normalised.
-    const Point3D<float> origin = m_inverseTransform.TransformPoint(data.frame.origin);
+    const Point3D<float> origin = inverse.TransformPoint(data.frame.origin);
     frame.origin = origin;
-    frame.xAxis = m_inverseTransform.TransformPoint(data.frame.origin + data.frame.xAxis) - origin;
-    frame.yAxis = m_inverseTransform.TransformPoint(data.frame.origin + data.frame.yAxis) - origin;
-    frame.zAxis = m_inverseTransform.TransformPoint(data.frame.origin + data.frame.zAxis) - origin;
+    frame.xAxis = inverse.TransformPoint(data.frame.origin + data.frame.xAxis) - origin;
+    frame.yAxis = inverse.TransformPoint(data.frame.origin + data.frame.yAxis) - origin;
+    frame.zAxis = inverse.TransformPoint(data.frame.origin + data.frame.zAxis) - origin;
     return true;
 }

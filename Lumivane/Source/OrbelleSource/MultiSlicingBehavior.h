@@ -8,6 +8,7 @@
 #include "Tools/Vector3D.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -51,9 +52,10 @@ public:
     virtual bool GetActiveData(int scanId, AvatarData& data);
 
     // While a transform is in force (from UseTransform to ClearTransform, which the same thread calls), that
-    // thread's frame reads give the frame carried back through the transform's inverse and the other threads'
-    // reads wait. The fused slice drawing brackets the fused scan with the two, so that the atlas's planes cut
-    // the fused scan in its own space.
+    // thread's frame reads give the frame carried back through the transform's inverse; the other threads read the
+    // stored frame meanwhile, without waiting. The fused slice drawing brackets the fused scan with the two, so that
+    // the atlas's planes cut the fused scan in its own space. That drawing takes the scan's lock, which a thread
+    // moving the planes may hold for writing while it reads the frame: nothing is held across it.
     void UseTransform(const Tessarin::Math::Matrix4x4<float>& transform);
     void ClearTransform();
 
@@ -75,8 +77,7 @@ protected:
     // Set and cleared by the loading worker while the main thread reads it.
     std::atomic<OrbelleSource*> m_source{nullptr};
     Tessarin::Tools::ProtectWithReaderWriter<AvatarMap> m_avatars;
+    // The inverse transforms in force, by the thread that draws with one; the mutex guards the map only.
     Tessarin::Tools::Mutex m_transformMutex;
-    bool m_useTransform = false;
-    Tessarin::Math::Matrix4x4<float> m_transform;
-    Tessarin::Math::Matrix4x4<float> m_inverseTransform;
+    std::map<uint32_t, Tessarin::Math::Matrix4x4<float>> m_inverseTransforms;
 };

@@ -162,6 +162,33 @@ public:
     void GetUpdateListenersText(int flags, std::vector<std::string>& lines);
 
 protected:
+    // The container of a context, held for one call handed up to it: a container that goes waits, serving the
+    // waiting threads, until the calls inside it have ended (AwaitOtherThreadsScopes). Empty without a container
+    // (of the given kind) or once the container is ending on another thread; the context then answers on its own.
+    template <class Container = Context>
+    class ContainerCall {
+    public:
+        explicit ContainerCall(const Context& context)
+            : m_entered(context.EnterContainer()), m_container(dynamic_cast<Container*>(m_entered))
+        {
+        }
+        ~ContainerCall()
+        {
+            if (m_entered != nullptr)
+                m_entered->LeaveOwnEnd();
+        }
+        ContainerCall(const ContainerCall&) = delete;
+        ContainerCall& operator=(const ContainerCall&) = delete;
+        explicit operator bool() const { return m_container != nullptr; }
+        Container* operator->() const { return m_container; }
+        Container& operator*() const { return *m_container; }
+        Container* get() const { return m_container; }
+
+    private:
+        Context* m_entered;
+        Container* m_container;
+    };
+
     // Whether the calling thread holds exactly one consolidation level here, so that the next end is its last.
     bool IsInOutermostConsolidation();
     // The contexts whose container this one is, copied under the children lock.
@@ -178,6 +205,7 @@ protected:
 private:
     enum class AttachKind { Listen, Ignore };
 
+
     Type::Result AttachToPoint(AttachKind kind, Context* owner, const Type::BaseID& id, ContextListener* listener,
                                int channel, bool delayed);
     Work MakeModelWork(int flags, const Type::BaseID& id);
@@ -189,7 +217,10 @@ private:
                                     const std::set<Work>& delayed, std::vector<std::string>& lines);
     void PurgeHeldWorks(ContextListener* listener);
     void CopyIdentifiersFrom(const Context& other);
-    void LeaveContainer();
+    void LeaveContainer(Context* container);
+    // The container, entered as one of the calls inside it (LeaveOwnEnd leaves it); null without one or once it is
+    // ending on another thread.
+    Context* EnterContainer() const;
     void JoinContainer(Context* container);
 
     mutable Tools::Mutex m_pointsMutex;
@@ -198,8 +229,10 @@ private:
     ConnectionPoint m_all;
     Tools::ProtectWithMutex<std::set<UpdateHistory>> m_history;
     std::set<UpdateHistory> m_debugBreaks;  // guarded by m_history's mutex
-    // Read by threads walking up the chain (a scope's end) while a container that goes lets its children go.
+    // Read by threads walking up the chain (a scope's end) while a container that goes lets its children go; the
+    // mutex makes a read and the container's count of the calls in it one step (ContainerCall), and guards a change.
     std::atomic<Context*> m_container{nullptr};
+    mutable Tools::Mutex m_containerMutex;
     mutable Tools::Mutex m_childrenMutex;
     std::set<Context*> m_children;
     // Read by every announcement on any thread; set on the main thread when the monitor is first shown.

@@ -238,6 +238,12 @@ public:
     // that leaves its container keeps the selections its sets had there.
     void SetContainer(SelectionContext* container);
     SelectionContext* GetSelectionContainer() const;
+
+protected:
+    // The selection container, held for one call handed up to it (see Context::ContainerCall).
+    using SelectionContainerCall = ContainerCall<SelectionContext>;
+
+public:
     SelectionContext* GetOutermostSelectionContext();
     // Drops a behaviour that is being destroyed from the registrations and from the change records held here.
     void ForgetBehavior(Behavior* behavior);

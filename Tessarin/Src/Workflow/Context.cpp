@@ -260,8 +260,8 @@ Context::~Context()
 
 Result Context::CreateConnectionPoint(const BaseID& id)
 {
-    if (m_container != nullptr)
-        m_container.load()->CreateConnectionPoint(id);
+    if (ContainerCall<> container{*this})
+        container->CreateConnectionPoint(id);
     Tools::MutexLock lock(&m_pointsMutex, "Context::CreateConnectionPoint()");
     m_points.try_emplace(id);
     return True();
@@ -269,8 +269,8 @@ Result Context::CreateConnectionPoint(const BaseID& id)
 
 Result Context::DeleteConnectionPoint(const BaseID& id)
 {
-    if (m_container != nullptr)
-        m_container.load()->DeleteConnectionPoint(id);
+    if (ContainerCall<> container{*this})
+        container->DeleteConnectionPoint(id);
     std::set<ContextListener*> listeners;
     {
         Tools::MutexLock lock(&m_pointsMutex, "Context::DeleteConnectionPoint()");
@@ -288,16 +288,16 @@ Result Context::DeleteConnectionPoint(const BaseID& id)
 
 bool Context::HasConnectionPoint(const BaseID& id)
 {
-    if (m_container != nullptr)
-        return m_container.load()->HasConnectionPoint(id);
+    if (ContainerCall<> container{*this})
+        return container->HasConnectionPoint(id);
     Tools::MutexLock lock(&m_pointsMutex, "Context::HasConnectionPoint()");
     return m_points.count(id) != 0;
 }
 
 Result Context::GetConnectionPoints(std::set<BaseID>& ids)
 {
-    if (m_container != nullptr)
-        return m_container.load()->GetConnectionPoints(ids);
+    if (ContainerCall<> container{*this})
+        return container->GetConnectionPoints(ids);
     ids.clear();
     Tools::MutexLock lock(&m_pointsMutex, "Context::GetConnectionPoints()");
     for (const auto& [id, point] : m_points)
@@ -307,8 +307,8 @@ Result Context::GetConnectionPoints(std::set<BaseID>& ids)
 
 int Context::GetNumberOfConnectionPoints()
 {
-    if (m_container != nullptr)
-        return m_container.load()->GetNumberOfConnectionPoints();
+    if (ContainerCall<> container{*this})
+        return container->GetNumberOfConnectionPoints();
     Tools::MutexLock lock(&m_pointsMutex, "Context::GetConnectionPoints()");
     return static_cast<int>(m_points.size());
 }
@@ -354,10 +354,10 @@ Result Context::AttachToPoint(AttachKind kind, Context* owner, const BaseID& id,
     if (id.IsEmpty())
         return True();
     bool chainHasPoint = false;
-    if (m_container != nullptr) {
+    if (ContainerCall<> container{*this}) {
         Result chain = kind == AttachKind::Listen
-                           ? m_container.load()->AttachListener(owner, id, listener, channel, delayed)
-                           : m_container.load()->AttachIgnore(owner, id, listener);
+                           ? container->AttachListener(owner, id, listener, channel, delayed)
+                           : container->AttachIgnore(owner, id, listener);
         chainHasPoint = chain.IsTrue();
     }
     Tools::MutexLock lock(&m_pointsMutex, "Context::AttachListener()");
@@ -388,8 +388,8 @@ Result Context::AttachListener2(ContextListener* listener, int channel, bool del
 
 Result Context::AttachListener2(Context* owner, ContextListener* listener, int channel, bool delayed)
 {
-    if (m_container != nullptr)
-        m_container.load()->AttachListener2(owner, listener, channel, delayed);
+    if (ContainerCall<> container{*this})
+        container->AttachListener2(owner, listener, channel, delayed);
     Tools::MutexLock lock(&m_allMutex, "Context::AttachListener2()");
     m_all.Attach(owner, listener, channel, delayed);
     return True();
@@ -399,8 +399,8 @@ Result Context::DetachListener(const BaseID& id, ContextListener* listener)
 {
     if (Tessarin_Internal_ContextSingleton* singleton = Tessarin_Internal_ContextSingleton::Existing())
         singleton->RemoveListener(listener);
-    if (m_container != nullptr)
-        m_container.load()->DetachListener(id, listener);
+    if (ContainerCall<> container{*this})
+        container->DetachListener(id, listener);
     Tools::MutexLock lock(&m_pointsMutex, "Context::DetachListener()");
     auto found = m_points.find(id);
     if (listener == nullptr || found == m_points.end()) {
@@ -417,8 +417,8 @@ Result Context::DetachListener2(ContextListener* listener)
 {
     if (Tessarin_Internal_ContextSingleton* singleton = Tessarin_Internal_ContextSingleton::Existing())
         singleton->RemoveListener(listener);
-    if (m_container != nullptr)
-        m_container.load()->DetachListener2(listener);
+    if (ContainerCall<> container{*this})
+        container->DetachListener2(listener);
     {
         Tools::MutexLock lock(&m_pointsMutex, "Context::DetachListener()");
         for (auto& [id, point] : m_points) {
@@ -433,8 +433,8 @@ Result Context::DetachListener2(ContextListener* listener)
 
 void Context::OnListenerDelete(ContextListener* listener)
 {
-    if (m_container != nullptr)
-        m_container.load()->OnListenerDelete(listener);
+    if (ContainerCall<> container{*this})
+        container->OnListenerDelete(listener);
     {
         Tools::MutexLock lock(&m_pointsMutex, "Context::OnListenerDelete()");
         for (auto& [id, point] : m_points)
@@ -467,14 +467,18 @@ void Context::SetContainer(Context* container)
         if (above == this)
             return;
     }
-    if (m_container != nullptr)
-        LeaveContainer();
-    m_container = container;
+    Context* former = nullptr;
+    {
+        Tools::MutexLock lock(&m_containerMutex, "Context::SetContainer()");
+        former = m_container.exchange(container);
+    }
+    if (former != nullptr)
+        LeaveContainer(former);
     if (container != nullptr)
         JoinContainer(container);
 }
 
-void Context::LeaveContainer()
+void Context::LeaveContainer(Context* container)
 {
     {
         Tools::MutexLock lock(&m_pointsMutex, "Context::SetContainer()");
@@ -482,7 +486,7 @@ void Context::LeaveContainer()
             std::set<ContextListener*> listeners;
             point.GetListeners(listeners);
             for (ContextListener* listener : listeners)
-                m_container.load()->DetachListener2(listener);
+                container->DetachListener2(listener);
         }
     }
     {
@@ -490,10 +494,10 @@ void Context::LeaveContainer()
         std::set<ContextListener*> listeners;
         m_all.GetListeners(listeners);
         for (ContextListener* listener : listeners)
-            m_container.load()->DetachListener2(listener);
+            container->DetachListener2(listener);
     }
-    Tools::MutexLock lock(&m_container.load()->m_childrenMutex, "Context::SetContainer 1");
-    m_container.load()->m_children.erase(this);
+    Tools::MutexLock lock(&container->m_childrenMutex, "Context::SetContainer 1");
+    container->m_children.erase(this);
 }
 
 void Context::JoinContainer(Context* container)
@@ -541,7 +545,18 @@ Context* Context::GetContainer() const
 
 Context* Context::GetOutermostContext()
 {
-    return m_container != nullptr ? m_container.load()->GetOutermostContext() : this;
+    if (ContainerCall<> container{*this})
+        return container->GetOutermostContext();
+    return this;
+}
+
+// The read and the entry are made under the context's container mutex, which a container that goes takes to let
+// the context go: either the container counts this call before it ends, or the context no longer names it.
+Context* Context::EnterContainer() const
+{
+    Tools::MutexLock lock(&m_containerMutex, "Context::EnterContainer");
+    Context* container = m_container.load();
+    return container != nullptr && container->EnterOwnEnd() ? container : nullptr;
 }
 
 // ---- announcing ----
@@ -559,8 +574,8 @@ Context::Work Context::MakeModelWork(int flags, const BaseID& id)
 Result Context::PrepareUpdateListeners(const BaseID& id, int flags, std::set<Work>& immediate,
                                        std::set<Work>& delayed)
 {
-    if (m_container != nullptr)
-        return m_container.load()->PrepareUpdateListeners(id, flags, immediate, delayed);
+    if (ContainerCall<> container{*this})
+        return container->PrepareUpdateListeners(id, flags, immediate, delayed);
     immediate.clear();
     delayed.clear();
     const Work model = MakeModelWork(flags, id);
@@ -586,8 +601,8 @@ Result Context::PrepareUpdateListeners(const BaseID& id, int flags, std::set<Wor
 
 Result Context::PrepareUpdateListeners(int flags, std::set<Work>& immediate, std::set<Work>& delayed)
 {
-    if (m_container != nullptr)
-        return m_container.load()->PrepareUpdateListeners(flags, immediate, delayed);
+    if (ContainerCall<> container{*this})
+        return container->PrepareUpdateListeners(flags, immediate, delayed);
     immediate.clear();
     delayed.clear();
     const Work model = MakeModelWork(flags, BaseID());
@@ -609,8 +624,8 @@ Result Context::PrepareUpdateListeners(int flags, std::set<Work>& immediate, std
 
 Result Context::UpdateListeners(const BaseID& id, int flags)
 {
-    if (m_container != nullptr)
-        return m_container.load()->UpdateListeners(id, flags);
+    if (ContainerCall<> container{*this})
+        return container->UpdateListeners(id, flags);
     std::set<Work> immediate;
     std::set<Work> delayed;
     Result prepared = PrepareUpdateListeners(id, flags, immediate, delayed);
@@ -624,8 +639,8 @@ Result Context::UpdateListeners(const BaseID& id, int flags)
 
 Result Context::UpdateListeners(int flags)
 {
-    if (m_container != nullptr)
-        return m_container.load()->UpdateListeners(flags);
+    if (ContainerCall<> container{*this})
+        return container->UpdateListeners(flags);
     std::set<Work> immediate;
     std::set<Work> delayed;
     Result prepared = PrepareUpdateListeners(flags, immediate, delayed);
@@ -714,8 +729,8 @@ void Context::LeaveOwnEnd()
 
 void Context::BeginUpdateConsolidation()
 {
-    if (m_container != nullptr) {
-        m_container.load()->BeginUpdateConsolidation();
+    if (ContainerCall<> container{*this}) {
+        container->BeginUpdateConsolidation();
         return;
     }
     Tools::MutexLock lock(&m_consolidationMutex, "Context::BeginUpdateConsolidation()");
@@ -726,8 +741,8 @@ void Context::BeginUpdateConsolidation()
 
 Result Context::EndUpdateConsolidation()
 {
-    if (m_container != nullptr)
-        return m_container.load()->EndUpdateConsolidation();
+    if (ContainerCall<> container{*this})
+        return container->EndUpdateConsolidation();
     std::set<Work> held;
     {
         Tools::MutexLock lock(&m_consolidationMutex, "Context::EndUpdateConsolidation()");
@@ -751,8 +766,8 @@ Result Context::EndUpdateConsolidation()
 
 void Context::AddException(const BaseID& id)
 {
-    if (m_container != nullptr) {
-        m_container.load()->AddException(id);
+    if (ContainerCall<> container{*this}) {
+        container->AddException(id);
         return;
     }
     Tools::MutexLock lock(&m_consolidationMutex, "Context::AddException()");
@@ -763,8 +778,8 @@ void Context::AddException(const BaseID& id)
 
 bool Context::IsConsolidating(const BaseID& id)
 {
-    if (m_container != nullptr)
-        return m_container.load()->IsConsolidating(id);
+    if (ContainerCall<> container{*this})
+        return container->IsConsolidating(id);
     Tools::MutexLock lock(&m_consolidationMutex, "Context::AddException()");
     auto found = m_consolidation.find(Tools::GetCurrentThreadID());
     return found != m_consolidation.end() && found->second.exceptions.count(id) == 0;
@@ -779,8 +794,8 @@ bool Context::IsInOutermostConsolidation()
 
 bool Context::IsConsolidating()
 {
-    if (m_container != nullptr)
-        return m_container.load()->IsConsolidating();
+    if (ContainerCall<> container{*this})
+        return container->IsConsolidating();
     Tools::MutexLock lock(&m_consolidationMutex, "Context::IsConsolidating()");
     return m_consolidation.count(Tools::GetCurrentThreadID()) != 0;
 }

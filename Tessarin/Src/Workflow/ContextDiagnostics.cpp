@@ -71,8 +71,8 @@ void Context::RecordUpdate(const BaseID& id, int flags)
 
 void Context::GetUpdateHistory(std::vector<UpdateHistory>& entries, unsigned int maxAge)
 {
-    if (m_container != nullptr) {
-        m_container.load()->GetUpdateHistory(entries, maxAge);
+    if (ContainerCall<> container{*this}) {
+        container->GetUpdateHistory(entries, maxAge);
         return;
     }
     entries.clear();
@@ -86,8 +86,8 @@ void Context::GetUpdateHistory(std::vector<UpdateHistory>& entries, unsigned int
 
 void Context::SetDebugBreakOnNextChange(const BaseID& id, int flags, bool on)
 {
-    if (m_container != nullptr) {
-        m_container.load()->SetDebugBreakOnNextChange(id, flags, on);
+    if (ContainerCall<> container{*this}) {
+        container->SetDebugBreakOnNextChange(id, flags, on);
         return;
     }
     Tools::MutexLock lock(&m_history, "Context::SetDebugBreakOnNextChange");
@@ -100,8 +100,8 @@ void Context::SetDebugBreakOnNextChange(const BaseID& id, int flags, bool on)
 
 bool Context::DebugBreakOnNextChange(const BaseID& id, int flags)
 {
-    if (m_container != nullptr)
-        return m_container.load()->DebugBreakOnNextChange(id, flags);
+    if (ContainerCall<> container{*this})
+        return container->DebugBreakOnNextChange(id, flags);
     Tools::MutexLock lock(&m_history, "Context::DebugBreakOnNextChange");
     return m_debugBreaks.count(UpdateHistory(id, flags, 0)) != 0;
 }
@@ -110,15 +110,15 @@ bool Context::DebugBreakOnNextChange(const BaseID& id, int flags)
 
 bool Context::IsMonitorShown()
 {
-    if (m_container != nullptr)
-        return m_container.load()->IsMonitorShown();
+    if (ContainerCall<> container{*this})
+        return container->IsMonitorShown();
     return IsMonitorWindowShown(m_monitorDialog.load(std::memory_order_acquire));
 }
 
 void Context::ShowMonitor(bool show)
 {
-    if (m_container != nullptr) {
-        m_container.load()->ShowMonitor(show);
+    if (ContainerCall<> container{*this}) {
+        container->ShowMonitor(show);
         return;
     }
     UI::Dialog* dialog = m_monitorDialog.load(std::memory_order_acquire);
@@ -164,8 +164,8 @@ void Context::TraceWorks(const char* name, Result& prepared, const std::set<Work
 
 void Context::TraceUpdateListeners(const BaseID& id, int flags)
 {
-    if (m_container != nullptr) {
-        m_container.load()->TraceUpdateListeners(id, flags);
+    if (ContainerCall<> container{*this}) {
+        container->TraceUpdateListeners(id, flags);
         return;
     }
     std::set<Work> immediate;
@@ -176,8 +176,8 @@ void Context::TraceUpdateListeners(const BaseID& id, int flags)
 
 void Context::TraceUpdateListeners(int flags)
 {
-    if (m_container != nullptr) {
-        m_container.load()->TraceUpdateListeners(flags);
+    if (ContainerCall<> container{*this}) {
+        container->TraceUpdateListeners(flags);
         return;
     }
     std::set<Work> immediate;
@@ -200,8 +200,8 @@ void Context::AppendListenerLines(Result& prepared, const std::set<Work>& immedi
 
 void Context::GetUpdateListenersText(const BaseID& id, int flags, std::vector<std::string>& lines)
 {
-    if (m_container != nullptr) {
-        m_container.load()->GetUpdateListenersText(id, flags, lines);
+    if (ContainerCall<> container{*this}) {
+        container->GetUpdateListenersText(id, flags, lines);
         return;
     }
     lines.clear();
@@ -213,8 +213,8 @@ void Context::GetUpdateListenersText(const BaseID& id, int flags, std::vector<st
 
 void Context::GetUpdateListenersText(int flags, std::vector<std::string>& lines)
 {
-    if (m_container != nullptr) {
-        m_container.load()->GetUpdateListenersText(flags, lines);
+    if (ContainerCall<> container{*this}) {
+        container->GetUpdateListenersText(flags, lines);
         return;
     }
     lines.clear();

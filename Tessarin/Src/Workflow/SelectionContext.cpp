@@ -276,8 +276,9 @@ SelectionContext* SelectionContext::GetSelectionContainer() const
 
 SelectionContext* SelectionContext::GetOutermostSelectionContext()
 {
-    SelectionContext* container = GetSelectionContainer();
-    return container != nullptr ? container->GetOutermostSelectionContext() : this;
+    if (SelectionContainerCall container{*this})
+        return container->GetOutermostSelectionContext();
+    return this;
 }
 
 std::set<SelectionContext*> SelectionContext::CopyChildren(const char* label)
@@ -353,7 +354,7 @@ std::vector<Behavior*> SelectionContext::CopyBehaviors(const char* label)
 
 Result SelectionContext::AddBehavior(Context* owner, Behavior* behavior)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         container->AddBehavior(owner, behavior).IsTrue();
     if (behavior == nullptr)
         return Type::False();
@@ -383,7 +384,7 @@ Result SelectionContext::AttachBehavior(Behavior* behavior)
 
 Behavior* SelectionContext::GetBehavior(const Type::BaseID& classID)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         return container->GetBehavior(classID);
     Tools::MutexLock lock(&m_behaviors, "SelectionContext::GetBehavior");
     auto found = m_behaviorsByClass.find(classID.GetName());
@@ -394,7 +395,7 @@ Behavior* SelectionContext::GetBehavior(const Type::BaseID& classID)
 
 void SelectionContext::BeginUpdateConsolidation()
 {
-    if (SelectionContext* container = GetSelectionContainer()) {
+    if (SelectionContainerCall container{*this}) {
         container->BeginUpdateConsolidation();
         return;
     }
@@ -403,7 +404,7 @@ void SelectionContext::BeginUpdateConsolidation()
 
 Result SelectionContext::EndUpdateConsolidation()
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         return container->EndUpdateConsolidation();
     // Once this context is being destroyed on another thread, an end that arrives late takes only the context's
     // part: the records below go with it. Nothing of this part is read before the check.
@@ -472,7 +473,7 @@ void SelectionContext::ExecuteHeld(std::vector<OnChangeConsolidationHelper>& rec
 
 void SelectionContext::AddException(const Type::BaseID& id)
 {
-    if (SelectionContext* container = GetSelectionContainer()) {
+    if (SelectionContainerCall container{*this}) {
         container->AddException(id);
         return;
     }
@@ -481,14 +482,14 @@ void SelectionContext::AddException(const Type::BaseID& id)
 
 bool SelectionContext::IsConsolidating(const Type::BaseID& id)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         return container->IsConsolidating(id);
     return Context::IsConsolidating(id);
 }
 
 bool SelectionContext::IsConsolidating()
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         return container->IsConsolidating();
     return Context::IsConsolidating();
 }
@@ -498,7 +499,7 @@ bool SelectionContext::IsConsolidating()
 Result SelectionContext::CreateSelectionSet(const SelectionSet& set, bool single, int defaultItem, bool hoverSingle,
                                             bool focusSingle)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         container->CreateSelectionSet(set, single, defaultItem, hoverSingle, focusSingle).IsTrue();
     if (!CreateConnectionPoint(set).IsTrue())
         return Failure("CreateSelectionSet", kCouldNotCreate, set);
@@ -521,7 +522,7 @@ Result SelectionContext::CreateSelectionSet(const SelectionSet& set, bool single
                                             const std::set<SelectionSet>& parents, int defaultItem,
                                             bool hoverSingle, bool focusSingle)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         container->CreateSelectionSet(set, single, parents, defaultItem, hoverSingle, focusSingle).IsTrue();
     if (!CreateSelectionSet(set, single, defaultItem, hoverSingle, focusSingle).IsTrue())
         return Failure("CreateSelectionSet", kCouldNotCreate, set);
@@ -563,7 +564,7 @@ bool SelectionContext::HasSelectionRecord(const SelectionSet& set)
 
 Result SelectionContext::SetSelectionSetRange(const SelectionSet& set, int minimum, int maximum)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         return container->SetSelectionSetRange(set, minimum, maximum);
     ScriptRecorder recorder(this, "SetSelectionSetRange", set);
     bool changed = false;
@@ -588,7 +589,7 @@ Result SelectionContext::SetSelectionSetRange(const SelectionSet& set, int minim
 
 Result SelectionContext::DeleteSelectionSet(const SelectionSet& set)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         container->DeleteSelectionSet(set).IsTrue();
     Result deleted = DeleteConnectionPoint(set);
     if (!deleted.IsTrue()) {
@@ -640,7 +641,7 @@ Result SelectionContext::RunValidated(const CoreCall& call, const SelectionSet& 
     UpdateConsolidationManager scope(this);
     if (checkInvalid && IsInvalid(set))
         return Invalid(call.function);
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         return forward(*container).IsTrue() ? Result(True()) : Result(Type::False());
     OnBeforeChangeInternal(set, call.flags);
     if (needsApproval) {
@@ -668,7 +669,7 @@ Result SelectionContext::RunHoverItems(const SelectionSet& set, const char* func
     UpdateConsolidationManager scope(this);
     if (IsInvalid(set))
         return Invalid(function);
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         return forward(*container).IsTrue() ? Result(True()) : Result(Type::False());
     OnBeforeChangeInternal(set, kSelection);
     {
@@ -914,7 +915,7 @@ Result SelectionContext::UpdateListeners(const SelectionSet& set, unsigned flags
 
 void SelectionContext::TrackSelectionSetWithScript(const SelectionSet& set)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         container->TrackSelectionSetWithScript(set);
     Tools::MutexLock lock(&m_trackedSets, "SelectionContext::TrackSelectionSetWithScript");
     m_trackedSets.insert(set);
@@ -922,7 +923,7 @@ void SelectionContext::TrackSelectionSetWithScript(const SelectionSet& set)
 
 bool SelectionContext::IsTrackingSelectionSetWithScript(const SelectionSet& set)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         return container->IsTrackingSelectionSetWithScript(set);
     Tools::MutexLock lock(&m_trackedSets, "SelectionContext::IsTrackingSelectionSetWithScript");
     return m_trackedSets.count(set) != 0;
@@ -1068,7 +1069,7 @@ void SelectionContext::ConsolidateFor(Target* target, const SelectionSet& set, i
 {
     if (target == nullptr)
         return;
-    if (SelectionContext* container = GetSelectionContainer()) {
+    if (SelectionContainerCall container{*this}) {
         container->ConsolidateOnChange(target, set, flags);
         return;
     }
@@ -1090,7 +1091,7 @@ void SelectionContext::Consolidate(const OnChangeConsolidationHelper& record)
 
 void SelectionContext::PersistSelection(const SelectionSet& set, const SelectionSet& companion)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         container->PersistSelection(set, companion);
     Tools::MutexLock lock(&m_persistedSelections, "SelectionContext::PersistSelection");
     m_persistedSelections[set].persistedSets.insert(companion);
@@ -1098,7 +1099,7 @@ void SelectionContext::PersistSelection(const SelectionSet& set, const Selection
 
 void SelectionContext::UnPersistSelection(const SelectionSet& set, const SelectionSet& companion)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         container->UnPersistSelection(set, companion);
     Tools::MutexLock lock(&m_persistedSelections, "SelectionContext::UnPersistSelection");
     auto found = m_persistedSelections.find(set);
@@ -1108,7 +1109,7 @@ void SelectionContext::UnPersistSelection(const SelectionSet& set, const Selecti
 
 void SelectionContext::ClearPersistedSelection(const SelectionSet& set, int item)
 {
-    if (SelectionContext* container = GetSelectionContainer())
+    if (SelectionContainerCall container{*this})
         container->ClearPersistedSelection(set, item);
     Tools::MutexLock lock(&m_persistedSelections, "SelectionContext::PersistSelection");
     auto found = m_persistedSelections.find(set);
@@ -1198,7 +1199,7 @@ Result SelectionContext::CopyState(SelectionContextState& source, const Selectio
 
 void SelectionContext::Snapshot(SelectionContextSnapshot& snapshot)
 {
-    if (SelectionContext* container = GetSelectionContainer()) {
+    if (SelectionContainerCall container{*this}) {
         container->Snapshot(snapshot);
         return;
     }
@@ -1208,7 +1209,7 @@ void SelectionContext::Snapshot(SelectionContextSnapshot& snapshot)
 
 void SelectionContext::RestoreFrom(SelectionContextState& source, int flags)
 {
-    if (SelectionContext* container = GetSelectionContainer()) {
+    if (SelectionContainerCall container{*this}) {
         container->RestoreFrom(source, flags);
         return;
     }
@@ -1249,7 +1250,7 @@ void SelectionContext::RestoreFrom(SelectionContextState& source, int flags)
 // ---- locked queries ----
 
 #define TESSARIN_LOCKED_QUERY(call, label)                                                                         \
-    if (SelectionContext* container = GetSelectionContainer())                                                     \
+    if (SelectionContainerCall container{*this})                                                               \
         return container->call;                                                                                    \
     Tools::MutexLock lock(&m_selectionMutex, label);                                                               \
     return SelectionContextState::call;
