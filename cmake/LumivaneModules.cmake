@@ -54,14 +54,15 @@ endfunction()
 # precompiled header; whatever a build adds to the libraries' options it adds to this target too. g++ 12 forgets
 # that precompiled standard headers are system headers: a warning it keeps quiet inside them (the false
 # -Warray-bounds of std::string's inlined copies) may then show, and a build with -DLUMIVANE_UNITY=OFF tells.
+# The fuzz targets, which include the libraries' headers, precompile the same standard headers for themselves.
+set(LUMIVANE_LIBRARY_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint>
+    <cstdio> <cstdlib> <cstring> <deque> <functional> <limits> <map> <memory> <mutex> <new> <optional> <set> <string>
+    <string_view> <thread> <utility> <vector>)
 if(LUMIVANE_UNITY)
   set(lumivane_library_headers_source ${CMAKE_BINARY_DIR}/LumivaneLibraryHeaders.cpp)
   file(CONFIGURE OUTPUT ${lumivane_library_headers_source} CONTENT "// Only the precompiled headers.\n")
   add_library(LumivaneLibraryHeaders STATIC ${lumivane_library_headers_source})
-  target_precompile_headers(LumivaneLibraryHeaders PRIVATE <algorithm> <array> <atomic> <chrono> <cmath>
-                            <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional>
-                            <limits> <map> <memory> <mutex> <new> <optional> <set> <string> <string_view> <thread>
-                            <utility> <vector>)
+  target_precompile_headers(LumivaneLibraryHeaders PRIVATE ${LUMIVANE_LIBRARY_STANDARD_HEADERS})
 endif()
 
 # A library's compile time is mostly the standard library's headers and the templates every source instantiates
