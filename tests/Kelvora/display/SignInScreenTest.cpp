@@ -88,6 +88,7 @@ public:
 class CountingAuthentication : public Tessarin::Kelvora::Workflow {
 public:
     using Workflow::Workflow;
+    ~CountingAuthentication() override { EndService(); }
     void OnCommand(const Tessarin::Type::CommandID& id) override
     {
         if (id == Command_UserAccess::Submit())

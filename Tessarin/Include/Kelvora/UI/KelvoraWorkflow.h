@@ -23,6 +23,9 @@ public:
     Workflow(const std::string& applicationID, const std::string& applicationVersion,
              ::Tessarin::Workflow::IWorkflow* applicationWorkflow, const EndpointRecord& endpoint);
     ~Workflow() override;
+    // Ends the account client's service thread, which calls into this workflow and its overrides, once and for
+    // good; the destructor does it too, and a class derived from this one does it first in its own destructor.
+    void EndService();
 
     // Submit, and the two outcomes of a login, are enabled in every state.
     int GetCommandStateHook(const Type::CommandID& id) override;

@@ -14,8 +14,15 @@ Workflow::Workflow(const std::string& applicationID, const std::string& applicat
 
 Workflow::~Workflow()
 {
-    // The client's service thread submits its findings to this workflow, which hands them to the dialog: the item
-    // running ends, and those queued are dropped, before the dialog goes.
+    EndService();
+    // The dialog's bindings listen to the account client: it goes while the client is still there.
+    DeleteScreen();
+}
+
+// The client's service thread submits its findings to this workflow, which hands them to the dialog: the item
+// running ends, and those queued are dropped, before the dialog goes.
+void Workflow::EndService()
+{
     {
         std::lock_guard<std::mutex> lock(m_layoutMutex);
         m_closing = true;
@@ -26,8 +33,6 @@ Workflow::~Workflow()
     serviceThread.RequestStop();
     serviceThread.EmptyWorkQueue();
     serviceThread.WaitForEndServingMainThread();
-    // The dialog's bindings listen to the account client: it goes while the client is still there.
-    DeleteScreen();
 }
 
 void Workflow::ExpectLayout()
