@@ -238,7 +238,7 @@ void BM_OctreeBuild(benchmark::State& state)
     for (auto _ : state) {
         Octree tree;
         tree.Build(&source, nullptr);
-        benchmark::DoNotOptimize(tree.GetRoot());
+        benchmark::DoNotOptimize(tree.GetGridSize());
     }
 }
 

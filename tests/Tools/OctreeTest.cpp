@@ -112,7 +112,7 @@ TEST(Octree, EmptyCopiedAndMissedOctreesAnswerNothing)
 
     Octree copy(tree);
     EXPECT_FALSE(copy.IntersectRay(AlongZ(0.25f, 0.25f), positions));
-    EXPECT_EQ(copy.GetRoot(), nullptr);
+    EXPECT_EQ(copy.GetGridSize(), 0);
     copy = tree;
     EXPECT_EQ(copy.GetMemorySize(), 0);
 
@@ -200,19 +200,12 @@ namespace {
 std::vector<int> ExactCandidates(const Octree& tree, const Ray3D<float>& ray)
 {
     std::vector<int> found;
-    std::vector<const Octree::OctNode*> work = {tree.GetRoot()};
-    while (!work.empty()) {
-        const Octree::OctNode* node = work.back();
-        work.pop_back();
-        float t = 0;
-        if (LinePassesFarFromBox(ray, node->bounds) || !ray.IntersectBox(node->bounds, t))
-            continue;
-        if (node->list)
-            found.insert(found.end(), node->list, node->list + node->count);
-        for (int k = 0; k < 8; ++k)
-            if (const Octree::OctNode* child = node->children[k / 4][(k / 2) % 2][k % 2])
-                work.push_back(child);
-    }
+    tree.Walk(
+        [&](const Box3D<float>& bounds) {
+            float t = 0;
+            return !LinePassesFarFromBox(ray, bounds) && ray.IntersectBox(bounds, t);
+        },
+        [&](int position) { found.push_back(position); });
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
@@ -361,8 +354,8 @@ TEST(Octree, ALargeTreeBuiltOnSeveralThreadsListsEveryRecordItsPlanesCut)
 
 namespace {
 
-// FNV-1a over the tree as the nodes hold it, depth first from the root: each node's box, count, which children
-// it has and a leaf's positions, then the grid size and the memory size.
+// FNV-1a over the tree as its walk meets it, depth first from the root: each node's box and a leaf's positions,
+// then the grid size and the memory size.
 uint64_t TreeHash(const Octree& tree)
 {
     uint64_t hash = 1469598103934665603ull;
@@ -372,26 +365,14 @@ uint64_t TreeHash(const Octree& tree)
             hash *= 1099511628211ull;
         }
     };
-    std::vector<const Octree::OctNode*> work = {tree.GetRoot()};
-    while (!work.empty()) {
-        const Octree::OctNode* node = work.back();
-        work.pop_back();
-        if (node == nullptr)
-            continue;
-        const float box[6] = {node->bounds.GetX(), node->bounds.GetY(), node->bounds.GetZ(),
-                              node->bounds.GetWidth(), node->bounds.GetHeight(), node->bounds.GetDepth()};
-        mix(box, sizeof(box));
-        mix(&node->count, sizeof(node->count));
-        uint8_t present = 0;
-        for (int k = 0; k < 8; ++k)
-            if (const Octree::OctNode* child = node->children[k / 4][(k / 2) % 2][k % 2]) {
-                present |= uint8_t(1 << k);
-                work.push_back(child);
-            }
-        mix(&present, 1);
-        if (node->list != nullptr)
-            mix(node->list, size_t(node->count) * sizeof(int));
-    }
+    tree.Walk(
+        [&](const Box3D<float>& bounds) {
+            const float box[6] = {bounds.GetX(), bounds.GetY(), bounds.GetZ(),
+                                  bounds.GetWidth(), bounds.GetHeight(), bounds.GetDepth()};
+            mix(box, sizeof(box));
+            return true;
+        },
+        [&](int position) { mix(&position, sizeof(position)); });
     const int32_t grid = tree.GetGridSize();
     const int64_t memory = tree.GetMemorySize();
     mix(&grid, sizeof(grid));
@@ -425,5 +406,5 @@ TEST(Octree, TheTreeOfAFixedSetOfBoxesStaysTheSame)
     Octree tree;
     tree.Build(&b, nullptr);
     EXPECT_EQ(tree.GetGridSize(), 32);
-    EXPECT_EQ(TreeHash(tree), 16179567535551886243u);
+    EXPECT_EQ(TreeHash(tree), 8427408961443669349u);
 }

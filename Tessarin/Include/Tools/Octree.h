@@ -28,15 +28,6 @@ public:
         virtual bool GetObjectsBoxes(std::vector<ObjectBox>& boxes) = 0;
     };
 
-    struct OctNode {
-        // [z offset][y offset][x offset]; null where nothing is stored.
-        OctNode* children[2][2][2] = {};
-        // A leaf's count positions, ascending, in the tree's one block of cell lists; null in an interior node.
-        const int32_t* list = nullptr;
-        int32_t count = 0;
-        Box3D<float> bounds;
-    };
-
     Octree() = default;
     // An octree is never copied: the copy is empty and its owner builds it again.
     Octree(const Octree&) {}
@@ -63,8 +54,28 @@ public:
     // The number of cells per axis, 0 before a build.
     int32_t GetGridSize() const { return gridSize; }
     const Box3D<float>& GetBounds() const { return bounds; }
-    const OctNode* GetRoot() const { return root; }
-    const std::vector<OctNode*>& GetNodes() const { return nodes; }
+    // Depth first from the root, a node's children pushed in [z][y][x] order and the last pushed taken first:
+    // enter answers from a node's box whether to look into it, visit receives each position a leaf that was
+    // entered lists, in its list's order. What enter answers may narrow as positions are visited.
+    template <typename Enter, typename Visit>
+    void Walk(Enter enter, Visit visit) const
+    {
+        if (flatNodes.Get() == nullptr)
+            return;
+        std::vector<int32_t> pending = {0};
+        while (!pending.empty()) {
+            const FlatNode& node = flatNodes[size_t(pending.back())];
+            pending.pop_back();
+            if (!enter(node.bounds))
+                continue;
+            for (int32_t child : node.children)
+                if (child >= 0)
+                    pending.push_back(child);
+            if (node.leaf)
+                for (int32_t i = 0; i < node.count; ++i)
+                    visit(flatItems[size_t(node.first) + size_t(i)].position);
+        }
+    }
 
     // The ascending values both lists hold, found by galloping; result is reused and only its first `answer`
     // entries count.
@@ -72,6 +83,15 @@ public:
 
 private:
     struct Slabs;
+    // The tree as it is built, freed once it is flattened.
+    struct OctNode {
+        // [z offset][y offset][x offset]; null where nothing is stored.
+        OctNode* children[2][2][2] = {};
+        // A leaf's count positions, ascending, in the tree's one block of cell lists; null in an interior node.
+        const int32_t* list = nullptr;
+        int32_t count = 0;
+        Box3D<float> bounds;
+    };
 
     void FillCells(const std::vector<ObjectBox>& records, const Slabs& slabs);
     void BuildNodes(const Slabs& slabs);
@@ -114,8 +134,7 @@ private:
     PooledBlock<int32_t> listed;
     OctNode* root = nullptr;
     Box3D<float> bounds;
-    // Every node, leaves first, and the block that holds them, room for twice the leaves made in place.
-    std::vector<OctNode*> nodes;
+    // Every node, leaves first, room for twice the leaves made in place.
     PooledBlock<OctNode> nodeBlock;
     size_t nodeCount = 0;
     // Node k of the block is flat node nodeCount - 1 - k, so that the root, made last, comes first.

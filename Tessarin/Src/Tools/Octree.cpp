@@ -116,7 +116,6 @@ void Octree::FreeMemory()
     listedCount = 0;
     listed.Reset();
     root = nullptr;
-    nodes.clear();
     nodeBlock.Reset();
     nodeCount = 0;
     flatNodes.Reset();
@@ -222,6 +221,11 @@ void Octree::Build(Adapter* adapter, ProgressManager* progress)
             cellStart.Reset();
             bounds = common;
             Flatten();
+            // Every query walks the flat nodes: the tree and its lists would only add to what the mesh holds
+            // while it is drawn.
+            root = nullptr;
+            nodeBlock.Reset();
+            listed.Reset();
         } catch (const std::bad_alloc&) {
             FreeMemory();
             throw;
@@ -377,9 +381,6 @@ void Octree::BuildNodes(const Slabs& slabs)
         grid = std::move(merged);
     }
     root = grid[0];
-    nodes.resize(nodeCount);
-    for (size_t k = 0; k < nodeCount; ++k)
-        nodes[k] = nodeBlock.Get() + k;
 }
 
 void Octree::MergeLevel(OctNode* const* grid, int32_t width, OctNode** merged)
@@ -601,7 +602,7 @@ bool Octree::IntersectPlane(const Ray3D<float>& plane, std::vector<int>& positio
 int64_t Octree::GetMemorySize() const
 {
     const int64_t n = gridSize;
-    return 8 * n * n * n + 4 * listedCount + 112 * static_cast<int64_t>(nodes.size());
+    return 8 * n * n * n + 4 * listedCount + 112 * static_cast<int64_t>(nodeCount);
 }
 
 void Octree::GetCellStatistics(float& minimum, float& maximum, float& mean) const
@@ -609,14 +610,15 @@ void Octree::GetCellStatistics(float& minimum, float& maximum, float& mean) cons
     // A leaf hangs on every occupied cell and on no other.
     minimum = maximum = mean = 0.0f;
     int64_t occupied = 0, total = 0;
-    for (const OctNode* node : nodes) {
-        if (node->list == nullptr)
+    for (size_t k = 0; flatNodes.Get() != nullptr && k < nodeCount; ++k) {
+        const FlatNode& node = flatNodes[k];
+        if (!node.leaf)
             continue;
-        const float size = static_cast<float>(node->count);
+        const float size = static_cast<float>(node.count);
         minimum = occupied == 0 ? size : std::min(minimum, size);
         maximum = occupied == 0 ? size : std::max(maximum, size);
         ++occupied;
-        total += node->count;
+        total += node.count;
     }
     if (occupied > 0)
         mean = static_cast<float>(total) / static_cast<float>(occupied);

@@ -656,36 +656,25 @@ bool TriangleMesh::PickNearestPoint(const Point3D<float>& point, float reach, in
     float best = reach;
     // Every triangle is listed in each cell its box reaches, so a cell further off than the best distance so far
     // holds no nearer point.
-    std::vector<const Octree::OctNode*> pending;
-    if (octree.GetRoot() != nullptr && reach >= 0.0f)
-        pending.push_back(octree.GetRoot());
-    while (!pending.empty()) {
-        const Octree::OctNode* node = pending.back();
-        pending.pop_back();
-        if (DistanceToBox(point, node->bounds) > best)
-            continue;
-        for (const auto& plane : node->children)
-            for (const auto& row : plane)
-                for (const Octree::OctNode* child : row)
-                    if (child != nullptr)
-                        pending.push_back(child);
-        for (int32_t i = 0; node->list != nullptr && i < node->count; ++i) {
-            const int c = node->list[i];
-            if (!IsTriangle(c))
-                continue;
-            const Triangle& tri = triangles[c];
-            if (!IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
-                continue;
-            const Point3D<float> candidate = NearestOnTriangle(point, vertices[tri[0]].position,
-                                                               vertices[tri[1]].position, vertices[tri[2]].position);
-            const float distance = Distance(candidate, point);
-            if (distance <= best) {
-                best = distance;
-                triangle = c;
-                nearest = candidate;
-            }
-        }
-    }
+    if (reach < 0.0f)
+        return false;
+    octree.Walk([&](const Box3D<float>& box) { return DistanceToBox(point, box) <= best; },
+                [&](int c) {
+                    if (!IsTriangle(c))
+                        return;
+                    const Triangle& tri = triangles[c];
+                    if (!IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
+                        return;
+                    const Point3D<float> candidate = NearestOnTriangle(point, vertices[tri[0]].position,
+                                                                       vertices[tri[1]].position,
+                                                                       vertices[tri[2]].position);
+                    const float distance = Distance(candidate, point);
+                    if (distance <= best) {
+                        best = distance;
+                        triangle = c;
+                        nearest = candidate;
+                    }
+                });
     return triangle >= 0;
 }
 
