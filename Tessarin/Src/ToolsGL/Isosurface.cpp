@@ -60,6 +60,8 @@ constexpr float kScale = Math::ToleranceScale<float>();
 constexpr int kSlabsPerThread = 8;
 constexpr int kSlabsPerRun = 4;
 constexpr int kRunsPerThread = 3;
+// The most the threads' column caches take together, unless one thread's alone is larger.
+constexpr size_t kCacheBudget = size_t(96) << 20;
 // The mesh grows while the runs go on in steps of at least this many vertices or triangles.
 constexpr int64_t kGrowStep = 16384;
 
@@ -1096,8 +1098,14 @@ bool ExtractSurface(float iso, IGrid& grid, TriangleMesh& mesh, ProgressManager&
     extent.nz = int(counts[2]);
     progress.Reset(extent.nz - 1);
 
-    if (threads <= 0)
-        threads = std::max(1, std::min(GetProcessorCount(), extent.nz / kSlabsPerThread));
+    if (threads <= 0) {
+        // Each thread holds a column cache of a whole slice: past a few threads on a large slice these caches,
+        // not the surface, would be the most memory the extraction takes.
+        const int processors = std::max(1, GetProcessorCount());
+        const size_t cache = std::max<size_t>(1, size_t(extent.nx) * size_t(extent.ny) * sizeof(CubeIsoData));
+        const int affordable = int(std::clamp<size_t>(kCacheBudget / cache, 1, size_t(processors)));
+        threads = std::max(1, std::min({processors, affordable, extent.nz / kSlabsPerThread}));
+    }
     threads = std::min(threads, extent.nz);
     // More runs than threads even out surfaces that are denser in some slabs, at the cost of one halo each.
     const int runCount = threads == 1 ? 1 : std::clamp(extent.nz / kSlabsPerRun, threads, threads * kRunsPerThread);
