@@ -23,6 +23,12 @@ namespace Tessarin::GL {
 
 namespace {
 
+// A signed short moved into the unsigned range: the texel GL would make of it under a scale and bias of one half.
+uint16_t ShiftedIntoUnsigned(int16_t value)
+{
+    return uint16_t(int32_t(value) + 32768);
+}
+
 constexpr int kAllFacesIncluded = Tools::IncludeMinX | Tools::IncludeMaxX | Tools::IncludeMinY | Tools::IncludeMaxY |
                                   Tools::IncludeMinZ | Tools::IncludeMaxZ;
 
@@ -353,7 +359,7 @@ void Texture3D::UploadFromSource(bool asUnsigned, bool* failed)
             Tools::MipMap3D::CopySlice(volume.GetSlice(from), m_subRegion, rows.data(), padded, true);
             if (asUnsigned)
                 for (short& value : slice)
-                    value = short(uint16_t(int32_t(value) + 32768));
+                    value = short(ShiftedIntoUnsigned(value));
         }
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, z, padded.x, padded.y, 1, m_format, type, slice.data());
         *failed = !CheckOpenGLError();
@@ -419,7 +425,7 @@ void Texture3D::UploadShortsAsUnsigned(int levels, bool* failed)
             for (size_t i = 0; i < slice.size(); ++i) {
                 int16_t value = 0;
                 std::memcpy(&value, bytes + 2 * i, sizeof value);
-                slice[i] = uint16_t(int32_t(value) + 32768);
+                slice[i] = ShiftedIntoUnsigned(value);
             }
             glTexSubImage3D(GL_TEXTURE_3D, level, 0, 0, z, size.x, size.y, 1, m_format, GL_UNSIGNED_SHORT,
                             slice.data());

@@ -450,6 +450,7 @@ void Octree::MakeItems(const std::vector<ObjectBox>& records, const Box3D<float>
     // read back. A frame that is no finite box leaves every item box the whole space: nothing is dropped then.
     const float origin[3] = {frame.GetX(), frame.GetY(), frame.GetZ()};
     const float extent[3] = {frame.GetWidth(), frame.GetHeight(), frame.GetDepth()};
+    double scale[3] = {};
     for (int axis = 0; axis < 3; ++axis) {
         const bool finite = std::isfinite(origin[axis]) && std::isfinite(extent[axis]) && extent[axis] >= 0.0f;
         itemOrigin[axis] = finite ? origin[axis] : 0.0f;
@@ -459,6 +460,7 @@ void Octree::MakeItems(const std::vector<ObjectBox>& records, const Box3D<float>
                                    : std::numeric_limits<float>::infinity();
         itemLowBase[axis] = itemOrigin[axis] - slack;
         itemHighBase[axis] = itemOrigin[axis] + slack;
+        scale[axis] = itemStep[axis] > 0.0f ? 1.0 / double(itemStep[axis]) : 0.0;
     }
     const size_t items = size_t(listedCount);
     flatItems.Reset(std::max<size_t>(1, items));
@@ -474,9 +476,8 @@ void Octree::MakeItems(const std::vector<ObjectBox>& records, const Box3D<float>
             for (int axis = 0; axis < 3; ++axis) {
                 // Rounded outward, in double so that the steps themselves do not round inward; a value that is
                 // no number reaches the frame's end.
-                const double scale = itemStep[axis] > 0.0f ? 1.0 / double(itemStep[axis]) : 0.0;
-                const double from = std::floor((double(low[axis]) - itemOrigin[axis]) * scale);
-                const double to = std::ceil((double(high[axis]) - itemOrigin[axis]) * scale);
+                const double from = std::floor((double(low[axis]) - itemOrigin[axis]) * scale[axis]);
+                const double to = std::ceil((double(high[axis]) - itemOrigin[axis]) * scale[axis]);
                 item.low[axis] = from >= 0.0 ? uint16_t(std::min(from, double(kItemSteps))) : uint16_t(0);
                 item.high[axis] = to <= double(kItemSteps) ? uint16_t(std::max(to, 0.0)) : uint16_t(kItemSteps);
             }
