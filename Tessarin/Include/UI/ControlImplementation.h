@@ -56,7 +56,7 @@ public:
 
     LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (ControlBaseImp::HandleRowFill(message, lParam))
+        if (ControlBaseImp::HandleWindowThreadStep(message, lParam))
             return 0;
         return ControlBaseImp::CallClassProcedure(window, message, wParam, lParam);
     }

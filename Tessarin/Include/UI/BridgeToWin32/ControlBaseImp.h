@@ -8,6 +8,7 @@
 #include "UI/IControl.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -108,8 +109,9 @@ public:
 
     // The row of each item key of a list or combo box.
     std::map<int, int> GetRows();
-    // Replaces the rows as a fill from another thread asks through its message; false for any other message.
-    bool HandleRowFill(UINT message, LPARAM lParam);
+    // Runs the step another thread handed to the window's own thread through its message (a list's new rows, an
+    // edit's new text); false for any other message.
+    bool HandleWindowThreadStep(UINT message, LPARAM lParam);
 
     // The list box tab stops of a list of texts, in dialog units; empty (the default stops) for fewer than two
     // columns. A column's width is the larger of 1 and (maximum + mean) / 2 of its field lengths, truncated, and
@@ -134,6 +136,10 @@ private:
     // On the window's own thread: the list's rows and their keys become the items'.
     void ReplaceRows(const std::vector<Binding::Item>& items, bool combo);
     void UpdateText(const Binding* binding);
+    // On the window's own thread: the control shows the text, with the selection it had.
+    void PlaceText(const std::string& value);
+    // Runs the step on the window's own thread, at once when called there; nothing once the window has gone.
+    void OnWindowThread(const std::function<void()>& step);
     void ApplyCommandEnableRule(const Binding* binding);
     void ApplySelectionEnableRule(const Binding* binding);
     void UpdateListSelection(const Binding* binding, bool combo);

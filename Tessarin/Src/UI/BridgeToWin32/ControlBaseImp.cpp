@@ -294,7 +294,7 @@ LRESULT ControlBaseImp::CallClassProcedure(HWND window, UINT message, WPARAM wPa
 
 LRESULT ControlBaseImp::DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (HandleRowFill(message, lParam))
+    if (HandleWindowThreadStep(message, lParam))
         return 0;
     if (message == WM_DESTROY || message == WM_KILLFOCUS || message == WM_CLOSE)
         m_editTimer.Flush();
@@ -436,13 +436,23 @@ void ControlBaseImp::UpdateText(const Binding* binding)
     Workflow::IWorkflow* workflow = binding->GetWorkflow();
     const bool ok = read && workflow != nullptr && workflow->IsParentSelectionStateValid(binding->GetStateSet());
     EnableOnDifference(*this, ok);
+    if (!read)
+        value.clear();
+    // Reading the text never waits on the window's thread, so an unchanged text asks nothing of it.
+    if (m_editTimer.IsRunning() || value == WindowText(GetWindowHandle()))
+        return;
+    // The comparison, the new text and the selection put back around it are one step at the window: sent one by
+    // one from another thread, the old selection could land after one the person has just made.
+    OnWindowThread([this, &value] { PlaceText(value); });
+}
+
+void ControlBaseImp::PlaceText(const std::string& value)
+{
     // Typed text that waits for its commit is not overwritten.
     if (m_editTimer.IsRunning())
         return;
     HWND window = GetWindowHandle();
-    if (!read)
-        value.clear();
-    if (value == WindowText(window))
+    if (window == nullptr || value == WindowText(window))
         return;
     DWORD start = 0;
     DWORD end = 0;
@@ -511,15 +521,9 @@ std::vector<int> ControlBaseImp::ComputeTabStops(const std::vector<std::string>&
 
 namespace {
 
-// A fill of a list box or a combo box handed to the window's own thread: the rows to show.
-struct RowFill {
-    const std::vector<ControlBaseImp::Binding::Item>* items = nullptr;
-    bool combo = false;
-};
-
-UINT RowFillMessage()
+UINT WindowThreadStepMessage()
 {
-    static const UINT message = RegisterWindowMessageA("WM_TESSARIN_FILL_ROWS");
+    static const UINT message = RegisterWindowMessageA("WM_TESSARIN_WINDOW_THREAD_STEP");
     return message;
 }
 
@@ -534,15 +538,9 @@ void ControlBaseImp::FillList(const Binding& binding, bool combo)
     m_readFailed = !binding.GetSelectionItems(items);
     if (m_readFailed)
         items.clear();
-    HWND window = GetWindowHandle();
-    if (window == nullptr)
+    if (GetWindowHandle() == nullptr)
         return;
-    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
-        ReplaceRows(items, combo);
-    } else {
-        RowFill fill{&items, combo};
-        SendMessageA(window, RowFillMessage(), 0, reinterpret_cast<LPARAM>(&fill));
-    }
+    OnWindowThread([this, &items, combo] { ReplaceRows(items, combo); });
     if (m_readFailed) {
         Enable(false);
         return;
@@ -551,13 +549,23 @@ void ControlBaseImp::FillList(const Binding& binding, bool combo)
     Invalidate();
 }
 
-bool ControlBaseImp::HandleRowFill(UINT message, LPARAM lParam)
+void ControlBaseImp::OnWindowThread(const std::function<void()>& step)
 {
-    if (message != RowFillMessage())
+    HWND window = GetWindowHandle();
+    if (window == nullptr)
+        return;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        step();
+    else
+        SendMessageA(window, WindowThreadStepMessage(), 0, reinterpret_cast<LPARAM>(&step));
+}
+
+bool ControlBaseImp::HandleWindowThreadStep(UINT message, LPARAM lParam)
+{
+    if (message != WindowThreadStepMessage())
         return false;
-    const auto* fill = reinterpret_cast<const RowFill*>(lParam);
-    if (fill != nullptr && fill->items != nullptr)
-        ReplaceRows(*fill->items, fill->combo);
+    if (const auto* step = reinterpret_cast<const std::function<void()>*>(lParam))
+        (*step)();
     return true;
 }
 
