@@ -252,6 +252,9 @@ public:
 
         // Asks every thread to stop, starts a new generation, and empties the queues and the units.
         void StopAndClear();
+        // Starts a new generation and empties the queues and the units, the threads left running: the work in
+        // progress ends at its next check of the generation.
+        void Clear();
         void AddWork(const std::vector<Tools::Folder>& folders);
         void AddWork(const Tools::Folder& folder);
         // True for a folder never queued; false for one without pending files or bumped before.

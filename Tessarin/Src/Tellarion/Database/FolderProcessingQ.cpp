@@ -97,6 +97,11 @@ LocalDatabase::FolderProcessingQ::~FolderProcessingQ()
 void LocalDatabase::FolderProcessingQ::StopAndClear()
 {
     RequestStop();
+    Clear();
+}
+
+void LocalDatabase::FolderProcessingQ::Clear()
+{
     Tools::WriterLock units(&m_units, "LocalDatabase::FolderProcessingQ::FreeWorkUnits()");
     Tools::MutexLock queue(&GetNormalQueue(), "LocalDatabase::FolderProcessingQ::ClearQ()");
     ++m_generation;

@@ -98,10 +98,12 @@ void LocalDatabase::LookForNewFolders()
 void LocalDatabase::StartSearch()
 {
     Tools::Folder root = m_rootFolder;
-    m_folderQueue.StopAndClear();
-    if (m_folderQueue.IsRunning()) {
+    // The new generation alone ends the search in progress. Its threads are not asked to stop: one that saw the
+    // request could still be on its way out when Start looks, be taken for running, and leave the new search
+    // with no thread at all.
+    m_folderQueue.Clear();
+    if (m_folderQueue.IsBusy()) {
         SetStatusText("Cancelling current search...", nullptr);
-        m_folderQueue.RequestStop();
         for (int i = 0; i < kTreeBusyChecks && m_folderQueue.IsBusy(); ++i)
             Tools::SleepMilliseconds(kTreeBusyCheckMilliseconds);
     }
@@ -109,7 +111,6 @@ void LocalDatabase::StartSearch()
     FreePatients();
     Type::Result ignored = m_folderQueue.Start(nullptr);
     ignored.IsTrue();
-    m_folderQueue.ClearStopRequest();
     m_folderQueue.SetFirstThreadOnly();
     m_folderQueue.GetScanProgress().Reset();
     m_folderQueue.AddWork(root);
