@@ -214,7 +214,12 @@ TEST_F(GLWindowTest, ARegionEqualWithinTheToleranceChangesNothing)
     Counting3D window;
     ASSERT_TRUE(MakeGLChild(window, 0, 0, 40, 40));
     window.SetRegion(Box3D<float>().Set(0, 0, 0, 2, 4, 8));
-    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return !window.Imp()->GetSlowRedrawTimer().IsRunning(); }));
+    // The region is stored by the frame it asked for, which a loaded machine may draw after the timer's tick.
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        Box3D<float> stored;
+        window.GetRegion(stored);
+        return stored.GetX() == 0.0f && stored.GetDepth() == 8.0f && !window.Imp()->GetSlowRedrawTimer().IsRunning();
+    }));
     window.SetRegion(Box3D<float>().Set(5e-6f, 0, 0, 2, 4, 8));
     EXPECT_FALSE(window.Imp()->GetSlowRedrawTimer().IsRunning()) << "no redraw asked for";
     Box3D<float> region;
