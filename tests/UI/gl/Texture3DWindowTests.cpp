@@ -49,12 +49,15 @@ TEST_F(GLWindowTest, AVolumeUploadedByTheWorkerDrawsInAWindow)
     };
     ASSERT_TRUE(MakeGLChild(window, 0, 0, 8, 8));
     // The first frame queued the upload; the worker's redraw of the users brings the textured one.
+    // A frame that began before the upload ended still draws without the texture; nothing but the worker's
+    // redraw draws again.
     ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return texture.IsUploaded(); }));
-    const int uploadedAt = window.frames.load();
-    ASSERT_TRUE(WaitForFrames(window, uploadedAt + 1));
-    Settle();
     Tessarin::Tools::Image2DRgba image;
-    window.CaptureImage(image);
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        Settle();
+        window.CaptureImage(image);
+        return image.GetWidth() == 8 && image.GetRow(4)[4].red != 0;
+    }));
     ASSERT_EQ(image.GetWidth(), 8);
     EXPECT_NEAR(image.GetRow(4)[4].red, 90, 1);
     EXPECT_NEAR(image.GetRow(0)[7].blue, 90, 1);
