@@ -40,6 +40,7 @@
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/ApplicationInformation.h"
+#include "Tools/HeapArenas.h"
 #include "Http/HttpSession.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/StringUtilities.h"
@@ -238,6 +239,8 @@ private:
 // <automation file> <service base URL> <CA file> <program folder>: prints the moments, one a line.
 int RunProduct(char** argv)
 {
+    // As the product's own main does before any thread starts.
+    Tessarin::Tools::LimitHeapArenas();
     ProgramFolder program(argv[5]);
     Tessarin::Tools::SetApplicationInformation(&program);
     String_Kelvora::ServiceBaseUrl().Set(argv[3]);

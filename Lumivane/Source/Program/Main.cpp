@@ -2,6 +2,7 @@
 
 #include "App/IApp.h"
 #include "Platform/User.h"
+#include "Tools/HeapArenas.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -46,6 +47,7 @@ void CloseWindowsOnTerminate()
 // The product's entry: the application object on the stack, the run's answer the exit code.
 int main(int argc, char** argv)
 {
+    Tessarin::Tools::LimitHeapArenas();
     CloseWindowsOnTerminate();
     int exitCode = -1;
     {

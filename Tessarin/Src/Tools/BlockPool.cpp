@@ -3,6 +3,7 @@
 #include "Tools/HugePages.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 
@@ -22,6 +23,8 @@ void* BlockPool::Take(size_t& bytes)
     if (bytes < kHugePageBytes)
         return std::malloc(bytes > 0 ? bytes : 1);
     bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* data = nullptr;
+    size_t kept = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto best = m_blocks.end();
@@ -29,14 +32,22 @@ void* BlockPool::Take(size_t& bytes)
             if (IsReusableFor(it->bytes, bytes) && (best == m_blocks.end() || it->bytes < best->bytes))
                 best = it;
         if (best != m_blocks.end()) {
-            void* data = best->data;
-            bytes = best->bytes;
-            m_kept -= bytes;
+            data = best->data;
+            kept = best->bytes;
+            m_kept -= kept;
             m_blocks.erase(best);
-            return data;
         }
     }
-    void* data = std::aligned_alloc(kHugePageBytes, bytes);
+    if (data != nullptr) {
+        // The taker uses the pages it asked for only, and may keep the block as long as its result lives (an
+        // octree's items and nodes live as long as the mesh): the pages past them, touched by the block's last
+        // user, go back to the kernel and come back fresh should the block later serve a larger request.
+        if (kept > bytes)
+            madvise(static_cast<char*>(data) + bytes, kept - bytes, MADV_DONTNEED);
+        bytes = kept;
+        return data;
+    }
+    data = std::aligned_alloc(kHugePageBytes, bytes);
     AdviseHugePages(data, bytes);
     return data;
 }
