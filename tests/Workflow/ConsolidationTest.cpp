@@ -11,7 +11,10 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Tessarin::Workflow;
 using Tessarin::Type::BaseID;
@@ -119,6 +122,47 @@ TEST(ContextConsolidation, DifferentFlagsAreDeliveredApartInAnnouncementOrder)
     EXPECT_EQ(calls[1].flags, 1);
     EXPECT_EQ(calls[2].flags, 2);
     EXPECT_EQ(calls[3].flags, 2);
+}
+
+namespace {
+
+// A listener that reads the state afresh at every call, whatever was announced.
+class AlikeListener : public RecordingListener {
+public:
+    bool AnswersEveryAnnouncementAlike() const override { return true; }
+};
+
+}  // namespace
+
+// Held announcements reach such a listener once per channel, at the last of its works in the batch, while the
+// other listeners still get one call for each; announcements made at once reach both as they are made.
+TEST(ContextConsolidation, AListenerThatAnswersAllAlikeIsToldOncePerChannelAtItsLastWork)
+{
+    Fixture f;
+    AlikeListener alike;
+    alike.SetContext(&f.context);
+    std::set<BaseID> ids{Datum_Held::A(), Datum_Held::B(), Datum_Held::Z()};
+    alike.ListenTo(ids, 0, false, false);
+    alike.ListenTo(ids, 2, false, false);
+    {
+        UpdateConsolidationManager scope(&f.context);
+        for (const BaseID& id : {Datum_Held::B(), Datum_Held::A(), Datum_Held::Z()}) {
+            f.context.UpdateListeners(id, 0);
+            WaitOneMillisecond();
+        }
+    }
+    EXPECT_EQ(f.listener.Count(), 6u);
+    std::vector<RecordingListener::Call> calls = alike.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[0].channel, calls[1].channel);
+    EXPECT_EQ(calls[0].id, "Datum_Held::Z");
+    EXPECT_EQ(calls[1].id, "Datum_Held::Z");
+
+    alike.Clear();
+    f.context.UpdateListeners(Datum_Held::A(), 0);
+    f.context.UpdateListeners(Datum_Held::B(), 0);
+    EXPECT_EQ(alike.Ids(), (std::vector<std::string>{"Datum_Held::A", "Datum_Held::A", "Datum_Held::B",
+                                                     "Datum_Held::B"}));
 }
 
 TEST(ContextConsolidation, AnUnmatchedEndIsAFatalError)

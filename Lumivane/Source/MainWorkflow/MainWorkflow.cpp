@@ -223,9 +223,15 @@ void MainWorkflow::MyWorkerThread::FrameLoadedScan(Tessarin::Tools::ProgressMana
     int slices[3] = {maxima[0] / 2, maxima[1] / 2, maxima[2] / 2};
     if (maxima[0] != -1 && maxima[1] != -1 && maxima[2] != -1)
         ChooseOpeningSlices(*m_source, workflow.GetSlicingBehavior(), workflow, slices);
-    for (int i = 0; i < 3; ++i)
-        if (maxima[i] != -1)
-            workflow.Select(planes[i], slices[i], true).IsTrue();
+    {
+        // The three planes are announced together: each plane's own announcement would refresh the screen's
+        // toolbars and redraw the views for a state that the next plane changes again at once.
+        const Tessarin::Workflow::UpdateConsolidationManager planeAnnouncements(
+            static_cast<Tessarin::Workflow::SelectionContext*>(&workflow));
+        for (int i = 0; i < 3; ++i)
+            if (maxima[i] != -1)
+                workflow.Select(planes[i], slices[i], true).IsTrue();
+    }
 
     {
         const Tessarin::Tools::TraceTime timed("open: framing's view resets");

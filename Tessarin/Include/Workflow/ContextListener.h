@@ -55,6 +55,10 @@ public:
     virtual ~ContextListener();
 
     virtual void OnUpdate(int channel, int flags, const Type::BaseID& identifier);
+    // True for a listener that answers every announcement on a channel alike, whatever it names and its flags
+    // (it reads the state afresh each time): of a batch of held announcements it is told once per channel, at
+    // the last of its own, rather than once for each.
+    virtual bool AnswersEveryAnnouncementAlike() const { return false; }
     virtual void OnDetach(const Type::BaseID& identifier);
     virtual void OnDetachAll();
     virtual void OnContextDeleted(Context* context);

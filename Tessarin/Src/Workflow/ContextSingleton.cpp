@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <new>
 
 namespace Tessarin::Workflow {
@@ -113,8 +114,20 @@ ListenerUpdateTimer* Tessarin_Internal_ContextSingleton::GetTimer() const
 void Tessarin_Internal_ContextSingleton::DeliverWork(const std::vector<Context::Work>& works)
 {
     const uint32_t self = Tools::GetCurrentThreadID();
-    for (const Context::Work& work : works) {
+    std::map<std::pair<const ContextListener*, int>, size_t> lastAlike;
+    {
+        std::lock_guard<std::mutex> lock(m_liveMutex);
+        for (size_t i = 0; i < works.size(); ++i)
+            if (works[i].listener != nullptr && m_live.count(works[i].listener) != 0 &&
+                works[i].listener->AnswersEveryAnnouncementAlike())
+                lastAlike[{works[i].listener, works[i].channel}] = i;
+    }
+    for (size_t i = 0; i < works.size(); ++i) {
+        const Context::Work& work = works[i];
         if (work.listener == nullptr)
+            continue;
+        const auto alike = lastAlike.find({work.listener, work.channel});
+        if (alike != lastAlike.end() && alike->second != i)
             continue;
         std::multiset<std::pair<const ContextListener*, uint32_t>>::iterator entry;
         {

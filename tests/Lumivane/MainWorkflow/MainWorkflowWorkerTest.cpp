@@ -180,6 +180,50 @@ TEST_F(MainWorkflowWorkerJobs, ALoadSelectsTheScanFramesTheViewsAndCentresThePla
     ExpectPlanesInTheMiddle();
 }
 
+// What a listener of the three slice planes finds them at each time one of them is announced.
+class PlaneAnnouncements : public Tessarin::Workflow::SelectionContextListener {
+public:
+    explicit PlaneAnnouncements(MainWorkflow& workflow) : m_workflow(workflow)
+    {
+        SetContext(&workflow);
+        for (const auto& set : kPlaneSets)
+            ListenTo(set).IsTrue();
+    }
+    void OnSelectionChange(const Tessarin::Type::SelectionSet&, int) override
+    {
+        std::vector<int> planes;
+        for (const auto& set : kPlaneSets)
+            planes.push_back(m_workflow.GetSelection(set));
+        seen.push_back(planes);
+    }
+    std::vector<std::vector<int>> seen;
+
+private:
+    MainWorkflow& m_workflow;
+};
+
+// The framing moves all three planes before any of them is announced: a view told of the first plane would
+// otherwise be drawn, and the toolbars refreshed, for a position the other two planes leave at once.
+TEST_F(MainWorkflowWorkerJobs, AFramingAnnouncesThePlanesOnceAllThreeStandInTheMiddle)
+{
+    AddSeries(files.DicomSeries(5), "DOE^JOHN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_EQ(Source().GetNumberOfScans(), 1);
+    for (const auto& set : kPlaneSets)
+        Main().Select(set, 0, true).IsTrue();
+
+    PlaneAnnouncements announcements(Main());
+    Run(Work::kLoad, &database);
+    ExpectPlanesInTheMiddle();
+    std::vector<int> middle;
+    for (const auto& set : kPlaneSets)
+        middle.push_back(Main().GetSelection(set));
+    ASSERT_FALSE(announcements.seen.empty());
+    for (const std::vector<int>& planes : announcements.seen)
+        EXPECT_EQ(planes, middle);
+}
+
 // A series with a gap (slices 0 to 2 and 10 to 13, 1 mm apart) is two sections whose middle plane would fall
 // in the gap and show nothing: the axial plane opens in a section, the other planes in the middle.
 TEST_F(MainWorkflowWorkerJobs, ASeriesWithAGapOpensWithItsAxialSliceInASection)

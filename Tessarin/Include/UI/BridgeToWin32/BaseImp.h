@@ -84,6 +84,8 @@ public:
         class ToolbarHook : public ToolbarItems, public Workflow::DataContextListener {
         public:
             void OnDataChange(const Type::BaseID& identifier) override;
+            // Every change refreshes the whole toolbar.
+            bool AnswersEveryAnnouncementAlike() const override { return true; }
 
             HWND toolbarWindow = nullptr;
             BaseImp* owner = nullptr;
@@ -95,6 +97,9 @@ public:
         void SetOwner(BaseImp* owner);
         // Refreshes every toolbar of the window, in position order.
         void OnSelectionChange(const Type::SelectionSet& set, int flags) override;
+        // Whatever changed, every toolbar is refreshed: a load's held announcements make one refresh, not one for
+        // each selection they name, each of them a round trip to the window's thread for every button.
+        bool AnswersEveryAnnouncementAlike() const override { return true; }
         // Whether a number stands for something in any table.
         bool IsNumberInUse(int number) const;
 
