@@ -6,6 +6,7 @@
 #include "Tools/File.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <climits>
@@ -14,7 +15,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
-#include <unordered_set>
+#include <string_view>
 
 namespace Tessarin::Medical {
 
@@ -60,26 +61,34 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// The lower-cased extensions that are never DICOM. Built once, safely against concurrent first calls.
-const std::unordered_set<std::string>& ExcludedExtensions()
+// The lower-cased extensions that are never DICOM, sorted when compiled: the first read in a process builds no
+// set of them, which cost it a third of a millisecond of fresh memory.
+constexpr std::string_view kExcludedExtensionList[] = {
+    ".inf", ".ini", ".bin", ".exe", ".com", ".bat", ".dll", ".sys", ".manifest", ".htm", ".html", ".php",
+    ".chm", ".xml", ".dts", ".wl", ".ocx", ".asp", ".class", ".ico", ".scc", ".tif", ".tiff", ".jpg", ".jpeg",
+    ".gif", ".png", ".txt", ".nlp", ".config", ".cch", ".registry", ".rsm", ".vxd", ".reg", ".plist", ".pdf",
+    ".aif", ".aiff", ".db", ".jar", ".icns", ".dic", ".mxlo", ".qlmr", ".dylib", ".applescript", ".cfg",
+    ".strings", ".rtf", ".pro", ".dct", ".app", ".srv", ".msg", ".dat", ".ivr", ".prop", ".spr", ".sdt",
+    ".doc", ".xls", ".docx", ".csv", ".ppt", ".docm", ".dot", ".dotx", ".xps", ".ps", ".wps", ".mht", ".mhtml",
+    ".pptx", ".pps", ".ppsx", ".pot", ".emf", ".wmf", ".xlsx", ".xlsm", ".xlsb", ".xltx", ".prn", ".cab",
+    ".isn", ".msi", ".hdr", ".ibt", ".inx", ".ex_", ".lut", ".wav", ".avi", ".mpg", ".mpeg", ".mov", ".tpl",
+    ".sim", ".website", ".ply", ".stl", ".obj", ".3ds", ".wrl", ".vrml", ".map", ".md5", ".gets", ".ortho",
+    ".oct", ".sdat", ".idx", ".css", ".h", ".c", ".hxx", ".cxx", ".cpp", ".data", ".bundle", ".md", ".pem",
+    ".mp4", ".sql", ".phpt", ".lib", ".pdb", ".idb", ".vcproj", ".url", ".xfdl", ".dvi", ".eps", ".bib",
+    ".log", ".sav", ".aux", ".bbl", ".blg", ".tex", ".xfd", ".fdf", ".pts", ".lvp", ".land", ".yml", ".js",
+    ".rpt", ".mst", ".cat", ".dl_", ".da_", ".vp", ".sy_", ".cpa", ".otmias", ".orbelle", ".osource", ".gz",
+    ".raws", ".raw", ".nhdr", ".nii", ".pbm"};
+
+template <size_t N>
+constexpr std::array<std::string_view, N> Sorted(const std::string_view (&list)[N])
 {
-    static const std::unordered_set<std::string> set = {
-        ".inf", ".ini", ".bin", ".exe", ".com", ".bat", ".dll", ".sys", ".manifest", ".htm", ".html", ".php",
-        ".chm", ".xml", ".dts", ".wl", ".ocx", ".asp", ".class", ".ico", ".scc", ".tif", ".tiff", ".jpg", ".jpeg",
-        ".gif", ".png", ".txt", ".nlp", ".config", ".cch", ".registry", ".rsm", ".vxd", ".reg", ".plist", ".pdf",
-        ".aif", ".aiff", ".db", ".jar", ".icns", ".dic", ".mxlo", ".qlmr", ".dylib", ".applescript", ".cfg",
-        ".strings", ".rtf", ".pro", ".dct", ".app", ".srv", ".msg", ".dat", ".ivr", ".prop", ".spr", ".sdt",
-        ".doc", ".xls", ".docx", ".csv", ".ppt", ".docm", ".dot", ".dotx", ".xps", ".ps", ".wps", ".mht", ".mhtml",
-        ".pptx", ".pps", ".ppsx", ".pot", ".emf", ".wmf", ".xlsx", ".xlsm", ".xlsb", ".xltx", ".prn", ".cab",
-        ".isn", ".msi", ".hdr", ".ibt", ".inx", ".ex_", ".lut", ".wav", ".avi", ".mpg", ".mpeg", ".mov", ".tpl",
-        ".sim", ".website", ".ply", ".stl", ".obj", ".3ds", ".wrl", ".vrml", ".map", ".md5", ".gets", ".ortho",
-        ".oct", ".sdat", ".idx", ".css", ".h", ".c", ".hxx", ".cxx", ".cpp", ".data", ".bundle", ".md", ".pem",
-        ".mp4", ".sql", ".phpt", ".lib", ".pdb", ".idb", ".vcproj", ".url", ".xfdl", ".dvi", ".eps", ".bib",
-        ".log", ".sav", ".aux", ".bbl", ".blg", ".tex", ".xfd", ".fdf", ".pts", ".lvp", ".land", ".yml", ".js",
-        ".rpt", ".mst", ".cat", ".dl_", ".da_", ".vp", ".sy_", ".cpa", ".otmias", ".orbelle", ".osource", ".gz",
-        ".raws", ".raw", ".nhdr", ".nii", ".pbm"};
-    return set;
+    std::array<std::string_view, N> sorted{};
+    std::copy(std::begin(list), std::end(list), sorted.begin());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
+
+constexpr auto kExcludedExtensions = Sorted(kExcludedExtensionList);
 
 // A DICOM file opened to read its header: its first bytes come in one read, and the parse's many small reads,
 // seeks and length checks at the start of the file are answered from them instead of each asking the system;
@@ -182,7 +191,7 @@ bool HasExcludedExtension(const Tools::FilePath& path)
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return ExcludedExtensions().count(extension) != 0;
+    return std::binary_search(kExcludedExtensions.begin(), kExcludedExtensions.end(), std::string_view(extension));
 }
 
 }  // namespace
