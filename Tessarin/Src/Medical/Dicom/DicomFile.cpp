@@ -185,6 +185,30 @@ private:
     bool m_open = false;
 };
 
+using TagTable = std::vector<std::pair<DicomTag, std::string>>;
+
+TagTable::const_iterator FindTag(const TagTable& tags, DicomTag tag)
+{
+    auto found = std::lower_bound(tags.begin(), tags.end(), tag,
+                                  [](const auto& entry, DicomTag t) { return entry.first < t; });
+    return found != tags.end() && found->first == tag ? found : tags.end();
+}
+
+// Sets the text of a tag, in its place among the others; a tag that follows every other one is appended.
+void AssignTag(TagTable& tags, DicomTag tag, std::string text)
+{
+    if (tags.empty() || tags.back().first < tag) {
+        tags.emplace_back(tag, std::move(text));
+        return;
+    }
+    auto place = std::lower_bound(tags.begin(), tags.end(), tag,
+                                  [](const auto& entry, DicomTag t) { return entry.first < t; });
+    if (place != tags.end() && place->first == tag)
+        place->second = std::move(text);
+    else
+        tags.emplace(place, tag, std::move(text));
+}
+
 bool HasExcludedExtension(const Tools::FilePath& path)
 {
     std::string extension = path.GetExtension();
@@ -222,11 +246,11 @@ void DicomFile::FreeMemory()
 
 DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
 {
-    std::map<DicomTag, std::string> tags;
+    TagTable tags;
     for (const auto& [tag, text] : b.m_tags) {
-        auto found = a.m_tags.find(tag);
+        auto found = FindTag(a.m_tags, tag);
         if (found == a.m_tags.end() || found->second != text)
-            tags.emplace(tag, text);
+            tags.emplace_back(tag, text);
     }
     m_fileName = b.m_fileName;
     m_tags = std::move(tags);
@@ -236,9 +260,9 @@ DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
 
 DicomFile& DicomFile::SetToUnion(const DicomFile& a, const DicomFile& b)
 {
-    std::map<DicomTag, std::string> tags = a.m_tags;
+    TagTable tags = a.m_tags;
     for (const auto& [tag, text] : b.m_tags)
-        tags[tag] = text;
+        AssignTag(tags, tag, text);
     bool read = a.m_read || b.m_read;
     m_fileName = b.m_fileName;
     m_tags = std::move(tags);
@@ -250,7 +274,7 @@ DicomFile& DicomFile::SetToUnion(const DicomFile& a, const DicomFile& b)
 
 DicomFile& DicomFile::CopyDeIdentified(const DicomFile& source)
 {
-    std::map<DicomTag, std::string> tags = source.m_tags;
+    TagTable tags = source.m_tags;
     for (auto& [tag, text] : tags)
         if (tag.group == 0x0010)
             text.clear();
@@ -283,13 +307,16 @@ bool DicomFile::ReadHeader(Tools::IFile& stream, const Tools::FilePath&, bool re
     }
     DicomTag tag;
     std::string text;
-    for (int i = 0; i < set.GetElementCount(); ++i) {
-        const DicomElement* element = set.GetElement(i);
-        if (element->parent != 0 || element->tag == kPixelDataTag || stopTag < element->tag)
-            continue;
-        if (set.GetElement(i, tag, text))
-            m_tags[tag] = std::move(text);
-    }
+    const auto kept = [&](const DicomElement& element) {
+        return element.parent == 0 && element.tag != kPixelDataTag && !(stopTag < element.tag);
+    };
+    size_t count = 0;
+    for (int i = 0; i < set.GetElementCount(); ++i)
+        count += kept(*set.GetElement(i)) ? 1 : 0;
+    m_tags.reserve(m_tags.size() + count);
+    for (int i = 0; i < set.GetElementCount(); ++i)
+        if (kept(*set.GetElement(i)) && set.GetElement(i, tag, text))
+            AssignTag(m_tags, tag, std::move(text));
     return true;
 }
 
@@ -515,7 +542,7 @@ bool DicomFile::Read(Tools::IFile& file)
         std::string text;
         ok = file.ReadUShort(tag.group) && file.ReadUShort(tag.element) && file.ReadString(text);
         if (ok)
-            m_tags[tag] = std::move(text);
+            AssignTag(m_tags, tag, std::move(text));
     }
     m_read = true;
     m_geometryValid = ComputeGeometry();
@@ -525,20 +552,29 @@ bool DicomFile::Read(Tools::IFile& file)
 
 const std::string& DicomFile::GetValue(DicomTag tag) const
 {
-    auto found = m_tags.find(tag);
+    auto found = FindTag(m_tags, tag);
     return found == m_tags.end() ? EmptyText() : found->second;
+}
+
+bool DicomFile::HasTag(DicomTag tag) const
+{
+    return FindTag(m_tags, tag) != m_tags.end();
 }
 
 void DicomFile::SetValue(DicomTag tag, const std::string& text)
 {
-    m_tags[tag] = text;
+    // The text may be one of this header's own, which the table's growth would move.
+    AssignTag(m_tags, tag, std::string(text));
     m_modified = true;
 }
 
 void DicomFile::RemoveTag(DicomTag tag)
 {
-    if (m_tags.erase(tag) != 0)
-        m_modified = true;
+    auto found = FindTag(m_tags, tag);
+    if (found == m_tags.end())
+        return;
+    m_tags.erase(found);
+    m_modified = true;
 }
 
 void DicomFile::GetTags(std::vector<DicomTag>& tags) const
