@@ -152,6 +152,17 @@ public:
     const std::string& GetPositionReferenceIndicator() const { return GetValue({0x0020, 0x1040}); }
     const std::string& GetAcquisitionNumber() const { return GetValue({0x0020, 0x0012}); }
 
+    // What IsLessThan compares, taken from the header once: a sort of many headers compares keys rather than
+    // looking every tag up again at each comparison. It refers to the header's texts while the header is unchanged.
+    struct SortKey {
+        const std::string* patientID = nullptr;
+        const std::string* seriesDescription = nullptr;
+        int32_t instanceNumber = 0;
+        Tools::Vector3D<float> normal;
+        float sliceLocationValue = 0;
+        bool operator<(const SortKey& other) const;
+    };
+    SortKey GetSortKey() const;
     // Patient ID, series description, instance number, normal, slice-location value.
     bool IsLessThan(const DicomFile& other) const;
     bool operator<(const DicomFile& other) const { return IsLessThan(other); }

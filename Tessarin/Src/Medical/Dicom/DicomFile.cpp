@@ -595,21 +595,31 @@ int32_t DicomFile::GetInstanceNumber() const
     return std::atoi(GetInstanceNumberText().c_str());
 }
 
+DicomFile::SortKey DicomFile::GetSortKey() const
+{
+    return {&GetPatientID(), &GetSeriesDescription(), GetInstanceNumber(), m_normal, GetSliceLocationValue()};
+}
+
+bool DicomFile::SortKey::operator<(const SortKey& other) const
+{
+    if (int order = patientID->compare(*other.patientID); order != 0)
+        return order < 0;
+    if (int order = seriesDescription->compare(*other.seriesDescription); order != 0)
+        return order < 0;
+    if (instanceNumber != other.instanceNumber)
+        return instanceNumber < other.instanceNumber;
+    if (normal.x != other.normal.x)
+        return normal.x < other.normal.x;
+    if (normal.y != other.normal.y)
+        return normal.y < other.normal.y;
+    if (normal.z != other.normal.z)
+        return normal.z < other.normal.z;
+    return sliceLocationValue < other.sliceLocationValue;
+}
+
 bool DicomFile::IsLessThan(const DicomFile& other) const
 {
-    if (int order = GetPatientID().compare(other.GetPatientID()); order != 0)
-        return order < 0;
-    if (int order = GetSeriesDescription().compare(other.GetSeriesDescription()); order != 0)
-        return order < 0;
-    if (GetInstanceNumber() != other.GetInstanceNumber())
-        return GetInstanceNumber() < other.GetInstanceNumber();
-    if (m_normal.x != other.m_normal.x)
-        return m_normal.x < other.m_normal.x;
-    if (m_normal.y != other.m_normal.y)
-        return m_normal.y < other.m_normal.y;
-    if (m_normal.z != other.m_normal.z)
-        return m_normal.z < other.m_normal.z;
-    return GetSliceLocationValue() < other.GetSliceLocationValue();
+    return GetSortKey() < other.GetSortKey();
 }
 
 float DicomFile::GetDiffusionBValue() const
