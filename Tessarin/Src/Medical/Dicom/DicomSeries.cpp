@@ -200,13 +200,21 @@ private:
     {
         try {
             m_threads[slot] = std::thread([this, slot] {
+                // A thread that comes up after the last header was claimed starts no more of them.
                 for (size_t child = 2 * slot + 1; child <= 2 * slot + 2 && child < m_threads.size(); ++child)
-                    Start(child);
+                    if (IsWorkLeft())
+                        Start(child);
                 Run();
             });
         } catch (const std::exception&) {
             // The threads that could be started share the work; without any, each header is read when asked for.
         }
+    }
+
+    bool IsWorkLeft()
+    {
+        std::lock_guard lock(m_mutex);
+        return !m_stop && m_next < m_files.size();
     }
 
     void Run()
