@@ -9,7 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <exception>
+#include <system_error>
 #include <thread>
 
 namespace Tessarin::Medical {
@@ -154,8 +154,12 @@ public:
         // One file is read where it is handed over.
         if (wanted < 2)
             return;
-        m_threads.resize(wanted);
-        Start(0);
+        try {
+            for (size_t t = 0; t < wanted; ++t)
+                m_threads.emplace_back([this] { Run(); });
+        } catch (const std::system_error&) {
+            // The threads that could be started share the work; without any, each header is read when asked for.
+        }
     }
     HeaderReadAhead(const HeaderReadAhead&) = delete;
     HeaderReadAhead& operator=(const HeaderReadAhead&) = delete;
@@ -165,25 +169,17 @@ public:
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
-        // A thread's slot was filled by its parent, which has a lower slot and so was joined before it.
         for (std::thread& thread : m_threads)
-            if (thread.joinable())
-                thread.join();
+            thread.join();
     }
 
-    // The header of file index read ahead, when that file is path; null when no thread reads ahead, none has come
-    // to that file yet (it is the caller's then, rather than waited for), the header was taken already or its read
-    // failed for want of memory.
+    // The header of file index read ahead, when that file is path; null when no thread reads ahead, the header was
+    // taken already or its read failed for want of memory.
     std::unique_ptr<DicomFileLight> Take(size_t index, const Tools::FilePath& path)
     {
         if (m_threads.empty() || index >= m_headers.size() || !(m_files[index] == path))
             return nullptr;
         std::unique_lock lock(m_mutex);
-        if (m_next <= index) {
-            if (m_next == index)
-                ++m_next;
-            return nullptr;
-        }
         m_read.wait(lock, [&] { return m_headers[index].done; });
         return std::move(m_headers[index].header);
     }
@@ -193,29 +189,6 @@ private:
         std::unique_ptr<DicomFileLight> header;
         bool done = false;
     };
-
-    // Each thread starts the two of the slots below its own before it reads: the threads come up as a tree in a few
-    // steps instead of one after another from the loading thread, which reads the first headers meanwhile.
-    void Start(size_t slot)
-    {
-        try {
-            m_threads[slot] = std::thread([this, slot] {
-                // A thread that comes up after the last header was claimed starts no more of them.
-                for (size_t child = 2 * slot + 1; child <= 2 * slot + 2 && child < m_threads.size(); ++child)
-                    if (IsWorkLeft())
-                        Start(child);
-                Run();
-            });
-        } catch (const std::exception&) {
-            // The threads that could be started share the work; without any, each header is read when asked for.
-        }
-    }
-
-    bool IsWorkLeft()
-    {
-        std::lock_guard lock(m_mutex);
-        return !m_stop && m_next < m_files.size();
-    }
 
     void Run()
     {
