@@ -275,6 +275,39 @@ TEST(DicomFileFlags, EachOperationSetsWhatItShould)
     EXPECT_EQ(header.GetRescaleSlope(), 1);
 }
 
+// Tags set in any order are kept in tag order, each once, the last text set winning; a union interleaves them.
+TEST(DicomFileTags, StayInTagOrderOnceEach)
+{
+    const DicomTag first{0x0008, 0x0060}, second{0x0010, 0x0010}, third{0x0028, 0x0011};
+    DicomFile a;
+    a.SetValue(third, "3");
+    a.SetValue(first, "CT");
+    a.SetValue(third, "4");
+    const std::string longText(40, 'u');
+    DicomFile b;
+    b.SetValue(third, longText);
+    b.SetValue(second, "N");
+    std::vector<DicomTag> tags;
+    a.GetTags(tags);
+    EXPECT_EQ(tags, (std::vector<DicomTag>{first, third}));
+    EXPECT_EQ(a.GetValue(third), "4");
+
+    DicomFile joined;
+    joined.SetToUnion(a, b);
+    joined.GetTags(tags);
+    EXPECT_EQ(tags, (std::vector<DicomTag>{first, second, third}));
+    EXPECT_EQ(joined.GetValue(first), "CT");
+    EXPECT_EQ(joined.GetValue(third), longText);
+    // A header's own text given back to it for a tag in front of all others.
+    joined.SetValue({0x0002, 0x0001}, joined.GetValue(third));
+    EXPECT_EQ(joined.GetValue({0x0002, 0x0001}), longText);
+    joined.RemoveTag(second);
+    joined.GetTags(tags);
+    EXPECT_EQ(tags, (std::vector<DicomTag>{{0x0002, 0x0001}, first, third}));
+    EXPECT_FALSE(joined.HasTag(second));
+    EXPECT_EQ(joined.GetValue(second), "");
+}
+
 TEST(DicomFileStored, RoundTripsAndRefusesNewerVersions)
 {
     DicomFile header;

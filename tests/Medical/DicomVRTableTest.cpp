@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +71,45 @@ TEST(DicomDictionary, FirstListedRowNamesATag)
         EXPECT_STREQ(row->name, c.name) << std::hex << c.tag.group << "," << c.tag.element;
     }
     EXPECT_EQ(DicomDictionary::Find({0x0009, 0x1010}), nullptr);
+}
+
+// Every tag a row names, held against the rows read in table order: the first row whose digits fit it names it.
+// The pattern rows are probed at both ends of what their x digits span.
+TEST(DicomDictionary, EveryTagIsNamedByTheFirstRowThatFitsIt)
+{
+    struct Pattern {
+        uint32_t value = 0, mask = 0;
+        const DicomDictionaryRow* row = nullptr;
+    };
+    std::vector<Pattern> rows;
+    for (const DicomDictionaryRow* row = kDicomDictionaryRows; row->group != nullptr; ++row) {
+        Pattern pattern{0, 0, row};
+        const std::string digits = std::string(row->group) + row->element;
+        bool hex = digits.size() == 8;
+        for (char c : digits) {
+            const bool any = c == 'x' || c == 'X';
+            hex = hex && (any || std::isxdigit(static_cast<unsigned char>(c)));
+            pattern.value = pattern.value << 4 | (any || !hex ? 0u : uint32_t(std::stoul(std::string(1, c), nullptr, 16)));
+            pattern.mask = pattern.mask << 4 | (any ? 0u : 0xFu);
+        }
+        if (hex)
+            rows.push_back(pattern);
+    }
+    ASSERT_GT(rows.size(), 4000u);
+    const auto firstFitting = [&](uint32_t key) -> const DicomDictionaryRow* {
+        for (const Pattern& row : rows)
+            if ((key & row.mask) == row.value)
+                return row.row;
+        return nullptr;
+    };
+    int checked = 0;
+    for (const Pattern& row : rows)
+        for (uint32_t key : {row.value, row.value | ~row.mask}) {
+            const DicomTag tag(uint16_t(key >> 16), uint16_t(key & 0xFFFF));
+            ASSERT_EQ(DicomDictionary::Find(tag), firstFitting(key)) << std::hex << key << " " << row.row->name;
+            ++checked;
+        }
+    EXPECT_EQ(checked, int(2 * rows.size()));
 }
 
 TEST(DicomDictionary, FirstConstructionOnManyThreadsBuildsOnce)

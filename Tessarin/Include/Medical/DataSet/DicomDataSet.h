@@ -7,7 +7,6 @@
 #include "Tools/IFile.h"
 #include "Tools/MemoryBuffer.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,7 +80,6 @@ private:
     class Parser;
 
     std::vector<DicomElement> m_elements;
-    std::map<DicomTag, std::vector<int>> m_tagIndex;
     DicomPixelCodecs m_codecs;
     std::string m_transferSyntax;
     DicomPixelDescription m_lastDescription;

@@ -23,7 +23,8 @@ struct DicomDictionaryRow {
 extern const DicomDictionaryRow kDicomDictionaryRows[];
 
 // The process-wide data dictionary: the VR of a tag when the stream carries none, and the byte order and VR
-// mode of a transfer syntax. Its indexes are built once, by the first construction on any thread.
+// mode of a transfer syntax. Its indexes are built once on any thread: the transfer syntaxes' by the first
+// construction, the tags' by the first look-up of a tag.
 class DicomDictionary {
 public:
     DicomDictionary();

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tessarin::Tools {
@@ -61,7 +61,7 @@ public:
     // The empty text for an absent tag is one shared constant.
     const std::string& GetValue(DicomTag tag) const;
     void SetValue(DicomTag tag, const std::string& text);
-    bool HasTag(DicomTag tag) const { return m_tags.count(tag) != 0; }
+    bool HasTag(DicomTag tag) const;
     void RemoveTag(DicomTag tag);
     int32_t GetNumberOfTags() const { return static_cast<int32_t>(m_tags.size()); }
     void GetTags(std::vector<DicomTag>& tags) const;
@@ -152,6 +152,17 @@ public:
     const std::string& GetPositionReferenceIndicator() const { return GetValue({0x0020, 0x1040}); }
     const std::string& GetAcquisitionNumber() const { return GetValue({0x0020, 0x0012}); }
 
+    // What IsLessThan compares, taken from the header once: a sort of many headers compares keys rather than
+    // looking every tag up again at each comparison. It refers to the header's texts while the header is unchanged.
+    struct SortKey {
+        const std::string* patientID = nullptr;
+        const std::string* seriesDescription = nullptr;
+        int32_t instanceNumber = 0;
+        Tools::Vector3D<float> normal;
+        float sliceLocationValue = 0;
+        bool operator<(const SortKey& other) const;
+    };
+    SortKey GetSortKey() const;
     // Patient ID, series description, instance number, normal, slice-location value.
     bool IsLessThan(const DicomFile& other) const;
     bool operator<(const DicomFile& other) const { return IsLessThan(other); }
@@ -197,7 +208,9 @@ private:
     bool m_geometryValid = false;
     bool m_modified = false;
     Tools::MemoryBuffer m_pixelData;
-    std::map<DicomTag, std::string> m_tags;
+    // In ascending order of tag, each tag once: a header holds a few dozen, read in that order, and a series holds
+    // hundreds of headers, which a node and a block per tag made dear to build and to free.
+    std::vector<std::pair<DicomTag, std::string>> m_tags;
     Tools::FilePath m_fileName;
     // Where the pixel data lies in the file, and how it decodes, when a read without pixels found it; -1 else.
     int64_t m_pixelDataStart = -1;

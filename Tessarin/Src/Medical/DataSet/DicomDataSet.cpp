@@ -537,26 +537,22 @@ bool DicomDataSet::GetElement(int i, DicomTag& tag, std::string& text) const
     return true;
 }
 
+// The elements are searched in order rather than indexed by tag: the few look-ups of a parse cost less than an
+// index's two blocks for every element.
 bool DicomDataSet::GetValueText(DicomTag tag, std::string& text) const
 {
-    auto found = m_tagIndex.find(tag);
-    if (found == m_tagIndex.end() || found->second.empty())
-        return false;
+    auto found = std::find_if(m_elements.begin(), m_elements.end(),
+                              [tag](const DicomElement& element) { return element.tag == tag; });
     DicomTag ignored;
-    return GetElement(found->second.front(), ignored, text);
+    return found != m_elements.end() && GetElement(found->index, ignored, text);
 }
 
 bool DicomDataSet::GetTopLevelValueText(DicomTag tag, std::string& text) const
 {
-    auto found = m_tagIndex.find(tag);
-    if (found == m_tagIndex.end() || found->second.empty())
-        return false;
+    auto found = std::find_if(m_elements.begin(), m_elements.end(),
+                              [tag](const DicomElement& element) { return element.tag == tag && element.parent == 0; });
     DicomTag ignored;
-    for (int index : found->second) {
-        if (m_elements[static_cast<size_t>(index)].parent == 0)
-            return GetElement(index, ignored, text);
-    }
-    return GetElement(found->second.front(), ignored, text);
+    return found != m_elements.end() ? GetElement(found->index, ignored, text) : GetValueText(tag, text);
 }
 
 bool DicomDataSet::SetTransferSyntax(const std::string& uid)
@@ -606,7 +602,6 @@ int DicomDataSet::AddElement(int parent, DicomTag tag, const char* vr, std::uniq
     element.value = std::move(value);
     element.length = length;
     m_elements.push_back(std::move(element));
-    m_tagIndex[tag].push_back(m_elements.back().index);
     return m_elements.back().index;
 }
 

@@ -29,29 +29,35 @@ struct PatternEntry {
 
 // Built once, read-only afterwards: the tags of rows without x digits in ascending order, each with the first row
 // that names it, and the rows with x digits in table order. Expanding the patterns (over 100,000 tags) and
-// sorting them cost the first DICOM read in a process several milliseconds on one thread.
+// sorting them cost the first DICOM read in a process several milliseconds on one thread. The tags are indexed
+// at the first look-up of a tag apart from the transfer syntaxes: a file with explicit VRs needs none, and the
+// first read of a series in a process would otherwise wait about a millisecond for them.
 std::vector<TagEntry> g_tagIndex;
 std::vector<PatternEntry> g_patterns;
 std::map<std::string, int32_t> g_syntaxIndex;
-std::once_flag g_built;
+std::once_flag g_tagsBuilt;
+std::once_flag g_syntaxesBuilt;
+
+// The value of a hexadecimal digit, -1 for x (any digit) and -2 for anything else.
+int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return c == 'x' || c == 'X' ? -1 : -2;
+}
 
 // The digits one pattern character stands for: itself, or all sixteen for x.
 bool DigitRange(char c, int& low, int& high)
 {
-    if (c == 'x' || c == 'X') {
-        low = 0;
-        high = 15;
-        return true;
-    }
-    if (c >= '0' && c <= '9')
-        low = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        low = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        low = c - 'A' + 10;
-    else
+    const int digit = DigitValue(c);
+    if (digit == -2)
         return false;
-    high = low;
+    low = digit >= 0 ? digit : 0;
+    high = digit >= 0 ? digit : 15;
     return true;
 }
 
@@ -87,15 +93,14 @@ void ExpandRow(const DicomDictionaryRow& row, std::vector<uint32_t>& out)
 bool ParsePattern(const DicomDictionaryRow& row, PatternEntry& out)
 {
     out = {0, 0, &row};
-    for (int i = 0; i < 8; ++i) {
-        char c = i < 4 ? row.group[i] : row.element[i - 4];
-        int low = 0, high = 0;
-        if (c == '\0' || !DigitRange(c, low, high))
-            return false;
-        const bool fixed = low == high;
-        out.value = (out.value << 4) | (fixed ? uint32_t(low) : 0);
-        out.mask = (out.mask << 4) | (fixed ? 0xFu : 0);
-    }
+    for (const char* digits : {row.group, row.element})
+        for (int i = 0; i < 4; ++i) {
+            const int digit = DigitValue(digits[i]);
+            if (digit == -2)
+                return false;
+            out.value = (out.value << 4) | (digit >= 0 ? uint32_t(digit) : 0);
+            out.mask = (out.mask << 4) | (digit >= 0 ? 0xFu : 0);
+        }
     return true;
 }
 
@@ -110,12 +115,21 @@ const DicomDictionaryRow* FirstPattern(uint32_t key, const DicomDictionaryRow* b
     return nullptr;
 }
 
-void BuildIndexes()
+void BuildSyntaxIndex()
 {
     for (int i = 0; i < kMaximumSyntaxRows && kDicomTransferSyntaxes[i].uid != nullptr; ++i)
         g_syntaxIndex.emplace(kDicomTransferSyntaxes[i].uid, i);
+}
+
+void BuildTagIndex()
+{
+    int rows = 0;
+    while (rows < kMaximumDictionaryRows && kDicomDictionaryRows[rows].group != nullptr)
+        ++rows;
+    // Fresh memory is dear on first touch: one block for every row rather than a vector grown step by step.
     std::vector<TagEntry> entries;
-    for (int i = 0; i < kMaximumDictionaryRows && kDicomDictionaryRows[i].group != nullptr; ++i) {
+    entries.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
         PatternEntry pattern;
         if (!ParsePattern(kDicomDictionaryRows[i], pattern))
             continue;
@@ -124,17 +138,25 @@ void BuildIndexes()
         else
             g_patterns.push_back(pattern);
     }
-    // Stable, so that of two rows naming one tag the earlier keeps it.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const TagEntry& a, const TagEntry& b) { return a.key < b.key; });
+    // Stable, so that of two rows naming one tag the earlier keeps it. The table lists its tags in order already.
+    const auto byKey = [](const TagEntry& a, const TagEntry& b) { return a.key < b.key; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byKey))
+        std::stable_sort(entries.begin(), entries.end(), byKey);
     auto last = std::unique(entries.begin(), entries.end(),
                             [](const TagEntry& a, const TagEntry& b) { return a.key == b.key; });
     entries.erase(last, entries.end());
     entries.shrink_to_fit();
-    // A pattern row listed before a tag's own row names that tag first.
-    for (TagEntry& entry : entries)
-        if (const DicomDictionaryRow* earlier = FirstPattern(entry.key, entry.row))
-            entry.row = earlier;
+    // A pattern row listed before a tag's own row names that tag first. Each pattern is held only against the tags
+    // between its lowest and highest key, and the patterns come in table order: once a tag is named by a pattern,
+    // no later one is listed before it.
+    for (const PatternEntry& pattern : g_patterns) {
+        const uint32_t highest = pattern.value | ~pattern.mask;
+        auto entry = std::lower_bound(entries.begin(), entries.end(), pattern.value,
+                                      [](const TagEntry& e, uint32_t k) { return e.key < k; });
+        for (; entry != entries.end() && entry->key <= highest; ++entry)
+            if ((entry->key & pattern.mask) == pattern.value && pattern.row < entry->row)
+                entry->row = pattern.row;
+    }
     g_tagIndex = std::move(entries);
 }
 
@@ -142,12 +164,12 @@ void BuildIndexes()
 
 DicomDictionary::DicomDictionary()
 {
-    std::call_once(g_built, BuildIndexes);
+    std::call_once(g_syntaxesBuilt, BuildSyntaxIndex);
 }
 
 const DicomDictionaryRow* DicomDictionary::Find(DicomTag tag)
 {
-    DicomDictionary ensureBuilt;
+    std::call_once(g_tagsBuilt, BuildTagIndex);
     uint32_t key = tag.Key();
     auto found = std::lower_bound(g_tagIndex.begin(), g_tagIndex.end(), key,
                                   [](const TagEntry& entry, uint32_t k) { return entry.key < k; });

@@ -6,6 +6,7 @@
 #include "Tools/File.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <climits>
@@ -14,7 +15,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
-#include <unordered_set>
+#include <string_view>
 
 namespace Tessarin::Medical {
 
@@ -60,26 +61,34 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// The lower-cased extensions that are never DICOM. Built once, safely against concurrent first calls.
-const std::unordered_set<std::string>& ExcludedExtensions()
+// The lower-cased extensions that are never DICOM, sorted when compiled: the first read in a process builds no
+// set of them, which cost it a third of a millisecond of fresh memory.
+constexpr std::string_view kExcludedExtensionList[] = {
+    ".inf", ".ini", ".bin", ".exe", ".com", ".bat", ".dll", ".sys", ".manifest", ".htm", ".html", ".php",
+    ".chm", ".xml", ".dts", ".wl", ".ocx", ".asp", ".class", ".ico", ".scc", ".tif", ".tiff", ".jpg", ".jpeg",
+    ".gif", ".png", ".txt", ".nlp", ".config", ".cch", ".registry", ".rsm", ".vxd", ".reg", ".plist", ".pdf",
+    ".aif", ".aiff", ".db", ".jar", ".icns", ".dic", ".mxlo", ".qlmr", ".dylib", ".applescript", ".cfg",
+    ".strings", ".rtf", ".pro", ".dct", ".app", ".srv", ".msg", ".dat", ".ivr", ".prop", ".spr", ".sdt",
+    ".doc", ".xls", ".docx", ".csv", ".ppt", ".docm", ".dot", ".dotx", ".xps", ".ps", ".wps", ".mht", ".mhtml",
+    ".pptx", ".pps", ".ppsx", ".pot", ".emf", ".wmf", ".xlsx", ".xlsm", ".xlsb", ".xltx", ".prn", ".cab",
+    ".isn", ".msi", ".hdr", ".ibt", ".inx", ".ex_", ".lut", ".wav", ".avi", ".mpg", ".mpeg", ".mov", ".tpl",
+    ".sim", ".website", ".ply", ".stl", ".obj", ".3ds", ".wrl", ".vrml", ".map", ".md5", ".gets", ".ortho",
+    ".oct", ".sdat", ".idx", ".css", ".h", ".c", ".hxx", ".cxx", ".cpp", ".data", ".bundle", ".md", ".pem",
+    ".mp4", ".sql", ".phpt", ".lib", ".pdb", ".idb", ".vcproj", ".url", ".xfdl", ".dvi", ".eps", ".bib",
+    ".log", ".sav", ".aux", ".bbl", ".blg", ".tex", ".xfd", ".fdf", ".pts", ".lvp", ".land", ".yml", ".js",
+    ".rpt", ".mst", ".cat", ".dl_", ".da_", ".vp", ".sy_", ".cpa", ".otmias", ".orbelle", ".osource", ".gz",
+    ".raws", ".raw", ".nhdr", ".nii", ".pbm"};
+
+template <size_t N>
+constexpr std::array<std::string_view, N> Sorted(const std::string_view (&list)[N])
 {
-    static const std::unordered_set<std::string> set = {
-        ".inf", ".ini", ".bin", ".exe", ".com", ".bat", ".dll", ".sys", ".manifest", ".htm", ".html", ".php",
-        ".chm", ".xml", ".dts", ".wl", ".ocx", ".asp", ".class", ".ico", ".scc", ".tif", ".tiff", ".jpg", ".jpeg",
-        ".gif", ".png", ".txt", ".nlp", ".config", ".cch", ".registry", ".rsm", ".vxd", ".reg", ".plist", ".pdf",
-        ".aif", ".aiff", ".db", ".jar", ".icns", ".dic", ".mxlo", ".qlmr", ".dylib", ".applescript", ".cfg",
-        ".strings", ".rtf", ".pro", ".dct", ".app", ".srv", ".msg", ".dat", ".ivr", ".prop", ".spr", ".sdt",
-        ".doc", ".xls", ".docx", ".csv", ".ppt", ".docm", ".dot", ".dotx", ".xps", ".ps", ".wps", ".mht", ".mhtml",
-        ".pptx", ".pps", ".ppsx", ".pot", ".emf", ".wmf", ".xlsx", ".xlsm", ".xlsb", ".xltx", ".prn", ".cab",
-        ".isn", ".msi", ".hdr", ".ibt", ".inx", ".ex_", ".lut", ".wav", ".avi", ".mpg", ".mpeg", ".mov", ".tpl",
-        ".sim", ".website", ".ply", ".stl", ".obj", ".3ds", ".wrl", ".vrml", ".map", ".md5", ".gets", ".ortho",
-        ".oct", ".sdat", ".idx", ".css", ".h", ".c", ".hxx", ".cxx", ".cpp", ".data", ".bundle", ".md", ".pem",
-        ".mp4", ".sql", ".phpt", ".lib", ".pdb", ".idb", ".vcproj", ".url", ".xfdl", ".dvi", ".eps", ".bib",
-        ".log", ".sav", ".aux", ".bbl", ".blg", ".tex", ".xfd", ".fdf", ".pts", ".lvp", ".land", ".yml", ".js",
-        ".rpt", ".mst", ".cat", ".dl_", ".da_", ".vp", ".sy_", ".cpa", ".otmias", ".orbelle", ".osource", ".gz",
-        ".raws", ".raw", ".nhdr", ".nii", ".pbm"};
-    return set;
+    std::array<std::string_view, N> sorted{};
+    std::copy(std::begin(list), std::end(list), sorted.begin());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
+
+constexpr auto kExcludedExtensions = Sorted(kExcludedExtensionList);
 
 // A DICOM file opened to read its header: its first bytes come in one read, and the parse's many small reads,
 // seeks and length checks at the start of the file are answered from them instead of each asking the system;
@@ -176,13 +185,37 @@ private:
     bool m_open = false;
 };
 
+using TagTable = std::vector<std::pair<DicomTag, std::string>>;
+
+TagTable::const_iterator FindTag(const TagTable& tags, DicomTag tag)
+{
+    auto found = std::lower_bound(tags.begin(), tags.end(), tag,
+                                  [](const auto& entry, DicomTag t) { return entry.first < t; });
+    return found != tags.end() && found->first == tag ? found : tags.end();
+}
+
+// Sets the text of a tag, in its place among the others; a tag that follows every other one is appended.
+void AssignTag(TagTable& tags, DicomTag tag, std::string text)
+{
+    if (tags.empty() || tags.back().first < tag) {
+        tags.emplace_back(tag, std::move(text));
+        return;
+    }
+    auto place = std::lower_bound(tags.begin(), tags.end(), tag,
+                                  [](const auto& entry, DicomTag t) { return entry.first < t; });
+    if (place != tags.end() && place->first == tag)
+        place->second = std::move(text);
+    else
+        tags.emplace(place, tag, std::move(text));
+}
+
 bool HasExcludedExtension(const Tools::FilePath& path)
 {
     std::string extension = path.GetExtension();
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return ExcludedExtensions().count(extension) != 0;
+    return std::binary_search(kExcludedExtensions.begin(), kExcludedExtensions.end(), std::string_view(extension));
 }
 
 }  // namespace
@@ -213,11 +246,11 @@ void DicomFile::FreeMemory()
 
 DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
 {
-    std::map<DicomTag, std::string> tags;
+    TagTable tags;
     for (const auto& [tag, text] : b.m_tags) {
-        auto found = a.m_tags.find(tag);
+        auto found = FindTag(a.m_tags, tag);
         if (found == a.m_tags.end() || found->second != text)
-            tags.emplace(tag, text);
+            tags.emplace_back(tag, text);
     }
     m_fileName = b.m_fileName;
     m_tags = std::move(tags);
@@ -227,9 +260,9 @@ DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
 
 DicomFile& DicomFile::SetToUnion(const DicomFile& a, const DicomFile& b)
 {
-    std::map<DicomTag, std::string> tags = a.m_tags;
+    TagTable tags = a.m_tags;
     for (const auto& [tag, text] : b.m_tags)
-        tags[tag] = text;
+        AssignTag(tags, tag, text);
     bool read = a.m_read || b.m_read;
     m_fileName = b.m_fileName;
     m_tags = std::move(tags);
@@ -241,7 +274,7 @@ DicomFile& DicomFile::SetToUnion(const DicomFile& a, const DicomFile& b)
 
 DicomFile& DicomFile::CopyDeIdentified(const DicomFile& source)
 {
-    std::map<DicomTag, std::string> tags = source.m_tags;
+    TagTable tags = source.m_tags;
     for (auto& [tag, text] : tags)
         if (tag.group == 0x0010)
             text.clear();
@@ -274,13 +307,16 @@ bool DicomFile::ReadHeader(Tools::IFile& stream, const Tools::FilePath&, bool re
     }
     DicomTag tag;
     std::string text;
-    for (int i = 0; i < set.GetElementCount(); ++i) {
-        const DicomElement* element = set.GetElement(i);
-        if (element->parent != 0 || element->tag == kPixelDataTag || stopTag < element->tag)
-            continue;
-        if (set.GetElement(i, tag, text))
-            m_tags[tag] = std::move(text);
-    }
+    const auto kept = [&](const DicomElement& element) {
+        return element.parent == 0 && element.tag != kPixelDataTag && !(stopTag < element.tag);
+    };
+    size_t count = 0;
+    for (int i = 0; i < set.GetElementCount(); ++i)
+        count += kept(*set.GetElement(i)) ? 1 : 0;
+    m_tags.reserve(m_tags.size() + count);
+    for (int i = 0; i < set.GetElementCount(); ++i)
+        if (kept(*set.GetElement(i)) && set.GetElement(i, tag, text))
+            AssignTag(m_tags, tag, std::move(text));
     return true;
 }
 
@@ -506,7 +542,7 @@ bool DicomFile::Read(Tools::IFile& file)
         std::string text;
         ok = file.ReadUShort(tag.group) && file.ReadUShort(tag.element) && file.ReadString(text);
         if (ok)
-            m_tags[tag] = std::move(text);
+            AssignTag(m_tags, tag, std::move(text));
     }
     m_read = true;
     m_geometryValid = ComputeGeometry();
@@ -516,20 +552,29 @@ bool DicomFile::Read(Tools::IFile& file)
 
 const std::string& DicomFile::GetValue(DicomTag tag) const
 {
-    auto found = m_tags.find(tag);
+    auto found = FindTag(m_tags, tag);
     return found == m_tags.end() ? EmptyText() : found->second;
+}
+
+bool DicomFile::HasTag(DicomTag tag) const
+{
+    return FindTag(m_tags, tag) != m_tags.end();
 }
 
 void DicomFile::SetValue(DicomTag tag, const std::string& text)
 {
-    m_tags[tag] = text;
+    // The text may be one of this header's own, which the table's growth would move.
+    AssignTag(m_tags, tag, std::string(text));
     m_modified = true;
 }
 
 void DicomFile::RemoveTag(DicomTag tag)
 {
-    if (m_tags.erase(tag) != 0)
-        m_modified = true;
+    auto found = FindTag(m_tags, tag);
+    if (found == m_tags.end())
+        return;
+    m_tags.erase(found);
+    m_modified = true;
 }
 
 void DicomFile::GetTags(std::vector<DicomTag>& tags) const
@@ -550,21 +595,31 @@ int32_t DicomFile::GetInstanceNumber() const
     return std::atoi(GetInstanceNumberText().c_str());
 }
 
+DicomFile::SortKey DicomFile::GetSortKey() const
+{
+    return {&GetPatientID(), &GetSeriesDescription(), GetInstanceNumber(), m_normal, GetSliceLocationValue()};
+}
+
+bool DicomFile::SortKey::operator<(const SortKey& other) const
+{
+    if (int order = patientID->compare(*other.patientID); order != 0)
+        return order < 0;
+    if (int order = seriesDescription->compare(*other.seriesDescription); order != 0)
+        return order < 0;
+    if (instanceNumber != other.instanceNumber)
+        return instanceNumber < other.instanceNumber;
+    if (normal.x != other.normal.x)
+        return normal.x < other.normal.x;
+    if (normal.y != other.normal.y)
+        return normal.y < other.normal.y;
+    if (normal.z != other.normal.z)
+        return normal.z < other.normal.z;
+    return sliceLocationValue < other.sliceLocationValue;
+}
+
 bool DicomFile::IsLessThan(const DicomFile& other) const
 {
-    if (int order = GetPatientID().compare(other.GetPatientID()); order != 0)
-        return order < 0;
-    if (int order = GetSeriesDescription().compare(other.GetSeriesDescription()); order != 0)
-        return order < 0;
-    if (GetInstanceNumber() != other.GetInstanceNumber())
-        return GetInstanceNumber() < other.GetInstanceNumber();
-    if (m_normal.x != other.m_normal.x)
-        return m_normal.x < other.m_normal.x;
-    if (m_normal.y != other.m_normal.y)
-        return m_normal.y < other.m_normal.y;
-    if (m_normal.z != other.m_normal.z)
-        return m_normal.z < other.m_normal.z;
-    return GetSliceLocationValue() < other.GetSliceLocationValue();
+    return GetSortKey() < other.GetSortKey();
 }
 
 float DicomFile::GetDiffusionBValue() const

@@ -62,6 +62,24 @@ float Location(const DicomFile* header)
 
 using SeriesGroup = std::vector<std::unique_ptr<DicomFileLight>>;
 
+// Sorts as IsLessThan orders, each header's key taken once.
+void SortGroup(SeriesGroup& group)
+{
+    struct Entry {
+        DicomFile::SortKey key;
+        std::unique_ptr<DicomFileLight> header;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(group.size());
+    for (std::unique_ptr<DicomFileLight>& header : group) {
+        const DicomFile::SortKey key = header->GetSortKey();
+        entries.push_back({key, std::move(header)});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    for (size_t i = 0; i < group.size(); ++i)
+        group[i] = std::move(entries[i].header);
+}
+
 // Cuts one sorted series group into runs of evenly spaced parallel slices.
 void CutIntoRuns(SeriesGroup& group, DicomSeries& out)
 {
@@ -252,8 +270,7 @@ void DicomSeries::Load(const std::vector<Tools::FilePath>& files, Tools::Progres
             break;
     }
     for (SeriesGroup& group : groups)
-        std::stable_sort(group.begin(), group.end(),
-                         [](const auto& a, const auto& b) { return a->IsLessThan(*b); });
+        SortGroup(group);
     if (groups.empty() || !proceed)
         return;
     progress.SetStatusText("Grouping DICOM images...");
