@@ -6,9 +6,9 @@
 // process without the load (the interpreter importing the reader). Beside it, from this process: the warmed whole load,
 // its reading and merging (up to the progress step after the last facet), the closing PerformWork of the load timed on
 // a fresh copy of the mesh read, and the first pick of the loaded mesh (which builds its octree); the first pick
-// after the file is opened into a scan as the product opens it, which builds everything before it shows the mesh;
-// then, on the copy,
-// all of the derived data as the scan's load makes them before it shows the mesh, and the first pick after them. A
+// after the file is opened into a scan as the product opens it, which builds its derived data (all but the vertex
+// lists, which wait for their first query) before it shows the mesh; then, on the copy,
+// the derived data as the scan's load makes them before it shows the mesh, and the first pick after them. A
 // grid-aligned surface (corners 100 um apart, as a micro-CT surface in micrometres lies) loads at 75,076 and 300,304
 // corners: the merge is linear in the corners. PlyFile::LoadFromFile races open3d's read_triangle_mesh, timed inside its Python
 // process. The files are in the page cache for all. Minor page faults of each of our loads are given as a counter.
@@ -284,9 +284,9 @@ void BM_StlLoadFromFile(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         copy->PerformWork(TriangleMesh::kDisplayWork, nullptr);
         g_stlPerformWork = Seconds(start);
-        // The scan's load of a mesh file goes on to make all of the mesh's derived data before it shows it.
+        // The scan's load of a mesh file goes on to make the mesh's derived data before it shows it.
         const auto examine = std::chrono::steady_clock::now();
-        copy->PerformWork(31, nullptr);
+        copy->PerformWork(Scan::kSurfaceWork, nullptr);
         g_stlSurfaceWork = Seconds(examine);
         const auto scanPick = std::chrono::steady_clock::now();
         copy->Pick(Ray3D<float>(Point3D<float>(3.6f, 3.6f, 5.0f), Vector3D<float>(0, 0, -1)), triangle, hit, 0);

@@ -1,5 +1,5 @@
-// A scan's isosurface extraction, the whole call a user waits for (mesh extracted, then its normals, vertex
-// lists, octree, components and box), against what a user would run instead:
+// A scan's isosurface extraction, the whole call a user waits for (mesh extracted, then its normals, octree,
+// components and box; the vertex lists wait for their first query), against what a user would run instead:
 // - the 256^3 int16 marching-cubes phantom in a one-section scan at 300, full resolution, beside VTK's
 //   vtkFlyingEdges3D with its default normals on the same voxels;
 // - a 512 x 512 x 300 CT body phantom at the resample cutoff 256 (a halved mip-map level), beside

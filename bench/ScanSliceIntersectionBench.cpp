@@ -1,5 +1,5 @@
 // The work a scan does on its worker and after a load, against what a user would run instead:
-// - the polylines where the isosurface of the 256^3 marching-cubes phantom (at 300, its normals, lists and
+// - the polylines where the isosurface of the 256^3 marching-cubes phantom (at 300, its normals and
 //   octree made first) meets three slice planes through the volume's centre, each polyline prepared for drawing,
 //   beside VTK's vtkCutter with three vtkPlanes on the same triangles (read from a binary PLY before the clock
 //   starts);

@@ -168,7 +168,8 @@ TEST_F(ScanSurfaceWork, ExtractionRoundsTheIsoValueAndNamesTheSurfaceByIt)
     // The ball's surface lies between 0 and 1000: 300 and 500 cut it, -9 lies below every voxel.
     EXPECT_GT(scan.GetSurfaceTriangleCount(0), 0);
     EXPECT_EQ(scan.GetSurfaceTriangleCount(1), 0);
-    EXPECT_EQ(scan.GetSurfaces().at(0).meshes[0]->GetFlags() & TriangleMesh::kAllWork, 0u);
+    // What drawing, the slice planes' cuts and picking read is ready; the vertex triangle lists wait for a query.
+    EXPECT_EQ(scan.GetSurfaces().at(0).meshes[0]->GetFlags() & TriangleMesh::kAllWork, TriangleMesh::kVertexTriangles);
 }
 
 TEST_F(ScanSurfaceWork, ANewSurfaceFillsTheFirstGapAndASettingGivesItsOwnFields)

@@ -765,3 +765,49 @@ TEST(TriangleMeshDerived, TheDerivedDataOfRealShapesAreThoseOfTheirDefinitions)
         }
     }
 }
+
+// The scan makes its surfaces ready without the vertex triangle lists, which only a list query or an edit then
+// builds: nothing it answers before or after may differ from a mesh made ready with them.
+TEST(TriangleMeshDerived, AMeshMadeReadyWithoutItsListsAnswersAsOneMadeReadyWithThem)
+{
+    constexpr int kWithoutLists = int(Mesh::kAllWork & ~Mesh::kVertexTriangles);
+    for (void (*make)(Mesh&) : {+[](Mesh& m) { Sphere(m, 24, 32); }, HolesAndPieces}) {
+        Mesh full, lean;
+        make(full);
+        make(lean);
+        full.PerformWork(31, nullptr);
+        lean.PerformWork(kWithoutLists, nullptr);
+        const Ray3D<float> ray(Point3D<float>(0.2f, 0.3f, 5), Vector3D<float>(0.01f, 0.02f, -1));
+        int fullHit = -1, leanHit = -1;
+        Point3D<float> fullPoint, leanPoint;
+        full.Pick(ray, fullHit, fullPoint, 0);
+        lean.Pick(ray, leanHit, leanPoint, 0);
+        EXPECT_EQ(leanHit, fullHit);
+        EXPECT_GE(leanHit, 0);
+        Polygon fullCut, leanCut;
+        const Ray3D<float> plane(Point3D<float>(0, 0, 0.1f), Vector3D<float>(0.1f, 0, 1));
+        full.IntersectPlane(plane, &fullCut, nullptr);
+        lean.IntersectPlane(plane, &leanCut, nullptr);
+        EXPECT_EQ(leanCut.GetNumberOfEdges(), fullCut.GetNumberOfEdges());
+        EXPECT_GT(leanCut.GetNumberOfEdges(), 0);
+        EXPECT_NE(lean.GetFlags() & Mesh::kVertexTriangles, 0u) << "a pick or a cut built the lists";
+
+        // An edit marks its vertex in the lists, which must then be those of the triangles.
+        for (Mesh* m : {&full, &lean}) {
+            Point3D<float> p;
+            m->GetVertexPosition(5, p);
+            m->SetVertexPosition(5, p + Point3D<float>(0.05f, -0.02f, 0.1f));
+            m->SetVertexNormal(7, Vector3D<float>(0, 1, 0));
+        }
+        for (int v = 0; v < full.GetNumberOfVertices(); ++v) {
+            std::vector<int> fullAround, leanAround;
+            full.GetVertexTriangles(v, fullAround);
+            lean.GetVertexTriangles(v, leanAround);
+            ASSERT_EQ(leanAround, fullAround) << v;
+            Vector3D<float> fullNormal, leanNormal;
+            full.GetVertexNormal(v, fullNormal);
+            lean.GetVertexNormal(v, leanNormal);
+            ASSERT_EQ(leanNormal, fullNormal) << v;
+        }
+    }
+}

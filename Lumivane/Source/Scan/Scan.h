@@ -128,8 +128,11 @@ public:
 
     using SurfaceMap = std::map<int32_t, Surface>;
 
-    // What every new surface mesh is made ready with: box, lists, normals, octree and components.
-    static constexpr int kSurfaceWork = 31;
+    // What every new surface mesh is made ready with: box, normals, octree and components. Drawing, the slice
+    // planes' cuts and picking read none of the vertex triangle lists, which would hold a large surface's
+    // 17 bytes a vertex and 12 a triangle through the first frames: the first edit or list query builds them.
+    static constexpr int kSurfaceWork =
+        Tessarin::Tools::TriangleMesh::kAllWork & ~Tessarin::Tools::TriangleMesh::kVertexTriangles;
     static constexpr const char* kExtractionFailedText =
         "An error occured while extracting this isosurface. Try selecting a different option in File | Limit "
         "Surface Extraction Resolution To.";

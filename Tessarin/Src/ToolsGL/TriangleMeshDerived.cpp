@@ -123,13 +123,11 @@ void TriangleMesh::PerformWork(int mask, ProgressManager* progress)
     manager.Reset(std::popcount(due));
     // The octree and the components read only the positions and the triangles, which the box, the lists and
     // the normals leave as they are: on a large mesh they are made on threads of their own meanwhile and taken
-    // in their turn. A cancel then keeps what was made; it is as up to date as the rest. The octree, whose
-    // build first brings the lists up to date, goes to its thread only when they are or come before it.
+    // in their turn. A cancel then keeps what was made; it is as up to date as the rest.
     const bool beside = triangles.size() >= kSideStepTriangles && std::popcount(due) > 1;
-    const bool listsReady = (flags & kVertexTriangles) == 0 || (due & kVertexTriangles) != 0;
     SideStep octreeStep;
     SideStep componentsStep;
-    if (beside && (due & kOctree) && listsReady)
+    if (beside && (due & kOctree))
         octreeStep.Start([this] {
             const TraceTime timed("mesh: octree");
             MakeOctree(nullptr);
@@ -308,7 +306,6 @@ void TriangleMesh::BuildOctree(ProgressManager* progress)
 {
     if ((flags & kOctree) == 0)
         return;
-    PerformWork(kVertexTriangles, nullptr);
     MakeOctree(progress);
 }
 
@@ -489,7 +486,7 @@ void TriangleMesh::IntersectPlane(const Ray3D<float>& plane, Polygon* out, Progr
     if (!out)
         return;
     out->FreeMemory();
-    PerformWork(kVertexTriangles | kOctree, nullptr);
+    PerformWork(kOctree, nullptr);
     std::vector<int> candidates;
     if (!octree.IntersectPlane(plane, candidates))
         return;
@@ -578,7 +575,7 @@ bool TriangleMesh::HitTriangle(const Ray3D<float>& ray, int c, float scale, Poin
 
 bool TriangleMesh::Pick(const Ray3D<float>& ray, int& triangle, Point3D<float>& point, int side)
 {
-    PerformWork(kVertexTriangles | kOctree, nullptr);
+    PerformWork(kOctree, nullptr);
     triangle = -1;
     point = Point3D<float>();
     std::vector<int> candidates;
@@ -651,7 +648,7 @@ float DistanceToBox(const Point3D<float>& p, const Box3D<float>& box)
 
 bool TriangleMesh::PickNearestPoint(const Point3D<float>& point, float reach, int& triangle, Point3D<float>& nearest)
 {
-    PerformWork(kVertexTriangles | kOctree, nullptr);
+    PerformWork(kOctree, nullptr);
     triangle = -1;
     float best = reach;
     // Every triangle is listed in each cell its box reaches, so a cell further off than the best distance so far
@@ -680,7 +677,7 @@ bool TriangleMesh::PickNearestPoint(const Point3D<float>& point, float reach, in
 
 bool TriangleMesh::PickAll(const Ray3D<float>& ray, std::vector<int>& found, std::vector<Point3D<float>>& points)
 {
-    PerformWork(kVertexTriangles | kOctree, nullptr);
+    PerformWork(kOctree, nullptr);
     found.clear();
     points.clear();
     std::vector<int> candidates;
