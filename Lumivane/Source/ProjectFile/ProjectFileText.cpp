@@ -1,6 +1,7 @@
 #include "ProjectFile/ProjectFileText.h"
 
 #include "Tools/IFile.h"
+#include "Tools/StringUtilities.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,14 +23,6 @@ size_t SkipLeadingSpace(const std::string& text)
 char LowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    const char lower = LowerAscii(c);
-    return (lower >= 'a' && lower <= 'f') ? lower - 'a' + 10 : -1;
 }
 
 }  // namespace
@@ -109,8 +102,8 @@ uint32_t Hexadecimal(const std::string& text)
     if (i + 1 < text.size() && text[i] == '0' && LowerAscii(text[i + 1]) == 'x')
         i += 2;
     uint64_t value = 0;
-    for (; i < text.size() && HexDigit(text[i]) >= 0; ++i)
-        value = std::min<uint64_t>(value * 16 + uint64_t(HexDigit(text[i])), 0xffffffffu);
+    for (; i < text.size() && Tessarin::Tools::HexDigitValue(text[i]) >= 0; ++i)
+        value = std::min<uint64_t>(value * 16 + uint64_t(Tessarin::Tools::HexDigitValue(text[i])), 0xffffffffu);
     return uint32_t(value);
 }
 

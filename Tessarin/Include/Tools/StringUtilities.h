@@ -27,6 +27,9 @@ std::string TrimRight(const std::string& text, char c);
 std::string TrimLeft(const std::string& text, char c);
 std::string Trim(const std::string& text, char c);
 
+// The value of a hexadecimal digit of either case, -1 for any other character.
+int HexDigitValue(char c);
+
 std::string Left(const std::string& text, int n);
 std::string Right(const std::string& text, int n);
 std::string PadLeft(const std::string& text, int width, char fill);

@@ -4,23 +4,13 @@
 #include "Tools/IFile.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/MemoryFile.h"
+#include "Tools/StringUtilities.h"
 
 #include <vector>
 
 namespace Tessarin::Pivra {
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Decodes one stored picture into the image, which already has the picture's size. The inflation is bounded
 // by the picture's byte count, and a stream giving any other count is refused, so the pixels are never taken
@@ -65,15 +55,15 @@ bool HexTextToMemoryFile(Tools::IFile& file, const char* text)
     std::vector<uint8_t> bytes;
     bytes.reserve(128);
     for (const char* p = text; p[0] != '\0' && p[1] != '\0'; p += 2) {
-        const int high = HexDigit(p[0]);
-        const int low = HexDigit(p[1]);
+        const int high = Tools::HexDigitValue(p[0]);
+        const int low = Tools::HexDigitValue(p[1]);
         if (high < 0 || low < 0)
             return false;
         bytes.push_back(uint8_t(high * 16 + low));
     }
     // A last single digit stops the walk above; it is not a byte and is left out.
     for (const char* p = text + bytes.size() * 2; *p != '\0'; ++p)
-        if (HexDigit(*p) < 0)
+        if (Tools::HexDigitValue(*p) < 0)
             return false;
     return file.WriteUCharArray(bytes.data(), bytes.size(), "");
 }

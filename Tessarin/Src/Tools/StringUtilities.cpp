@@ -169,6 +169,17 @@ size_t ClampCount(const std::string& text, int n)
 
 }  // namespace
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 std::string Left(const std::string& text, int n)
 {
     return text.substr(0, ClampCount(text, n));

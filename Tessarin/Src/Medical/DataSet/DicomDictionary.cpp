@@ -1,6 +1,7 @@
 #include "Medical/DataSet/DicomDictionary.h"
 
 #include "Medical/DataSet/DicomTransferSyntax.h"
+#include "Tools/StringUtilities.h"
 
 #include <algorithm>
 #include <map>
@@ -41,13 +42,10 @@ std::once_flag g_syntaxesBuilt;
 // The value of a hexadecimal digit, -1 for x (any digit) and -2 for anything else.
 int DigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return c == 'x' || c == 'X' ? -1 : -2;
+    if (c == 'x' || c == 'X')
+        return -1;
+    const int digit = Tools::HexDigitValue(c);
+    return digit >= 0 ? digit : -2;
 }
 
 // The digits one pattern character stands for: itself, or all sixteen for x.
