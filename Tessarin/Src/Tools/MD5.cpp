@@ -5,6 +5,7 @@
 #include "Tools/MutexLock.h"
 #include "Tools/StringUtilities.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -155,15 +156,10 @@ void Absorb(MD5::Internal& context, const uint8_t* data, uint64_t n)
     std::memcpy(context.buffer + used, data + i, static_cast<size_t>(n - i));
 }
 
+// A character that is no digit counts as 0.
 int HexValue(char c)
 {
-    if (c >= '1' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    return std::max(0, HexDigitValue(c));
 }
 
 // The padding and bit count that end a computation, then its state as the digest's bytes.
