@@ -246,6 +246,31 @@ TEST(PlatformGdi, PixelsPutIntoAWindowLandInItsTopLevelSurface)
     DestroyWindow(top);
 }
 
+TEST(PlatformGdi, AHiddenWindowsPixelsGiveWayToTheSiblingUnderItAndItDrawsNoMore)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = RedPainter;
+    windowClass.lpszClassName = "PlatformGdiRedUnder";
+    RegisterClassA(&windowClass);
+    HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, nullptr, nullptr, nullptr, nullptr);
+    HWND under = CreateWindowExA(0, "PlatformGdiRedUnder", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, nullptr,
+                                 nullptr, nullptr);
+    // A frame window over it, as a GL view puts its frames: whole, from outside any paint.
+    HWND over = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, nullptr, nullptr, nullptr);
+    std::vector<BYTE> frame(40 * 30 * 4, 0);
+    for (size_t i = 0; i < frame.size(); i += 4)
+        frame[i + 2] = 255;  // blue, in red-green-blue order
+    CaptureWindow(top);
+    ASSERT_TRUE(Platform::Detail::PutWindowPixels(over, frame.data(), 40, 30, true, true));
+    EXPECT_EQ(CaptureWindow(top).At(30, 20), RGB(0, 0, 255));
+
+    ShowWindow(over, SW_HIDE);
+    EXPECT_EQ(CaptureWindow(top).At(30, 20), Red) << "the sibling under the hidden window paints again";
+    Platform::Detail::PutWindowPixels(over, frame.data(), 40, 30, true, true);
+    EXPECT_EQ(CaptureWindow(top).At(30, 20), Red) << "a frame that comes after the hide reaches no pixel";
+    DestroyWindow(top);
+}
+
 TEST(PlatformGdi, MonochromeBitmapsKeepTheirBitsInEvenByteRows)
 {
     // 10 pixels wide: two bytes a row, most significant bit first; set bits are white.

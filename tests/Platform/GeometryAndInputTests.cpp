@@ -155,6 +155,20 @@ TEST_F(PlatformGeometry, ShowingSendsShowWindowAndHidingFollowsTheParent)
     EXPECT_TRUE(GetWindowLongA(m_left, GWL_STYLE) & WS_VISIBLE);
 }
 
+TEST_F(PlatformGeometry, AShowFromAnotherThreadIsMadeWhenTheWindowsThreadNextDispatches)
+{
+    std::thread([this] { EXPECT_TRUE(ShowWindowAsync(m_left, SW_HIDE)); }).join();
+    EXPECT_TRUE(IsWindowVisible(m_left)) << "nothing changes before this thread looks at its messages";
+    Platform::Testing::RunUntilIdle();
+    EXPECT_FALSE(IsWindowVisible(m_left));
+    EXPECT_EQ(MessageRecorder::Instance().Of({WM_SHOWWINDOW}).size(), 1u);
+
+    // On the window's own thread it is made at once; a window that is gone is refused.
+    EXPECT_TRUE(ShowWindowAsync(m_left, SW_SHOWNA));
+    EXPECT_TRUE(IsWindowVisible(m_left));
+    EXPECT_FALSE(ShowWindowAsync(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7ff0)), SW_HIDE));
+}
+
 TEST_F(PlatformGeometry, ClicksReachTheChildUnderThePointOrTheCapture)
 {
     Platform::Testing::InjectClick({100 + 250, 100 + 30});

@@ -158,6 +158,34 @@ TEST_F(WindowBatches, OtherThreadsKeepTheirOwnBatchesAndAThreadWithoutOneMovesAt
     EXPECT_FALSE(window.Imp()->GetSlowRedrawTimer().IsRunning());
 }
 
+TEST_F(WindowBatches, AnotherThreadsHideDuringThisThreadsBatchOutlastsTheBatchsShow)
+{
+    // A screen's controls come up in a batch of the window's thread while another thread switches the screen away
+    // from them: the switch is the later word, whichever thread gets to the window first.
+    RecordingWindow window;
+    ASSERT_TRUE(MakeChild(window, 0, 0, 10, 10));
+    window.Show(false);
+    ASSERT_FALSE(IsWindowVisible(window.GetHandle()));
+    IWindow::PushOptimizeResizeForThread();
+    window.Show(true);
+    // This thread is busy with its batch meanwhile: it takes no message before the pop.
+    std::thread([&] { window.Show(false); }).join();
+    IWindow::PopOptimizeResizeForThread();
+    Platform::Testing::RunUntilIdle();
+    EXPECT_FALSE(IsWindowVisible(window.GetHandle()));
+
+    // Outside any batch the other thread's show is made too, on this thread.
+    std::atomic<bool> shown{false};
+    std::thread worker([&] {
+        window.Show(true);
+        shown = true;
+    });
+    LumivaneTest::PumpMessagesUntil([&] { return shown.load(); });
+    worker.join();
+    Platform::Testing::RunUntilIdle();
+    EXPECT_TRUE(IsWindowVisible(window.GetHandle()));
+}
+
 TEST_F(WindowBatches, AnExceptionOutOfAHookLeavesNoLockHeld)
 {
     RecordingWindow window;

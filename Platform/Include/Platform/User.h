@@ -615,6 +615,9 @@ HDWP BeginDeferWindowPos(int count);
 HDWP DeferWindowPos(HDWP batch, HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL EndDeferWindowPos(HDWP batch);
 BOOL ShowWindow(HWND window, int command);
+// Shows or hides a window of another thread without waiting: the change is made on the window's own thread when
+// it next dispatches its messages, after what it is doing now. On the window's own thread it is ShowWindow.
+BOOL ShowWindowAsync(HWND window, int command);
 BOOL IsWindowVisible(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);

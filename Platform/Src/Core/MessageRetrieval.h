@@ -21,4 +21,7 @@ enum class Retrieval { Found, Empty };
 Retrieval RetrieveMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, UINT flags, bool wait,
                           bool runHooks);
 
+// The message that ShowWindowAsync posts; DispatchMessageA carries it out on the window's thread.
+UINT ShowWindowAsyncMessage();
+
 }  // namespace Platform::Detail

@@ -299,7 +299,8 @@ void WindowManager::InvalidateLocked(WindowRecord& record, const RECT* clientRec
         return;
     for (HWND childHandle : record.children) {
         WindowRecord* child = FindLocked(childHandle);
-        if (!child)
+        // A hidden child is drawn whole when it is shown again; one that is going needs no drawing.
+        if (!child || !(child->style & WS_VISIBLE) || child->destroying)
             continue;
         // The child's client rectangle, in this window's client coordinates.
         RECT childArea = ClientAreaLocked(*child);

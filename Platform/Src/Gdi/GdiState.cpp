@@ -275,7 +275,10 @@ bool PrepareWindowDc(DeviceContext& dc, HWND window, bool client)
         OffsetRect(&parentClient, origin.x, origin.y);
         IntersectRect(&area, &area, &parentClient);
     }
-    dc.clip = IsRectEmpty(&area) ? RectList{} : RectList{toSurface(area)};
+    // A window that is hidden, or sits in a hidden parent, shows nothing: what it draws reaches no pixel, so a
+    // frame that a GL thread finishes after the window was hidden cannot stay on the screen over its siblings.
+    const bool shown = manager.IsVisibleLocked(window);
+    dc.clip = IsRectEmpty(&area) || !shown ? RectList{} : RectList{toSurface(area)};
     for (HWND childHandle : record->children) {
         const WindowRecord* child = manager.FindLocked(childHandle);
         if (child && (child->style & WS_VISIBLE))

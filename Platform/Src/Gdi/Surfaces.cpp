@@ -3,6 +3,7 @@
 #include "Canvas.h"
 
 #include "../Core/DisplayBackend.h"
+#include "../Core/WindowManager.h"
 
 namespace Platform::Detail {
 
@@ -50,6 +51,14 @@ bool PutWindowPixels(HWND window, const BYTE* pixels, int width, int height, boo
                 }
             }
         }
+    }
+    {
+        // Hidden while its frame was being put: what lies under it is drawn again over the frame.
+        WindowManager& manager = WindowManager::Instance();
+        Lock lock(manager.mutex);
+        if (WindowRecord* record = manager.FindLocked(window); record && !manager.IsVisibleLocked(window))
+            if (WindowRecord* parent = manager.FindLocked(record->parent))
+                manager.InvalidateLocked(*parent, &record->rect, true, true);
     }
     if (DisplayBackend* backend = GetDisplayBackend()) {
         RECT rect;

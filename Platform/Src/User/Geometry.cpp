@@ -1,6 +1,7 @@
 // Position, size, z-order, visibility and enabling of windows; deferred positioning; coordinates and hit-testing.
 
 #include "../Core/DisplayBackend.h"
+#include "../Core/MessageRetrieval.h"
 #include "../Core/WindowManager.h"
 
 #include <algorithm>
@@ -92,9 +93,10 @@ AppliedMove ApplyLocked(WindowManager& manager, WINDOWPOS& pos)
     bool changed = moved || sized || restacked || applied.visibilityChanged || (pos.flags & SWP_FRAMECHANGED);
     if (!changed || (pos.flags & SWP_NOREDRAW))
         return applied;
-    // What the window covered before shows its parent again; the window itself is drawn anew where it is now.
+    // What the window covered before shows its parent and the siblings under it again; the window itself is drawn
+    // anew where it is now.
     if (WindowRecord* parent = manager.FindLocked(record->parent); parent && wasVisible)
-        manager.InvalidateLocked(*parent, &old, true, false);
+        manager.InvalidateLocked(*parent, &old, true, true);
     if (visible)
         manager.InvalidateLocked(*record, nullptr, true, true);
     return applied;
@@ -279,6 +281,28 @@ BOOL ShowWindow(HWND window, int command)
             SetActiveWindow(nullptr);
     }
     return wasVisible;
+}
+
+namespace Platform::Detail {
+
+UINT ShowWindowAsyncMessage()
+{
+    static const UINT message = RegisterWindowMessageA("PLATFORM_SHOW_WINDOW_ASYNC");
+    return message;
+}
+
+}  // namespace Platform::Detail
+
+BOOL ShowWindowAsync(HWND window, int command)
+{
+    DWORD owner = GetWindowThreadProcessId(window, nullptr);
+    if (owner == 0)
+        return FALSE;
+    if (owner == GetCurrentThreadId()) {
+        ShowWindow(window, command);
+        return TRUE;
+    }
+    return PostMessageA(window, ShowWindowAsyncMessage(), static_cast<WPARAM>(command), 0);
 }
 
 BOOL IsWindowVisible(HWND window)

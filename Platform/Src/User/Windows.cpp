@@ -382,7 +382,7 @@ BOOL DestroyWindow(HWND window)
         }
         if (wasVisible && parent)
             if (WindowRecord* parentRecord = manager.FindLocked(parent))
-                manager.InvalidateLocked(*parentRecord, &oldRect, true, false);
+                manager.InvalidateLocked(*parentRecord, &oldRect, true, true);
     }
     if (lostCapture)
         SendMessageA(lostCapture, WM_CAPTURECHANGED, 0, 0);

@@ -202,6 +202,12 @@ void BaseImp::Show(bool show)
     HWND window = m_window.load();
     if (window == nullptr || Registry::IsOptimizingShowForThread(window, show))
         return;
+    // Another thread's show or hide is made on the window's thread, after the batch of moves and shows that thread
+    // may be applying: made here at once, it could come first and be undone by that batch.
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        ShowWindowAsync(window, show ? SW_SHOWNA : SW_HIDE);
+        return;
+    }
     if (show != (IsWindowVisible(window) != FALSE))
         ShowWindow(window, show ? SW_SHOWNA : SW_HIDE);
 }
