@@ -616,7 +616,8 @@ HDWP DeferWindowPos(HDWP batch, HWND window, HWND insertAfter, int x, int y, int
 BOOL EndDeferWindowPos(HDWP batch);
 BOOL ShowWindow(HWND window, int command);
 // Shows or hides a window of another thread without waiting: the change is made on the window's own thread when
-// it next dispatches its messages, after what it is doing now. On the window's own thread it is ShowWindow.
+// it next looks at its messages, after what it is doing now and in turn with the messages sent to it, ahead of
+// those posted. On the window's own thread it is ShowWindow.
 BOOL ShowWindowAsync(HWND window, int command);
 BOOL IsWindowVisible(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);

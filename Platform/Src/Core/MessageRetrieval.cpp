@@ -147,7 +147,11 @@ void ServeIncomingSends(MessageQueue& queue)
             queue.incoming.pop_front();
             ++queue.sendDepth;
         }
-        LRESULT result = CallWindow(sent->window, sent->message, sent->wParam, sent->lParam);
+        LRESULT result = 0;
+        if (sent->message == ShowWindowAsyncMessage())
+            ShowWindow(sent->window, static_cast<int>(sent->wParam));
+        else
+            result = CallWindow(sent->window, sent->message, sent->wParam, sent->lParam);
         Lock lock(manager.mutex);
         --queue.sendDepth;
         sent->result = result;

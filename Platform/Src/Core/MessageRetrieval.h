@@ -21,7 +21,7 @@ enum class Retrieval { Found, Empty };
 Retrieval RetrieveMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, UINT flags, bool wait,
                           bool runHooks);
 
-// The message that ShowWindowAsync posts; DispatchMessageA carries it out on the window's thread.
+// The message that ShowWindowAsync sends without waiting; the window's thread carries it out as it serves it.
 UINT ShowWindowAsyncMessage();
 
 }  // namespace Platform::Detail

@@ -302,7 +302,7 @@ BOOL ShowWindowAsync(HWND window, int command)
         ShowWindow(window, command);
         return TRUE;
     }
-    return PostMessageA(window, ShowWindowAsyncMessage(), static_cast<WPARAM>(command), 0);
+    return SendNotifyMessageA(window, ShowWindowAsyncMessage(), static_cast<WPARAM>(command), 0);
 }
 
 BOOL IsWindowVisible(HWND window)

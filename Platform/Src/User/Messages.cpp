@@ -296,10 +296,6 @@ LRESULT DispatchMessageA(const MSG* message)
         return 0;
     if (message->message == WM_PAINT)
         return DispatchPaint(*message);
-    if (message->message == ShowWindowAsyncMessage()) {
-        ShowWindow(message->hwnd, static_cast<int>(message->wParam));
-        return 0;
-    }
     return CallWindow(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
