@@ -155,7 +155,7 @@ TEST_F(PlatformGeometry, ShowingSendsShowWindowAndHidingFollowsTheParent)
     EXPECT_TRUE(GetWindowLongA(m_left, GWL_STYLE) & WS_VISIBLE);
 }
 
-TEST_F(PlatformGeometry, AShowFromAnotherThreadIsMadeWhenTheWindowsThreadNextDispatches)
+TEST_F(PlatformGeometry, AShowFromAnotherThreadIsMadeWhenTheWindowsThreadNextLooksAtItsMessages)
 {
     std::thread([this] { EXPECT_TRUE(ShowWindowAsync(m_left, SW_HIDE)); }).join();
     EXPECT_TRUE(IsWindowVisible(m_left)) << "nothing changes before this thread looks at its messages";
