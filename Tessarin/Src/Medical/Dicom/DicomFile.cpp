@@ -187,10 +187,17 @@ private:
 
 using TagTable = std::vector<std::pair<DicomTag, std::string>>;
 
+// The first entry whose tag is not below the given one.
+template <typename Table>
+auto PlaceOf(Table& tags, DicomTag tag)
+{
+    return std::lower_bound(tags.begin(), tags.end(), tag,
+                            [](const auto& entry, DicomTag t) { return entry.first < t; });
+}
+
 TagTable::const_iterator FindTag(const TagTable& tags, DicomTag tag)
 {
-    auto found = std::lower_bound(tags.begin(), tags.end(), tag,
-                                  [](const auto& entry, DicomTag t) { return entry.first < t; });
+    auto found = PlaceOf(tags, tag);
     return found != tags.end() && found->first == tag ? found : tags.end();
 }
 
@@ -201,8 +208,7 @@ void AssignTag(TagTable& tags, DicomTag tag, std::string text)
         tags.emplace_back(tag, std::move(text));
         return;
     }
-    auto place = std::lower_bound(tags.begin(), tags.end(), tag,
-                                  [](const auto& entry, DicomTag t) { return entry.first < t; });
+    auto place = PlaceOf(tags, tag);
     if (place != tags.end() && place->first == tag)
         place->second = std::move(text);
     else
