@@ -4,8 +4,9 @@
 // (bench/DicomPhantom.h). Each run is a fresh process of this program that runs the product's application object
 // headless; the automation's fixed waits (the five seconds before the selection, the second before the open) are
 // set to a millisecond, and the selection waits instead until the account is signed in and the database lists a
-// patient, as the fixed waits stand in for. The specimen counts as drawn at the first read-back of the 3-D view's
-// frame after the load (every 2 ms) whose middle is no longer one flat face of the empty scene's frame box.
+// patient, as the fixed waits stand in for. The specimen counts as drawn at the first read of the 3-D view's
+// place on the screen after the load (every 2 ms) whose middle is no longer one flat face of the empty scene's
+// frame box.
 // Median of three each, the product process's peak resident memory beside its open (and, among the steps, its
 // resident memory at its peak during the load and after it, read every 2 ms). Two comparisons:
 // - from the process start, against the library's own viewer, tools/showscan, on the same series in a fresh
@@ -42,10 +43,12 @@
 #include "Tools/ApplicationInformation.h"
 #include "Tools/HeapArenas.h"
 #include "Http/HttpSession.h"
-#include "Tools/Image2DRgba.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Trace.h"
 #include "UI/IWindow.h"
+
+#include "Platform/Gdi.h"
+#include "Platform/User.h"
 
 #include <benchmark/benchmark.h>
 
@@ -167,11 +170,13 @@ private:
         }
     }
 
-    // Reads the 3-D view's frame back once the load has ended (the read-back runs on the view's GL thread and
-    // takes nothing from the main thread). The specimen is drawn once more than a twentieth of the middle third of
-    // the frame differs from that region's corner: the empty scene there is one flat face of the frame box.
+    // Reads the middle third of the 3-D view as the screen shows it, every 2 ms once the load has ended: what the
+    // view's last finished frame put on its window. (The GL frame buffer itself is not read: before the view has
+    // drawn at its new size it holds whatever memory the driver was given.) The specimen is drawn once more than a
+    // twentieth of that region differs from its corner: the empty scene there is one flat face of the frame box.
     void Watch()
     {
+        std::vector<BYTE> shown;
         while (!m_ended.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             NoteResident();
@@ -179,32 +184,51 @@ private:
                 continue;
             auto* view =
                 dynamic_cast<Tessarin::UI::IWindow*>(GetSharingWorkflow()->GetMainWorkflow().GetViews()[0]);
-            if (view == nullptr)
+            if (view == nullptr || !ReadShownMiddle(view->GetHandle(), shown))
                 continue;
-            Tessarin::Tools::Image2DRgba frame;
-            view->CaptureImage(frame);
-            const int width = frame.GetWidth();
-            const int height = frame.GetHeight();
-            if (width < 32 || height < 32)
-                continue;
-            const Tessarin::Tools::Image2DRgba::Pixel corner = frame[height / 3][width / 3];
+            // Blue, green, red and a fourth byte per pixel.
             size_t differing = 0;
-            size_t count = 0;
-            for (int y = height / 3; y < 2 * height / 3; ++y)
-                for (int x = width / 3; x < 2 * width / 3; ++x) {
-                    const Tessarin::Tools::Image2DRgba::Pixel& pixel = frame[y][x];
-                    const int change = std::abs(int(pixel.red) - int(corner.red)) +
-                                       std::abs(int(pixel.green) - int(corner.green)) +
-                                       std::abs(int(pixel.blue) - int(corner.blue));
-                    differing += change > 24 ? 1 : 0;
-                    ++count;
-                }
+            const size_t count = shown.size() / 4;
+            for (size_t i = 0; i < count; ++i) {
+                const int change = std::abs(int(shown[4 * i]) - int(shown[0])) +
+                                   std::abs(int(shown[4 * i + 1]) - int(shown[1])) +
+                                   std::abs(int(shown[4 * i + 2]) - int(shown[2]));
+                differing += change > 24 ? 1 : 0;
+            }
             if (differing * 20 < count)
                 continue;
             m_atFrameMiB = LumivaneBench::HighWaterMiB();
             m_drawnAt = Now();
             Quit(0);
         }
+    }
+
+    // The middle third of the window's client area from its place on the screen, as 32-bit pixels; false while
+    // the window is too small to tell.
+    static bool ReadShownMiddle(HWND window, std::vector<BYTE>& pixels)
+    {
+        RECT client{};
+        if (window == nullptr || !GetClientRect(window, &client))
+            return false;
+        const int width = (client.right - client.left) / 3;
+        const int height = (client.bottom - client.top) / 3;
+        if (width < 10 || height < 10)
+            return false;
+        HDC windowDC = GetDC(window);
+        if (windowDC == nullptr)
+            return false;
+        HDC memoryDC = CreateCompatibleDC(windowDC);
+        HBITMAP bitmap = CreateCompatibleBitmap(windowDC, width, height);
+        HGDIOBJ previous = SelectObject(memoryDC, bitmap);
+        const bool copied = BitBlt(memoryDC, 0, 0, width, height, windowDC, width, height, SRCCOPY) != FALSE;
+        SelectObject(memoryDC, previous);
+        pixels.assign(size_t(width) * size_t(height) * 4, 0);
+        const LONG bytes = LONG(pixels.size());
+        const bool read = copied && GetBitmapBits(bitmap, bytes, pixels.data()) == bytes;
+        DeleteObject(bitmap);
+        DeleteDC(memoryDC);
+        ReleaseDC(window, windowDC);
+        return read;
     }
 
     // The resident memory at this moment, counted against the load until it ends, then against the first frame.
