@@ -29,6 +29,29 @@ uint16_t ShiftedIntoUnsigned(int16_t value)
     return uint16_t(int32_t(value) + 32768);
 }
 
+// count shorts from source moved into the unsigned range at target (the two may be one): adding 32768 flips the
+// sign bit of each, four at a time in one exclusive or of a 64-bit word. A loop over the shorts one by one ran
+// several times slower and was most of an upload's own time.
+void CopyShiftedIntoUnsigned(const void* source, void* target, size_t count)
+{
+    constexpr uint64_t kSignBits = 0x8000800080008000ull;
+    const auto* from = static_cast<const unsigned char*>(source);
+    auto* to = static_cast<unsigned char*>(target);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint64_t word = 0;
+        std::memcpy(&word, from + 2 * i, sizeof word);
+        word ^= kSignBits;
+        std::memcpy(to + 2 * i, &word, sizeof word);
+    }
+    for (; i < count; ++i) {
+        int16_t value = 0;
+        std::memcpy(&value, from + 2 * i, sizeof value);
+        const uint16_t shifted = ShiftedIntoUnsigned(value);
+        std::memcpy(to + 2 * i, &shifted, sizeof shifted);
+    }
+}
+
 constexpr int kAllFacesIncluded = Tools::IncludeMinX | Tools::IncludeMaxX | Tools::IncludeMinY | Tools::IncludeMaxY |
                                   Tools::IncludeMinZ | Tools::IncludeMaxZ;
 
@@ -358,8 +381,7 @@ void Texture3D::UploadFromSource(bool asUnsigned, bool* failed)
             const int from = m_subRegion.position.z + std::min(z, depth - 1);
             Tools::MipMap3D::CopySlice(volume.GetSlice(from), m_subRegion, rows.data(), padded, true);
             if (asUnsigned)
-                for (short& value : slice)
-                    value = short(ShiftedIntoUnsigned(value));
+                CopyShiftedIntoUnsigned(slice.data(), slice.data(), slice.size());
         }
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, z, padded.x, padded.y, 1, m_format, type, slice.data());
         *failed = !CheckOpenGLError();
@@ -421,12 +443,7 @@ void Texture3D::UploadShortsAsUnsigned(int levels, bool* failed)
         const Tools::Array2DLarge<unsigned char>& slices = *m_mipMap.GetLevelBuffer(level);
         slice.resize(size_t(size.x) * size_t(size.y));
         for (int z = 0; z < size.z && !*failed; ++z) {
-            const unsigned char* bytes = slices.GetRow(z).GetData();
-            for (size_t i = 0; i < slice.size(); ++i) {
-                int16_t value = 0;
-                std::memcpy(&value, bytes + 2 * i, sizeof value);
-                slice[i] = ShiftedIntoUnsigned(value);
-            }
+            CopyShiftedIntoUnsigned(slices.GetRow(z).GetData(), slice.data(), slice.size());
             glTexSubImage3D(GL_TEXTURE_3D, level, 0, 0, z, size.x, size.y, 1, m_format, GL_UNSIGNED_SHORT,
                             slice.data());
             *failed = !CheckOpenGLError();
