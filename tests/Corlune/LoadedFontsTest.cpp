@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using Tessarin::Corlune::FontBuffer;
 using Tessarin::Corlune::FontFormat;
@@ -108,6 +109,20 @@ TEST_F(LoadedFonts, AtlasesAreAlphaTexturesWithStrokeKeepingLevelsAndTinyOnesHav
     EXPECT_FALSE(tiny->HasData());
     EXPECT_EQ(tiny->GetTextWidth("text"), 0);
     EXPECT_EQ(Font(CacheStyle("Arial"), 2.2f)->GetRasterPointSize(), 3);
+}
+
+TEST_F(LoadedFonts, AnAtlasPreparedOnAnotherThreadIsTheOneALaterCreateBindsTo)
+{
+    const FontStyle style;
+    std::thread preparation([&] { TextureFont::PrepareAtlas(style, 0.0f); });
+    preparation.join();
+    ASSERT_EQ(Cache::Get()->GetFontCount(), 1u);
+    TextureFont font;
+    ASSERT_TRUE(font.Create(nullptr, style, 0.0f));
+    EXPECT_EQ(Cache::Get()->GetFontCount(), 1u) << "not built again";
+    ASSERT_NE(font.GetFontBuffer(), nullptr);
+    EXPECT_TRUE(font.GetFontBuffer()->HasGlyphs());
+    EXPECT_GT(font.GetExtent("Specimen", 12.0f, 1.0f).x, 0.0f);
 }
 
 TEST_F(LoadedFonts, AfterCleanupAtlasesAreBuiltAnew)

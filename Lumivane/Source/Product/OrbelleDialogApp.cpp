@@ -6,6 +6,8 @@
 #include "Product/TestControl.h"
 
 #include "App/IWindow.h"
+#include "Corlune/Text/FontStyle.h"
+#include "Corlune/Text/TextureFont.h"
 #include "Scan/LoadNotice.h"
 #include "LumivaneBuildSettings.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
@@ -77,6 +79,8 @@ OrbelleDialogApp::~OrbelleDialogApp()
     Tessarin::Tools::Timer::Stop();
     ProductTestControl::WatchMainWorkflow(nullptr);
     StopMainWorker();
+    if (m_atlasPreparation.joinable())
+        m_atlasPreparation.join();
 }
 
 void OrbelleDialogApp::OnExit(int& exitCode)
@@ -88,6 +92,8 @@ void OrbelleDialogApp::OnExit(int& exitCode)
     Tessarin::Tools::Timer::Stop();
     ProductTestControl::WatchMainWorkflow(nullptr);
     StopMainWorker();
+    if (m_atlasPreparation.joinable())
+        m_atlasPreparation.join();
 }
 
 void OrbelleDialogApp::StopMainWorker()
@@ -167,6 +173,11 @@ void OrbelleDialogApp::ReportMissingBundle()
 bool OrbelleDialogApp::OnInitialize()
 {
     Tessarin::App::Dialog::OnInitialize();
+    // The 3-D view's texts draw from the default glyph atlas, whose build (some 45 ms) would otherwise fall into
+    // the first frame of the first specimen opened; it is made here, beside the sign-in.
+    if (!m_atlasPreparation.joinable())
+        m_atlasPreparation =
+            std::thread([] { Tessarin::Corlune::TextureFont::PrepareAtlas(Tessarin::Corlune::FontStyle(), 0.0f); });
     Tessarin::Workflow::InstallMonitorScreens();
     ProductTestControl::StartFromEnvironment();
     if (m_sharingWorkflow != nullptr) {

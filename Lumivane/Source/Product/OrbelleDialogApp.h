@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Holds the product's sharing-service workflow for the application object. It is the application's first base,
@@ -166,6 +167,8 @@ private:
 
     int m_argumentCount = 0;
     char** m_argumentMemory = nullptr;
+    // Builds the default glyph atlas beside the sign-in (see OnInitialize); joined before the program ends.
+    std::thread m_atlasPreparation;
 };
 
 // The product's main window.

@@ -56,6 +56,10 @@ public:
     // format). With a window, the atlas is marked used by it and its upload asked for: an atlas that no window
     // was ever marked on is never uploaded and draws nothing. Always true.
     bool Create(UI::IGL* window, const FontStyle& style, float pointSize);
+    // Builds the cached atlas of the style and size (0: the default atlas) ahead of its first use, from any thread.
+    // A build takes tens of milliseconds, which the first frame that draws the text would spend otherwise; a later
+    // Create finds it built (and waits for a build that is under way).
+    static void PrepareAtlas(const FontStyle& style, float pointSize);
     FontBuffer* GetFontBuffer() const { return m_font; }
 
     // One line, newlines not interpreted: (width, line height, descent); zeros when unbound.

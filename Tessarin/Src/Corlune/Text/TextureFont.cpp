@@ -79,6 +79,12 @@ bool TextureFont::Create(UI::IGL* window, const FontStyle& style, float pointSiz
     return true;
 }
 
+void TextureFont::PrepareAtlas(const FontStyle& style, float pointSize)
+{
+    if (Tessarin_Internal_LoadedFontsSingleton* cache = Tessarin_Internal_LoadedFontsSingleton::Get())
+        cache->GetFont(style, pointSize);
+}
+
 Tools::Point3D<float> TextureFont::GetExtent(const std::string& text, float pointSize, float scale) const
 {
     if (m_font == nullptr)
