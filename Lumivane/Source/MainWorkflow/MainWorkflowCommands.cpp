@@ -90,6 +90,7 @@ int MainWorkflow::GetOrientedConfiguration(int shown, int width, int height)
 
 void MainWorkflow::DetachViews()
 {
+    m_source.SetTextureUploadView(nullptr);
     m_main.SetSource(nullptr);
     for (SliceWindow* slice : {&m_sliceXY, &m_sliceXZ, &m_sliceZY})
         slice->SetSource(nullptr);

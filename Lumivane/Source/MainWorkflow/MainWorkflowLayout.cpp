@@ -119,6 +119,7 @@ bool MainWorkflow::BuildLayout(Tessarin::UI::IWindow* parent)
     m_main.SetSource(&m_source);
     for (SliceWindow* slice : {&m_sliceXY, &m_sliceXZ, &m_sliceZY})
         slice->SetSource(&m_source);
+    m_source.SetTextureUploadView(&m_main);
     m_main.AttachWorkflow(this, &m_source);
     for (SliceWindow* slice : {&m_sliceXY, &m_sliceXZ, &m_sliceZY})
         slice->AttachWorkflow(this, &m_source);

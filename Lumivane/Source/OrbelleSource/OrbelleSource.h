@@ -209,6 +209,9 @@ public:
 
     // A new empty scan under the next id, with the source as its container; answers the id.
     int AddNewScan();
+    // The view whose frames first draw a loaded volume (the main 3-D view): each load queues the upload of its
+    // textures for it (Scan::SetTextureUploadView). Null while no view is attached.
+    void SetTextureUploadView(Tessarin::UI::IGL* view) { m_textureUploadView = view; }
     // Deletes the scan once no other thread holds its lock, and clears the undo and redo history, whose records
     // may point into it. An unknown id, or a scan whose landmark manager still has queued updates, changes
     // nothing. The selection is left to the caller.
@@ -707,6 +710,7 @@ protected:
     // every landmark manager's lock is) is taken first and this one inside it.
     mutable Tessarin::Tools::ProtectWithReaderWriter<ScanMap> m_scans;
     std::atomic<int> m_busy{0};
+    std::atomic<Tessarin::UI::IGL*> m_textureUploadView{nullptr};
     std::mutex m_editGateMutex;
     std::condition_variable m_editGateChanged;
     std::multiset<std::thread::id> m_editThreads;

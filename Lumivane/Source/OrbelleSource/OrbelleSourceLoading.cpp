@@ -145,6 +145,7 @@ bool OrbelleSource::LoadStudy(Tessarin::Workflow::IWorkflow* workflow, Tessarin:
                 Scan* scan = GetSelectedScan(*workflow);
                 if (scan != nullptr && step != nullptr) {
                     const BoxesWithoutLocks boxes(lock, scans, "OrbelleSource::LoadStudy");
+                    scan->SetTextureUploadView(m_textureUploadView.load());
                     loaded = scan->Load(path, workflow, patient, study, series, patientFlag, *step);
                     // The scan's analysis of the voxels filled it already, unless that step was cancelled.
                     if (loaded && !scan->IsHistogramFilled())

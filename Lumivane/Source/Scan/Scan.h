@@ -192,6 +192,9 @@ public:
     void ResetDefaultWidthAndLevel(Tessarin::Workflow::SelectionContext* selection);
     // The textures of every section; the voxels stay.
     bool AllocateMemory(Tessarin::Tools::ProgressManager& progress);
+    // The view whose frames will first draw a loaded volume: once the textures are made, the load queues their
+    // upload for it on the GL object worker, which then runs beside the rest of the load. Null: none is queued.
+    void SetTextureUploadView(Tessarin::UI::IGL* view) { m_textureUploadView = view; }
 
     // ---- Slicing and modified state (ScanLoading.cpp) ----
     // Without a volume the slice planes are placed over the selected surface.
@@ -584,4 +587,5 @@ protected:
     Tessarin::Tools::FilePath m_landmarkExportPath;
     Tessarin::Tools::FilePath m_surfaceExportPath;
     Tessarin::Tools::FilePath m_projectPath;
+    std::atomic<Tessarin::UI::IGL*> m_textureUploadView{nullptr};
 };

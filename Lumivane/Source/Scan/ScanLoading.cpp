@@ -41,6 +41,8 @@ constexpr int kApplicationTabVolume = 2;
 constexpr int kApplicationTabSurface = 3;
 constexpr int32_t kLoadedMillimetres = 2;
 constexpr int kViewOptionNaturalColor = 109;
+// The priority the views draw the volume's bricks with.
+constexpr float kTextureUploadPriority = 0.5f;
 
 // The extensions of the single files that hold a volume of the scan's own kinds, in the order they are tried.
 constexpr const char* kVolumeFileExtensions[] = {".qlmr", ".isi", ".nii", ".hdr", ".oct"};
@@ -245,6 +247,7 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
             const Tessarin::Tools::TraceTime timed("open: textures");
             if (!AllocateMemory(*volume.Sub()))
                 return false;
+            RequestTextureUploads(m_textureUploadView.load(), kTextureUploadPriority);
         }
         volume.Done();
     }

@@ -90,6 +90,10 @@ public:
     virtual float GetSliceSpacing(const VolumeRenderParams& params);
     // True when every brick is uploaded, and for no bricks at all.
     virtual bool IsUploaded();
+    // Queues the upload of every brick not uploaded yet for the GL object worker, on behalf of the window that will
+    // draw them: the bricks are then on the adapter, or on their way, by the window's first frame, whose drawing
+    // makes at once any that the worker has not begun.
+    virtual void RequestUploads(IGL* window, float priority);
     virtual bool Unload();
     // True when a brick holds data.
     virtual bool HasData();

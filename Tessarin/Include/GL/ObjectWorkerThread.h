@@ -27,6 +27,10 @@ public:
     // For an object that goes away: its queued works and pending marks are dropped, and a transfer of it that is
     // running is waited for, so the worker never reaches a destroyed object.
     void Forget(GL::IGLObject* object);
+    // For an upload about to be made at once on another thread: the object's queued uploads (and their pending
+    // mark) are dropped, so the worker does not make it a second time. True when the worker had already taken an
+    // upload of it, which has then been waited for: the caller has nothing left to do.
+    bool ClaimUpload(GL::IGLObject* object);
 
     bool GetWork(std::vector<ObjectWork>& batch, int maximum) override;
     void OnWork(void* data, ObjectWork& work) override;
@@ -50,6 +54,7 @@ private:
     std::mutex m_currentMutex;
     std::condition_variable m_currentDone;
     GL::IGLObject* m_current = nullptr;
+    int32_t m_currentKind = ObjectWork::Upload;
     bool m_currentForgotten = false;
     bool m_touching = false;
 };

@@ -45,6 +45,9 @@ public:
     virtual void Unbind(int* handle);
     // True at once when uploaded; false without the OpenGL version (traced) or after a refused upload.
     virtual bool Upload(float priority, bool asynchronous);
+    // Queues the upload for the GL object worker from a thread that may have no GL context (the version is the
+    // worker's shared context's then): true when queued or already uploaded, false after a refused upload.
+    bool QueueUpload(float priority);
     virtual bool Unload(bool asynchronous);
     virtual bool Download(bool asynchronous);
     virtual bool IsUploaded() const;

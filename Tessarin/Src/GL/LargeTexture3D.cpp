@@ -317,6 +317,18 @@ bool LargeTexture3D::IsUploaded()
     return uploaded;
 }
 
+void LargeTexture3D::RequestUploads(IGL* window, float priority)
+{
+    if (window == nullptr)
+        return;
+    Tools::ReaderLock lock(&m_table, "RequestUploads");
+    ForEachBrick([&](SubTexture& brick, int32_t, int32_t, int32_t) {
+        brick.texture->MarkUsed(window);
+        brick.texture->QueueUpload(priority);
+        return true;
+    });
+}
+
 bool LargeTexture3D::Unload()
 {
     Tools::ReaderLock lock(&m_table, "Unload");

@@ -83,6 +83,7 @@ bool ObjectWorkerThread::GetWork(std::vector<ObjectWork>& batch, int)
     if (!WorkerThread<ObjectWork>::GetWork(batch, 1))
         return false;
     m_current = batch.front().object;
+    m_currentKind = batch.front().kind;
     m_currentForgotten = false;
     m_touching = false;
     return true;
@@ -116,6 +117,34 @@ void ObjectWorkerThread::Forget(GL::IGLObject* object)
         return;
     std::unique_lock<std::mutex> current(m_currentMutex);
     m_currentDone.wait(current, [&] { return m_current != object || !m_touching; });
+}
+
+bool ObjectWorkerThread::ClaimUpload(GL::IGLObject* object)
+{
+    if (object == nullptr)
+        return false;
+    bool taken = false;
+    {
+        Tools::MutexLock uploads(&m_uploads.mutex, "ObjectWorkerThread::ClaimUpload()1");
+        std::lock_guard<std::mutex> current(m_currentMutex);
+        taken = m_current == object && m_currentKind == ObjectWork::Upload && !m_currentForgotten;
+        // The mark of an upload already taken stays until the worker finishes it.
+        if (!taken)
+            m_uploads.objects.erase(object);
+        auto& queue = GetWorkQueue();
+        Tools::MutexLock queued(&queue, "ObjectWorkerThread::ClaimUpload()2");
+        std::queue<ObjectWork> kept;
+        for (; !queue.empty(); queue.pop())
+            if (queue.front().object != object || queue.front().kind != ObjectWork::Upload)
+                kept.push(queue.front());
+        static_cast<std::queue<ObjectWork>&>(queue) = std::move(kept);
+    }
+    // An upload running on this very thread is the caller's own.
+    if (!taken || Tools::GetCurrentThreadID() == GetThreadID())
+        return taken;
+    std::unique_lock<std::mutex> current(m_currentMutex);
+    m_currentDone.wait(current, [&] { return m_current != object; });
+    return true;
 }
 
 bool ObjectWorkerThread::StartTouching(GL::IGLObject* object)

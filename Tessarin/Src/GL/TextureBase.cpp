@@ -105,6 +105,15 @@ bool TextureBase<Dimensions>::Upload(float priority, bool asynchronous)
 }
 
 template <typename Dimensions>
+bool TextureBase<Dimensions>::QueueUpload(float priority)
+{
+    return RequestTextureUpload(*this, true, Dimensions::kMissingVersion, m_refusal, priority, true, [this] {
+        Tools::ReaderLock lock(&m_mipMap, "TextureBase::QueueUpload()");
+        return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
+    });
+}
+
+template <typename Dimensions>
 bool TextureBase<Dimensions>::Unload(bool asynchronous)
 {
     return RequestUnload(asynchronous, nullptr, true);

@@ -1,12 +1,15 @@
 #include "FixedSliceAvatar.h"
 #include "GLDrawingFixture.h"
+#include "GLObjectTestKit.h"
 
+#include "GL/GLCommonContextSingleton.h"
 #include "GL/LargeTexture3D.h"
 #include "Tools/NullProgressManager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessarin;
@@ -108,4 +111,27 @@ TEST(LargeTexture3DWithoutContext, TheVolumePassDrawsNothing)
     LargeTexture3D::VolumeRenderParams params;
     texture.Render(params, false);
     EXPECT_TRUE(texture.calls.empty());
+}
+
+TEST(LargeTexture3DUploads, BricksQueuedFromAThreadWithoutAContextAreUploadedByTheWorkerForTheirWindow)
+{
+    UI::Tessarin_Internal_GLCommonContextSingleton* service = UI::GetGLCommonContextSingleton();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(service->IsValid());
+    Tools::Array3DLarge<unsigned char> volume;
+    ASSERT_TRUE(volume.Allocate(300, 300, 2));
+    volume.Fill(100);
+    LargeTexture3D texture;
+    ASSERT_TRUE(texture.SetData(volume, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 0, 1,
+                                &Tools::NullProgressManager::GetInstance()));
+    GLObjectTest::CountingSurface window;
+    // As a load's thread asks, which has no GL context of its own.
+    std::thread([&] { texture.RequestUploads(nullptr, 0.5f); }).join();
+    GLObjectTest::WaitForObjectWorker();
+    EXPECT_FALSE(texture.IsUploaded()) << "nothing is queued for no window";
+    std::thread([&] { texture.RequestUploads(&window, 0.5f); }).join();
+    GLObjectTest::WaitForObjectWorker();
+    EXPECT_TRUE(texture.IsUploaded());
+    EXPECT_GE(window.redraws.load(), 1) << "the window is asked to draw what arrived";
+    EXPECT_TRUE(texture.Unload());
 }

@@ -103,6 +103,32 @@ TEST_F(ObjectTransfer, ASynchronousUploadWhileTheWorkerUploadsTheObjectReturnsWi
     EXPECT_FALSE(UI::TransferState::IsTransferring(&object));
 }
 
+TEST_F(ObjectTransfer, AnUploadAskedForAtOnceWhileItIsQueuedIsMadeHereAndOnlyHere)
+{
+    // As a frame draws a brick whose upload was queued ahead of it: made on the drawing thread, in its context.
+    auto context = GLTest::TestContext::OnHiddenWindow();
+    GLTest::BegunContext begun(*context);
+    ASSERT_TRUE(begun.IsBegun());
+    RecordingObject object;
+    RecordingObject other("other");
+    object.MarkUsed(window.get());
+    other.MarkUsed(window.get());
+    HoldWorker();
+    ASSERT_TRUE(object.RequestUpload(10, 0.5f, true, nullptr, false));
+    ASSERT_TRUE(other.RequestUpload(10, 0.5f, true, nullptr, false));
+    ASSERT_TRUE(object.RequestUnload(true, nullptr, false));
+    ASSERT_TRUE(object.RequestUpload(10, 0.5f, false, nullptr, false));
+    EXPECT_EQ(object.uploads, 1);
+    EXPECT_TRUE(object.IsUploaded());
+    EXPECT_FALSE(service->GetObjectWorker().IsPending(&object, UI::ObjectWork::Upload));
+    EXPECT_TRUE(service->GetObjectWorker().IsPending(&object, UI::ObjectWork::Unload));
+    Release();
+    GLObjectTest::WaitForObjectWorker();
+    EXPECT_EQ(object.Journal(), (std::vector<std::string>{"object upload", "object unload"}))
+        << "the queued unload still runs after it";
+    EXPECT_EQ(other.uploads, 1) << "another object's queued upload stays";
+}
+
 TEST_F(ObjectTransfer, OnlyAQueuedTransferRedrawsTheLiveUsersWhenAsked)
 {
     RecordingObject object;

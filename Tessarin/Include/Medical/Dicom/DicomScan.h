@@ -138,6 +138,9 @@ public:
     // each section whose texture is in place drops its voxels. True, doing nothing, while busy; false after a
     // failed upload.
     virtual bool AllocateTextures(Tools::ProgressManager* progress, bool freeVoxels);
+    // Queues the upload of every section's texture for the GL object worker, for the window that will draw them
+    // (LargeTexture3D::RequestUploads); nothing while busy.
+    void RequestTextureUploads(UI::IGL* window, float priority);
     virtual void FreeMemory();
     virtual bool IsBusy() const;
     // The digest of every section's voxels in list order (see DicomSection::AddToMD5); false when a section has

@@ -591,6 +591,18 @@ bool DicomScan::AllocateTextures(Tools::ProgressManager* progress, bool freeVoxe
     return AllocateTexturesUnlocked(ScanProgress(progress), freeVoxels);
 }
 
+void DicomScan::RequestTextureUploads(UI::IGL* window, float priority)
+{
+    const RenderPass pass(*this);
+    if (!pass.Entered() || window == nullptr)
+        return;
+    Tools::ReaderLock lock(&m_sections, "DicomScan::RequestTextureUploads");
+    for (DicomSection* section : m_sections)
+        if (section != nullptr && !section->IsBusyDontRender())
+            if (GL::LargeTexture3D* texture = section->GetTexture())
+                texture->RequestUploads(window, priority);
+}
+
 bool DicomScan::AllocateTexturesUnlocked(Tools::ProgressManager& progress, bool freeVoxels,
                                          const std::vector<bool>& refill)
 {
