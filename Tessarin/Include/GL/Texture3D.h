@@ -184,8 +184,6 @@ public:
     bool HasData() override;
     // The source goes too.
     void FreeMemory() override;
-    // The footprint asked for counts the levels a source would make.
-    bool Upload(float priority, bool asynchronous) override;
     GLenum GetFormat() const { return m_format; }
     GLenum GetType() const { return m_type; }
     // The stack the last RenderSliceTextured or BuildSliceStack made.
@@ -206,6 +204,10 @@ public:
     // world unit of the bounds; 0 along an axis of one voxel or of no extent.
     static Tools::Vector3D<float> ComputeGradient(const Tools::Array3D<unsigned char>& volume,
                                                  const Tools::Box3D<float>& bounds, int32_t i, int32_t j, int32_t k);
+
+protected:
+    // The footprint asked for counts the level a source would make.
+    int EstimateUploadBytes() override;
 
 private:
     // The polygon for the plane without the data check.

@@ -71,6 +71,8 @@ public:
     Levels& GetMipMap() { return m_mipMap; }
 
 protected:
+    // The footprint an upload records: the levels' bytes as the adapter keeps them.
+    virtual int EstimateUploadBytes();
     // A queued transfer reaches the levels and the name: each texture class calls this first in its destructor,
     // before its members go, so that none runs into a half-destroyed texture.
     void CancelTransfersAndFree();

@@ -230,19 +230,15 @@ void Texture3D::FreeMemory()
     TextureBase::FreeMemory();
 }
 
-bool Texture3D::Upload(float priority, bool asynchronous)
+int Texture3D::EstimateUploadBytes()
 {
-    return RequestTextureUpload(*this, Texture3DDimensions::HasVersion(), Texture3DDimensions::kMissingVersion,
-                                m_refusal, priority, asynchronous, [this] {
-                                    Tools::ReaderLock lock(&m_mipMap, "Texture3D::Upload()");
-                                    if (m_source.volume == nullptr || m_mipMap.GetNumberOfLevels() > 0)
-                                        return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
-                                    const int64_t texels = int64_t(m_dimensions.x) * m_dimensions.y * m_dimensions.z;
-                                    return EstimateTextureBytes(
-                                        int(m_type), int(m_internalFormat),
-                                        uint32_t(std::clamp<int64_t>(texels * int64_t(sizeof(short)), 0,
-                                                                      std::numeric_limits<uint32_t>::max())));
-                                });
+    Tools::ReaderLock lock(&m_mipMap, "Texture3D::Upload()");
+    if (m_source.volume == nullptr || m_mipMap.GetNumberOfLevels() > 0)
+        return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
+    const int64_t texels = int64_t(m_dimensions.x) * m_dimensions.y * m_dimensions.z;
+    return EstimateTextureBytes(
+        int(m_type), int(m_internalFormat),
+        uint32_t(std::clamp<int64_t>(texels * int64_t(sizeof(short)), 0, std::numeric_limits<uint32_t>::max())));
 }
 
 bool Texture3D::SetData(const Tools::Array3DLarge<Tools::ColorRgba<unsigned char>>& volume,

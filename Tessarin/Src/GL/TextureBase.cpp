@@ -98,19 +98,21 @@ template <typename Dimensions>
 bool TextureBase<Dimensions>::Upload(float priority, bool asynchronous)
 {
     return RequestTextureUpload(*this, Dimensions::HasVersion(), Dimensions::kMissingVersion, m_refusal, priority,
-                                asynchronous, [this] {
-                                    Tools::ReaderLock lock(&m_mipMap, "TextureBase::Upload()");
-                                    return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
-                                });
+                                asynchronous, [this] { return EstimateUploadBytes(); });
 }
 
 template <typename Dimensions>
 bool TextureBase<Dimensions>::QueueUpload(float priority)
 {
-    return RequestTextureUpload(*this, true, Dimensions::kMissingVersion, m_refusal, priority, true, [this] {
-        Tools::ReaderLock lock(&m_mipMap, "TextureBase::QueueUpload()");
-        return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
-    });
+    return RequestTextureUpload(*this, true, Dimensions::kMissingVersion, m_refusal, priority, true,
+                                [this] { return EstimateUploadBytes(); });
+}
+
+template <typename Dimensions>
+int TextureBase<Dimensions>::EstimateUploadBytes()
+{
+    Tools::ReaderLock lock(&m_mipMap, "TextureBase::Upload()");
+    return EstimateLevelBytes(m_mipMap, UsesMipMaps(), m_type, m_internalFormat);
 }
 
 template <typename Dimensions>

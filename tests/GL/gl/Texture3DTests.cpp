@@ -335,6 +335,28 @@ TEST_F(Texture3DUpload, ABrickMadeFromItsVolumeUploadsWhatACopyWouldWithoutKeepi
     EXPECT_EQ(Level0Texels(made), expected);
 }
 
+TEST_F(Texture3DUpload, ABrickQueuedFromAThreadWithoutAContextRecordsTheFootprintOfAnUploadAtOnce)
+{
+    Tools::Array3DLarge<short> volume;
+    ASSERT_TRUE(volume.Allocate(7, 5, 4));
+    volume.Fill(-1000);
+    const Box3D<int> region(0, 0, 0, 7, 5, 4);
+    Texture3D atOnce(8), queued(8);
+    for (Texture3D* texture : {&atOnce, &queued}) {
+        ASSERT_TRUE(texture->SetSource(volume, region, GL_LUMINANCE16, GL_LUMINANCE, GL_SHORT, 0, -1));
+        texture->MarkUsed(&window);
+    }
+    ASSERT_TRUE(atOnce.Upload(0.5f, false));
+    bool asked = false;
+    std::thread([&] { asked = queued.QueueUpload(0.5f); }).join();
+    EXPECT_TRUE(asked);
+    GLObjectTest::WaitForObjectWorker();
+    ASSERT_TRUE(queued.IsUploaded());
+    EXPECT_GT(atOnce.GetVRAMFootprint(), 0u);
+    EXPECT_EQ(queued.GetVRAMFootprint(), atOnce.GetVRAMFootprint()) << "the level its source makes is counted";
+    EXPECT_EQ(Level0Texels(queued), Level0Texels(atOnce));
+}
+
 TEST_F(Texture3DUpload, ABrickWhoseVolumeChangedSizeIsNotMadeNorTriedAgain)
 {
     Tools::Array3DLarge<short> volume;
