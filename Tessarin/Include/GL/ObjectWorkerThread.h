@@ -6,6 +6,7 @@
 #include "Tools/WorkerThread.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -29,7 +30,8 @@ public:
     void Forget(GL::IGLObject* object);
     // For an upload about to be made at once on another thread: the object's queued uploads (and their pending
     // mark) are dropped, so the worker does not make it a second time. True when the worker had already taken an
-    // upload of it, which has then been waited for: the caller has nothing left to do.
+    // upload of it, which has then been waited for: the caller has nothing left to do. False, at once, when no
+    // upload of it is pending.
     bool ClaimUpload(GL::IGLObject* object);
 
     bool GetWork(std::vector<ObjectWork>& batch, int maximum) override;
@@ -42,6 +44,8 @@ private:
     };
 
     void Add(Pending& pending, const ObjectWork& work, const char* label);
+    // Takes the queued works that dropped answers true for off the queue, under the queue's lock (label).
+    void DropQueued(const char* label, const std::function<bool(const ObjectWork&)>& dropped);
     Pending& PendingOf(int32_t kind);
     bool StartTouching(GL::IGLObject* object);
     void Finish(const ObjectWork& work);

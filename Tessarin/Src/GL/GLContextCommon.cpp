@@ -33,8 +33,7 @@ void GLContextCommon::Upload(const UploadRequest& request)
     // Asked for at once while the worker has it queued (an upload asked for ahead of the first drawing): it is
     // made here and taken off the queue, or, when the worker has begun it already, waited for.
     if (Tessarin_Internal_GLCommonContextSingleton* service = PeekGLCommonContextSingleton())
-        if (service->GetObjectWorker().IsPending(request.object, ObjectWork::Upload) &&
-            service->GetObjectWorker().ClaimUpload(request.object))
+        if (service->GetObjectWorker().ClaimUpload(request.object))
             return;
     const bool inShared = !IsGLContextCurrent();
     if (inShared) {

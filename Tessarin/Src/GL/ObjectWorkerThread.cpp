@@ -103,13 +103,7 @@ void ObjectWorkerThread::Forget(GL::IGLObject* object)
         std::lock_guard<std::mutex> current(m_currentMutex);
         if (m_current == object)
             m_currentForgotten = true;
-        auto& queue = GetWorkQueue();
-        Tools::MutexLock queued(&queue, "ObjectWorkerThread::Forget()4");
-        std::queue<ObjectWork> kept;
-        for (; !queue.empty(); queue.pop())
-            if (queue.front().object != object)
-                kept.push(queue.front());
-        static_cast<std::queue<ObjectWork>&>(queue) = std::move(kept);
+        DropQueued("ObjectWorkerThread::Forget()4", [&](const ObjectWork& work) { return work.object == object; });
     }
     // A transfer that runs on this very thread (an object destroyed from inside another's transfer) cannot be
     // waited for, and needs not be.
@@ -126,18 +120,15 @@ bool ObjectWorkerThread::ClaimUpload(GL::IGLObject* object)
     bool taken = false;
     {
         Tools::MutexLock uploads(&m_uploads.mutex, "ObjectWorkerThread::ClaimUpload()1");
+        if (m_uploads.objects.count(object) == 0)
+            return false;
         std::lock_guard<std::mutex> current(m_currentMutex);
         taken = m_current == object && m_currentKind == ObjectWork::Upload && !m_currentForgotten;
         // The mark of an upload already taken stays until the worker finishes it.
         if (!taken)
             m_uploads.objects.erase(object);
-        auto& queue = GetWorkQueue();
-        Tools::MutexLock queued(&queue, "ObjectWorkerThread::ClaimUpload()2");
-        std::queue<ObjectWork> kept;
-        for (; !queue.empty(); queue.pop())
-            if (queue.front().object != object || queue.front().kind != ObjectWork::Upload)
-                kept.push(queue.front());
-        static_cast<std::queue<ObjectWork>&>(queue) = std::move(kept);
+        DropQueued("ObjectWorkerThread::ClaimUpload()2",
+                   [&](const ObjectWork& work) { return work.object == object && work.kind == ObjectWork::Upload; });
     }
     // An upload running on this very thread is the caller's own.
     if (!taken || Tools::GetCurrentThreadID() == GetThreadID())
@@ -145,6 +136,17 @@ bool ObjectWorkerThread::ClaimUpload(GL::IGLObject* object)
     std::unique_lock<std::mutex> current(m_currentMutex);
     m_currentDone.wait(current, [&] { return m_current != object; });
     return true;
+}
+
+void ObjectWorkerThread::DropQueued(const char* label, const std::function<bool(const ObjectWork&)>& dropped)
+{
+    auto& queue = GetWorkQueue();
+    Tools::MutexLock queued(&queue, label);
+    std::queue<ObjectWork> kept;
+    for (; !queue.empty(); queue.pop())
+        if (!dropped(queue.front()))
+            kept.push(queue.front());
+    static_cast<std::queue<ObjectWork>&>(queue) = std::move(kept);
 }
 
 bool ObjectWorkerThread::StartTouching(GL::IGLObject* object)
