@@ -4,6 +4,7 @@
 #include "Support/SourceTestWorkflow.h"
 
 #include "Landmark/Curve.h"
+#include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "Landmark/ScanLandmark.h"
 #include "OrbelleSource/OrbelleSource.h"

@@ -2,6 +2,7 @@
 
 #include "../../Workflow/TestWorkflow.h"
 #include "App/IWindow.h"
+#include "GL/ThreadToContextMapping.h"
 #include "Pivra/BuiltInImages.h"
 #include "Tools/Image2DRgba.h"
 #include "UI/BridgeToWin32/MenuImp.h"
