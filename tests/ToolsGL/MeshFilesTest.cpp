@@ -1,10 +1,13 @@
+#include "PythonPeer.h"
 #include "TempFolder.h"
 
 #include "Tools/MemoryFile.h"
+#include "Tools/StringUtilities.h"
 #include "ToolsGL/ObjFile.h"
 #include "ToolsGL/PlyFile.h"
 #include "ToolsGL/StlFile.h"
 #include "ToolsGL/TriangleMesh.h"
+#include "ToolsGL/VRMLFile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -678,14 +682,17 @@ TEST(PlyFile, HeaderRules)
         {"ply\nformat ascii 1.0\n" + body, true},
         {"PLY\r\nFORMAT ASCII 1.0\r\nobj_info x\r\n" + body, true},
         {"ply\nformat ascii  1.0\n" + body, false},
-        {"ply\nformat ascii 1.0 \n" + body, false},
+        // Blanks at the ends of header lines, as some writers leave them.
+        {"ply \nformat ascii 1.0 \n" + std::regex_replace(body, std::regex("\n"), " \t\n"), true},
         {"ply\nformat ascii 1.1\n" + body, false},
         {"ply\nformat binary 1.0\n" + body, false},
         {"plyx\nformat ascii 1.0\n" + body, false},
         {"ply\nformat ascii 1.0\nelement face 1\n" + body, false},
         {"ply\nformat ascii 1.0\nelement vertex 3\ncomment here\nproperty float x\nelement face 0\nend_header\n",
          false},
-        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement edge 0\nend_header\n0\n", false},
+        // Vertices alone are a point cloud; elements after them that are not faces are not read.
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n0\n", true},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement edge 0\nend_header\n0\n", true},
         {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face 0\n", false},
     };
     for (const Case& c : cases) {
@@ -906,17 +913,12 @@ namespace {
 
 bool HasVtk()
 {
-    return std::system("/usr/bin/python3 -c 'import vtkmodules.vtkIOPLY' > /dev/null 2>&1") == 0;
+    return LumivaneTest::HasPythonModule("vtkmodules.vtkIOPLY");
 }
 
-// Runs a Python script inside the folder; its standard output goes to out.txt there.
 std::string RunPython(const LumivaneTest::TempFolder& folder, const std::string& script)
 {
-    folder.Write("peer.py", script);
-    const std::string command = "cd '" + folder.Text() + "' && /usr/bin/python3 peer.py > out.txt 2> err.txt";
-    if (std::system(command.c_str()) != 0)
-        return "failed: " + folder.Read("err.txt");
-    return folder.Read("out.txt");
+    return LumivaneTest::RunPythonScript(folder, script);
 }
 
 }  // namespace
@@ -1153,8 +1155,11 @@ TEST(PlyFile, AFileThatIsRefusedSaysWhy)
          "its vertex count -2 is negative"},
         {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face 3000000000\nend_header\n0\n",
          "its face count 3000000000 is more than"},
-        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement edge 0\nend_header\n0\n",
-         "not followed by \"element face\""},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement edge 1\nproperty int vertex1\n"
+         "element face 0\nend_header\n0\n0\n",
+         "its faces follow an element that is not read"},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nelement face 0\nend_header\n0\n",
+         "its \"element vertex\" line is not followed by a \"property\" line"},
         {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face 0\n", "no \"end_header\""},
         {"ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nelement face 0\nend_header\n"
          "\x01\x02",
@@ -1235,4 +1240,166 @@ TEST(ObjFile, MaterialColoursFromTheMtlFileColourTheirFaces)
             EXPECT_FLOAT_EQ(got.blue, c.colours[k][2]) << "vertex " << 3 * k;
         }
     }
+}
+
+// ---- Vertices that are not finite points ----
+
+namespace {
+
+// What a reader made of a file: its triangles and vertices, whether every vertex left is a finite point, and what
+// the user is told.
+struct NonFiniteLoad {
+    bool loaded = false;
+    int triangles = 0;
+    int vertices = 0;
+    bool finite = true;
+    std::string notice;
+};
+
+void TakeMesh(TriangleMesh& mesh, NonFiniteLoad& out)
+{
+    out.triangles += mesh.GetNumberOfTriangles();
+    out.vertices += mesh.GetNumberOfVertices();
+    for (int v = 0; v < mesh.GetNumberOfVertices(); ++v)
+        out.finite = out.finite && mesh.IsFiniteVertex(v);
+}
+
+template <typename Reader, typename Read>
+NonFiniteLoad LoadNonFinite(Read read)
+{
+    Reader reader;
+    TriangleMesh mesh;
+    NonFiniteLoad out;
+    out.loaded = read(reader, mesh);
+    TakeMesh(mesh, out);
+    out.notice = reader.GetLoadNotice().GetMessages();
+    return out;
+}
+
+NonFiniteLoad LoadNonFiniteFile(const FilePath& path)
+{
+    const std::string extension = path.GetExtension();
+    if (extension == ".obj")
+        return LoadNonFinite<ObjFile>([&](ObjFile& r, TriangleMesh& m) { return r.LoadFromFile(path, m, nullptr, nullptr); });
+    if (extension == ".ply")
+        return LoadNonFinite<PlyFile>([&](PlyFile& r, TriangleMesh& m) { return r.LoadFromFile(path, m, nullptr, nullptr); });
+    if (extension == ".stl")
+        return LoadNonFinite<StlFile>(
+            [&](StlFile& r, TriangleMesh& m) { return r.LoadFromFile(path, m, true, nullptr, nullptr); });
+    VRMLFile reader;
+    VRMLFile::PlacedMeshes shapes;
+    NonFiniteLoad out;
+    out.loaded = reader.LoadFromFile(path, shapes, nullptr);
+    for (VRMLFile::PlacedMesh& placed : shapes)
+        TakeMesh(*placed.mesh, out);
+    out.notice = reader.GetLoadNotice().GetMessages();
+    return out;
+}
+
+}  // namespace
+
+// A face on a vertex that is a NaN or an infinity is left out, and so is the vertex, whatever the format; the user
+// is told how many faces were left out, beside those whose indices point outside the vertices.
+TEST(MeshFilesNonFinite, FacesOnAVertexThatIsNotAFinitePointAreLeftOutAndCounted)
+{
+    const float nan = std::nanf("");
+    const std::string plyHeader = "ply\nformat ascii 1.0\nelement vertex 5\nproperty float x\nproperty float y\n"
+                                  "property float z\nelement face 4\nproperty list uchar int vertex_indices\n"
+                                  "end_header\n";
+    const std::string asciiFacet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex %s\n"
+                                   "endloop\nendfacet\n";
+    const auto facet = [&](const char* third) { return FormatToString(asciiFacet.c_str(), third); };
+    const std::string wrlHead = "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\ncoord Coordinate { point [ "
+                                "0 0 0, 1 0 0, 0 1 0, 1 1 0, ";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int triangles, vertices;
+        std::string reason;
+    } cases[] = {
+        {"nan.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv nan nan nan\nf 1 2 3\nf 2 4 3\nf 1 2 5\n", 2, 4,
+         "1 of its 3 faces: each has a corner whose coordinates are not finite numbers"},
+        {"both.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv inf 0 0\nf 1 2 3\nf 1 2 4\nf 1 2 9\nf 4 2 3 1\n", 1, 3,
+         "3 of its 4 faces: the vertex indices of 1 point outside the vertices read before them, and 2 have a "
+         "corner whose coordinates are not finite numbers"},
+        {"nan.ply", plyHeader + "0 0 0\n1 0 0\n0 1 0\n1 1 0\nnan 0 0\n3 0 1 2\n3 1 3 2\n4 0 1 4 2\n3 0 1 8\n", 2, 4,
+         "2 of its 4 faces: the vertex indices of 1 point outside the vertices, and 1 have a corner whose "
+         "coordinates are not finite numbers"},
+        {"nan.stl", "solid s\n" + facet("0 1 0") + facet("nan 1 0") + facet("0 1 -inf") + "endsolid s\n", 1, 3,
+         "2 of its 3 faces: each has a corner whose coordinates are not finite numbers"},
+        {"binary.stl", BinaryStl("", {kFacetA, {0, 0, 0, 1, 0, 0, nan, nan, nan}, kFacetB}, 0, 3), 2, 4,
+         "1 of its 3 faces: each has a corner whose coordinates are not finite numbers"},
+        {"nan.wrl", wrlHead + "nan nan nan ] }\ncoordIndex [ 0 1 2 -1 1 3 2 -1 0 1 4 -1 ] } }\n", 2, 4,
+         "1 of its 3 faces: each has a corner whose coordinates are not finite numbers"},
+        {"outside.wrl", wrlHead + "2 2 0 ] }\ncoordIndex [ 0 1 2 -1 1 3 2 -1 0 1 9 -1 ] } }\n", 2, 5,
+         "1 of its 3 faces: their vertex indices point outside the points of their shape"},
+    };
+    LumivaneTest::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write(c.name, c.bytes);
+        const NonFiniteLoad load = LoadNonFiniteFile(FilePath(folder.File(c.name)));
+        ASSERT_TRUE(load.loaded);
+        EXPECT_EQ(load.triangles, c.triangles);
+        EXPECT_EQ(load.vertices, c.vertices);
+        EXPECT_TRUE(load.finite);
+        EXPECT_EQ(load.notice, "The surface file " + folder.File(c.name) + " was loaded without " + c.reason +
+                                   ".\r\n\r\n");
+    }
+}
+
+// What is written back after such a load holds only finite points: the vertex is gone, not just its faces.
+TEST(MeshFilesNonFinite, AnExportAfterTheLoadHoldsNoNanVertex)
+{
+    LumivaneTest::TempFolder folder;
+    folder.Write("nan.obj", "v 0 0 0\nv nan nan nan\nv 1 0 0\nv 0 1 0\nf 1 3 4\nf 1 2 3\n");
+    TriangleMesh mesh;
+    ObjFile reader;
+    ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File("nan.obj")), mesh, nullptr, nullptr));
+    ASSERT_TRUE(PlyFile().SaveToFile(FilePath(folder.File("out.ply")), mesh, nullptr));
+    TriangleMesh back;
+    ASSERT_TRUE(PlyFile().LoadFromFile(FilePath(folder.File("out.ply")), back, nullptr, nullptr));
+    EXPECT_EQ(back.GetNumberOfVertices(), 3);
+    EXPECT_EQ(Triangles(back), (std::vector<std::array<int, 3>>{{0, 1, 2}}));
+    EXPECT_FLOAT_EQ(Position(back, 1).x, 1.0f);
+}
+
+// Files other programs write that the header rules once refused: blanks at the ends of header lines, and vertices
+// without a face element (a point cloud). VTK reads them with the same points.
+TEST(MeshFilesPeer, PointCloudsAndHeaderLinesWithTrailingBlanksReadAsVtkReadsThem)
+{
+    if (!HasVtk())
+        GTEST_SKIP() << "python3-vtk9 is not installed";
+    LumivaneTest::TempFolder folder;
+    std::string cloud = "ply\nformat binary_little_endian 1.0\ncomment cloud\nelement vertex 4\nproperty float x\n"
+                        "property float y\nproperty float z\nend_header\n";
+    const float points[] = {0, 0, 0, 1, 2, 3, -4, 5.5f, 6, 7, 8, -9};
+    Append(cloud, points, sizeof(points));
+    folder.Write("cloud.ply", cloud);
+    folder.Write("blanks.ply", "ply \nformat ascii 1.0 \nelement vertex 4 \nproperty float x \nproperty float y\t\n"
+                               "property float z \nelement face 2 \nproperty list uchar int vertex_indices \n"
+                               "end_header \n0 0 0\n1 2 3\n-4 5.5 6\n7 8 -9\n3 0 1 2\n3 0 2 3\n");
+    const std::string out = RunPython(folder, R"(
+from vtkmodules.vtkIOPLY import vtkPLYReader
+for name in ('cloud.ply', 'blanks.ply'):
+    reader = vtkPLYReader()
+    reader.SetFileName(name)
+    reader.Update()
+    data = reader.GetOutput()
+    print(name, data.GetNumberOfPoints(), data.GetNumberOfPolys(), '%g %g %g %g %g %g' % data.GetBounds())
+)");
+    std::string ours;
+    for (const char* name : {"cloud.ply", "blanks.ply"}) {
+        TriangleMesh mesh;
+        PlyFile reader;
+        ASSERT_TRUE(reader.LoadFromFile(FilePath(folder.File(name)), mesh, nullptr, nullptr)) << name;
+        Box3D<float> box;
+        mesh.GetBoundingBox(box);
+        ours += FormatToString("%s %d %d %g %g %g %g %g %g\n", name, mesh.GetNumberOfVertices(),
+                               mesh.GetNumberOfTriangles(), double(box.GetMinX()), double(box.GetMaxX()),
+                               double(box.GetMinY()), double(box.GetMaxY()), double(box.GetMinZ()),
+                               double(box.GetMaxZ()));
+    }
+    EXPECT_EQ(ours, out);
+    EXPECT_EQ(ours, "cloud.ply 4 0 -4 7 0 8 -9 6\nblanks.ply 4 2 -4 7 0 8 -9 6\n");
 }

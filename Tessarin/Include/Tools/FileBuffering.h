@@ -3,6 +3,7 @@
 #include "Tools/FilePath.h"
 #include "Tools/IFile.h"
 #include "Tools/MemoryFileLarge.h"
+#include "Tools/SurfaceFaceCounts.h"
 #include "Type/Result.h"
 
 #include <cstdint>
@@ -103,8 +104,9 @@ inline constexpr char kSurfaceUnreadable[] = "it could not be opened or read";
 // A surface file refused, as the user is told: "The surface file <path> could not be loaded: <reason>."
 Type::Result SurfaceLoadFailure(const char* className, const FilePath& path, const std::string& reason);
 // A surface file read without some of its faces, as the user is told: "The surface file <path> was loaded without
-// <left out> of its <faces> faces: their vertex indices point outside <vertices>."
-Type::Result SurfaceFacesLeftOut(const char* className, const FilePath& path, int64_t leftOut, int64_t faces,
+// <left out> of its <faces> faces: their vertex indices point outside <vertices>." (or that they have a corner that
+// is not a finite point, or both with their counts); empty when none was left out.
+Type::Result SurfaceFacesLeftOut(const char* className, const FilePath& path, const SurfaceFaceCounts& counts,
                                  const char* vertices);
 // ReadPath for the surface readers: read answers why it refuses the file, empty when it read it. failure is
 // emptied, then holds SurfaceLoadFailure of the reason (for a file that cannot be opened, "it could not be opened

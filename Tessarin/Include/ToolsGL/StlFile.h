@@ -26,6 +26,9 @@ public:
     // Why the last LoadFromFile failed, for the user: the path and the reason (a file too short for its header or
     // its facet count, an ASCII solid without a complete facet, a file that cannot be read); empty after success.
     const Type::Result& GetLoadFailure() const { return m_failure; }
+    // What the user should know of the last file loaded: the facets left out for a corner that is not a finite
+    // point; empty when there is nothing to tell.
+    const Type::Result& GetLoadNotice() const { return m_notice; }
 
     static bool Load(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager* progress, bool* hasColours);
     static bool Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress);
@@ -37,6 +40,7 @@ public:
 private:
     FilePath m_path;
     Type::Result m_failure;
+    Type::Result m_notice;
 };
 
 }  // namespace Tessarin::Tools

@@ -124,6 +124,11 @@ public:
     // deferred to PerformWork. False, with the low-memory notice and nothing appended, when memory ran out.
     virtual bool AppendBlocks(int32_t vertexCount, int32_t triangleCount, Vertex*& firstVertex,
                               Triangle*& firstTriangle);
+    // Whether v is a vertex whose position is a finite point (no coordinate a NaN or an infinity).
+    bool IsFiniteVertex(int32_t v) const;
+    // Removes the vertices that are not finite points and the triangles on them, the others keeping their order;
+    // the number of triangles removed.
+    int32_t RemoveNonFiniteVertices();
     virtual void GetBoundingBox(Box3D<float>& out);
     // Every point where the ray's line meets the mesh, nearest first, with its triangle.
     virtual bool PickAll(const Ray3D<float>& ray, std::vector<int>& triangles, std::vector<Point3D<float>>& points);

@@ -4,6 +4,7 @@
 #include "Tools/FilePath.h"
 #include "Tools/Matrix4x4.h"
 #include "Tools/Point3D.h"
+#include "Tools/SurfaceFaceCounts.h"
 #include "Tools/Vector2D.h"
 #include "Type/Result.h"
 
@@ -32,6 +33,8 @@ public:
         std::unique_ptr<Math::Matrix4x4<float>> placement;
         // The shape's Material gave every vertex its diffuse colour (one other than VRML's default grey).
         bool coloured = false;
+        // The faces of the shape's IndexedFaceSet, and those left out of the mesh.
+        SurfaceFaceCounts faces;
     };
     using PlacedMeshes = std::vector<PlacedMesh>;
 
@@ -123,8 +126,11 @@ public:
         IndexedFaceSet() { Clear(); }
         void Clear();
         // Faces are the runs of coordIndex between -1 entries, fanned from their first corner; faces with an index
-        // outside the points are left out. Normals are taken when there are three per point.
+        // outside the points, or on a point that is not finite, are left out, and so are the points that are not
+        // finite. Normals are taken when there are three per point.
         bool ToMesh(TriangleMesh& mesh) const;
+        // The faces of at least three corners, and those ToMesh leaves out.
+        SurfaceFaceCounts CountFaces() const;
         bool FromMesh(TriangleMesh& mesh);
         bool Read(TriangleMesh& mesh, Reader& reader);
         bool Write(IFile& file) const;
@@ -334,6 +340,9 @@ public:
     // 2.0 header, the line whose syntax breaks, nodes nested too deep, text that ends inside a node, a file that
     // cannot be read); empty after success.
     const Type::Result& GetLoadFailure() const { return m_failure; }
+    // What the user should know of the last file loaded: the faces of its shapes that were left out; empty when
+    // there is nothing to tell.
+    const Type::Result& GetLoadNotice() const { return m_notice; }
 
     // Bracketed lists of numbers from the file's position, which ends just after the list.
     static bool ReadFloatArray(IFile& file, std::vector<float>& values);
@@ -349,6 +358,7 @@ public:
 private:
     FilePath m_path;
     Type::Result m_failure;
+    Type::Result m_notice;
     // Why the last Load refused its file, empty when it read it.
     std::string m_refusal;
 };

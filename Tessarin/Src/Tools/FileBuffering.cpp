@@ -274,14 +274,34 @@ Type::Result SurfaceLoadFailure(const char* className, const FilePath& path, con
                              -1);
 }
 
-Type::Result SurfaceFacesLeftOut(const char* className, const FilePath& path, int64_t leftOut, int64_t faces,
+namespace {
+
+constexpr char kNonFiniteCorner[] = "a corner whose coordinates are not finite numbers";
+
+// Why the faces were left out, after "faces: ".
+std::string FacesLeftOutReason(const SurfaceFaceCounts& counts, const char* vertices)
+{
+    if (counts.nonFinite == 0)
+        return FormatToString("their vertex indices point outside %s", vertices);
+    if (counts.outside == 0)
+        return FormatToString("each has %s", kNonFiniteCorner);
+    return FormatToString("the vertex indices of %lld point outside %s, and %lld have %s",
+                          static_cast<long long>(counts.outside), vertices, static_cast<long long>(counts.nonFinite),
+                          kNonFiniteCorner);
+}
+
+}  // namespace
+
+Type::Result SurfaceFacesLeftOut(const char* className, const FilePath& path, const SurfaceFaceCounts& counts,
                                  const char* vertices)
 {
+    if (counts.LeftOut() <= 0)
+        return Type::Result();
     return Type::Warning().Set(className, "LoadFromFile",
-                               FormatToString("The surface file %s was loaded without %lld of its %lld faces: their "
-                                              "vertex indices point outside %s.",
-                                              path.GetFullPath().c_str(), static_cast<long long>(leftOut),
-                                              static_cast<long long>(faces), vertices),
+                               FormatToString("The surface file %s was loaded without %lld of its %lld faces: %s.",
+                                              path.GetFullPath().c_str(), static_cast<long long>(counts.LeftOut()),
+                                              static_cast<long long>(counts.faces),
+                                              FacesLeftOutReason(counts, vertices).c_str()),
                                -1);
 }
 

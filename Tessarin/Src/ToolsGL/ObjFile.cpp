@@ -8,6 +8,7 @@
 #include "Tools/Templates.h"
 #include "ToolsGL/TriangleMesh.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -21,12 +22,6 @@ const ColorRgba<float> kGrey(0.75f, 0.75f, 0.75f, 1.0f);
 
 // Why a file is refused, as the user is told.
 constexpr char kNoVertex[] = "it holds no \"v\" line with a vertex";
-
-// What a read found: the faces left out for pointing outside the vertices, of the faces the file holds.
-struct ObjCounts {
-    int64_t faces = 0;
-    int64_t leftOut = 0;
-};
 
 bool IsWholeNumber(const std::string& word)
 {
@@ -63,9 +58,9 @@ void ReadVertex(const std::vector<std::string>& words, TriangleMesh& mesh, Color
 
 // Entries are 1-based vertex indices (the leading integer of "7/3/2"); negative ones count back from the last
 // vertex read. Faces of more than three entries are fanned from the first; a face with an index outside the
-// vertices read is dropped and counted.
+// vertices read, or on a vertex that is not a finite point, is dropped and counted.
 void ReadFace(const std::vector<std::string>& words, TriangleMesh& mesh, std::vector<int32_t>& corners,
-              ObjCounts& counts, const ColorRgba<float>* material)
+              SurfaceFaceCounts& counts, const ColorRgba<float>* material)
 {
     if (words.size() < 4)
         return;
@@ -76,10 +71,14 @@ void ReadFace(const std::vector<std::string>& words, TriangleMesh& mesh, std::ve
         const int64_t entry = LeadingInteger(words[k]);
         const int64_t index = entry < 0 ? count + entry : entry - 1;
         if (index < 0 || index >= count) {
-            ++counts.leftOut;
+            ++counts.outside;
             return;
         }
         corners.push_back(static_cast<int32_t>(index));
+    }
+    if (!std::all_of(corners.begin(), corners.end(), [&](int32_t v) { return mesh.IsFiniteVertex(v); })) {
+        ++counts.nonFinite;
+        return;
     }
     for (size_t k = 1; k + 1 < corners.size(); ++k)
         mesh.AddTriangle(corners[0], corners[k], corners[k + 1], true);
@@ -145,7 +144,7 @@ namespace {
 // Load's work: the reason the file is refused, empty when it was read.
 // Materials are read from the folder only when the file came from a path; the vertices' own colours, when the
 // file gives them, stand over the materials'.
-std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours, ObjCounts& counts,
+std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours, SurfaceFaceCounts& counts,
                     ObjMaterials& materials)
 {
     bool localFlag = false;
@@ -189,6 +188,7 @@ std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, 
     coloured = vertexColours || materialColours;
     for (; done < total; ++done)
         manager.Increment();
+    mesh.RemoveNonFiniteVertices();
     mesh.PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
     if (cursor.Failed())
         return kSurfaceUnreadable;
@@ -199,7 +199,7 @@ std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, 
 
 bool ObjFile::Load(IFile& file, TriangleMesh& mesh, ProgressManager* progress, bool* hasColours)
 {
-    ObjCounts counts;
+    SurfaceFaceCounts counts;
     ObjMaterials materials;
     return ReadObj(file, mesh, progress, hasColours, counts, materials).empty();
 }
@@ -238,7 +238,7 @@ bool ObjFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressMan
 {
     m_path = FilePath();
     m_notice = Type::Result();
-    ObjCounts counts;
+    SurfaceFaceCounts counts;
     ObjMaterials materials;
     materials.folder = path.GetFolder();
     materials.readable = true;
@@ -248,8 +248,7 @@ bool ObjFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressMan
     if (!ok)
         return false;
     m_path = path;
-    if (counts.leftOut > 0)
-        m_notice = SurfaceFacesLeftOut("ObjFile", path, counts.leftOut, counts.faces, "the vertices read before them");
+    m_notice = SurfaceFacesLeftOut("ObjFile", path, counts, "the vertices read before them");
     return true;
 }
 

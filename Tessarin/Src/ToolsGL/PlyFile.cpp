@@ -170,22 +170,62 @@ constexpr char kNotPly[] = "its first line is not \"ply\"";
 constexpr char kBadFormat[] =
     "its second line is not \"format ascii 1.0\", \"format binary_little_endian 1.0\" or \"format binary_big_endian 1.0\"";
 constexpr char kNoVertexElement[] = "its first element is not \"element vertex\" with a count";
-constexpr char kNoFaceElement[] = "its vertex properties are not followed by \"element face\" with a count";
+constexpr char kNoVertexProperty[] = "its \"element vertex\" line is not followed by a \"property\" line";
+constexpr char kNoFaceElement[] = "its faces follow an element that is not read";
 constexpr char kNoHeaderEnd[] = "its header has no \"end_header\" line";
 constexpr char kTooShort[] = "it ends before all the vertices and faces its header counts";
 constexpr char kNoMemory[] = "there is not enough memory for its vertices";
+
+// A header line without the blanks that writers leave at its end.
+bool ReadHeaderLine(ByteCursor& cursor, std::string& line)
+{
+    if (!cursor.ReadLine(line))
+        return false;
+    line.erase(line.find_last_not_of(" \t\r") + 1);
+    return true;
+}
+
+// The header lines after the vertex properties, up to "end_header": the face element with its properties, or
+// none (a point cloud; elements after the vertices that are not faces are not read). The reason they are
+// refused, empty when they are taken.
+std::string ReadAfterVertices(ByteCursor& cursor, std::vector<std::string>& words, Header& header)
+{
+    std::string line;
+    Property property;
+    bool inFace = IsElement(words, "face", header.faceCount);
+    bool sawOther = !inFace && IsWord(words, "element");
+    if (inFace)
+        if (std::string refused = CountRefusal("face", header.faceCount); !refused.empty())
+            return refused;
+    while (!IsWord(words, "end_header")) {
+        if (!ReadHeaderLine(cursor, line))
+            return kNoHeaderEnd;
+        SplitWords(line, words);
+        int64_t count = 0;
+        // Faces after another element would need its records skipped, which is not done.
+        if (sawOther && IsElement(words, "face", count))
+            return kNoFaceElement;
+        if (IsWord(words, "element")) {
+            inFace = false;
+            sawOther = true;
+        } else if (inFace && ParseProperty(words, property)) {
+            header.face.push_back(property);
+        }
+    }
+    return std::string();
+}
 
 // The reason the header is refused, empty when it is taken.
 std::string ReadHeader(ByteCursor& cursor, Header& header)
 {
     std::string line;
     std::vector<std::string> words;
-    if (!cursor.ReadLine(line) || !EqualsIgnoreCase(line, "ply"))
+    if (!ReadHeaderLine(cursor, line) || !EqualsIgnoreCase(line, "ply"))
         return kNotPly;
-    if (!cursor.ReadLine(line) || !ParseFormat(line, header))
+    if (!ReadHeaderLine(cursor, line) || !ParseFormat(line, header))
         return kBadFormat;
     do {
-        if (!cursor.ReadLine(line))
+        if (!ReadHeaderLine(cursor, line))
             return kNoVertexElement;
         SplitWords(line, words);
     } while (words.empty() || IsWord(words, "comment") || IsWord(words, "obj_info"));
@@ -195,29 +235,17 @@ std::string ReadHeader(ByteCursor& cursor, Header& header)
         return refused;
     Property property;
     for (;;) {
-        if (!cursor.ReadLine(line))
-            return kNoFaceElement;
+        if (!ReadHeaderLine(cursor, line))
+            return kNoHeaderEnd;
         SplitWords(line, words);
         if (!ParseProperty(words, property))
             break;
         header.vertex.push_back(property);
     }
-    if (header.vertex.empty() || !IsElement(words, "face", header.faceCount))
-        return kNoFaceElement;
-    if (std::string refused = CountRefusal("face", header.faceCount); !refused.empty())
+    if (header.vertex.empty())
+        return kNoVertexProperty;
+    if (std::string refused = ReadAfterVertices(cursor, words, header); !refused.empty())
         return refused;
-    bool inFace = true;
-    for (;;) {
-        if (!cursor.ReadLine(line))
-            return kNoHeaderEnd;
-        SplitWords(line, words);
-        if (IsWord(words, "end_header"))
-            break;
-        if (IsWord(words, "element"))
-            inFace = false;
-        else if (inFace && ParseProperty(words, property))
-            header.face.push_back(property);
-    }
     return cursor.Failed() ? kSurfaceUnreadable : std::string();
 }
 
@@ -298,30 +326,37 @@ private:
     ColorRgba<float> m_colour = kPlyGrey;
 };
 
-// The triangles of the faces read, and how many faces lost triangles for corners outside the vertices.
+// The triangles of the faces read (over the vertices read before them), and how many faces lost triangles.
 struct FaceSink {
+    explicit FaceSink(const TriangleMesh& read) : mesh(read) {}
+    const TriangleMesh& mesh;
     std::vector<TriangleMesh::Triangle> triangles;
-    int64_t leftOut = 0;
+    SurfaceFaceCounts counts;
 };
 
-// Polygons are fanned from their first corner; triangles with a corner outside the vertices are left out, and
-// their face is counted once.
-void AddPolygon(const std::vector<int64_t>& corners, int64_t vertexCount, FaceSink& sink)
+// Polygons are fanned from their first corner; triangles with a corner outside the vertices, or on a vertex that
+// is not a finite point, are left out, and their face is counted once, by the first reason met.
+void AddPolygon(const std::vector<int64_t>& corners, FaceSink& sink)
 {
-    std::vector<TriangleMesh::Triangle>& out = sink.triangles;
-    bool lost = false;
+    const int64_t vertexCount = sink.mesh.GetNumberOfVertices();
+    bool outside = false, nonFinite = false;
     for (size_t k = 1; k + 1 < corners.size(); ++k) {
         const int64_t c[3] = {corners[0], corners[k], corners[k + 1]};
         if (std::any_of(c, c + 3, [&](int64_t i) { return i < 0 || i >= vertexCount; })) {
-            lost = true;
+            outside = outside || !nonFinite;
+            continue;
+        }
+        if (std::any_of(c, c + 3, [&](int64_t i) { return !sink.mesh.IsFiniteVertex(int32_t(i)); })) {
+            nonFinite = nonFinite || !outside;
             continue;
         }
         TriangleMesh::Triangle t;
         for (int j = 0; j < 3; ++j)
             t.corner[j] = static_cast<int32_t>(c[j]);
-        out.push_back(t);
+        sink.triangles.push_back(t);
     }
-    sink.leftOut += lost ? 1 : 0;
+    sink.counts.outside += outside ? 1 : 0;
+    sink.counts.nonFinite += nonFinite ? 1 : 0;
 }
 
 class SubSteps {
@@ -430,7 +465,7 @@ bool ReadBinaryFaces(ByteCursor& cursor, const Header& header, FaceSink& out, Pr
                 corners.push_back(ToIndex(Decode(item, p->type, swap)));
             }
         }
-        AddPolygon(corners, header.vertexCount, out);
+        AddPolygon(corners, out);
     }
     steps.Complete();
     return true;
@@ -491,7 +526,7 @@ bool ReadAsciiFaces(ByteCursor& cursor, const Header& header, FaceSink& out, Pro
                     corners.push_back(ToIndex(LeadingNumber(words[w])));
             taken = taken || wanted;
         }
-        AddPolygon(corners, header.vertexCount, out);
+        AddPolygon(corners, out);
     }
     steps.Complete();
     return true;
@@ -552,15 +587,15 @@ bool PlyFile::SkipLineEnds(IFile& file)
 
 namespace {
 
-// ReadData's work; the reason the file is refused, empty when it was read. The faces left out for corners outside
-// the vertices are counted in leftOut, of all the faces in faces.
+// ReadData's work; the reason the file is refused, empty when it was read. counts gets the faces of the file and
+// those left out.
 std::string ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours,
-                    int64_t& leftOut, int64_t& faces)
+                    SurfaceFaceCounts& counts)
 {
     bool localFlag = false;
     bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
     coloured = false;
-    leftOut = faces = 0;
+    counts = SurfaceFaceCounts();
     Header header;
     {
         ByteCursor cursor(file, 4096);
@@ -587,7 +622,7 @@ std::string ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManage
     if (!ok)
         return kSurfaceUnreadable;
     IFile& source = buffer ? input.Get() : file;
-    FaceSink triangles;
+    FaceSink triangles(mesh);
     if (go) {
         ByteCursor cursor(source);
         go = manager.SetStatusText("%s", "Processing vertices");
@@ -605,8 +640,9 @@ std::string ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManage
     }
     // Faces read before a failure stay, as the vertices do.
     mesh.AdoptTriangles(std::move(triangles.triangles));
-    leftOut = triangles.leftOut;
-    faces = header.faceCount;
+    mesh.RemoveNonFiniteVertices();
+    counts = triangles.counts;
+    counts.faces = header.faceCount;
     return ok ? std::string() : kTooShort;
 }
 
@@ -614,8 +650,8 @@ std::string ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManage
 
 bool PlyFile::ReadData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress, bool* hasColours)
 {
-    int64_t leftOut = 0, faces = 0;
-    return ReadPly(file, mesh, buffer, progress, hasColours, leftOut, faces).empty();
+    SurfaceFaceCounts counts;
+    return ReadPly(file, mesh, buffer, progress, hasColours, counts).empty();
 }
 
 bool PlyFile::WriteData(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManager* progress)
@@ -671,15 +707,14 @@ bool PlyFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, ProgressMan
 {
     m_path = FilePath();
     m_notice = Type::Result();
-    int64_t leftOut = 0, faces = 0;
+    SurfaceFaceCounts counts;
     const bool ok = ReadSurfacePath("PlyFile", path, -1, [&](IFile& file) {
-        return ReadPly(file, mesh, true, progress, hasColours, leftOut, faces);
+        return ReadPly(file, mesh, true, progress, hasColours, counts);
     }, m_failure);
     if (!ok)
         return false;
     m_path = path;
-    if (leftOut > 0)
-        m_notice = SurfaceFacesLeftOut("PlyFile", path, leftOut, faces, "the vertices");
+    m_notice = SurfaceFacesLeftOut("PlyFile", path, counts, "the vertices");
     return true;
 }
 

@@ -34,6 +34,11 @@ constexpr char kTooShortForHeader[] = "it is shorter than the 84-byte header and
 constexpr char kNoFacetCounted[] = "its header counts no facet";
 constexpr char kNoAsciiFacet[] = "it starts with \"solid \" but holds no complete facet";
 
+bool IsFinitePoint(const Point3D<float>& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 ProgressManager& StlManager(ProgressManager* progress)
 {
     return progress != nullptr ? *progress : NullProgressManager::GetInstance();
@@ -90,9 +95,11 @@ private:
     int64_t m_done = 0;
 };
 
-// Facets of one or more solids: each facet's "vertex" triples make its triangle; the facets end at the first
-// word in facet position other than "facet", unless an "endsolid" line is followed by another solid.
-std::string ReadAsciiFacets(ByteCursor& cursor, TriangleMesh& mesh, bool merge, ProgressManager& manager)
+// Facets of one or more solids: each facet's first three "vertex" triples make its triangle; the facets end at the
+// first word in facet position other than "facet", unless an "endsolid" line is followed by another solid. A facet
+// with a corner that is not a finite point is left out and counted.
+std::string ReadAsciiFacets(ByteCursor& cursor, TriangleMesh& mesh, bool merge, ProgressManager& manager,
+                            SurfaceFaceCounts& counts)
 {
     // One bucket per facet the text can hold, never more than the mesh would have taken by itself.
     if (merge)
@@ -114,7 +121,7 @@ std::string ReadAsciiFacets(ByteCursor& cursor, TriangleMesh& mesh, bool merge, 
         if (!EqualsIgnoreCase(word, "facet"))
             break;
         steps.Advance();
-        std::array<int32_t, 3> corners = {-1, -1, -1};
+        std::array<Point3D<float>, 3> corners;
         int found = 0;
         while (cursor.ReadWord(word) && !EqualsIgnoreCase(word, "endfacet")) {
             if (!EqualsIgnoreCase(word, "vertex"))
@@ -126,11 +133,20 @@ std::string ReadAsciiFacets(ByteCursor& cursor, TriangleMesh& mesh, bool merge, 
                 value = static_cast<float>(LeadingNumber(word));
             }
             if (found < 3)
-                corners[found] = mesh.AddVertex(xyz[0], xyz[1], xyz[2], merge);
+                corners[size_t(found)].Set(xyz[0], xyz[1], xyz[2]);
             ++found;
         }
-        if (found >= 3)
-            mesh.AddTriangle(corners[0], corners[1], corners[2], true);
+        if (found < 3)
+            continue;
+        ++counts.faces;
+        if (!std::all_of(corners.begin(), corners.end(), IsFinitePoint)) {
+            ++counts.nonFinite;
+            continue;
+        }
+        std::array<int32_t, 3> indices;
+        for (size_t k = 0; k < 3; ++k)
+            indices[k] = mesh.AddVertex(corners[k], merge);
+        mesh.AddTriangle(indices[0], indices[1], indices[2], true);
     }
     steps.Complete();
     const int32_t n = mesh.GetNumberOfVertices();
@@ -196,9 +212,10 @@ DefaultColour FindColourTag(const uint8_t* header)
     return found;
 }
 
-// The reason the facets are refused, empty when all the header counts were read.
+// The reason the facets are refused, empty when all the header counts were read. A facet with a corner that is not
+// a finite point is left out and counted.
 std::string ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& cursor, TriangleMesh& mesh, bool merge,
-                             ProgressManager& manager, bool& hasColours)
+                             ProgressManager& manager, bool& hasColours, SurfaceFaceCounts& counts)
 {
     std::array<uint8_t, kHeaderSize + 4> header{};
     std::memcpy(header.data(), first, 6);
@@ -232,20 +249,27 @@ std::string ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& curs
     const int32_t batchFacets = static_cast<int32_t>(std::clamp<uint64_t>(room, 1, kBatchFacets));
     std::vector<Point3D<float>> positions(3 * size_t(batchFacets));
     std::vector<int32_t> corners(positions.size());
-    for (uint32_t f = 0; f < count && ok;) {
+    uint32_t f = 0;
+    for (; f < count && ok;) {
         int32_t batch = 0;
-        for (; batch < batchFacets && f < count; ++batch, ++f) {
+        while (batch < batchFacets && f < count) {
             manager.Increment();
             const uint8_t* facet = cursor.Take(kFacetSize);
             if (facet == nullptr) {
                 ok = false;
                 break;
             }
+            ++f;
+            Point3D<float>* corner = &positions[size_t(3 * batch)];
             for (int k = 0; k < 3; ++k) {
                 const uint8_t* p = facet + 12 + 12 * k;
-                positions[size_t(3 * batch + k)].Set(DecodeFloat(p, swap), DecodeFloat(p + 4, swap),
-                                                     DecodeFloat(p + 8, swap));
+                corner[k].Set(DecodeFloat(p, swap), DecodeFloat(p + 4, swap), DecodeFloat(p + 8, swap));
             }
+            if (!std::all_of(corner, corner + 3, IsFinitePoint)) {
+                ++counts.nonFinite;
+                continue;
+            }
+            ++batch;
             const uint16_t word = DecodeWord(facet + 48, swap);
             coloured = coloured || (word & kOwnColourBit) != 0;
             words.push_back(word);
@@ -255,6 +279,7 @@ std::string ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& curs
             mesh.AddTriangle(corners[size_t(3 * t)], corners[size_t(3 * t + 1)], corners[size_t(3 * t + 2)], true);
     }
     manager.Increment();
+    counts.faces = f;
     if (coloured) {
         hasColours = true;
         PaintFacetColours(mesh, words, tag.tagged, tag.colour);
@@ -263,7 +288,7 @@ std::string ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& curs
     }
     if (ok)
         return std::string();
-    return FormatToString("it ends after %d of the %u facets its header counts", mesh.GetNumberOfTriangles(), count);
+    return FormatToString("it ends after %u of the %u facets its header counts", f, count);
 }
 
 // A binary file whose header starts with "solid " and whose facets hold no byte of 0x80 or more: its length is
@@ -280,9 +305,11 @@ bool LengthFitsFacetCount(IFile& file)
     return read && length - uint64_t(position) == kHeaderSize + 4 + uint64_t(kFacetSize) * count;
 }
 
-// Load's work: the reason the file is refused, empty when it was read.
-std::string ReadStl(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager* progress, bool* hasColours)
+// Load's work: the reason the file is refused, empty when it was read; counts gets the facets and those left out.
+std::string ReadStl(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager* progress, bool* hasColours,
+                    SurfaceFaceCounts& counts)
 {
+    counts = SurfaceFaceCounts();
     bool localFlag = false;
     bool& coloured = hasColours != nullptr ? *hasColours : localFlag;
     coloured = false;
@@ -297,8 +324,8 @@ std::string ReadStl(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager
     std::memcpy(first, taken, 6);
     ProgressManager& manager = StlManager(progress);
     const std::string refused = !binary && IsSolidWord(reinterpret_cast<const char*>(first))
-                                    ? ReadAsciiFacets(cursor, mesh, merge, manager)
-                                    : ReadBinaryFacets(file, first, cursor, mesh, merge, manager, coloured);
+                                    ? ReadAsciiFacets(cursor, mesh, merge, manager, counts)
+                                    : ReadBinaryFacets(file, first, cursor, mesh, merge, manager, coloured, counts);
     mesh.PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
     return refused;
 }
@@ -326,7 +353,8 @@ bool StlFile::SkipBlanks(IFile& file)
 
 bool StlFile::Load(IFile& file, TriangleMesh& mesh, bool merge, ProgressManager* progress, bool* hasColours)
 {
-    return ReadStl(file, mesh, merge, progress, hasColours).empty();
+    SurfaceFaceCounts counts;
+    return ReadStl(file, mesh, merge, progress, hasColours, counts).empty();
 }
 
 bool StlFile::Save(IFile& file, TriangleMesh& mesh, ProgressManager* progress)
@@ -372,12 +400,16 @@ bool StlFile::LoadFromFile(const FilePath& path, TriangleMesh& mesh, bool merge,
                            bool* hasColours)
 {
     m_path = FilePath();
+    m_notice = Type::Result();
+    SurfaceFaceCounts counts;
     const bool ok = ReadSurfacePath("StlFile", path, IFile::kLittleEndian, [&](IFile& file) {
-        return ReadStl(file, mesh, merge, progress, hasColours);
+        return ReadStl(file, mesh, merge, progress, hasColours, counts);
     }, m_failure);
-    if (ok)
-        m_path = path;
-    return ok;
+    if (!ok)
+        return false;
+    m_path = path;
+    m_notice = SurfaceFacesLeftOut("StlFile", path, counts, "the facets");
+    return true;
 }
 
 bool StlFile::SaveToFile(const FilePath& path, TriangleMesh& mesh, ProgressManager* progress)

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace Tessarin::Tools {
 
@@ -464,6 +466,41 @@ bool TriangleMesh::AdoptTriangles(std::vector<Triangle>&& block)
     SetFlags(kNormals | kVertexTriangles | kOctree | kComponents | kBuffers);
     SetModified(true);
     return true;
+}
+
+bool TriangleMesh::IsFiniteVertex(int32_t v) const
+{
+    if (!IsVertex(v))
+        return false;
+    const Point3D<float>& p = vertices[size_t(v)].position;
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+int32_t TriangleMesh::RemoveNonFiniteVertices()
+{
+    std::vector<int32_t> renumbered(vertices.size(), -1);
+    size_t kept = 0;
+    for (size_t v = 0; v < vertices.size(); ++v) {
+        if (!IsFiniteVertex(int32_t(v)))
+            continue;
+        renumbered[v] = int32_t(kept);
+        vertices[kept++] = vertices[v];
+    }
+    if (kept == vertices.size())
+        return 0;
+    vertices.resize(kept);
+    const size_t before = triangles.size();
+    std::erase_if(triangles, [&](Triangle& t) {
+        for (int32_t& corner : t.corner)
+            corner = corner >= 0 && size_t(corner) < renumbered.size() ? renumbered[size_t(corner)] : -1;
+        return t[0] < 0 || t[1] < 0 || t[2] < 0;
+    });
+    // The merge table and the lists name the old numbers.
+    ClearHash();
+    vertexTriangles.Clear();
+    SetFlags(kAllWork | kBuffers);
+    SetModified(true);
+    return int32_t(before - triangles.size());
 }
 
 bool TriangleMesh::AppendBlocks(int32_t vertexCount, int32_t triangleCount, Vertex*& firstVertex,

@@ -521,6 +521,8 @@ bool VRMLFile::Shape::Read(PlacedMeshes& shapes, Reader& reader)
     }
     if (closed && placed.mesh != nullptr) {
         ColourByMaterial(appearance.get(), placed);
+        if (geometry != nullptr && geometry->indexedFaceSet != nullptr)
+            placed.faces = geometry->indexedFaceSet->CountFaces();
         shapes.push_back(std::move(placed));
     }
     return true;
@@ -715,7 +717,7 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
     ok = ok && !reader.Exhausted();
     m_refusal = ok ? std::string() : Refusal(reader);
     // What drawing needs only: the octree and the lists wait for a query, so the shapes a caller never shows
-    // (the scan keeps the first) build none.
+    // build none.
     for (PlacedMesh& placed : shapes)
         placed.mesh->PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
     return ok;
@@ -724,12 +726,18 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
 bool VRMLFile::LoadFromFile(const FilePath& path, PlacedMeshes& shapes, ProgressManager* progress)
 {
     m_path = FilePath();
+    m_notice = Type::Result();
     const bool ok = ReadSurfacePath("VRMLFile", path, -1, [&](IFile& file) {
         return Load(file, shapes, progress) ? std::string() : m_refusal;
     }, m_failure);
-    if (ok)
-        m_path = path;
-    return ok;
+    if (!ok)
+        return false;
+    m_path = path;
+    SurfaceFaceCounts counts;
+    for (const PlacedMesh& placed : shapes)
+        counts += placed.faces;
+    m_notice = SurfaceFacesLeftOut("VRMLFile", path, counts, "the points of their shape");
+    return true;
 }
 
 }  // namespace Tessarin::Tools

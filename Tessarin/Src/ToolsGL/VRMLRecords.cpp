@@ -3,6 +3,7 @@
 #include "Tools/Tolerance.h"
 #include "ToolsGL/TriangleMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tessarin::Tools {
@@ -425,23 +426,29 @@ void VRMLFile::DirectionalLight::Reset()
 
 // ---- Meshes ----
 
-bool VRMLFile::IndexedFaceSet::ToMesh(TriangleMesh& mesh) const
+namespace {
+
+enum class FaceFault { kNone, kOutside, kNonFinite };
+
+// visit(corners, fault) for each run of coordIndex between -1 entries that has at least three corners, with what
+// keeps it out of a mesh: an index outside the points first, then a point that is not finite.
+template <typename Visit>
+void ForEachFace(const std::vector<int32_t>& coordIndex, const std::vector<float>& coord, Visit visit)
 {
     const int64_t points = static_cast<int64_t>(coord.size() / 3);
-    if (points > INT32_MAX)
-        return false;
-    std::vector<TriangleMesh::Triangle> triangles;
+    const auto finite = [&](int32_t i) {
+        const float* p = &coord[3 * size_t(i)];
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
     std::vector<int32_t> face;
     auto close = [&] {
-        bool inside = true;
-        for (int32_t i : face)
-            inside = inside && i >= 0 && i < points;
-        for (size_t k = 1; inside && k + 1 < face.size(); ++k) {
-            TriangleMesh::Triangle t;
-            t.corner[0] = face[0];
-            t.corner[1] = face[k];
-            t.corner[2] = face[k + 1];
-            triangles.push_back(t);
+        if (face.size() >= 3) {
+            FaceFault fault = FaceFault::kNone;
+            if (!std::all_of(face.begin(), face.end(), [&](int32_t i) { return i >= 0 && i < points; }))
+                fault = FaceFault::kOutside;
+            else if (!std::all_of(face.begin(), face.end(), finite))
+                fault = FaceFault::kNonFinite;
+            visit(face, fault);
         }
         face.clear();
     };
@@ -452,6 +459,25 @@ bool VRMLFile::IndexedFaceSet::ToMesh(TriangleMesh& mesh) const
             face.push_back(index);
     }
     close();
+}
+
+}  // namespace
+
+bool VRMLFile::IndexedFaceSet::ToMesh(TriangleMesh& mesh) const
+{
+    const int64_t points = static_cast<int64_t>(coord.size() / 3);
+    if (points > INT32_MAX)
+        return false;
+    std::vector<TriangleMesh::Triangle> triangles;
+    ForEachFace(coordIndex, coord, [&](const std::vector<int32_t>& face, FaceFault fault) {
+        for (size_t k = 1; fault == FaceFault::kNone && k + 1 < face.size(); ++k) {
+            TriangleMesh::Triangle t;
+            t.corner[0] = face[0];
+            t.corner[1] = face[k];
+            t.corner[2] = face[k + 1];
+            triangles.push_back(t);
+        }
+    });
     if (!mesh.Allocate(static_cast<int32_t>(points), 0))
         return false;
     for (int32_t v = 0; v < points; ++v)
@@ -459,14 +485,26 @@ bool VRMLFile::IndexedFaceSet::ToMesh(TriangleMesh& mesh) const
             return false;
     if (!mesh.AdoptTriangles(std::move(triangles)))
         return false;
-    if (normal.size() != coord.size())
-        return true;
-    // Normals set once the vertex triangle lists stand are kept by the mesh's own normal computation.
-    mesh.PerformWork(TriangleMesh::kVertexTriangles, nullptr);
-    for (int32_t v = 0; v < points; ++v)
-        if (!mesh.SetVertexNormal(v, Vector3D<float>(normal[3 * v], normal[3 * v + 1], normal[3 * v + 2])))
-            return false;
+    if (normal.size() == coord.size()) {
+        // Normals set once the vertex triangle lists stand are kept by the mesh's own normal computation.
+        mesh.PerformWork(TriangleMesh::kVertexTriangles, nullptr);
+        for (int32_t v = 0; v < points; ++v)
+            if (!mesh.SetVertexNormal(v, Vector3D<float>(normal[3 * v], normal[3 * v + 1], normal[3 * v + 2])))
+                return false;
+    }
+    mesh.RemoveNonFiniteVertices();
     return true;
+}
+
+SurfaceFaceCounts VRMLFile::IndexedFaceSet::CountFaces() const
+{
+    SurfaceFaceCounts counts;
+    ForEachFace(coordIndex, coord, [&](const std::vector<int32_t>&, FaceFault fault) {
+        ++counts.faces;
+        counts.outside += fault == FaceFault::kOutside ? 1 : 0;
+        counts.nonFinite += fault == FaceFault::kNonFinite ? 1 : 0;
+    });
+    return counts;
 }
 
 bool VRMLFile::IndexedFaceSet::FromMesh(TriangleMesh& mesh)
