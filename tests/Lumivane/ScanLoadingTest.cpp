@@ -4,6 +4,7 @@
 #include "../Medical/DicomSliceFiles.h"
 #include "NiftiFixtures.h"
 #include "OctFixture.h"
+#include "PythonPeer.h"
 #include "Support/HistogramChecks.h"
 #include "TempFolder.h"
 
@@ -22,6 +23,7 @@
 #include "Tools/GrayScaleTiff.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
+#include "ToolsGL/PlyFile.h"
 #include "ToolsGL/VRMLFile.h"
 #include "UI/CommonDialogs.h"
 #include "Identifiers/ViewOptionsIdentifiers.h"
@@ -396,7 +398,7 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
              "\r\n\r\n"},
         {"broken.ply", false,
          "The surface file " + folder.File("broken.ply") +
-             " could not be loaded: its vertex properties are not followed by \"element face\" with a count.\r\n\r\n"},
+             " could not be loaded: it ends before all the vertices and faces its header counts.\r\n\r\n"},
         {"cut.stl", false,
          "The surface file " + folder.File("cut.stl") +
              " could not be loaded: it starts with \"solid \" but holds no complete facet.\r\n\r\n"},
@@ -444,6 +446,104 @@ TEST_F(ScanLoading, AMeshWithFacesPastItsVerticesOpensAndSaysHowManyWereLeftOut)
                                  " was loaded without 1 of its 2 faces: their vertex indices point outside " +
                                  c.vertices + ".\r\n\r\n");
     }
+}
+
+// A scene of two shapes as VTK's exporter writes it (a red cube moved to x = -10, a blue one to x = +10, each in
+// its own Transform) opens as both cubes where their Transforms put them, in their colours, and exports whole.
+TEST_F(ScanLoading, EveryShapeOfAVrmlSceneIsReadWhereItsTransformsPutIt)
+{
+    if (!LumivaneTest::HasPythonModule("vtkmodules.vtkIOExport"))
+        GTEST_SKIP() << "python3-vtk9 is not installed";
+    const std::string out = LumivaneTest::RunPythonScript(folder, R"(
+import vtkmodules.vtkRenderingOpenGL2
+from vtkmodules.vtkFiltersCore import vtkTriangleFilter
+from vtkmodules.vtkFiltersSources import vtkCubeSource
+from vtkmodules.vtkIOExport import vtkVRMLExporter
+from vtkmodules.vtkRenderingCore import vtkActor, vtkPolyDataMapper, vtkRenderWindow, vtkRenderer
+renderer = vtkRenderer()
+window = vtkRenderWindow()
+window.SetOffScreenRendering(1)
+window.AddRenderer(renderer)
+for x, colour in ((-10, (1, 0, 0)), (10, (0, 0, 1))):
+    cube = vtkCubeSource()
+    cube.SetXLength(4)
+    cube.SetYLength(4)
+    cube.SetZLength(4)
+    triangles = vtkTriangleFilter()
+    triangles.SetInputConnection(cube.GetOutputPort())
+    mapper = vtkPolyDataMapper()
+    mapper.SetInputConnection(triangles.GetOutputPort())
+    actor = vtkActor()
+    actor.SetMapper(mapper)
+    actor.SetPosition(x, 0, 0)
+    actor.GetProperty().SetColor(*colour)
+    renderer.AddActor(actor)
+exporter = vtkVRMLExporter()
+exporter.SetRenderWindow(window)
+exporter.SetFileName('two.wrl')
+exporter.Write()
+print('written')
+)");
+    ASSERT_EQ(out, "written\n");
+    const std::string before = LastBox();
+    ASSERT_TRUE(LoadFiles({"two.wrl"}));
+    EXPECT_EQ(LastBox(), before) << "a whole scene opens without a word";
+    std::vector<TriangleMesh*>* meshes = scan.FindSurfaceMeshes(0);
+    ASSERT_NE(meshes, nullptr);
+    ASSERT_EQ(meshes->size(), 1u);
+    TriangleMesh& mesh = *meshes->front();
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 24);
+    Box3D<float> box;
+    mesh.GetBoundingBox(box);
+    EXPECT_FLOAT_EQ(box.GetMinX(), -12.0f);
+    EXPECT_FLOAT_EQ(box.GetMaxX(), 12.0f);
+    EXPECT_FLOAT_EQ(box.GetMinY(), -2.0f);
+    EXPECT_TRUE(workflow.Has(SelectionSet_ViewOptions::ViewOptions(), kNaturalColorOption));
+    for (int32_t v = 0; v < mesh.GetNumberOfVertices(); ++v) {
+        Point3D<float> p;
+        Tessarin::Tools::ColorRgba<float> c;
+        mesh.GetVertexPosition(v, p);
+        mesh.GetVertexColor(v, c);
+        EXPECT_EQ(c.red, p.x < 0 ? 1.0f : 0.0f) << v;
+        EXPECT_EQ(c.blue, p.x < 0 ? 0.0f : 1.0f) << v;
+    }
+    ASSERT_TRUE(scan.ExportSurface(workflow, FilePath(folder.File("two.ply")), 0, nullptr));
+    EXPECT_EQ(LumivaneTest::RunPythonScript(folder, R"(
+from vtkmodules.vtkIOPLY import vtkPLYReader
+reader = vtkPLYReader()
+reader.SetFileName('two.ply')
+reader.Update()
+data = reader.GetOutput()
+print(data.GetNumberOfPolys(), '%g %g' % data.GetBounds()[0:2])
+)"),
+              "24 -12 12\n");
+}
+
+// A scene whose shapes give no faces (a Sphere, which is not turned into triangles) says how many were left out.
+TEST_F(ScanLoading, AVrmlShapeWithoutFacesIsToldAsLeftOut)
+{
+    folder.Write("sphere.wrl", "#VRML V2.0 utf8\nShape { geometry Box { size 2 2 2 } }\n"
+                               "Transform { translation 5 0 0 children [ Shape { geometry Sphere { radius 1 } } ] }\n");
+    ASSERT_TRUE(LoadFiles({"sphere.wrl"}));
+    EXPECT_EQ(scan.FindSurfaceMeshes(0)->front()->GetNumberOfTriangles(), 12);
+    EXPECT_EQ(LastBox(), "The surface file " + folder.File("sphere.wrl") +
+                             " was loaded without 1 of its 2 shapes: their geometry gives no faces.");
+}
+
+// An OBJ with a vertex of NaNs that one face uses opens without that face and that vertex, says so, and what is
+// exported from it holds neither.
+TEST_F(ScanLoading, AFaceOnANanVertexIsLeftOutOfTheSurfaceAndItsExport)
+{
+    folder.Write("nan.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv nan nan nan\nf 1 2 3\nf 1 2 4\n");
+    ASSERT_TRUE(LoadFiles({"nan.obj"}));
+    EXPECT_EQ(LastBox(), "The surface file " + folder.File("nan.obj") +
+                             " was loaded without 1 of its 2 faces: each has a corner whose coordinates are not "
+                             "finite numbers.\r\n\r\n");
+    ASSERT_TRUE(scan.ExportSurface(workflow, FilePath(folder.File("nan.ply")), 0, nullptr));
+    TriangleMesh back;
+    ASSERT_TRUE(Tessarin::Tools::PlyFile().LoadFromFile(FilePath(folder.File("nan.ply")), back, nullptr, nullptr));
+    EXPECT_EQ(back.GetNumberOfVertices(), 3);
+    EXPECT_EQ(back.GetNumberOfTriangles(), 1);
 }
 
 // Slices as real series come: odd widths, 8- and 16-bit samples, one file. A series of one DICOM file is a volume

@@ -512,6 +512,10 @@ protected:
     // reason for a refused file, notice what the user should know of a file read in part.
     bool ReadMeshFile(const Tessarin::Tools::FilePath& file, Surface& surface, Tessarin::Tools::ProgressManager& progress,
                       std::string& failure, std::string& notice);
+    // ReadMeshFile for a VRML scene; colours gets whether any shape has a colour of its own.
+    bool ReadSceneFile(const Tessarin::Tools::FilePath& file, Surface& surface,
+                       Tessarin::Tools::ProgressManager& progress, std::string& failure, std::string& notice,
+                       bool& colours);
     // The surface flag is raised once some surface has a triangle; it is never lowered here.
     void UpdateHasSurface();
     // After a DICOM load (loaded: whether its sections had memory): one message of what the user should know of it

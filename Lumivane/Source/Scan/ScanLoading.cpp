@@ -180,6 +180,42 @@ void ShowLoadNotices(const std::vector<std::string>& notices)
         ShowLoadNotice(text);
 }
 
+// VRML's default diffuse colour, which the shapes without a Material of their own take beside coloured ones.
+const Tessarin::Tools::ColorRgba<float> kVrmlDefaultGrey(0.8f, 0.8f, 0.8f, 1.0f);
+
+// Every shape of a scene in one mesh, each moved to its place in the scene. coloured tells whether any shape had a
+// colour of its own; empty counts the shapes that gave no triangle.
+std::unique_ptr<TriangleMesh> MergedShapes(Tessarin::Tools::VRMLFile::PlacedMeshes& shapes, bool& coloured,
+                                           int& empty)
+{
+    coloured = std::any_of(shapes.begin(), shapes.end(), [](const auto& placed) { return placed.coloured; });
+    empty = 0;
+    auto merged = std::make_unique<TriangleMesh>();
+    std::vector<TriangleMesh::Triangle> triangles;
+    for (const Tessarin::Tools::VRMLFile::PlacedMesh& placed : shapes) {
+        TriangleMesh& mesh = *placed.mesh;
+        empty += mesh.GetNumberOfTriangles() == 0 ? 1 : 0;
+        const int32_t first = merged->GetNumberOfVertices();
+        for (int32_t v = 0; v < mesh.GetNumberOfVertices(); ++v) {
+            Tessarin::Tools::Point3D<float> position;
+            Tessarin::Tools::ColorRgba<float> colour;
+            mesh.GetVertexPosition(v, position);
+            mesh.GetVertexColor(v, colour);
+            const int32_t added = merged->AddVertex(placed.placement->TransformPoint(position), false);
+            merged->SetVertexColor(added, placed.coloured ? colour : kVrmlDefaultGrey);
+        }
+        for (int32_t t = 0; t < mesh.GetNumberOfTriangles(); ++t) {
+            TriangleMesh::Triangle triangle;
+            mesh.GetTriangle(t, triangle);
+            for (int32_t& corner : triangle.corner)
+                corner += first;
+            triangles.push_back(triangle);
+        }
+    }
+    merged->AdoptTriangles(std::move(triangles));
+    return merged;
+}
+
 // The STL, OBJ and VRML readers answer only whether they read the file: a file that is not there is told apart
 // from one that is there and does not read.
 std::string MeshFailureText(const FilePath& file)
@@ -429,6 +465,7 @@ bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager&
         Tessarin::Tools::StlFile reader;
         loaded = reader.LoadFromFile(file, *surface.meshes.front(), false, &progress, &colours);
         failure = reader.GetLoadFailure().GetMessages();
+        notice = reader.GetLoadNotice().GetMessages();
     } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".obj")) {
         surface.ResetMeshes(1);
         Tessarin::Tools::ObjFile reader;
@@ -436,24 +473,36 @@ bool Scan::ReadMeshFile(const FilePath& file, Surface& surface, ProgressManager&
         failure = reader.GetLoadFailure().GetMessages();
         notice = reader.GetLoadNotice().GetMessages();
     } else if (Tessarin::Tools::EqualsIgnoreCase(file.GetExtension(), ".wrl")) {
-        // Only the first shape of the file becomes the surface; it is taken over, not copied.
-        Tessarin::Tools::VRMLFile reader;
-        Tessarin::Tools::VRMLFile::PlacedMeshes shapes;
-        loaded = reader.LoadFromFile(file, shapes, &progress);
-        failure = reader.GetLoadFailure().GetMessages();
-        if (loaded && (shapes.empty() || shapes.front().mesh == nullptr)) {
-            loaded = false;
-            failure = Tessarin::Tools::SurfaceLoadFailure("Scan", file, "it holds no Shape with a geometry")
-                          .GetMessages();
-        }
-        if (loaded) {
-            colours = shapes.front().coloured;
-            surface.FreeMeshes();
-            surface.meshes.push_back(shapes.front().mesh.release());
-        }
+        loaded = ReadSceneFile(file, surface, progress, failure, notice, colours);
     }
     m_hasNaturalColor = colours;
     return loaded;
+}
+
+// The shapes of a scene become one surface mesh, each where its Transforms put it.
+bool Scan::ReadSceneFile(const FilePath& file, Surface& surface, ProgressManager& progress, std::string& failure,
+                         std::string& notice, bool& colours)
+{
+    Tessarin::Tools::VRMLFile reader;
+    Tessarin::Tools::VRMLFile::PlacedMeshes shapes;
+    if (!reader.LoadFromFile(file, shapes, &progress)) {
+        failure = reader.GetLoadFailure().GetMessages();
+        return false;
+    }
+    if (shapes.empty()) {
+        failure = Tessarin::Tools::SurfaceLoadFailure("Scan", file, "it holds no Shape with a geometry").GetMessages();
+        return false;
+    }
+    int empty = 0;
+    std::unique_ptr<TriangleMesh> merged = MergedShapes(shapes, colours, empty);
+    surface.FreeMeshes();
+    surface.meshes.push_back(merged.release());
+    notice = reader.GetLoadNotice().GetMessages();
+    if (empty > 0)
+        notice += Tessarin::Tools::FormatToString(
+            "The surface file %s was loaded without %d of its %zu shapes: their geometry gives no faces.",
+            file.GetFullPath().c_str(), empty, shapes.size());
+    return true;
 }
 
 bool Scan::ExplainDicomLoad(bool loaded, bool cancelled)
