@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -394,10 +397,10 @@ TEST(TriangleMesh, PlaneCutsGiveOnePolygonEdgePerCrossingTriangle)
     cut.GetVertexPosition(1, b);
     EXPECT_EQ(a, Point3D<float>(0, 0, 0));
     EXPECT_EQ(b, Point3D<float>(1, 0, 0));
+    // A face in the plane gives its outline.
     one.IntersectPlane(Ray3D<float>(Point3D<float>(0, 0, 0), Vector3D<float>(0, 0, 1)), &cut, nullptr);
-    ASSERT_EQ(cut.GetNumberOfEdges(), 1);
-    cut.GetVertexPosition(1, b);
-    EXPECT_EQ(b, Point3D<float>(1, 0, 0));
+    EXPECT_EQ(cut.GetNumberOfVertices(), 3);
+    EXPECT_EQ(cut.GetNumberOfEdges(), 3);
     one.IntersectPlane(Ray3D<float>(Point3D<float>(1, 0, 0), Vector3D<float>(1, 0, 0)), &cut, nullptr);
     EXPECT_EQ(cut.GetNumberOfEdges(), 0);
 }
@@ -809,5 +812,185 @@ TEST(TriangleMeshDerived, AMeshMadeReadyWithoutItsListsAnswersAsOneMadeReadyWith
             lean.GetVertexNormal(v, leanNormal);
             ASSERT_EQ(leanNormal, fullNormal) << v;
         }
+    }
+}
+
+// ---- Plane cuts through corners, along edges and in a face's own plane ----
+
+namespace {
+
+// A torus around z: ring radius 10, tube radius 3, 24 steps around z and 12 around the tube, so that the planes
+// x = 0, y = 0 and z = 0 pass through whole rows of its corners.
+void CutTorus(Mesh& m)
+{
+    constexpr int kAround = 24, kTube = 12;
+    constexpr double kPi = 3.14159265358979323846;
+    for (int i = 0; i < kAround; ++i)
+        for (int j = 0; j < kTube; ++j) {
+            const double u = 2 * kPi * i / kAround, v = 2 * kPi * j / kTube;
+            m.AddVertex(float((10 + 3 * std::cos(v)) * std::cos(u)), float((10 + 3 * std::cos(v)) * std::sin(u)),
+                        float(3 * std::sin(v)), false);
+        }
+    const auto at = [](int i, int j) { return (i % kAround) * kTube + j % kTube; };
+    for (int i = 0; i < kAround; ++i)
+        for (int j = 0; j < kTube; ++j) {
+            m.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1), true);
+            m.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1), true);
+        }
+}
+
+// The surface of the box 0..10 x y0..y0+3 x 0..21, its faces split into 1 mm squares over shared corners, each
+// square into two triangles.
+void CutPlate(Mesh& m, float y0)
+{
+    constexpr int kSize[3] = {10, 3, 21};
+    std::map<std::array<int, 3>, int> corners;
+    const auto corner = [&](std::array<int, 3> c) {
+        const auto found = corners.find(c);
+        if (found != corners.end())
+            return found->second;
+        return corners[c] = m.AddVertex(float(c[0]), y0 + float(c[1]), float(c[2]), false);
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+            for (int i = 0; i < kSize[a]; ++i)
+                for (int j = 0; j < kSize[b]; ++j) {
+                    std::array<int, 3> c[4];
+                    for (int k = 0; k < 4; ++k) {
+                        c[k][axis] = side * kSize[axis];
+                        c[k][a] = i + (k == 1 || k == 2 ? 1 : 0);
+                        c[k][b] = j + (k >= 2 ? 1 : 0);
+                    }
+                    m.AddTriangle(corner(c[0]), corner(c[1]), corner(c[2]), true);
+                    m.AddTriangle(corner(c[0]), corner(c[2]), corner(c[3]), true);
+                }
+        }
+}
+
+// The same triangles, each over corners of its own, as an STL file that is read without merging gives them.
+void Unshared(Mesh& from, Mesh& to)
+{
+    for (int t = 0; t < from.GetNumberOfTriangles(); ++t) {
+        Mesh::Triangle triangle;
+        from.GetTriangle(t, triangle);
+        int c[3];
+        for (int k = 0; k < 3; ++k) {
+            Point3D<float> p;
+            from.GetVertexPosition(triangle[k], p);
+            c[k] = to.AddVertex(p, false);
+        }
+        to.AddTriangle(c[0], c[1], c[2], true);
+    }
+}
+
+// What a cut is made of: its edges, its loops (components where every vertex ends two edges), the vertices that
+// end another number of edges, and the edges of no length.
+struct CutShape {
+    int edges = 0;
+    int loops = 0;
+    int openEnds = 0;
+    int empty = 0;
+    Box3D<float> box;
+};
+
+CutShape ShapeOf(Polygon& cut)
+{
+    CutShape shape;
+    shape.edges = cut.GetNumberOfEdges();
+    const int nv = cut.GetNumberOfVertices();
+    std::vector<int> degree(size_t(nv), 0);
+    UnionFind sets;
+    sets.Init(nv);
+    for (int e = 0; e < shape.edges; ++e) {
+        Polygon::Edge edge;
+        cut.GetEdge(e, edge);
+        ++degree[size_t(edge.first)];
+        ++degree[size_t(edge.second)];
+        sets.Union(edge.first, edge.second);
+        shape.empty += edge.first == edge.second ? 1 : 0;
+    }
+    std::vector<int> roots;
+    for (int v = 0; v < nv; ++v) {
+        shape.openEnds += degree[size_t(v)] != 2 ? 1 : 0;
+        roots.push_back(sets.Find(v));
+    }
+    std::sort(roots.begin(), roots.end());
+    shape.loops = int(std::unique(roots.begin(), roots.end()) - roots.begin());
+    if (nv > 0)
+        cut.GetBoundingBox(shape.box);
+    return shape;
+}
+
+}  // namespace
+
+// Every cut of a closed mesh is closed loops, through rows of corners and along edges alike, with no segment that
+// is not part of it; a face in the plane gives its outline (no hatching), whichever side of it the solid is on;
+// meshes whose triangles share no corners (STL read without merging) are cut alike.
+TEST(TriangleMeshPlaneCuts, CutsThroughCornersAlongEdgesAndInAFacesPlaneAreClosedLoops)
+{
+    // A side of the box that the case does not check.
+    const float kAny = std::nanf("");
+    const struct {
+        const char* name;
+        std::function<void(Mesh&)> make;
+        Ray3D<float> plane;
+        int edges, loops;
+        float box[6];
+    } cases[] = {
+        {"torus, z = 0 through the outer and inner rows", CutTorus, {{0, 0, 0}, {0, 0, 1}}, 48, 2,
+         {-13, 13, -13, 13, 0, 0}},
+        {"torus, y = 0 through two rings", CutTorus, {{0, 0, 0}, {0, 1, 0}}, 24, 2, {-13, 13, 0, 0, -3, 3}},
+        {"torus, x = 0 through two rings", CutTorus, {{0, 0, 0}, {1, 0, 0}}, 24, 2, {0, 0, -13, 13, -3, 3}},
+        {"torus, y = 0 with its normal turned", CutTorus, {{0, 0, 0}, {0, -1, 0}}, 24, 2, {-13, 13, 0, 0, -3, 3}},
+        {"torus, z = 3 touching the top row", CutTorus, {{0, 0, 3}, {0, 0, 1}}, 24, 1, {-10, 10, -10, 10, 3, 3}},
+        {"torus, a step off the rows", CutTorus, {{0, 0.37f, 0}, {0, 1, 0}}, 48, 2, {kAny, kAny, 0.37f, 0.37f, -3, 3}},
+        {"plate above y = 0, its face in the plane", [](Mesh& m) { CutPlate(m, 0); }, {{0, 0, 0}, {0, 1, 0}}, 62, 1,
+         {0, 10, 0, 0, 0, 21}},
+        {"plate below y = 0, its face in the plane", [](Mesh& m) { CutPlate(m, -3); }, {{0, 0, 0}, {0, 1, 0}}, 62,
+         1, {0, 10, 0, 0, 0, 21}},
+        {"plate, x = 5 through a column of corners", [](Mesh& m) { CutPlate(m, 0); }, {{5, 0, 0}, {1, 0, 0}}, 48, 1,
+         {5, 5, 0, 3, 0, 21}},
+        {"plate, z = 7 through a row of corners", [](Mesh& m) { CutPlate(m, 0); }, {{0, 0, 7}, {0, 0, 1}}, 26, 1,
+         {0, 10, 0, 3, 7, 7}},
+    };
+    for (const auto& c : cases) {
+        for (bool shared : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (shared ? "" : ", corners not shared"));
+            Mesh made, mesh;
+            c.make(made);
+            if (shared)
+                mesh = made;
+            else
+                Unshared(made, mesh);
+            Polygon cut;
+            mesh.IntersectPlane(c.plane, &cut, nullptr);
+            const CutShape shape = ShapeOf(cut);
+            EXPECT_EQ(shape.edges, c.edges);
+            EXPECT_EQ(shape.loops, c.loops);
+            EXPECT_EQ(shape.openEnds, 0);
+            EXPECT_EQ(shape.empty, 0);
+            const float got[6] = {shape.box.GetMinX(), shape.box.GetMaxX(), shape.box.GetMinY(),
+                                  shape.box.GetMaxY(), shape.box.GetMinZ(), shape.box.GetMaxZ()};
+            for (int k = 0; k < 6; ++k)
+                if (!std::isnan(c.box[k])) {
+                    EXPECT_NEAR(got[k], c.box[k], 1e-4) << k;
+                }
+        }
+    }
+}
+
+// The cut of the torus through its rows lies where the torus meets the plane: on the ring and tube circles.
+TEST(TriangleMeshPlaneCuts, ACutThroughRowsOfCornersIsMadeOfThoseCorners)
+{
+    Mesh torus;
+    CutTorus(torus);
+    Polygon cut;
+    torus.IntersectPlane(Ray3D<float>(Point3D<float>(0, 0, 0), Vector3D<float>(0, 1, 0)), &cut, nullptr);
+    ASSERT_EQ(cut.GetNumberOfVertices(), 24);
+    for (int v = 0; v < cut.GetNumberOfVertices(); ++v) {
+        Point3D<float> p;
+        cut.GetVertexPosition(v, p);
+        EXPECT_NEAR(std::hypot(std::fabs(p.x) - 10.0f, p.z), 3.0f, 1e-4) << v;
     }
 }

@@ -157,7 +157,9 @@ public:
     void ComputeVertexNormals(ProgressManager* progress);
     void BuildOctree(ProgressManager* progress);
     void ComputeComponents(ProgressManager* progress);
-    // The cut of the mesh with a plane (a point and its normal): one polygon edge per crossing triangle.
+    // The cut of the mesh with a plane (a point and its normal): one polygon edge per crossing triangle, corners
+    // within 1e-5 of the plane counted on its positive side, so that the cut of a closed mesh is closed loops;
+    // a face in the plane gives its outline.
     void IntersectPlane(const Ray3D<float>& plane, Polygon* out, ProgressManager* progress);
     bool GetNeighbourVertices(int32_t v, std::set<int>& out);
     bool GetNeighbourVertices(int32_t v, std::vector<int>& out, int& count);

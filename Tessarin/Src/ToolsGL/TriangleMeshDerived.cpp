@@ -10,11 +10,14 @@
 #include "Tools/UnionFind.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <map>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 namespace Tessarin::Tools {
 
@@ -481,6 +484,88 @@ bool TriangleMesh::GetNeighbourVertices(int32_t v, std::vector<int>& out, int& c
     return count >= 1;
 }
 
+namespace {
+
+// Corners within this distance of a cutting plane lie on it.
+constexpr double kOnPlane = 1e-5;
+
+// A triangle corner against a cutting plane. A corner on the plane counts on its positive side, so that every
+// corner has one side: each edge that changes side is cut once, and the cut of a closed mesh is closed loops even
+// where the plane passes through corners or along edges.
+struct CutCorner {
+    Point3D<float> position;
+    double distance = 0;
+    bool on = false;
+    bool positive = false;
+};
+
+CutCorner ClassifyCorner(const Point3D<float>& position, const Ray3D<float>& plane, double scale)
+{
+    CutCorner corner;
+    corner.position = position;
+    const Vector3D<float>& n = plane.direction;
+    corner.distance = (double(position.x - plane.origin.x) * n.x + double(position.y - plane.origin.y) * n.y +
+                       double(position.z - plane.origin.z) * n.z) *
+                      scale;
+    corner.on = std::fabs(corner.distance) <= kOnPlane;
+    corner.positive = corner.on || corner.distance > 0;
+    return corner;
+}
+
+// Where the plane cuts the edge between corners on its two sides: the corner itself when the positive one lies on
+// the plane, else the interpolated point, computed from the negative corner, so that the triangles on both sides
+// of the edge get the very same point.
+Point3D<float> EdgeCrossing(const CutCorner& a, const CutCorner& b)
+{
+    const CutCorner& below = a.positive ? b : a;
+    const CutCorner& above = a.positive ? a : b;
+    if (above.on)
+        return above.position;
+    const double t = below.distance / (below.distance - above.distance);
+    return Point3D<float>(float(below.position.x + t * (double(above.position.x) - below.position.x)),
+                          float(below.position.y + t * (double(above.position.y) - below.position.y)),
+                          float(below.position.z + t * (double(above.position.z) - below.position.z)));
+}
+
+// An edge that lies in the plane, by its ends in a fixed order, and how many of the triangles beside it lie in the
+// plane themselves.
+using PlaneEdgeKey = std::array<float, 6>;
+struct PlaneEdge {
+    Point3D<float> first, second;
+    int inPlane = 0;
+};
+
+void TallyPlaneEdge(std::map<PlaneEdgeKey, PlaneEdge>& edges, const CutCorner& a, const CutCorner& b, bool inPlane)
+{
+    const Point3D<float>& p = a.position;
+    const Point3D<float>& q = b.position;
+    const bool ordered = std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
+    const Point3D<float>& low = ordered ? p : q;
+    const Point3D<float>& high = ordered ? q : p;
+    PlaneEdge& edge = edges[{low.x, low.y, low.z, high.x, high.y, high.z}];
+    edge.first = low;
+    edge.second = high;
+    edge.inPlane += inPlane ? 1 : 0;
+}
+
+// An edge in the plane is part of the cut, once, unless it lies between two triangles that are in the plane too:
+// where the surface crosses the plane along the edge or only touches it there, the edge is the cut, and a face in
+// the plane gives its outline, not its triangles, whichever side the solid is on.
+bool IsPlaneEdgeCut(const PlaneEdge& edge)
+{
+    return edge.inPlane < 2;
+}
+
+void AddCutSegment(Polygon& out, const Point3D<float>& a, const Point3D<float>& b)
+{
+    if (a == b)
+        return;
+    const int32_t first = out.AddVertex(a, true);
+    out.AddEdge(first, out.AddVertex(b, true));
+}
+
+}  // namespace
+
 void TriangleMesh::IntersectPlane(const Ray3D<float>& plane, Polygon* out, ProgressManager* progress)
 {
     if (!out)
@@ -493,6 +578,11 @@ void TriangleMesh::IntersectPlane(const Ray3D<float>& plane, Polygon* out, Progr
     ProgressManager& manager = Manager(progress);
     manager.Reset(static_cast<int32_t>(candidates.size()));
     const Vector3D<float>& n = plane.direction;
+    const double normalSquared = double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z;
+    if (normalSquared == 0)
+        return;
+    const double scale = 1.0 / normalSquared;
+    std::map<PlaneEdgeKey, PlaneEdge> planeEdges;
     for (int c : candidates) {
         if (!manager.SetStatusText("%s", ""))
             break;
@@ -501,39 +591,32 @@ void TriangleMesh::IntersectPlane(const Ray3D<float>& plane, Polygon* out, Progr
         const Triangle& tri = triangles[c];
         if (!IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
             continue;
-        Point3D<float> p[3] = {vertices[tri[0]].position, vertices[tri[1]].position, vertices[tri[2]].position};
-        bool on[3];
-        int sign[3];
-        int onCount = 0;
-        for (int k = 0; k < 3; ++k) {
-            const float d = (p[k] - plane.origin).Dot(n) / n.Dot(n);
-            on[k] = std::fabs(d) <= 1e-5f;
-            sign[k] = d < 0 ? -1 : 1;
-            onCount += on[k];
-        }
-        if (onCount == 1) {
-            const int a = on[0] ? 1 : 0, b = on[2] ? 1 : 2;
-            if (sign[a] == sign[b])
-                continue;
-        }
-        if (onCount == 0 && sign[0] == sign[1] && sign[1] == sign[2])
+        const CutCorner k[3] = {ClassifyCorner(vertices[tri[0]].position, plane, scale),
+                                ClassifyCorner(vertices[tri[1]].position, plane, scale),
+                                ClassifyCorner(vertices[tri[2]].position, plane, scale)};
+        const int on = int(k[0].on) + int(k[1].on) + int(k[2].on);
+        if (on == 3) {
+            for (int e = 0; e < 3; ++e)
+                TallyPlaneEdge(planeEdges, k[e], k[(e + 1) % 3], true);
             continue;
-        if (on[0] && on[2] && !on[1])
-            std::swap(p[1], p[2]);
-        else if (on[1] && on[2] && !on[0])
-            std::swap(p[0], p[2]);
-        else if (onCount <= 1 && sign[0] != sign[1] && sign[0] != sign[2])
-            std::swap(p[0], p[2]);
-        else if (onCount <= 1 && sign[0] != sign[1] && sign[0] == sign[2])
-            std::swap(p[1], p[2]);
-        float ta = 0, tb = 0;
-        const Ray3D<float> ra(p[0], p[2] - p[0]), rb(p[1], p[2] - p[1]);
-        if (!ra.IntersectPlane(plane, ta) || !rb.IntersectPlane(plane, tb))
+        }
+        if (on == 2) {
+            const int third = !k[0].on ? 0 : !k[1].on ? 1 : 2;
+            TallyPlaneEdge(planeEdges, k[(third + 1) % 3], k[(third + 2) % 3], false);
             continue;
-        const int32_t ia = out->AddVertex(ra.GetPoint(ta), true);
-        const int32_t ib = out->AddVertex(rb.GetPoint(tb), true);
-        out->AddEdge(ia, ib);
+        }
+        // The corner alone on its side meets the other two across the two edges that are cut.
+        const int positives = int(k[0].positive) + int(k[1].positive) + int(k[2].positive);
+        if (positives == 0 || positives == 3)
+            continue;
+        const bool lonePositive = positives == 1;
+        const int lone = k[0].positive == lonePositive ? 0 : k[1].positive == lonePositive ? 1 : 2;
+        const CutCorner& apex = k[lone];
+        AddCutSegment(*out, EdgeCrossing(apex, k[(lone + 1) % 3]), EdgeCrossing(apex, k[(lone + 2) % 3]));
     }
+    for (const auto& [key, edge] : planeEdges)
+        if (IsPlaneEdgeCut(edge))
+            AddCutSegment(*out, edge.first, edge.second);
     manager.Increment();
 }
 
