@@ -677,13 +677,20 @@ TEST(PlyFile, HeaderRules)
     struct Case {
         std::string text;
         bool ok;
+        // The triangles read, when the case checks them.
+        int triangles = -1;
     };
     const Case cases[] = {
-        {"ply\nformat ascii 1.0\n" + body, true},
+        {"ply\nformat ascii 1.0\n" + body, true, 1},
         {"PLY\r\nFORMAT ASCII 1.0\r\nobj_info x\r\n" + body, true},
         {"ply\nformat ascii  1.0\n" + body, false},
         // Blanks at the ends of header lines, as some writers leave them.
-        {"ply \nformat ascii 1.0 \n" + std::regex_replace(body, std::regex("\n"), " \t\n"), true},
+        {"ply \nformat ascii 1.0 \n" + std::regex_replace(body, std::regex("\n"), " \t\n"), true, 1},
+        // Comments may stand between any header lines.
+        {"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\ncomment a\nproperty float y\nproperty float z\n"
+         "obj_info b\nelement face 1\ncomment c\nproperty list uchar int vertex_indices\nend_header\n"
+         "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+         true, 1},
         {"ply\nformat ascii 1.1\n" + body, false},
         {"ply\nformat binary 1.0\n" + body, false},
         {"plyx\nformat ascii 1.0\n" + body, false},
@@ -691,8 +698,9 @@ TEST(PlyFile, HeaderRules)
         {"ply\nformat ascii 1.0\nelement vertex 3\ncomment here\nproperty float x\nelement face 0\nend_header\n",
          false},
         // Vertices alone are a point cloud; elements after them that are not faces are not read.
-        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n0\n", true},
-        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement edge 0\nend_header\n0\n", true},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n0\n", true, 0},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement edge 0\nend_header\n0\n", true, 0},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face\nend_header\n0\n", false},
         {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face 0\n", false},
     };
     for (const Case& c : cases) {
@@ -702,6 +710,9 @@ TEST(PlyFile, HeaderRules)
         EXPECT_EQ(LoadPly(c.text, mesh), c.ok);
         if (!c.ok) {
             EXPECT_FLOAT_EQ(Position(mesh, 0).x, 5.0f);
+        }
+        if (c.triangles >= 0) {
+            EXPECT_EQ(mesh.GetNumberOfTriangles(), c.triangles);
         }
     }
 }
@@ -1160,6 +1171,8 @@ TEST(PlyFile, AFileThatIsRefusedSaysWhy)
          "its faces follow an element that is not read"},
         {"ply\nformat ascii 1.0\nelement vertex 1\nelement face 0\nend_header\n0\n",
          "its \"element vertex\" line is not followed by a \"property\" line"},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face many\nend_header\n0\n",
+         "its \"element face\" line has no count"},
         {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nelement face 0\n", "no \"end_header\""},
         {"ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nelement face 0\nend_header\n"
          "\x01\x02",

@@ -171,7 +171,8 @@ constexpr char kBadFormat[] =
     "its second line is not \"format ascii 1.0\", \"format binary_little_endian 1.0\" or \"format binary_big_endian 1.0\"";
 constexpr char kNoVertexElement[] = "its first element is not \"element vertex\" with a count";
 constexpr char kNoVertexProperty[] = "its \"element vertex\" line is not followed by a \"property\" line";
-constexpr char kNoFaceElement[] = "its faces follow an element that is not read";
+constexpr char kFacesAfterOther[] = "its faces follow an element that is not read";
+constexpr char kNoFaceCount[] = "its \"element face\" line has no count";
 constexpr char kNoHeaderEnd[] = "its header has no \"end_header\" line";
 constexpr char kTooShort[] = "it ends before all the vertices and faces its header counts";
 constexpr char kNoMemory[] = "there is not enough memory for its vertices";
@@ -185,32 +186,38 @@ bool ReadHeaderLine(ByteCursor& cursor, std::string& line)
     return true;
 }
 
-// The header lines after the vertex properties, up to "end_header": the face element with its properties, or
-// none (a point cloud; elements after the vertices that are not faces are not read). The reason they are
-// refused, empty when they are taken.
+bool IsCommentLine(const std::vector<std::string>& words)
+{
+    return IsWord(words, "comment") || IsWord(words, "obj_info");
+}
+
+// The header lines after the vertex properties, from words (the first of them) up to "end_header": the face
+// element with its properties, or none (a point cloud). Elements that are not faces are not read; faces after
+// one would need its records skipped, so they are refused. The reason they are refused, empty when taken.
 std::string ReadAfterVertices(ByteCursor& cursor, std::vector<std::string>& words, Header& header)
 {
     std::string line;
     Property property;
-    bool inFace = IsElement(words, "face", header.faceCount);
-    bool sawOther = !inFace && IsWord(words, "element");
-    if (inFace)
-        if (std::string refused = CountRefusal("face", header.faceCount); !refused.empty())
-            return refused;
+    bool inFace = false, sawOther = false;
     while (!IsWord(words, "end_header")) {
-        if (!ReadHeaderLine(cursor, line))
-            return kNoHeaderEnd;
-        SplitWords(line, words);
-        int64_t count = 0;
-        // Faces after another element would need its records skipped, which is not done.
-        if (sawOther && IsElement(words, "face", count))
-            return kNoFaceElement;
-        if (IsWord(words, "element")) {
+        const bool faceLine = IsWord(words, "element") && words.size() >= 2 && EqualsIgnoreCase(words[1], "face");
+        if (faceLine) {
+            if (sawOther)
+                return kFacesAfterOther;
+            if (!IsElement(words, "face", header.faceCount))
+                return kNoFaceCount;
+            if (std::string refused = CountRefusal("face", header.faceCount); !refused.empty())
+                return refused;
+            inFace = true;
+        } else if (IsWord(words, "element")) {
             inFace = false;
             sawOther = true;
         } else if (inFace && ParseProperty(words, property)) {
             header.face.push_back(property);
         }
+        if (!ReadHeaderLine(cursor, line))
+            return kNoHeaderEnd;
+        SplitWords(line, words);
     }
     return std::string();
 }
@@ -228,7 +235,7 @@ std::string ReadHeader(ByteCursor& cursor, Header& header)
         if (!ReadHeaderLine(cursor, line))
             return kNoVertexElement;
         SplitWords(line, words);
-    } while (words.empty() || IsWord(words, "comment") || IsWord(words, "obj_info"));
+    } while (words.empty() || IsCommentLine(words));
     if (!IsElement(words, "vertex", header.vertexCount))
         return kNoVertexElement;
     if (std::string refused = CountRefusal("vertex", header.vertexCount); !refused.empty())
@@ -238,6 +245,8 @@ std::string ReadHeader(ByteCursor& cursor, Header& header)
         if (!ReadHeaderLine(cursor, line))
             return kNoHeaderEnd;
         SplitWords(line, words);
+        if (IsCommentLine(words))
+            continue;
         if (!ParseProperty(words, property))
             break;
         header.vertex.push_back(property);
