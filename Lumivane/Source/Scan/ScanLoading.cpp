@@ -190,6 +190,11 @@ std::unique_ptr<TriangleMesh> MergedShapes(Tessarin::Tools::VRMLFile::PlacedMesh
 {
     coloured = std::any_of(shapes.begin(), shapes.end(), [](const auto& placed) { return placed.coloured; });
     empty = 0;
+    // A scene of one shape where it stands is taken over, not copied: a large scan keeps one copy in memory.
+    if (shapes.size() == 1 && *shapes.front().placement == Tessarin::Math::Identity4x4<float>()) {
+        empty = shapes.front().mesh->GetNumberOfTriangles() == 0 ? 1 : 0;
+        return std::move(shapes.front().mesh);
+    }
     auto merged = std::make_unique<TriangleMesh>();
     std::vector<TriangleMesh::Triangle> triangles;
     for (const Tessarin::Tools::VRMLFile::PlacedMesh& placed : shapes) {
