@@ -250,7 +250,7 @@ std::string ReadBinaryFacets(IFile& file, const uint8_t* first, ByteCursor& curs
     std::vector<Point3D<float>> positions(3 * size_t(batchFacets));
     std::vector<int32_t> corners(positions.size());
     uint32_t f = 0;
-    for (; f < count && ok;) {
+    while (f < count && ok) {
         int32_t batch = 0;
         while (batch < batchFacets && f < count) {
             manager.Increment();
