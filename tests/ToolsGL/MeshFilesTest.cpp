@@ -1346,6 +1346,12 @@ TEST(MeshFilesNonFinite, FacesOnAVertexThatIsNotAFinitePointAreLeftOutAndCounted
          "1 of its 3 faces: each has a corner whose coordinates are not finite numbers"},
         {"outside.wrl", wrlHead + "2 2 0 ] }\ncoordIndex [ 0 1 2 -1 1 3 2 -1 0 1 9 -1 ] } }\n", 2, 5,
          "1 of its 3 faces: their vertex indices point outside the points of their shape"},
+        // Point clouds count the points they leave out.
+        {"cloud.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+                      "end_header\n0 0 0\nnan 1 1\n2 2 2\n",
+         0, 2, "1 of its 3 points: their coordinates are not finite numbers"},
+        {"cloud.obj", "v 0 0 0\nv 1 -inf 0\nv 2 2 2\nv 3 3 nan\n", 0, 2,
+         "2 of its 4 points: their coordinates are not finite numbers"},
     };
     LumivaneTest::TempFolder folder;
     for (const auto& c : cases) {

@@ -105,7 +105,8 @@ inline constexpr char kSurfaceUnreadable[] = "it could not be opened or read";
 Type::Result SurfaceLoadFailure(const char* className, const FilePath& path, const std::string& reason);
 // A surface file read without some of its faces, as the user is told: "The surface file <path> was loaded without
 // <left out> of its <faces> faces: their vertex indices point outside <vertices>." (or that they have a corner that
-// is not a finite point, or both with their counts); empty when none was left out.
+// is not a finite point, or both with their counts); of a point cloud: "... was loaded without <left out> of its
+// <points> points: their coordinates are not finite numbers."; empty when nothing was left out.
 Type::Result SurfaceFacesLeftOut(const char* className, const FilePath& path, const SurfaceFaceCounts& counts,
                                  const char* vertices);
 // ReadPath for the surface readers: read answers why it refuses the file, empty when it read it. failure is

@@ -295,6 +295,14 @@ std::string FacesLeftOutReason(const SurfaceFaceCounts& counts, const char* vert
 Type::Result SurfaceFacesLeftOut(const char* className, const FilePath& path, const SurfaceFaceCounts& counts,
                                  const char* vertices)
 {
+    if (counts.LeftOut() <= 0 && counts.nonFinitePoints > 0)
+        return Type::Warning().Set(className, "LoadFromFile",
+                                   FormatToString("The surface file %s was loaded without %lld of its %lld points: "
+                                                  "their coordinates are not finite numbers.",
+                                                  path.GetFullPath().c_str(),
+                                                  static_cast<long long>(counts.nonFinitePoints),
+                                                  static_cast<long long>(counts.points)),
+                                   -1);
     if (counts.LeftOut() <= 0)
         return Type::Result();
     return Type::Warning().Set(className, "LoadFromFile",

@@ -188,7 +188,12 @@ std::string ReadObj(IFile& file, TriangleMesh& mesh, ProgressManager* progress, 
     coloured = vertexColours || materialColours;
     for (; done < total; ++done)
         manager.Increment();
+    const int32_t read = mesh.GetNumberOfVertices();
     mesh.RemoveNonFiniteVertices();
+    if (counts.faces == 0) {
+        counts.points = read;
+        counts.nonFinitePoints = read - mesh.GetNumberOfVertices();
+    }
     mesh.PerformWork(TriangleMesh::kDisplayWork, &NullProgressManager::GetInstance());
     if (cursor.Failed())
         return kSurfaceUnreadable;

@@ -652,6 +652,10 @@ std::string ReadPly(IFile& file, TriangleMesh& mesh, bool buffer, ProgressManage
     mesh.RemoveNonFiniteVertices();
     counts = triangles.counts;
     counts.faces = header.faceCount;
+    if (counts.faces == 0) {
+        counts.points = header.vertexCount;
+        counts.nonFinitePoints = header.vertexCount - mesh.GetNumberOfVertices();
+    }
     return ok ? std::string() : kTooShort;
 }
 
