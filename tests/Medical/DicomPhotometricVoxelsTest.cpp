@@ -28,9 +28,8 @@ namespace {
 
 // Writes two slices of one case and expected.raw beside them: the voxels of both in order of position, as int16.
 constexpr const char* kPhotometricWriter = R"(
-import sys, numpy as np, pydicom
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.uid import ExplicitVRLittleEndian, RLELossless, generate_uid
+import sys
+from pydicom.uid import ExplicitVRLittleEndian, RLELossless
 from pydicom.pixel_data_handlers.numpy_handler import pack_bits
 from pydicom.pixel_data_handlers.util import convert_color_space
 folder, photometric, planar, bits, stored, signed, slope, intercept, rle, frames = sys.argv[1:]
@@ -41,15 +40,7 @@ colour = photometric in ('RGB', 'YBR_FULL')
 rng = np.random.default_rng(11)
 series, expected = generate_uid(), []
 for z in range(2):
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.7'
-    meta.MediaStorageSOPInstanceUID = generate_uid()
-    meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.is_little_endian, ds.is_implicit_VR = True, False
-    ds.SOPClassUID = meta.MediaStorageSOPClassUID
-    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
+    ds = new_slice(ExplicitVRLittleEndian)
     ds.Modality = 'OT'
     ds.PatientID = 'P1'
     ds.SeriesInstanceUID = series
@@ -118,7 +109,7 @@ std::string PhotometricLabel(const PhotometricCase& c)
 
 bool WritePhotometricCase(const TempFolder& folder, const PhotometricCase& c)
 {
-    folder.Write("writer.py", kPhotometricWriter);
+    LumivaneTest::WritePydicomScript(folder, "writer.py", kPhotometricWriter);
     const std::string command = "/usr/bin/python3 '" + folder.File("writer.py") + "' '" + folder.Text() + "' " +
                                 c.photometric + " " + std::to_string(c.planar) + " " + std::to_string(c.bits) + " " +
                                 std::to_string(c.stored) + " " + std::to_string(c.isSigned) + " " + c.slope + " " +

@@ -30,9 +30,8 @@ namespace {
 // Writes the slices of one case with pydicom, file names in reverse order of position, and beside them
 // expected.raw: the voxels of the slices in order of position, as int16.
 constexpr const char* kWriter = R"(
-import sys, numpy as np, pydicom
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.uid import ExplicitVRLittleEndian, ImplicitVRLittleEndian, ExplicitVRBigEndian, generate_uid
+import sys
+from pydicom.uid import ExplicitVRLittleEndian, ImplicitVRLittleEndian, ExplicitVRBigEndian
 folder, syntax, signed, bits, columns, rows, slices, slope, intercept, comment = sys.argv[1:]
 signed, bits, columns, rows, slices, comment = int(signed), int(bits), int(columns), int(rows), int(slices), int(comment)
 slope, intercept = float(slope), float(intercept)
@@ -43,16 +42,7 @@ series, expected = generate_uid(), []
 for z in range(slices):
     values = rng.integers(low, high, size=(rows, columns), endpoint=True)
     values.flat[:2] = [low, high]
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.2'
-    meta.MediaStorageSOPInstanceUID = generate_uid()
-    meta.TransferSyntaxUID = uid
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.is_little_endian = syntax != 'big'
-    ds.is_implicit_VR = syntax == 'implicit'
-    ds.SOPClassUID = meta.MediaStorageSOPClassUID
-    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
+    ds = new_slice(uid, syntax != 'big', syntax == 'implicit', '1.2.840.10008.5.1.4.1.1.2')
     ds.Modality = 'CT'
     ds.PatientID = 'P1'
     ds.SeriesInstanceUID = series
@@ -98,7 +88,7 @@ std::string Label(const Case& c)
 
 bool WriteCase(const TempFolder& folder, const Case& c)
 {
-    folder.Write("writer.py", kWriter);
+    LumivaneTest::WritePydicomScript(folder, "writer.py", kWriter);
     const std::string command = "/usr/bin/python3 '" + folder.File("writer.py") + "' '" + folder.Text() + "' " +
                                 c.syntax + " " + std::to_string(c.isSigned) + " " + std::to_string(c.bits) + " " +
                                 std::to_string(c.columns) + " " + std::to_string(c.rows) + " " +

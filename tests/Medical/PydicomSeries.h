@@ -15,6 +15,30 @@
 
 namespace LumivaneTest {
 
+// A Python prelude for the scripts that write slices: new_slice gives a data set with its file meta group, ready
+// for the tags of its case.
+inline constexpr const char* kPydicomPrelude = R"(
+import numpy as np, pydicom
+from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.uid import generate_uid
+def new_slice(syntax, little=True, implicit=False, sop_class='1.2.840.10008.5.1.4.1.1.7'):
+    meta = FileMetaDataset()
+    meta.MediaStorageSOPClassUID = sop_class
+    meta.MediaStorageSOPInstanceUID = generate_uid()
+    meta.TransferSyntaxUID = syntax
+    ds = Dataset()
+    ds.file_meta = meta
+    ds.is_little_endian, ds.is_implicit_VR = little, implicit
+    ds.SOPClassUID, ds.SOPInstanceUID = meta.MediaStorageSOPClassUID, meta.MediaStorageSOPInstanceUID
+    return ds
+)";
+
+// Writes the script, the prelude first, into the folder as name.
+inline void WritePydicomScript(const TempFolder& folder, const std::string& name, const char* script)
+{
+    folder.Write(name, std::string(kPydicomPrelude) + script);
+}
+
 inline bool HasPydicom()
 {
     return std::system("/usr/bin/python3 -c 'import pydicom, numpy' > /dev/null 2>&1") == 0;
