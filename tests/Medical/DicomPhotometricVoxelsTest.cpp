@@ -1,6 +1,6 @@
 // Series whose pixels are not one grey sample each, written with pydicom, read into the volume as an outside
 // viewer shows them: colour as the grey of a colour TIFF stack (the mean of red, green and blue, truncated; YBR_FULL
-// made red, green and blue first), both planar configurations and RLE; MONOCHROME1 mirrored in its stored range,
+// made red, green and blue first), both planar configurations, RLE and DCMTK's lossless JPEG; MONOCHROME1 mirrored in its stored range,
 // so that its brightest pixels are the highest voxels; one bit per pixel as 0 and 1, the first frame of a file of
 // several whose later frames start inside a byte. The expected voxels are pydicom's pixel arrays turned so.
 #include "PydicomSeries.h"
@@ -28,12 +28,12 @@ namespace {
 
 // Writes two slices of one case and expected.raw beside them: the voxels of both in order of position, as int16.
 constexpr const char* kPhotometricWriter = R"(
-import sys
+import subprocess, sys
 from pydicom.uid import ExplicitVRLittleEndian, RLELossless
 from pydicom.pixel_data_handlers.numpy_handler import pack_bits
 from pydicom.pixel_data_handlers.util import convert_color_space
-folder, photometric, planar, bits, stored, signed, slope, intercept, rle, frames = sys.argv[1:]
-planar, bits, stored, signed, rle, frames = int(planar), int(bits), int(stored), int(signed), int(rle), int(frames)
+folder, photometric, planar, bits, stored, signed, slope, intercept, coding, frames = sys.argv[1:]
+planar, bits, stored, signed, frames = int(planar), int(bits), int(stored), int(signed), int(frames)
 slope, intercept = float(slope), float(intercept)
 columns, rows = 13, 7
 colour = photometric in ('RGB', 'YBR_FULL')
@@ -70,11 +70,15 @@ for z in range(2):
             ds.PixelData = pack_bits(values.astype(np.uint8))
         else:
             ds.PixelData = values.astype('<' + ('i' if signed else 'u') + str(bits // 8)).tobytes()
-    if rle:
+    if coding == 'rle':
         ds.compress(RLELossless)
     name = f'{folder}/s{2 - z}.dcm'
     ds.save_as(name, write_like_original=False)
     back = pydicom.dcmread(name).pixel_array
+    if coding == 'jpeg':
+        # DCMTK's lossless JPEG, colour kept as red, green and blue; pydicom reads the file before it.
+        subprocess.run(['dcmcjpeg', '+e1', '+cn', name, name + '.jpeg'], check=True)
+        subprocess.run(['mv', name + '.jpeg', name], check=True)
     if frames > 1:
         back = back[0]
     if colour:
@@ -95,7 +99,7 @@ struct PhotometricCase {
     int planar, bits, stored, isSigned;
     const char* slope;
     const char* intercept;
-    int rle = 0;
+    const char* coding = "none";
     int frames = 1;
     DicomSampleLayout::Kind kind = DicomSampleLayout::Kind::Grey;
 };
@@ -104,7 +108,7 @@ std::string PhotometricLabel(const PhotometricCase& c)
 {
     return std::string(c.photometric) + " planar " + std::to_string(c.planar) + " bits " + std::to_string(c.bits) +
            "/" + std::to_string(c.stored) + (c.isSigned ? " signed" : " unsigned") + " slope " + c.slope +
-           " intercept " + c.intercept + (c.rle ? " RLE" : "") + " frames " + std::to_string(c.frames);
+           " intercept " + c.intercept + " " + c.coding + " frames " + std::to_string(c.frames);
 }
 
 bool WritePhotometricCase(const TempFolder& folder, const PhotometricCase& c)
@@ -113,7 +117,7 @@ bool WritePhotometricCase(const TempFolder& folder, const PhotometricCase& c)
     const std::string command = "/usr/bin/python3 '" + folder.File("writer.py") + "' '" + folder.Text() + "' " +
                                 c.photometric + " " + std::to_string(c.planar) + " " + std::to_string(c.bits) + " " +
                                 std::to_string(c.stored) + " " + std::to_string(c.isSigned) + " " + c.slope + " " +
-                                c.intercept + " " + std::to_string(c.rle) + " " + std::to_string(c.frames) + " 2> '" +
+                                c.intercept + " " + c.coding + " " + std::to_string(c.frames) + " 2> '" +
                                 folder.File("err.txt") + "'";
     return std::system(command.c_str()) == 0;
 }
@@ -128,19 +132,20 @@ TEST(DicomPhotometricVoxels, SlicesReadAsAnOutsideViewerShowsThem)
         GTEST_SKIP() << "pydicom is not installed";
     using Kind = DicomSampleLayout::Kind;
     const PhotometricCase cases[] = {
-        {"RGB", 0, 8, 8, 0, "1", "0", 0, 1, Kind::Rgb},
-        {"RGB", 1, 8, 8, 0, "1", "0", 0, 1, Kind::Rgb},
-        {"RGB", 0, 8, 8, 0, "1", "0", 1, 1, Kind::Rgb},  // RLE delivers one plane after another
-        {"YBR_FULL", 0, 8, 8, 0, "1", "0", 0, 1, Kind::Ybr},
-        {"YBR_FULL", 1, 8, 8, 0, "1", "0", 0, 1, Kind::Ybr},
+        {"RGB", 0, 8, 8, 0, "1", "0", "none", 1, Kind::Rgb},
+        {"RGB", 1, 8, 8, 0, "1", "0", "none", 1, Kind::Rgb},
+        {"RGB", 0, 8, 8, 0, "1", "0", "rle", 1, Kind::Rgb},  // RLE delivers one plane after another
+        {"RGB", 0, 8, 8, 0, "1", "0", "jpeg", 1, Kind::Rgb},
+        {"YBR_FULL", 0, 8, 8, 0, "1", "0", "none", 1, Kind::Ybr},
+        {"YBR_FULL", 1, 8, 8, 0, "1", "0", "none", 1, Kind::Ybr},
         {"MONOCHROME1", 0, 8, 8, 0, "1", "0"},
         {"MONOCHROME1", 0, 16, 12, 0, "1", "0"},
         {"MONOCHROME1", 0, 16, 16, 1, "1", "-1024"},
         {"MONOCHROME1", 0, 16, 16, 0, "2", "-3"},
-        {"MONOCHROME1", 0, 8, 8, 0, "1", "0", 1},
-        {"MONOCHROME2", 0, 1, 1, 0, "1", "0", 0, 1, Kind::Bits},
-        {"MONOCHROME2", 0, 1, 1, 0, "1", "0", 0, 3, Kind::Bits},  // frame 2 starts at bit 182
-        {"MONOCHROME1", 0, 1, 1, 0, "1", "0", 0, 1, Kind::Bits},
+        {"MONOCHROME1", 0, 8, 8, 0, "1", "0", "rle"},
+        {"MONOCHROME2", 0, 1, 1, 0, "1", "0", "none", 1, Kind::Bits},
+        {"MONOCHROME2", 0, 1, 1, 0, "1", "0", "none", 3, Kind::Bits},  // frame 2 starts at bit 182
+        {"MONOCHROME1", 0, 1, 1, 0, "1", "0", "none", 1, Kind::Bits},
     };
     for (const PhotometricCase& c : cases) {
         SCOPED_TRACE(PhotometricLabel(c));
