@@ -680,6 +680,7 @@ TEST_F(ScanLoading, ColourMonochromeOneBitAndTiltedSeriesOpenAsAViewerShowsThem)
         ASSERT_EQ(volume->GetSize(), Point3D<int>(16, 16, 10));
         EXPECT_EQ(volume->GetSlice(4).GetRow(7)[7], c.ball);
         EXPECT_EQ(volume->GetSlice(0).GetRow(0)[0], c.background);
+        EXPECT_NE(scan.GetDefaultWidth(), 0);
         // The default surface wraps the ball, not the volume's box around it.
         ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
         Box3D<float> bounds;
@@ -811,7 +812,9 @@ TEST(ScanVolumeAnalysis, WindowDefaultsFollowTheCentreAndTheModality)
         float centre;
         bool mr;
         int32_t width, level;
-    } cases[] = {{200, false, 100, -150}, {-100, false, 100, 50}, {200, true, 500, 100}, {-100, true, -250, -50}};
+    } cases[] = {{200, false, 100, -150}, {-100, false, 100, 50}, {200, true, 500, 100}, {-100, true, -250, -50},
+                 // A centre that truncates the width to 0 (values 0 and 1) still has a width.
+                 {0.5f, false, 1, 0}, {0.3f, true, 1, 0}, {-0.5f, false, 1, 0}};
     for (const auto& c : cases) {
         const VolumeWindowDefaults defaults = ComputeWindowDefaults(0, 1000, c.centre, c.mr);
         EXPECT_EQ(defaults.width, c.width) << c.centre << " " << c.mr;
