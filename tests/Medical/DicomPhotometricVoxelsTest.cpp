@@ -3,6 +3,7 @@
 // made red, green and blue first), both planar configurations, RLE and DCMTK's lossless JPEG; MONOCHROME1 mirrored in its stored range,
 // so that its brightest pixels are the highest voxels; one bit per pixel as 0 and 1, the first frame of a file of
 // several whose later frames start inside a byte. The expected voxels are pydicom's pixel arrays turned so.
+#include "DicomSliceFiles.h"
 #include "PydicomSeries.h"
 #include "TempFolder.h"
 
@@ -211,5 +212,37 @@ TEST(DicomPhotometricVoxels, TheLayoutFollowsTheSamplesAndTheDecoderOfTheSyntax)
         EXPECT_EQ(layout.kind, c.kind);
         EXPECT_EQ(layout.planar, c.planar);
         EXPECT_EQ(layout.photometric, c.photometric);
+    }
+}
+
+// Colour pixel data shorter than the image: the pixels it holds whole are read, the rest are 0 and the slice is
+// not whole. Plane after plane, a pixel is whole only once its blue plane is there.
+TEST(DicomPhotometricVoxels, ShortColourDataGivesThePixelsItHoldsWhole)
+{
+    const struct {
+        int planar;
+        size_t bytes;
+        int whole;
+    } cases[] = {{0, 32, 10}, {1, 40, 8}, {1, 32, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("planar " + std::to_string(c.planar) + ", " + std::to_string(c.bytes) + " bytes");
+        std::vector<LumivaneTest::SliceTag> tags = LumivaneTest::CtTags(4, 4, 0, 1);
+        for (LumivaneTest::SliceTag& tag : tags)
+            if (tag.group == 0x0028 && tag.element >= 0x0100 && tag.element <= 0x0103)
+                tag.value = tag.element == 0x0102 ? "7" : tag.element == 0x0103 ? "0" : "8";
+            else if (tag.group == 0x0028 && tag.element == 0x0002)
+                tag.value = "3";
+        tags.push_back({0x0028, 0x0004, "CS", "RGB"});
+        tags.push_back({0x0028, 0x0006, "US", std::to_string(c.planar)});
+        // Every sample 30, so every whole pixel is grey 30.
+        TempFolder folder;
+        folder.Write("short.dcm", LumivaneTest::MakeSlice(tags, std::string(c.bytes, char(30)), false));
+        DicomSliceIO reader;
+        DicomSliceIO::Slice slice;
+        EXPECT_FALSE(reader.ReadSlice(FilePath(folder.File("short.dcm")), slice, 0));
+        EXPECT_EQ(reader.GetLastFill(), DicomSliceIO::SliceFill::Part);
+        ASSERT_EQ(slice.GetWidth(), 4);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(slice.GetRow(i / 4)[i % 4].gray, i < c.whole ? 30 : 0) << "pixel " << i;
     }
 }

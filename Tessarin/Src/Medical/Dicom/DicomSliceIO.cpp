@@ -120,12 +120,17 @@ Tools::RGB_Base<unsigned char> RgbOfYbrFull(float y, float cb, float cr)
             byte(y + 1.772f * cb)};
 }
 
-// The colour pixels present in the data, as red, green and blue pixel after pixel.
-int64_t GatherColourPixels(const uint8_t* data, uint64_t bytes, int64_t pixels, const DicomSampleLayout& layout,
-                           Tools::RGB_Base<unsigned char>* target)
+// How many colour pixels the data hold whole: all three planes of one after another, or all three samples.
+int64_t ColourPixelsPresent(uint64_t bytes, int64_t pixels, const DicomSampleLayout& layout)
 {
-    const int64_t present = layout.planar ? std::clamp<int64_t>(int64_t(bytes) - 2 * pixels, 0, pixels)
-                                          : std::min<int64_t>(int64_t(bytes / 3), pixels);
+    return layout.planar ? std::clamp<int64_t>(int64_t(bytes) - 2 * pixels, 0, pixels)
+                         : std::min<int64_t>(int64_t(bytes / 3), pixels);
+}
+
+// The first `present` colour pixels of the data, as red, green and blue pixel after pixel.
+void GatherColourPixels(const uint8_t* data, int64_t pixels, int64_t present, const DicomSampleLayout& layout,
+                        Tools::RGB_Base<unsigned char>* target)
+{
     const int64_t step = layout.planar ? 1 : 3;
     const int64_t plane = layout.planar ? pixels : 1;
     for (int64_t i = 0; i < present; ++i) {
@@ -134,7 +139,6 @@ int64_t GatherColourPixels(const uint8_t* data, uint64_t bytes, int64_t pixels, 
         target[i] = layout.kind == DicomSampleLayout::Kind::Ybr ? RgbOfYbrFull(a, b, c)
                                                                  : Tools::RGB_Base<unsigned char>(a, b, c);
     }
-    return present;
 }
 
 // How a header's stored samples become voxels. Every slice carries its own rescale: series whose slices differ
@@ -244,9 +248,10 @@ DicomSliceIO::SingleSamples DicomSliceIO::SamplesOfPixels(const DicomFile& heade
 {
     const int64_t pixels = int64_t(header.GetColumns()) * header.GetRows();
     if (layout.IsColour()) {
-        m_colourPixels.resize(size_t(pixels));
-        const int64_t present =
-            GatherColourPixels(data.GetData(), data.GetSize(), pixels, layout, m_colourPixels.data());
+        // Only the pixels the data hold take memory: a header may claim far more than its file carries.
+        const int64_t present = ColourPixelsPresent(data.GetSize(), pixels, layout);
+        m_colourPixels.resize(size_t(present));
+        GatherColourPixels(data.GetData(), pixels, present, layout, m_colourPixels.data());
         if (!m_samples.Allocate(uint64_t(std::max<int64_t>(present, 1)) * sizeof(int16_t)))
             return {};
         // The grey of a colour TIFF stack, so that colour reads alike from both.
