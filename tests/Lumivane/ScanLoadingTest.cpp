@@ -635,7 +635,7 @@ for z in range(10):
     ds.save_as(f'{folder}/{kind}{z}.dcm', write_like_original=False)
 )";
 
-// Series whose pixels are not one grey sample each, and slices stacked at an angle to their planes, open showing
+// Series whose pixels are not one grey sample each, and slices stacked askew to their planes, open showing
 // the ball as an outside viewer shows it: bright on dark, its surface found around it; the user is told once of
 // colour shown as grey and of the shear of a tilted stack, and of nothing else.
 TEST_F(ScanLoading, ColourMonochromeOneBitAndTiltedSeriesOpenAsAViewerShowsThem)
@@ -656,8 +656,8 @@ TEST_F(ScanLoading, ColourMonochromeOneBitAndTiltedSeriesOpenAsAViewerShowsThem)
         {"mono1", 235, 55, ""},
         {"bits", 1, 0, ""},
         {"tilt", 1000, 0,
-         "The 10 slices from tilt0.dcm are stacked at 15.0 degrees to their planes (a tilted gantry): they are shown "
-         "stacked straight, so the image is sheared by that angle."},
+         "The 10 slices from tilt0.dcm are stacked 15.0 degrees off the normal of their planes (a tilted gantry): "
+         "they are shown stacked straight, so the image is sheared by that angle."},
     };
     LumivaneTest::WritePydicomScript(folder, "ball.py", kBallSeriesWriter);
     for (const auto& c : cases) {

@@ -557,7 +557,7 @@ protected:
     bool m_hasVolume = false;
     bool m_hasSurface = false;
     bool m_hasNaturalColor = false;
-    // What the last DICOM load says of slices that lie at one position or are stacked at an angle to their planes,
+    // What the last DICOM load says of slices that lie at one position or are stacked askew to their planes,
     // of files that hold more frames than the one shown and of colour shown as grey.
     std::vector<std::string> m_stackedSliceNotices;
     // The runs of the last DICOM load, described for a section too large to hold, and its slices whose pixel data

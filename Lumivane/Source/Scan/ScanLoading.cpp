@@ -156,7 +156,7 @@ std::string ColourText(const Tessarin::Tools::FilePath& first, const std::string
 // Below this angle between the stacking and the slices' normal, the shear is lost in the positions' rounding.
 constexpr float kNoticedTiltDegrees = 0.5f;
 
-// Slices stacked at an angle to their planes (a tilted gantry) are shown stacked straight, each slice where it is
+// Slices stacked askew to their planes (a tilted gantry) are shown stacked straight, each slice where it is
 // in its plane: the user is told, since the image is then sheared. Empty for slices stacked straight.
 std::string TiltText(const Tessarin::Medical::DicomContiguousGroup& group)
 {
@@ -164,8 +164,8 @@ std::string TiltText(const Tessarin::Medical::DicomContiguousGroup& group)
     if (degrees < kNoticedTiltDegrees)
         return std::string();
     return Tessarin::Tools::FormatToString(
-        "The %zu slices from %s are stacked at %.1f degrees to their planes (a tilted gantry): they are shown "
-        "stacked straight, so the image is sheared by that angle.",
+        "The %zu slices from %s are stacked %.1f degrees off the normal of their planes (a tilted gantry): they "
+        "are shown stacked straight, so the image is sheared by that angle.",
         group.size(), group.front()->GetFileName().GetNameAndExtension().c_str(), double(degrees));
 }
 

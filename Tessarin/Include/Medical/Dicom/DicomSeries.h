@@ -68,7 +68,7 @@ FallbackSliceSpacing GetFallbackSliceSpacing(const DicomFile& header);
 bool IsStackedAtOnePosition(const DicomContiguousGroup& group);
 
 // The angle in degrees between the slices' normal and the line from the first slice's position to the last one's:
-// a gantry tilted while the table moved stacks its slices at that angle to their planes. 0 for fewer than two
+// a gantry tilted while the table moved stacks its slices that far off their normal. 0 for fewer than two
 // slices and for slices at one position.
 float GetStackTiltDegrees(const DicomContiguousGroup& group);
 
