@@ -2,6 +2,7 @@
 // defaults and default isosurface found from the voxels, and the scan's answers to the slicing behaviours and to
 // whether it needs saving.
 #include "../Medical/DicomSliceFiles.h"
+#include "../Medical/PydicomSeries.h"
 #include "NiftiFixtures.h"
 #include "OctFixture.h"
 #include "PythonPeer.h"
@@ -695,6 +696,100 @@ TEST_F(ScanLoading, WhatADicomLoadLeavesOutIsToldWithItsReason)
     }
 }
 
+// A ball in a series of 16 x 16 x 10 one-millimetre voxels, written with pydicom as "<kind><z>.dcm": RGB
+// (pixel after pixel, or plane after plane) with the ball (200, 100, 30) on (10, 20, 30); MONOCHROME1, ball 20 on
+// 200; one bit per pixel, ball 1 on 0; a 16-bit ball of 1000 in slices tilted 15 degrees and stacked along z.
+constexpr const char* kBallSeriesWriter = R"(
+import sys, math
+from pydicom.uid import ExplicitVRLittleEndian
+from pydicom.pixel_data_handlers.numpy_handler import pack_bits
+folder, kind = sys.argv[1:]
+tilt = math.radians(15 if kind == 'tilt' else 0)
+series = generate_uid()
+for z in range(10):
+    y, x = np.mgrid[0:16, 0:16]
+    ball = (x - 7.5) ** 2 + (y - 7.5) ** 2 + (z - 4.5) ** 2 <= 4.5 ** 2
+    ds = new_slice(ExplicitVRLittleEndian)
+    ds.Modality, ds.PatientID, ds.SeriesInstanceUID, ds.InstanceNumber = 'OT', 'P1', series, z + 1
+    ds.ImagePositionPatient = [0, 0, float(z)]
+    ds.ImageOrientationPatient = [1, 0, 0, 0, math.cos(tilt), -math.sin(tilt)]
+    ds.PixelSpacing = [1, 1]
+    ds.Rows = ds.Columns = 16
+    ds.SamplesPerPixel, ds.PhotometricInterpretation, ds.PixelRepresentation = 1, 'MONOCHROME2', 0
+    if kind.startswith('rgb'):
+        colour = np.where(ball[..., None], [200, 100, 30], [10, 20, 30]).astype(np.uint8)
+        ds.SamplesPerPixel, ds.PhotometricInterpretation, ds.PlanarConfiguration = 3, 'RGB', int(kind[3])
+        ds.PixelData = (colour.transpose(2, 0, 1) if kind[3] == '1' else colour).tobytes()
+        ds.BitsAllocated, ds.BitsStored, ds.HighBit = 8, 8, 7
+    elif kind == 'mono1':
+        ds.PhotometricInterpretation = 'MONOCHROME1'
+        ds.BitsAllocated, ds.BitsStored, ds.HighBit = 8, 8, 7
+        ds.PixelData = np.where(ball, 20, 200).astype(np.uint8).tobytes()
+    elif kind == 'bits':
+        ds.BitsAllocated, ds.BitsStored, ds.HighBit = 1, 1, 0
+        ds.PixelData = pack_bits(ball.astype(np.uint8))
+    else:
+        ds.GantryDetectorTilt = 15
+        ds.BitsAllocated, ds.BitsStored, ds.HighBit = 16, 16, 15
+        ds.PixelData = np.where(ball, 1000, 0).astype('<u2').tobytes()
+    ds.save_as(f'{folder}/{kind}{z}.dcm', write_like_original=False)
+)";
+
+// Series whose pixels are not one grey sample each, and slices stacked askew to their planes, open showing
+// the ball as an outside viewer shows it: bright on dark, its surface found around it; the user is told once of
+// colour shown as grey and of the shear of a tilted stack, and of nothing else.
+TEST_F(ScanLoading, ColourMonochromeOneBitAndTiltedSeriesOpenAsAViewerShowsThem)
+{
+    if (!LumivaneTest::HasPydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    const struct {
+        const char* kind;
+        short ball, background;
+        std::string told;
+    } cases[] = {
+        {"rgb0", 110, 20,
+         "The 10 slices from rgb00.dcm hold colour images (RGB); they are shown as grey, the mean of their red, "
+         "green and blue."},
+        {"rgb1", 110, 20,
+         "The 10 slices from rgb10.dcm hold colour images (RGB); they are shown as grey, the mean of their red, "
+         "green and blue."},
+        {"mono1", 235, 55, ""},
+        {"bits", 1, 0, ""},
+        {"tilt", 1000, 0,
+         "The 10 slices from tilt0.dcm are stacked 15.0 degrees off the normal of their planes (a tilted gantry): "
+         "they are shown stacked straight, so the image is sheared by that angle."},
+    };
+    LumivaneTest::WritePydicomScript(folder, "ball.py", kBallSeriesWriter);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string command = "/usr/bin/python3 '" + folder.File("ball.py") + "' '" + folder.Text() + "' " +
+                                    c.kind + " 2> '" + folder.File("err.txt") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
+        std::vector<std::string> names;
+        for (int z = 0; z < 10; ++z)
+            names.push_back(c.kind + std::to_string(z) + ".dcm");
+        Platform::Testing::ClearAnswers();
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        ASSERT_TRUE(LoadDicom(names, "OT"));
+        EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), c.told.empty() ? 2u : 1u);
+        if (!c.told.empty())
+            EXPECT_EQ(LastBox(), c.told);
+        const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+        ASSERT_NE(volume, nullptr);
+        ASSERT_EQ(volume->GetSize(), Point3D<int>(16, 16, 10));
+        EXPECT_EQ(volume->GetSlice(4).GetRow(7)[7], c.ball);
+        EXPECT_EQ(volume->GetSlice(0).GetRow(0)[0], c.background);
+        EXPECT_NE(scan.GetDefaultWidth(), 0);
+        // The default surface wraps the ball, not the volume's box around it.
+        ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
+        Box3D<float> bounds;
+        ASSERT_TRUE(Scan::GetSurfaceBounds(scan.GetSurfaces().at(0), bounds));
+        EXPECT_GT(bounds.size.x, 6.0f);
+        EXPECT_LT(bounds.size.x, 11.0f);
+    }
+}
+
 // ---- Histogram analysis ----
 
 TEST(ScanVolumeAnalysis, TheBinCountFollowsTheSpan)
@@ -817,7 +912,9 @@ TEST(ScanVolumeAnalysis, WindowDefaultsFollowTheCentreAndTheModality)
         float centre;
         bool mr;
         int32_t width, level;
-    } cases[] = {{200, false, 100, -150}, {-100, false, 100, 50}, {200, true, 500, 100}, {-100, true, -250, -50}};
+    } cases[] = {{200, false, 100, -150}, {-100, false, 100, 50}, {200, true, 500, 100}, {-100, true, -250, -50},
+                 // A centre that truncates the width to 0 (values 0 and 1) still has a width.
+                 {0.5f, false, 1, 0}, {0.3f, true, 1, 0}, {-0.5f, false, 1, 0}};
     for (const auto& c : cases) {
         const VolumeWindowDefaults defaults = ComputeWindowDefaults(0, 1000, c.centre, c.mr);
         EXPECT_EQ(defaults.width, c.width) << c.centre << " " << c.mr;

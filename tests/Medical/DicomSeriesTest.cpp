@@ -211,6 +211,34 @@ TEST_F(DicomSeriesTest, ACancelWhileReadingHeadersGroupsWhatWasRead)
     EXPECT_LT(headers, files.size());
 }
 
+// The stack's tilt is the angle between its slices' normal and the line through their positions, whichever way
+// the stack runs.
+TEST_F(DicomSeriesTest, TheTiltOfAStackIsTheAngleOfItsPositionsToTheNormal)
+{
+    const struct {
+        const char* orientation;
+        const char* last;
+        float degrees;
+    } cases[] = {
+        {"1\\0\\0\\0\\1\\0", "0\\0\\9", 0.0f},
+        {"1\\0\\0\\0\\1\\0", "0\\0\\-9", 0.0f},
+        {"1\\0\\0\\0\\0.9659258\\-0.2588190", "0\\0\\9", 15.0f},
+        {"1\\0\\0\\0\\0.9659258\\-0.2588190", "0\\0\\-9", 15.0f},
+        {"1\\0\\0\\0\\1\\0", "0\\0\\0", 0.0f},  // at one position
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.orientation) + " to " + c.last);
+        DicomFileLight first, last;
+        for (DicomFileLight* header : {&first, &last}) {
+            header->SetValue({0x0020, 0x0037}, c.orientation);
+            header->SetValue({0x0020, 0x0032}, header == &first ? "0\\0\\0" : c.last);
+            header->RecomputeGeometry();
+        }
+        EXPECT_NEAR(GetStackTiltDegrees(DicomContiguousGroup({&first, &last})), c.degrees, 0.01f);
+        EXPECT_EQ(GetStackTiltDegrees(DicomContiguousGroup({&first})), 0.0f);
+    }
+}
+
 TEST_F(DicomSeriesTest, BoundingBoxes)
 {
     EXPECT_TRUE(ComputeGroupBoundingBox(nullptr).IsEmpty());

@@ -3,6 +3,7 @@
 // bits): signed and unsigned samples, whole and fractional rescales, both VR kinds, big endian, odd sizes, one
 // slice, headers longer than the first piece of the file a parse reads; and a file cut inside its pixel data after
 // its header was read is a slice cut short.
+#include "PydicomSeries.h"
 #include "TempFolder.h"
 
 #include "Medical/Dicom/DicomSeries.h"
@@ -29,9 +30,8 @@ namespace {
 // Writes the slices of one case with pydicom, file names in reverse order of position, and beside them
 // expected.raw: the voxels of the slices in order of position, as int16.
 constexpr const char* kWriter = R"(
-import sys, numpy as np, pydicom
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.uid import ExplicitVRLittleEndian, ImplicitVRLittleEndian, ExplicitVRBigEndian, generate_uid
+import sys
+from pydicom.uid import ExplicitVRLittleEndian, ImplicitVRLittleEndian, ExplicitVRBigEndian
 folder, syntax, signed, bits, columns, rows, slices, slope, intercept, comment = sys.argv[1:]
 signed, bits, columns, rows, slices, comment = int(signed), int(bits), int(columns), int(rows), int(slices), int(comment)
 slope, intercept = float(slope), float(intercept)
@@ -42,16 +42,7 @@ series, expected = generate_uid(), []
 for z in range(slices):
     values = rng.integers(low, high, size=(rows, columns), endpoint=True)
     values.flat[:2] = [low, high]
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.2'
-    meta.MediaStorageSOPInstanceUID = generate_uid()
-    meta.TransferSyntaxUID = uid
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.is_little_endian = syntax != 'big'
-    ds.is_implicit_VR = syntax == 'implicit'
-    ds.SOPClassUID = meta.MediaStorageSOPClassUID
-    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
+    ds = new_slice(uid, syntax != 'big', syntax == 'implicit', '1.2.840.10008.5.1.4.1.1.2')
     ds.Modality = 'CT'
     ds.PatientID = 'P1'
     ds.SeriesInstanceUID = series
@@ -77,10 +68,6 @@ for z in range(slices):
 np.array(expected).astype('<i2').tofile(f'{folder}/expected.raw')
 )";
 
-bool HasPydicom()
-{
-    return std::system("/usr/bin/python3 -c 'import pydicom, numpy' > /dev/null 2>&1") == 0;
-}
 
 struct Case {
     const char* syntax;
@@ -101,7 +88,7 @@ std::string Label(const Case& c)
 
 bool WriteCase(const TempFolder& folder, const Case& c)
 {
-    folder.Write("writer.py", kWriter);
+    LumivaneTest::WritePydicomScript(folder, "writer.py", kWriter);
     const std::string command = "/usr/bin/python3 '" + folder.File("writer.py") + "' '" + folder.Text() + "' " +
                                 c.syntax + " " + std::to_string(c.isSigned) + " " + std::to_string(c.bits) + " " +
                                 std::to_string(c.columns) + " " + std::to_string(c.rows) + " " +
@@ -110,14 +97,6 @@ bool WriteCase(const TempFolder& folder, const Case& c)
     return std::system(command.c_str()) == 0;
 }
 
-std::vector<FilePath> SliceFiles(const TempFolder& folder)
-{
-    std::vector<FilePath> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Text()))
-        if (entry.path().extension() == ".dcm")
-            files.emplace_back(entry.path().string());
-    return files;
-}
 
 // One volume for the group's slices; each slice read into its part of it through a view, as an open reads them,
 // with the series load's headers (or without them: each file parsed whole).
@@ -145,19 +124,12 @@ LoadedVolume ReadInto(const DicomContiguousGroup& group, int columns, int rows, 
     return volume;
 }
 
-std::vector<int16_t> Expected(const TempFolder& folder)
-{
-    const std::string bytes = folder.Read("expected.raw");
-    std::vector<int16_t> values(bytes.size() / 2);
-    std::memcpy(values.data(), bytes.data(), values.size() * 2);
-    return values;
-}
 
 }  // namespace
 
 TEST(DicomSeriesVoxels, SlicesReadIntoTheVolumeMatchPydicom)
 {
-    if (!HasPydicom())
+    if (!LumivaneTest::HasPydicom())
         GTEST_SKIP() << "pydicom is not installed";
     const Case cases[] = {
         {"explicit", 0, 16, 37, 23, 3, "1", "-1024"},    // unsigned CT, clipped at the top
@@ -179,10 +151,10 @@ TEST(DicomSeriesVoxels, SlicesReadIntoTheVolumeMatchPydicom)
         TempFolder folder;
         ASSERT_TRUE(WriteCase(folder, c)) << folder.Read("err.txt");
         DicomSeries series;
-        series.Load(SliceFiles(folder), NullProgressManager::GetInstance());
+        series.Load(LumivaneTest::DicomFilesIn(folder), NullProgressManager::GetInstance());
         ASSERT_EQ(series.size(), 1u);
         ASSERT_EQ(series[0].size(), size_t(c.slices));
-        const std::vector<int16_t> expected = Expected(folder);
+        const std::vector<int16_t> expected = LumivaneTest::ExpectedVoxels(folder);
         for (bool withHeaders : {true, false}) {
             SCOPED_TRACE(withHeaders ? "with the series load's headers" : "each file parsed whole");
             const LoadedVolume volume = ReadInto(series[0], c.columns, c.rows, withHeaders);
@@ -194,13 +166,13 @@ TEST(DicomSeriesVoxels, SlicesReadIntoTheVolumeMatchPydicom)
 
 TEST(DicomSeriesVoxels, AFileCutAfterItsHeaderWasReadIsASliceCutShort)
 {
-    if (!HasPydicom())
+    if (!LumivaneTest::HasPydicom())
         GTEST_SKIP() << "pydicom is not installed";
     const Case c{"explicit", 0, 16, 16, 8, 2, "1", "-1024"};
     TempFolder folder;
     ASSERT_TRUE(WriteCase(folder, c)) << folder.Read("err.txt");
     DicomSeries series;
-    series.Load(SliceFiles(folder), NullProgressManager::GetInstance());
+    series.Load(LumivaneTest::DicomFilesIn(folder), NullProgressManager::GetInstance());
     ASSERT_EQ(series.size(), 1u);
     ASSERT_EQ(series[0].size(), 2u);
     // The second slice loses its last row and a half after the grouping read its header.
@@ -210,7 +182,7 @@ TEST(DicomSeriesVoxels, AFileCutAfterItsHeaderWasReadIsASliceCutShort)
     const LoadedVolume volume = ReadInto(series[0], c.columns, c.rows, true);
     EXPECT_EQ(volume.read, (std::vector<bool>{true, false}));
     EXPECT_EQ(volume.fills[1], DicomSliceIO::SliceFill::Part);
-    const std::vector<int16_t> expected = Expected(folder);
+    const std::vector<int16_t> expected = LumivaneTest::ExpectedVoxels(folder);
     const size_t slice = size_t(c.columns) * size_t(c.rows), kept = slice - size_t(c.columns) * 3 / 2;
     EXPECT_TRUE(std::equal(volume.voxels.begin(), volume.voxels.begin() + slice + kept, expected.begin()));
     EXPECT_TRUE(std::all_of(volume.voxels.begin() + slice + kept, volume.voxels.end(), [](int16_t v) { return v == 0; }));

@@ -561,11 +561,11 @@ protected:
     bool m_hasVolume = false;
     bool m_hasSurface = false;
     bool m_hasNaturalColor = false;
-    // What the last DICOM load says of slices that lie at one position, of files that hold more frames than the
-    // one shown and of compressions that are not decoded.
+    // What the last DICOM load says of slices that lie at one position or are stacked askew to their planes,
+    // of files that hold more frames than the one shown and of colour shown as grey.
     std::vector<std::string> m_stackedSliceNotices;
     // The runs of the last DICOM load, described for a section too large to hold, and its slices whose pixel data
-    // no decoder here reads.
+    // is not read, under the reason why.
     struct GroupedRun {
         int32_t columns = 0, rows = 0;
         size_t slices = 0;

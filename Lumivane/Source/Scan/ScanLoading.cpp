@@ -7,6 +7,7 @@
 #include "Scan/VolumeHistogram.h"
 
 #include "Corlune/Landmark/LandmarkManager3D.h"
+#include "Medical/Dicom/DicomSampleLayout.h"
 #include "Medical/Dicom/DicomSeries.h"
 #include "Medical/DataSet/DicomTransferSyntax.h"
 #include "Medical/Viewing/WindowWidthLevel.h"
@@ -118,14 +119,54 @@ std::string PlanesText(const Runs& runs)
                                            planes.size());
 }
 
-// The files of one compression that no decoder here reads, the first of them by name.
-std::string UndecodedText(const std::string& compression, const std::vector<FilePath>& files)
+// The files that are not read for one reason, the first of them by name.
+std::string UndecodedText(const std::string& reason, const std::vector<FilePath>& files)
 {
     if (files.size() == 1)
-        return files.front().GetFullPath() + ": " + compression + " compression is not supported.";
-    return Tessarin::Tools::FormatToString("%s and %zu more slices: %s compression is not supported.",
-                                           files.front().GetFullPath().c_str(), files.size() - 1,
-                                           compression.c_str());
+        return files.front().GetFullPath() + ": " + reason + ".";
+    return Tessarin::Tools::FormatToString("%s and %zu more slices: %s.", files.front().GetFullPath().c_str(),
+                                           files.size() - 1, reason.c_str());
+}
+
+// Why the samples of a header are not read, where their layout is none that the slice reader converts.
+std::string UnreadLayoutReason(const Tessarin::Medical::DicomFile& header,
+                               const Tessarin::Medical::DicomSampleLayout& layout)
+{
+    // The JPEG 2000 decoder gives the first of the colour components only.
+    constexpr const char* kJpeg2000Syntaxes = "1.2.840.10008.1.2.4.9";
+    const int samples = std::atoi(header.GetSamplesPerPixelText().c_str());
+    if (samples == 3 && header.GetValue({0x0002, 0x0010}).rfind(kJpeg2000Syntaxes, 0) == 0)
+        return "colour in JPEG 2000 is not read";
+    const std::string kind = layout.photometric.empty() ? std::string() : layout.photometric + " ";
+    return Tessarin::Tools::FormatToString("%simages of %d samples per pixel of %d bits are not read", kind.c_str(),
+                                           samples, int(header.GetBitsAllocated()));
+}
+
+// Colour slices are shown as grey: the user is told once, with the first of them.
+std::string ColourText(const Tessarin::Tools::FilePath& first, const std::string& photometric, size_t slices)
+{
+    if (slices == 1)
+        return first.GetNameAndExtension() + " holds a colour image (" + photometric +
+               "); it is shown as grey, the mean of its red, green and blue.";
+    return Tessarin::Tools::FormatToString("The %zu slices from %s hold colour images (%s); they are shown as grey, "
+                                           "the mean of their red, green and blue.",
+                                           slices, first.GetNameAndExtension().c_str(), photometric.c_str());
+}
+
+// Below this angle between the stacking and the slices' normal, the shear is lost in the positions' rounding.
+constexpr float kNoticedTiltDegrees = 0.5f;
+
+// Slices stacked askew to their planes (a tilted gantry) are shown stacked straight, each slice where it is
+// in its plane: the user is told, since the image is then sheared. Empty for slices stacked straight.
+std::string TiltText(const Tessarin::Medical::DicomContiguousGroup& group)
+{
+    const float degrees = Tessarin::Medical::GetStackTiltDegrees(group);
+    if (degrees < kNoticedTiltDegrees)
+        return std::string();
+    return Tessarin::Tools::FormatToString(
+        "The %zu slices from %s are stacked %.1f degrees off the normal of their planes (a tilted gantry): they "
+        "are shown stacked straight, so the image is sheared by that angle.",
+        group.size(), group.front()->GetFileName().GetNameAndExtension().c_str(), double(degrees));
 }
 
 void SelectLoaded(SelectionContext* selection, const Tessarin::Type::SelectionSet& set, int item)
@@ -553,11 +594,15 @@ bool Scan::ExplainDicomLoad(bool loaded, bool cancelled)
 void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessarin::Medical::DicomSeries& series)
 {
     DicomScan::OnSeriesGrouped(workflow, series);
+    size_t colourSlices = 0;
+    const Tessarin::Medical::DicomFileLight* firstColour = nullptr;
     for (const Tessarin::Medical::DicomContiguousGroup& group : series) {
         if (group.empty())
             continue;
         m_groupedRuns.push_back({group.front()->GetColumns(), group.front()->GetRows(), group.size(),
                                  group.front()->GetFileName(), group.front()->GetNormal()});
+        if (std::string tilt = TiltText(group); !tilt.empty())
+            m_stackedSliceNotices.push_back(std::move(tilt));
         for (const Tessarin::Medical::DicomFileLight* header : group) {
             // Every file is one slice: the frames after a file's first are not read.
             const int frames = std::atoi(header->GetValue({0x0028, 0x0008}).c_str());
@@ -567,10 +612,19 @@ void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessar
                     frames));
             const std::string compression =
                 Tessarin::Medical::UndecodedCompressionName(header->GetValue({0x0002, 0x0010}));
+            const Tessarin::Medical::DicomSampleLayout layout = Tessarin::Medical::GetSampleLayout(*header);
             if (!compression.empty())
-                m_undecodedSlices[compression].push_back(header->GetFileName());
+                m_undecodedSlices[compression + " compression is not supported"].push_back(header->GetFileName());
+            else if (layout.kind == Tessarin::Medical::DicomSampleLayout::Kind::Unread)
+                m_undecodedSlices[UnreadLayoutReason(*header, layout)].push_back(header->GetFileName());
+            else if (layout.IsColour() && colourSlices++ == 0)
+                firstColour = header;
         }
     }
+    if (firstColour != nullptr)
+        m_stackedSliceNotices.push_back(ColourText(firstColour->GetFileName(),
+                                                    Tessarin::Medical::GetSampleLayout(*firstColour).photometric,
+                                                    colourSlices));
     for (const Tessarin::Medical::DicomContiguousGroup& group : series) {
         if (!Tessarin::Medical::IsStackedAtOnePosition(group))
             continue;

@@ -150,6 +150,10 @@ VolumeWindowDefaults ComputeWindowDefaults(float minimum, float maximum, float c
             defaults.level = -int32_t(c * 0.75);
         }
     }
+    // A window of no width draws every voxel above its level white: a volume of values 0 and 1 (a segmentation)
+    // has a centre so small that its width truncates to 0.
+    if (defaults.width == 0)
+        defaults.width = 1;
     defaults.widthRange = Tessarin::Tools::Box1D<int>(int(lo), int(hi - lo));
     defaults.levelRange = defaults.widthRange;
     return defaults;

@@ -67,6 +67,11 @@ FallbackSliceSpacing GetFallbackSliceSpacing(const DicomFile& header);
 // Whether the group has several slices and their locations do not differ.
 bool IsStackedAtOnePosition(const DicomContiguousGroup& group);
 
+// The angle in degrees between the slices' normal and the line from the first slice's position to the last one's:
+// a gantry tilted while the table moved stacks its slices that far off their normal. 0 for fewer than two
+// slices and for slices at one position.
+float GetStackTiltDegrees(const DicomContiguousGroup& group);
+
 // Whether two slice normals point in other directions, as the grouping tells planes apart: each is scaled to unit
 // length when longer than 1e-5, and they differ when |a - b| > 0.05 |a|.
 bool NormalsDiffer(const Tools::Point3D<float>& a, const Tools::Point3D<float>& b);

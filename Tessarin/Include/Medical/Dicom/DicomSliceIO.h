@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Medical/Dicom/DicomFile.h"
+#include "Medical/Dicom/DicomSampleLayout.h"
 #include "Tools/IOutOfCoreImageStack.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/PixelTypes.h"
@@ -63,6 +64,9 @@ public:
     float GetRescaleSlope() const { return m_rescaleSlope; }
     float GetRescaleIntercept() const { return m_rescaleIntercept; }
 
+    // One sample per pixel of one kind, as the pixel data of any layout becomes before its voxels.
+    struct SingleSamples;
+
 private:
     bool ReadHeader(const Tools::FilePath& path);
     // Slice index's header of the series load, when it is the one of path and knows its pixel data.
@@ -71,6 +75,10 @@ private:
     // Reads a known header's 16-bit native samples straight into a slice of its size in one block and rescales
     // them there; false, with the slice perhaps changed, when that does not serve.
     bool ReadStraightIntoSlice(const DicomFile& header, Slice& slice);
+    // The header's pixel data as one sample per pixel: bits unpacked to bytes, colour made grey, MONOCHROME1
+    // mirrored in its stored range; other samples as they lie in the data.
+    SingleSamples SamplesOfPixels(const DicomFile& header, const DicomSampleLayout& layout,
+                                  const Tools::MemoryBuffer& data, bool isSigned);
 
     Tools::ZipArchive* m_archive = nullptr;
     DicomSection* m_section = nullptr;
@@ -85,6 +93,8 @@ private:
     DicomFile m_header;
     Tools::MemoryFile m_entry;
     Tools::MemoryBuffer m_piece;
+    Tools::MemoryBuffer m_samples;
+    std::vector<Tools::RGB_Base<unsigned char>> m_colourPixels;
 };
 
 }  // namespace Tessarin::Medical

@@ -345,4 +345,21 @@ bool IsStackedAtOnePosition(const DicomContiguousGroup& group)
                        [first](const DicomFileLight* header) { return std::fabs(Location(header) - first) <= 1e-5f; });
 }
 
+float GetStackTiltDegrees(const DicomContiguousGroup& group)
+{
+    if (group.size() < 2)
+        return 0.0f;
+    const Tools::Point3D<float>& first = group.front()->GetPosition();
+    const Tools::Point3D<float>& last = group.back()->GetPosition();
+    const double dx = double(last.x) - first.x, dy = double(last.y) - first.y, dz = double(last.z) - first.z;
+    const Tools::Vector3D<float>& n = group.front()->GetNormal();
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double normal = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+    if (length <= 1e-5 || normal <= 1e-5)
+        return 0.0f;
+    // The stack may run against the normal: the angle is that to the normal's line.
+    const double along = std::fabs(dx * n.x + dy * n.y + dz * n.z) / (length * normal);
+    return float(std::acos(std::min(along, 1.0)) * 180.0 / 3.14159265358979323846);
+}
+
 }  // namespace Tessarin::Medical

@@ -2,6 +2,7 @@
 
 #include "Medical/Dicom/DicomSection.h"
 #include "Medical/Dicom/RescaleToShort.h"
+#include "Tools/ConvertSamples.h"
 #include "Tools/ZipArchive.h"
 
 #include <algorithm>
@@ -12,6 +13,14 @@
 #include <cstring>
 
 namespace Tessarin::Medical {
+
+// Samples of one kind, one per pixel, as the conversion to voxels takes them.
+struct DicomSliceIO::SingleSamples {
+    const uint8_t* data = nullptr;
+    int64_t count = 0;
+    bool isSigned = false;
+    bool wide = false;
+};
 
 namespace {
 
@@ -32,17 +41,16 @@ bool IsOneBlock(const DicomSliceIO::Slice& slice)
     return data != nullptr && slice.GetRow(0) == data && slice.GetRow(last) == data + int64_t(last) * slice.GetWidth();
 }
 
-// Converts rows x columns samples of type T, row after row, or all in one run into a slice in one block when the
-// data hold them all; the samples past the data become 0.
+// Converts the first `available` of rows x columns samples of type T, row after row, or all in one run into a
+// slice in one block when they are all there; the samples past them become 0.
 template <typename T>
-bool Convert(const Tools::MemoryBuffer& data, DicomSliceIO::Slice& slice, float slope, float intercept)
+bool Convert(const T* samples, int64_t available, DicomSliceIO::Slice& slice, float slope, float intercept)
 {
     const int64_t columns = slice.GetWidth();
-    const int64_t available = int64_t(data.GetSize() / sizeof(T));
-    T* samples = reinterpret_cast<T*>(data.GetData());
     Tools::Array1D<T> row;
+    T* stored = const_cast<T*>(samples);
     if (const int64_t all = columns * slice.GetHeight(); available >= all && all <= INT32_MAX && IsOneBlock(slice)) {
-        row.Attach(samples, int32_t(all));
+        row.Attach(stored, int32_t(all));
         RescaleToShort(reinterpret_cast<int16_t*>(slice.GetData()), int32_t(all), row, slope, intercept);
         return true;
     }
@@ -50,11 +58,87 @@ bool Convert(const Tools::MemoryBuffer& data, DicomSliceIO::Slice& slice, float 
         int16_t* target = reinterpret_cast<int16_t*>(slice.GetRow(y));
         const int64_t start = int64_t(y) * columns;
         const int64_t present = std::clamp<int64_t>(available - start, 0, columns);
-        row.Attach(samples + (present > 0 ? start : 0), int32_t(present));
+        row.Attach(stored + (present > 0 ? start : 0), int32_t(present));
         RescaleToShort(target, int32_t(present), row, slope, intercept);
         std::memset(target + present, 0, size_t(columns - present) * sizeof(int16_t));
     }
     return available >= columns * slice.GetHeight();
+}
+
+bool ConvertSingleSamples(const DicomSliceIO::SingleSamples& samples, DicomSliceIO::Slice& slice, float slope, float intercept)
+{
+    if (samples.wide)
+        return samples.isSigned
+                   ? Convert(reinterpret_cast<const int16_t*>(samples.data), samples.count, slice, slope, intercept)
+                   : Convert(reinterpret_cast<const uint16_t*>(samples.data), samples.count, slice, slope, intercept);
+    return samples.isSigned
+               ? Convert(reinterpret_cast<const int8_t*>(samples.data), samples.count, slice, slope, intercept)
+               : Convert(reinterpret_cast<const uint8_t*>(samples.data), samples.count, slice, slope, intercept);
+}
+
+// The range the stored samples can take: Bits Stored of the sample type's width, signed or not.
+struct StoredRange {
+    int32_t low;
+    int32_t high;
+};
+
+StoredRange StoredRangeOf(const DicomFile& header, bool isSigned, int32_t width)
+{
+    const int32_t bits = std::clamp(header.GetBitsStored(), 1, width);
+    if (isSigned)
+        return {-(1 << (bits - 1)), (1 << (bits - 1)) - 1};
+    return {0, (1 << bits) - 1};
+}
+
+// MONOCHROME1 samples mirrored in their stored range, so that the highest is the brightest as in every other
+// image: windows, surfaces and the volume rendering then read them as they read any other series.
+template <typename T>
+void MirrorStoredSamples(const uint8_t* source, uint8_t* target, int64_t count, StoredRange range)
+{
+    for (int64_t i = 0; i < count; ++i) {
+        T value;
+        std::memcpy(&value, source + i * int64_t(sizeof(T)), sizeof(T));
+        value = T(range.low + range.high - std::clamp<int32_t>(value, range.low, range.high));
+        std::memcpy(target + i * int64_t(sizeof(T)), &value, sizeof(T));
+    }
+}
+
+// One pixel per bit, from the lowest bit of the first byte on.
+void UnpackSliceBits(const uint8_t* bits, int64_t count, uint8_t* target)
+{
+    for (int64_t i = 0; i < count; ++i)
+        target[i] = uint8_t((bits[i >> 3] >> (i & 7)) & 1);
+}
+
+// Full-range luminance and chrominance as red, green and blue, rounded and limited to a byte.
+Tools::RGB_Base<unsigned char> RgbOfYbrFull(float y, float cb, float cr)
+{
+    const auto byte = [](float value) { return (unsigned char)std::clamp(std::floor(value + 0.5f), 0.0f, 255.0f); };
+    cb -= 128.0f;
+    cr -= 128.0f;
+    return {byte(y + 1.402f * cr), byte(y - 0.114f * 1.772f / 0.587f * cb - 0.299f * 1.402f / 0.587f * cr),
+            byte(y + 1.772f * cb)};
+}
+
+// How many colour pixels the data hold whole: all three planes of one after another, or all three samples.
+int64_t ColourPixelsPresent(uint64_t bytes, int64_t pixels, const DicomSampleLayout& layout)
+{
+    return layout.planar ? std::clamp<int64_t>(int64_t(bytes) - 2 * pixels, 0, pixels)
+                         : std::min<int64_t>(int64_t(bytes / 3), pixels);
+}
+
+// The first `present` colour pixels of the data, as red, green and blue pixel after pixel.
+void GatherColourPixels(const uint8_t* data, int64_t pixels, int64_t present, const DicomSampleLayout& layout,
+                        Tools::RGB_Base<unsigned char>* target)
+{
+    const int64_t step = layout.planar ? 1 : 3;
+    const int64_t plane = layout.planar ? pixels : 1;
+    for (int64_t i = 0; i < present; ++i) {
+        const uint8_t* first = data + i * step;
+        const uint8_t a = first[0], b = first[plane], c = first[2 * plane];
+        target[i] = layout.kind == DicomSampleLayout::Kind::Ybr ? RgbOfYbrFull(a, b, c)
+                                                                 : Tools::RGB_Base<unsigned char>(a, b, c);
+    }
 }
 
 // How a header's stored samples become voxels. Every slice carries its own rescale: series whose slices differ
@@ -133,6 +217,9 @@ bool DicomSliceIO::ReadStraightIntoSlice(const DicomFile& header, Slice& slice)
     if (header.GetBitsAllocated() != 16 || !IsSliceSize(columns, rows) || slice.GetWidth() != columns ||
         slice.GetHeight() != rows || !IsOneBlock(slice))
         return false;
+    if (const DicomSampleLayout layout = GetSampleLayout(header);
+        layout.kind != DicomSampleLayout::Kind::Grey || layout.inverted)
+        return false;
     auto* voxels = reinterpret_cast<int16_t*>(slice.GetData());
     const uint64_t bytes = uint64_t(columns) * uint64_t(rows) * sizeof(int16_t);
     const SampleRescale rescale(header);
@@ -154,6 +241,47 @@ bool DicomSliceIO::ReadStraightIntoSlice(const DicomFile& header, Slice& slice)
         return false;
     UpdateCache(header);
     return true;
+}
+
+DicomSliceIO::SingleSamples DicomSliceIO::SamplesOfPixels(const DicomFile& header, const DicomSampleLayout& layout,
+                                                          const Tools::MemoryBuffer& data, bool isSigned)
+{
+    const int64_t pixels = int64_t(header.GetColumns()) * header.GetRows();
+    if (layout.IsColour()) {
+        // Only the pixels the data hold take memory: a header may claim far more than its file carries.
+        const int64_t present = ColourPixelsPresent(data.GetSize(), pixels, layout);
+        m_colourPixels.resize(size_t(present));
+        GatherColourPixels(data.GetData(), pixels, present, layout, m_colourPixels.data());
+        if (!m_samples.Allocate(uint64_t(std::max<int64_t>(present, 1)) * sizeof(int16_t)))
+            return {};
+        // The grey of a colour TIFF stack, so that colour reads alike from both.
+        Tools::ConvertSamples(m_colourPixels.data(), reinterpret_cast<short*>(m_samples.GetData()), int(present));
+        return {m_samples.GetData(), present, true, true};
+    }
+    const bool wide = header.GetBitsAllocated() >= 9;
+    SingleSamples samples{data.GetData(), int64_t(data.GetSize()) / (wide ? 2 : 1), isSigned, wide};
+    if (layout.kind == DicomSampleLayout::Kind::Bits) {
+        samples = {m_samples.GetData(), std::min<int64_t>(pixels, int64_t(data.GetSize()) * 8), false, false};
+        if (!m_samples.Allocate(uint64_t(std::max<int64_t>(samples.count, 1))))
+            return {};
+        samples.data = m_samples.GetData();
+        UnpackSliceBits(data.GetData(), samples.count, m_samples.GetData());
+    }
+    if (!layout.inverted)
+        return samples;
+    if (!m_samples.Allocate(uint64_t(std::max<int64_t>(samples.count, 1)) * (wide ? 2 : 1)))
+        return {};
+    const StoredRange range = StoredRangeOf(header, samples.isSigned, wide ? 16 : 8);
+    if (wide && samples.isSigned)
+        MirrorStoredSamples<int16_t>(samples.data, m_samples.GetData(), samples.count, range);
+    else if (wide)
+        MirrorStoredSamples<uint16_t>(samples.data, m_samples.GetData(), samples.count, range);
+    else if (samples.isSigned)
+        MirrorStoredSamples<int8_t>(samples.data, m_samples.GetData(), samples.count, range);
+    else
+        MirrorStoredSamples<uint8_t>(samples.data, m_samples.GetData(), samples.count, range);
+    samples.data = m_samples.GetData();
+    return samples;
 }
 
 bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t index)
@@ -188,13 +316,10 @@ bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t 
     const Tools::MemoryBuffer& data = m_header.GetPixelData();
     if (data.GetData() == nullptr || data.GetSize() == 0)
         return false;
-    bool converted;
-    if (header.GetBitsAllocated() < 9)
-        converted = isSigned ? Convert<int8_t>(data, slice, slope, intercept)
-                             : Convert<uint8_t>(data, slice, slope, intercept);
-    else
-        converted = isSigned ? Convert<int16_t>(data, slice, slope, intercept)
-                             : Convert<uint16_t>(data, slice, slope, intercept);
+    const DicomSampleLayout layout = GetSampleLayout(header);
+    if (layout.kind == DicomSampleLayout::Kind::Unread)
+        return false;
+    bool converted = ConvertSingleSamples(SamplesOfPixels(header, layout, data, isSigned), slice, slope, intercept);
     // Pixel data cut short by the end of the file is never whole, even where a decoder filled the image out.
     converted = converted && !(known != nullptr ? cutShort : m_header.IsPixelDataCutShort());
     m_lastFill = converted ? SliceFill::Whole : SliceFill::Part;
