@@ -10,16 +10,23 @@ to LumivaneVR whether or not a build has OpenNI. A header belongs to the target 
 no target's folder to the target that builds the source of its name in the same project folder (Platform's
 HttpKit.h), else to the target named as its folder (Platform/Include/Platform/).
 
-Three kinds of hit are listed:
+Four kinds of hit are listed:
   - an include against the build order: a target's file includes a header of a target it does not link, directly
     or through the public links of what it links;
   - a header apart from its source: X.h whose X.cpp lies in another folder while none lies at the header's own
     place (beside it, or in Src/ where the header is in Include/); headers in a folder with no counterpart among
     the sources (the platform layer's windows.h-like face) are not held to it;
   - a file in no target: a header or source in a library's source or header folder that no target builds or
-    holds (a file left in a folder that was moved, or at the top of the product's Source/, which no target globs).
+    holds (a file left in a folder that was moved, or at the top of the product's Source/, which no target globs);
+  - a path named in a comment (of the code, the CMake files and the scripts) or in the docs (the Markdown files)
+    that resolves to no file: a file of the project's kinds (.h, .cpp, .inc, .md, .py, .sh, .cmake, CMakeLists.txt)
+    named by its path from the top, from the naming file's folder or from an include folder, by the end of such a
+    path, or by its bare name; a system header counts as found. Names of one capital letter (X.h, Src/A/B/C.cpp)
+    and names in angle brackets (<output.cpp>) stand for any file and are not held to it.
 
-Prints every hit and exits 1; prints nothing and exits 0 when there is none.
+Prints every hit and exits 1; exits 0 when there is none. Either way it prints, as information, how many includes
+climb inside a target that joins several folders (a file of one folder includes a header of a folder its
+lumivane_library lists after it): the build order cannot see them, since the folders are one target.
 """
 
 import collections
@@ -36,6 +43,13 @@ KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
 # one it tests (a Type test stores a setting that Tellarion names), and the benchmarks and fuzz targets link every
 # library.
 UNCHECKED = ("build", ".", "tests", "bench", "fuzz")
+# The paths that comments and docs name: a run of folder names and a file name of the project's kinds, not inside a
+# longer name or a URL.
+NAMED_PATH = re.compile(r"(?<![\w./<>-])((?:[\w.-]+/)*(?:[\w-][\w.-]*\.(?:h|cpp|inc|md|py|sh|cmake)|CMakeLists\.txt))"
+                        r"(?![\w/>-]|\.\w)")
+CPP_COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+HASH_COMMENT = re.compile(r"^[ \t]*#[^\n]*", re.M)
+SYSTEM_HEADERS = "/usr/include"
 
 
 class Target:
@@ -48,6 +62,8 @@ class Target:
         self.public = set()
         self.private = set()
         self.library = False
+        # The folders of a lumivane_library in the order it lists them.
+        self.modules = []
 
 
 def cmake_commands(path):
@@ -129,6 +145,7 @@ def read_targets(top):
                     if os.path.isfile(path_in_src):
                         t.sources.add(os.path.normpath(path_in_src))
                     else:
+                        t.modules.append([os.path.normpath(os.path.join(root, folder)) for root in (src, inc)])
                         t.sources.update(os.path.normpath(p) for p in
                                          glob.glob(os.path.join(path_in_src, "**", "*.cpp"), recursive=True))
                 t.public.update(a["DEPS"])
@@ -211,6 +228,90 @@ def apart_from_source(header, target, sources_by_stem, source_target, top):
     return None
 
 
+def project_files(top):
+    """The files of the project below its top, outside the build folders and the hidden ones."""
+    for folder, subfolders, names in os.walk(top):
+        at_top = os.path.samefile(folder, top)
+        subfolders[:] = sorted(d for d in subfolders
+                               if not d.startswith(".") and not (at_top and d.startswith("build")))
+        for name in sorted(names):
+            yield os.path.join(folder, name)
+
+
+def commented_text(path):
+    """The parts of a file where it names paths in prose, with their offsets: all of a Markdown file, the comments
+    of a C++ file, the comment lines (#) of a CMake file or a script; nothing of any other file."""
+    if path.endswith(".md"):
+        kind = None
+    elif path.endswith(CODE_SUFFIXES):
+        kind = CPP_COMMENT
+    elif path.endswith((".cmake", ".py", ".sh", "CMakeLists.txt")):
+        kind = HASH_COMMENT
+    else:
+        return "", []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    if kind is None:
+        return text, [(text, 0)]
+    return text, [(m.group(0), m.start()) for m in kind.finditer(text)]
+
+
+class SystemHeaders:
+    """The headers below /usr/include, by path and by bare name, read on the first question."""
+
+    def __init__(self):
+        self.paths = None
+        self.names = None
+
+    def has(self, named):
+        if self.paths is None:
+            self.paths = set()
+            for folder, _, names in os.walk(SYSTEM_HEADERS):
+                self.paths.update(os.path.relpath(os.path.join(folder, n), SYSTEM_HEADERS) for n in names)
+            self.names = {os.path.basename(p) for p in self.paths}
+        if "/" not in named:
+            return named in self.names
+        return any(p == named or p.endswith("/" + named) for p in self.paths)
+
+
+SYSTEM = SystemHeaders()
+
+
+def stands_for_any_file(named):
+    """X.h, Src/A/B/C.cpp: a form, not a file."""
+    return any(len(os.path.splitext(part)[0]) == 1 and part[0].isupper() for part in named.split("/"))
+
+
+def missing_named_paths(top, include_roots):
+    """Every path named in a comment or the docs that resolves to no file, as (file, line, path)."""
+    files = [p for p in project_files(top) if os.path.isfile(p)]
+    by_name = {os.path.basename(p) for p in files}
+    relative = [os.path.relpath(p, top) for p in files]
+
+    def found(named, naming):
+        if "/" not in named:
+            return named in by_name or SYSTEM.has(named)
+        places = [top, os.path.dirname(naming)] + sorted(include_roots)
+        if any(os.path.isfile(os.path.normpath(os.path.join(place, named))) for place in places):
+            return True
+        tail = os.path.normpath(named)
+        if any(r == tail or r.endswith(os.sep + tail) for r in relative):
+            return True
+        return SYSTEM.has(named)
+
+    missing = []
+    for path in files:
+        text, parts = commented_text(path)
+        for part, offset in parts:
+            for m in NAMED_PATH.finditer(part):
+                named = m.group(1)
+                if stands_for_any_file(named) or found(named, path):
+                    continue
+                line = text.count("\n", 0, offset + m.start()) + 1
+                missing.append((os.path.relpath(path, top), line, named))
+    return missing
+
+
 def main(argv):
     top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     targets, aliases, extra_roots = read_targets(top)
@@ -272,7 +373,19 @@ def main(argv):
             if path.endswith(CODE_SUFFIXES) and os.path.isfile(path):
                 files.add(os.path.normpath(path))
 
+    def module(path, target):
+        """The place of a file's folder in the list of its target's folders, for a target that joins several."""
+        t = targets.get(target)
+        if not t or len(t.modules) < 2:
+            return None
+        return next((i for i, folders in enumerate(t.modules) if any(in_folder(path, f) for f in folders)), None)
+
+    def climbs_within(includer, header, target):
+        here, there = module(includer, target), module(header, target)
+        return here is not None and there is not None and here < there
+
     hits = []
+    climbs = collections.Counter()
     for path in sorted(files):
         name = owner(path)
         shown = os.path.relpath(path, top)
@@ -288,6 +401,8 @@ def main(argv):
             if found is None:
                 continue
             other = owner(found)
+            if other == name and climbs_within(path, found, name):
+                climbs[name] += 1
             if other and aliases.get(other, other) not in allowed:
                 line = text.count("\n", 0, m.start()) + 1
                 hits.append(f"{shown}:{line}: includes {m.group(1)}, a header of {other}, which {name} does not "
@@ -298,9 +413,16 @@ def main(argv):
             if hit:
                 hits.append(f"{shown}: its source {os.path.relpath(hit, top)} lies in another folder")
 
+    for shown, line, named in missing_named_paths(top, roots):
+        hits.append(f"{shown}:{line}: names {named}, which is no file")
+
+    if climbs:
+        listed = ", ".join(f"{name} {count}" for name, count in sorted(climbs.items()))
+        print(f"For information: {sum(climbs.values())} includes climb inside a target that joins several folders "
+              f"(a folder's file includes a header of a folder listed after it): {listed}")
     if hits:
-        print("Includes against the build order, headers apart from their sources and files in no target "
-              "(see docs/building.md):", file=sys.stderr)
+        print("Includes against the build order, headers apart from their sources, files in no target and paths "
+              "that name no file (see docs/building.md):", file=sys.stderr)
         for hit in hits:
             print("  " + hit, file=sys.stderr)
         return 1

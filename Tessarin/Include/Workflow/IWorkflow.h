@@ -55,7 +55,7 @@ enum KeyModifier : int { kModifierControl = 1, kModifierShift = 2, kKeyboardModi
 
 // The window a workflow shows its tutorial tips in: the library's tooltip, which is drawn with GL by a module
 // above the workflows and becomes the tip window of every workflow once that module is linked in
-// (UI/TutorialTipTooltip.h). Until a maker is set no tip is shown.
+// (GLUI/GLControls/TutorialTipTooltip.h). Until a maker is set no tip is shown.
 class ITutorialTipWindow {
 public:
     virtual ~ITutorialTipWindow() = default;

@@ -13,7 +13,7 @@ class DataContext;
 class IWorkflow;
 
 // The developer monitors of the contexts (Control+Shift+S/D/F/G) are screens of the GL module, which lies above
-// this one: it registers the makers of their workflows (InstallMonitorScreens, Workflow/MonitorScreens.h), and
+// this one: it registers the makers of their workflows (InstallMonitorScreens, Monitors/MonitorScreens.h), and
 // until it has, no monitor opens. A maker answers a new workflow, owned by the caller.
 struct MonitorScreenMakers {
     IWorkflow* (*contextMonitor)(Context& context) = nullptr;
