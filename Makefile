@@ -9,6 +9,8 @@ TSAN_BUILD ?= build/tsan
 # One clang build serves both the sanitizer run of the tests and the fuzz targets.
 FUZZ_BUILD ?= $(ASAN_BUILD)
 CMAKE_FLAGS ?=
+# Every build made here fails on a compiler warning; WERROR=OFF lets a build with a newer compiler go on.
+WERROR ?= ON
 # The thread and lock tests that also run under ThreadSanitizer: the unit suites whose names hold one of these words,
 # the gl suite of a render beside a scan's heavy read and the one of a frame drawn while another thread picks.
 TSAN_UNIT_SUITES ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred|IGLRegistry|LocalDatabase|AddressBook|SessionScreen|Rondel|Kinect|ScanDevice|OrbelleSourceThreads|ControlBinding
@@ -21,7 +23,7 @@ TSAN_PROGRAMS ?=
 SANITIZE_CONFIGURE = if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++-16' $(1)/CMakeCache.txt; then \
 	  rm -rf $(1); fi; \
 	CC=clang-16 CXX=clang++-16 cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIVANE_SANITIZE=address \
-	  -DLUMIVANE_FUZZ=ON -DLUMIVANE_BENCH=OFF > /dev/null
+	  -DLUMIVANE_FUZZ=ON -DLUMIVANE_BENCH=OFF -DLUMIVANE_WERROR=$(WERROR) > /dev/null
 
 .PHONY: deps configure build test build-asan test-asan test-tsan bench fuzz run clean
 
@@ -29,7 +31,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DLUMIVANE_WERROR=$(WERROR) $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -46,7 +48,8 @@ test-asan: build-asan
 	  scripts/run-tests.sh $(ASAN_BUILD) $(TEST_JOBS) -LE display
 
 test-tsan: deps
-	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_SANITIZE=thread -DLUMIVANE_BENCH=OFF > /dev/null
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_SANITIZE=thread -DLUMIVANE_BENCH=OFF \
+	  -DLUMIVANE_WERROR=$(WERROR) > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) $(if $(TSAN_PROGRAMS),--target $(TSAN_PROGRAMS))
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
 	  scripts/run-tests.sh $(TSAN_BUILD) $(TEST_JOBS) -LE display -R '$(TSAN_TESTS)'

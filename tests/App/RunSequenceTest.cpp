@@ -34,7 +34,7 @@ TEST_F(RunSequence, EntryPointsRunInOrderBeforeInitialisationAndBothSidesSeeTheE
     TestApplication application;
     LoggingEntryPoint first(application.log, "first");
     LoggingEntryPoint second(application.log, "second");
-    application.onInitialize = [&application] { App::Quit(4); };
+    application.onInitialize = [] { App::Quit(4); };
 
     EXPECT_EQ(application.Run({"program", "input.qlmr"}), 4);
     EXPECT_EQ(application.log,

@@ -187,8 +187,9 @@ TEST(CompanionPick, ARegionHitsFromItsLeftAndTopEdgeUpToButNotOnItsFarEdges)
     for (const Case& c : cases) {
         const UI::PickResults result = PickAt(companion, c.x, c.y);
         ASSERT_EQ(result.GetHits().size(), c.hit ? 1u : 0u) << c.x << ", " << c.y;
-        if (c.hit)
+        if (c.hit) {
             EXPECT_EQ(result.GetHits()[0].selection[0].GetItem(), 1) << "the empty region never hits";
+        }
     }
 }
 

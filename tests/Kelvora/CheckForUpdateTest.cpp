@@ -207,8 +207,9 @@ TEST_F(CheckForUpdateTest, ANewWindowStartsOnTheFirstPageWithBothStepsRefused)
                    {5, &dialog.m_butClose}};
     for (const auto& closer : closers) {
         SCOPED_TRACE(closer.page);
-        if (m_dialog.GetHandle() == nullptr)
+        if (m_dialog.GetHandle() == nullptr) {
             ASSERT_TRUE(Show(dialog));
+        }
         dialog.SubmitCommand(Command_UserAccess::ThereIsAnApplicationUpdate());
         dialog.SubmitCommand(Command_UserAccess::DownloadUpdateSucceeded());
         dialog.Select(SelectionSet_CheckForUpdateBase::ActiveConfiguration(), closer.page, true).IsTrue();

@@ -485,8 +485,9 @@ TEST_F(OrbelleSourcePrimitives, OnlySinglePointsCurvesAndPatchesHaveSortedLists)
                          Case{5, false}, Case{6, false}}) {
         Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), c.shown);
         EXPECT_EQ(OrbelleSource::IsSortedPrimitiveClassSelected(workflow), c.sorted) << c.shown;
-        if (!c.sorted)
+        if (!c.sorted) {
             EXPECT_FALSE(source.MoveSortedPrimitiveUp(&workflow)) << c.shown;
+        }
     }
     Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), 1);
     EXPECT_TRUE(source.MoveSortedPrimitiveUp(&workflow));

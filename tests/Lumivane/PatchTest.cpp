@@ -375,9 +375,10 @@ TEST(PatchGrid, ACellOverAHoleTakesTheNearestPointOfItsRimInsteadOfTheFloorBelow
         for (int j = 0; j < 9; ++j) {
             const Ray3D<float>& cell = grid.GetRow(k)[j];
             EXPECT_NEAR(cell.origin.z, 0.0f, 1e-3f) << k << ", " << j << ": on the plate, not on the floor";
-            if (k >= 3 && k <= 5 && j >= 3 && j <= 5)
+            if (k >= 3 && k <= 5 && j >= 3 && j <= 5) {
                 EXPECT_NEAR(std::max(std::fabs(cell.origin.x - 4.0f), std::fabs(cell.origin.y - 4.0f)), 1.5f, 1e-3f)
                     << k << ", " << j << ": over the hole, on its rim";
+            }
             EXPECT_TRUE(SamePoint(cell.direction, {0, 0, 1}));
         }
     EXPECT_NEAR(patch.GetArea(), 64.0f, 6.4f);

@@ -387,10 +387,13 @@ namespace {
 class VolumeSetup : public testing::Test {
 protected:
     void SetUp() override { Platform::Testing::ClearAnswers(); }
-    bool Setup(const std::string& name) { return scan.SetupDicomFromImageStack(FilePath(folder.File(name)), nullptr, progress); }
+    bool SetUpFrom(const std::string& name)
+    {
+        return scan.SetupDicomFromImageStack(FilePath(folder.File(name)), nullptr, progress);
+    }
     void ExpectFailure(const std::string& name, const std::string& message)
     {
-        EXPECT_FALSE(Setup(name)) << name;
+        EXPECT_FALSE(SetUpFrom(name)) << name;
         EXPECT_EQ(Platform::Testing::LastMessageBox().text, message + "\r\n\r\n") << name;
         EXPECT_EQ(Platform::Testing::LastMessageBox().type & 0xF, 0u) << "OK alone";
         EXPECT_EQ(scan.GetNumberOfSections(), 0) << name;
@@ -415,7 +418,7 @@ TEST_F(VolumeSetup, ANiftiFileBecomesTheScansOneSectionReducedAndRegistered)
     file.Counting(0);
     folder.Write("long.nii", file.Single());
     scan.AddCountingSection();
-    ASSERT_TRUE(Setup("long.nii"));
+    ASSERT_TRUE(SetUpFrom("long.nii"));
 
     ASSERT_EQ(scan.GetNumberOfSections(), 1) << "what the scan held before is gone";
     DicomSection* section = scan.GetSection(0);
@@ -513,7 +516,7 @@ TEST_F(VolumeSetup, AnImageStackFileNamesItsImagesAndTheirSpacing)
     FilePath isi(folder.File("stack.isi"));
     ASSERT_TRUE(info.Write(isi));
     std::filesystem::rename(folder.File("stack.isi"), folder.File("stack.ISI"));
-    ASSERT_TRUE(Setup("stack.ISI"));
+    ASSERT_TRUE(SetUpFrom("stack.ISI"));
     ASSERT_EQ(scan.GetNumberOfSections(), 1);
     EXPECT_EQ(scan.GetSection(0)->GetSize(), Point3D<int>(6, 5, 3));
     EXPECT_EQ(scan.GetImageStackInfo().GetUnits(), "um");

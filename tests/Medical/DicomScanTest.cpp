@@ -601,7 +601,8 @@ TEST_F(DicomScanTest, CopiesHoldTheirOwnSections)
     EXPECT_EQ(copy.GetType(), 4);
     EXPECT_NE(copy.GetSection(0), scan.GetSection(0));
     EXPECT_EQ(copy.GetSection(1)->GetVoxels().GetSlice(1).GetRow(1)[2], ScanPixel(4, 2, 1));
-    copy = copy;
+    const auto& itself = copy;
+    copy = itself;
     EXPECT_EQ(copy.GetNumberOfSections(), 2);
     scan.FreeMemory();
     EXPECT_EQ(scan.GetNumberOfSections(), 0);

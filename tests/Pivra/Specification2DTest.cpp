@@ -234,6 +234,7 @@ TEST(Specification2D, ACopyHasItsOwnConfigurationsWithTheSameIds)
     EXPECT_EQ(copy.GetConfigurationAt(0)->GetContainer(), &copy);
     EXPECT_EQ(copy.GetName(), "screen");
     EXPECT_EQ(copy.AddConfiguration(Attributes()), 3);
-    copy = copy;
+    const auto& itself = copy;
+    copy = itself;
     EXPECT_EQ(copy.GetNumberOfConfigurations(), 3);
 }

@@ -255,6 +255,7 @@ TEST(PlatformGdi, AHiddenWindowsPixelsGiveWayToTheSiblingUnderItAndItDrawsNoMore
     HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, nullptr, nullptr, nullptr, nullptr);
     HWND under = CreateWindowExA(0, "PlatformGdiRedUnder", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, nullptr,
                                  nullptr, nullptr);
+    ASSERT_NE(under, nullptr);
     // A frame window over it, as a GL view puts its frames: whole, from outside any paint.
     HWND over = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, nullptr, nullptr, nullptr);
     std::vector<BYTE> frame(40 * 30 * 4, 0);

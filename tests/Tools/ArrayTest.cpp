@@ -291,7 +291,8 @@ TEST_F(Arrays, LargeAssignmentCopiesEveryRow)
     Array2DLarge<int> target;
     target.Allocate(2, 2);
     target = source;
-    target = target;
+    const auto& itself = target;
+    target = itself;
     EXPECT_EQ(target.GetHeight(), 3);
     EXPECT_EQ(target.GetRow(2).GetSize(), 4);
     EXPECT_EQ(target.GetRow(2)[3], 8);

@@ -337,8 +337,9 @@ TEST_F(GreyTiff, SavedStacksAreBaselineTiffThatOtherProgramsRead)
         EXPECT_EQ(said, "") << reader.tool;
         std::ifstream lines(out);
         const std::string listing((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
-        if (std::string(reader.tool) == "ImageMagick")
+        if (std::string(reader.tool) == "ImageMagick") {
             EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 3) << listing;
+        }
     }
 }
 

@@ -216,7 +216,8 @@ TEST(KDTreeForObjects, CopiesAreDeep)
     EXPECT_EQ(copy.GetMemorySize(), tree->GetMemorySize());
     tree.reset();
     EXPECT_EQ(Hits(copy, KdAlongZ(33, 0)), (std::vector<int>{33}));
-    copy = copy;
+    const auto& itself = copy;
+    copy = itself;
     EXPECT_EQ(Hits(copy, KdAlongZ(34, 0)), (std::vector<int>{34}));
 }
 

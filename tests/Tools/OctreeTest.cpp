@@ -302,8 +302,9 @@ TEST(Octree, TheNarrowedSearchKeepsEveryCandidateWhoseOwnBoxTheLineMeetsWhereThe
             ASSERT_TRUE(std::includes(candidates.begin(), candidates.end(), narrowed.begin(), narrowed.end())) << i;
             const LineBoxSorter sorter(ray);
             for (int p : candidates)
-                if (!sorter.Misses(b.records[size_t(p)].min, b.records[size_t(p)].max))
+                if (!sorter.Misses(b.records[size_t(p)].min, b.records[size_t(p)].max)) {
                     ASSERT_TRUE(std::binary_search(narrowed.begin(), narrowed.end(), p)) << i << " " << p;
+                }
             ASSERT_TRUE(std::binary_search(narrowed.begin(), narrowed.end(), targetPosition)) << i;
             all += candidates.size();
             narrowedCount += narrowed.size();

@@ -447,8 +447,9 @@ TEST(TriangleMesh, TheNearestPointLiesOnAFaceAnEdgeOrACornerWithinTheReach)
         int triangle = -1;
         Point3D<float> nearest;
         ASSERT_EQ(strip.PickNearestPoint(c.from, c.reach, triangle, nearest), c.found) << c.from.x << ", " << c.from.y;
-        if (c.found)
+        if (c.found) {
             EXPECT_LE(Point3D<float>::Distance(nearest, c.nearest), 1e-5f) << c.from.x << ", " << c.from.y;
+        }
     }
 
     // Across the cells of a larger mesh's octree: nothing on any triangle lies nearer than the point found.

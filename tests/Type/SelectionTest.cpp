@@ -188,7 +188,8 @@ TEST(Selection, CopiesAndComparisonsTakeTheCacheFromTheRanges)
     EXPECT_NE(copy, selection);
     EXPECT_EQ(copy.GetNumberOfSelectedItems(), 1);
     EXPECT_EQ(copy.GetSelection(), 3);
-    copy = copy;
+    const auto& itself = copy;
+    copy = itself;
     EXPECT_EQ(copy.GetSelection(), 3);
     selection = copy;
     EXPECT_EQ(selection, copy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GL/GLObjectDeletion.h"
 #include "Tools/ReaderWriter.h"
 
 #include <atomic>
@@ -36,7 +37,13 @@ public:
     // object worker never reaches a part of the object that is already gone, whatever class derives last and
     // whether or not it cancels in its own destructor. (An object that is a member or on the stack has no such
     // step: its most-derived class cancels first in its destructor, as the library's own classes do.)
-    void operator delete(IGLObject* object, std::destroying_delete_t);
+    // Always inlined, so that no call of it is left in a deriving class's destructor: g++ takes any call of an
+    // operator delete for the freeing of the pointer it is given, and where this base does not start the object
+    // that pointer lies inside the block, while the deletion frees the block from its start.
+    [[gnu::always_inline]] void operator delete(IGLObject* object, std::destroying_delete_t)
+    {
+        CancelTransfersAndDelete(object);
+    }
 
     // Called with a GL context current; true when the transfer succeeded.
     virtual bool OnUploadThread(void* data, bool* flag);

@@ -180,6 +180,8 @@ public:
     virtual bool LockBlockHeader(Handle handle, LockHolder& holder);
     virtual bool LockWholeBlock(Handle handle, LockHolder& holder);
     virtual bool Unlock(LockHolder& holder);
+    // The store is itself a mutex, released as any other.
+    using Mutex::Unlock;
 
     static bool WriteHeader(uint64_t headerOffset, IFile& stream, int32_t version, const std::string& identification,
                             uint32_t flags, const std::string& name, uint32_t blockCounter, uint32_t blockCount);

@@ -24,6 +24,10 @@ public:
                 const Type::CommandID& command);
     // A push button without binding.
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, const std::string& text, bool flat);
+
+private:
+    // The plain window's form makes no button: callers take one of the forms above.
+    using IButton::Create;
 };
 
 }  // namespace Tessarin::UI

@@ -23,6 +23,10 @@ public:
 
 protected:
     bool KeepsItsKeys() override { return true; }
+
+private:
+    // The plain window's form makes no combo box: callers take one of the forms above.
+    using IControl::Create;
 };
 
 }  // namespace Tessarin::UI

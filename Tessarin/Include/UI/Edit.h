@@ -25,6 +25,10 @@ public:
 
 protected:
     bool KeepsItsKeys() override { return true; }
+
+private:
+    // The plain window's form makes no edit field: callers take one of the forms above.
+    using IControl::Create;
 };
 
 }  // namespace Tessarin::UI

@@ -24,6 +24,10 @@ public:
 protected:
     bool KeepsItsKeys() override { return true; }
     bool IsList() override { return true; }
+
+private:
+    // The plain window's form makes no list box: callers take one of the forms above.
+    using IListBox::Create;
 };
 
 }  // namespace Tessarin::UI

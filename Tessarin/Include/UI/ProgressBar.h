@@ -17,6 +17,10 @@ public:
 
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, const Type::SelectionSet& stateSet);
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent);
+
+private:
+    // The plain window's form makes no progress bar: callers take one of the forms above.
+    using IControl::Create;
 };
 
 }  // namespace Tessarin::UI

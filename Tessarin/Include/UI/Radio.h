@@ -19,6 +19,10 @@ public:
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, const std::string& text, int32_t controlID,
                 const Type::SelectionSet& stateSet);
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, const std::string& text, int32_t controlID);
+
+private:
+    // The plain window's form makes no radio button: callers take one of the forms above.
+    using IControl::Create;
 };
 
 }  // namespace Tessarin::UI

@@ -22,6 +22,10 @@ public:
 
 protected:
     bool KeepsItsKeys() override { return true; }
+
+private:
+    // The plain window's form makes no slider: callers take one of the forms above.
+    using IControl::Create;
 };
 
 }  // namespace Tessarin::UI

@@ -20,6 +20,10 @@ public:
 
 protected:
     bool KeepsItsKeys() override { return true; }
+
+private:
+    // The plain window's form makes no spin control: callers take one of the forms above.
+    using IControl::Create;
 };
 
 }  // namespace Tessarin::UI

@@ -21,6 +21,10 @@ public:
                 Workflow::IDataAccess<std::string>* source, const Type::BaseID& datum,
                 const Type::SelectionSet& refreshSet);
     bool Create(Workflow::IWorkflow* workflow, IWindow* parent, const std::string& text);
+
+private:
+    // The plain window's form makes no static text: callers take one of the forms above.
+    using IControl::Create;
 };
 
 }  // namespace Tessarin::UI

@@ -110,6 +110,8 @@ public:
     void OnDeactivate() override { BaseImp::OnDeactivate(); }
     void OnShow() override { BaseImp::OnShow(); }
     void OnHide() override { BaseImp::OnHide(); }
+    // A frame's other form (of an IMenu) stays in view.
+    using Interface::SetMenu;
     void SetMenu(Menu* menu) override { BaseImp::SetMenu(menu); }
     void SetToolbar(ToolbarItems& items) override { BaseImp::SetToolbar(items); }
     void SetScrollBars(const Point&, const Point&, const Point& lineStep) override

@@ -79,11 +79,6 @@ void CancelTransfersAndDelete(IGLObject* object)
     ::operator delete(block);
 }
 
-void IGLObject::operator delete(IGLObject* object, std::destroying_delete_t)
-{
-    CancelTransfersAndDelete(object);
-}
-
 void IGLObject::CancelTransfers()
 {
     UI::GLContextCommon::ForgetObject(this);

@@ -244,7 +244,7 @@ void ImageStackWorkflow::Move(int step)
         return;
     const auto index = found - m_imageFiles.begin();
     const auto other = index + step;
-    if (other < 0 || other >= static_cast<decltype(other)>(m_imageFiles.size()))
+    if (other < 0 || other >= std::ssize(m_imageFiles))
         return;
     std::swap(m_imageFiles[static_cast<size_t>(index)], m_imageFiles[static_cast<size_t>(other)]);
     AnnounceImageList();

@@ -257,8 +257,9 @@ TEST_F(TransparentPass, TextAlongADirectionFacesTheViewerAndReadsLeftToRight)
         EXPECT_NEAR(std::abs(x.Dot(along)), 1.0f, 1e-4f) << "along the direction";
         EXPECT_NEAR(x.z, 0.0f, 1e-4f) << "in the view plane";
         EXPECT_NEAR(y.z, 0.0f, 1e-4f) << "facing the viewer";
-        if (std::abs(along.y) < 0.99f)
+        if (std::abs(along.y) < 0.99f) {
             EXPECT_GT(x.x, 0.0f) << "reads rightwards";
+        }
         EXPECT_LT(Tools::Cross(x, y).z, 0.0f) << "not mirrored: x right and y down";
     }
 }

@@ -253,9 +253,10 @@ TEST_F(ApplicationTest, TheUserAndPasswordOptionsFillTheSignInAndOnlyAQaRunSubmi
         quit.reset();
         EXPECT_EQ(Logins(), before + (c.submits ? 1 : 0));
         // Submitted while the screens are made, the sign-in still reports its dialog's driver texts.
-        if (c.submits && Logins() > before)
+        if (c.submits && Logins() > before) {
             EXPECT_FALSE(KelvoraTest::Contains(KelvoraTest::RequestsOf(*m_server, "/perform_login.php").back(),
                                                R"(["platformGLVendor",""])"));
+        }
         Tessarin::Tools::SetQATestMode(false);
     }
 }

@@ -74,6 +74,11 @@ public:
     void DestroyProgram(UI::IGL* window) { m_program.Destroy(window); }
 
 private:
+    // The bricks' own forms draw without this picture's program (its colour table and alpha factor): callers take
+    // the forms above.
+    using GL::LargeTexture2D::Render;
+    using GL::LargeTexture2D::Render3D;
+
     template <typename Image>
     bool Fill(const Image& image, GLenum format, Tools::ProgressManager* progress, int mode, bool setBounds);
     template <typename Draw>

@@ -64,6 +64,9 @@ public:
     int32_t GetSide() const;
 
 private:
+    // The plain window's form makes no tab strip: callers take the form above.
+    using GL2D::Create;
+
     struct Frame;
 
     void DrawTabs(Frame& frame);

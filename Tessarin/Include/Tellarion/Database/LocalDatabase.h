@@ -273,6 +273,9 @@ public:
         bool HasQueuedWork() override;
 
     private:
+        // The pool's own forms queue bare positions, without the work units that stand for them: work comes in as
+        // folders, through the forms above.
+        using Tools::WorkerThreadMultiQueue<int>::AddWork;
         // Device and inode of a folder, so a folder reached again through a link is not walked twice.
         using FolderIdentity = std::pair<uint64_t, uint64_t>;
 
