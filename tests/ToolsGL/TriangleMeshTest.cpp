@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -472,6 +473,66 @@ TEST(TriangleMesh, TheNearestPointLiesOnAFaceAnEdgeOrACornerWithinTheReach)
                     const Point3D<float> sample = a + (b - a) * (float(i) / 6) + (c - a) * (float(j) / 6);
                     ASSERT_GE(Point3D<float>::Distance(sample, from), found - 1e-4f) << k << " triangle " << t;
                 }
+        }
+    }
+}
+
+// Random triangles, a third of them without area (corners in a line, two together, all three together) and some
+// slivers, each alone in a mesh and asked for the point nearest to random places around it. A dense grid of points
+// on the triangle stands for it: the answer lies on the triangle (a grid point is near it) and no grid point is
+// nearer than the answer.
+TEST(TriangleMesh, TheNearestPointOnOneTriangleIsNoFurtherThanAnyPointOfItsGrid)
+{
+    std::mt19937 random(178);
+    std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f), share(-0.5f, 1.5f);
+    const auto randomPoint = [&] { return Point3D<float>(coordinate(random), coordinate(random), coordinate(random)); };
+    constexpr int kSteps = 60;
+    for (int k = 0; k < 120; ++k) {
+        const Point3D<float> a = randomPoint(), b = randomPoint();
+        Point3D<float> c = randomPoint();
+        switch (k % 6) {
+        case 1:
+            c = a + (b - a) * share(random);  // in the line of a and b
+            break;
+        case 2:
+            c = b;  // two corners together
+            break;
+        case 3:
+            c = a;
+            break;
+        case 4:
+            c = a + (b - a) * 0.5f + Point3D<float>(1e-4f, -1e-4f, 1e-4f);  // a sliver
+            break;
+        }
+        const Point3D<float> corners[] = {a, k % 12 == 3 ? a : b, c};  // every sixth of them all one point
+        Mesh m;
+        for (const Point3D<float>& corner : corners)
+            m.AddVertex(corner, false);
+        ASSERT_EQ(m.AddTriangle(0, 1, 2, true), 0);
+        std::vector<Point3D<float>> grid;
+        for (int i = 0; i <= kSteps; ++i)
+            for (int j = 0; i + j <= kSteps; ++j)
+                grid.push_back(corners[0] + (corners[1] - corners[0]) * (float(i) / kSteps) +
+                               (corners[2] - corners[0]) * (float(j) / kSteps));
+        const float longest = std::max({Point3D<float>::Distance(corners[0], corners[1]),
+                                        Point3D<float>::Distance(corners[1], corners[2]),
+                                        Point3D<float>::Distance(corners[2], corners[0])});
+        const float spacing = longest / kSteps;
+        for (int n = 0; n < 8; ++n) {
+            // Every other place lies in the triangle's plane, where the answer may be the place itself.
+            const Point3D<float> from = n % 2 ? randomPoint() * 2.0f : grid[size_t(n) * 37 % grid.size()];
+            int triangle = -1;
+            Point3D<float> nearest;
+            ASSERT_TRUE(m.PickNearestPoint(from, 100.0f, triangle, nearest)) << k << ", " << n;
+            EXPECT_EQ(triangle, 0);
+            float toGrid = 1e30f, gridFromPlace = 1e30f;
+            for (const Point3D<float>& point : grid) {
+                toGrid = std::min(toGrid, Point3D<float>::Distance(point, nearest));
+                gridFromPlace = std::min(gridFromPlace, Point3D<float>::Distance(point, from));
+            }
+            EXPECT_LE(toGrid, spacing + 1e-5f) << k << ", " << n << ": off the triangle";
+            EXPECT_LE(Point3D<float>::Distance(nearest, from), gridFromPlace + 1e-5f)
+                << k << ", " << n << ": a point of the triangle lies nearer";
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <new>
 #include <system_error>
@@ -685,38 +686,42 @@ bool TriangleMesh::Pick(const Ray3D<float>& ray, int& triangle, Point3D<float>& 
 
 namespace {
 
-// The point of triangle abc nearest to p, by the region of the triangle's plane p projects into.
+// The point of segment ab nearest to p: the foot of p on the segment's line, held between the two ends. A segment
+// whose ends coincide is that one point.
+Point3D<double> NearestOnSegment(const Point3D<double>& p, const Point3D<double>& a, const Point3D<double>& b)
+{
+    const Point3D<double> along = b - a;
+    const double lengthSquared = along.LengthSquared();
+    if (!(lengthSquared > 0.0))
+        return a;
+    return a + along * std::clamp((p - a).Dot(along) / lengthSquared, 0.0, 1.0);
+}
+
+// The point of triangle abc nearest to p. The foot of p on the triangle's plane is that point when it falls inside
+// the triangle; otherwise the nearest point lies on the rim, and is the nearest of the three sides' own. A triangle
+// without area (its corners in a line, or two or three of them together) spans no plane and is all rim. Worked in
+// double, so that a sliver's plane stays true to its corners.
 Point3D<float> NearestOnTriangle(const Point3D<float>& p, const Point3D<float>& a, const Point3D<float>& b,
                                  const Point3D<float>& c)
 {
-    const Point3D<float> ab = b - a, ac = c - a, ap = p - a;
-    const float d1 = ab.Dot(ap), d2 = ac.Dot(ap);
-    if (d1 <= 0.0f && d2 <= 0.0f)
-        return a;
-    const Point3D<float> bp = p - b;
-    const float d3 = ab.Dot(bp), d4 = ac.Dot(bp);
-    if (d3 >= 0.0f && d4 <= d3)
-        return b;
-    const float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
-        return a + ab * (d1 / (d1 - d3));
-    const Point3D<float> cp = p - c;
-    const float d5 = ab.Dot(cp), d6 = ac.Dot(cp);
-    if (d6 >= 0.0f && d5 <= d6)
-        return c;
-    const float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
-        return a + ac * (d2 / (d2 - d6));
-    const float va = d3 * d6 - d5 * d4;
-    if (va <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f)
-        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    const float sum = va + vb + vc;
-    // A triangle without area has no inside: its nearest corner stands for it.
-    if (!(std::fabs(sum) > 0.0f))
-        return std::min({a, b, c}, [&](const Point3D<float>& x, const Point3D<float>& y) {
-            return Distance(x, p) < Distance(y, p);
-        });
-    return a + ab * (vb / sum) + ac * (vc / sum);
+    const Point3D<double> from(p), first(a), second(b), third(c);
+    // Its length is twice the triangle's area.
+    const Point3D<double> normal = Cross(second - first, third - first);
+    const double normalSquared = normal.LengthSquared();
+    if (normalSquared > 0.0) {
+        const Point3D<double> foot = from - normal * ((from - first).Dot(normal) / normalSquared);
+        // Each corner's weight is the share of the whole that the triangle of the foot and the other two corners
+        // takes, signed: negative where the foot lies beyond the side facing that corner.
+        const double firstWeight = Cross(second - foot, third - foot).Dot(normal) / normalSquared;
+        const double secondWeight = Cross(third - foot, first - foot).Dot(normal) / normalSquared;
+        if (firstWeight >= 0.0 && secondWeight >= 0.0 && firstWeight + secondWeight <= 1.0)
+            return Point3D<float>(foot);
+    }
+    const Point3D<double> sides[] = {NearestOnSegment(from, first, second), NearestOnSegment(from, second, third),
+                                     NearestOnSegment(from, third, first)};
+    return Point3D<float>(*std::min_element(std::begin(sides), std::end(sides), [&](const auto& x, const auto& y) {
+        return (x - from).LengthSquared() < (y - from).LengthSquared();
+    }));
 }
 
 float DistanceToBox(const Point3D<float>& p, const Box3D<float>& box)
