@@ -4,9 +4,10 @@
 // (bench/DicomPhantom.h). Each run is a fresh process of this program that runs the product's application object
 // headless; the automation's fixed waits (the five seconds before the selection, the second before the open) are
 // set to a millisecond, and the selection waits instead until the account is signed in and the database lists a
-// patient, as the fixed waits stand in for. The specimen counts as drawn at the first read of the 3-D view's
-// place on the screen after the load (every 2 ms) whose middle is no longer one flat face of the empty scene's
-// frame box.
+// patient, as the fixed waits stand in for. The 3-D view's place on the screen is read every 2 ms after the load
+// until its middle has held still for two seconds; the specimen counts as drawn at the first read of that settled
+// picture, provided it shows more than one flat face of the empty scene's frame box. The picture counted is kept
+// for each run (ProductStartBench-pictures/ beside the program, named at the end of the output).
 // Median of three each, the product process's peak resident memory beside its open (and, among the steps, its
 // resident memory at its peak during the load and after it, read every 2 ms). Two comparisons:
 // - from the process start, against the library's own viewer, tools/showscan, on the same series in a fresh
@@ -170,42 +171,100 @@ private:
         }
     }
 
+public:
+    // The middle third of the 3-D view as the screen showed it, blue, green, red and a fourth byte per pixel, with
+    // the moment of its first read and the memory figures of that moment.
+    struct Picture {
+        std::vector<BYTE> pixels;
+        int width = 0;
+        int height = 0;
+        int64_t at = 0;
+        double highWaterMiB = 0;
+        double framePeakMiB = 0;
+    };
+    const Picture& counted() const { return m_counted; }
+
+private:
+    static constexpr int64_t kSettledNs = int64_t(2) * 1000000000;
+    static constexpr int64_t kLongestWatchNs = int64_t(60) * 1000000000;
+
     // Reads the middle third of the 3-D view as the screen shows it, every 2 ms once the load has ended: what the
     // view's last finished frame put on its window. (The GL frame buffer itself is not read: before the view has
-    // drawn at its new size it holds whatever memory the driver was given.) The specimen is drawn once more than a
-    // twentieth of that region differs from its corner: the empty scene there is one flat face of the frame box.
+    // drawn at its new size it holds whatever memory the driver was given.) Once the picture has held still for
+    // kSettledNs (or the watch has gone on for kLongestWatchNs), the specimen counts as drawn at the first read of
+    // the pictures that look like that last one in a row, when it shows more than the empty scene (over a
+    // twentieth of it lies apart from its corner, where the empty scene is one flat face of the frame box). What
+    // stood on the view's place before (the specimen browser, still on the screen) never counts, however much of
+    // it lies apart from its corner.
     void Watch()
     {
-        std::vector<BYTE> shown;
+        Picture shown;
+        std::vector<BYTE> previous;
+        int64_t changedAt = 0;
         while (!m_ended.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             NoteResident();
-            if (m_loadedAt.load() == 0 || m_drawnAt.load() != 0)
+            if (m_loadedAt.load() == 0 || m_watched.load())
                 continue;
             auto* view =
                 dynamic_cast<Tessarin::UI::IWindow*>(GetSharingWorkflow()->GetMainWorkflow().GetViews()[0]);
             if (view == nullptr || !ReadShownMiddle(view->GetHandle(), shown))
                 continue;
-            // Blue, green, red and a fourth byte per pixel.
-            size_t differing = 0;
-            const size_t count = shown.size() / 4;
-            for (size_t i = 0; i < count; ++i) {
-                const int change = std::abs(int(shown[4 * i]) - int(shown[0])) +
-                                   std::abs(int(shown[4 * i + 1]) - int(shown[1])) +
-                                   std::abs(int(shown[4 * i + 2]) - int(shown[2]));
-                differing += change > 24 ? 1 : 0;
+            const int64_t now = Now();
+            if (shown.pixels != previous) {
+                previous = shown.pixels;
+                changedAt = now;
             }
-            if (differing * 20 < count)
+            if (m_counted.pixels.empty() || !LookAlike(shown.pixels, m_counted.pixels)) {
+                m_counted = shown;
+                m_counted.at = now;
+                m_counted.highWaterMiB = LumivaneBench::HighWaterMiB();
+                m_counted.framePeakMiB = m_framePeakMiB;
+            }
+            if (now - changedAt < kSettledNs && now - m_loadedAt.load() < kLongestWatchNs)
                 continue;
-            m_atFrameMiB = LumivaneBench::HighWaterMiB();
-            m_drawnAt = Now();
+            CountSettledPicture();
             Quit(0);
         }
     }
 
+    // The frame's moment and memory are those of the counted picture's first read; a settled empty scene counts
+    // for nothing (the run then reports that it drew no specimen).
+    void CountSettledPicture()
+    {
+        m_watched = true;
+        if (m_counted.pixels.empty() ||
+            CountApart(m_counted.pixels, m_counted.pixels, true) * 20 < m_counted.pixels.size() / 4)
+            return;
+        m_atFrameMiB = m_counted.highWaterMiB;
+        m_framePeakMiB = m_counted.framePeakMiB;
+        m_drawnAt = m_counted.at;
+    }
+
+    // How many pixels of one picture lie further than a little from those of another of its size; with corner
+    // set, from the other's first pixel.
+    static size_t CountApart(const std::vector<BYTE>& pixels, const std::vector<BYTE>& other, bool corner)
+    {
+        size_t apart = 0;
+        for (size_t i = 0; i + 3 < pixels.size() && i + 3 < other.size(); i += 4) {
+            const BYTE* against = other.data() + (corner ? 0 : i);
+            const int change = std::abs(int(pixels[i]) - int(against[0])) +
+                               std::abs(int(pixels[i + 1]) - int(against[1])) +
+                               std::abs(int(pixels[i + 2]) - int(against[2]));
+            apart += change > 24 ? 1 : 0;
+        }
+        return apart;
+    }
+
+    // Two reads of one picture: the same size, and under a fiftieth of the pixels apart (a caret, a status text).
+    static bool LookAlike(const std::vector<BYTE>& pixels, const std::vector<BYTE>& other)
+    {
+        return pixels.size() == other.size() && CountApart(pixels, other, false) * 50 < pixels.size() / 4;
+    }
+
     // The middle third of the window's client area from its place on the screen, as 32-bit pixels; false while
     // the window is too small to tell.
-    static bool ReadShownMiddle(HWND window, std::vector<BYTE>& pixels)
+    static bool ReadShownMiddle(HWND window, Picture& picture)
     {
         RECT client{};
         if (window == nullptr || !GetClientRect(window, &client))
@@ -214,6 +273,9 @@ private:
         const int height = (client.bottom - client.top) / 3;
         if (width < 10 || height < 10)
             return false;
+        picture.width = width;
+        picture.height = height;
+        std::vector<BYTE>& pixels = picture.pixels;
         HDC windowDC = GetDC(window);
         if (windowDC == nullptr)
             return false;
@@ -234,7 +296,7 @@ private:
     // The resident memory at this moment, counted against the load until it ends, then against the first frame.
     void NoteResident()
     {
-        if (m_openedAt.load() == 0 || m_drawnAt.load() != 0)
+        if (m_openedAt.load() == 0 || m_watched.load())
             return;
         const double mib = LumivaneBench::ResidentMiB();
         std::atomic<double>& peak = m_loadedAt.load() == 0 ? m_loadPeakMiB : m_framePeakMiB;
@@ -254,13 +316,30 @@ private:
     std::atomic<double> m_beforeOpenMiB{0};
     std::atomic<double> m_atFrameMiB{0};
     std::atomic<bool> m_ended{false};
+    // The watch's own: the first read of the pictures like the last in a row, and whether the watch has ended.
+    Picture m_counted;
+    std::atomic<bool> m_watched{false};
     std::thread m_watch;
     std::atomic<int64_t> m_openedAt{0};
     std::atomic<int64_t> m_loadedAt{0};
     std::atomic<int64_t> m_drawnAt{0};
 };
 
-// <automation file> <service base URL> <CA file> <program folder>: prints the moments, one a line.
+// The picture as a binary PPM file, its rows from the top.
+void WritePicture(const TimedProduct::Picture& picture, const std::string& path)
+{
+    if (picture.pixels.empty())
+        return;
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << picture.width << ' ' << picture.height << "\n255\n";
+    for (size_t i = 0; i + 3 < picture.pixels.size(); i += 4) {
+        const char rgb[] = {char(picture.pixels[i + 2]), char(picture.pixels[i + 1]), char(picture.pixels[i])};
+        file.write(rgb, sizeof rgb);
+    }
+}
+
+// <automation file> <service base URL> <CA file> <program folder>: prints the moments, one a line, and writes the
+// picture counted as the specimen drawn to counted.ppm beside the program folder.
 int RunProduct(char** argv)
 {
     // As the product's own main does before any thread starts.
@@ -292,6 +371,7 @@ int RunProduct(char** argv)
         opened = product.openedAt();
         loaded = product.loadedAt();
         drawn = product.drawnAt();
+        WritePicture(product.counted(), (std::filesystem::path(argv[5]).parent_path() / "counted.ppm").string());
         std::lock_guard<std::mutex> lock(traced);
         steps.push_back(Tessarin::Tools::FormatToString("resident memory at its peak during the load: %.0f MiB",
                                                         product.loadPeakMiB()));
@@ -320,6 +400,14 @@ struct Series {
 
 // The opens measured: the sample, the CT at the product's default iso value, the CT at the recorded one.
 enum Open { kSample, kCt, kCtAt300, kOpens };
+constexpr const char* kOpenNames[kOpens] = {"sample", "ct512", "ct512at300"};
+
+// Where each run's counted picture is kept, as <open>-<run>.ppm: beside the program, so that the pictures of the
+// last run stay with its figures.
+std::filesystem::path PictureFolder()
+{
+    return std::filesystem::path(LumivaneBench::OwnProgram()).parent_path() / "ProductStartBench-pictures";
+}
 
 // Records one surface at the given iso value in the project file the product reads when it opens the series in
 // root (root holding that series alone), as a user's earlier save would have left it. The window section is left
@@ -470,7 +558,7 @@ struct ProductRun {
     long triangles = 0;
 };
 
-ProductRun RunProductOnce(const Series& series, int index)
+ProductRun RunProductOnce(const Series& series, Open open, int index)
 {
     Fixture& f = Shared();
     const std::string run = f.scratch.File("product-" + std::to_string(index));
@@ -517,6 +605,11 @@ ProductRun RunProductOnce(const Series& series, int index)
         return result;
     }
     result.ok = true;
+    std::error_code ignored;
+    std::filesystem::create_directories(PictureFolder(), ignored);
+    std::filesystem::copy_file(run + "/counted.ppm",
+                               PictureFolder() / (std::string(kOpenNames[open]) + "-" + std::to_string(index) + ".ppm"),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
     result.fromStart = double(drawn - spawned.startedAt) / 1e9;
     result.fromOpen = double(drawn - opened) / 1e9;
     result.peakMiB = spawned.peakMiB;
@@ -575,7 +668,7 @@ const std::vector<ProductRun>& ProductRuns(Open open)
     if (open == kCtAt300 && !Shared().recorded)
         return made;
     for (int i = 0; i < 3; ++i) {
-        made.push_back(RunProductOnce(Shared().Of(open), i));
+        made.push_back(RunProductOnce(Shared().Of(open), open, i));
         if (!made.back().ok)
             break;
     }
@@ -856,5 +949,7 @@ int main(int argc, char** argv)
     PrintShares("The sample's open", kSample);
     PrintShares("The 512 x 512 x 300 CT's open", kCt);
     PrintShares("The 512 x 512 x 300 CT's open at 300 HU", kCtAt300);
+    std::printf("The pictures counted as the specimen drawn, one per run of the product: %s/<open>-<run>.ppm\n",
+                PictureFolder().c_str());
     return result;
 }
