@@ -773,8 +773,9 @@ TEST_F(ScanLoading, ColourMonochromeOneBitAndTiltedSeriesOpenAsAViewerShowsThem)
         Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
         ASSERT_TRUE(LoadDicom(names, "OT"));
         EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), c.told.empty() ? 2u : 1u);
-        if (!c.told.empty())
+        if (!c.told.empty()) {
             EXPECT_EQ(LastBox(), c.told);
+        }
         const Array3DLarge<short>* volume = scan.GetRawVolume(0);
         ASSERT_NE(volume, nullptr);
         ASSERT_EQ(volume->GetSize(), Point3D<int>(16, 16, 10));
