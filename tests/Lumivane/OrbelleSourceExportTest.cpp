@@ -208,15 +208,52 @@ TEST_F(SourceExports, WithoutAScanNothingIsAsked)
 
 TEST_F(SourceExports, AFailedWriteIsToldOnceAndTheChosenPathStays)
 {
-    OpenCtWithPoint();
-    workflow.Select(SelectionSet_Scan::SelectedSurface(), 99, false).IsTrue();
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("box.stl", 20, 10, 5)), 0);
+    // A folder where no file can be made, by any user.
+    const std::string unwritable = "/proc/bone.ply";
     bool written = true;
-    const std::string told = Run({out.File("bone.ply")}, [&] { written = ExportSurface(); });
-    EXPECT_FALSE(written) << "the selected surface is not there";
+    const std::string told = Run({unwritable}, [&] { written = ExportSurface(); });
+    EXPECT_FALSE(written);
     EXPECT_EQ(LumivaneTest::CountOccurrences(told, OrbelleSource::kExportFailedText), 1u) << told;
     EXPECT_EQ(LumivaneTest::CountOccurrences(told, "Message box"), 1u) << told;
-    EXPECT_EQ(SurfacePath().GetFullPath(), out.File("bone.ply"));
-    EXPECT_FALSE(std::filesystem::exists(out.File("bone.ply")));
+    EXPECT_EQ(SurfacePath().GetFullPath(), unwritable);
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+TEST_F(SourceExports, NothingToExportIsToldWithNoDialogAndNoFile)
+{
+    // A CT with no landmark, whose selected surface is then one that is not there; a mesh file that could not be
+    // read, whose one surface has no triangle.
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3)), 0);
+    for (int format = 0; format < 4; ++format) {
+        SCOPED_TRACE(format);
+        workflow.Select(SelectionSet_Scan::LandmarkExportFormat(), format, false).IsTrue();
+        bool written = true;
+        const std::string told = Run({out.File("points.csv")}, [&] { written = ExportLandmarks(); });
+        EXPECT_FALSE(written);
+        EXPECT_EQ(LumivaneTest::CountOccurrences(told, OrbelleSource::kNoLandmarksToExportText), 1u) << told;
+        EXPECT_EQ(LumivaneTest::CountOccurrences(told, "Message box"), 1u) << told;
+        EXPECT_EQ(told.find("file dialog"), std::string::npos) << "no file was asked for";
+    }
+    workflow.Select(SelectionSet_Scan::SelectedSurface(), 99, false).IsTrue();
+    std::string told = Run({out.File("bone.ply")}, [&] { EXPECT_FALSE(ExportSurface()); });
+    EXPECT_EQ(LumivaneTest::CountOccurrences(told, OrbelleSource::kNoSurfaceToExportText), 1u) << told;
+
+    files.folder.Write("broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n0\n");
+    ASSERT_EQ(workflow.OpenSpecimen(source, files.SeriesOf({"broken.ply"})), -1);
+    workflow.Select(SelectionSet_Scan::SelectedSurface(), 0, true).IsTrue();
+    for (int format = 0; format < 3; ++format) {
+        SCOPED_TRACE(format);
+        workflow.Select(SelectionSet_Scan::SurfaceExportFormat(), format, false).IsTrue();
+        told = Run({out.File("empty.ply")}, [&] { EXPECT_FALSE(ExportSurface()); });
+        EXPECT_EQ(LumivaneTest::CountOccurrences(told, OrbelleSource::kNoSurfaceToExportText), 1u) << told;
+        EXPECT_EQ(told.find("file dialog"), std::string::npos) << "no file was asked for";
+        EXPECT_TRUE(workflow.WithSelectedScan(source, [&](Scan& scan) {
+            ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
+            EXPECT_FALSE(scan.ExportSurface(workflow, FilePath(out.File("direct.ply")), format, nullptr));
+        }));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 }
 
 TEST_F(SourceExports, TheSurfaceIsWrittenInTheScansOwnCoordinates)

@@ -515,13 +515,16 @@ public:
     // What an export tells the user, in a message box with OK.
     static constexpr const char* kExportCompletedText = "Export completed successfully";
     static constexpr const char* kExportFailedText = "An error occured while exporting";
+    static constexpr const char* kNoLandmarksToExportText = "There are no landmarks to export: no file was written.";
+    static constexpr const char* kNoSurfaceToExportText = "There is no surface to export: no file was written.";
     // Let the user choose the selected scan's landmark (or surface) export file, starting from the last one, and
     // select the format its extension names. Nothing without a scan or when the dialog is cancelled.
     void BrowseLandmarkExportFilename(Tessarin::Workflow::IWorkflow* workflow);
     void BrowseSurfaceExportFilename(Tessarin::Workflow::IWorkflow* workflow);
     // Ask for a file and let the selected scan write its landmarks (or its selected surface) there in the format
     // the extension names, else in the selected one; the user is told how it went. False without a scan (no
-    // dialog), when cancelled (nothing shown) or when nothing was written. The format selection is not changed.
+    // dialog), when cancelled (nothing shown), when there is nothing to export (the user is told so, with no
+    // dialog and no file) or when nothing was written. The format selection is not changed.
     bool ExportLandmarks(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
     bool ExportSurface(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::ProgressManager& progress);
 

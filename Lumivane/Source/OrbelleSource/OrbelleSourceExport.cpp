@@ -69,8 +69,8 @@ ExportFilters WithFormatFirst(ExportFilters filters, int format)
     return filters;
 }
 
-// What one export writes: the filters, the extensions its dialogs know, the selection set of its format and the
-// scan's path and writer.
+// What one export writes: the filters, the extensions its dialogs know, the selection set of its format, the
+// scan's path and writer, and whether the scan has anything of the kind, with what the user is told when not.
 struct ExportKind {
     const char* browseLock;
     const char* exportLock;
@@ -81,6 +81,8 @@ struct ExportKind {
     FilePath& (*path)(Scan&);
     bool (*write)(Scan&, Tessarin::Workflow::SelectionContext&, const FilePath&, int,
                   Tessarin::Tools::ProgressManager&);
+    bool (*hasContent)(Scan&, Tessarin::Workflow::SelectionContext&);
+    const char* nothingText;
 };
 
 ExportKind LandmarkExport()
@@ -95,7 +97,11 @@ ExportKind LandmarkExport()
             [](Scan& scan, Tessarin::Workflow::SelectionContext& selection, const FilePath& path, int format,
                Tessarin::Tools::ProgressManager& progress) {
                 return scan.ExportLandmarks(selection, path, format, &progress);
-            }};
+            },
+            [](Scan& scan, Tessarin::Workflow::SelectionContext& selection) {
+                return scan.HasLandmarksToExport(selection);
+            },
+            OrbelleSource::kNoLandmarksToExportText};
 }
 
 ExportKind SurfaceExport()
@@ -110,7 +116,11 @@ ExportKind SurfaceExport()
             [](Scan& scan, Tessarin::Workflow::SelectionContext& selection, const FilePath& path, int format,
                Tessarin::Tools::ProgressManager& progress) {
                 return scan.ExportSurface(selection, path, format, &progress);
-            }};
+            },
+            [](Scan& scan, Tessarin::Workflow::SelectionContext& selection) {
+                return scan.HasSurfaceToExport(selection);
+            },
+            OrbelleSource::kNoSurfaceToExportText};
 }
 
 // The scan's export path of the kind, read or written under the scans map's lock; false without the scan. The
@@ -157,7 +167,9 @@ FilePath ExportStartFolder(const Scan& scan, const FilePath& lastExport)
 }
 
 // Shared by the two exports: the dialog offers the selected format first and starts from no file; the chosen
-// file's extension may name another format, which is written but not selected.
+// file's extension may name another format, which is written but not selected. With nothing of the kind to
+// export the user is told so before any file is asked for; when it went between the dialog and the writing, the
+// user is told the same rather than of a failure.
 bool ExportWithDialog(OrbelleSource& source, Tessarin::Workflow::SelectionContext& selection,
                       Tessarin::Tools::ProgressManager& progress, const ExportKind& kind)
 {
@@ -165,22 +177,32 @@ bool ExportWithDialog(OrbelleSource& source, Tessarin::Workflow::SelectionContex
     const int scanId = OrbelleSource::GetSelectedScanId(selection);
     FilePath path;
     FilePath start;
+    bool worthAsking = false;
     if (!WithExportPath(source, selection, scanId, kind, kind.exportLock, [&](Scan& scan, FilePath& kept) {
             path = kept;
             start = ExportStartFolder(scan, kept);
+            worthAsking = kind.hasContent(scan, selection);
         }))
         return false;
+    if (!worthAsking) {
+        Tessarin::UI::ShowMessageBox(kind.nothingText, nullptr, Tessarin::UI::kButtonOk);
+        return false;
+    }
     if (!Tessarin::UI::BrowseForFileName(false, WithFormatFirst(kind.exportFilters, selected), path, start, nullptr))
         return false;
     const int chosen = ExportFormatOf(path, kind.extensions, kind.extensions.size());
+    const char* told = OrbelleSource::kExportFailedText;
     bool written = false;
     if (!WithExportPath(source, selection, scanId, kind, kind.exportLock, [&](Scan& scan, FilePath& kept) {
             kept = path;
             written = kind.write(scan, selection, FilePath(path), chosen != -1 ? chosen : selected, progress);
+            if (written)
+                told = OrbelleSource::kExportCompletedText;
+            else if (!kind.hasContent(scan, selection))
+                told = kind.nothingText;
         }))
         return false;
-    Tessarin::UI::ShowMessageBox(written ? OrbelleSource::kExportCompletedText : OrbelleSource::kExportFailedText,
-                                 nullptr, Tessarin::UI::kButtonOk);
+    Tessarin::UI::ShowMessageBox(told, nullptr, Tessarin::UI::kButtonOk);
     return written;
 }
 

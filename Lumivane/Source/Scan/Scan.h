@@ -346,7 +346,12 @@ public:
     // held: the box waits for the main thread, which draws the views under the scans' locks.
     static bool AskToDeleteSurfaceWithPrimitives(int count);
     // The selected surface as PLY (0), OBJ (1) or STL (2); an isosurface is painted in its colour first and its
-    // section meshes are written as one mesh. False when nothing was written.
+    // section meshes are written as one mesh. False when nothing was written, and no file is made when the
+    // surface has no triangle.
+    bool HasSurfaceToExport(Tessarin::Workflow::SelectionContextState& selection) const
+    {
+        return GetSelectedSurfaceTriangleCount(selection) > 0;
+    }
     bool ExportSurface(Tessarin::Workflow::SelectionContextState& selection, Tessarin::Tools::FilePath path, int format,
                        Tessarin::Tools::ProgressManager* progress);
 
@@ -452,12 +457,15 @@ public:
 
     // Writes the scan's single points and semi-landmarks as a table of the format, replacing the file only once
     // the whole table is written. False for any other format, when a listed primitive is of the wrong kind (no
-    // file is touched then) and when the file cannot be written (the old one stays).
+    // file is touched then) and when the file cannot be written (the old one stays). A scan with no landmark
+    // writes the table's headings: the export command asks HasLandmarksToExport first.
     bool ExportLandmarks(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::FilePath path, int format,
                          Tessarin::Tools::ProgressManager* progress);
     // The same content as text; the path is not opened. The text is emptied first.
     bool GetLandmarkExportPreview(Tessarin::Workflow::SelectionContext& selection, Tessarin::Tools::FilePath path,
                                   int format, Tessarin::Tools::ProgressManager* progress, std::string* text);
+    // Whether a landmark table would hold any point.
+    bool HasLandmarksToExport(Tessarin::Workflow::SelectionContext& selection);
     // One place up or down in the user order of single points, curves or patches; false without the product's
     // landmark manager, or at the end of the list.
     bool MoveSortedPrimitiveUp(int32_t identifier, const Tessarin::Type::ClassID& classId);

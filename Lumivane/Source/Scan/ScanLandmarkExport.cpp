@@ -93,6 +93,14 @@ bool Scan::ExportLandmarks(SelectionContext& selection, FilePath path, int forma
     return WriteLandmarks(selection, path, format, progress, nullptr);
 }
 
+bool Scan::HasLandmarksToExport(SelectionContext& selection)
+{
+    LandmarkExport::Settings settings;
+    LandmarkExport::TableLease lease;
+    LandmarkExport::Table& table = lease.Get();
+    return WalkScanLandmarks(*this, selection, settings, table) && !table.points.empty();
+}
+
 bool Scan::GetLandmarkExportPreview(SelectionContext& selection, FilePath path, int format, ProgressManager* progress,
                                     std::string* text)
 {

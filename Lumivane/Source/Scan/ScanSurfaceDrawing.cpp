@@ -310,7 +310,7 @@ bool Scan::ExportSurface(Tessarin::Workflow::SelectionContextState& selection, T
                          int format, Tessarin::Tools::ProgressManager* progress)
 {
     auto found = m_surfaces.find(selection.GetSelection(SelectionSet_Scan::SelectedSurface()));
-    if (found == m_surfaces.end() || found->second.meshes.empty() || format < 0 || format > 2)
+    if (found == m_surfaces.end() || found->second.GetNumberOfTriangles() == 0 || format < 0 || format > 2)
         return false;
     Surface& surface = found->second;
     if (HasVolume()) {
