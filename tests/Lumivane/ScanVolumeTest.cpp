@@ -277,6 +277,48 @@ TEST(ScanOctVolume, ASingleLineOrFrameTakesTheWholeExtent)
     EXPECT_EQ(info.GetSpacing(), Point3D<float>(4.0f, 1.0f, 6.0f));
 }
 
+// A file cut short opens with the frames it lacks 0 and names them; one with no whole frame is refused.
+TEST(ScanOctVolume, AFileCutShortNamesTheFramesItLacks)
+{
+    LumivaneTest::TempFolder folder;
+    OctFixture fixture;
+    fixture.lines = 64;
+    fixture.samples = 48;
+    fixture.frames = 8;
+    fixture.Write(folder.File("whole.oct"));
+    const std::string whole = folder.Read("whole.oct");
+    const struct {
+        double kept;
+        int32_t wholeFrames;
+        const char* notice;
+    } cases[] = {
+        {1.0, 8, ""},
+        {0.55, 4, "The frames 5 to 8 of 8 in cut.oct could not be read whole; their voxels are shown as 0."},
+        {0.99, 7, "The frame 8 of 8 in cut.oct could not be read whole; its voxels are shown as 0."},
+        {0.1, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        folder.Write("cut.oct", whole.substr(0, size_t(double(whole.size()) * c.kept)));
+        Array3DLarge<short> volume;
+        Tessarin::Tellarion::ImageStackInfo info;
+        std::string notice;
+        Tessarin::Type::Result loaded = LoadOct(volume, FilePath(folder.File("cut.oct")), info, nullptr, &notice);
+        if (c.notice == nullptr) {
+            EXPECT_EQ(LastMessage(loaded),
+                      "Error reading OCT frames: " + folder.File("cut.oct") + "\r\n\r\nIt holds no whole frame.");
+            continue;
+        }
+        ASSERT_TRUE(loaded.IsTrue());
+        EXPECT_EQ(notice, c.notice);
+        ASSERT_EQ(volume.GetSize(), Point3D<int>(64, 48, 8));
+        for (int32_t z = 0; z < 8; ++z) {
+            const bool read = z < c.wholeFrames;
+            EXPECT_EQ(volume.GetSlice(z).GetRow(47)[63], read ? short(fixture.value(z, 63, 47) >> 1) : 0) << z;
+        }
+    }
+}
+
 // A refused file is named with the frame reader's own reason.
 TEST(ScanOctVolume, FilesThatAreNotRectangularScansAreRefused)
 {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 using Tessarin::Tools::FilePath;
 using Tessarin::Type::Result;
@@ -42,10 +43,47 @@ bool OctFramesHoldSamples(Frames& frames, int32_t lines, int32_t samples, int32_
     return true;
 }
 
+// The frames the file did not hold whole, in runs of numbers from 1 as the user counts them ("5 to 8, 10").
+std::string OctMissingFramesText(const std::vector<int32_t>& missing)
+{
+    std::string text;
+    for (size_t first = 0; first < missing.size();) {
+        size_t last = first;
+        while (last + 1 < missing.size() && missing[last + 1] == missing[last] + 1)
+            ++last;
+        text += (text.empty() ? "" : ", ") + std::to_string(missing[first] + 1);
+        if (last > first)
+            text += " to " + std::to_string(missing[last] + 1);
+        first = last + 1;
+    }
+    return text;
+}
+
+// The frames of a file cut short are named as the slices of a DICOM series that did not read whole.
+std::string OctIncompleteFramesText(const FilePath& path, const std::vector<int32_t>& missing, int32_t count)
+{
+    const bool one = missing.size() == 1;
+    return Tessarin::Tools::FormatToString(one ? "The frame %s of %d in %s could not be read whole"
+                                               : "The frames %s of %d in %s could not be read whole",
+                                           OctMissingFramesText(missing).c_str(), count,
+                                           path.GetNameAndExtension().c_str()) +
+           (one ? "; its voxels are shown as 0." : "; their voxels are shown as 0.");
+}
+
+std::vector<int32_t> OctIncompleteFrames(Frames& frames, int32_t count)
+{
+    std::vector<int32_t> missing;
+    for (int32_t z = 0; z < count; ++z)
+        if (!frames.GetFrame(z)->IsComplete())
+            missing.push_back(z);
+    return missing;
+}
+
 }  // namespace
 
 Result LoadOct(Tessarin::Tools::Array3DLarge<short>& volume, const FilePath& path,
-               Tessarin::Tellarion::ImageStackInfo& info, Tessarin::Tools::ProgressManager* progress)
+               Tessarin::Tellarion::ImageStackInfo& info, Tessarin::Tools::ProgressManager* progress,
+               std::string* notice)
 {
     Frames frames(false);
     Tessarin::Tools::KestrowSteps steps(
@@ -74,6 +112,11 @@ Result LoadOct(Tessarin::Tools::Array3DLarge<short>& volume, const FilePath& pat
         info.SetFiles({path});
         if (!OctFramesHoldSamples(frames, lines, samples, count))
             return OctFailure("Error reading OCT frames: %s", path);
+        const std::vector<int32_t> missing = OctIncompleteFrames(frames, count);
+        if (!missing.empty() && missing.size() == size_t(count))
+            return OctFailure("Error reading OCT frames: %s", path, "It holds no whole frame.");
+        if (!missing.empty() && notice != nullptr)
+            *notice = OctIncompleteFramesText(path, missing, count);
         if (!volume.AllocateOnHugePages(lines, samples, count)) {
             volume.FreeMemory();
             return OctFailure("Error reading OCT frames: %s", path,

@@ -277,7 +277,7 @@ bool Scan::SetupDicomFromImageStack(const FilePath& path, Tessarin::Workflow::IW
         } else if (HasExtension(path, ".hdr")) {
             loaded = LoadHdr(voxels, path, m_imageStackInfo, &notice);
         } else if (HasExtension(path, ".oct")) {
-            loaded = LoadOct(voxels, path, m_imageStackInfo, steps.Sub());
+            loaded = LoadOct(voxels, path, m_imageStackInfo, steps.Sub(), &notice);
         } else {
             Tessarin::Tellarion::PatientRecord record;
             loaded = ReadStackDescription(path, workflow, record);

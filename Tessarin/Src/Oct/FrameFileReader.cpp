@@ -384,7 +384,10 @@ void FrameFileReader::ReadFrames()
         frame.SetLinesAcquired(-1);
         ++i;
     }
-    OCT_TRACE("Load: successfully loaded " << f.GetFrameBuffers() << " m_frames.");
+    if (i < f.GetFrameBuffers())
+        OCT_TRACE("Load: the file ends after " << i << " of " << f.GetFrameBuffers() << " m_frames.");
+    else
+        OCT_TRACE("Load: successfully loaded " << f.GetFrameBuffers() << " m_frames.");
 
     if (m_version < kVersionWithFramesPerVolume)
         f.SetScans(i);
@@ -425,9 +428,12 @@ void FrameFileReader::ReadFrameRecord(Frame& frame, const std::string& key, int3
     } else if (key == Loader::kFrameLines) {
         frame.SetValidLines(ReadInt(dataLength));
     } else if (key == Loader::kFrameSamples) {
-        ReadSamples(frame, frame.GetBScanData(), dataLength);
+        // Samples cut short by the end of the file leave the frame incomplete rather than half read.
+        if (!ReadSamples(frame, frame.GetBScanData(), dataLength))
+            return;
     } else if (key == Loader::kDopplerSamples && frame.GetDopplerData() != nullptr) {
-        ReadSamples(frame, frame.GetDopplerData(), dataLength);
+        if (!ReadSamples(frame, frame.GetDopplerData(), dataLength))
+            return;
     } else {
         m_file.Skip(dataLength);
         return;
@@ -436,8 +442,9 @@ void FrameFileReader::ReadFrameRecord(Frame& frame, const std::string& key, int3
 }
 
 // Stored lines of old OCT files hold twice the samples of a frame line, of which the second half is kept; lines
-// longer than a frame line are cut to it and a short record fills the lines it holds.
-void FrameFileReader::ReadSamples(Frame& frame, uint8_t* target, int32_t dataLength)
+// longer than a frame line are cut to it and a short record fills the lines it holds. False when the file ends
+// before the record does.
+bool FrameFileReader::ReadSamples(Frame& frame, uint8_t* target, int32_t dataLength)
 {
     const int64_t b = m_frames.GetBytesPerPixel();
     const int64_t storedLine = b * std::max(m_storedLineLength, 0);
@@ -446,15 +453,14 @@ void FrameFileReader::ReadSamples(Frame& frame, uint8_t* target, int32_t dataLen
     const bool halved = m_fileType == FrameLoader::kTypeOct && m_version < kVersionWithFullLines;
     const int64_t offset = halved ? b * (std::max(m_storedLineLength, 0) / 2) : 0;
     const int64_t taken = std::min(halved ? offset : storedLine, frameLine);
-    if (!halved && storedLine == frameLine && dataLength == lines * frameLine) {
-        m_file.Read(target, size_t(dataLength));
-        return;
-    }
+    if (!halved && storedLine == frameLine && dataLength == lines * frameLine)
+        return m_file.Read(target, size_t(dataLength));
     m_samples.resize(size_t(dataLength));
-    if (!m_file.Read(m_samples.data(), m_samples.size()) || taken <= 0)
-        return;
-    for (int64_t k = 0; k < lines && k * storedLine + offset + taken <= dataLength; ++k)
+    if (!m_file.Read(m_samples.data(), m_samples.size()))
+        return false;
+    for (int64_t k = 0; taken > 0 && k < lines && k * storedLine + offset + taken <= dataLength; ++k)
         std::memcpy(target + k * frameLine, m_samples.data() + k * storedLine + offset, size_t(taken));
+    return true;
 }
 
 void FrameFileReader::SplitSubframes()

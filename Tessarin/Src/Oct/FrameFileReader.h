@@ -34,7 +34,7 @@ private:
     void CheckMemory(int64_t buffers, int64_t lines) const;
     bool FrameComplete(const std::set<std::string>& found) const;
     void ReadFrameRecord(Frame& frame, const std::string& key, int32_t dataLength, std::set<std::string>& found);
-    void ReadSamples(Frame& frame, uint8_t* target, int32_t dataLength);
+    bool ReadSamples(Frame& frame, uint8_t* target, int32_t dataLength);
     void SplitSubframes();
     void ParseDescription(const std::string& text);
 
