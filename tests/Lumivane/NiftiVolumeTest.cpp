@@ -22,6 +22,18 @@ namespace {
 
 class NiftiReading : public testing::Test {
 protected:
+    // Reads the file of the kind that nibabel wrote under the stem and compares its voxels with what nibabel read.
+    void ExpectNibabelValues(const std::string& kind, const std::string& stem, const Tessarin::Tools::Point3D<int>& size)
+    {
+        const FilePath path(folder.File(stem + (kind == "nii" ? ".nii" : ".hdr")));
+        Tessarin::Type::Result read = kind == "nii" ? LoadNifti(volume, path, info) : LoadHdr(volume, path, info);
+        ASSERT_TRUE(read.IsTrue()) << stem << ": " << read.GetMessages();
+        const std::string expected = folder.Read(stem + ".expected");
+        std::vector<int16_t> values(expected.size() / 2);
+        std::memcpy(values.data(), expected.data(), expected.size());
+        EXPECT_EQ(volume.GetSize(), size) << stem;
+        EXPECT_EQ(Voxels(), values) << stem;
+    }
     // Writes the fixture as "<name>.nii", or as "<name>.hdr" with "<name>.img", and reads it back.
     Tessarin::Type::Result Load(const NiftiFile& file, const std::string& name, bool pair)
     {
@@ -97,13 +109,13 @@ TEST_F(NiftiReading, AVolumeLargeEnoughForHugePageBlocksReadsIntoThem)
     EXPECT_EQ(Voxels(), file.samples);
 }
 
-TEST_F(NiftiReading, AFileThatIsNotThreeDimensionalIsRefusedWithItsDimensionCount)
+TEST_F(NiftiReading, AFileThatIsNeitherTwoNorThreeDimensionalIsRefusedWithItsDimensionCount)
 {
     const struct {
         int16_t dim0;
         bool bigEndian;
         int reported;
-    } cases[] = {{4, false, 4}, {0, false, 0}, {5, false, 1280}, {2, true, 2}, {4, true, 4}};
+    } cases[] = {{4, false, 4}, {0, false, 0}, {5, false, 1280}, {1, true, 1}, {4, true, 4}};
     for (const auto& c : cases) {
         NiftiFile file;
         file.dims[0] = c.dim0;
@@ -279,6 +291,14 @@ for kind, make in kinds.items():
             scaled = np.clip(np.floor(np.asarray(loaded.get_fdata()) + 0.5), -32768, 32767)
             open(stem + '.expected', 'wb').write(scaled.astype('<i2').ravel(order='F').tobytes())
             open(stem + '.order', 'w').write(loaded.header.endianness)
+# One image of two dimensions (dim[0] = 2) of each kind.
+for kind, make in kinds.items():
+    data = (np.arange(20) * 1500 - 9000).astype(np.int16).reshape((5, 4), order='F')
+    stem = '%s/flat_%s' % (folder, kind)
+    nib.save(make(data, np.diag([0.5, 0.75, 1.0, 1.0])), stem + ('.nii' if kind == 'nii' else '.hdr'))
+    loaded = nib.load(stem + ('.nii' if kind == 'nii' else '.hdr'))
+    assert loaded.header['dim'][0] == 2
+    open(stem + '.expected', 'wb').write(np.asarray(loaded.dataobj).astype('<i2').ravel(order='F').tobytes())
 )";
 
 bool NibabelAvailable()
@@ -303,21 +323,20 @@ TEST_F(NiftiReading, FilesWrittenByNibabelReadAsNibabelScalesThem)
             for (const char* type : {"u8", "i16"}) {
                 const std::string stem = std::string(kind) + "_" + order + "_" + type;
                 EXPECT_EQ(folder.Read(stem + ".order"), std::string(order) == "big" ? ">" : "<") << stem;
-                const FilePath path(folder.File(stem + (std::string(kind) == "nii" ? ".nii" : ".hdr")));
-                Tessarin::Type::Result read =
-                    std::string(kind) == "nii" ? LoadNifti(volume, path, info) : LoadHdr(volume, path, info);
-                ASSERT_TRUE(read.IsTrue()) << stem << ": " << read.GetMessages();
-                const std::string expected = folder.Read(stem + ".expected");
-                std::vector<int16_t> values(expected.size() / 2);
-                std::memcpy(values.data(), expected.data(), expected.size());
-                EXPECT_EQ(volume.GetSize(), Tessarin::Tools::Point3D<int>(5, 4, 3)) << stem;
-                EXPECT_EQ(Voxels(), values) << stem;
+                ASSERT_NO_FATAL_FAILURE(ExpectNibabelValues(kind, stem, Tessarin::Tools::Point3D<int>(5, 4, 3)));
                 EXPECT_EQ(info.GetSpacing(), Tessarin::Tools::Point3D<float>(0.5f, 0.75f, 1.25f)) << stem;
                 ++compared;
             }
         }
     }
     EXPECT_EQ(compared, 12);
+
+    // An image of two dimensions opens as one slice, as a DICOM series of one slice does.
+    for (const char* kind : {"nii", "pair", "analyze"}) {
+        const std::string stem = std::string("flat_") + kind;
+        ASSERT_NO_FATAL_FAILURE(ExpectNibabelValues(kind, stem, Tessarin::Tools::Point3D<int>(5, 4, 1)));
+        EXPECT_EQ(info.GetSpacing(), Tessarin::Tools::Point3D<float>(0.5f, 0.75f, 1.0f)) << stem;
+    }
 }
 
 // A volume smaller than any block or row alignment: 3 x 2 x 2 int16 voxels after the 352-byte header, in file order.

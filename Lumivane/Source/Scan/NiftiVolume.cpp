@@ -177,7 +177,8 @@ bool ReadNiftiVoxels(IFile& stream, const NiftiHeader& header, Array3DLarge<shor
 {
     const int32_t width = NiftiField<int16_t>(header, kNiftiDim1);
     const int32_t height = NiftiField<int16_t>(header, kNiftiDim1 + 2);
-    const int32_t depth = NiftiField<int16_t>(header, kNiftiDim1 + 4);
+    // The sizes past dim[0] are unused: an image of two dimensions is one slice whatever dim[3] holds.
+    const int32_t depth = NiftiField<int16_t>(header, kNiftiDim0) == 2 ? 1 : NiftiField<int16_t>(header, kNiftiDim1 + 4);
     if (width < 1 || height < 1 || depth < 1)
         return false;
     const bool bytes = NiftiField<int16_t>(header, kNiftiDatatype) == kNiftiUnsignedChar;
@@ -268,8 +269,9 @@ bool OpenNiftiHeader(Tessarin::Tools::File& stream, NiftiHeader& header, const N
         failure = NiftiFailure(texts, texts.headerFailed, path);
         return false;
     }
+    // A single image opens as a volume of one slice, as a DICOM series of one slice does.
     const int16_t dimensions = NiftiField<int16_t>(header, kNiftiDim0);
-    if (dimensions != 3) {
+    if (dimensions != 2 && dimensions != 3) {
         failure = NiftiFailure(texts, FormatToString(texts.dimensions, int(dimensions), path.GetFullPath().c_str()));
         return false;
     }
