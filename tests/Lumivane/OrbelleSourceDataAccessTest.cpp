@@ -387,7 +387,8 @@ TEST_F(DataAccessFixture, ScansAreListedUnderTheirLabelsOrAnonymously)
     ASSERT_EQ(OpenCt(patient, study, "3"), 2);
 
     EXPECT_EQ(List(SelectionSet_OrbelleSource::SelectedScan()),
-              (Items{{0, "Doe:12"}, {1, "Doe, John"}, {2, "Featherstonehaugh..."}}));
+              (Items{{0, "Doe:12"}, {1, "mesh.stl"}, {2, "Featherstonehaugh..."}}))
+        << "a mesh is listed by its file's name";
     EXPECT_EQ(List(SelectionSet_OrbelleSource::FusionAtlas()), (Items{{0, "Doe:12"}, {2, "Featherstonehaugh..."}}))
         << "a surface-only scan takes no part in a fusion";
 

@@ -1135,6 +1135,28 @@ TEST_F(ScanLoading, ASavedMeshReopensWithItsNameColourLandmarksAndUnits)
     EXPECT_FALSE(scan.IsDirty());
 }
 
+// Projects stored a mesh's missing iso value, -1, as its surface's name: that is no name, and the mesh is named
+// after its file as when it opens first.
+TEST_F(ScanLoading, AMeshSurfaceIsNamedAfterItsFileUnlessItsProjectNamesIt)
+{
+    folder.Write("Torus.ply", kPlainPly);
+    ASSERT_TRUE(LoadFiles({"Torus.ply"}));
+    EXPECT_EQ(scan.GetSurfaces().at(0).name, "Torus.ply") << "opened first";
+    const struct {
+        const char* stored;
+        const char* name;
+    } cases[] = {{"\"-1\"", "Torus.ply"}, {"\"\"", "Torus.ply"}, {"\"skull\"", "skull"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        folder.Write("specimen.qlmr", std::string("Version 1\r\nQuorvalen Quillomere (TM)\r\n\r\n[Surface Information]\r\n"
+                                                  "NumberOfSurfaces: 1\r\n0: -1 ") +
+                                          c.stored + " 200 200 200\r\n\r\n");
+        ASSERT_TRUE(LoadFiles({"Torus.ply"}));
+        ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
+        EXPECT_EQ(scan.GetSurfaces().at(0).name, c.name);
+    }
+}
+
 TEST_F(ScanLoading, AFailedSaveKeepsTheScanDirtyAndTheOldFileWhole)
 {
     folder.Write("mesh.ply", kPlainPly);

@@ -226,18 +226,22 @@ TEST(ScanLabels, ListAndStatusLabelsJoinTheRecordParts)
     const struct {
         bool volume;
         std::string family, given, studyID, seriesNumber;
-        std::string list, status;
+        std::string list, status, file;
     } cases[] = {
         {true, "Doe", "Jane", "", "3", "Doe:3", jane.GetDisplayForm() + ":3"},
         {true, "Doe", "Jane", "S7", "", "Doe:S7", jane.GetDisplayForm() + ":S7"},
         {true, "Doe", "Jane", "S7", "3", "Doe:S7:3", jane.GetDisplayForm() + ":S7:3"},
         {true, "Doe", "Jane", "", "", "Doe", jane.GetDisplayForm()},
-        {false, "skull", ".ply", "S7", "3", skull.GetDisplayForm(), skull.GetLast() + ".ply"},
+        // A mesh's file is listed by its name as it stands.
+        {false, "skull", ".ply", "S7", "3", "skull.ply", skull.GetLast() + ".ply", "/specimens/skull.ply"},
+        {false, "Torus", ".stl", "", "", "Torus.stl", "Torus.stl", "/specimens/Torus.stl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
         LoadedScan scan;
         scan.SetRecords(c.family, c.given, c.studyID, c.seriesNumber);
+        if (!c.file.empty())
+            scan.AddFile("1", c.file);
         scan.SetHasVolume(c.volume);
         EXPECT_EQ(scan.GetListLabel(), c.list);
         EXPECT_EQ(scan.GetStatusLabel(), c.status);

@@ -223,7 +223,7 @@ bool Scan::HasSurface() const
 std::string Scan::GetListLabel() const
 {
     if (!HasVolume())
-        return m_patient.GetName().GetDisplayForm();
+        return GetMeshLabel();
     return m_patient.GetName().GetLast() + LabelParts(m_study.GetID(), m_series.GetNumber());
 }
 
@@ -232,6 +232,14 @@ std::string Scan::GetStatusLabel() const
     if (!HasVolume())
         return m_patient.GetName().GetLast() + m_patient.GetName().GetFirst();
     return m_patient.GetName().GetDisplayForm() + LabelParts(m_study.GetID(), m_series.GetNumber());
+}
+
+// A mesh is listed by its file's name as it stands, where the display form of the name the database files it
+// under would part its name and extension with a comma.
+std::string Scan::GetMeshLabel() const
+{
+    const std::vector<Tessarin::Tools::FilePath> files = m_series.GetSortedFiles();
+    return files.empty() ? m_patient.GetName().GetDisplayForm() : files.front().GetNameAndExtension();
 }
 
 std::string Scan::GetFirstFileName() const

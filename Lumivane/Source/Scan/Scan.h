@@ -415,11 +415,13 @@ public:
     bool IsOneSliceDeep();
 
     // The scan in scan lists: with a volume the family name, ":" and the study ID, ":" and the series number
-    // (each part only when not empty); otherwise the patient name's display form.
+    // (each part only when not empty); otherwise the mesh's label.
     std::string GetListLabel() const;
     // The status line: with a volume the display form of the name and the same parts; otherwise the family name
     // and the given name joined directly (for a mesh file, the file's name and extension).
     std::string GetStatusLabel() const;
+    // The name and extension of the mesh's file; the patient name's display form without a file.
+    std::string GetMeshLabel() const;
     // The name without folder and extension of the series' first file in sort order; "" without files.
     std::string GetFirstFileName() const;
 

@@ -270,6 +270,14 @@ std::string MeshFailureText(const FilePath& file)
     return Tessarin::Tools::FormatToString(format, file.GetFullPath().c_str());
 }
 
+// A mesh's surface is named after its file. Its project may hold a name of its own; the text of the iso value that
+// a mesh lacks ("-1"), which projects stored as its name before, is none.
+std::string MeshSurfaceName(const FilePath& file, const Tessarin::Tellarion::PatientRecord& record)
+{
+    const std::string stored = record.surfaces.empty() ? std::string() : record.surfaces.front().name;
+    return stored.empty() || stored == std::to_string(-1) ? file.GetNameAndExtension() : stored;
+}
+
 }  // namespace
 
 // ---- Loading ----
@@ -449,8 +457,8 @@ bool Scan::LoadMesh(const FilePath& projectPath, Tessarin::Workflow::IWorkflow* 
     SelectionContext* selection = workflow;
     LoadProjectFile(projectPath, workflow, Tessarin::Tools::NullProgressManager::GetInstance(), record);
     Surface surface(-1, -1);
+    surface.SetName(MeshSurfaceName(file, record));
     if (!record.surfaces.empty()) {
-        surface.SetName(record.surfaces.front().name);
         const IsoSurfaceSetting& first = record.surfaces.front();
         surface.SetColor(MakeColor(first.red, first.green, first.blue));
     }
