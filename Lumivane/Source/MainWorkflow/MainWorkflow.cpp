@@ -507,6 +507,11 @@ void MainWorkflow::ShowSelectedScan()
     Scan* scan = m_source.GetScan(*this);
     if (scan == nullptr)
         return;
+    // The specimen shown after another was closed, or picked by its own tab, is not left on a tab greyed for it.
+    const int tab = GetSelection(SelectionSet_Workflow::ApplicationTabs());
+    const int fitting = TabFittingScan(tab, *scan);
+    if (fitting != tab)
+        Select(SelectionSet_Workflow::ApplicationTabs(), fitting, true).IsTrue();
     UnSelectAll(SelectionSet_Scan::SelectedSurface(), true, true).IsTrue();
     scan->SelectFirstSurface(*this);
     Tessarin::Tools::Box3D<float> bounds(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);

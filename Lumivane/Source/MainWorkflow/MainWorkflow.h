@@ -317,6 +317,9 @@ public:
     enum class Measurement { kLength, kAngle, kPlane };
     void AddMeasurement(Measurement kind);
     void ShowSelectedScan();
+    // The tab to show the scan on: the one given, unless it is greyed for the scan (the Volume tab for a mesh, the
+    // Fusion tab without two volumes), which gives the Volume tab of a volume, else the Surface tab.
+    int TabFittingScan(int tab, const Scan& scan);
 
     // A saved default item that the main screen's sets do not hold (a tab, tool, option, unit, opacity, cutoff,
     // configuration or fusion type of no such number) is skipped; the rest is selected as the user would.

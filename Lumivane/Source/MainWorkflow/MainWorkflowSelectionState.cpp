@@ -4,6 +4,7 @@
 #include "MainWorkflow/MainWorkflowVotes.h"
 
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Scan/Scan.h"
 #include "Scan/ScanIdentifiers.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
@@ -183,6 +184,17 @@ const std::unordered_map<std::string, SelectionRow>& SelectionRows()
 bool MainWorkflow::HasVolumeOrSurface(OrbelleSource& source, SelectionContextState& state)
 {
     return source.HasSurface(state) || source.HasVolume(state);
+}
+
+int MainWorkflow::TabFittingScan(int tab, const Scan& scan)
+{
+    // Asked of the scan itself: the source's own answers are false while it is busy, as it may be just then.
+    const bool volume = scan.HasVolume();
+    const bool fits = tab == kVolumeTab ? volume : tab != kFusionTabItem || m_source.CanFuse();
+    // A scan still loading has neither yet: its load chooses its tab when it is over.
+    if (fits || (!volume && !scan.HasSurface()))
+        return tab;
+    return volume ? kVolumeTab : kSurfaceTab;
 }
 
 int MainWorkflow::GetSelectionStateHook(const SelectionSet& set, int item, bool* flag)

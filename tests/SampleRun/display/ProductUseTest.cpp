@@ -828,8 +828,10 @@ protected:
             << "a click on row " << row << " of the list right of " << label << "\n" << Windows().raw;
     }
 
-    // A click on the tab of the strip under the toolbar, counted from the left among the tabs drawn enabled.
-    bool ClickTab(size_t tab)
+    // A click on the tab of the strip under the toolbar, counted from the left among the tabs drawn enabled; a
+    // mesh has one tab fewer enabled than a volume (its Volume tab is greyed).
+    static constexpr size_t kTabsOfAnOpenSpecimen = 6;
+    bool ClickTab(size_t tab, size_t enabledTabs = kTabsOfAnOpenSpecimen)
     {
         const WindowList list = Windows();
         const ProductWindow* toolbar =
@@ -852,10 +854,9 @@ protected:
         // Export) are drawn enabled: a strip with fewer is a frame from before, where the Specimen tab may still be
         // drawn black from the browser or another tab be the first black one, so the click would miss. The
         // pointer leaves the toolbar's last button, whose tip would cover the first tabs.
-        constexpr size_t kTabsOfAnOpenSpecimen = 6;
         MovePointer(strip->right - 4, strip->CentreY());
         std::vector<int> tabs;
-        const size_t drawn = std::max(tab + 1, kTabsOfAnOpenSpecimen);
+        const size_t drawn = std::max(tab + 1, enabledTabs);
         if (!WaitUntil([&] { return (tabs = TabTextMiddles(*strip)).size() >= drawn; }, 1min)) {
             std::ostringstream drawn;
             for (int middle : tabs)
@@ -1731,6 +1732,128 @@ TEST_F(ProductUse, TheViewsKeepTheirPictureBehindTheCheckForUpdateBox)
     MovePointer(toolbar->right - 60, toolbar->top - 10);
     EXPECT_TRUE(WaitUntil([&] { return ShowsSpecimen(view); }, 1min)) << "the 3-D view is empty after the box";
 
+    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+}  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// A torus of 10 mm about z, 3 mm thick, as VTK's parametric source and STL writer make it.
+constexpr const char* kTorusWriter = R"(
+import sys
+from vtkmodules.vtkCommonComputationalGeometry import vtkParametricTorus
+from vtkmodules.vtkFiltersSources import vtkParametricFunctionSource
+from vtkmodules.vtkFiltersCore import vtkTriangleFilter
+from vtkmodules.vtkIOGeometry import vtkSTLWriter
+torus = vtkParametricTorus()
+torus.SetRingRadius(10)
+torus.SetCrossSectionRadius(3)
+source = vtkParametricFunctionSource()
+source.SetParametricFunction(torus)
+source.SetUResolution(40)
+source.SetVResolution(20)
+triangles = vtkTriangleFilter()
+triangles.SetInputConnection(source.GetOutputPort())
+writer = vtkSTLWriter()
+writer.SetFileName(sys.argv[1])
+writer.SetInputConnection(triangles.GetOutputPort())
+writer.Write()
+)";
+
+// Pixels of the red that a mesh's cut in a slice view and a scan tab's close mark are drawn in.
+bool IsMarkRed(unsigned long pixel)
+{
+    const int red = int((pixel >> 16) & 0xff), green = int((pixel >> 8) & 0xff), blue = int(pixel & 0xff);
+    return red > 180 && green < 90 && blue < 90;
+}
+
+// A mesh opened first, then a volume beside it on the Volume tab: when the volume's tab is closed, the mesh comes
+// back on a tab that shows it, its cut drawn in the slice views and the torus in the 3-D view, not on the Volume
+// tab, which is greyed for a mesh and draws nothing of it.
+TEST_F(ProductUse, AMeshShownAgainAfterAVolumeIsClosedComesBackOnATabThatShowsIt)
+{
+    if (std::system("/usr/bin/python3 -c 'import vtkmodules.vtkIOGeometry' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-vtk9 is not installed";
+    m_files.Write("torus.py", kTorusWriter);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + m_files.File("torus.py") + "' '" + m_files.File("scans/Torus.stl") +
+                           "'").c_str()),
+              0);
+    StartProduct("tabs");
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    // A mesh is a specimen of its own, with no study or series to choose.
+    ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Torus"));
+    ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
+    const auto mainView = [](const WindowList& l) {
+        return l.Find([](const ProductWindow& w) { return w.className == "QuorvalenGL3DWndClass" && w.Width() > 400; });
+    };
+    WindowList opened = WaitForWindows([&](const WindowList& l) { return mainView(l) != nullptr; }, 2min);
+    ASSERT_NE(mainView(opened), nullptr) << opened.raw;
+    const ProductWindow view = *mainView(opened);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsSpecimen(view); }, 2min)) << "the 3-D view does not show the torus";
+    ASSERT_TRUE(Ready(WaitForWindows(Ready, 1min)));
+
+    // The sample beside it, whose axial slice is drawn on black where the torus's cut is red on white.
+    const auto axialPixels = [&] {
+        const std::vector<SliceView> slices = SliceViews(Windows());
+        if (slices.empty())
+            return std::vector<unsigned long>();
+        const ProductWindow& axial = slices[0].view;
+        return Pixels(axial.left, axial.top, axial.Width(), axial.Height());
+    };
+    const auto dark = [](unsigned long pixel) { return (pixel & 0xffffff) < 0x202020; };
+    ASSERT_TRUE(ClickTab(0, kTabsOfAnOpenSpecimen - 1));
+    ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Sample"));
+    ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<unsigned long> pixels = axialPixels();
+            return std::count_if(pixels.begin(), pixels.end(), dark) > 1000;
+        },
+        2min))
+        << "the sample's axial slice is not drawn";
+    ASSERT_TRUE(Ready(WaitForWindows(Ready, 1min)));
+
+    // The scans' strip under the views: the selected scan's tab carries the red close mark.
+    WindowList list = Windows();
+    const ProductWindow* strip = list.Find([&](const ProductWindow& w) {
+        return w.visible && w.className == "QuorvalenGL2DWndClass" && w.top >= view.bottom && w.Width() > 400;
+    });
+    ASSERT_NE(strip, nullptr) << list.raw;
+    const ProductWindow scans = *strip;
+    int left = scans.right, right = -1, top = scans.bottom, bottom = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<unsigned long> pixels = Pixels(scans.left, scans.top, scans.Width(), scans.Height());
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                if (!IsMarkRed(pixels[i]))
+                    continue;
+                const int x = scans.left + int(i % size_t(scans.Width())), y = scans.top + int(i / size_t(scans.Width()));
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            return right >= 0;
+        },
+        1min))
+        << "no close mark on the scans' strip";
+    Click((left + right) / 2, (top + bottom) / 2);
+    const auto question = [](const WindowList& l) { return l.WithText("Close the current scan?"); };
+    list = WaitForWindows([&](const WindowList& l) { return question(l) != nullptr; }, 1min);
+    ASSERT_NE(question(list), nullptr) << "the close mark asks nothing\n" << list.raw;
+    const ProductWindow* yes = list.WithText("Yes");
+    ASSERT_NE(yes, nullptr) << list.raw;
+    Click(yes->CentreX(), yes->CentreY());
+    ASSERT_EQ(question(WaitForWindows([&](const WindowList& l) { return question(l) == nullptr; }, 1min)), nullptr);
+
+    // The torus's ring crosses the axial plane in two red circles.
+    const auto cutDrawn = [&] {
+        const std::vector<unsigned long> pixels = axialPixels();
+        return std::count_if(pixels.begin(), pixels.end(), IsMarkRed) > 100;
+    };
+    EXPECT_TRUE(WaitUntil(cutDrawn, 1min)) << "the axial view does not show the torus's cut\n" << Windows().raw;
+    EXPECT_TRUE(WaitUntil([&] { return ShowsSpecimen(view); }, 1min)) << "the 3-D view does not show the torus";
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
 }
 
