@@ -370,7 +370,8 @@ TEST(ProjectFileWriting, TheLinesAreThoseOfTheLayout)
                              "Folder: /b/\r\nFiles: \"3.dcm\" \r\n\r\n[Surface Information]"),
               std::string::npos);
     EXPECT_NE(withFiles.find("\r\n[Image Stack]\r\nUnits: mm\r\nSpacing: 0.500000 0.250000 2.000000\r\n"
-                             "NumberOfFiles: 2\r\nFiles: \"a.tif\" \"b c.tif\" \r\n[Contrast and Brightness]\r\n"
+                             "NumberOfFiles: 2\r\nFiles: \"a.tif\" \"b c.tif\" \r\n[Stack Values]\r\nValues: 2\r\n"
+                             "[Contrast and Brightness]\r\n"
                              "Width: -1\r\nLevel: -1\r\n\r\n"),
               std::string::npos);
 }

@@ -1404,3 +1404,109 @@ TEST_F(ScanLoading, NiftiScalingGivesTheVoxelsOfTheSameDicomRescale)
                                  "-32768 to 32767; they are shown at the nearer limit.");
     }
 }
+
+// ---- Projects saved on image stacks before their values changed ----
+
+namespace {
+
+// Four 16 x 16 slices of a ball on a plain ground, as numpy, cjpeg (8-bit grey JPEG) and raw2tiff (unsigned 16-bit
+// grey TIFF, values that fit the signed range) make them: the JPEG ball 200 on 0, the TIFF ball 1200 on 100.
+constexpr const char* kStackWriter = R"(
+import sys, subprocess, numpy as np
+folder = sys.argv[1]
+z, y, x = np.mgrid[0:4, 0:16, 0:16]
+ball = (x - 7.5) ** 2 + (y - 7.5) ** 2 + ((z - 1.5) * 4) ** 2 < 36
+for k in range(4):
+    grey = np.where(ball[k], 200, 0).astype(np.uint8)
+    with open('%s/g%d.pgm' % (folder, k), 'wb') as f:
+        f.write(b'P5 16 16 255\n' + grey.tobytes())
+    subprocess.check_call(['cjpeg', '-grayscale', '-quality', '100', '-outfile', '%s/j%d.jpg' % (folder, k),
+                           '%s/g%d.pgm' % (folder, k)])
+    words = np.where(ball[k], 1200, 100).astype('<u2')
+    words.tofile('%s/t%d.raw' % (folder, k))
+    subprocess.check_call(['raw2tiff', '-w', '16', '-l', '16', '-d', 'short', '-b', '1', '-p', 'minisblack',
+                           '%s/t%d.raw' % (folder, k), '%s/t%d.tif' % (folder, k)])
+)";
+
+// A project of the stack as the program wrote it before: one surface named after its iso value, a window, the
+// stack's files, and, with the mark, the section that says its values are those read now.
+std::string StackProject(const std::string& images, int iso, int width, int level, bool marked)
+{
+    const std::string isoText = std::to_string(iso);
+    return "Version 1\r\nQuorvalen Quillomere (TM)\r\n\r\n[Surface Information]\r\nNumberOfSurfaces: 1\r\n0: " +
+           isoText + " \"" + isoText + "\" 200 200 200\r\n\r\n[Image Stack]\r\nUnits: mm\r\nSpacing: 1 1 4\r\n"
+           "NumberOfFiles: 4\r\nFiles: " + images + "\r\n\r\n" + (marked ? "[Stack Values]\r\nValues: 2\r\n\r\n" : "") +
+           "[Contrast and Brightness]\r\nWidth: " + std::to_string(width) + "\r\nLevel: " + std::to_string(level) +
+           "\r\n\r\n";
+}
+
+}  // namespace
+
+TEST_F(ScanLoading, AProjectSavedBeforeItsStacksValuesChangedReopensShowingWhatItShowed)
+{
+    folder.Write("stacks.py", kStackWriter);
+    const std::string made = "/usr/bin/python3 '" + folder.File("stacks.py") + "' '" + folder.Path().string() +
+                             "' > /dev/null 2> '" + folder.File("err.txt") + "'";
+    if (std::system("/usr/bin/python3 -c 'import numpy' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-numpy is not installed";
+    ASSERT_EQ(std::system(made.c_str()), 0) << folder.Read("err.txt");
+    const std::string jpegs = "\"j0.jpg\" \"j1.jpg\" \"j2.jpg\" \"j3.jpg\" ";
+    const std::string tiffs = "\"t0.tif\" \"t1.tif\" \"t2.tif\" \"t3.tif\" ";
+    // The program's own signed TIFF slices of the same ball, whose values no reader changed.
+    for (int k = 0; k < 4; ++k) {
+        Array3DLarge<short> words;
+        ASSERT_TRUE(words.Allocate(16, 16, 1));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const double dx = x - 7.5, dy = y - 7.5, dz = (k - 1.5) * 4;
+                words.GetSlice(0).GetRow(y)[x] = short(dx * dx + dy * dy + dz * dz < 36 ? 1200 : 100);
+            }
+        ASSERT_TRUE(Tessarin::Tools::SaveGrayScaleTiff(FilePath(folder.File("o" + std::to_string(k) + ".tif")), words,
+                                                       nullptr)
+                        .IsTrue());
+    }
+    const std::string own = "\"o0.tif\" \"o1.tif\" \"o2.tif\" \"o3.tif\" ";
+    const struct {
+        const char* name;
+        std::string project;
+        int iso, width, level;
+        bool told;
+    } cases[] = {
+        // JPEG stacks read 16 times their grey: the surface at 1600 is the one at 100 now.
+        {"old JPEG", StackProject(jpegs, 1600, 4080, 2040, false), 100, 255, 128, true},
+        // Another program's unsigned TIFF read 32768 below its values.
+        {"old TIFF", StackProject(tiffs, 650 - 32768, 1100, 650 - 32768, false), 650, 1100, 650, true},
+        {"TIFF saved now", StackProject(tiffs, 650, 1100, 650, true), 650, 1100, 650, false},
+        {"JPEG saved now", StackProject(jpegs, 100, 255, 128, true), 100, 255, 128, false},
+        {"own TIFF saved before", StackProject(own, 650, 1100, 650, false), 650, 1100, 650, false},
+    };
+    namespace Window = SelectionSet_DicomWindowWidthLevelBehavior;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("specimen.qlmr", c.project);
+        const uint64_t notices = GetLoadNoticeCount();
+        ASSERT_TRUE(LoadFiles({"specimen.qlmr"}));
+        ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
+        const Scan::Surface& surface = scan.GetSurfaces().begin()->second;
+        EXPECT_EQ(surface.GetIsoValue(), c.iso);
+        EXPECT_EQ(surface.name, std::to_string(c.iso));
+        EXPECT_GT(surface.GetNumberOfTriangles(), 0) << "the saved surface comes up empty";
+        EXPECT_EQ(workflow.Selected(Window::WindowWidth()), c.width);
+        EXPECT_EQ(workflow.Selected(Window::WindowLevel()), c.level);
+        EXPECT_EQ(GetLoadNoticeCount() - notices, c.told ? 1u : 0u);
+        if (c.told)
+            EXPECT_NE(LastBox().find("its surfaces' iso values and its window were converted"), std::string::npos)
+                << LastBox();
+    }
+
+    // Saved again, the converted project carries the mark and opens as it was saved, with nothing to tell.
+    folder.Write("specimen.qlmr", cases[0].project);
+    ASSERT_TRUE(LoadFiles({"specimen.qlmr"}));
+    ASSERT_TRUE(scan.SaveProjectFile(&workflow));
+    EXPECT_TRUE(OrbelleFile::HasCurrentStackValues(FilePath(folder.File("specimen.qlmr"))));
+    const uint64_t notices = GetLoadNoticeCount();
+    ASSERT_TRUE(LoadFiles({"specimen.qlmr"}));
+    EXPECT_EQ(scan.GetSurfaces().begin()->second.GetIsoValue(), 100);
+    EXPECT_EQ(workflow.Selected(Window::WindowWidth()), 255);
+    EXPECT_EQ(GetLoadNoticeCount(), notices);
+}

@@ -229,3 +229,8 @@ bool OrbelleFile::HasContrastAndBrightness(const FilePath& path)
 {
     return HasExtension(path, ".qlmr") && HasSectionLine(path, kContrastHeader);
 }
+
+bool OrbelleFile::HasCurrentStackValues(const FilePath& path)
+{
+    return HasExtension(path, ".qlmr") && HasSectionLine(path, kStackValuesHeader);
+}

@@ -35,6 +35,10 @@ public:
     using SelectionContextState = Tessarin::Workflow::SelectionContextState;
 
     static constexpr int32_t kVersion = 1;
+    // The section after the image stack that marks its iso values and window as those of the stack's values read
+    // now. Readers before pass over its lines, as they pass over any line that names no section they know, so the
+    // version stays.
+    static constexpr const char* kStackValuesHeader = "[Stack Values]";
 
     // Empties the manager, then fills it and the record from the file, and selects the stored window width and
     // level in the workflow. Fields the file does not name keep their values in the record. False, with the
@@ -60,6 +64,10 @@ public:
     static bool HasImageStack(const Tessarin::Tools::FilePath& path);
     // A ".qlmr" file with a [Contrast and Brightness] line.
     static bool HasContrastAndBrightness(const Tessarin::Tools::FilePath& path);
+    // A ".qlmr" file with a [Stack Values] line: its image stack's iso values and window are in the values that
+    // JPEG stacks read as 0 to 255 and another program's unsigned 16-bit TIFF as stored. Projects saved before
+    // have none.
+    static bool HasCurrentStackValues(const Tessarin::Tools::FilePath& path);
     static std::string GetProjectFileExtension() { return ".qlmr"; }
 
     // "a, b" becomes "a^ b": the display form of a person's name back in the DICOM form.
@@ -81,7 +89,7 @@ public:
     static bool WriteSurfaceInformation(IFile& file, const Manager& manager, const Record& record,
                                         IndexMap& surfaceMap);
     static bool ReadSurfaceInformation(IFile& file, int32_t version, Manager& manager, Record& record);
-    // Writes nothing for a stack without files.
+    // Writes nothing for a stack without files; a stack is followed by the mark of its values.
     static bool WriteImageStack(IFile& file, int32_t version, const Record& record);
     // The files are taken to lie in the project's folder; a name that would lead out of it fails the section.
     static bool ReadImageStack(IFile& file, const Tessarin::Tools::Folder& projectFolder, int32_t version,

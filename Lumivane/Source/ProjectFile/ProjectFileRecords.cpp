@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
 
 using namespace ProjectFileText;
 using Tessarin::Tellarion::PersonName;
@@ -185,6 +186,14 @@ bool OrbelleFile::ReadSurfaceInformation(IFile& file, int32_t, Manager&, Record&
     return true;
 }
 
+namespace {
+
+// The values of JPEG stacks as 0 to 255 and of another program's unsigned TIFF as stored; the line end that
+// follows every section ends the line.
+constexpr std::string_view kStackValuesLine = "Values: 2";
+
+}  // namespace
+
 bool OrbelleFile::WriteImageStack(IFile& file, int32_t, const Record& record)
 {
     const auto& stack = record.imageStack;
@@ -199,7 +208,9 @@ bool OrbelleFile::WriteImageStack(IFile& file, int32_t, const Record& record)
     return WriteLine(file, "[Image Stack]") && WriteLine(file, "Units: " + OneWord(stack.GetUnits())) &&
            WriteLine(file, "Spacing: " + Real(spacing.x) + " " + Real(spacing.y) + " " + Real(spacing.z)) &&
            WriteLine(file, "NumberOfFiles: " + std::to_string(names.size())) &&
-           file.WriteCharArray(list.data(), list.size(), "Files", 0, nullptr);
+           file.WriteCharArray(list.data(), list.size(), "Files", 0, nullptr) && WriteLine(file, "") &&
+           WriteLine(file, kStackValuesHeader) &&
+           file.WriteCharArray(kStackValuesLine.data(), kStackValuesLine.size(), "", 0, nullptr);
 }
 
 bool OrbelleFile::ReadImageStack(IFile& file, const Tessarin::Tools::Folder& projectFolder, int32_t, Record& record)

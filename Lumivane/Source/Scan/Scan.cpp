@@ -150,6 +150,7 @@ void Scan::FreeMemory()
     ReleaseMemory();
     LinkLandmarkManager(this);
     m_projectPath = Tessarin::Tools::FilePath();
+    m_stackValueChange = StackValueChange();
 }
 
 Tessarin::Type::ClassID Scan::GetClassID() const

@@ -173,7 +173,23 @@ public:
     // shown in a message box and leaves the scan without sections.
     bool SetupDicomFromImageStack(const Tessarin::Tools::FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
                                   Tessarin::Tools::ProgressManager& progress);
-    // A stack of TIFF or JPEG files (a single TIFF name: every page of it) into the volume.
+    // How the values of the image stack last loaded relate to those that readers gave before JPEG stacks read 0
+    // to 255 (they read 16 times as much) and another program's unsigned 16-bit TIFF read as stored (it read
+    // 32768 lower): then = now x scale + offset. A project saved then holds its iso values and window in those
+    // values.
+    struct StackValueChange {
+        int32_t scale = 1;
+        int32_t offset = 0;
+        // How the stack read then, for the user.
+        const char* then = "";
+
+        bool IsNone() const { return scale == 1 && offset == 0; }
+        int32_t ValueNow(int32_t stored) const;
+        int32_t WidthNow(int32_t stored) const;
+    };
+    const StackValueChange& GetStackValueChange() const { return m_stackValueChange; }
+    // A stack of TIFF or JPEG files (a single TIFF name: every page of it) into the volume; the stack's value change
+    // is set anew.
     Tessarin::Type::Result LoadImageStack(Tessarin::Tools::Array3DLarge<short>& volume,
                                           const std::vector<Tessarin::Tools::FilePath>& files,
                                           Tessarin::Tools::ProgressManager* progress);
@@ -228,6 +244,11 @@ public:
     virtual bool LoadProjectFile(const Tessarin::Tools::FilePath& path, Tessarin::Workflow::IWorkflow* workflow,
                                  Tessarin::Tools::ProgressManager& progress,
                                  Tessarin::Tellarion::PatientRecord& record);
+    // A project saved before the stack's values changed has its surfaces' iso values (and the names that are
+    // their text) and its window converted to the values read now, and the user is told; false when nothing was
+    // converted.
+    bool ConvertOldStackValues(const Tessarin::Tools::FilePath& path, Tessarin::Workflow::SelectionContext* selection,
+                               Tessarin::Tellarion::PatientRecord& record);
 
     // ---- Slice intersections (ScanIntersections.cpp) ----
     // Asks for the polylines where the selected surface meets the three planes (point and normal each); only the
@@ -574,6 +595,7 @@ protected:
     // What the last DICOM load says of slices that lie at one position or are stacked askew to their planes,
     // of files that hold more frames than the one shown and of colour shown as grey.
     std::vector<std::string> m_stackedSliceNotices;
+    StackValueChange m_stackValueChange;
     // The runs of the last DICOM load, described for a section too large to hold, and its slices whose pixel data
     // is not read, under the reason why.
     struct GroupedRun {

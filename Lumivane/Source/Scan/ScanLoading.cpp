@@ -328,6 +328,8 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
             if (!loaded)
                 return false;
             LoadProjectFile(projectPath, workflow, Tessarin::Tools::NullProgressManager::GetInstance(), record);
+            if (imageStack)
+                ConvertOldStackValues(projectPath, selection, record);
         }
         if (volume.Begin("Analyzing data")) {
             const Tessarin::Tools::TraceTime timed("open: histogram");

@@ -237,14 +237,18 @@ void Scan::RenderVolumeSliceFused(const Tessarin::Medical::DicomSection::SliceRe
 Result Scan::LoadImageStack(Tessarin::Tools::Array3DLarge<short>& volume, const std::vector<FilePath>& files,
                             Tessarin::Tools::ProgressManager* progress)
 {
+    m_stackValueChange = StackValueChange();
     if (files.empty())
         return ScanStackFailure("LoadImageStack", "No filenames in the image stack.");
     const FilePath& first = files.front();
     if (HasExtension(first, ".tif") || HasExtension(first, ".tiff")) {
-        Result read = files.size() == 1 ? Tessarin::Tools::LoadGrayScaleTiff(first, volume, progress)
-                                        : Tessarin::Tools::LoadGrayScaleTiff(files, volume, progress);
+        bool asStored = false;
+        Result read = files.size() == 1 ? Tessarin::Tools::LoadGrayScaleTiff(first, volume, progress, &asStored)
+                                        : Tessarin::Tools::LoadGrayScaleTiff(files, volume, progress, &asStored);
         if (!read.IsTrue())
             return Tessarin::Type::Error().Wrap("Scan", "LoadImageStack", "Could not load TIF image stack.", read, -3);
+        if (asStored)
+            m_stackValueChange = {1, -32768, "32768 below the values its TIFF files store"};
         return Tessarin::Type::True();
     }
     if (HasExtension(first, ".jpg") || HasExtension(first, ".jpeg")) {
@@ -252,6 +256,7 @@ Result Scan::LoadImageStack(Tessarin::Tools::Array3DLarge<short>& volume, const 
         if (!read.IsTrue())
             return Tessarin::Type::Error().Wrap("Scan", "LoadImageStack", "Could not load JPEG image stack.", read,
                                                 -3);
+        m_stackValueChange = {16, 0, "0 to 4080, 16 times the grey of its JPEG pictures"};
         return Tessarin::Type::True();
     }
     return ScanStackFailure("LoadImageStack",

@@ -25,12 +25,15 @@ Type::Result SaveGrayScaleTiff(const FilePath& path, const Array3DLarge<unsigned
 // [1]: the first directory into one image.
 Type::Result LoadGrayScaleTiff(const FilePath& path, Array2DLarge<unsigned short>& image);
 // [2] signed, [3] unsigned: every directory of one file, or every depth plane of one tiled volume directory.
-Type::Result LoadGrayScaleTiff(const FilePath& path, Array3DLarge<short>& stack, ProgressManager* progress);
+// asStored (when given) tells whether the signed stack holds another program's unsigned 16-bit values as they are
+// stored, which readers before read 32768 lower.
+Type::Result LoadGrayScaleTiff(const FilePath& path, Array3DLarge<short>& stack, ProgressManager* progress,
+                               bool* asStored = nullptr);
 Type::Result LoadGrayScaleTiff(const FilePath& path, Array3DLarge<unsigned short>& stack, ProgressManager* progress);
 // [4]: the first directory of each file, one file per slice; the first file sets the size. The stack is empty, or
 // of the images' size with at least one slice per file.
 Type::Result LoadGrayScaleTiff(const std::vector<FilePath>& paths, Array3DLarge<short>& stack,
-                               ProgressManager* progress);
+                               ProgressManager* progress, bool* asStored = nullptr);
 
 // True when the file opens as a TIFF and holds 2 or more directories.
 bool IsMultiDirectoryTiff(const FilePath& path);

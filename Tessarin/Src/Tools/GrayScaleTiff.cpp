@@ -80,10 +80,11 @@ bool HoldsOtherProgramsUnsignedWords(const TiffStackFile& file)
            file.GetSamplesPerPixel() == 1;
 }
 
-void TakeBackUnsignedOffset(Array3DLarge<short>& stack)
+// Whether the offset was taken back.
+bool TakeBackUnsignedOffset(Array3DLarge<short>& stack)
 {
     if (stack.GetWidth() <= 0)
-        return;
+        return false;
     short highest = std::numeric_limits<short>::min();
     for (int32_t z = 0; z < stack.GetDepth(); ++z)
         for (int32_t y = 0; y < stack.GetHeight(); ++y) {
@@ -91,13 +92,20 @@ void TakeBackUnsignedOffset(Array3DLarge<short>& stack)
             highest = std::max(highest, *std::max_element(row, row + stack.GetWidth()));
         }
     if (highest >= 0)
-        return;
+        return false;
     for (int32_t z = 0; z < stack.GetDepth(); ++z)
         for (int32_t y = 0; y < stack.GetHeight(); ++y) {
             short* row = stack.GetSlice(z).GetRow(y);
             for (int32_t x = 0; x < stack.GetWidth(); ++x)
                 row[x] = short(int(row[x]) + 32768);
         }
+    return true;
+}
+
+void TellOffsetTakenBack(bool* asStored, bool taken)
+{
+    if (asStored != nullptr)
+        *asStored = taken;
 }
 
 template <typename T>
@@ -125,7 +133,8 @@ Type::Result SaveStack(const FilePath& path, const Array3DLarge<T>& stack, Progr
 }
 
 template <typename T>
-Type::Result LoadDirectories(const FilePath& path, Array3DLarge<T>& stack, ProgressManager& progress, int overload)
+Type::Result LoadDirectories(const FilePath& path, Array3DLarge<T>& stack, ProgressManager& progress, int overload,
+                             bool* asStored)
 {
     const std::string name = path.GetFullPath();
     TiffStackFile file;
@@ -152,8 +161,7 @@ Type::Result LoadDirectories(const FilePath& path, Array3DLarge<T>& stack, Progr
             return Failure(kLoad, kCouldNotLoadDirectory, overload, int(i + 1), name.c_str());
     }
     if constexpr (std::is_same_v<T, short>)
-        if (HoldsOtherProgramsUnsignedWords(file))
-            TakeBackUnsignedOffset(stack);
+        TellOffsetTakenBack(asStored, HoldsOtherProgramsUnsignedWords(file) && TakeBackUnsignedOffset(stack));
     progress.SetStatusText("%s", kDoneLoading);
     return Type::True();
 }
@@ -187,19 +195,22 @@ Type::Result LoadGrayScaleTiff(const FilePath& path, Array2DLarge<unsigned short
     return Type::True();
 }
 
-Type::Result LoadGrayScaleTiff(const FilePath& path, Array3DLarge<short>& stack, ProgressManager* progress)
+Type::Result LoadGrayScaleTiff(const FilePath& path, Array3DLarge<short>& stack, ProgressManager* progress,
+                               bool* asStored)
 {
-    return LoadDirectories(path, stack, Progress(progress), 2);
+    TellOffsetTakenBack(asStored, false);
+    return LoadDirectories(path, stack, Progress(progress), 2, asStored);
 }
 
 Type::Result LoadGrayScaleTiff(const FilePath& path, Array3DLarge<unsigned short>& stack, ProgressManager* progress)
 {
-    return LoadDirectories(path, stack, Progress(progress), 3);
+    return LoadDirectories(path, stack, Progress(progress), 3, nullptr);
 }
 
 Type::Result LoadGrayScaleTiff(const std::vector<FilePath>& paths, Array3DLarge<short>& stack,
-                               ProgressManager* progressManager)
+                               ProgressManager* progressManager, bool* asStored)
 {
+    TellOffsetTakenBack(asStored, false);
     ProgressManager& progress = Progress(progressManager);
     const int n = int(paths.size());
     progress.Reset(n);
@@ -223,8 +234,7 @@ Type::Result LoadGrayScaleTiff(const std::vector<FilePath>& paths, Array3DLarge<
             return Failure(kLoad, kErrorConvertingFile, 4, name.c_str());
         otherProgramsWords = otherProgramsWords && HoldsOtherProgramsUnsignedWords(file);
     }
-    if (otherProgramsWords)
-        TakeBackUnsignedOffset(stack);
+    TellOffsetTakenBack(asStored, otherProgramsWords && TakeBackUnsignedOffset(stack));
     progress.SetStatusText("%s", kDoneLoading);
     return Type::True();
 }
