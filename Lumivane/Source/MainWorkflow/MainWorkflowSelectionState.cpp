@@ -190,7 +190,7 @@ int MainWorkflow::TabFittingScan(int tab, const Scan& scan)
 {
     // Asked of the scan itself: the source's own answers are false while it is busy, as it may be just then.
     const bool volume = scan.HasVolume();
-    const bool fits = tab == kVolumeTab ? volume : tab != kFusionTabItem || m_source.CanFuse();
+    const bool fits = tab == kVolumeTab ? volume : (tab != kFusionTabItem || m_source.CanFuse());
     // A scan still loading has neither yet: its load chooses its tab when it is over.
     if (fits || (!volume && !scan.HasSurface()))
         return tab;
