@@ -228,10 +228,10 @@ TEST(ScanLabels, ListAndStatusLabelsJoinTheRecordParts)
         std::string family, given, studyID, seriesNumber;
         std::string list, status, file;
     } cases[] = {
-        {true, "Doe", "Jane", "", "3", "Doe:3", jane.GetDisplayForm() + ":3"},
-        {true, "Doe", "Jane", "S7", "", "Doe:S7", jane.GetDisplayForm() + ":S7"},
-        {true, "Doe", "Jane", "S7", "3", "Doe:S7:3", jane.GetDisplayForm() + ":S7:3"},
-        {true, "Doe", "Jane", "", "", "Doe", jane.GetDisplayForm()},
+        {true, "Doe", "Jane", "", "3", "Doe:3", jane.GetDisplayForm() + ":3", ""},
+        {true, "Doe", "Jane", "S7", "", "Doe:S7", jane.GetDisplayForm() + ":S7", ""},
+        {true, "Doe", "Jane", "S7", "3", "Doe:S7:3", jane.GetDisplayForm() + ":S7:3", ""},
+        {true, "Doe", "Jane", "", "", "Doe", jane.GetDisplayForm(), ""},
         // A mesh's file is listed by its name as it stands.
         {false, "skull", ".ply", "S7", "3", "skull.ply", skull.GetLast() + ".ply", "/specimens/skull.ply"},
         {false, "Torus", ".stl", "", "", "Torus.stl", "Torus.stl", "/specimens/Torus.stl"},
