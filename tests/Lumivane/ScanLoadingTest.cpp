@@ -1494,9 +1494,10 @@ TEST_F(ScanLoading, AProjectSavedBeforeItsStacksValuesChangedReopensShowingWhatI
         EXPECT_EQ(workflow.Selected(Window::WindowWidth()), c.width);
         EXPECT_EQ(workflow.Selected(Window::WindowLevel()), c.level);
         EXPECT_EQ(GetLoadNoticeCount() - notices, c.told ? 1u : 0u);
-        if (c.told)
+        if (c.told) {
             EXPECT_NE(LastBox().find("its surfaces' iso values and its window were converted"), std::string::npos)
                 << LastBox();
+        }
     }
 
     // Saved again, the converted project carries the mark and opens as it was saved, with nothing to tell.
