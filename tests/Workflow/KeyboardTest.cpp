@@ -77,8 +77,9 @@ TEST(KeyboardShortcut, ControlLettersSubmitTheirEnabledStandardCommandAtTheRoot)
         EXPECT_EQ(root.OfferKeyboardShortcut(1, c.key), 1) << c.key;
         // Shift with Control is no standard shortcut (with S it toggles a monitor); bits above the keyboard's are
         // not looked at.
-        if (c.key != 'S')
+        if (c.key != 'S') {
             EXPECT_EQ(root.OfferKeyboardShortcut(3, c.key), 0) << c.key;
+        }
         EXPECT_EQ(root.OfferKeyboardShortcut(0, c.key), 0) << c.key;
         EXPECT_EQ(submitted, std::vector<std::string>{c.command.GetName()}) << c.key;
         EXPECT_EQ(root.OfferKeyboardShortcut(0x11, c.key), 1) << c.key;
