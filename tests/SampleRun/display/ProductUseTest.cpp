@@ -878,14 +878,14 @@ protected:
     }
 
     // Closes the main window as the window manager does when the person closes it; answers the exit code, -3000
-    // when the program does not end, -4000 when it has no window to close.
-    int CloseProduct()
+    // when the program does not end within the time, -4000 when it has no window to close.
+    int CloseProduct(std::chrono::milliseconds limit = 1min)
     {
         const Window window = FindByName(PRODUCT_TITLE);
         if (window == 0)
             return -4000;
         SendWindowManagerClose(window);
-        if (!m_product.WaitForExit(1min))
+        if (!m_product.WaitForExit(limit))
             return -3000;
         return m_product.ExitCode();
     }
@@ -1978,17 +1978,17 @@ protected:
             ASSERT_TRUE(CanSave(list)) << list.raw;
             const ProductWindow* save = SaveButton(list);
             Click(save->CentreX(), save->CentreY());
-            WaitAtRandom(300);
+            WaitAtRandom(50);
             return;
         }
         }
     }
 };
 
-// Every close ends the program (or asks whether to save, and ends), whenever it comes: at rest, while a large
-// specimen loads, while each kind of box of a load is up (the large-scan question, a notice of a damaged slice),
-// and just after a save. LUMIVANE_CLOSE_MOMENTS picks moments by their numbers, for a stress run repeated many
-// times; the notice comes last, since it damages the sample.
+// Every close ends the program, whenever it comes, and asks nothing, since nothing is left unsaved: at rest, while
+// a large specimen loads, while each kind of box of a load is up (the large-scan question, a notice of a damaged
+// slice), and just after a save, whose changes are being saved. LUMIVANE_CLOSE_MOMENTS picks moments by their
+// numbers, for a stress run repeated many times; the notice comes last, since it damages the sample.
 TEST_F(ProductClose, AWindowCloseEndsTheProgramAtAnyMoment)
 {
     const char* chosen = std::getenv("LUMIVANE_CLOSE_MOMENTS");
@@ -1997,7 +1997,7 @@ TEST_F(ProductClose, AWindowCloseEndsTheProgramAtAnyMoment)
         const auto moment = static_cast<CloseMoment>(which - '0');
         SCOPED_TRACE(MomentName(moment));
         ASSERT_NO_FATAL_FAILURE(ReachMoment(moment));
-        EXPECT_EQ(CloseAnsweringNo(15s), 0) << ReadFile(m_err) << Windows().raw;
+        EXPECT_EQ(CloseProduct(15s), 0) << ReadFile(m_err) << Windows().raw;
         m_product.End(SIGKILL);
     }
 }
