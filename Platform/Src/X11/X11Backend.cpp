@@ -447,10 +447,12 @@ void X11Backend::Handle(const XEvent& event)
         break;
     }
     case ConfigureNotify: HandleConfigure(topLevel, event.xconfigure); break;
+    // The close is queued behind the input that came before it, as that input is: sent at once it would overtake
+    // a click still in the queue (a close right after a click on Save would ask about the changes being saved).
     case ClientMessage:
         if (event.xclient.message_type == m_protocols &&
             static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow)
-            SendMessageA(topLevel, WM_CLOSE, 0, 0);
+            PostMessageA(topLevel, WM_CLOSE, 0, 0);
         break;
     case MotionNotify: HandleMotion(topLevel, event.xmotion); break;
     // The pointer's last place as it leaves the window, also for a screen with nothing of ours there.
