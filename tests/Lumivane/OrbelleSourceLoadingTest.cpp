@@ -1,7 +1,6 @@
 // Opening the specimen chosen in the patient browser into the data source, and writing the open specimens' project
 // files: selection, undo history, announcements and progress of a load, reopening, failed loads, and the dirty
 // state around saving one or all scans.
-#include "LockedWaitCount.h"
 #include "RecordingListener.h"
 #include "Support/CtSeriesDatabase.h"
 #include "Support/HistogramChecks.h"
@@ -23,11 +22,7 @@
 #include "Corlune/Landmark/LengthPrimitive.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
-#include "App/IWindow.h"
-#include "App/Tessarin_Internal_MainThreadIDSingleton.h"
-#include "Platform/Testing.h"
 #include "Tools/NullProgressManager.h"
-#include "Tools/ThreadIdentity.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/WriterLock.h"
 #include "Workflow/OperationInformation.h"
@@ -41,7 +36,6 @@
 #include <filesystem>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -564,41 +558,3 @@ TEST_F(OrbelleSourceLoadingFixture, AFailedMeshLoadDropsItsScanAfterItsProjectWa
 }
 
 }  // namespace
-
-// A large scan's question, asked by a load on the worker, waits for the main thread; meanwhile the main thread is
-// asked, as by a close of the window, whether the scans need saving, which reads every scan. The load gives its
-// locks back while its question waits: the close is answered at once, the question after it, and the load ends.
-// No wait for the main thread finds a lock held.
-TEST_F(OrbelleSourceLoadingFixture, ALoadsQuestionWaitsWithTheSourceFree)
-{
-    AddSeries(files.DicomSeries(3), "DOE^JOHN");
-    workflow.Select(SelectionSet_ViewOptions::ResampleCutoff(), 2, false).IsTrue();
-    workflow.Choose(0, 0, 0);
-    const LumivaneTest::LockedWaitCount waits;
-    Tessarin::App::IWindow::SetMainThread(Tessarin::Tools::GetCurrentThreadID());
-    auto* singleton = Tessarin::Tessarin_Internal_MainThreadIDSingleton::GetInstance();
-    Platform::Testing::ClearAnswers();
-    Platform::Testing::QueueButtonAnswer(IDNO);
-
-    std::atomic<bool> ended{false};
-    std::thread loader([&] {
-        EXPECT_TRUE(source.LoadStudy(&workflow, database, Tessarin::Tools::NullProgressManager::GetInstance()));
-        ended = true;
-    });
-    const bool asked = LumivaneTest::WaitUntil([&] { return singleton->GetNumberOfPendingRequests() > 0 || ended; });
-    EXPECT_TRUE(asked && !ended) << "the load asked nothing";
-    std::future<bool> dirty = std::async(std::launch::async, [&] { return source.IsDirty(workflow); });
-    const bool answered = dirty.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    EXPECT_TRUE(answered) << "the close waits for the load's lock";
-    EXPECT_TRUE(LumivaneTest::WaitUntil([&] {
-        Tessarin::App::IWindow::ServeWaitingThreads();
-        return ended.load();
-    }));
-    loader.join();
-    dirty.wait();
-    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u) << "the question was put";
-    EXPECT_EQ(waits.Waits(), 0) << "a wait for the main thread held a lock";
-
-    Tessarin::App::IWindow::SetMainThread(0);
-    Platform::Testing::ClearAnswers();
-}

@@ -128,6 +128,35 @@ TEST_F(PlatformGeometry, ActivationSendsNonClientActivateToOldAndNew)
     DestroyWindow(other);
 }
 
+// A box or menu that the window owns ends (destroyed or hidden) while it is active: its owner is active again,
+// its focus back on the child that had it; a disabled owner is not activated.
+TEST_F(PlatformGeometry, AnOwnedWindowThatEndsGivesTheActivationAndTheFocusBackToItsOwner)
+{
+    struct Ending {
+        const char* name;
+        bool destroy;
+        bool ownerEnabled;
+    };
+    for (const Ending ending : {Ending{"destroyed", true, true}, Ending{"hidden", false, true},
+                                Ending{"destroyed, owner disabled", true, false}}) {
+        SCOPED_TRACE(ending.name);
+        SetFocus(m_right);
+        HWND box = CreateWindowExA(0, RecordingClass(), "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 150, 150, 100, 60,
+                                   m_top, nullptr, nullptr, nullptr);
+        ASSERT_EQ(GetActiveWindow(), box);
+        EnableWindow(m_top, ending.ownerEnabled ? TRUE : FALSE);
+        if (ending.destroy)
+            DestroyWindow(box);
+        else
+            ShowWindow(box, SW_HIDE);
+        EXPECT_EQ(GetActiveWindow(), ending.ownerEnabled ? m_top : nullptr);
+        EXPECT_EQ(GetFocus(), ending.ownerEnabled ? m_right : nullptr);
+        EnableWindow(m_top, TRUE);
+        if (IsWindow(box))
+            DestroyWindow(box);
+    }
+}
+
 TEST_F(PlatformGeometry, CaptureChangeTellsTheWindowThatLostIt)
 {
     SetCapture(m_left);

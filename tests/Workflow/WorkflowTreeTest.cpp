@@ -1,4 +1,6 @@
+#include "Gate.h"
 #include "TestWorkflow.h"
+#include "WaitUntil.h"
 
 #include "UI/BridgeToWin32/BaseImp.h"
 #include "Workflow/DataContext.h"
@@ -6,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using LumivaneTest::TestWorkflow;
 using Tessarin::Type::Result;
@@ -135,6 +140,65 @@ TEST(WorkflowTree, ARemovedChildLeavesItsParentEntirely)
     parent.reset();
     // Nothing forwards to the parent that is gone.
     EXPECT_EQ(child.GetCommandState(Command_Workflow::AppWorkflow::FileSave()), 0);
+}
+
+namespace {
+
+// A child whose command state is asked while a test holds the asking thread inside it.
+class HeldVoter : public TestWorkflow {
+public:
+    int GetCommandStateHook(const CommandID&) override
+    {
+        inside = true;
+        release.Wait();
+        return 1;
+    }
+    std::atomic<bool> inside{false};
+    LumivaneTest::Gate release;
+};
+
+}  // namespace
+
+// A control's update asks the tree for a command state on its own thread while the main thread takes a child out
+// and lets it go: the removal waits until that walk has left the child, so nothing calls a child that is gone.
+TEST(WorkflowTree, ARemovalWaitsForAWalkOfAnotherThreadInsideTheChild)
+{
+    TestWorkflow parent;
+    auto child = std::make_unique<HeldVoter>();
+    parent.Embed(child.get()).IsTrue();
+    const auto id = Command_Workflow::AppWorkflow::FileSave();
+    std::thread walker([&] { EXPECT_EQ(parent.GetCommandState(id), 1); });
+    ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return child->inside.load(); }));
+
+    std::atomic<uint32_t> removerId{0};
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        removerId = LumivaneTest::ThreadSystemId();
+        parent.Remove(child.get());
+        removed = true;
+    });
+    const auto asleepNow = [&] { return LumivaneTest::WaitUntilAsleep(removerId, std::chrono::milliseconds(0)); };
+    ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return removed || asleepNow(); }));
+    EXPECT_FALSE(removed) << "the child was taken out while a walk was inside it";
+    child->release.Open();
+    walker.join();
+    remover.join();
+    EXPECT_TRUE(parent.GetChildren().empty());
+    child.reset();
+    EXPECT_EQ(parent.GetCommandState(id), 0) << "a later walk does not see the child";
+}
+
+// A command that removes a child during the walk of its own thread does not wait for itself.
+TEST(WorkflowTree, ACommandRemovesAChildDuringItsOwnWalk)
+{
+    TestWorkflow parent;
+    TestWorkflow remover;
+    TestWorkflow removed;
+    parent.Embed(&remover).IsTrue();
+    parent.Embed(&removed).IsTrue();
+    remover.onCommand = [&](const TestWorkflow::CommandID&) { parent.Remove(&removed); };
+    parent.SubmitCommand(Command_Workflow::AppWorkflow::FileSave());
+    EXPECT_EQ(parent.GetChildren(), (std::vector<IWorkflow*>{&remover}));
 }
 
 TEST(WorkflowTree, LayoutBuildingRunsInsideOneBatchOfWindowMoves)

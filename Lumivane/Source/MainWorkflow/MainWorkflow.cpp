@@ -108,8 +108,22 @@ MainWorkflow::ClockFunction MainWorkflow::SetClock(ClockFunction clock)
 
 // ---- the loading worker ----
 
+void MainWorkflow::MyWorkerThread::AddSave(const Work& job)
+{
+    ++m_savesToRun;
+    AddWork(job);
+}
+
 void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
 {
+    struct SaveRunAtEnd {
+        std::atomic<int>* savesToRun;
+        ~SaveRunAtEnd()
+        {
+            if (savesToRun != nullptr)
+                --*savesToRun;
+        }
+    } saveRun{job.m_kind == Work::kSave || job.m_kind == Work::kSaveAll ? &m_savesToRun : nullptr};
     if (m_source == nullptr || m_workflow == nullptr || data == nullptr)
         return;
     auto& progress = *static_cast<Tessarin::Tools::ProgressManager*>(data);
@@ -729,12 +743,12 @@ bool MainWorkflow::ResetSlicePlanes(bool apply)
 
 void MainWorkflow::Save()
 {
-    m_worker.AddWork(Work(nullptr, Work::kSave, nullptr, false));
+    m_worker.AddSave(Work(nullptr, Work::kSave, nullptr, false));
 }
 
 void MainWorkflow::SaveAll()
 {
-    m_worker.AddWork(Work(nullptr, Work::kSaveAll, nullptr, false));
+    m_worker.AddSave(Work(nullptr, Work::kSaveAll, nullptr, false));
 }
 
 namespace {

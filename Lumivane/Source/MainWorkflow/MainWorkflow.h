@@ -23,6 +23,7 @@
 #include "Workflow/ProgressLink.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -126,6 +127,9 @@ public:
         // Runs one job with the progress manager the thread was started with (the workflow's progress link). A job
         // that reaches an untargeted worker is dropped, and so is a load without a database.
         void OnWork(void* progress, Work& job) override;
+        // Queues a save job, counted until it has run (or been dropped).
+        void AddSave(const Work& job);
+        bool HasSavesToRun() const { return m_savesToRun.load() > 0; }
 
     private:
         // After a load: the views framed on the new scan's bounds, the slice planes in the middle of its volume and
@@ -141,6 +145,7 @@ public:
 
         MainWorkflow* m_workflow = nullptr;
         OrbelleSource* m_source = nullptr;
+        std::atomic<int> m_savesToRun{0};
     };
 
     MainWorkflow();

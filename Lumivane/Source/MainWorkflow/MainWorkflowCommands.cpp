@@ -2,6 +2,7 @@
 #include "MainWorkflow/MainWorkflow.h"
 
 #include "App/IApp.h"
+#include "App/IWindow.h"
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "LumivaneBuildSettings.h"
@@ -15,6 +16,8 @@
 #include "Zephrin/Script.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using Tessarin::Type::CommandID;
 
@@ -110,8 +113,15 @@ void MainWorkflow::OnAfterCommand(const CommandID& id)
     MainWorkflowBase::OnAfterCommand(id);
 }
 
+// A close that comes while a save the person asked for is still to run or running would ask about changes that
+// are being saved: it waits for those saves (serving the worker, which may ask this thread for a box) and asks
+// only about what is still unsaved then.
 bool MainWorkflow::QuerySaveBeforeExit()
 {
+    while (m_worker.HasSavesToRun() && m_worker.IsRunning()) {
+        Tessarin::App::IWindow::ServeWaitingThreads();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (!m_source.IsDirty(*this))
         return true;
     switch (Tessarin::UI::ShowMessageBox(kSaveQuestion, nullptr, kYesNoCancel)) {

@@ -29,6 +29,8 @@ public:
     virtual void WindowShown(HWND topLevel, bool visible) = 0;
     virtual void WindowTextChanged(HWND topLevel) = 0;
     virtual void CaptureChanged(HWND window) = 0;
+    // The window system made the top-level window the active one (a box that ends gives it back to its owner).
+    virtual void WindowActivated(HWND topLevel) = 0;
     // Part of a top-level window's surface has been painted and can be put on screen.
     virtual void Present(HWND topLevel, const RECT& windowRect) = 0;
 };

@@ -154,6 +154,12 @@ std::vector<HWND> WindowTreeLocked(WindowManager& manager, HWND root);
 // Posts a move of the pointer to the screen point, to the window the pointer's input goes to now: the capture,
 // else the window under the point.
 void PostMouseMoveLocked(WindowManager& manager, POINT screen);
+// The active window has gone (hidden or destroyed): its owner, where that is a visible and enabled window of the
+// same thread, is the active window again, with the keyboard; else no window is active.
+void ActivateOwnerOfGone(HWND gone, HWND owner);
+// The child of the top-level window that had the focus when the window was last left, where it still is a
+// visible and enabled part of it; else the window itself.
+HWND FocusToGiveBack(HWND topLevel);
 
 }  // namespace Platform::Detail
 

@@ -34,6 +34,8 @@ struct WindowRecord {
     MessageQueue* queue = nullptr;
     bool destroying = false;
     bool created = false;  // WM_NCCREATE has been answered
+    // A top-level window's focus when it last stopped being the active window, given back when it is again.
+    HWND lastFocus = nullptr;
 
     // Painting state: the bounding rectangle of what needs repainting, in client coordinates.
     bool invalid = false;

@@ -223,11 +223,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
     case WM_ACTIVATE:
-        // An activated window takes the focus unless it is already inside it.
+        // An activated window takes the focus unless it is already inside it: back to the child that had it when
+        // the window was left, where that still can take it.
         if (LOWORD(wParam) != WA_INACTIVE) {
             HWND focus = GetFocus();
             if (focus != window && !IsChild(window, focus))
-                SetFocus(window);
+                SetFocus(Platform::Detail::FocusToGiveBack(window));
         }
         return 0;
     case WM_SYSCOMMAND:

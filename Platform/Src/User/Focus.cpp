@@ -89,6 +89,7 @@ HWND SetActiveWindow(HWND window)
 {
     WindowManager& manager = WindowManager::Instance();
     HWND old;
+    DisplayBackend* backend;
     {
         Lock lock(manager.mutex);
         if (window) {
@@ -101,6 +102,9 @@ HWND SetActiveWindow(HWND window)
         if (old == window)
             return old;
         manager.active = window;
+        backend = manager.backend.get();
+        if (WindowRecord* left = manager.FindLocked(old))
+            left->lastFocus = manager.focus && manager.IsDescendantLocked(old, manager.focus) ? manager.focus : nullptr;
         if (WindowRecord* record = manager.FindLocked(window)) {
             // The active window comes to the front of its group.
             std::vector<HWND>& list = manager.SiblingsLocked(*record);
@@ -120,6 +124,8 @@ HWND SetActiveWindow(HWND window)
     if (window) {
         SendMessageA(window, WM_NCACTIVATE, TRUE, 0);
         SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+        if (backend)
+            backend->WindowActivated(window);
     } else {
         HWND focus = GetFocus();
         if (focus && (focus == old || IsChild(old, focus)))
@@ -127,6 +133,38 @@ HWND SetActiveWindow(HWND window)
     }
     return old;
 }
+
+namespace Platform::Detail {
+
+void ActivateOwnerOfGone(HWND gone, HWND owner)
+{
+    WindowManager& manager = WindowManager::Instance();
+    bool takes;
+    {
+        Lock lock(manager.mutex);
+        if (manager.active != gone && manager.active != nullptr)
+            return;
+        const WindowRecord* record = manager.FindLocked(owner);
+        takes = record && !record->destroying && record->threadId == GetCurrentThreadId() &&
+                manager.IsVisibleLocked(owner) && !(record->style & WS_DISABLED);
+    }
+    SetActiveWindow(takes ? owner : nullptr);
+}
+
+HWND FocusToGiveBack(HWND topLevel)
+{
+    WindowManager& manager = WindowManager::Instance();
+    Lock lock(manager.mutex);
+    const WindowRecord* record = manager.FindLocked(topLevel);
+    HWND last = record ? record->lastFocus : nullptr;
+    const WindowRecord* lastRecord = manager.FindLocked(last);
+    if (!lastRecord || lastRecord->destroying || !manager.IsDescendantLocked(topLevel, last) ||
+        !manager.IsVisibleLocked(last) || (lastRecord->style & WS_DISABLED))
+        return topLevel;
+    return last;
+}
+
+}  // namespace Platform::Detail
 
 HWND GetActiveWindow()
 {

@@ -273,12 +273,15 @@ BOOL ShowWindow(HWND window, int command)
     SetWindowPos(window, nullptr, 0, 0, 0, 0, flags);
     if (!show) {
         bool wasActive;
+        HWND owner;
         {
             Lock lock(manager.mutex);
             wasActive = manager.active == window;
+            const WindowRecord* record = manager.FindLocked(window);
+            owner = record ? record->owner : nullptr;
         }
         if (wasActive)
-            SetActiveWindow(nullptr);
+            ActivateOwnerOfGone(window, owner);
     }
     return wasVisible;
 }

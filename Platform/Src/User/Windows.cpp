@@ -350,6 +350,8 @@ BOOL DestroyWindow(HWND window)
     RECT oldRect;
     bool wasVisible;
     HWND lostCapture = nullptr;
+    HWND owner;
+    bool wasActive;
     {
         Lock lock(manager.mutex);
         WindowRecord* record = manager.FindLocked(window);
@@ -374,7 +376,9 @@ BOOL DestroyWindow(HWND window)
         record->style &= ~WS_VISIBLE;
         if (manager.focus && (manager.focus == window || manager.IsDescendantLocked(window, manager.focus)))
             manager.focus = nullptr;
-        if (manager.active == window)
+        owner = record->owner;
+        wasActive = manager.active == window;
+        if (wasActive)
             manager.active = nullptr;
         if (manager.capture && (manager.capture == window || manager.IsDescendantLocked(window, manager.capture))) {
             lostCapture = manager.capture;
@@ -389,6 +393,8 @@ BOOL DestroyWindow(HWND window)
     for (HWND other : owned)
         DestroyWindow(other);
     DestroyTree(window);
+    if (wasActive)
+        ActivateOwnerOfGone(window, owner);
     return TRUE;
 }
 

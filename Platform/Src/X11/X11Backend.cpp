@@ -194,6 +194,11 @@ void X11Backend::CaptureChanged(HWND window)
     Run([this, window] { Grab(window); });
 }
 
+void X11Backend::WindowActivated(HWND topLevel)
+{
+    Run([this, topLevel] { Focus(topLevel); });
+}
+
 // Presents merge until the owning thread next looks at its events, and wait while a visible window of the tree
 // still has to paint: that paint presents again. So a window and its controls go to the server once per repaint,
 // and GL frames from other threads once per turn of the main loop.
@@ -276,6 +281,7 @@ void X11Backend::Create(HWND topLevel)
     // exactly and left undecorated: the window manager is kept out of them.
     DWORD style = static_cast<DWORD>(GetWindowLongA(topLevel, GWL_STYLE));
     attributes.override_redirect = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION ? True : False;
+    shown.overrideRedirect = attributes.override_redirect == True;
     Visual* visual = DefaultVisual(m_display, m_screen);
     int depth = DefaultDepth(m_display, m_screen);
     XVisualInfo argb{};
@@ -385,6 +391,17 @@ void X11Backend::Grab(HWND window)
         m_grabbed = root;
 }
 
+// The keyboard goes where the program's active window is: without a window manager nothing else would give the
+// X focus back to the main window when a box in front of it ends. Under a manager that has not mapped the window
+// yet the request fails (the error is ignored), and the manager gives the focus as it does.
+void X11Backend::Focus(HWND topLevel)
+{
+    auto it = m_shown.find(topLevel);
+    if (it == m_shown.end() || !it->second.mapped || it->second.overrideRedirect)
+        return;
+    XSetInputFocus(m_display, it->second.window, RevertToParent, CurrentTime);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Events
 
@@ -430,10 +447,12 @@ void X11Backend::Handle(const XEvent& event)
         break;
     }
     case ConfigureNotify: HandleConfigure(topLevel, event.xconfigure); break;
+    // The close is queued behind the input that came before it, as that input is: sent at once it would overtake
+    // a click still in the queue (a close right after a click on Save would ask about the changes being saved).
     case ClientMessage:
         if (event.xclient.message_type == m_protocols &&
             static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow)
-            SendMessageA(topLevel, WM_CLOSE, 0, 0);
+            PostMessageA(topLevel, WM_CLOSE, 0, 0);
         break;
     case MotionNotify: HandleMotion(topLevel, event.xmotion); break;
     // The pointer's last place as it leaves the window, also for a screen with nothing of ours there.

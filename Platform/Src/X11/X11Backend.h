@@ -36,6 +36,7 @@ public:
     void WindowShown(HWND topLevel, bool visible) override;
     void WindowTextChanged(HWND topLevel) override;
     void CaptureChanged(HWND window) override;
+    void WindowActivated(HWND topLevel) override;
     void Present(HWND topLevel, const RECT& windowRect) override;
 
     // The X window that shows a top-level window (0 for none); for tests and screenshots.
@@ -49,6 +50,7 @@ private:
         Visual* visual = nullptr;
         int depth = 0;
         bool layered = false;
+        bool overrideRedirect = false;
         RECT rect{};  // where X last placed it, in screen coordinates
         bool mapped = false;
     };
@@ -65,6 +67,7 @@ private:
     void Show(HWND topLevel, bool visible);
     void UpdateTitle(HWND topLevel);
     void Grab(HWND window);
+    void Focus(HWND topLevel);
     void Put(HWND topLevel, const RECT& windowRect);
     void PutImage(const Shown& shown, const RECT& area, char* pixels, size_t byteCount);
     void PutPending();

@@ -15,6 +15,8 @@
 #include "Workflow/SelectionRequest.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -224,7 +226,7 @@ public:
     void SetContainer(SelectionContext* container);
     IWorkflow* GetParentWorkflow() const;
     IWorkflow* GetRootWorkflow();
-    const std::vector<IWorkflow*>& GetChildren() const { return m_children; }
+    std::vector<IWorkflow*> GetChildren() const;
 
     // The controls whose bindings name this workflow. Their updates run on their listeners' own threads and ask
     // the workflow for values and states: the workflow's destruction lets no further update reach them and waits
@@ -331,6 +333,31 @@ private:
 
     enum class Pass { Before, On, After };
 
+    // The children as they were when a walk of them began, the walk counted while it lasts. Any thread walks the
+    // tree (a control's update asks for command states on its listener's thread) while the main thread embeds and
+    // removes children: a child taken out is not let go until the walks of other threads that may still call it
+    // have ended (ForgetChild).
+    class ChildrenWalk {
+    public:
+        explicit ChildrenWalk(const IWorkflow& parent);
+        ~ChildrenWalk();
+        ChildrenWalk(const ChildrenWalk&) = delete;
+        ChildrenWalk& operator=(const ChildrenWalk&) = delete;
+        std::vector<IWorkflow*>::const_iterator begin() const { return m_children.begin(); }
+        std::vector<IWorkflow*>::const_iterator end() const { return m_children.end(); }
+        size_t size() const { return m_children.size(); }
+        IWorkflow* operator[](size_t index) const { return m_children[index]; }
+
+    private:
+        const IWorkflow& m_parent;
+        uint64_t m_ticket;
+        std::vector<IWorkflow*> m_children;
+    };
+    ChildrenWalk WalkChildren() const { return ChildrenWalk(*this); }
+    // Takes the child out of the list, then waits, serving the threads that wait for this one, until the walks
+    // that other threads began before are over.
+    void ForgetChild(IWorkflow* child);
+
     void RunPass(Pass pass, const Type::CommandID& id);
     // Children first, depth first, then this workflow; true at the first workflow the question answers true for.
     template <typename Ask>
@@ -356,7 +383,11 @@ private:
     static std::atomic<int> s_tutorialTipCounter;
 
     bool m_showing = false;
+    mutable std::mutex m_childrenMutex;
     std::vector<IWorkflow*> m_children;
+    // Guarded by m_childrenMutex: the walks under way, by their ticket (in the order they began) and thread.
+    mutable uint64_t m_nextWalkTicket = 0;
+    mutable std::map<uint64_t, uint32_t> m_walks;
     // Recursive: serving the waiting threads while closing may destroy a bound control on this thread.
     std::recursive_mutex m_boundControlsMutex;
     std::set<UI::IControl*> m_boundControls;

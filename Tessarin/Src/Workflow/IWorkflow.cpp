@@ -3,6 +3,7 @@
 
 #include "Pivra/LayoutUnits.h"
 #include "Tools/ReaderLock.h"
+#include "Tools/ThreadIdentity.h"
 #include "Tools/Trace.h"
 #include "Tools/WriterLock.h"
 #include "UI/BridgeToWin32/BaseImp.h"
@@ -15,7 +16,9 @@
 #include "Zephrin/ScopedAction.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace Tessarin::Workflow {
@@ -151,18 +154,18 @@ IWorkflow::~IWorkflow()
 {
     CloseBoundControlUpdates();
     m_tutorialTipTimer.Stop();
-    for (IWorkflow* child : m_children)
+    for (IWorkflow* child : WalkChildren())
         child->SelectionContext::SetContainer(nullptr);
-    if (IWorkflow* parent = GetParentWorkflow()) {
-        auto found = std::find(parent->m_children.begin(), parent->m_children.end(), this);
-        if (found != parent->m_children.end())
-            parent->m_children.erase(found);
-    }
+    if (IWorkflow* parent = GetParentWorkflow())
+        parent->ForgetChild(this);
 }
 
 void IWorkflow::operator delete(IWorkflow* workflow, std::destroying_delete_t)
 {
     workflow->CloseBoundControlUpdates();
+    // A walk of the parent on another thread may be about to call this workflow's virtual operations.
+    if (IWorkflow* parent = workflow->GetParentWorkflow())
+        parent->ForgetChild(workflow);
     // The block starts at the most-derived object, which need not be where this base lies in it.
     void* block = dynamic_cast<void*>(workflow);
     workflow->~IWorkflow();
@@ -199,7 +202,7 @@ void IWorkflow::CloseBoundControlUpdates()
 
 UI::Menu* IWorkflow::GetMenu()
 {
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         if (UI::Menu* menu = child->GetMenu())
             return menu;
     }
@@ -208,7 +211,7 @@ UI::Menu* IWorkflow::GetMenu()
 
 UI::ToolbarItems* IWorkflow::GetToolbar()
 {
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         if (UI::ToolbarItems* toolbar = child->GetToolbar())
             return toolbar;
     }
@@ -319,8 +322,9 @@ int IWorkflow::MoveFocus(int direction)
         if (MoveFocusInLayout(direction) == kMoved)
             return kMoved;
         const bool first = direction == kFirst;
-        for (size_t i = 0; i < m_children.size(); ++i) {
-            IWorkflow* child = m_children[first ? i : m_children.size() - 1 - i];
+        const ChildrenWalk children = WalkChildren();
+        for (size_t i = 0; i < children.size(); ++i) {
+            IWorkflow* child = children[first ? i : children.size() - 1 - i];
             if (child->MoveFocus(direction) == kMoved)
                 return kMoved;
         }
@@ -331,8 +335,9 @@ int IWorkflow::MoveFocus(int direction)
     // Once a child is left past its end, the children after it are entered at their start (or end, backwards).
     const bool forward = direction == kNext;
     int current = direction;
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        IWorkflow* child = m_children[forward ? i : m_children.size() - 1 - i];
+    const ChildrenWalk children = WalkChildren();
+    for (size_t i = 0; i < children.size(); ++i) {
+        IWorkflow* child = children[forward ? i : children.size() - 1 - i];
         const int answer = child->MoveFocus(current);
         if (answer == kMoved)
             return kMoved;
@@ -375,7 +380,7 @@ int IWorkflow::MoveFocusInLayout(int direction)
 
 bool IWorkflow::HasFocus()
 {
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         if (child->HasFocus())
             return true;
     }
@@ -419,7 +424,7 @@ bool IWorkflow::CanDoSelectionBehavior(const SelectionSet& set, int item, bool* 
 void IWorkflow::OnSubmitSelection(const SelectionSet& set, int item)
 {
     ApplySelection(set, item);
-    for (IWorkflow* child : m_children)
+    for (IWorkflow* child : WalkChildren())
         child->OnSubmitSelection(set, item);
 }
 
@@ -431,8 +436,11 @@ Result IWorkflow::Embed(IWorkflow* child, int position)
         return Type::FatalError().Set(kWorkflowClass, "Embed", "Embed() NULL workflow passed\r\n", -4);
     Embed(static_cast<IJunction*>(child), position).IsTrue();
     // A screen built again embeds its children again: each stays one child, visited once per pass.
-    if (std::find(m_children.begin(), m_children.end(), child) == m_children.end())
-        m_children.push_back(child);
+    {
+        std::lock_guard<std::mutex> lock(m_childrenMutex);
+        if (std::find(m_children.begin(), m_children.end(), child) == m_children.end())
+            m_children.push_back(child);
+    }
     child->SetContainer(this);
     return Type::True();
 }
@@ -449,9 +457,7 @@ void IWorkflow::Remove(IWorkflow* child)
     if (child == nullptr)
         return;
     child->Disconnect();
-    auto found = std::find(m_children.begin(), m_children.end(), child);
-    if (found != m_children.end())
-        m_children.erase(found);
+    ForgetChild(child);
     if (child->GetSelectionContainer() == this)
         child->SetContainer(nullptr);
 }
@@ -459,6 +465,48 @@ void IWorkflow::Remove(IWorkflow* child)
 void IWorkflow::SetContainer(SelectionContext* container)
 {
     SelectionContext::SetContainer(container);
+}
+
+std::vector<IWorkflow*> IWorkflow::GetChildren() const
+{
+    std::lock_guard<std::mutex> lock(m_childrenMutex);
+    return m_children;
+}
+
+IWorkflow::ChildrenWalk::ChildrenWalk(const IWorkflow& parent) : m_parent(parent)
+{
+    std::lock_guard<std::mutex> lock(parent.m_childrenMutex);
+    m_ticket = parent.m_nextWalkTicket++;
+    parent.m_walks.emplace(m_ticket, Tools::GetCurrentThreadID());
+    m_children = parent.m_children;
+}
+
+IWorkflow::ChildrenWalk::~ChildrenWalk()
+{
+    std::lock_guard<std::mutex> lock(m_parent.m_childrenMutex);
+    m_parent.m_walks.erase(m_ticket);
+}
+
+// A walk of this thread's own is not waited for: a child that a command of the walk removes is the caller's.
+// Walks that begin later do not see the child, so the wait ends however busy the tree is.
+void IWorkflow::ForgetChild(IWorkflow* child)
+{
+    const uint32_t self = Tools::GetCurrentThreadID();
+    std::unique_lock<std::mutex> lock(m_childrenMutex);
+    auto found = std::find(m_children.begin(), m_children.end(), child);
+    if (found != m_children.end())
+        m_children.erase(found);
+    const uint64_t before = m_nextWalkTicket;
+    auto earlierWalksOfOthers = [&] {
+        return std::any_of(m_walks.begin(), m_walks.lower_bound(before),
+                           [self](const auto& walk) { return walk.second != self; });
+    };
+    while (earlierWalksOfOthers()) {
+        lock.unlock();
+        App::IWindow::ServeWaitingThreads();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
+    }
 }
 
 IWorkflow* IWorkflow::GetParentWorkflow() const
@@ -478,7 +526,7 @@ DataContext* IWorkflow::FindDataContext()
 {
     if (DataContext* own = GetDataContext())
         return own;
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         if (DataContext* found = child->FindDataContext())
             return found;
     }
@@ -523,7 +571,7 @@ bool IWorkflow::OnShow(bool show)
     StoreVisibleFlag(show);
     StoreVisibleFlag(UI::PivraLayout::OnShow(show));
     if (GetNumberOfConfigurations() == 0) {
-        for (IWorkflow* child : m_children) {
+        for (IWorkflow* child : WalkChildren()) {
             child->SetRootWidgetFlag(show);
             if (show)
                 SetActiveConfiguration(GetActiveConfiguration());
@@ -551,7 +599,7 @@ bool IWorkflow::OnHasFocus()
 
 void IWorkflow::OnFontScale(float scale)
 {
-    for (IWorkflow* child : m_children)
+    for (IWorkflow* child : WalkChildren())
         static_cast<Pivra::IWidgetBase*>(child)->SetFontScale(scale);
     SetFontScale(scale);
 }
@@ -569,7 +617,7 @@ void IWorkflow::DispatchKeyboardShortcut(int modifiers, int keyCode)
 
 int IWorkflow::OfferKeyboardShortcut(int modifiers, int keyCode)
 {
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         if (child->OfferKeyboardShortcut(modifiers, keyCode) == 1)
             return 1;
     }
@@ -591,7 +639,7 @@ int IWorkflow::HandleKeyCommand(int kind)
 
 int IWorkflow::DispatchKeyCommand(int kind)
 {
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         if (child->DispatchKeyCommand(kind) == 1)
             return 1;
     }
@@ -604,7 +652,7 @@ int IWorkflow::DispatchKeyCommand(int kind)
 template <typename Ask>
 bool IWorkflow::AskTree(const Ask& ask)
 {
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         if (child->AskTree(ask))
             return true;
     }
@@ -637,7 +685,7 @@ bool IWorkflow::GetMenuInformation(const SelectionSet& set, int item, MenuInform
 
 bool IWorkflow::CanCloseAll()
 {
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         if (!child->CanCloseAll())
             return false;
     }
@@ -680,7 +728,7 @@ void IWorkflow::SubmitCommand(const CommandID& id)
 
 void IWorkflow::RunPass(Pass pass, const CommandID& id)
 {
-    for (IWorkflow* child : m_children)
+    for (IWorkflow* child : WalkChildren())
         child->RunPass(pass, id);
     switch (pass) {
     case Pass::Before:
@@ -698,7 +746,7 @@ void IWorkflow::RunPass(Pass pass, const CommandID& id)
 int IWorkflow::CommandTally(const CommandID& id)
 {
     VoteTally tally;
-    for (IWorkflow* child : m_children)
+    for (IWorkflow* child : WalkChildren())
         tally.Count(child->CommandTally(id));
     tally.Count(GetCommandStateHook(id));
     return tally.GetAnswer();
@@ -812,7 +860,7 @@ void IWorkflow::SubmitSelection(const SelectionSet& set, int item)
 int IWorkflow::SelectionTally(const SelectionSet& set, int item, bool* flag)
 {
     VoteTally tally;
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         tally.Count(child->CanDoSelectionBehavior(set, item, flag));
         tally.Count(child->SelectionTally(set, item, flag));
     }
@@ -896,21 +944,21 @@ bool IWorkflow::UnconditionalEnable(const SelectionSet& set)
 void IWorkflow::OnChangeNotify(const SelectionSet& set, unsigned flags)
 {
     SelectionContext::OnChangeNotify(set, flags);
-    for (IWorkflow* child : m_children)
+    for (IWorkflow* child : WalkChildren())
         child->OnChangeNotify(set, flags);
 }
 
 bool IWorkflow::OnValidateNotify(const SelectionSet& set, const Type::Selection& current, const std::set<int>& items)
 {
     bool approved = SelectionContext::OnValidateNotify(set, current, items);
-    for (IWorkflow* child : m_children)
+    for (IWorkflow* child : WalkChildren())
         approved = child->OnValidateNotify(set, current, items) && approved;
     return approved;
 }
 
 bool IWorkflow::IsAnyParentSelectionStateValid(const std::set<SelectionSet>& sets)
 {
-    for (IWorkflow* child : m_children) {
+    for (IWorkflow* child : WalkChildren()) {
         if (!child->IsAnyParentSelectionStateValid(sets))
             return false;
     }

@@ -125,16 +125,14 @@ void IWorkflow::ResetTutorialTip(int id)
 void IWorkflow::ShowTutorialTipsInTree()
 {
     // A tip may embed or remove workflows; the tree as it was at the start is visited.
-    const std::vector<IWorkflow*> children = m_children;
-    for (IWorkflow* child : children)
+    for (IWorkflow* child : WalkChildren())
         child->ShowTutorialTipsInTree();
     ShowTutorialTips();
 }
 
 void IWorkflow::HideTutorialTipsOfHiddenWindowsInTree()
 {
-    const std::vector<IWorkflow*> children = m_children;
-    for (IWorkflow* child : children)
+    for (IWorkflow* child : WalkChildren())
         child->HideTutorialTipsOfHiddenWindowsInTree();
     if (m_tutorialTipWindow == nullptr || !m_tutorialTipWindow->IsTipVisible())
         return;

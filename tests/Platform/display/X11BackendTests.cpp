@@ -60,6 +60,28 @@ TEST_F(X11Windows, ChangesMadeOnTheServerSideReachTheWindow)
     m_window = nullptr;
 }
 
+// A close from the window manager comes after the input that came before it: a click just before the close is
+// the window's before the close is.
+TEST_F(X11Windows, ACloseFollowsTheClickThatCameBeforeIt)
+{
+    HWND window = MakeWindow("Lumivane click then close", RECT{100, 100, 400, 300});
+    Window shown = WaitForWindow("Lumivane click then close");
+    ASSERT_NE(shown, 0u);
+    XTestFakeMotionEvent(m_x, DefaultScreen(m_x), 200, 200, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, Button1, False, CurrentTime);
+    SendWindowManagerClose(shown);
+    // The server has sent both before the window's thread looks at its events.
+    XSync(m_x, False);
+    auto& recorder = MessageRecorder::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Count(window, WM_CLOSE) == 1; }));
+    const auto seen = recorder.Of({WM_LBUTTONUP, WM_CLOSE});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_CLOSE));
+    m_window = nullptr;
+}
+
 TEST_F(X11Windows, PointerInputArrivesAsMouseMessages)
 {
     HWND window = MakeWindow("Lumivane pointer", RECT{100, 100, 400, 300}, WS_POPUP | WS_VISIBLE);

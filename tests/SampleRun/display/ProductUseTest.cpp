@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -193,6 +194,7 @@ public:
     // The exit code once the child has ended within the time; else it is still running.
     bool WaitForExit(std::chrono::milliseconds limit) { return WaitUntil([&] { return !Running(); }, limit); }
     int ExitCode() const { return m_exitCode; }
+    pid_t Pid() const { return m_pid; }
     void End(int signal)
     {
         if (m_pid <= 0)
@@ -702,12 +704,16 @@ protected:
         ASSERT_TRUE(Ready(list)) << list.raw;
     }
 
-    std::string ExportLandmarks(const std::string& path) { return Export("Export Landmarks", path); }
+    std::string ExportLandmarks(const std::string& path, bool clickOk = false)
+    {
+        return Export("Export Landmarks", path, clickOk);
+    }
     std::string ExportSurface(const std::string& path) { return Export("Export Surface", path); }
 
     // The Export tab (the sixth of the strip under the toolbar), then the export's button, whose file dialog takes
-    // the path; answers the file's text once it is written.
-    std::string Export(const std::string& buttonText, const std::string& path)
+    // the path; answers the file's text once it is written. The notice that follows goes with Enter, or with a
+    // click on its OK button.
+    std::string Export(const std::string& buttonText, const std::string& path, bool clickOk = false)
     {
         WindowList list = WaitForWindows(Ready, 1min);
         if (!Ready(list)) {
@@ -769,15 +775,18 @@ protected:
             1min);
         EXPECT_TRUE(written && !text.empty()) << "nothing written by " << buttonText << " in " << path << "\n" << ReadFile(m_err);
         EXPECT_EQ(FindByName("Save As"), 0u) << "the save dialog stays on the screen";
-        // The notice that the export is done goes with Enter on its OK button.
         const auto notice = [](const WindowList& l) {
             return l.Find([](const ProductWindow& w) { return w.className == "BUTTON" && w.text == "OK"; });
         };
-        if (notice(WaitForWindows([&](const WindowList& l) { return notice(l) != nullptr; }, 1min)) == nullptr) {
+        const ProductWindow* ok = notice(WaitForWindows([&](const WindowList& l) { return notice(l) != nullptr; }, 1min));
+        if (ok == nullptr) {
             ADD_FAILURE() << "no notice of the export\n" << Windows().raw;
             return text;
         }
-        PressKey(XK_Return);
+        if (clickOk)
+            Click(ok->CentreX(), ok->CentreY());
+        else
+            PressKey(XK_Return);
         EXPECT_TRUE(WaitForWindows([&](const WindowList& l) { return notice(l) == nullptr; }, 1min).Find(
                         [](const ProductWindow& w) { return w.className == "BUTTON" && w.text == "OK"; }) == nullptr)
             << "the notice stays";
@@ -870,16 +879,40 @@ protected:
     }
 
     // Closes the main window as the window manager does when the person closes it; answers the exit code, -3000
-    // when the program does not end, -4000 when it has no window to close.
-    int CloseProduct()
+    // when the program does not end within the time, -4000 when it has no window to close.
+    int CloseProduct(std::chrono::milliseconds limit = 1min)
     {
         const Window window = FindByName(PRODUCT_TITLE);
         if (window == 0)
             return -4000;
         SendWindowManagerClose(window);
-        if (!m_product.WaitForExit(1min))
+        if (!m_product.WaitForExit(limit))
             return -3000;
         return m_product.ExitCode();
+    }
+    // Closes the main window; the question whether to save, when the close asks it, is answered No with a click.
+    // Answers the exit code, -3000 when the program still runs the time after the close (or after the answer).
+    int CloseAnsweringNo(std::chrono::milliseconds limit)
+    {
+        const Window window = FindByName(PRODUCT_TITLE);
+        if (window == 0)
+            return -4000;
+        SendWindowManagerClose(window);
+        const auto no = [](const WindowList& l) {
+            return l.Find([](const ProductWindow& w) { return w.className == "BUTTON" && w.text == "No"; });
+        };
+        const ProductWindow* answer = nullptr;
+        WindowList list;
+        const bool ended = WaitUntil(
+            [&] {
+                if (!m_product.Running())
+                    return true;
+                if (answer == nullptr && (answer = no(list = Windows())) != nullptr)
+                    Click(answer->CentreX(), answer->CentreY());
+                return false;
+            },
+            limit);
+        return ended ? m_product.ExitCode() : -3000;
     }
     TempFolder m_files;
     TempFolder m_home;
@@ -1400,29 +1433,38 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
 
 namespace ProductUseTest {
 
+// A NIfTI volume of the given voxels at 1 x 1 x sliceSpacing mm, each voxel's value given by its indices.
+void WriteVolume(const std::string& path, int width, int height, int depth, float sliceSpacing,
+                 const std::function<int16_t(int, int, int)>& value)
+{
+    NiftiFixtures::NiftiFile nifti;
+    nifti.dims[1] = int16_t(width);
+    nifti.dims[2] = int16_t(height);
+    nifti.dims[3] = int16_t(depth);
+    nifti.pixdim[0] = 1.0f;
+    nifti.pixdim[1] = 1.0f;
+    nifti.pixdim[2] = sliceSpacing;
+    nifti.sclSlope = 1.0f;
+    nifti.samples.reserve(size_t(width) * size_t(height) * size_t(depth));
+    for (int k = 0; k < depth; ++k)
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+                nifti.samples.push_back(value(i, j, k));
+    std::ofstream(path, std::ios::binary) << nifti.Single();
+}
+
 // A NIfTI volume of 64 x 64 x 32 voxels at 1 x 1 x 2 mm, which opens with its first voxel at the origin of the
 // sample's space: a ball of two shells around that voxel (1000 inside 14 mm, 400 out to 26 mm), and a ball of 1000
 // out to 12 mm around (50, 50, 50), beyond the sample's corner, where the 3-D view shows it outside the sample's
 // shell.
 void WriteTwoBalls(const std::string& path)
 {
-    NiftiFixtures::NiftiFile nifti;
-    nifti.dims[1] = 64;
-    nifti.dims[2] = 64;
-    nifti.dims[3] = 32;
-    nifti.pixdim[0] = 1.0f;
-    nifti.pixdim[1] = 1.0f;
-    nifti.pixdim[2] = 2.0f;
-    nifti.sclSlope = 1.0f;
-    for (int k = 0; k < nifti.dims[3]; ++k)
-        for (int j = 0; j < nifti.dims[2]; ++j)
-            for (int i = 0; i < nifti.dims[1]; ++i) {
-                const double x = i, y = j, z = 2.0 * k;
-                const double corner = std::sqrt(x * x + y * y + z * z);
-                const double far = std::sqrt((x - 50) * (x - 50) + (y - 50) * (y - 50) + (z - 50) * (z - 50));
-                nifti.samples.push_back(int16_t(corner < 14 || far < 12 ? 1000 : corner < 26 ? 400 : 0));
-            }
-    std::ofstream(path, std::ios::binary) << nifti.Single();
+    WriteVolume(path, 64, 64, 32, 2.0f, [](int i, int j, int k) {
+        const double x = i, y = j, z = 2.0 * k;
+        const double corner = std::sqrt(x * x + y * y + z * z);
+        const double far = std::sqrt((x - 50) * (x - 50) + (y - 50) * (y - 50) + (z - 50) * (z - 50));
+        return int16_t(corner < 14 || far < 12 ? 1000 : corner < 26 ? 400 : 0);
+    });
 }
 
 // A view's pixels by the tint the fusion gives them: the atlas gold, the fused scan cyan, bright where its voxels
@@ -1733,6 +1775,232 @@ TEST_F(ProductUse, TheViewsKeepTheirPictureBehindTheCheckForUpdateBox)
     EXPECT_TRUE(WaitUntil([&] { return ShowsSpecimen(view); }, 1min)) << "the 3-D view is empty after the box";
 
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+bool ShowsABox(const WindowList& list)
+{
+    return list.Find([](const ProductWindow& w) { return w.className == "PlatformModalWindow"; }) != nullptr;
+}
+
+// With no window manager, as on a bare X server, the main window has the keyboard again when a box in front of it
+// ends, and its first click acts: Ctrl+Z undoes a landmark after the export's notice went with Enter, and one click
+// on a tab shows the tab after the notice went with a click on OK.
+TEST_F(ProductUse, AfterABoxEndsTheMainWindowHasTheKeyboardAndTheFirstClickActs)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("focus", view, list));
+    const std::vector<unsigned long> before = ViewPixels(view);
+    Click(view.CentreX(), view.CentreY() - view.Width() / 11, true);
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no landmark placed";
+    const auto canUndo = [](const WindowList& l) { return Enabled(ToolbarButton(l, "1")); };
+    const auto canRedo = [](const WindowList& l) { return Enabled(ToolbarButton(l, "2")); };
+    list = WaitForWindows(canUndo, 1min);
+    ASSERT_TRUE(canUndo(list) && !canRedo(list)) << list.raw;
+
+    ASSERT_FALSE(ExportLandmarks(m_files.File("first.csv")).empty());
+    HoldKey(XK_Control_L, true);
+    PressKey(XK_z);
+    HoldKey(XK_Control_L, false);
+    list = WaitForWindows(canRedo, 30s);
+    EXPECT_TRUE(canRedo(list)) << "Ctrl+Z after the notice undoes nothing\n" << list.raw;
+
+    ASSERT_FALSE(ExportLandmarks(m_files.File("second.csv"), true).empty());
+    const auto specimenTab = [](const WindowList& l) { return l.WithText("Open Specimen") != nullptr; };
+    ASSERT_FALSE(specimenTab(Windows()));
+    ASSERT_TRUE(ClickTab(0));
+    EXPECT_TRUE(specimenTab(WaitForWindows(specimenTab, 30s))) << "the first click on a tab after the notice is lost";
+    EXPECT_EQ(CloseAnsweringNo(1min), 0) << ReadFile(m_err);
+}
+
+// The product's own X server, killed while the product asks whether to save (a landmark placed after a save, then
+// the window closed): the product ends at once with the lost display's exit code and message, and the project
+// stays as it was saved. The product runs on an X server of the test's own, so that the kill leaves the test's.
+TEST_F(ProductUse, ItsXServerKilledWhileABoxIsUpEndsTheProductAndLeavesTheProject)
+{
+    const std::string displayFile = m_files.File("display");
+    Child server;
+    ASSERT_TRUE(server.Start({"/bin/sh", "-c",
+                              "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> '" + displayFile + "'"},
+                             {"PATH=/usr/bin:/bin"}, m_files.File("xvfb.out"), m_files.File("xvfb.err")));
+    std::string number;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string text = ReadFile(displayFile);
+            if (text.empty() || text.back() != '\n')
+                return false;
+            number = text.substr(0, text.size() - 1);
+            return true;
+        },
+        1min))
+        << "no X server of the test's own";
+    const std::string display = ":" + number;
+    Display* own = XOpenDisplay(display.c_str());
+    ASSERT_NE(own, nullptr);
+    // The test's requests go to the product's server until it is killed.
+    struct OwnServer {
+        Display*& used;
+        Display* kept;
+        Display* own;
+        ~OwnServer()
+        {
+            used = kept;
+            if (own != nullptr)
+                XCloseDisplay(own);
+        }
+    } serverScope{m_x, m_x, own};
+    m_x = own;
+    const std::string previous = std::getenv("DISPLAY");
+    setenv("DISPLAY", display.c_str(), 1);
+    ProductWindow view;
+    WindowList list;
+    StartWithTheSample("lost", view, list);
+    setenv("DISPLAY", previous.c_str(), 1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto placeLandmark = [&](int dx) {
+        const std::vector<unsigned long> before = ViewPixels(view);
+        Click(view.CentreX() + dx, view.CentreY() - view.Width() / 11, true);
+        return WaitUntil([&] { return ViewPixels(view) != before; }, 1min);
+    };
+    ASSERT_TRUE(placeLandmark(0)) << "no landmark placed";
+    list = WaitForWindows(CanSave, 1min);
+    ASSERT_TRUE(CanSave(list)) << list.raw;
+    Click(SaveButton(list)->CentreX(), SaveButton(list)->CentreY());
+    list = WaitForWindows([](const WindowList& l) { return !CanSave(l) && Ready(l); }, 1min);
+    ASSERT_FALSE(CanSave(list)) << "the save does not end\n" << list.raw;
+    std::string project;
+    for (const auto& entry : fs::directory_iterator(m_files.Path() / "scans"))
+        if (entry.path().extension() == ".qlmr")
+            project = entry.path().string();
+    ASSERT_FALSE(project.empty()) << "no project saved";
+    const std::string saved = ReadFile(project);
+    ASSERT_TRUE(placeLandmark(view.Width() / 11)) << "no second landmark placed";
+
+    SendWindowManagerClose(FindByName(PRODUCT_TITLE));
+    list = WaitForWindows(ShowsABox, 1min);
+    ASSERT_TRUE(ShowsABox(list)) << "the close asks nothing\n" << list.raw;
+    XCloseDisplay(own);
+    serverScope.own = nullptr;
+    m_x = serverScope.kept;
+    server.End(SIGKILL);
+    ASSERT_TRUE(m_product.WaitForExit(10s)) << "the product still runs 10 s after its display went";
+    EXPECT_EQ(m_product.ExitCode(), 3);
+    EXPECT_NE(ReadFile(m_err).find("The connection to the display was lost; the program ends.\n"), std::string::npos)
+        << ReadFile(m_err);
+    EXPECT_EQ(ReadFile(project), saved) << "the project changed";
+}
+
+// A NIfTI volume of 800 x 128 x 128 voxels: its longest side beyond the surface extraction's default limit (768),
+// so that its load asks the large-scan question, and large enough that the load takes a while. A ball of 1000 in
+// a field of 0 gives the surface something to find.
+void WriteLargeVolume(const std::string& path)
+{
+    WriteVolume(path, 800, 128, 128, 1.0f, [](int i, int j, int k) {
+        const double x = i - 400, y = j - 64, z = k - 64;
+        return int16_t(x * x + y * y + z * z < 50.0 * 50.0 ? 1000 : 0);
+    });
+}
+
+// The moments at which a person closes the main window, as a window manager sends the close.
+enum class CloseMoment { AtRest, DuringALoad, AtTheLargeScanQuestion, JustAfterASave, AtALoadNotice };
+
+const char* MomentName(CloseMoment moment)
+{
+    switch (moment) {
+    case CloseMoment::AtRest: return "at rest";
+    case CloseMoment::DuringALoad: return "during a large load";
+    case CloseMoment::AtTheLargeScanQuestion: return "at the large-scan question";
+    case CloseMoment::JustAfterASave: return "just after a save";
+    case CloseMoment::AtALoadNotice: return "at a load's notice";
+    }
+    return "";
+}
+
+class ProductClose : public ProductUse {
+protected:
+    // A random wait of up to the given milliseconds, named in the test's trace.
+    void WaitAtRandom(int most)
+    {
+        static std::mt19937 random(std::random_device{}());
+        const int wait = std::uniform_int_distribution<int>(0, most)(random);
+        RecordProperty("wait", wait);
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+    // Brings the product to the moment; the close follows at once.
+    void ReachMoment(CloseMoment moment)
+    {
+        WriteLargeVolume(m_files.File("scans/large.nii"));
+        StartProduct("close");
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+        switch (moment) {
+        case CloseMoment::AtRest:
+            WaitAtRandom(1000);
+            return;
+        case CloseMoment::DuringALoad:
+            ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Large"));
+            ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
+            WaitAtRandom(2500);
+            return;
+        case CloseMoment::AtTheLargeScanQuestion: {
+            ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Large"));
+            ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
+            const WindowList list = WaitForWindows(ShowsABox, 2min);
+            ASSERT_TRUE(ShowsABox(list)) << "no large-scan question\n" << list.raw << ReadFile(m_err);
+            WaitAtRandom(500);
+            return;
+        }
+        case CloseMoment::AtALoadNotice: {
+            // A slice cut short: the load names it in a notice, which waits for OK.
+            std::vector<fs::path> slices;
+            for (const auto& entry : fs::directory_iterator(m_files.Path() / "scans"))
+                if (entry.path().extension() != ".nii" && entry.path().extension() != ".qlmr")
+                    slices.push_back(entry.path());
+            ASSERT_FALSE(slices.empty());
+            std::sort(slices.begin(), slices.end());
+            const fs::path cut = slices[slices.size() / 2];
+            fs::resize_file(cut, fs::file_size(cut) * 6 / 10);
+            ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Sample"));
+            ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Study:"));
+            ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Series:"));
+            ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
+            const WindowList list = WaitForWindows(ShowsABox, 2min);
+            ASSERT_TRUE(ShowsABox(list)) << "no notice of the damaged slice\n" << list.raw;
+            WaitAtRandom(500);
+            return;
+        }
+        case CloseMoment::JustAfterASave: {
+            ProductWindow view;
+            ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(view, "Sample"));
+            const std::vector<unsigned long> before = ViewPixels(view);
+            Click(view.CentreX(), view.CentreY() - view.Width() / 11, true);
+            ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no landmark placed";
+            WindowList list = WaitForWindows(CanSave, 1min);
+            ASSERT_TRUE(CanSave(list)) << list.raw;
+            const ProductWindow* save = SaveButton(list);
+            Click(save->CentreX(), save->CentreY());
+            WaitAtRandom(50);
+            return;
+        }
+        }
+    }
+};
+
+// Every close ends the program, whenever it comes, and asks nothing, since nothing is left unsaved: at rest, while
+// a large specimen loads, while each kind of box of a load is up (the large-scan question, a notice of a damaged
+// slice), and just after a save, whose changes are being saved. LUMIVANE_CLOSE_MOMENTS picks moments by their
+// numbers, for a stress run repeated many times; the notice comes last, since it damages the sample.
+TEST_F(ProductClose, AWindowCloseEndsTheProgramAtAnyMoment)
+{
+    const char* chosen = std::getenv("LUMIVANE_CLOSE_MOMENTS");
+    const std::string moments = chosen != nullptr ? chosen : "01234";
+    for (const char which : moments) {
+        const auto moment = static_cast<CloseMoment>(which - '0');
+        SCOPED_TRACE(MomentName(moment));
+        ASSERT_NO_FATAL_FAILURE(ReachMoment(moment));
+        EXPECT_EQ(CloseProduct(15s), 0) << ReadFile(m_err) << Windows().raw;
+        m_product.End(SIGKILL);
+    }
 }
 
 }  // namespace ProductUseTest
