@@ -1805,7 +1805,8 @@ TEST_F(ProductUse, AfterABoxEndsTheMainWindowHasTheKeyboardAndTheFirstClickActs)
     list = WaitForWindows(canRedo, 30s);
     EXPECT_TRUE(canRedo(list)) << "Ctrl+Z after the notice undoes nothing\n" << list.raw;
 
-    ASSERT_FALSE(ExportLandmarks(m_files.File("second.csv"), true).empty());
+    // The landmark is undone by now: the second notice is the surface export's, dismissed with a click.
+    ASSERT_FALSE(Export("Export Surface", m_files.File("second.ply"), true).empty());
     const auto specimenTab = [](const WindowList& l) { return l.WithText("Open Specimen") != nullptr; };
     ASSERT_FALSE(specimenTab(Windows()));
     ASSERT_TRUE(ClickTab(0));
