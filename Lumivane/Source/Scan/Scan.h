@@ -391,6 +391,12 @@ public:
     // still lie near. False for an unknown surface or none within reach.
     bool NearestSurfacePoint(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, float reach,
                              Tessarin::Tools::Ray3D<float>& result);
+    // The same among the points where the plane (a point of it and its normal) cuts the surface that the band
+    // allows: a point of the section through a curve's span that stays on that span.
+    bool NearestSurfacePointInPlane(int32_t id, const Tessarin::Tools::Ray3D<float>& ray,
+                                    const Tessarin::Tools::Ray3D<float>& plane, float reach,
+                                    const Tessarin::Tools::TriangleMesh::SectionBand& band,
+                                    Tessarin::Tools::Ray3D<float>& result);
     bool ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection,
                                   const Tessarin::Tools::Ray3D<float>& ray, Tessarin::Tools::Ray3D<float>& result,
                                   bool frontFacingOnly, const Tessarin::Tools::Ray3D<float>* reference = nullptr);
