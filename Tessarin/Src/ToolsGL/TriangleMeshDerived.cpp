@@ -802,20 +802,31 @@ bool NearestOnSectionPiece(const Point3D<float>& a, const Point3D<float>& b, con
     out = a + ab * t;
     if (!band.keep || band.keep(out))
         return true;
-    // The nearest point is refused: the nearest of a few others along the piece may still be taken.
+    // The nearest point is refused: the nearest of a few others along the piece may still be taken, and the
+    // border between the two is sought by halving, the points nearer the refused one being the nearer.
     constexpr int kSectionSamples = 8;
+    constexpr int kSectionHalvings = 16;
     bool found = false;
-    float best = 0.0f;
+    float best = 0.0f, kept = 0.0f;
     for (int k = 0; k <= kSectionSamples; ++k) {
-        const Point3D<float> candidate = a + ab * (from + (to - from) * float(k) / float(kSectionSamples));
+        const float at = from + (to - from) * float(k) / float(kSectionSamples);
+        const Point3D<float> candidate = a + ab * at;
         const float distance = Distance(candidate, point);
         if (band.keep(candidate) && (!found || distance < best)) {
             found = true;
             best = distance;
-            out = candidate;
+            kept = at;
         }
     }
-    return found;
+    if (!found)
+        return false;
+    float refused = t;
+    for (int k = 0; k < kSectionHalvings; ++k) {
+        const float middle = (refused + kept) / 2;
+        (band.keep(a + ab * middle) ? kept : refused) = middle;
+    }
+    out = a + ab * kept;
+    return true;
 }
 
 }  // namespace
