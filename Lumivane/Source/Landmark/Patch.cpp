@@ -74,6 +74,32 @@ bool IsSliding(const ScanLandmark& landmark)
     return landmark.IsUnpinned() && !landmark.IsPinned();
 }
 
+// The clicked point of a new patch of half side s in the frame e1, e2, moved onto the near layer of the surface
+// when the click went through an opening: where a surface within the patch's square lies more than s nearer the
+// viewer than the click, the patch goes onto that surface, at its point nearest to the click's place there.
+Ray3D<float> PatchCentreOnNearLayer(const Ray3D<float>& clicked, const Vector3D<float>& e1, const Vector3D<float>& e2,
+                                    float s, int surface, Scan* scan)
+{
+    if (scan == nullptr || !scan->HasSurface())
+        return clicked;
+    ReaderLock lock(GetScanSurfaceLock(scan), "Patch::CreateAroundLandmark");
+    Vector3D<float> toViewer = clicked.direction;
+    toViewer.Normalize();
+    float nearer = 0.0f;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) {
+            const Ray3D<float> line(clicked.origin + e1 * (s * float(i)) + e2 * (s * float(j)), toViewer);
+            Ray3D<float> hit;
+            if (scan->FirstHitFromViewer(surface, line, hit))
+                nearer = std::max(nearer, (hit.origin - clicked.origin).Dot(toViewer));
+        }
+    Ray3D<float> moved;
+    if (!(nearer > s) ||
+        !scan->NearestSurfacePoint(surface, Ray3D<float>(clicked.origin + toViewer * nearer, toViewer), 2.0f * s, moved))
+        return clicked;
+    return moved;
+}
+
 }  // namespace
 
 Patch::Patch(const Patch& other) : LandmarkPrimitive(other), ISemiLandmarkProducer(other)
@@ -621,10 +647,11 @@ bool Patch::ProjectSemiLandmarksToSurface(Grid& grid, int surfaceId, Scan* scan)
     if (scan == nullptr || !scan->HasSurface())
         return false;
     ReaderLock lock(GetScanSurfaceLock(scan), "Patch::ProjectSemiLandmarksToSurface");
+    // Each cell takes the surface its viewer sees first along it: the near surface, not a far wall behind it.
     for (int k = 0; k < grid.GetHeight(); ++k)
         for (int j = 0; j < grid.GetWidth(); ++j) {
             Ray3D<float> hit;
-            if (scan->ProjectToSurface(surfaceId, grid.GetRow(k)[j], hit, true))
+            if (scan->FirstHitFromViewer(surfaceId, grid.GetRow(k)[j], hit))
                 grid.GetRow(k)[j] = hit;
         }
     return true;
@@ -635,9 +662,12 @@ bool Patch::ProjectPointToSurface(Ray3D<float>& ray, int surfaceId, Scan* scan, 
     if (scan == nullptr || !scan->HasSurface())
         return false;
     ReaderLock lock(GetScanSurfaceLock(scan), "Patch::ProjectPointToSurface");
+    // The surface its viewer sees first; over an opening, where that lies beyond the maximum, the nearest point of
+    // the opening's rim.
     Ray3D<float> hit;
-    if (scan->ProjectToSurface(surfaceId, ray, hit, true) &&
-        Tessarin::Tools::Distance(hit.origin, ray.origin) <= maximum)
+    if ((scan->FirstHitFromViewer(surfaceId, ray, hit) &&
+         Tessarin::Tools::Distance(hit.origin, ray.origin) <= maximum) ||
+        scan->NearestSurfacePoint(surfaceId, ray, maximum, hit))
         ray = hit;
     return true;
 }
@@ -718,11 +748,14 @@ void Patch::CreateAroundLandmark(int centre, LandmarkManager& manager, Scan* sca
     const ScanLandmark* middle = PatchScanLandmark(manager, centre);
     if (middle == nullptr)
         return;
-    const Ray3D<float> centreRay = *middle;
     const int32_t surface = middle->GetSurfaceID();
-    Vector3D<float> normal = centreRay.direction, e1, e2;
+    Vector3D<float> normal = middle->direction, e1, e2;
     MakeFrame(normal, e1, e2);
     const float s = 3.0f * manager.GetLandmarkSize();
+    const Ray3D<float> centreRay = PatchCentreOnNearLayer(*middle, e1, e2, s, surface, scan);
+    if (auto* moving = dynamic_cast<ScanLandmark*>(manager.GetLandmark(centre));
+        moving != nullptr && centreRay.origin != middle->origin)
+        moving->SetRay(centreRay);
     const Point3D<float> w = centreRay.origin + normal * (0.25f * s);
     std::array<Point3D<float>, 4> corners = {w + e2 * s - e1 * s, w + e2 * s + e1 * s, w - e2 * s + e1 * s,
                                              w - e2 * s - e1 * s};
@@ -738,7 +771,7 @@ void Patch::CreateAroundLandmark(int centre, LandmarkManager& manager, Scan* sca
     };
     std::array<int32_t, 4> cornerIds{};
     for (size_t i = 0; i < 4; ++i) {
-        Ray3D<float> ray(corners[i], centreRay.direction);
+        Ray3D<float> ray(corners[i], normal);
         ProjectPointToSurface(ray, surface, scan, 4.0f * s);
         corners[i] = ray.origin;
         cornerIds[i] = add(ray, 0);

@@ -250,6 +250,32 @@ bool Scan::NearestSurfacePointInPlane(int32_t id, const Ray3D<float>& ray, const
                              });
 }
 
+bool Scan::FirstHitFromViewer(int32_t id, const Ray3D<float>& ray, Ray3D<float>& result)
+{
+    auto found = m_surfaces.find(id);
+    if (found == m_surfaces.end())
+        return false;
+    bool hit = false;
+    float best = 0.0f;
+    std::vector<int> triangles;
+    std::vector<Point3D<float>> points;
+    for (TriangleMesh* mesh : found->second.meshes) {
+        if (mesh == nullptr || !mesh->PickAll(ray, triangles, points))
+            continue;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const float along = (points[i] - ray.origin).Dot(ray.direction);
+            if (hit && along <= best)
+                continue;
+            Vector3D<float> normal;
+            mesh->GetTriangleNormal(triangles[i], normal);
+            result = Ray3D<float>(points[i], normal.Dot(ray.direction) < 0.0f ? -normal : normal);
+            best = along;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
 bool Scan::ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection, const Ray3D<float>& ray,
                                     Ray3D<float>& result, bool frontFacingOnly, const Ray3D<float>* reference)
 {

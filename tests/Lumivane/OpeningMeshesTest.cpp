@@ -1,10 +1,12 @@
-// Curves laid across openings of meshes that VTK makes (python3-vtk9): an open cylinder, a torus, a sphere with
-// round holes and a plate with a slot. Every semi-landmark must lie on the surface by VTK's own distance, keep to
-// its span (in order along its chord, never nearer another span's chord) and stay near that chord, and the line
-// drawn must run through the exported points.
+// Curves and patches laid across openings of meshes that VTK makes (python3-vtk9): an open cylinder, a torus, a
+// sphere with round holes and a plate with a slot. Every semi-landmark of a curve must lie on the surface by VTK's
+// own distance, keep to its span (in order along its chord, never nearer another span's chord) and stay near that
+// chord, and the line drawn must run through the exported points; a patch laid at an opening lies on the near
+// surface.
 #include "SemiLandmarkFixtures.h"
 #include "TempFolder.h"
 
+#include "Landmark/Patch.h"
 #include "Landmark/PiecewiseSpline.h"
 #include "Tools/FilePath.h"
 #include "ToolsGL/StlFile.h"
@@ -158,7 +160,7 @@ struct SpanCase {
     float nearChord;
 };
 
-class CurveSpans : public ::testing::Test {
+class SemiLandmarksOverOpenings : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -217,7 +219,7 @@ const std::vector<SpanCase>& SpanCases()
 
 }  // namespace
 
-TEST_F(CurveSpans, EachSemiLandmarkLiesOnTheSurfaceOnItsOwnSpanAndTheLineRunsThroughThem)
+TEST_F(SemiLandmarksOverOpenings, EachSemiLandmarkLiesOnTheSurfaceOnItsOwnSpanAndTheLineRunsThroughThem)
 {
     std::map<std::string, std::unique_ptr<TriangleMesh>> meshes;
     std::ostringstream listed;
@@ -280,7 +282,7 @@ TEST_F(CurveSpans, EachSemiLandmarkLiesOnTheSurfaceOnItsOwnSpanAndTheLineRunsThr
     EXPECT_EQ(read, 4) << "VTK measured every mesh";
 }
 
-TEST_F(CurveSpans, OtherCurvesOnTheSpecimenDoNotChangeACurvesSemiLandmarks)
+TEST_F(SemiLandmarksOverOpenings, OtherCurvesOnTheSpecimenDoNotChangeACurvesSemiLandmarks)
 {
     const SpanCase& c = SpanCases().front();
     std::unique_ptr<TriangleMesh> mesh = Load(c.mesh);
@@ -313,5 +315,63 @@ TEST_F(CurveSpans, OtherCurvesOnTheSpecimenDoNotChangeACurvesSemiLandmarks)
     for (size_t i = 0; i < alone.size(); ++i) {
         EXPECT_EQ(again[i].origin, alone[i].origin) << i;
         EXPECT_EQ(again[i].direction, alone[i].direction) << i;
+    }
+}
+
+namespace {
+
+// How far the point lies from the mesh, by our own search.
+float OffTheMesh(TriangleMesh& mesh, const Point3D<float>& point)
+{
+    int triangle = -1;
+    Point3D<float> nearest;
+    return mesh.PickNearestPoint(point, 100.0f, triangle, nearest) ? Tessarin::Tools::Distance(point, nearest) : 100.0f;
+}
+
+}  // namespace
+
+// The front hole of the sphere (radius 20) faces the viewer at -y; its rim runs at y = -18.78. A patch clicked on the
+// near surface at the hole's lower edge, and one whose click went just inside the hole onto the far wall's inside,
+// both lie on the near surface, their points over the hole on its rim.
+TEST_F(SemiLandmarksOverOpenings, APatchLaidAtAnOpeningLiesOnTheNearSurface)
+{
+    std::unique_ptr<TriangleMesh> mesh = Load("holes");
+    CurveScan scan;
+    scan.AddMesh(0, std::make_unique<TriangleMesh>(*mesh));
+    CurveManager manager(&scan);
+    // Half a unit, as a patch of 3 on a specimen of 40 is laid.
+    manager.SetLandmarkSize(0.5f / manager.GetLandmarkSize());
+    const struct {
+        const char* what;
+        Point3D<float> clicked;
+    } cases[] = {
+        {"on the near surface at the hole's lower edge", {0, -18.6f, -7.0f}},
+        {"through the hole onto the far wall", {0, 18.8f, -6.8f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Patch patch;
+        patch.CreateAroundLandmark(manager.Add(ClickedOn(*mesh, c.clicked, Vector3D<float>(0, -1, 0))), manager,
+                                   &scan);
+        Patch* filed = dynamic_cast<Patch*>(manager.GetPrimitive(manager.AddPrimitive(patch)));
+        ASSERT_NE(filed, nullptr);
+        UpdateAndWait(*filed, manager);
+        int perSide = 0, perCentreLine = 0;
+        std::vector<int32_t> marks;
+        filed->GetMarkInfo(perSide, perCentreLine, marks);
+        ASSERT_FALSE(marks.empty());
+        for (int32_t mark : marks) {
+            const Point3D<float> at = manager.GetLandmark3D(mark)->origin;
+            EXPECT_LT(at.y, -18.0f) << "a control point on the near side";
+            EXPECT_LE(OffTheMesh(*mesh, at), 1e-3f) << "a control point on the surface";
+        }
+        const Patch::Grid grid = filed->GetGrid();
+        ASSERT_GT(grid.GetWidth(), 0);
+        for (int k = 0; k < grid.GetHeight(); ++k)
+            for (int j = 0; j < grid.GetWidth(); ++j) {
+                const Point3D<float> at = grid.GetRow(k)[j].origin;
+                EXPECT_LT(at.y, -18.0f) << "cell " << k << ", " << j << " on the near side";
+                EXPECT_LE(OffTheMesh(*mesh, at), 1e-3f) << "cell " << k << ", " << j << " on the surface";
+            }
     }
 }
