@@ -1,12 +1,15 @@
-// A curve entered on the X server as a user enters it: Shift held on the keyboard and three clicks of the pointer on
-// a cylinder open at both ends (made by python3-vtk9), the first span straight across the open end and the second
-// down the wall. Its semi-landmarks must keep to their spans and lie on the surface, and the line drawn must run
-// through them.
+// The curve and patch tools used on the X server as a user uses them, with Shift held on the keyboard and the
+// pointer's clicks and drags, on meshes made by python3-vtk9: a curve across the open end of a cylinder and down its
+// wall keeps each semi-landmark on its span and on the surface and is drawn through them; a patch clicked just
+// inside a sphere's front hole lies on the near surface, and a press a few pixels beside one of its points drags
+// that point instead of turning the view.
 #include "Support/MainWindowFixtures.h"
 #include "MessagePump.h"
 
+#include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
+#include "Landmark/Patch.h"
 #include "Scan/Scan.h"
 #include "ToolsGL/StlFile.h"
 
@@ -28,10 +31,11 @@ namespace {
 using Tessarin::Tools::Point3D;
 using Tessarin::Tools::Ray3D;
 
-constexpr const char* kOpenCylinderScript = R"(
-from vtkmodules.vtkFiltersCore import vtkTriangleFilter
+constexpr const char* kServerMeshesScript = R"(
+from vtkmodules.vtkCommonDataModel import vtkImplicitBoolean, vtkSphere
+from vtkmodules.vtkFiltersCore import vtkClipPolyData, vtkTriangleFilter
 from vtkmodules.vtkFiltersModeling import vtkLinearSubdivisionFilter
-from vtkmodules.vtkFiltersSources import vtkCylinderSource
+from vtkmodules.vtkFiltersSources import vtkCylinderSource, vtkSphereSource
 from vtkmodules.vtkIOGeometry import vtkSTLWriter
 cylinder = vtkCylinderSource()
 cylinder.SetRadius(10)
@@ -48,6 +52,27 @@ writer.SetFileTypeToBinary()
 writer.SetInputConnection(finer.GetOutputPort())
 writer.SetFileName('cylinder.stl')
 writer.Write()
+sphere = vtkSphereSource()
+sphere.SetRadius(20)
+sphere.SetThetaResolution(120)
+sphere.SetPhiResolution(120)
+holes = vtkImplicitBoolean()
+holes.SetOperationTypeToUnion()
+for centre, radius in (((0, -20, 0), 7), ((20, 0, 0), 6), ((0, 0, 20), 6)):
+    hole = vtkSphere()
+    hole.SetCenter(*centre)
+    hole.SetRadius(radius)
+    holes.AddFunction(hole)
+clipper = vtkClipPolyData()
+clipper.SetInputConnection(sphere.GetOutputPort())
+clipper.SetClipFunction(holes)
+triangles = vtkTriangleFilter()
+triangles.SetInputConnection(clipper.GetOutputPort())
+writer = vtkSTLWriter()
+writer.SetFileTypeToBinary()
+writer.SetInputConnection(triangles.GetOutputPort())
+writer.SetFileName('holes.stl')
+writer.Write()
 )";
 
 float ServerChordDistance(const Point3D<float>& p, const Point3D<float>& a, const Point3D<float>& b)
@@ -57,7 +82,7 @@ float ServerChordDistance(const Point3D<float>& p, const Point3D<float>& a, cons
     return Tessarin::Tools::Distance(p, a + ab * t);
 }
 
-class CurveOnServer : public LumivaneTest::MainWindowAttachedTest {
+class LandmarkToolsOnServer : public LumivaneTest::MainWindowAttachedTest {
 protected:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 400;
@@ -74,8 +99,8 @@ protected:
         ASSERT_NE(m_x, nullptr);
         Platform::Testing::ResetInput();
         LumivaneTest::MainWindowAttachedTest::SetUp();
-        files.folder.Write("cylinder.py", kOpenCylinderScript);
-        const std::string command = "cd '" + files.folder.Text() + "' && /usr/bin/python3 cylinder.py";
+        files.folder.Write("meshes.py", kServerMeshesScript);
+        const std::string command = "cd '" + files.folder.Text() + "' && /usr/bin/python3 meshes.py";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     void TearDown() override
@@ -107,13 +132,24 @@ protected:
         }));
     }
     // The pointer over the pixel where the point of the scene was drawn in the last frame.
-    void PointAt(const Point3D<float>& point)
+    void PointAt(const Point3D<float>& point, float dx = 0, float dy = 0)
     {
         const auto [x, y] = view.Project(point.x, point.y, point.z);
-        POINT screen{int(x), int(y)};
+        PointAtPixel(x + dx, y + dy);
+    }
+    void PointAtPixel(float x, float y)
+    {
+        POINT screen{int(std::lround(x)), int(std::lround(y))};
         ClientToScreen(view.GetHandle(), &screen);
         XTestFakeMotionEvent(m_x, DefaultScreen(m_x), screen.x, screen.y, CurrentTime);
         XFlush(m_x);
+        Platform::Testing::RunUntilIdle();
+    }
+    void Button(bool down)
+    {
+        XTestFakeButtonEvent(m_x, 1, down ? True : False, CurrentTime);
+        XFlush(m_x);
+        Platform::Testing::RunUntilIdle();
     }
     void Shift(bool down)
     {
@@ -147,7 +183,7 @@ protected:
 
 }  // namespace
 
-TEST_F(CurveOnServer, ACurveAcrossTheOpenEndKeepsEachSemiLandmarkOnItsSpanAndIsDrawnThroughThem)
+TEST_F(LandmarkToolsOnServer, ACurveAcrossTheOpenEndKeepsEachSemiLandmarkOnItsSpanAndIsDrawnThroughThem)
 {
     ASSERT_EQ(workflow.OpenSpecimen(*source, files.SeriesOf({"cylinder.stl"})), 0);
     source->AttachWindows(&workflow, nullptr, nullptr, nullptr, &view);
@@ -204,4 +240,65 @@ TEST_F(CurveOnServer, ACurveAcrossTheOpenEndKeepsEachSemiLandmarkOnItsSpanAndIsD
     curve->GetSpline().GetCurvePoints(drawn);
     for (const Ray3D<float>& semi : semis)
         EXPECT_NE(std::find(drawn.begin(), drawn.end(), semi.origin), drawn.end()) << "the line runs through it";
+}
+
+TEST_F(LandmarkToolsOnServer, APatchClickedJustInsideAHoleLiesOnTheNearSurfaceAndAPressBesideItsPointDragsIt)
+{
+    ASSERT_EQ(workflow.OpenSpecimen(*source, files.SeriesOf({"holes.stl"})), 0);
+    source->AttachWindows(&workflow, nullptr, nullptr, nullptr, &view);
+    workflow.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 3, false).IsTrue();
+    workflow.Select(SelectionSet_MainWorkflow::Tab(), 3, false).IsTrue();
+    workflow.Select(SelectionSet_ViewOptions::ViewOptions(), 105, false).IsTrue();
+    Show();
+    // The front hole faces the viewer; just inside its lower edge the pointer sees the far wall's inside.
+    PointAt(Point3D<float>(0, 18.8f, -6.6f));
+    Shift(true);
+    Click();
+    Shift(false);
+
+    OrbelleLandmarkManager* manager = source->GetLandmarkManager(workflow);
+    std::vector<int32_t> patches;
+    manager->GetPrimitiveIDsOfClass(patches, ClassID_Patch());
+    ASSERT_EQ(patches.size(), 1u);
+    const auto* patch = dynamic_cast<const Patch*>(manager->GetPrimitive(patches[0]));
+    ASSERT_NE(patch, nullptr);
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return patch->GetGrid().GetWidth() > 0; }));
+    int perSide = 0, perCentreLine = 0;
+    std::vector<int32_t> marks;
+    patch->GetMarkInfo(perSide, perCentreLine, marks);
+    ASSERT_FALSE(marks.empty());
+    for (int32_t mark : marks)
+        EXPECT_LT(manager->GetLandmark3D(mark)->origin.y, -18.0f) << "mark " << mark << " on the near surface";
+    const Patch::Grid grid = patch->GetGrid();
+    for (int k = 0; k < grid.GetHeight(); ++k)
+        for (int j = 0; j < grid.GetWidth(); ++j)
+            EXPECT_LT(grid.GetRow(k)[j].origin.y, -18.0f) << "cell " << k << ", " << j << " on the near surface";
+
+    // The first corner, pressed beside its drawn marker on the side away from the patch, a pixel or two further
+    // out than its pick radius reached before.
+    Redraw();
+    const int32_t corner = marks.front();
+    const Point3D<float> before = manager->GetLandmark3D(corner)->origin;
+    const auto [cx, cy] = view.Project(before.x, before.y, before.z);
+    const Point3D<float> middle = manager->GetLandmark3D(marks.back())->origin;
+    const auto [mx, my] = view.Project(middle.x, middle.y, middle.z);
+    const Point3D<float> aside = before + Point3D<float>(manager->GetLandmarkSize(), 0, 0);
+    const auto [ax, ay] = view.Project(aside.x, aside.y, aside.z);
+    const float beside = std::hypot(ax - cx, ay - cy) + 2.0f;
+    const float outward = std::hypot(cx - mx, cy - my);
+    ASSERT_GT(outward, 0.0f);
+    const float px = cx + (cx - mx) / outward * beside, py = cy + (cy - my) / outward * beside;
+    const auto fixedBefore = view.Project(0, 0, 0);
+    PointAtPixel(px, py);
+    Button(true);
+    for (int step = 1; step <= 6; ++step)
+        PointAtPixel(px, py + float(2 * step));
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil(
+        [&] { return manager->GetLandmark3D(corner)->origin != before; }, std::chrono::seconds(10)))
+        << "the press took the corner and the drag moved it";
+    Button(false);
+    Redraw();
+    const auto fixedAfter = view.Project(0, 0, 0);
+    EXPECT_NEAR(fixedAfter.first, fixedBefore.first, 0.5f) << "the view did not turn";
+    EXPECT_NEAR(fixedAfter.second, fixedBefore.second, 0.5f) << "the view did not turn";
 }
