@@ -332,37 +332,51 @@ float OffTheMesh(TriangleMesh& mesh, const Point3D<float>& point)
 
 // The front hole of the sphere (radius 20) faces the viewer at -y; its rim runs at y = -18.78. A patch clicked on the
 // near surface at the hole's lower edge, and one whose click went just inside the hole onto the far wall's inside,
-// both lie on the near surface, their points over the hole on its rim.
+// both lie on the near surface, their points over the hole on its rim. One clicked on the open cylinder's inner
+// wall just inside its near end, seen along the axis, stays on that wall though its normal runs across the view.
 TEST_F(SemiLandmarksOverOpenings, APatchLaidAtAnOpeningLiesOnTheNearSurface)
 {
-    std::unique_ptr<TriangleMesh> mesh = Load("holes");
-    CurveScan scan;
-    scan.AddMesh(0, std::make_unique<TriangleMesh>(*mesh));
-    CurveManager manager(&scan);
-    // Half a unit, as a patch of 3 on a specimen of 40 is laid.
-    manager.SetLandmarkSize(0.5f / manager.GetLandmarkSize());
     const struct {
+        const char* mesh;
         const char* what;
         Point3D<float> clicked;
+        Vector3D<float> toViewer;
+        // Which coordinate every point keeps on the side of which value: on the near surface, or on its wall.
+        int axis;
+        float beyond;
     } cases[] = {
-        {"on the near surface at the hole's lower edge", {0, -18.6f, -7.0f}},
-        {"through the hole onto the far wall", {0, 18.8f, -6.8f}},
+        {"holes", "on the near surface at the hole's lower edge", {0, -18.6f, -7.0f}, {0, -1, 0}, 1, -18.0f},
+        {"holes", "through the hole onto the far wall", {0, 18.8f, -6.8f}, {0, -1, 0}, 1, -18.0f},
+        {"cylinder", "on the inner wall at the near end", {0, -13, 10}, {0, -1, -0.2f}, 2, -9.0f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.mesh) + ": " + c.what);
+        std::unique_ptr<TriangleMesh> mesh = Load(c.mesh);
+        CurveScan scan;
+        scan.AddMesh(0, std::make_unique<TriangleMesh>(*mesh));
+        CurveManager manager(&scan);
+        // Half a unit, as a patch of 3 on a specimen of 40 is laid.
+        manager.SetLandmarkSize(0.5f / manager.GetLandmarkSize());
+        Vector3D<float> toViewer = c.toViewer;
+        toViewer.Normalize();
         Patch patch;
-        patch.CreateAroundLandmark(manager.Add(ClickedOn(*mesh, c.clicked, Vector3D<float>(0, -1, 0))), manager,
-                                   &scan);
+        patch.CreateAroundLandmark(manager.Add(ClickedOn(*mesh, c.clicked, toViewer)), manager, &scan);
         Patch* filed = dynamic_cast<Patch*>(manager.GetPrimitive(manager.AddPrimitive(patch)));
         ASSERT_NE(filed, nullptr);
         UpdateAndWait(*filed, manager);
+        // Below the value along the axis, as the near surface lies at -y and the cylinder's top wall at z = 10
+        // (its inner face turned to the axis, whose coordinate is then negated).
+        auto onItsSide = [&](const Point3D<float>& at) {
+            const float value = c.axis == 1 ? at.y : -at.z;
+            return value < c.beyond;
+        };
         int perSide = 0, perCentreLine = 0;
         std::vector<int32_t> marks;
         filed->GetMarkInfo(perSide, perCentreLine, marks);
         ASSERT_FALSE(marks.empty());
         for (int32_t mark : marks) {
             const Point3D<float> at = manager.GetLandmark3D(mark)->origin;
-            EXPECT_LT(at.y, -18.0f) << "a control point on the near side";
+            EXPECT_TRUE(onItsSide(at)) << "control point " << mark << " at " << at.x << ", " << at.y << ", " << at.z;
             EXPECT_LE(OffTheMesh(*mesh, at), 1e-3f) << "a control point on the surface";
         }
         const Patch::Grid grid = filed->GetGrid();
@@ -370,7 +384,7 @@ TEST_F(SemiLandmarksOverOpenings, APatchLaidAtAnOpeningLiesOnTheNearSurface)
         for (int k = 0; k < grid.GetHeight(); ++k)
             for (int j = 0; j < grid.GetWidth(); ++j) {
                 const Point3D<float> at = grid.GetRow(k)[j].origin;
-                EXPECT_LT(at.y, -18.0f) << "cell " << k << ", " << j << " on the near side";
+                EXPECT_TRUE(onItsSide(at)) << "cell " << k << ", " << j << " at " << at.x << ", " << at.y << ", " << at.z;
                 EXPECT_LE(OffTheMesh(*mesh, at), 1e-3f) << "cell " << k << ", " << j << " on the surface";
             }
     }

@@ -75,8 +75,10 @@ bool IsSliding(const ScanLandmark& landmark)
 }
 
 // The clicked point of a new patch of half side s in the frame e1, e2, moved onto the near layer of the surface
-// when the click went through an opening: where a surface within the patch's square lies more than s nearer the
-// viewer than the click, the patch goes onto that surface, at its point nearest to the click's place there.
+// when the click went through an opening: the click's own line towards its viewer is open, and a surface within
+// the patch's square lies more than s nearer the viewer than the click. The patch then goes onto that surface, at
+// its point nearest to the click's place there. A click whose own line is closed (a wall seen at a slant, its
+// normal across the view) stays.
 Ray3D<float> PatchCentreOnNearLayer(const Ray3D<float>& clicked, const Vector3D<float>& e1, const Vector3D<float>& e2,
                                     float s, int surface, Scan* scan)
 {
@@ -85,14 +87,19 @@ Ray3D<float> PatchCentreOnNearLayer(const Ray3D<float>& clicked, const Vector3D<
     ReaderLock lock(GetScanSurfaceLock(scan), "Patch::CreateAroundLandmark");
     Vector3D<float> toViewer = clicked.direction;
     toViewer.Normalize();
+    constexpr float kAnywhere = std::numeric_limits<float>::infinity();
+    auto nearerOn = [&](float i, float j) {
+        const Ray3D<float> line(clicked.origin + e1 * (s * i) + e2 * (s * j), toViewer);
+        Ray3D<float> hit;
+        return scan->FirstHitFromViewer(surface, line, kAnywhere, hit) ? (hit.origin - clicked.origin).Dot(toViewer)
+                                                                       : 0.0f;
+    };
+    if (nearerOn(0, 0) > 1e-3f * s)
+        return clicked;
     float nearer = 0.0f;
     for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j) {
-            const Ray3D<float> line(clicked.origin + e1 * (s * float(i)) + e2 * (s * float(j)), toViewer);
-            Ray3D<float> hit;
-            if (scan->FirstHitFromViewer(surface, line, hit))
-                nearer = std::max(nearer, (hit.origin - clicked.origin).Dot(toViewer));
-        }
+        for (int j = -1; j <= 1; ++j)
+            nearer = std::max(nearer, nearerOn(float(i), float(j)));
     Ray3D<float> moved;
     if (!(nearer > s) ||
         !scan->NearestSurfacePoint(surface, Ray3D<float>(clicked.origin + toViewer * nearer, toViewer), 2.0f * s, moved))
@@ -608,12 +615,7 @@ void Patch::ComputeAndProjectSemiLandmarkPoints(LandmarkManager& manager)
     // A cell may land at most the curves' largest reach from its blended place. The threshold is not widened by four
     // standard deviations of the jumps: taken over the very jumps it judges, that spread grows with them, and the
     // cells over a hole, cast through it onto the far side, would all be kept.
-    float threshold = 0.0f;
-    {
-        ReaderLock lock(&m_curvesLock, "Patch::ComputeAndProjectSemiLandmarkPoints");
-        for (const BezierCurve& curve : m_curves)
-            threshold = std::max(threshold, curve.GetMaxProjectionDistance());
-    }
+    const float threshold = ProjectionReach();
     const bool hasVolume = scan->HasVolume();
     const bool hasSurface = scan->HasSurface();
     const int surfaceId = GetSurfaceID(manager);
@@ -646,15 +648,26 @@ bool Patch::ProjectSemiLandmarksToSurface(Grid& grid, int surfaceId, Scan* scan)
 {
     if (scan == nullptr || !scan->HasSurface())
         return false;
+    const float reach = ProjectionReach();
     ReaderLock lock(GetScanSurfaceLock(scan), "Patch::ProjectSemiLandmarksToSurface");
-    // Each cell takes the surface its viewer sees first along it: the near surface, not a far wall behind it.
+    // Each cell takes the surface its viewer sees first along it within the reach: the near surface, not a far wall
+    // behind it.
     for (int k = 0; k < grid.GetHeight(); ++k)
         for (int j = 0; j < grid.GetWidth(); ++j) {
             Ray3D<float> hit;
-            if (scan->FirstHitFromViewer(surfaceId, grid.GetRow(k)[j], hit))
+            if (scan->FirstHitFromViewer(surfaceId, grid.GetRow(k)[j], reach, hit))
                 grid.GetRow(k)[j] = hit;
         }
     return true;
+}
+
+float Patch::ProjectionReach() const
+{
+    float reach = 0.0f;
+    ReaderLock lock(&m_curvesLock, "Patch::ProjectionReach");
+    for (const BezierCurve& curve : m_curves)
+        reach = std::max(reach, curve.GetMaxProjectionDistance());
+    return reach;
 }
 
 bool Patch::ProjectPointToSurface(Ray3D<float>& ray, int surfaceId, Scan* scan, float maximum)
@@ -665,8 +678,7 @@ bool Patch::ProjectPointToSurface(Ray3D<float>& ray, int surfaceId, Scan* scan, 
     // The surface its viewer sees first; over an opening, where that lies beyond the maximum, the nearest point of
     // the opening's rim.
     Ray3D<float> hit;
-    if ((scan->FirstHitFromViewer(surfaceId, ray, hit) &&
-         Tessarin::Tools::Distance(hit.origin, ray.origin) <= maximum) ||
+    if (scan->FirstHitFromViewer(surfaceId, ray, maximum, hit) ||
         scan->NearestSurfacePoint(surfaceId, ray, maximum, hit))
         ray = hit;
     return true;

@@ -66,8 +66,8 @@ public:
     // Registers a control point with the listener; the lists are not changed. Always true.
     bool SetMark(int index, int landmark) override;
 
-    // Every cell whose line meets the surface becomes the hit its viewer sees first; false without a scan or
-    // surface.
+    // Every cell whose line meets the surface within the curves' reach becomes the hit its viewer sees first;
+    // false without a scan or surface.
     virtual bool ProjectSemiLandmarksToSurface(Grid& grid, int surfaceId, Scan* scan);
     // The ray becomes the hit its viewer sees first when that lies within the maximum, else the nearest surface
     // point within it (an opening's rim); false without a scan or surface.
@@ -116,6 +116,8 @@ public:
     void GenerateSemiLandmarks(Grid& grid) const;
     void ComputeAndProjectSemiLandmarkPoints(Tessarin::Corlune::LandmarkManager& manager);
     float ComputeArea() const;
+    // How far a cell may be laid from its blended place: the curves' largest reach.
+    float ProjectionReach() const;
 
     // Fills an empty patch with 5 marks per side and 3 per centre line around the centre landmark: a square of
     // side 6 landmark sizes above it, its corners pressed onto the surface, the inner side points unpinned and

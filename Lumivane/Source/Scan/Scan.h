@@ -397,10 +397,10 @@ public:
                                     const Tessarin::Tools::Ray3D<float>& plane, float reach,
                                     const Tessarin::Tools::TriangleMesh::SectionBand& band,
                                     Tessarin::Tools::Ray3D<float>& result);
-    // Where the ray's line meets the surface first as seen by a viewer standing far out along the ray's direction
-    // and looking back: the hit furthest along the direction, whichever way its face turns, with the normal
-    // turned the ray's way. False for an unknown surface or a line that misses it.
-    bool FirstHitFromViewer(int32_t id, const Tessarin::Tools::Ray3D<float>& ray,
+    // Where the ray's line meets the surface first, within reach of the ray's origin, as seen by a viewer standing
+    // far out along the ray's direction and looking back: the hit furthest along the direction, whichever way its
+    // face turns, with the normal turned the ray's way. False for an unknown surface or no hit within reach.
+    bool FirstHitFromViewer(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, float reach,
                             Tessarin::Tools::Ray3D<float>& result);
     bool ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection,
                                   const Tessarin::Tools::Ray3D<float>& ray, Tessarin::Tools::Ray3D<float>& result,

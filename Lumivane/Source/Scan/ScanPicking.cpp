@@ -250,7 +250,7 @@ bool Scan::NearestSurfacePointInPlane(int32_t id, const Ray3D<float>& ray, const
                              });
 }
 
-bool Scan::FirstHitFromViewer(int32_t id, const Ray3D<float>& ray, Ray3D<float>& result)
+bool Scan::FirstHitFromViewer(int32_t id, const Ray3D<float>& ray, float reach, Ray3D<float>& result)
 {
     auto found = m_surfaces.find(id);
     if (found == m_surfaces.end())
@@ -264,7 +264,7 @@ bool Scan::FirstHitFromViewer(int32_t id, const Ray3D<float>& ray, Ray3D<float>&
             continue;
         for (size_t i = 0; i < points.size(); ++i) {
             const float along = (points[i] - ray.origin).Dot(ray.direction);
-            if (hit && along <= best)
+            if ((hit && along <= best) || Tessarin::Tools::Distance(points[i], ray.origin) > reach)
                 continue;
             Vector3D<float> normal;
             mesh->GetTriangleNormal(triangles[i], normal);
