@@ -345,8 +345,8 @@ TEST_F(SemiLandmarksOverOpenings, APatchLaidAtAnOpeningLiesOnTheNearSurface)
         int axis;
         float beyond;
     } cases[] = {
-        {"holes", "on the near surface at the hole's lower edge", {0, -18.6f, -7.0f}, {0, -1, 0}, 1, -18.0f},
-        {"holes", "through the hole onto the far wall", {0, 18.8f, -6.8f}, {0, -1, 0}, 1, -18.0f},
+        {"holes", "on the near surface at the hole's lower edge", {0, -18.6f, -7.0f}, {0, -1, 0}, 1, -15.0f},
+        {"holes", "through the hole onto the far wall", {0, 18.8f, -6.8f}, {0, -1, 0}, 1, -15.0f},
         {"cylinder", "on the inner wall at the near end", {0, -13, 10}, {0, -1, -0.2f}, 2, -9.0f},
     };
     for (const auto& c : cases) {
@@ -359,12 +359,14 @@ TEST_F(SemiLandmarksOverOpenings, APatchLaidAtAnOpeningLiesOnTheNearSurface)
         manager.SetLandmarkSize(0.5f / manager.GetLandmarkSize());
         Vector3D<float> toViewer = c.toViewer;
         toViewer.Normalize();
+        // The 3-D view looks in along the scene's y, as it does at first.
+        scan.SetPickViewDirection(Vector3D<float>(0, 1, 0));
         Patch patch;
         patch.CreateAroundLandmark(manager.Add(ClickedOn(*mesh, c.clicked, toViewer)), manager, &scan);
         Patch* filed = dynamic_cast<Patch*>(manager.GetPrimitive(manager.AddPrimitive(patch)));
         ASSERT_NE(filed, nullptr);
         UpdateAndWait(*filed, manager);
-        // Below the value along the axis, as the near surface lies at -y and the cylinder's top wall at z = 10
+        // Below the value along the axis: the near half of the sphere lies at -y, the cylinder's top wall at z = 10
         // (its inner face turned to the axis, whose coordinate is then negated).
         auto onItsSide = [&](const Point3D<float>& at) {
             const float value = c.axis == 1 ? at.y : -at.z;

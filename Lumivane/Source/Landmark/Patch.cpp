@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 using Tessarin::Corlune::LandmarkManager;
 using Tessarin::Tools::Point3D;
@@ -77,16 +78,17 @@ bool IsSliding(const ScanLandmark& landmark)
 // The clicked point of a new patch of half side s in the frame e1, e2, moved onto the near layer of the surface
 // when the click went through an opening: the click's own line towards its viewer is open, and a surface within
 // the patch's square lies more than s nearer the viewer than the click. The patch then goes onto that surface, at
-// its point nearest to the click's place there. A click whose own line is closed (a wall seen at a slant, its
-// normal across the view) stays.
+// its point nearest to the click's place there. Without the view of the click it stays.
 Ray3D<float> PatchCentreOnNearLayer(const Ray3D<float>& clicked, const Vector3D<float>& e1, const Vector3D<float>& e2,
                                     float s, int surface, Scan* scan)
 {
-    if (scan == nullptr || !scan->HasSurface())
+    const std::optional<Vector3D<float>> view = scan != nullptr ? scan->GetPickViewDirection() : std::nullopt;
+    if (!view || !scan->HasSurface())
+        return clicked;
+    Vector3D<float> toViewer = -*view;
+    if (!toViewer.Normalize())
         return clicked;
     ReaderLock lock(GetScanSurfaceLock(scan), "Patch::CreateAroundLandmark");
-    Vector3D<float> toViewer = clicked.direction;
-    toViewer.Normalize();
     constexpr float kAnywhere = std::numeric_limits<float>::infinity();
     auto nearerOn = [&](float i, float j) {
         const Ray3D<float> line(clicked.origin + e1 * (s * i) + e2 * (s * j), toViewer);
@@ -101,8 +103,9 @@ Ray3D<float> PatchCentreOnNearLayer(const Ray3D<float>& clicked, const Vector3D<
         for (int j = -1; j <= 1; ++j)
             nearer = std::max(nearer, nearerOn(float(i), float(j)));
     Ray3D<float> moved;
-    if (!(nearer > s) ||
-        !scan->NearestSurfacePoint(surface, Ray3D<float>(clicked.origin + toViewer * nearer, toViewer), 2.0f * s, moved))
+    if (!(nearer > s) || !scan->NearestSurfacePoint(surface, Ray3D<float>(clicked.origin + toViewer * nearer,
+                                                                         clicked.direction),
+                                                    2.0f * s, moved))
         return clicked;
     return moved;
 }

@@ -122,7 +122,8 @@ public:
     // Fills an empty patch with 5 marks per side and 3 per centre line around the centre landmark: a square of
     // side 6 landmark sizes above it, its corners pressed onto the surface, the inner side points unpinned and
     // slid onto their fitted sides. A centre clicked through an opening, behind a surface that lies within the
-    // square nearer the viewer, first moves onto that near surface. Nothing when the centre is not a ScanLandmark.
+    // square nearer the viewer of the scan's last pick, first moves onto that near surface. Nothing when the
+    // centre is not a ScanLandmark.
     void CreateAroundLandmark(int centre, Tessarin::Corlune::LandmarkManager& manager, Scan* scan);
     // The new landmark in every place of the old one; false only for -1 or equal ids.
     bool ReplaceLandmark(int oldLandmark, int newLandmark, Tessarin::Corlune::LandmarkManager& manager);

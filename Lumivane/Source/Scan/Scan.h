@@ -402,6 +402,10 @@ public:
     // face turns, with the normal turned the ray's way. False for an unknown surface or no hit within reach.
     bool FirstHitFromViewer(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, float reach,
                             Tessarin::Tools::Ray3D<float>& result);
+    // The direction the 3-D view looked in at its last pick of the surface (into the scene), none before one: a
+    // new patch takes the side its viewer saw it from.
+    std::optional<Tessarin::Tools::Vector3D<float>> GetPickViewDirection() const;
+    void SetPickViewDirection(const Tessarin::Tools::Vector3D<float>& direction);
     bool ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection,
                                   const Tessarin::Tools::Ray3D<float>& ray, Tessarin::Tools::Ray3D<float>& result,
                                   bool frontFacingOnly, const Tessarin::Tools::Ray3D<float>* reference = nullptr);
@@ -560,6 +564,8 @@ protected:
     void ApplyPaletteType(int32_t type);
     std::mutex m_paletteMutex;
     std::atomic<int32_t> m_paletteType{0};
+    mutable std::mutex m_pickViewMutex;
+    std::optional<Tessarin::Tools::Vector3D<float>> m_pickView;
     Patient m_patient;
     Study m_study;
     Series m_series;

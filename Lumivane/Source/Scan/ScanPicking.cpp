@@ -77,6 +77,7 @@ void Scan::Pick_Main(Tessarin::Workflow::SelectionContext& selection, const Tess
     auto found = m_surfaces.find(selection.GetSelection(SelectionSet_Scan::SelectedSurface()));
     if (found != m_surfaces.end()) {
         const Vector3D<float> view = GetViewDirection();
+        SetPickViewDirection(view);
         for (TriangleMesh* mesh : found->second.meshes) {
             int triangle = -1;
             Point3D<float> point;
@@ -274,6 +275,18 @@ bool Scan::FirstHitFromViewer(int32_t id, const Ray3D<float>& ray, float reach, 
         }
     }
     return hit;
+}
+
+std::optional<Vector3D<float>> Scan::GetPickViewDirection() const
+{
+    std::lock_guard<std::mutex> lock(m_pickViewMutex);
+    return m_pickView;
+}
+
+void Scan::SetPickViewDirection(const Vector3D<float>& direction)
+{
+    std::lock_guard<std::mutex> lock(m_pickViewMutex);
+    m_pickView = direction;
 }
 
 bool Scan::ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection, const Ray3D<float>& ray,

@@ -268,11 +268,11 @@ TEST_F(LandmarkToolsOnServer, APatchClickedJustInsideAHoleLiesOnTheNearSurfaceAn
     patch->GetMarkInfo(perSide, perCentreLine, marks);
     ASSERT_FALSE(marks.empty());
     for (int32_t mark : marks)
-        EXPECT_LT(manager->GetLandmark3D(mark)->origin.y, -18.0f) << "mark " << mark << " on the near surface";
+        EXPECT_LT(manager->GetLandmark3D(mark)->origin.y, -15.0f) << "mark " << mark << " on the near surface";
     const Patch::Grid grid = patch->GetGrid();
     for (int k = 0; k < grid.GetHeight(); ++k)
         for (int j = 0; j < grid.GetWidth(); ++j)
-            EXPECT_LT(grid.GetRow(k)[j].origin.y, -18.0f) << "cell " << k << ", " << j << " on the near surface";
+            EXPECT_LT(grid.GetRow(k)[j].origin.y, -15.0f) << "cell " << k << ", " << j << " on the near surface";
 
     // The first corner, pressed beside its drawn marker on the side away from the patch, a pixel or two further
     // out than its pick radius reached before.
