@@ -402,8 +402,8 @@ public:
     // face turns, with the normal turned the ray's way. False for an unknown surface or no hit within reach.
     bool FirstHitFromViewer(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, float reach,
                             Tessarin::Tools::Ray3D<float>& result);
-    // The direction the 3-D view looked in at its last pick of the surface (into the scene), none before one: a
-    // new patch takes the side its viewer saw it from.
+    // The direction of the 3-D view's last pick ray on the surface, the line of sight through the pressed pixel
+    // into the scene; none before one. A new patch takes the side its viewer saw it from.
     std::optional<Tessarin::Tools::Vector3D<float>> GetPickViewDirection() const;
     void SetPickViewDirection(const Tessarin::Tools::Vector3D<float>& direction);
     bool ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection,

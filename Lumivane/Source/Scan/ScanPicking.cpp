@@ -77,7 +77,7 @@ void Scan::Pick_Main(Tessarin::Workflow::SelectionContext& selection, const Tess
     auto found = m_surfaces.find(selection.GetSelection(SelectionSet_Scan::SelectedSurface()));
     if (found != m_surfaces.end()) {
         const Vector3D<float> view = GetViewDirection();
-        SetPickViewDirection(view);
+        SetPickViewDirection(record.ray.direction);
         for (TriangleMesh* mesh : found->second.meshes) {
             int triangle = -1;
             Point3D<float> point;

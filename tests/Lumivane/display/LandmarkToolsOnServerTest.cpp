@@ -250,8 +250,9 @@ TEST_F(LandmarkToolsOnServer, APatchClickedJustInsideAHoleLiesOnTheNearSurfaceAn
     workflow.Select(SelectionSet_MainWorkflow::Tab(), 3, false).IsTrue();
     workflow.Select(SelectionSet_ViewOptions::ViewOptions(), 105, false).IsTrue();
     Show();
-    // The front hole faces the viewer; just inside its lower edge the pointer sees the far wall's inside.
-    PointAt(Point3D<float>(0, 18.8f, -6.6f));
+    // The front hole faces the viewer, its rim at y = -18.78 of radius 6.89; three pixels inside its lower edge the
+    // pointer sees the far wall's inside.
+    PointAt(Point3D<float>(0, -18.78f, -6.89f), 0, -3);
     Shift(true);
     Click();
     Shift(false);
