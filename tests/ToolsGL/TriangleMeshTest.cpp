@@ -478,8 +478,9 @@ TEST(TriangleMesh, TheNearestPointInAPlaneLiesOnItsSectionWithinTheBand)
         int triangle = -1;
         Point3D<float> nearest;
         ASSERT_EQ(strip.PickNearestPointInPlane(plane, from, c.reach, band, triangle, nearest), c.found) << c.what;
-        if (c.found)
+        if (c.found) {
             EXPECT_LE(Point3D<float>::Distance(nearest, Point3D<float>(c.x, 0.25f, 0)), 1e-5f) << c.what;
+        }
     }
     // A plane that misses the mesh cuts nothing.
     int triangle = -1;
