@@ -131,7 +131,8 @@ TEST(TriangleMesh, EachEditSetsItsBits)
         {"SetColor", [](Mesh& m) { m.SetColor(ColorRgba<unsigned char>(1, 2, 3, 4)); }, 0x1000},
         {"SetAlpha", [](Mesh& m) { m.SetAlpha(0.5f); }, 0x1000},
         {"SetVertexNormal", [](Mesh& m) { m.SetVertexNormal(1, Vector3D<float>(0, 0, 1)); }, 0x1000},
-        {"copy", [](Mesh& m) { m = Mesh(m); }, 0x1000},
+        // The octree is not copied: the copy's is due.
+        {"copy", [](Mesh& m) { m = Mesh(m); }, 0x1004},
     };
     for (const Case& c : cases) {
         Mesh m;
@@ -427,6 +428,67 @@ TEST(TriangleMesh, PicksTakeTheNearestHitOnTheAskedSide)
     EXPECT_EQ(triangles, (std::vector<int>{0}));
     EXPECT_EQ(points, (std::vector<Point3D<float>>{Point3D<float>(0.5f, 0.5f, 0)}));
     EXPECT_FALSE(m.PickAll(Ray3D<float>(Point3D<float>(9, 9, 3), Vector3D<float>(0, 0, -1)), triangles, points));
+}
+
+TEST(TriangleMesh, ACopyMadeAfterASearchSearchesAsTheOriginalDoes)
+{
+    Mesh original;
+    Strip(original, 4, 0);
+    int triangle = -1;
+    Point3D<float> point;
+    const Ray3D<float> down(Point3D<float>(1.5f, 0.5f, 2), Vector3D<float>(0, 0, -1));
+    ASSERT_TRUE(original.Pick(down, triangle, point, 1));
+    // The original's octree is built; a copy's is not, and must be built again rather than taken as done.
+    Mesh copied(original);
+    Mesh assigned;
+    assigned = original;
+    for (Mesh* mesh : {&copied, &assigned}) {
+        EXPECT_TRUE(mesh->Pick(down, triangle, point, 1));
+        EXPECT_EQ(point, Point3D<float>(1.5f, 0.5f, 0));
+        EXPECT_TRUE(mesh->PickNearestPoint(Point3D<float>(1.5f, 0.5f, 1), 2.0f, triangle, point));
+    }
+}
+
+TEST(TriangleMesh, TheNearestPointInAPlaneLiesOnItsSectionWithinTheBand)
+{
+    Mesh strip;
+    Strip(strip, 4, 0);
+    // The plane y = 0.25 cuts the strip along a line from x = 0 to 4; the band runs along x.
+    const Ray3D<float> plane(Point3D<float>(0, 0.25f, 0), Vector3D<float>(0, 2, 0));
+    const Point3D<float> from(1.5f, 3, 2);
+    const struct {
+        const char* what;
+        float low, high, reach, keepFrom;
+        bool found;
+        float x;
+    } cases[] = {
+        {"the section's point nearest", -10, 10, 10, -10, true, 1.5f},
+        {"held to the band", 2, 3, 10, -10, true, 2},
+        {"the nearest kept one", -10, 10, 10, 2.5f, true, 2.5f},
+        {"a band beyond the strip", 5, 6, 10, -10, false, 0},
+        {"further than the reach", -10, 10, 3, -10, false, 0},
+    };
+    for (const auto& c : cases) {
+        Mesh::SectionBand band;
+        band.band = Ray3D<float>(Point3D<float>(0, 0, 0), Vector3D<float>(1, 0, 0));
+        band.low = c.low;
+        band.high = c.high;
+        const float keepFrom = c.keepFrom;
+        band.keep = [keepFrom](const Point3D<float>& p) { return p.x >= keepFrom - 1e-6f; };
+        int triangle = -1;
+        Point3D<float> nearest;
+        ASSERT_EQ(strip.PickNearestPointInPlane(plane, from, c.reach, band, triangle, nearest), c.found) << c.what;
+        if (c.found) {
+            EXPECT_LE(Point3D<float>::Distance(nearest, Point3D<float>(c.x, 0.25f, 0)), 1e-5f) << c.what;
+        }
+    }
+    // A plane that misses the mesh cuts nothing.
+    int triangle = -1;
+    Point3D<float> nearest;
+    EXPECT_FALSE(strip.PickNearestPointInPlane(Ray3D<float>(Point3D<float>(0, 0, 1), Vector3D<float>(0, 0, 1)), from,
+                                               100, Mesh::SectionBand{Ray3D<float>(from, Vector3D<float>(1, 0, 0)),
+                                                                      -100, 100, {}},
+                                               triangle, nearest));
 }
 
 TEST(TriangleMesh, TheNearestPointLiesOnAFaceAnEdgeOrACornerWithinTheReach)

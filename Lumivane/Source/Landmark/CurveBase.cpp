@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 using Tessarin::Tools::Point3D;
 using Tessarin::Tools::Ray3D;
@@ -162,29 +163,125 @@ void CurveBase::ComputeAndProjectSemiLandmarkPoints(int density, int surfaceId, 
         static_cast<RayList&>(m_semiLandmarks) = samples;
         return;
     }
-    RayList projected = samples;
-    ProjectSemiLandmarksToSurface(density, projected, surfaceId, scan);
-
-    // A projection may land at most half the longest gap between placed points from its sample. The threshold is
-    // not widened by four standard deviations of the jumps: taken over the very jumps it judges, that spread grows
-    // with them, and the samples of a span across a hole, cast through it onto the far side, would all be kept.
-    const float threshold = GetMaxProjectionDistance();
-    RayList result(samples.size());
+    RayList result = samples;
+    ProjectSemiLandmarksToSurface(density, result, surfaceId, scan);
+    // The projection keeps each semi-landmark on its own span and so never jumps far; one it left where it was
+    // found no surface of its span and stays on the smooth curve, facing against the volume's gradient.
     for (size_t i = 0; i < samples.size(); ++i) {
-        const float jump =
-            i % size_t(density) == 0 ? 0.0f : Tessarin::Tools::Distance(projected[i].origin, samples[i].origin);
-        if (jump <= threshold) {
-            result[i] = projected[i];
-        } else {
-            result[i] = samples[i];
-            if (hasVolume)
-                result[i].direction = -scan->ComputeGradient(result[i].origin);
-        }
+        if (i % size_t(density) != 0 && hasVolume && result[i].origin == samples[i].origin)
+            result[i].direction = -scan->ComputeGradient(result[i].origin);
         result[i].direction.Normalize();
     }
-    WriterLock lock(&m_semiLandmarks, "CurveBase::ComputeAndProjectSemiLandmarkPoints4");
-    static_cast<RayList&>(m_semiLandmarks) = std::move(result);
+    std::vector<Point3D<float>> drawn = TraceSurfaceLine(density, result, surfaceId, scan);
+    {
+        WriterLock lock(&m_semiLandmarks, "CurveBase::ComputeAndProjectSemiLandmarkPoints4");
+        static_cast<RayList&>(m_semiLandmarks) = std::move(result);
+    }
+    // The line drawn runs through the semi-landmarks as they are exported.
+    WriterLock lock(&m_curvePoints, "CurveBase::ComputeAndProjectSemiLandmarkPoints5");
+    static_cast<std::vector<Point3D<float>>&>(m_curvePoints) = std::move(drawn);
 }
+
+namespace {
+
+// The spans of a curve's semi-landmarks: pairs of consecutive anchors (every density-th), and a last pair to the
+// end when the count does not end on one.
+std::vector<std::pair<int, int>> CurveSpans(int density, int n)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (int s = 0; s + density <= n - 1; s += density)
+        spans.emplace_back(s, s + density);
+    const int lastAnchor = ((n - 1) / density) * density;
+    if ((n - 1) % density != 0)
+        spans.emplace_back(lastAnchor, n - 1);
+    return spans;
+}
+
+float DistanceToCurveChord(const Point3D<float>& p, const Point3D<float>& a, const Point3D<float>& b)
+{
+    const Point3D<float> ab = b - a;
+    const float length = ab.Dot(ab);
+    const float t = length > 0.0f ? Tessarin::Tools::Clamp((p - a).Dot(ab) / length, 0.0f, 1.0f) : 0.0f;
+    return Tessarin::Tools::Distance(p, a + ab * t);
+}
+
+// The surface of one span as its semi-landmarks may take it: the section of the surface by the plane through the
+// span's chord that holds its mean direction, between the points before and after along the chord, and never
+// nearer another span's chord than its own. Across a hole this leaves the rim on the span's own side, where a
+// ray cast or the nearest point of the whole surface would reach the far side or another span's stretch.
+class CurveSpanSection {
+public:
+    CurveSpanSection(const RayList& rays, const std::vector<std::pair<int, int>>& spans, size_t which)
+        : m_from(rays[size_t(spans[which].first)].origin), m_to(rays[size_t(spans[which].second)].origin)
+    {
+        Point3D<float> chord = m_to - m_from;
+        m_length = chord.Length();
+        if (!(m_length > 0.0f))
+            return;
+        m_along = Vector3D<float>(chord / m_length);
+        const int s = spans[which].first, e = spans[which].second;
+        const Point3D<float> bulge = rays[size_t((s + e) / 2)].origin - (m_from + m_to) * 0.5f;
+        m_plane = Ray3D<float>(m_from, PlaneNormal(rays[size_t(s)].direction + rays[size_t(e)].direction, bulge));
+        for (size_t j = 0; j < spans.size(); ++j)
+            if (j != which)
+                m_others.emplace_back(rays[size_t(spans[j].first)].origin, rays[size_t(spans[j].second)].origin);
+    }
+
+    bool IsValid() const { return m_length > 0.0f; }
+    float Length() const { return m_length; }
+    // How far along the chord from the span's first point the point lies.
+    float Along(const Point3D<float>& point) const { return (point - m_from).Dot(m_along); }
+
+    // The section's point nearest to the query, between low and high along the chord, with the surface normal
+    // turned the query's way; false where the span's section has none.
+    bool Project(Scan& scan, int surfaceId, const Ray3D<float>& query, float low, float high,
+                 Ray3D<float>& out) const
+    {
+        // Rounding at the shared placed points must not refuse them to either span.
+        const float slack = 1e-4f * m_length;
+        Tessarin::Tools::TriangleMesh::SectionBand band;
+        band.band = Ray3D<float>(m_from, m_along);
+        band.low = low - slack;
+        band.high = high + slack;
+        band.keep = [this, slack](const Point3D<float>& p) {
+            const float own = DistanceToCurveChord(p, m_from, m_to);
+            return std::none_of(m_others.begin(), m_others.end(), [&](const auto& other) {
+                return DistanceToCurveChord(p, other.first, other.second) < own - slack;
+            });
+        };
+        return scan.NearestSurfacePointInPlane(surfaceId, query, m_plane, std::numeric_limits<float>::infinity(),
+                                               band, out);
+    }
+
+private:
+    // Across the chord: the placed points' mean direction, else the way the curve bends, else the axis least
+    // along the chord.
+    Vector3D<float> PlaneNormal(const Vector3D<float>& facing, const Point3D<float>& bulge) const
+    {
+        const Point3D<float> axes[3] = {Point3D<float>(1, 0, 0), Point3D<float>(0, 1, 0), Point3D<float>(0, 0, 1)};
+        const Point3D<float>* least = &axes[0];
+        for (const Point3D<float>& axis : axes)
+            if (std::fabs(axis.Dot(m_along)) < std::fabs(least->Dot(m_along)))
+                least = &axis;
+        const std::pair<Point3D<float>, float> candidates[3] = {
+            {Point3D<float>(facing), 0.2f}, {bulge, 1e-3f * m_length}, {*least, 0.0f}};
+        for (const auto& [across, shortest] : candidates) {
+            Point3D<float> normal = Tessarin::Tools::Cross(Point3D<float>(m_along), across);
+            const float length = across.Length();
+            if (length > shortest && normal.Length() > 0.1f * length && normal.Normalize())
+                return Vector3D<float>(normal);
+        }
+        return Vector3D<float>(0, 0, 1);
+    }
+
+    Point3D<float> m_from, m_to;
+    float m_length = 0.0f;
+    Vector3D<float> m_along;
+    Ray3D<float> m_plane;
+    std::vector<std::pair<Point3D<float>, Point3D<float>>> m_others;
+};
+
+}  // namespace
 
 bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int surfaceId, Scan* scan)
 {
@@ -192,39 +289,29 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
         return false;
     ReaderLock scanLock(GetScanSurfaceLock(scan), "CurveBase::ProjectSemiLandmarksToSurface");
     const int n = int(rays.size());
-    RayList result(rays.size());
-    Ray3D<float> hint;
-    // How far a hit may lie from the ray cast: half the chord of the segment's placed points. Further off, the ray
-    // has passed through a hole or past an edge onto another part of the specimen, and counts as a miss. A ray that
-    // misses takes the surface point nearest to it within that reach (the rim of a hole it crosses), and only
-    // without one its fallback.
-    float reach = 0.0f;
-    auto project = [&](const Ray3D<float>& ray, const Ray3D<float>& fallback) {
-        Ray3D<float> hit;
-        if (scan->ProjectToSurface(surfaceId, ray, hit, true, &hint) &&
-            Tessarin::Tools::Distance(hit.origin, ray.origin) <= reach)
-            return hit;
-        return scan->NearestSurfacePoint(surfaceId, ray, reach, hit) ? hit : fallback;
-    };
-
-    std::vector<std::pair<int, int>> segments;
-    for (int s = 0; s + density <= n - 1; s += density)
-        segments.emplace_back(s, s + density);
-    const int lastAnchor = ((n - 1) / density) * density;
-    if ((n - 1) % density != 0)
-        segments.emplace_back(lastAnchor, n - 1);
-
-    for (const auto& [s, e] : segments) {
-        const int mid = (s + e) / 2;
-        reach = 0.5f * Tessarin::Tools::Distance(rays[size_t(s)].origin, rays[size_t(e)].origin);
-        auto place = [&](int w) {
-            result[size_t(w)] = w % density == 0 ? rays[size_t(w)] : project(rays[size_t(w)], rays[size_t(w)]);
-            hint = result[size_t(w)];
+    const std::vector<std::pair<int, int>> spans = CurveSpans(density, n);
+    // The anchors stay where they were placed.
+    RayList result = rays;
+    for (size_t j = 0; j < spans.size(); ++j) {
+        const auto [s, e] = spans[j];
+        const CurveSpanSection section(rays, spans, j);
+        if (!section.IsValid())
+            continue;
+        auto along = [&](int w) { return section.Along(result[size_t(w)].origin); };
+        // A point that finds no surface of its span goes back to its sample.
+        auto place = [&](int w, const Point3D<float>& at, float low, float high) {
+            Ray3D<float> query = rays[size_t(w)];
+            query.origin = at;
+            if (!section.Project(*scan, surfaceId, query, low, high, result[size_t(w)]))
+                result[size_t(w)] = rays[size_t(w)];
         };
-        for (int w = s; w <= mid && w < n; ++w)
-            place(w);
-        for (int w = e; w > mid && w < n; --w)
-            place(w);
+        // Each half starts from its placed point and walks towards the middle, every point no further along the
+        // chord than the one before it and the one after it.
+        const int mid = (s + e) / 2;
+        for (int w = s + 1; w <= mid; ++w)
+            place(w, rays[size_t(w)].origin, along(w - 1), section.Length());
+        for (int w = e - 1; w > mid; --w)
+            place(w, rays[size_t(w)].origin, along(mid), along(w + 1));
 
         std::vector<float> d(size_t(e - s + 1), 0.0f);
         std::vector<Point3D<float>> moved(d.size());
@@ -263,18 +350,44 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
             }
             if (!any)
                 break;
-            for (int w = s + 1; w < e; ++w) {
-                if (!toMove[size_t(w - s)])
-                    continue;
-                hint = result[size_t(w)];
-                Ray3D<float> shifted = result[size_t(w)];
-                shifted.origin = moved[size_t(w - s)];
-                result[size_t(w)] = project(shifted, rays[size_t(w)]);
-            }
+            for (int w = s + 1; w < e; ++w)
+                if (toMove[size_t(w - s)])
+                    place(w, moved[size_t(w - s)], along(w - 1), along(w + 1));
         }
     }
     rays = std::move(result);
     return true;
+}
+
+std::vector<Point3D<float>> CurveBase::TraceSurfaceLine(int density, const RayList& semis, int surfaceId,
+                                                        Scan* scan) const
+{
+    std::vector<Point3D<float>> line;
+    if (semis.size() < 2 || density < 1)
+        return line;
+    const int n = int(semis.size());
+    // Points of the section between consecutive semi-landmarks, as many as the drawn line's bound allows.
+    const int between = Tessarin::Tools::Clamp(kMaximumCurvePoints / (n - 1) - 1, 0, kMostTracedBetween);
+    const std::vector<std::pair<int, int>> spans = CurveSpans(density, n);
+    ReaderLock scanLock(GetScanSurfaceLock(scan), "CurveBase::TraceSurfaceLine");
+    line.push_back(semis.front().origin);
+    for (size_t j = 0; j < spans.size(); ++j) {
+        const auto [s, e] = spans[j];
+        const CurveSpanSection section(semis, spans, j);
+        for (int w = s; w < e; ++w) {
+            const Ray3D<float>& from = semis[size_t(w)];
+            const Ray3D<float>& to = semis[size_t(w + 1)];
+            for (int k = 1; section.IsValid() && k <= between; ++k) {
+                const float u = float(k) / float(between + 1);
+                const Ray3D<float> query(from.origin * (1.0f - u) + to.origin * u, from.direction);
+                Ray3D<float> on;
+                if (section.Project(*scan, surfaceId, query, section.Along(from.origin), section.Along(to.origin), on))
+                    line.push_back(on.origin);
+            }
+            line.push_back(to.origin);
+        }
+    }
+    return line;
 }
 
 float CurveBase::ComputeLength() const

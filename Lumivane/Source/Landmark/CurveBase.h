@@ -36,6 +36,8 @@ public:
     static constexpr int64_t kMaximumSemiLandmarks = 1 << 20;
     // Respacing rounds of one segment in the projection.
     static constexpr int kRespacingRounds = 10;
+    // Points of the surface traced between two semi-landmarks for the drawn line, at most.
+    static constexpr int kMostTracedBetween = 7;
 
     CurveBase() = default;
     CurveBase(const CurveBase& other) = default;
@@ -49,8 +51,8 @@ public:
     void GetSemiLandmarks(std::vector<Tessarin::Tools::Ray3D<float>>& points) const;
     void GetCurvePoints(std::vector<Tessarin::Tools::Point3D<float>>& points) const;
 
-    // Samples density steps per gap between placed points and lays them onto the surface; nothing without a
-    // scan, no semi-landmarks for a density below 1.
+    // Samples density steps per gap between placed points and lays them onto the surface, and draws the line
+    // through them there; nothing without a scan, no semi-landmarks for a density below 1.
     void ComputeAndProjectSemiLandmarkPoints(int density, int surfaceId, Scan* scan);
     // The length of the polyline through the semi-landmarks.
     float ComputeLength() const;
@@ -72,7 +74,9 @@ public:
     // The fit of the kind; the caller holds the locks.
     virtual void ComputeControlPoints() = 0;
     // Lays the rays onto the surface, each half-segment walking from its placed point towards the middle, then
-    // respaces the points of each segment by arc length. False, the rays unchanged, without a scan or surface.
+    // respaces the points of each segment by arc length. Each point takes the nearest point of the section of the
+    // surface through its span's chord, in order along the chord and no nearer another span's chord than its own.
+    // False, the rays unchanged, without a scan or surface.
     virtual bool ProjectSemiLandmarksToSurface(int density, std::vector<Tessarin::Tools::Ray3D<float>>& rays,
                                                int surfaceId, Scan* scan);
     // count rays evenly spaced in the parameter, directions normalised; nothing for a count below 2.
@@ -85,6 +89,11 @@ protected:
     int RebuildCurvePoints(const std::vector<Tessarin::Tools::Ray3D<float>>& placed, float step);
     // Reverses the four sets of this base.
     void FlipSets();
+    // The line drawn for the semi-landmarks on the surface: through each of them, with points of the surface
+    // between them along their span's section.
+    std::vector<Tessarin::Tools::Point3D<float>> TraceSurfaceLine(int density,
+                                                                  const std::vector<Tessarin::Tools::Ray3D<float>>& semis,
+                                                                  int surfaceId, Scan* scan) const;
 
     RaySet m_userPlacedPoints;
     RaySet m_controlPoints;

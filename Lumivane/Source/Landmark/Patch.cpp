@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 using Tessarin::Corlune::LandmarkManager;
 using Tessarin::Tools::Point3D;
@@ -72,6 +73,41 @@ const ScanLandmark* PatchScanLandmark(LandmarkManager& manager, int32_t identifi
 bool IsSliding(const ScanLandmark& landmark)
 {
     return landmark.IsUnpinned() && !landmark.IsPinned();
+}
+
+// The clicked point of a new patch of half side s in the frame e1, e2, moved onto the near layer of the surface
+// when the click went through an opening: the click's own line towards its viewer is open, and a surface within
+// the patch's square lies more than s nearer the viewer than the click. The patch then goes onto that surface, at
+// its point nearest to the click's place there. Without the view of the click it stays.
+Ray3D<float> PatchCentreOnNearLayer(const Ray3D<float>& clicked, const Vector3D<float>& e1, const Vector3D<float>& e2,
+                                    float s, int surface, Scan* scan)
+{
+    const std::optional<Vector3D<float>> view = scan != nullptr ? scan->GetPickViewDirection() : std::nullopt;
+    if (!view || !scan->HasSurface())
+        return clicked;
+    Vector3D<float> toViewer = -*view;
+    if (!toViewer.Normalize())
+        return clicked;
+    ReaderLock lock(GetScanSurfaceLock(scan), "Patch::CreateAroundLandmark");
+    constexpr float kAnywhere = std::numeric_limits<float>::infinity();
+    auto nearerOn = [&](float i, float j) {
+        const Ray3D<float> line(clicked.origin + e1 * (s * i) + e2 * (s * j), toViewer);
+        Ray3D<float> hit;
+        return scan->FirstHitFromViewer(surface, line, kAnywhere, hit) ? (hit.origin - clicked.origin).Dot(toViewer)
+                                                                       : 0.0f;
+    };
+    if (nearerOn(0, 0) > 1e-3f * s)
+        return clicked;
+    float nearer = 0.0f;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            nearer = std::max(nearer, nearerOn(float(i), float(j)));
+    Ray3D<float> moved;
+    if (!(nearer > s) || !scan->NearestSurfacePoint(surface, Ray3D<float>(clicked.origin + toViewer * nearer,
+                                                                         clicked.direction),
+                                                    2.0f * s, moved))
+        return clicked;
+    return moved;
 }
 
 }  // namespace
@@ -582,12 +618,7 @@ void Patch::ComputeAndProjectSemiLandmarkPoints(LandmarkManager& manager)
     // A cell may land at most the curves' largest reach from its blended place. The threshold is not widened by four
     // standard deviations of the jumps: taken over the very jumps it judges, that spread grows with them, and the
     // cells over a hole, cast through it onto the far side, would all be kept.
-    float threshold = 0.0f;
-    {
-        ReaderLock lock(&m_curvesLock, "Patch::ComputeAndProjectSemiLandmarkPoints");
-        for (const BezierCurve& curve : m_curves)
-            threshold = std::max(threshold, curve.GetMaxProjectionDistance());
-    }
+    const float threshold = ProjectionReach();
     const bool hasVolume = scan->HasVolume();
     const bool hasSurface = scan->HasSurface();
     const int surfaceId = GetSurfaceID(manager);
@@ -620,14 +651,26 @@ bool Patch::ProjectSemiLandmarksToSurface(Grid& grid, int surfaceId, Scan* scan)
 {
     if (scan == nullptr || !scan->HasSurface())
         return false;
+    const float reach = ProjectionReach();
     ReaderLock lock(GetScanSurfaceLock(scan), "Patch::ProjectSemiLandmarksToSurface");
+    // Each cell takes the surface its viewer sees first along it within the reach: the near surface, not a far wall
+    // behind it.
     for (int k = 0; k < grid.GetHeight(); ++k)
         for (int j = 0; j < grid.GetWidth(); ++j) {
             Ray3D<float> hit;
-            if (scan->ProjectToSurface(surfaceId, grid.GetRow(k)[j], hit, true))
+            if (scan->FirstHitFromViewer(surfaceId, grid.GetRow(k)[j], reach, hit))
                 grid.GetRow(k)[j] = hit;
         }
     return true;
+}
+
+float Patch::ProjectionReach() const
+{
+    float reach = 0.0f;
+    ReaderLock lock(&m_curvesLock, "Patch::ProjectionReach");
+    for (const BezierCurve& curve : m_curves)
+        reach = std::max(reach, curve.GetMaxProjectionDistance());
+    return reach;
 }
 
 bool Patch::ProjectPointToSurface(Ray3D<float>& ray, int surfaceId, Scan* scan, float maximum)
@@ -635,9 +678,11 @@ bool Patch::ProjectPointToSurface(Ray3D<float>& ray, int surfaceId, Scan* scan, 
     if (scan == nullptr || !scan->HasSurface())
         return false;
     ReaderLock lock(GetScanSurfaceLock(scan), "Patch::ProjectPointToSurface");
+    // The surface its viewer sees first; over an opening, where that lies beyond the maximum, the nearest point of
+    // the opening's rim.
     Ray3D<float> hit;
-    if (scan->ProjectToSurface(surfaceId, ray, hit, true) &&
-        Tessarin::Tools::Distance(hit.origin, ray.origin) <= maximum)
+    if (scan->FirstHitFromViewer(surfaceId, ray, maximum, hit) ||
+        scan->NearestSurfacePoint(surfaceId, ray, maximum, hit))
         ray = hit;
     return true;
 }
@@ -718,11 +763,14 @@ void Patch::CreateAroundLandmark(int centre, LandmarkManager& manager, Scan* sca
     const ScanLandmark* middle = PatchScanLandmark(manager, centre);
     if (middle == nullptr)
         return;
-    const Ray3D<float> centreRay = *middle;
     const int32_t surface = middle->GetSurfaceID();
-    Vector3D<float> normal = centreRay.direction, e1, e2;
+    Vector3D<float> normal = middle->direction, e1, e2;
     MakeFrame(normal, e1, e2);
     const float s = 3.0f * manager.GetLandmarkSize();
+    const Ray3D<float> centreRay = PatchCentreOnNearLayer(*middle, e1, e2, s, surface, scan);
+    if (auto* moving = dynamic_cast<ScanLandmark*>(manager.GetLandmark(centre));
+        moving != nullptr && centreRay.origin != middle->origin)
+        moving->SetRay(centreRay);
     const Point3D<float> w = centreRay.origin + normal * (0.25f * s);
     std::array<Point3D<float>, 4> corners = {w + e2 * s - e1 * s, w + e2 * s + e1 * s, w - e2 * s + e1 * s,
                                              w - e2 * s - e1 * s};
@@ -738,7 +786,7 @@ void Patch::CreateAroundLandmark(int centre, LandmarkManager& manager, Scan* sca
     };
     std::array<int32_t, 4> cornerIds{};
     for (size_t i = 0; i < 4; ++i) {
-        Ray3D<float> ray(corners[i], centreRay.direction);
+        Ray3D<float> ray(corners[i], normal);
         ProjectPointToSurface(ray, surface, scan, 4.0f * s);
         corners[i] = ray.origin;
         cornerIds[i] = add(ray, 0);

@@ -66,9 +66,11 @@ public:
     // Registers a control point with the listener; the lists are not changed. Always true.
     bool SetMark(int index, int landmark) override;
 
-    // Every cell that hits the surface becomes the hit; false without a scan or surface.
+    // Every cell whose line meets the surface within the curves' reach becomes the hit its viewer sees first;
+    // false without a scan or surface.
     virtual bool ProjectSemiLandmarksToSurface(Grid& grid, int surfaceId, Scan* scan);
-    // The ray becomes the hit when one lies within the maximum; false without a scan or surface.
+    // The ray becomes the hit its viewer sees first when that lies within the maximum, else the nearest surface
+    // point within it (an opening's rim); false without a scan or surface.
     virtual bool ProjectPointToSurface(Tessarin::Tools::Ray3D<float>& ray, int surfaceId, Scan* scan,
                                        float maximum);
 
@@ -114,10 +116,14 @@ public:
     void GenerateSemiLandmarks(Grid& grid) const;
     void ComputeAndProjectSemiLandmarkPoints(Tessarin::Corlune::LandmarkManager& manager);
     float ComputeArea() const;
+    // How far a cell may be laid from its blended place: the curves' largest reach.
+    float ProjectionReach() const;
 
     // Fills an empty patch with 5 marks per side and 3 per centre line around the centre landmark: a square of
     // side 6 landmark sizes above it, its corners pressed onto the surface, the inner side points unpinned and
-    // slid onto their fitted sides. Nothing when the centre is not a ScanLandmark.
+    // slid onto their fitted sides. A centre clicked through an opening, behind a surface that lies within the
+    // square nearer the viewer of the scan's last pick, first moves onto that near surface. Nothing when the
+    // centre is not a ScanLandmark.
     void CreateAroundLandmark(int centre, Tessarin::Corlune::LandmarkManager& manager, Scan* scan);
     // The new landmark in every place of the old one; false only for -1 or equal ids.
     bool ReplaceLandmark(int oldLandmark, int newLandmark, Tessarin::Corlune::LandmarkManager& manager);

@@ -417,6 +417,21 @@ public:
     // still lie near. False for an unknown surface or none within reach.
     bool NearestSurfacePoint(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, float reach,
                              Tessarin::Tools::Ray3D<float>& result);
+    // The same among the points where the plane (a point of it and its normal) cuts the surface that the band
+    // allows: a point of the section through a curve's span that stays on that span.
+    bool NearestSurfacePointInPlane(int32_t id, const Tessarin::Tools::Ray3D<float>& ray,
+                                    const Tessarin::Tools::Ray3D<float>& plane, float reach,
+                                    const Tessarin::Tools::TriangleMesh::SectionBand& band,
+                                    Tessarin::Tools::Ray3D<float>& result);
+    // Where the ray's line meets the surface first, within reach of the ray's origin, as seen by a viewer standing
+    // far out along the ray's direction and looking back: the hit furthest along the direction, whichever way its
+    // face turns, with the normal turned the ray's way. False for an unknown surface or no hit within reach.
+    bool FirstHitFromViewer(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, float reach,
+                            Tessarin::Tools::Ray3D<float>& result);
+    // The direction of the 3-D view's last pick ray on the surface, the line of sight through the pressed pixel
+    // into the scene; none before one. A new patch takes the side its viewer saw it from.
+    std::optional<Tessarin::Tools::Vector3D<float>> GetPickViewDirection() const;
+    void SetPickViewDirection(const Tessarin::Tools::Vector3D<float>& direction);
     bool ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection,
                                   const Tessarin::Tools::Ray3D<float>& ray, Tessarin::Tools::Ray3D<float>& result,
                                   bool frontFacingOnly, const Tessarin::Tools::Ray3D<float>* reference = nullptr);
@@ -580,6 +595,8 @@ protected:
     void ApplyPaletteType(int32_t type);
     std::mutex m_paletteMutex;
     std::atomic<int32_t> m_paletteType{0};
+    mutable std::mutex m_pickViewMutex;
+    std::optional<Tessarin::Tools::Vector3D<float>> m_pickView;
     Patient m_patient;
     Study m_study;
     Series m_series;

@@ -37,6 +37,27 @@ Tessarin::UI::PickInfo MakeScanHit(const Point3D<float>& point, const Vector3D<f
     return hit;
 }
 
+// The nearest point that pick finds over the meshes, each narrowing the reach of the next, with its triangle's
+// normal turned the way the ray points.
+template <typename PickNearest>
+bool NearestOverMeshes(const std::vector<TriangleMesh*>& meshes, const Ray3D<float>& ray, float reach,
+                       Ray3D<float>& result, PickNearest pick)
+{
+    bool hit = false;
+    for (TriangleMesh* mesh : meshes) {
+        int triangle = -1;
+        Point3D<float> point;
+        if (mesh == nullptr || !pick(*mesh, reach, triangle, point))
+            continue;
+        reach = Tessarin::Tools::Distance(point, ray.origin);
+        Vector3D<float> normal;
+        mesh->GetTriangleNormal(triangle, normal);
+        result = Ray3D<float>(point, normal.Dot(ray.direction) < 0.0f ? -normal : normal);
+        hit = true;
+    }
+    return hit;
+}
+
 }  // namespace
 
 // ---- Picks ----
@@ -56,6 +77,7 @@ void Scan::Pick_Main(Tessarin::Workflow::SelectionContext& selection, const Tess
     auto found = m_surfaces.find(selection.GetSelection(SelectionSet_Scan::SelectedSurface()));
     if (found != m_surfaces.end()) {
         const Vector3D<float> view = GetViewDirection();
+        SetPickViewDirection(record.ray.direction);
         for (TriangleMesh* mesh : found->second.meshes) {
             int triangle = -1;
             Point3D<float> point;
@@ -211,20 +233,60 @@ bool Scan::NearestSurfacePoint(int32_t id, const Ray3D<float>& ray, float reach,
     auto found = m_surfaces.find(id);
     if (found == m_surfaces.end())
         return false;
+    return NearestOverMeshes(found->second.meshes, ray, reach, result,
+                             [&](TriangleMesh& mesh, float within, int& triangle, Point3D<float>& point) {
+                                 return mesh.PickNearestPoint(ray.origin, within, triangle, point);
+                             });
+}
+
+bool Scan::NearestSurfacePointInPlane(int32_t id, const Ray3D<float>& ray, const Ray3D<float>& plane, float reach,
+                                      const TriangleMesh::SectionBand& band, Ray3D<float>& result)
+{
+    auto found = m_surfaces.find(id);
+    if (found == m_surfaces.end())
+        return false;
+    return NearestOverMeshes(found->second.meshes, ray, reach, result,
+                             [&](TriangleMesh& mesh, float within, int& triangle, Point3D<float>& point) {
+                                 return mesh.PickNearestPointInPlane(plane, ray.origin, within, band, triangle, point);
+                             });
+}
+
+bool Scan::FirstHitFromViewer(int32_t id, const Ray3D<float>& ray, float reach, Ray3D<float>& result)
+{
+    auto found = m_surfaces.find(id);
+    if (found == m_surfaces.end())
+        return false;
     bool hit = false;
+    float best = 0.0f;
+    std::vector<int> triangles;
+    std::vector<Point3D<float>> points;
     for (TriangleMesh* mesh : found->second.meshes) {
-        int triangle = -1;
-        Point3D<float> point;
-        if (mesh == nullptr || !mesh->PickNearestPoint(ray.origin, reach, triangle, point))
+        if (mesh == nullptr || !mesh->PickAll(ray, triangles, points))
             continue;
-        // A nearer mesh narrows the reach of the next.
-        reach = Tessarin::Tools::Distance(point, ray.origin);
-        Vector3D<float> normal;
-        mesh->GetTriangleNormal(triangle, normal);
-        result = Ray3D<float>(point, normal.Dot(ray.direction) < 0.0f ? -normal : normal);
-        hit = true;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const float along = (points[i] - ray.origin).Dot(ray.direction);
+            if ((hit && along <= best) || Tessarin::Tools::Distance(points[i], ray.origin) > reach)
+                continue;
+            Vector3D<float> normal;
+            mesh->GetTriangleNormal(triangles[i], normal);
+            result = Ray3D<float>(points[i], normal.Dot(ray.direction) < 0.0f ? -normal : normal);
+            best = along;
+            hit = true;
+        }
     }
     return hit;
+}
+
+std::optional<Vector3D<float>> Scan::GetPickViewDirection() const
+{
+    std::lock_guard<std::mutex> lock(m_pickViewMutex);
+    return m_pickView;
+}
+
+void Scan::SetPickViewDirection(const Vector3D<float>& direction)
+{
+    std::lock_guard<std::mutex> lock(m_pickViewMutex);
+    m_pickView = direction;
 }
 
 bool Scan::ProjectToSelectedSurface(Tessarin::Workflow::SelectionContextState& selection, const Ray3D<float>& ray,

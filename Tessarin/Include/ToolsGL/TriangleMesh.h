@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -134,6 +135,18 @@ public:
     virtual bool PickAll(const Ray3D<float>& ray, std::vector<int>& triangles, std::vector<Point3D<float>>& points);
     // The point of the mesh nearest to the given one, when it lies at most reach away, and its triangle.
     bool PickNearestPoint(const Point3D<float>& point, float reach, int& triangle, Point3D<float>& nearest);
+    // Which points of a plane's section a search may take: those whose distance along the band's direction from
+    // its origin lies between low and high, and that keep, when set, accepts.
+    struct SectionBand {
+        Ray3D<float> band;
+        float low = 0.0f;
+        float high = 0.0f;
+        std::function<bool(const Point3D<float>&)> keep;
+    };
+    // The point nearest to the given one, at most reach away, among the points where the plane (a point of it
+    // and its normal) cuts the mesh that the band allows, and its triangle.
+    bool PickNearestPointInPlane(const Ray3D<float>& plane, const Point3D<float>& point, float reach,
+                                 const SectionBand& band, int& triangle, Point3D<float>& nearest);
     // The nearest hit; side 1 takes only hits in front of the origin, side 2 only behind it, side 0 both.
     virtual bool Pick(const Ray3D<float>& ray, int& triangle, Point3D<float>& point, int side);
     virtual void SetModified(bool modified);

@@ -57,7 +57,8 @@ TriangleMesh& TriangleMesh::operator=(const TriangleMesh& other)
     flags = other.flags.load();
     normalsWithoutLists = other.normalsWithoutLists;
     SetModified(true);
-    SetFlags(kBuffers);
+    // The octree is not copied: the copy builds its own at its first search.
+    SetFlags(kOctree | kBuffers);
     return *this;
 }
 

@@ -732,7 +732,140 @@ float DistanceToBox(const Point3D<float>& p, const Box3D<float>& box)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// Whether the plane through origin with unit normal n meets the box.
+bool BoxMeetsSectionPlane(const Box3D<float>& box, const Point3D<float>& origin, const Vector3D<float>& n)
+{
+    const Point3D<float> centre((box.GetMinX() + box.GetMaxX()) / 2, (box.GetMinY() + box.GetMaxY()) / 2,
+                                (box.GetMinZ() + box.GetMaxZ()) / 2);
+    const float radius = std::fabs(n.x) * (box.GetMaxX() - box.GetMinX()) / 2 +
+                         std::fabs(n.y) * (box.GetMaxY() - box.GetMinY()) / 2 +
+                         std::fabs(n.z) * (box.GetMaxZ() - box.GetMinZ()) / 2;
+    return std::fabs((centre - origin).Dot(n)) <= radius;
+}
+
+// The pieces in which the plane through origin with unit normal n cuts the triangle, handed to piece: the one
+// where it crosses, a corner where it only touches, the three edges of a triangle that lies in the plane.
+template <typename Piece>
+void CutTriangleBySectionPlane(const Point3D<float> (&p)[3], const Point3D<float>& origin, const Vector3D<float>& n,
+                               Piece piece)
+{
+    const float extent = std::max({Distance(p[0], p[1]), Distance(p[1], p[2]), Distance(p[2], p[0])});
+    const float flat = 1e-6f * extent;
+    float d[3];
+    bool on[3];
+    for (int k = 0; k < 3; ++k) {
+        d[k] = (p[k] - origin).Dot(n);
+        on[k] = std::fabs(d[k]) <= flat;
+    }
+    if (on[0] && on[1] && on[2]) {
+        for (int k = 0; k < 3; ++k)
+            piece(p[k], p[(k + 1) % 3]);
+        return;
+    }
+    Point3D<float> ends[3];
+    int count = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int j = (k + 1) % 3;
+        if (on[k])
+            ends[count++] = p[k];
+        else if (!on[j] && (d[k] < 0) != (d[j] < 0))
+            ends[count++] = p[k] + (p[j] - p[k]) * (d[k] / (d[k] - d[j]));
+    }
+    if (count == 1)
+        piece(ends[0], ends[0]);
+    else if (count >= 2)
+        piece(ends[0], ends[1]);
+}
+
+// The point of the piece ab nearest to the point among those the band allows; false when it allows none.
+bool NearestOnSectionPiece(const Point3D<float>& a, const Point3D<float>& b, const Point3D<float>& point,
+                           const TriangleMesh::SectionBand& band, Point3D<float>& out)
+{
+    const float sa = (a - band.band.origin).Dot(band.band.direction);
+    const float sb = (b - band.band.origin).Dot(band.band.direction);
+    float from = 0.0f, to = 1.0f;
+    if (sa == sb) {
+        if (sa < band.low || sa > band.high)
+            return false;
+    } else {
+        float enter = (band.low - sa) / (sb - sa), leave = (band.high - sa) / (sb - sa);
+        if (enter > leave)
+            std::swap(enter, leave);
+        from = std::max(from, enter);
+        to = std::min(to, leave);
+        if (from > to)
+            return false;
+    }
+    const Point3D<float> ab = b - a;
+    const float length = ab.Dot(ab);
+    const float t = length > 0.0f ? std::clamp((point - a).Dot(ab) / length, from, to) : from;
+    out = a + ab * t;
+    if (!band.keep || band.keep(out))
+        return true;
+    // The nearest point is refused: the nearest of a few others along the piece may still be taken, and the
+    // border between the two is sought by halving, the points nearer the refused one being the nearer.
+    constexpr int kSectionSamples = 8;
+    constexpr int kSectionHalvings = 16;
+    bool found = false;
+    float best = 0.0f, kept = 0.0f;
+    for (int k = 0; k <= kSectionSamples; ++k) {
+        const float at = from + (to - from) * float(k) / float(kSectionSamples);
+        const Point3D<float> candidate = a + ab * at;
+        const float distance = Distance(candidate, point);
+        if (band.keep(candidate) && (!found || distance < best)) {
+            found = true;
+            best = distance;
+            kept = at;
+        }
+    }
+    if (!found)
+        return false;
+    float refused = t;
+    for (int k = 0; k < kSectionHalvings; ++k) {
+        const float middle = (refused + kept) / 2;
+        (band.keep(a + ab * middle) ? kept : refused) = middle;
+    }
+    out = a + ab * kept;
+    return true;
+}
+
 }  // namespace
+
+bool TriangleMesh::PickNearestPointInPlane(const Ray3D<float>& plane, const Point3D<float>& point, float reach,
+                                           const SectionBand& band, int& triangle, Point3D<float>& nearest)
+{
+    PerformWork(kOctree, nullptr);
+    triangle = -1;
+    Vector3D<float> n = plane.direction;
+    if (!(reach >= 0.0f) || !n.Normalize())
+        return false;
+    float best = reach;
+    octree.Walk(
+        [&](const Box3D<float>& box) {
+            return DistanceToBox(point, box) <= best && BoxMeetsSectionPlane(box, plane.origin, n);
+        },
+        [&](int c) {
+            if (!IsTriangle(c))
+                return;
+            const Triangle& tri = triangles[c];
+            if (!IsVertex(tri[0]) || !IsVertex(tri[1]) || !IsVertex(tri[2]))
+                return;
+            const Point3D<float> corners[3] = {vertices[tri[0]].position, vertices[tri[1]].position,
+                                               vertices[tri[2]].position};
+            CutTriangleBySectionPlane(corners, plane.origin, n, [&](const Point3D<float>& a, const Point3D<float>& b) {
+                Point3D<float> candidate;
+                if (!NearestOnSectionPiece(a, b, point, band, candidate))
+                    return;
+                const float distance = Distance(candidate, point);
+                if (distance <= best) {
+                    best = distance;
+                    triangle = c;
+                    nearest = candidate;
+                }
+            });
+        });
+    return triangle >= 0;
+}
 
 bool TriangleMesh::PickNearestPoint(const Point3D<float>& point, float reach, int& triangle, Point3D<float>& nearest)
 {

@@ -347,12 +347,14 @@ void LandmarkManager::PickLandmarks(Workflow::SelectionContextSnapshot& snapshot
     result.InsertByFlags(SelectionSet_LandmarkManager::Landmark(), kLandmarkPickSets);
     if (!PointsSomewhere(record.ray.direction))
         return;
-    const float radius = GetLandmarkSize() + record.tolerance * 0.5f;
     for (const Landmark3D* landmark : landmarks) {
         if (landmark == nullptr || !ShouldPickLandmark(*landmark, snapshot, onSlice))
             continue;
         Tools::Point3D<float> center;
         GetTransformedPosition3D(center, landmark->GetIdentifier(), *landmark);
+        // A press within the drawn marker or a few pixels of it takes the landmark, however deep it lies.
+        const float depth = std::max(0.0f, (center - record.ray.origin).Dot(record.ray.direction));
+        const float radius = GetLandmarkSize() + record.tolerance * 0.5f * (1.0f + record.toleranceSpread * depth);
         float t = 0.0f;
         if (!record.ray.IntersectSphere(Tools::Sphere3D<float>(center, radius), t) || !(t >= 0.0f))
             continue;

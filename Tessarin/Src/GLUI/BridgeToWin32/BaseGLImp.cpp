@@ -24,6 +24,7 @@
 #include "Workflow/UpdateConsolidationManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,24 @@ void ReadFrameBuffer(int width, int height, Tools::Image2DRgba& image)
             }
         }
     }
+}
+
+// How a pick tolerance taken at the near plane grows per world unit along the pick ray: under a perspective a
+// pixel at the far plane is larger than one at the near plane by the ratio of their distances from the eye.
+// 0 under a parallel projection.
+float PickToleranceSpread(const GL::ViewingState& viewing, const Tools::Vector2D<float>& point)
+{
+    Tools::Point3D<float> near0, near1, far0, far1;
+    viewing.Unproject(Tools::Point3D<float>(point.x, point.y, 0.0f), near0);
+    viewing.Unproject(Tools::Point3D<float>(point.x + 1.0f, point.y, 0.0f), near1);
+    viewing.Unproject(Tools::Point3D<float>(point.x, point.y, 1.0f), far0);
+    viewing.Unproject(Tools::Point3D<float>(point.x + 1.0f, point.y, 1.0f), far1);
+    const float nearStep = Tools::Distance(near0, near1);
+    const float depth = Tools::Distance(near0, far0);
+    if (!(nearStep > 0.0f) || !(depth > 0.0f))
+        return 0.0f;
+    const float spread = (Tools::Distance(far0, far1) / nearStep - 1.0f) / depth;
+    return std::isfinite(spread) && spread > 0.0f ? spread : 0.0f;
 }
 
 }  // namespace
@@ -593,6 +612,7 @@ void BaseGLImp::PickSceneAt(const Tools::Vector2D<int>& position, PickResults& r
     const Tools::Vector2D<float> point(static_cast<float>(position.x),
                                        static_cast<float>(viewing.GetViewportHeight() - position.y));
     viewing.GetPickRay(point, scene.ray);
+    scene.toleranceSpread = PickToleranceSpread(viewing, point);
     {
         WindowBehaviorList& behaviors = GetBehaviors();
         Tools::MutexLock lock(&behaviors, "GLWindowImp::PickScene");
