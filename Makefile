@@ -36,8 +36,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The release run checks every wait for the main thread, as the debug and sanitizer builds do: its display suites,
+# which no sanitizer run starts, are where the boxes and dialogs are shown.
 test: build
-	@scripts/run-tests.sh $(BUILD) $(TEST_JOBS)
+	@LUMIVANE_CHECKED_WAITS=1 scripts/run-tests.sh $(BUILD) $(TEST_JOBS)
 
 build-asan: deps
 	@$(call SANITIZE_CONFIGURE,$(ASAN_BUILD))

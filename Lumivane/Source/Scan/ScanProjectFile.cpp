@@ -4,6 +4,7 @@
 
 #include "Landmark/OrbelleLandmarkManager.h"
 #include "ProjectFile/OrbelleFile.h"
+#include "Scan/LoadNotice.h"
 #include "Tools/FileBuffering.h"
 #include "UI/CommonDialogs.h"
 #include "Workflow/IWorkflow.h"
@@ -50,8 +51,9 @@ bool Scan::LoadProjectFile(const Tessarin::Tools::FilePath& path, Tessarin::Work
     if (manager == nullptr)
         return false;
     std::string error;
-    // What the reader got before the damage stays, and the specimen opens without the rest.
+    // What the reader got before the damage stays, and the specimen opens without the rest. The notice is the
+    // load's own, so a QA run reports it and a box waits with the load's locks given back.
     if (!OrbelleFile::Read(workflow, path, manager, record, error))
-        Tessarin::UI::ShowMessageBox(error, nullptr, Tessarin::UI::kButtonOk);
+        ShowLoadNotice(UnreadableProjectText(path, error));
     return true;
 }
