@@ -13,7 +13,7 @@ CMAKE_FLAGS ?=
 WERROR ?= ON
 # The thread and lock tests that also run under ThreadSanitizer: the unit suites whose names hold one of these words,
 # the gl suite of a render beside a scan's heavy read and the one of a frame drawn while another thread picks.
-TSAN_UNIT_SUITES ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred|IGLRegistry|LocalDatabase|AddressBook|SessionScreen|Rondel|Kinect|ScanDevice|OrbelleSourceThreads|ControlBinding
+TSAN_UNIT_SUITES ?= Mutex|ThreadEvent|Semaphore|ReaderWriter|Protect|PointerReference|Singleton|Thread|Worker|Progress|Partition|MultiQueue|Timer|Context|Listener|Consolidation|Script|PlatformQueues|Oct|LandmarkManagerDeferred|IGLRegistry|LocalDatabase|AddressBook|SessionScreen|Rondel|Kinect|ScanDevice|OrbelleSourceThreads|ControlBinding|HeldLocks|Marshalling|MessageLoop|CompanionPointer|Placement3D|OrbelleSourceLoadingFixture
 TSAN_TESTS ?= ^[A-Za-z]+Tests\.[A-Za-z0-9_]*(${TSAN_UNIT_SUITES})|^MedicalTestsGL\.ScanDrawing$$|^LumivaneTestsGL\.OrbelleSourceFrameDuringPick$$
 # The test programs the ThreadSanitizer run builds, empty for all of them; the run takes the suites of those built.
 TSAN_PROGRAMS ?=
@@ -36,8 +36,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The release run checks every wait for the main thread, as the debug and sanitizer builds do: its display suites,
+# which no sanitizer run starts, are where the boxes and dialogs are shown.
 test: build
-	@scripts/run-tests.sh $(BUILD) $(TEST_JOBS)
+	@LUMIVANE_CHECKED_WAITS=1 scripts/run-tests.sh $(BUILD) $(TEST_JOBS)
 
 build-asan: deps
 	@$(call SANITIZE_CONFIGURE,$(ASAN_BUILD))

@@ -1255,11 +1255,13 @@ TEST_F(ScanLoading, ADamagedProjectFileIsShownWithTheReadersText)
     EXPECT_NE(text.find("Could not open/read Quillomere file: " + folder.File("specimen.qlmr")), std::string::npos)
         << text;
 
-    // As the project of a mesh: one OK box with the reader's text, and the mesh opens all the same.
+    // As the project of a mesh: one OK box naming the project with the reader's text, and the mesh opens all the
+    // same.
     folder.Write("mesh.ply", kPlainPly);
     Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
     ASSERT_TRUE(LoadFiles({"mesh.ply"}));
-    EXPECT_EQ(Platform::Testing::LastMessageBox().text, newer);
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text,
+              "The project file " + folder.File("specimen.qlmr") + " could not be read: " + newer);
     EXPECT_EQ(scan.GetNumberOfSurfaces(), 1);
     EXPECT_EQ(folder.Read("specimen.qlmr"), "Version 2\r\nQuorvalen Quillomere (TM)\r\n") << "never written";
 }

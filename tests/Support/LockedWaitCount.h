@@ -1,7 +1,7 @@
 #pragma once
 
-// Counts, for the length of a test, the waits for another thread that found a reader-writer lock held by the
-// waiting thread: the checks are on meanwhile and report here rather than aborting the test program.
+// Counts, for the length of a test, the waits for another thread that found a lock held by the waiting thread: the
+// checks are on meanwhile and report here rather than aborting the test program.
 #include "Tools/HeldLocks.h"
 
 #include <atomic>

@@ -561,6 +561,12 @@ void OrbelleSource::LeaveEdit(std::thread::id entered)
     m_editGateChanged.notify_all();
 }
 
+int OrbelleSource::CountEditsOfThisThread()
+{
+    std::lock_guard<std::mutex> lock(m_editGateMutex);
+    return static_cast<int>(m_editThreads.count(std::this_thread::get_id()));
+}
+
 OrbelleSource::ScanChangeScope::ScanChangeScope(OrbelleSource& source) : m_source(source)
 {
     {

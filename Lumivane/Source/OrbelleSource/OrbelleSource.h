@@ -16,6 +16,7 @@
 #include "Tools/Box2D.h"
 #include "Tools/Box3D.h"
 #include "Tools/FilePath.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/Matrix4x4.h"
 #include "Tools/Point3D.h"
 #include "Tools/ProtectWithReaderWriter.h"
@@ -256,6 +257,8 @@ public:
     void LeaveEdit();
     // Leaves the entry the thread made: a drag enters where its press is handled and may end on another thread.
     void LeaveEdit(std::thread::id entered);
+    // How many entries into the gate the calling thread holds.
+    int CountEditsOfThisThread();
 
     // ---- Behaviours and windows ----
 
@@ -719,6 +722,8 @@ protected:
     std::multiset<std::thread::id> m_editThreads;
     int m_editGateShut = 0;
     std::thread::id m_editGateShutBy;
+    // An edit under way on a thread holds the gate: a worker job that changes the scans waits for it to leave.
+    Tessarin::Tools::HeldLockProbe m_editGateProbe{[this] { return CountEditsOfThisThread(); }};
     Tessarin::Corlune::Insight2D m_imgLogoWhite;
     Tessarin::Corlune::Insight2D m_imgLogoBlack;
     Tessarin::Corlune::Insight2D m_imgDeleteIsoSurface;

@@ -11,6 +11,7 @@
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
 #include "Corlune/Landmark/LengthPrimitive.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/ProgressManager.h"
 #include "Tools/ReaderLock.h"
 #include "Tools/ThreadIdentity.h"
@@ -74,18 +75,17 @@ class BoxesWithoutLocks {
 public:
     BoxesWithoutLocks(WriterLock& source, ReaderLock& scans, const char* who)
     {
-        SetLoadBoxScope([&source, &scans, who](const std::function<int()>& show) {
+        Tessarin::Tools::SetBoxWaitScope([&source, &scans, who](const std::function<void()>& wait) {
             scans.Unlock();
             source.Unlock();
-            const int answer = show();
+            wait();
             source.Lock(who);
             scans.Lock(who);
-            return answer;
         });
     }
     BoxesWithoutLocks(const BoxesWithoutLocks&) = delete;
     BoxesWithoutLocks& operator=(const BoxesWithoutLocks&) = delete;
-    ~BoxesWithoutLocks() { SetLoadBoxScope(nullptr); }
+    ~BoxesWithoutLocks() { Tessarin::Tools::SetBoxWaitScope(nullptr); }
 };
 
 }  // namespace

@@ -27,12 +27,13 @@ MainThreadNotice::~MainThreadNotice()
     m_changed.notify_all();
     if (!m_thread.joinable())
         return;
+    // Served at least once: this is a wait for a thread that may wait for the main thread, whichever ends first.
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_changed.wait_for(lock, std::chrono::milliseconds(2), [this] { return m_ended; })) {
+    do {
         lock.unlock();
         Tessarin::App::IWindow::ServeWaitingThreads();
         lock.lock();
-    }
+    } while (!m_changed.wait_for(lock, std::chrono::milliseconds(2), [this] { return m_ended; }));
     lock.unlock();
     m_thread.join();
 }

@@ -334,12 +334,7 @@ void OrbelleDialogApp::ContinueAutomation(int step)
 {
     if (!m_automationPending || m_stopping)
         return;
-    std::string first;
-    {
-        std::lock_guard<std::mutex> lock(m_entriesMutex);
-        if (!m_automationEntries.empty())
-            first = m_automationEntries.front();
-    }
+    const std::string first = FirstEntry();
     if (first.empty()) {
         Quit(0);
         return;
@@ -449,14 +444,15 @@ void OrbelleDialogApp::OpenOrGiveUp()
     }
 }
 
+std::string OrbelleDialogApp::FirstEntry()
+{
+    std::lock_guard<std::mutex> lock(m_entriesMutex);
+    return m_automationEntries.empty() ? std::string() : m_automationEntries.front();
+}
+
 void OrbelleDialogApp::ReportUnopenableEntry()
 {
-    std::string first;
-    {
-        std::lock_guard<std::mutex> lock(m_entriesMutex);
-        if (!m_automationEntries.empty())
-            first = m_automationEntries.front();
-    }
+    const std::string first = FirstEntry();
     auto* database = m_sharingWorkflow != nullptr ? m_sharingWorkflow->GetLocalDatabase() : nullptr;
     std::error_code error;
     if (database == nullptr || first.empty() || !std::filesystem::is_regular_file(first, error))
@@ -468,10 +464,42 @@ void OrbelleDialogApp::ReportUnopenableEntry()
     ShowLoadNotice(UnopenableFileText(entry));
 }
 
+void OrbelleDialogApp::GiveUpOnEntry()
+{
+    ReportUnopenableEntry();
+    Tessarin::Tools::ReportTestResult(false, kCouldNotOpenScanData, __FILE__, __LINE__);
+    Quit(kFailedExitCode);
+}
+
+// The folder's files are read as its scan reads them, up to the first that opens; a folder inside it may hold a
+// specimen, which its scan finds in its own time.
+bool OrbelleDialogApp::EntryFolderOpensNothing()
+{
+    auto* database = m_sharingWorkflow != nullptr ? m_sharingWorkflow->GetLocalDatabase() : nullptr;
+    const std::string first = FirstEntry();
+    if (database == nullptr || first.empty())
+        return false;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(std::filesystem::path(first).parent_path(), error)) {
+        if (!item.is_regular_file(error))
+            return false;
+        const Tessarin::Tools::FilePath file(item.path().string());
+        Tessarin::Tellarion::LocalDatabase::FileEntry record;
+        if (!database->ShouldSkipFile(file) && database->ProcessFile(file, record))
+            return false;
+    }
+    return !error;
+}
+
 void OrbelleDialogApp::ChooseAndAwaitSpecimen()
 {
     if (!AwaitOwnSignIn())
         return;
+    // Nothing will come to open: the run says so now rather than after the wait for the open command.
+    if (EntryFolderOpensNothing()) {
+        GiveUpOnEntry();
+        return;
+    }
     using Request = Tessarin::Workflow::SelectionRequest;
     for (const auto& set : {SelectionSet_LocalDatabase::PatientList(), SelectionSet_LocalDatabase::PatientStudyList(),
                             SelectionSet_LocalDatabase::PatientSeriesList()})
@@ -484,9 +512,7 @@ void OrbelleDialogApp::ChooseAndAwaitSpecimen()
     if (m_stopping)
         return;
     if (!enabled()) {
-        ReportUnopenableEntry();
-        Tessarin::Tools::ReportTestResult(false, kCouldNotOpenScanData, __FILE__, __LINE__);
-        Quit(kFailedExitCode);
+        GiveUpOnEntry();
         return;
     }
     m_automationState = 2;

@@ -123,6 +123,12 @@ protected:
     void OpenOrGiveUp();
     // When nothing could be chosen: an entry that names a file of no kind the program opens is told so.
     void ReportUnopenableEntry();
+    // Told so, and the run ends with the failure line.
+    void GiveUpOnEntry();
+    // Whether the entry's folder can offer nothing to open: it holds no folder and no file that a loader reads.
+    bool EntryFolderOpensNothing();
+    // The first "Load" entry, empty when none is left.
+    std::string FirstEntry();
     // Before state 1 of a run that signs in by itself: waits for the service's answer. False when the run ends
     // instead: the sign-in was refused (its text and the failure are reported) or the run is stopping.
     bool AwaitOwnSignIn();

@@ -19,8 +19,6 @@ const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
 
 namespace {
 
-thread_local LoadBoxScope t_loadBoxScope;
-
 std::atomic<uint64_t> g_noticesShown{0};
 
 }  // namespace
@@ -32,22 +30,7 @@ void ShowLoadNotice(const std::string& text)
         Tessarin::Tools::ReportTestMessageLines(text);
         return;
     }
-    ShowLoadBox([&text] { return Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk); });
-}
-
-void SetLoadBoxScope(LoadBoxScope scope)
-{
-    t_loadBoxScope = std::move(scope);
-}
-
-int ShowLoadBox(const std::function<int()>& show)
-{
-    // Taken out for the box: a box inside the scope's own work must not give the locks back a second time.
-    LoadBoxScope scope = std::move(t_loadBoxScope);
-    t_loadBoxScope = nullptr;
-    const int answer = scope ? scope(show) : show();
-    t_loadBoxScope = std::move(scope);
-    return answer;
+    Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
 }
 
 uint64_t GetLoadNoticeCount()
@@ -59,4 +42,9 @@ std::string UnopenableFileText(const Tessarin::Tools::FilePath& file)
 {
     return "The file " + file.GetFullPath() + " is of no kind that this program opens.\r\n\r\n" +
            kSupportedFileTypesText;
+}
+
+std::string UnreadableProjectText(const Tessarin::Tools::FilePath& file, const std::string& reason)
+{
+    return "The project file " + file.GetFullPath() + " could not be read: " + reason;
 }

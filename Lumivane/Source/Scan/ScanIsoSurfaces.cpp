@@ -103,10 +103,8 @@ void Scan::ConfirmLargeScan(SelectionContext* selection, int& cutoff)
             continue;
         if (!asked) {
             asked = true;
-            const int answer = ShowLoadBox([] {
-                return Tessarin::UI::ShowMessageBox(kLargeScanText, nullptr,
-                                                    Tessarin::UI::kButtonYes | Tessarin::UI::kButtonNo);
-            });
+            const int answer = Tessarin::UI::ShowMessageBox(kLargeScanText, nullptr,
+                                                            Tessarin::UI::kButtonYes | Tessarin::UI::kButtonNo);
             if (answer != Tessarin::UI::kButtonYes)
                 return;
         }

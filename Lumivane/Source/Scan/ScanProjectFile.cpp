@@ -109,8 +109,9 @@ bool Scan::LoadProjectFile(const Tessarin::Tools::FilePath& path, Tessarin::Work
     if (manager == nullptr)
         return false;
     std::string error;
-    // What the reader got before the damage stays, and the specimen opens without the rest.
+    // What the reader got before the damage stays, and the specimen opens without the rest. The notice is the
+    // load's own, so a QA run reports it and a box waits with the load's locks given back.
     if (!OrbelleFile::Read(workflow, path, manager, record, error))
-        Tessarin::UI::ShowMessageBox(error, nullptr, Tessarin::UI::kButtonOk);
+        ShowLoadNotice(UnreadableProjectText(path, error));
     return true;
 }

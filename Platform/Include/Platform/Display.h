@@ -14,4 +14,10 @@ enum class DisplayKind { Headless, X11 };
 DisplayKind StartDisplay();
 DisplayKind CurrentDisplay();
 
+// A lost display ends the process at once, without the exit's teardown. What must not be left behind even then
+// (the process's private temporary folder) is given back by this hook, called once, just before the end; it may
+// run on any thread while others go on, so it takes no lock and calls nothing but the system.
+using LostDisplayHook = void (*)();
+void SetLostDisplayHook(LostDisplayHook hook);
+
 }  // namespace Platform

@@ -41,5 +41,7 @@ DisplayBackend* GetDisplayBackend();
 DWORD DisplayBackendThread();
 // Says once why there is no display, when the main thread makes a window that could be shown without one.
 void AnnounceHeadlessDisplay();
+// Calls the hook a lost display runs before the process ends (Platform::SetLostDisplayHook), once.
+void RunLostDisplayHook();
 
 }  // namespace Platform::Detail

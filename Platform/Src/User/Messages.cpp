@@ -120,6 +120,12 @@ LRESULT DispatchPaint(const MSG& msg)
     return result;
 }
 
+void CheckSendToOtherThread(const char* wait)
+{
+    if (Platform::CrossThreadSendCheck check = g_sendCheck.load())
+        check(wait);
+}
+
 }  // namespace
 
 void Platform::SetCrossThreadSendCheck(CrossThreadSendCheck check)
@@ -172,8 +178,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (Platform::CrossThreadSendCheck check = g_sendCheck.load())
-        check("SendMessageA to a window of another thread");
+    CheckSendToOtherThread("SendMessageA to a window of another thread");
     LRESULT result = 0;
     SendToOtherThread(window, message, wParam, lParam, Infinite, result);
     return result;
@@ -189,9 +194,12 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     } else if (!exists) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
-    } else if (SendToOtherThread(window, message, wParam, lParam, timeout, answer) != SendOutcome::Done) {
-        SetLastError(ERROR_TIMEOUT);
-        return 0;
+    } else {
+        CheckSendToOtherThread("SendMessageTimeoutA to a window of another thread");
+        if (SendToOtherThread(window, message, wParam, lParam, timeout, answer) != SendOutcome::Done) {
+            SetLastError(ERROR_TIMEOUT);
+            return 0;
+        }
     }
     if (result)
         *result = static_cast<DWORD_PTR>(answer);

@@ -17,6 +17,7 @@ namespace Platform {
 namespace {
 
 std::atomic<DisplayKind> g_kind{DisplayKind::Headless};
+std::atomic<LostDisplayHook> g_lostDisplayHook{nullptr};
 
 bool IsMainThread()
 {
@@ -65,6 +66,11 @@ DisplayKind StartDisplay()
 
 DisplayKind CurrentDisplay() { return g_kind; }
 
+void SetLostDisplayHook(LostDisplayHook hook)
+{
+    g_lostDisplayHook.store(hook);
+}
+
 namespace Detail {
 
 void AnnounceHeadlessDisplay()
@@ -73,6 +79,12 @@ void AnnounceHeadlessDisplay()
     if (g_kind != DisplayKind::Headless || g_headlessNotice[0] == '\0' || !IsMainThread())
         return;
     std::call_once(once, [] { std::fputs(g_headlessNotice, stderr); });
+}
+
+void RunLostDisplayHook()
+{
+    if (LostDisplayHook hook = g_lostDisplayHook.exchange(nullptr))
+        hook();
 }
 
 }  // namespace Detail

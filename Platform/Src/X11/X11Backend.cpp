@@ -50,6 +50,7 @@ int EndOnLostDisplay(Display*)
     if (write(STDERR_FILENO, text, sizeof text - 1) < 0) {
         // Nothing else can be told.
     }
+    RunLostDisplayHook();
     _exit(LostDisplayExitCode);
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Menus.h"
 #include "Platform/Wgl.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/ThreadIdentity.h"
 #include "Tools/Trace.h"
 
@@ -87,6 +88,10 @@ void IWindow::SetMessageLoopRunning(bool running)
 
 void IWindow::ServeWaitingThreads()
 {
+    // Off the main thread nothing is served here: the caller waits for a thread that may wait for the main thread.
+    Singleton* singleton = Singleton::Find();
+    if (singleton != nullptr && !singleton->IsDirectCall(Tools::GetCurrentThreadID()))
+        Tools::CheckNoLockHeldForWait("A wait for another thread that waits for the main thread");
     MSG message{};
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
     Singleton::ServeWaitingRequestsOfExisting();
@@ -131,31 +136,41 @@ int IWindow::MessageBoxOnMainThread(HWND owner, LPCSTR text, LPCSTR caption, UIN
 {
     const uint32_t caller = Tools::GetCurrentThreadID();
     WarnWhenGLContextCurrent("a message box", 3);
-    Singleton* singleton = Singleton::GetInstance();
-    if (singleton == nullptr || singleton->IsDirectCall(caller))
-        return MessageBoxA(owner, text, caption, type);
-    ThreadedMessageBoxRequest request(caller);
-    request.owner = owner;
-    request.text = text;
-    request.caption = caption;
-    request.type = type;
-    if (!singleton->PostAndWait(request, Singleton::MessageBoxKind))
-        return 0;
-    return singleton->TakeMessageBoxAnswer(caller);
+    int answer = 0;
+    Tools::RunBoxWait([&] {
+        Singleton* singleton = Singleton::GetInstance();
+        if (singleton == nullptr || singleton->IsDirectCall(caller)) {
+            answer = MessageBoxA(owner, text, caption, type);
+            return;
+        }
+        ThreadedMessageBoxRequest request(caller);
+        request.owner = owner;
+        request.text = text;
+        request.caption = caption;
+        request.type = type;
+        if (singleton->PostAndWait(request, Singleton::MessageBoxKind))
+            answer = singleton->TakeMessageBoxAnswer(caller);
+    });
+    return answer;
 }
 
 bool IWindow::RunModalDialogOnMainThread(const std::function<void()>& prompt)
 {
     const uint32_t caller = Tools::GetCurrentThreadID();
     WarnWhenGLContextCurrent("a dialog", 4);
-    Singleton* singleton = Singleton::GetInstance();
-    if (singleton == nullptr || singleton->IsDirectCall(caller)) {
-        prompt();
-        return true;
-    }
-    ThreadedModalDialogRequest request(caller);
-    request.prompt = prompt;
-    return singleton->PostAndWait(request, Singleton::ModalDialogKind);
+    bool shown = false;
+    Tools::RunBoxWait([&] {
+        Singleton* singleton = Singleton::GetInstance();
+        if (singleton == nullptr || singleton->IsDirectCall(caller)) {
+            prompt();
+            shown = true;
+            return;
+        }
+        ThreadedModalDialogRequest request(caller);
+        request.prompt = prompt;
+        shown = singleton->PostAndWait(request, Singleton::ModalDialogKind);
+    });
+    return shown;
 }
 
 void IWindow::ModifyScrollBarsOnMainThread(HWND window, int contentX, int contentY, int visibleX, int visibleY)
@@ -184,20 +199,23 @@ void IWindow::TrackPopupMenuOnMainThread(HMENU menu, UINT flags, int x, int y, i
 {
     const uint32_t caller = Tools::GetCurrentThreadID();
     WarnWhenGLContextCurrent("a popup menu", 1);
-    Singleton* singleton = Singleton::GetInstance();
-    if (singleton == nullptr || singleton->IsDirectCall(caller)) {
-        TrackPopupMenu(menu, flags, x, y, reserved, owner, rectangle);
-        return;
-    }
-    ThreadedTrackPopupMenuRequest request(caller);
-    request.menu = menu;
-    request.flags = flags;
-    request.x = x;
-    request.y = y;
-    request.reserved = reserved;
-    request.owner = owner;
-    request.rectangle = rectangle;
-    singleton->PostAndWait(request, Singleton::TrackPopupMenuKind);
+    // A menu waits for the user as a box does.
+    Tools::RunBoxWait([&] {
+        Singleton* singleton = Singleton::GetInstance();
+        if (singleton == nullptr || singleton->IsDirectCall(caller)) {
+            TrackPopupMenu(menu, flags, x, y, reserved, owner, rectangle);
+            return;
+        }
+        ThreadedTrackPopupMenuRequest request(caller);
+        request.menu = menu;
+        request.flags = flags;
+        request.x = x;
+        request.y = y;
+        request.reserved = reserved;
+        request.owner = owner;
+        request.rectangle = rectangle;
+        singleton->PostAndWait(request, Singleton::TrackPopupMenuKind);
+    });
 }
 
 }  // namespace Tessarin::App

@@ -1,13 +1,39 @@
 #include "App/IApp.h"
 
+#include "Platform/Display.h"
+
+#include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace Tessarin::App {
 
 namespace {
+
+// The folder's path for a lost display's end, which may not take the folder's lock and allocates nothing.
+char g_folderAtLostDisplay[PATH_MAX] = {};
+std::atomic<bool> g_folderAtLostDisplayKept{false};
+
+// As at the exit: the folder goes when nothing is left in it.
+void RemoveFolderAtLostDisplay()
+{
+    if (g_folderAtLostDisplayKept.load())
+        rmdir(g_folderAtLostDisplay);
+}
+
+void KeepFolderForLostDisplay(const std::string& path)
+{
+    g_folderAtLostDisplayKept.store(false);
+    if (path.empty() || path.size() >= sizeof g_folderAtLostDisplay)
+        return;
+    std::memcpy(g_folderAtLostDisplay, path.c_str(), path.size() + 1);
+    g_folderAtLostDisplayKept.store(true);
+    Platform::SetLostDisplayHook(&RemoveFolderAtLostDisplay);
+}
 
 // One folder per process under the system's temporary folder, made by mkdtemp (mode 0700, so no other user can
 // see, replace or link what is made in it), removed at exit when nothing is left in it.
@@ -37,6 +63,7 @@ private:
             base.push_back('/');
         std::string pattern = base + "tessarin-XXXXXX";
         m_path = mkdtemp(pattern.data()) != nullptr ? pattern + "/" : std::string();
+        KeepFolderForLostDisplay(m_path);
     }
 
     std::mutex m_mutex;

@@ -5,10 +5,13 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace Tessarin::Tools {
 
@@ -34,10 +37,24 @@ bool CheckedByDefault()
 
 std::atomic<bool> g_checkedWaits{CheckedByDefault()};
 thread_local int t_heldLocks = 0;
+thread_local BoxWaitScope t_boxWaitScope;
+
+// The probes live as long as their locks; the list is read only by checks, which are rare beside the locking.
+std::mutex& ProbesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<const HeldLockProbe*>& Probes()
+{
+    static std::vector<const HeldLockProbe*> probes;
+    return probes;
+}
 
 void ReportAndAbort(const char* wait, int heldLocks)
 {
-    std::fprintf(stderr, "%s: waits for another thread while this thread holds %d reader-writer lock(s)\n", wait,
+    std::fprintf(stderr, "%s: waits for another thread while this thread holds %d lock(s)\n", wait,
                  heldLocks);
     std::fflush(stderr);
     // Where it waits, for the developer who reads the report.
@@ -74,9 +91,27 @@ void NoteLockGivenBack()
         --t_heldLocks;
 }
 
+HeldLockProbe::HeldLockProbe(std::function<int()> heldByThisThread) : m_count(std::move(heldByThisThread))
+{
+    InstallSendCheck();
+    std::lock_guard<std::mutex> lock(ProbesMutex());
+    Probes().push_back(this);
+}
+
+HeldLockProbe::~HeldLockProbe()
+{
+    std::lock_guard<std::mutex> lock(ProbesMutex());
+    auto& probes = Probes();
+    probes.erase(std::remove(probes.begin(), probes.end(), this), probes.end());
+}
+
 int GetNumberOfLocksHeldByThisThread()
 {
-    return t_heldLocks;
+    int held = t_heldLocks;
+    std::lock_guard<std::mutex> lock(ProbesMutex());
+    for (const HeldLockProbe* probe : Probes())
+        held += probe->Count();
+    return held;
 }
 
 bool CheckedWaitsOn()
@@ -96,9 +131,28 @@ LockedWaitReport SetLockedWaitReport(LockedWaitReport report)
 
 void CheckNoLockHeldForWait(const char* wait)
 {
-    if (t_heldLocks == 0 || !CheckedWaitsOn())
+    if (!CheckedWaitsOn())
         return;
-    g_report.load()(wait != nullptr ? wait : "A call", t_heldLocks);
+    const int held = GetNumberOfLocksHeldByThisThread();
+    if (held > 0)
+        g_report.load()(wait != nullptr ? wait : "A call", held);
+}
+
+void SetBoxWaitScope(BoxWaitScope scope)
+{
+    t_boxWaitScope = std::move(scope);
+}
+
+void RunBoxWait(const std::function<void()>& wait)
+{
+    // Taken out for the wait: a box inside the scope's own work must not give the locks back a second time.
+    BoxWaitScope scope = std::move(t_boxWaitScope);
+    t_boxWaitScope = nullptr;
+    if (scope)
+        scope(wait);
+    else
+        wait();
+    t_boxWaitScope = std::move(scope);
 }
 
 }  // namespace Tessarin::Tools

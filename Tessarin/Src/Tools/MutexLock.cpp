@@ -1,5 +1,7 @@
 #include "Tools/MutexLock.h"
 
+#include "Tools/HeldLocks.h"
+
 namespace Tessarin::Tools {
 
 MutexLock::MutexLock(IMutex* target, const char* who)
@@ -28,18 +30,23 @@ void MutexLock::Lock(const char* who)
         m_locked = m_target->Lock(who).IsTrue();
     } catch (...) {
     }
+    if (m_locked)
+        NoteLockTaken();
 }
 
 void MutexLock::Unlock()
 {
-    if (m_locked && m_target != nullptr) {
-        try {
-            m_target->Unlock();
-        } catch (...) {
-            return;
-        }
+    if (!m_locked || m_target == nullptr) {
+        m_locked = false;
+        return;
+    }
+    try {
+        m_target->Unlock();
+    } catch (...) {
+        return;
     }
     m_locked = false;
+    NoteLockGivenBack();
 }
 
 }  // namespace Tessarin::Tools

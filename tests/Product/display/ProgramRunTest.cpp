@@ -45,6 +45,26 @@ size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
+// A variable of the environment set for the scope (unset for null), then put back.
+class EnvironmentChange {
+public:
+    EnvironmentChange(const char* name, const char* value) : m_name(name)
+    {
+        const char* before = std::getenv(name);
+        m_had = before != nullptr;
+        m_before = m_had ? before : "";
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    EnvironmentChange(const EnvironmentChange&) = delete;
+    EnvironmentChange& operator=(const EnvironmentChange&) = delete;
+    ~EnvironmentChange() { m_had ? setenv(m_name, m_before.c_str(), 1) : unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    bool m_had;
+    std::string m_before;
+};
+
 // The program in a program folder of the test's own (the settings it saves at its end go there), its home a
 // temporary folder whose documents folder holds the account service's address and the loopback CA.
 class ProgramRun : public testing::Test {
@@ -78,9 +98,51 @@ protected:
     std::string Output() const { return ReadWhole(m_output); }
     size_t Logins() const { return KelvoraTest::RequestsOf(*m_server, "/perform_login.php").size(); }
 
+    // A QA run on an empty folder, which keeps it waiting for a specimen after its sign-in, with a temporary folder
+    // of the test's own as TMPDIR and on the display named (the test's own when none is): until its sign-in has
+    // made its private temporary folder there.
+    void StartWaitingForASpecimen(const std::string& display = "")
+    {
+        fs::create_directories(m_files.Path() / "empty");
+        m_files.Write("f.txt", "Load: \"" + m_files.File("empty") + "\"\n");
+        const EnvironmentChange temporary("TMPDIR", m_temporary.Path().c_str());
+        const EnvironmentChange shownOn("DISPLAY", display.empty() ? std::getenv("DISPLAY") : display.c_str());
+        Start({"-u", "ada@x.org", "-p", "s3cret-literal", "-qatest", "-automate", m_files.File("f.txt")});
+        ASSERT_TRUE(WaitUntil([&] { return TemporaryFolders() == 1 && Logins() == 1; }, std::chrono::minutes(2)))
+            << "no sign-in with its temporary folder: " << TemporaryFolders() << " folders, " << Logins()
+            << " sign-ins";
+    }
+    size_t TemporaryFolders() const
+    {
+        size_t count = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_temporary.Path()))
+            count += entry.path().filename().string().rfind("tessarin-", 0) == 0 ? 1 : 0;
+        return count;
+    }
+    // An X server of the test's own; its display name, empty when it did not start.
+    std::string StartPrivateServer(LumivaneTest::ChildProgram& server)
+    {
+        const std::string numberFile = m_files.File("display");
+        if (!server.Start("/bin/sh",
+                          {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> '" + numberFile +
+                                     "' 2> /dev/null"},
+                          m_files.Text(), m_files.File("xvfb.out")))
+            return "";
+        std::string number;
+        WaitUntil([&] {
+            const std::string text = ReadWhole(numberFile);
+            if (text.empty() || text.back() != '\n')
+                return false;
+            number = text.substr(0, text.size() - 1);
+            return true;
+        });
+        return number.empty() ? "" : ":" + number;
+    }
+
     TempFolder m_programFolder;
     TempFolder m_home;
     TempFolder m_files;
+    TempFolder m_temporary;
     std::string m_program;
     std::string m_output;
     LumivaneTest::ChildProgram m_run;
@@ -129,26 +191,24 @@ TEST_F(ProgramRun, AQaRunSignsInOnceChoosesTheSpecimenAndReportsOnceWithoutShowi
 // temporary folder that its sign-in made.
 TEST_F(ProgramRun, ATerminateSignalEndsTheRunAsAClosedWindowDoesAndRemovesItsTemporaryFolder)
 {
-    TempFolder temporary;
-    const char* previous = std::getenv("TMPDIR");
-    const std::string kept = previous != nullptr ? previous : "";
-    // An empty folder to open keeps the run waiting for a specimen after its sign-in.
-    fs::create_directories(m_files.Path() / "empty");
-    m_files.Write("f.txt", "Load: \"" + m_files.File("empty") + "\"\n");
-    setenv("TMPDIR", temporary.Path().c_str(), 1);
-    Start({"-u", "ada@x.org", "-p", "s3cret-literal", "-qatest", "-automate", m_files.File("f.txt")});
-    previous != nullptr ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
-    auto folders = [&] {
-        size_t count = 0;
-        for (const fs::directory_entry& entry : fs::directory_iterator(temporary.Path()))
-            count += entry.path().filename().string().rfind("tessarin-", 0) == 0 ? 1 : 0;
-        return count;
-    };
-    ASSERT_TRUE(WaitUntil([&] { return folders() == 1 && Logins() == 1; }, std::chrono::minutes(2)))
-        << "no sign-in with its temporary folder: " << folders() << " folders, " << Logins() << " sign-ins";
+    StartWaitingForASpecimen();
     ASSERT_EQ(kill(m_run.Pid(), SIGTERM), 0);
     const int exitCode = WaitForExit(std::chrono::minutes(1));
     EXPECT_NE(exitCode, -1000) << "still running";
     EXPECT_NE(exitCode, -2000) << "ended by the signal itself";
-    EXPECT_EQ(folders(), 0u);
+    EXPECT_EQ(TemporaryFolders(), 0u);
+}
+
+// The program's X server killed under it: it ends at once with the lost display's exit code, and even that end,
+// which tears nothing down, removes the private temporary folder of its sign-in.
+TEST_F(ProgramRun, ALostDisplayEndsTheRunAtOnceAndRemovesItsTemporaryFolder)
+{
+    LumivaneTest::ChildProgram server;
+    const std::string display = StartPrivateServer(server);
+    ASSERT_FALSE(display.empty()) << "no X server";
+    StartWaitingForASpecimen(display);
+    kill(server.Pid(), SIGKILL);
+    server.WaitForExit(std::chrono::seconds(10));
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 3) << "the lost display's exit code";
+    EXPECT_EQ(TemporaryFolders(), 0u);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -231,15 +232,18 @@ TEST(ProductRun, WhatTheReaderLeavesOutIsNamedInOneMessage)
     }
 }
 
-// The product gives up on a folder without any specimen after its two-minute wait, and the run says so, naming the
-// file it was given and the kinds of file that open.
+// The product gives up on a folder without any specimen as soon as it has looked at its files, not after the
+// two minutes it waits for a specimen still being found, and the run says so, naming the file it was given and the
+// kinds of file that open.
 TEST(ProductRun, AFolderWithoutSpecimensEndsWithTheFailureLine)
 {
     TempFolder folder;
     const std::string scans = folder.File("no scans");
     std::filesystem::create_directories(scans);
     { std::ofstream(scans + "/notes.txt") << "nothing to open\n"; }
+    const auto start = std::chrono::steady_clock::now();
     const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(100)) << "the two-minute give-up";
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     EXPECT_TRUE(Has(run.out, "[FAIL] Could not open scan data.")) << run.out;
     EXPECT_TRUE(Has(run.out, "[MSG] The file " + scans + "/notes.txt is of no kind that this program opens.\n"
@@ -269,13 +273,20 @@ TEST(ProductRun, ALargeFolderOpensItsFirstSpecimen)
 }
 
 // The sample with one slice cut short inside its pixel data: the product still opens it, and the run names the slice.
-TEST(DamagedSampleRun, ASliceCutShortStillOpensAndIsNamed)
+// A copy of the sample series in the folder's "scans".
+std::string CopySample(const TempFolder& folder)
 {
-    TempFolder folder;
     const std::string scans = folder.File("scans");
     std::filesystem::create_directories(scans);
     for (const auto& entry : std::filesystem::directory_iterator(SampleRunTest::SampleFolder("ct-rle")))
         std::filesystem::copy_file(entry.path(), scans + "/" + entry.path().filename().string());
+    return scans;
+}
+
+TEST(DamagedSampleRun, ASliceCutShortStillOpensAndIsNamed)
+{
+    TempFolder folder;
+    const std::string scans = CopySample(folder);
     std::filesystem::resize_file(scans + "/slice040.dcm", 2000);
     const std::string picture = folder.File("main-screen.png");
     const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
@@ -284,15 +295,30 @@ TEST(DamagedSampleRun, ASliceCutShortStillOpensAndIsNamed)
         << run.out;
 }
 
+// The sample's project file replaced by one line of text: the load names it in one message, with the reader's
+// reason, and opens the series without it instead of waiting for a box that nobody closes.
+TEST(DamagedSampleRun, ADamagedProjectIsNamedAndTheSeriesOpensWithoutIt)
+{
+    TempFolder folder;
+    const std::string scans = CopySample(folder);
+    // The name the product gives the sample's project: patient, study and series of its slices.
+    const std::string project = scans + "/SAMPLE_SPECIMEN_O_LUMIVANE-SAMPLE-1_20260101_120000-1.qlmr";
+    std::ofstream(project) << "landmarks of another program\n";
+    const std::string picture = folder.File("main-screen.png");
+    const SampleRunTest::ProgramRun run = RunHeadless(folder, scans);
+    ExpectShownInMainScreen(run, picture);
+    const std::string told = "[MSG] The project file " + project + " could not be read: Error reading file version.\n";
+    EXPECT_TRUE(Has(run.out, told)) << run.out;
+    EXPECT_EQ(run.out.find(told), run.out.rfind(told)) << "told once: " << run.out;
+    EXPECT_EQ(ReadText(project), "landmarks of another program\n") << "left as it was";
+}
+
 // A first file the product passes over, a DICOM object without Columns and Rows (a report): the product still opens
 // the series, and the run's summary names that file instead of failing on it.
 TEST(DamagedSampleRun, AFirstFileWithoutColumnsIsNamedInTheSummary)
 {
     TempFolder folder;
-    const std::string scans = folder.File("scans");
-    std::filesystem::create_directories(scans);
-    for (const auto& entry : std::filesystem::directory_iterator(SampleRunTest::SampleFolder("ct-rle")))
-        std::filesystem::copy_file(entry.path(), scans + "/" + entry.path().filename().string());
+    const std::string scans = CopySample(folder);
     LumivaneTest::DicomWriter body;
     body.Text(0x0008, 0x0060, "CS", "SR");
     std::ofstream(scans + "/a-report.dcm", std::ios::binary)

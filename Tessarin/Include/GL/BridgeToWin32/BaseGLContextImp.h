@@ -74,6 +74,7 @@ private:
     void ShareWithSharedContext();
     bool IsOnTopOfThisThread();
     bool LockForBegin();
+    void CheckWaitForMainThread();
     bool EnterLocked();
     HDC AcquireDC() const;
     void ReleaseAcquiredDC(HDC dc) const;

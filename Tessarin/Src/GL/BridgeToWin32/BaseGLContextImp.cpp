@@ -7,7 +7,9 @@
 #include "GL/Tessarin_Internal_TextureSizeSingleton.h"
 #include "GL/BridgeToWin32/Tessarin_Internal_WGlewContextInfoSingleton.h"
 #include "GL/ThreadToContextMapping.h"
+#include "App/IWindow.h"
 #include "Platform/Gdi.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/ThreadIdentity.h"
 #include "Tools/Trace.h"
 
@@ -267,11 +269,21 @@ bool BaseGLContextImp::LockForBegin()
                 std::this_thread::yield();
             continue;
         }
+        CheckWaitForMainThread();
         ++m_waiting;
         const bool locked = m_mutex.Lock(kBeginLock).IsTrue();
         --m_waiting;
         return locked;
     }
+}
+
+// A context that the main thread holds (drawing a view) is given back once the main thread has drawn, which may
+// need the locks of the waiting thread.
+void BaseGLContextImp::CheckWaitForMainThread()
+{
+    const uint32_t mainThread = App::IWindow::GetMainThreadID();
+    if (mainThread != 0 && mainThread != Tools::GetCurrentThreadID() && m_mutex.GetLockingThreadID() == mainThread)
+        Tools::CheckNoLockHeldForWait("A begin of a GL context that the main thread holds");
 }
 
 bool BaseGLContextImp::BeginContext()

@@ -25,6 +25,25 @@ void SetThreadNameForDebugger(const std::string& name)
     pthread_setname_np(pthread_self(), GetSystemThreadName(name).c_str());
 }
 
+// The run mutex marks a running thread for its whole run; it guards no data, and only a stop waits for it, for the
+// thread's end. It is held outside the guards that count the locks a thread holds across a wait for the main
+// thread: that count is about what the main thread may need to answer.
+class ThreadRunMark {
+public:
+    ThreadRunMark(IMutex& run, const char* who) : m_run(run), m_held(run.Lock(who).IsTrue()) {}
+    ThreadRunMark(const ThreadRunMark&) = delete;
+    ThreadRunMark& operator=(const ThreadRunMark&) = delete;
+    ~ThreadRunMark()
+    {
+        if (m_held)
+            m_run.Unlock();
+    }
+
+private:
+    IMutex& m_run;
+    bool m_held;
+};
+
 }  // namespace
 
 IThread* CreateThreadImp(IThread* owner)
@@ -138,7 +157,7 @@ void ThreadImp::StaticWorkerThreadProc(ThreadImp* imp)
     imp->m_threadID = id;
     SetThreadNameForDebugger(name);
     {
-        MutexLock run(&imp->m_runMutex, "ThreadImp::StaticWorkerThreadProc()");
+        const ThreadRunMark run(imp->m_runMutex, "ThreadImp::StaticWorkerThreadProc()");
         // Entered before the start-up event is set, so the thread is known by name as soon as Start returns.
         if (HasActiveThreadSingleton()) {
             Tessarin_Internal_ActiveThreadSingleton* registry = GetActiveThreadSingleton();

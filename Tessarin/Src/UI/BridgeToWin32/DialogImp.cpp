@@ -4,6 +4,7 @@
 #include "App/Tessarin_Internal_MainThreadIDSingleton.h"
 #include "UI/BridgeToWin32/MainThreadWindows.h"
 #include "Platform/Gdi.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/MutexLock.h"
 #include "UI/PlatformFactory.h"
 #include "Workflow/IWorkflow.h"
@@ -86,13 +87,20 @@ bool DialogImp::CreateDialogWindow(Workflow::IWorkflow* workflow, IWindow* paren
 Type::CommandID DialogImp::DoModal(Workflow::IWorkflow* workflow, const std::string& title, IWindow* parent,
                                    const Point& position, const Point& size)
 {
+    Tools::RunBoxWait([&] { RunModal(workflow, title, parent, position, size); });
+    return Type::CommandID();
+}
+
+void DialogImp::RunModal(Workflow::IWorkflow* workflow, const std::string& title, IWindow* parent,
+                         const Point& position, const Point& size)
+{
     if (IsValid()) {
         Show(true);
-        return Type::CommandID();
+        return;
     }
     const HWND focus = ::GetFocus();
     if (!CreateDialogWindow(workflow, parent, title, position, size, &m_modalLock))
-        return Type::CommandID();
+        return;
     const HWND window = GetWindowHandle();
     if (size != Point(0, 0))
         SetPosition(Rectangle(position.x, position.y, size.x, size.y));
@@ -112,7 +120,6 @@ Type::CommandID DialogImp::DoModal(Workflow::IWorkflow* workflow, const std::str
     RestoreFocus(focus);
     Destroy();
     RestoreFocus(focus);
-    return Type::CommandID();
 }
 
 void DialogImp::WaitUntilGone(HWND window)
@@ -121,6 +128,7 @@ void DialogImp::WaitUntilGone(HWND window)
     // also a thread that made the window directly without counting as one (before the main thread is known, or
     // the main thread outside its loop): waiting on the lock there would return with the dialog still open.
     if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        Tools::CheckNoLockHeldForWait("DialogImp::DoModal on another thread than the dialog's");
         Tools::MutexLock wait(&m_modalLock, "DialogImp::DoModal");
         return;
     }

@@ -44,6 +44,9 @@ public:
 private:
     bool CreateDialogWindow(Workflow::IWorkflow* workflow, IWindow* parent, const std::string& title,
                             const Point& position, const Point& size, Tools::IMutex* windowLock);
+    // The modal run itself, inside the calling thread's box scope.
+    void RunModal(Workflow::IWorkflow* workflow, const std::string& title, IWindow* parent, const Point& position,
+                  const Point& size);
     void WaitUntilGone(HWND window);
 
     Tools::Mutex m_modalLock;
