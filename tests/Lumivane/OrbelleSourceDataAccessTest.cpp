@@ -402,7 +402,7 @@ TEST_F(DataAccessFixture, TheFusionListsSplitTheScansBesideTheAtlas)
     ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("mesh.stl", 1, 2, 3)), 3);
     Choose(SelectionSet_OrbelleSource::FusionAtlas(), 0);
     Choose(SelectionSet_OrbelleSource::FusionOpen(), 2);
-    source.FusionMoveRight(&workflow);
+    source.GetFusion().FusionMoveRight(&workflow);
     Choose(SelectionSet_OrbelleSource::FusionAtlas(), -1);
     EXPECT_EQ(List(SelectionSet_OrbelleSource::FusionOpen()), std::nullopt);
     EXPECT_EQ(List(SelectionSet_OrbelleSource::FusionFused()), std::nullopt);

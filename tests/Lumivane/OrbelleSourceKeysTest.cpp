@@ -299,7 +299,10 @@ protected:
         workflow.Select(SelectionSet_OrbelleSource::FusionFused(), fused, false).IsTrue();
         ASSERT_EQ(workflow.GetSelection(SelectionSet_OrbelleSource::FusionFused()), fused);
     }
-    Point3D<float> Moved(const Point3D<float>& p) { return source.CopyFusionTransform(atlas, fused).TransformPoint(p); }
+    Point3D<float> Moved(const Point3D<float>& p)
+    {
+        return source.GetFusion().CopyFusionTransform(atlas, fused).TransformPoint(p);
+    }
     void ExpectNear(const Point3D<float>& a, const Point3D<float>& b, const char* what)
     {
         EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
@@ -331,7 +334,7 @@ TEST_F(SourceFusionKeys, ControlTurnsByAnEighthOfPiShiftByAFineStepAboutThePlane
         {OrbelleSource::kKeyRight, 3, 2, {0, 1, 0}, {0, std::cos(coarse), -std::sin(coarse)}, "both in ZY"},
     };
     for (const auto& c : cases) {
-        source.SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
+        source.GetFusion().SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
         Press(c.key, c.modifiers, c.plane);
         ExpectNear(Moved(c.from), c.to, c.what);
     }
@@ -356,22 +359,22 @@ TEST_F(SourceFusionKeys, PlusAndMinusMoveTheBlendWithinItsLimitsAndLeaveTheTrans
     Press(OrbelleSource::kKeyDown, 0, 0);
     for (int i = 0; i < 4; ++i)
         Press(OrbelleSource::kKeyPlus, 0, 0);
-    EXPECT_NEAR(source.GetFusionBlend(), 0.9f, 1e-5f);
+    EXPECT_NEAR(source.GetFusion().GetFusionBlend(), 0.9f, 1e-5f);
     for (int i = 0; i < 3; ++i)
         Press(OrbelleSource::kKeyPlus, 0, 0);
-    EXPECT_FLOAT_EQ(source.GetFusionBlend(), 1.0f);
+    EXPECT_FLOAT_EQ(source.GetFusion().GetFusionBlend(), 1.0f);
     for (int i = 0; i < 12; ++i)
         Press(OrbelleSource::kKeyMinus, 0, 0);
-    EXPECT_NEAR(source.GetFusionBlend(), 0.1f, 1e-5f);
+    EXPECT_NEAR(source.GetFusion().GetFusionBlend(), 0.1f, 1e-5f);
     ExpectNear(Moved({0, 0, 0}), {0, 0.5f, 0}, "only the first Down moved it");
 }
 
 TEST_F(SourceFusionKeys, WithoutAPairNothingChangesAndNothingIsAnnouncedWithOneEveryKeyAnnounces)
 {
-    const float blend = source.GetFusionBlend();
+    const float blend = source.GetFusion().GetFusionBlend();
     Press(OrbelleSource::kKeyPlus, 0, 0);
     Press(OrbelleSource::kKeyLeft, 1, 0);
-    EXPECT_EQ(source.GetFusionBlend(), blend);
+    EXPECT_EQ(source.GetFusion().GetFusionBlend(), blend);
     EXPECT_EQ(listener.Count(), 0u);
 
     Pair();

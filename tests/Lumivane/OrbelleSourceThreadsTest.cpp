@@ -106,16 +106,16 @@ TEST(OrbelleSourceThreads, DrawingThreadsSetThePaletteWhileTheMainThreadResetsTh
         for (int round = 0; round < kRounds; ++round) {
             scan->SetPaletteType(round % 2 == 0 ? type : 1);
             EXPECT_GE(scan->GetPaletteType(), 1);
-            EXPECT_GT(source.GetFusionBlend(), 0.0f);
+            EXPECT_GT(source.GetFusion().GetFusionBlend(), 0.0f);
         }
     };
     std::thread atlas(drawer, 2);
     std::thread fused(drawer, 3);
     for (int round = 0; round < kRounds; ++round)
-        source.OnFusionAtlasChanged(&workflow);
+        source.GetFusion().OnFusionAtlasChanged(&workflow);
     atlas.join();
     fused.join();
-    EXPECT_FLOAT_EQ(source.GetFusionBlend(), 0.5f);
+    EXPECT_FLOAT_EQ(source.GetFusion().GetFusionBlend(), 0.5f);
 }
 
 namespace {

@@ -158,7 +158,7 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
         m_source->ExportSurface(*m_workflow, progress);
         return;
     case Work::kFusionExport:
-        m_source->FusionExport(m_workflow, progress);
+        m_source->GetFusion().FusionExport(m_workflow, progress);
         // The specimen browser looks at its folder again, so that an exported stack is listed.
         m_workflow->SubmitCommand(Command_Workflow::RefreshPatientFolder());
         return;
@@ -333,7 +333,7 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
     namespace LM = SelectionSet_OrbelleLandmarkManager;
 
     if (set == SelectionSet_OrbelleSource::FusionAtlas()) {
-        m_source.OnFusionAtlasChanged(this);
+        m_source.GetFusion().OnFusionAtlasChanged(this);
         selectAtlasScan();
     }
     if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kFusionTab).IsTrue())

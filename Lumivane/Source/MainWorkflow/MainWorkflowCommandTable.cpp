@@ -97,7 +97,7 @@ int VoteFusionMoveRight(MainWorkflow& workflow)
 
 int VoteFusionExport(MainWorkflow& workflow)
 {
-    return EnabledWhen(workflow.GetSource().CanFusionExport(&workflow));
+    return EnabledWhen(workflow.GetSource().GetFusion().CanFusionExport(&workflow));
 }
 
 int VoteMoveSortedPrimitive(MainWorkflow& workflow)
@@ -286,8 +286,8 @@ const std::vector<MainWorkflow::CommandEntry>& MainWorkflow::GetCommandTable()
          &VoteWhenNotBusyElseNoVote},
         {OS::BrowseSurfaceExportFilename(), [](W& w) { w.m_source.BrowseSurfaceExportFilename(&w); },
          &VoteWhenNotBusyElseNoVote},
-        {OS::FusionMoveLeft(), [](W& w) { w.m_source.FusionMoveLeft(&w); }, &VoteFusionMoveLeft},
-        {OS::FusionMoveRight(), [](W& w) { w.m_source.FusionMoveRight(&w); }, &VoteFusionMoveRight},
+        {OS::FusionMoveLeft(), [](W& w) { w.m_source.GetFusion().FusionMoveLeft(&w); }, &VoteFusionMoveLeft},
+        {OS::FusionMoveRight(), [](W& w) { w.m_source.GetFusion().FusionMoveRight(&w); }, &VoteFusionMoveRight},
         {OS::FusionExport(), [](W& w) { w.QueueExport(Kind::kFusionExport); }, &VoteFusionExport},
         // The views: their resets, enlarge buttons and captures.
         {MW::Reset3DView(), [](W& w) { w.m_main.ResetContext(false); }, &VoteAlways},

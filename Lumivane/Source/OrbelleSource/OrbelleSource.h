@@ -16,7 +16,6 @@
 #include "Tools/Box2D.h"
 #include "Tools/Box3D.h"
 #include "Tools/FilePath.h"
-#include "Tools/Matrix4x4.h"
 #include "Tools/Point3D.h"
 #include "Tools/ProtectWithReaderWriter.h"
 #include "Tools/ReaderLock.h"
@@ -270,6 +269,9 @@ public:
                        Tessarin::UI::IWindow* view3D);
     MultiSlicingBehavior& GetSlicingBehavior() { return m_slicingBehavior; }
     MultipleLandmark3DBehavior& GetLandmarkBehavior() { return m_landmarks.GetBehavior(); }
+    // The owned fusion, which callers reach directly; ScanFusion.h says what each of its calls does.
+    ScanFusion& GetFusion() { return m_fusion; }
+    const ScanFusion& GetFusion() const { return m_fusion; }
 
     // ---- Queries of the selected scan (false, null or nothing without one) ----
 
@@ -476,39 +478,6 @@ public:
     // Deletes the selected isosurface of the selected volume scan as one undo step "Delete Iso Surface", under
     // the scan's write lock; the scan asks first when primitives were placed on it.
     void DeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow);
-
-    // ---- Fusion: the entry points of the owned ScanFusion (ScanFusion.h says what each does) ----
-
-    std::set<int> CopyFusedScans() { return m_fusion.CopyFusedScans(); }
-    void FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow) { m_fusion.FusionMoveRight(workflow); }
-    void FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow) { m_fusion.FusionMoveLeft(workflow); }
-    void OnFusionAtlasChanged(Tessarin::Workflow::IWorkflow* workflow) { m_fusion.OnFusionAtlasChanged(workflow); }
-    bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow) { return m_fusion.CanFusionExport(workflow); }
-    void FusionExport(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress)
-    {
-        m_fusion.FusionExport(workflow, progress);
-    }
-    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(const Scan* atlas, const Scan* fused)
-    {
-        return m_fusion.GetFusionTransform(atlas, fused);
-    }
-    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId)
-    {
-        return m_fusion.GetFusionTransform(atlasId, fusedId);
-    }
-    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(const Scan* atlas, const Scan* fused)
-    {
-        return m_fusion.CopyFusionTransform(atlas, fused);
-    }
-    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId)
-    {
-        return m_fusion.CopyFusionTransform(atlasId, fusedId);
-    }
-    void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform)
-    {
-        m_fusion.SetFusionTransform(atlasId, fusedId, transform);
-    }
-    float GetFusionBlend() const { return m_fusion.GetFusionBlend(); }
 
     // ---- Landmark and surface exports (OrbelleSourceExport.cpp) ----
 

@@ -357,7 +357,9 @@ TEST_F(SliceViewAttached, InTheFusionTabEachViewsKeysMoveTheFusedScanInItsOwnPla
         other->SetSource(source.get());
         other->AttachWorkflow(&workflow, source.get());
     }
-    auto origin = [&] { return source->CopyFusionTransform(atlas, fused).TransformPoint(Point3D<float>(0, 0, 0)); };
+    auto origin = [&] {
+        return source->GetFusion().CopyFusionTransform(atlas, fused).TransformPoint(Point3D<float>(0, 0, 0));
+    };
     auto expectAt = [&](const Point3D<float>& p, float x, float y, float z, const std::string& what) {
         EXPECT_NEAR(p.x, x, 1e-5f) << what;
         EXPECT_NEAR(p.y, y, 1e-5f) << what;
@@ -376,11 +378,11 @@ TEST_F(SliceViewAttached, InTheFusionTabEachViewsKeysMoveTheFusedScanInItsOwnPla
         float x, y, z;
     } downs[] = {{0, 0, 0.5f, 0}, {1, 0, 0, -0.5f}, {2, 0, 0, -0.5f}};
     for (const auto& d : downs) {
-        source->SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
+        source->GetFusion().SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
         views[d.kind]->OnKeyDown(OrbelleSource::kKeyDown);
         expectAt(origin(), d.x, d.y, d.z, "Down in kind " + std::to_string(d.kind));
     }
-    source->SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
+    source->GetFusion().SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
     sagittal.OnKeyDown(OrbelleSource::kKeyLeft);
     expectAt(origin(), 0, 0.5f, 0, "Left in the sagittal view");
 
@@ -396,9 +398,9 @@ TEST_F(SliceViewAttached, InTheFusionTabEachViewsKeysMoveTheFusedScanInItsOwnPla
     coronal.OnKeyUp(SliceWindow::kShiftKey);
     EXPECT_FALSE(source->IsShiftKeyDown());
 
-    const float blend = source->GetFusionBlend();
+    const float blend = source->GetFusion().GetFusionBlend();
     view.OnKeyDown(OrbelleSource::kKeyMinus);
-    EXPECT_NEAR(source->GetFusionBlend(), blend - 0.1f, 1e-5f);
+    EXPECT_NEAR(source->GetFusion().GetFusionBlend(), blend - 0.1f, 1e-5f);
 
     for (RecordingSliceWindow* other : {&coronal, &sagittal})
         other->SetSource(nullptr);
