@@ -472,7 +472,7 @@ TEST_F(DataAccessFixture, ThePrimitiveListFollowsTheChosenClassOrder)
         Items items;
         for (const int32_t id : ids) {
             std::string name;
-            EXPECT_TRUE(source.GetPrimitiveName(name, id, false, workflow)) << id;
+            EXPECT_TRUE(source.GetLandmarkEditing().GetPrimitiveName(name, id, false, workflow)) << id;
             items.emplace_back(id, name);
         }
         return items;

@@ -330,18 +330,18 @@ TEST_F(SliceViewAttached, ShiftInTheViewBracketsTheEntryOfACurveAndOtherKeysDoNo
 {
     Choose(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
     view.OnKeyDown('A');
-    EXPECT_FALSE(source->IsShiftKeyDown());
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown());
     view.OnKeyDown(SliceWindow::kShiftKey);
-    EXPECT_TRUE(source->IsShiftKeyDown()) << "curve entry started";
+    EXPECT_TRUE(source->GetLandmarkEditing().IsShiftKeyDown()) << "curve entry started";
     view.OnKeyUp('A');
-    EXPECT_TRUE(source->IsShiftKeyDown());
+    EXPECT_TRUE(source->GetLandmarkEditing().IsShiftKeyDown());
     view.OnKeyUp(SliceWindow::kShiftKey);
-    EXPECT_FALSE(source->IsShiftKeyDown()) << "curve entry ended";
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown()) << "curve entry ended";
 
     RecordingSliceWindow unattached(1);
     unattached.SetSource(source.get());
     unattached.OnKeyDown(SliceWindow::kShiftKey);
-    EXPECT_FALSE(source->IsShiftKeyDown()) << "no workflow";
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown()) << "no workflow";
     unattached.SetSource(nullptr);
 }
 
@@ -392,11 +392,11 @@ TEST_F(SliceViewAttached, InTheFusionTabEachViewsKeysMoveTheFusedScanInItsOwnPla
     const Point3D<float> before = origin();
     const int redraws = coronal.redraws.load();
     coronal.OnKeyDown(SliceWindow::kShiftKey);
-    EXPECT_TRUE(source->IsShiftKeyDown());
+    EXPECT_TRUE(source->GetLandmarkEditing().IsShiftKeyDown());
     EXPECT_EQ(coronal.redraws.load(), redraws + 1) << "the fusion state announced";
     expectAt(origin(), before.x, before.y, before.z, "Shift moves nothing");
     coronal.OnKeyUp(SliceWindow::kShiftKey);
-    EXPECT_FALSE(source->IsShiftKeyDown());
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown());
 
     const float blend = source->GetFusion().GetFusionBlend();
     view.OnKeyDown(OrbelleSource::kKeyMinus);
