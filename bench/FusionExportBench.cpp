@@ -75,7 +75,7 @@ struct FusionScene {
                 std::abort();
         workflow.Select(SelectionSet_OrbelleSource::FusionAtlas(), 0, false).IsTrue();
         workflow.Select(SelectionSet_OrbelleSource::FusionOpen(), 1, false).IsTrue();
-        source.FusionMoveRight(&workflow);
+        source.GetFusion().FusionMoveRight(&workflow);
 
         workflow.SelectScan(0);
         workflow.WithSelectedScan(source, [&](Scan& scan) {
@@ -95,7 +95,7 @@ struct FusionScene {
         placement.Translate(corner);
         placement.RotateZ(kRotationDegrees * 3.14159265f / 180.0f);
         placement.Translate(Tools::Point3D<float>(-corner.x, -corner.y, -corner.z));
-        source.SetFusionTransform(0, 1, placement);
+        source.GetFusion().SetFusionTransform(0, 1, placement);
     }
 
     // One export into a new out.tif (the save dialog would ask before replacing one); false when it wrote nothing.
@@ -104,7 +104,7 @@ struct FusionScene {
         std::filesystem::remove(out.File("out.tif"));
         std::filesystem::remove(out.File("out.qlmr"));
         Platform::Testing::QueueFileAnswer({out.File("out.tif")});
-        source.FusionExport(&workflow, progress);
+        source.GetFusion().FusionExport(&workflow, progress);
         return std::filesystem::exists(out.File("out.qlmr"));
     }
 

@@ -403,7 +403,7 @@ TEST_F(DataAccessFixture, TheFusionListsSplitTheScansBesideTheAtlas)
     ASSERT_EQ(workflow.OpenSpecimen(source, files.MeshFile("mesh.stl", 1, 2, 3)), 3);
     Choose(SelectionSet_OrbelleSource::FusionAtlas(), 0);
     Choose(SelectionSet_OrbelleSource::FusionOpen(), 2);
-    source.FusionMoveRight(&workflow);
+    source.GetFusion().FusionMoveRight(&workflow);
     Choose(SelectionSet_OrbelleSource::FusionAtlas(), -1);
     EXPECT_EQ(List(SelectionSet_OrbelleSource::FusionOpen()), std::nullopt);
     EXPECT_EQ(List(SelectionSet_OrbelleSource::FusionFused()), std::nullopt);
@@ -473,7 +473,7 @@ TEST_F(DataAccessFixture, ThePrimitiveListFollowsTheChosenClassOrder)
         Items items;
         for (const int32_t id : ids) {
             std::string name;
-            EXPECT_TRUE(source.GetPrimitiveName(name, id, false, workflow)) << id;
+            EXPECT_TRUE(source.GetLandmarkEditing().GetPrimitiveName(name, id, false, workflow)) << id;
             items.emplace_back(id, name);
         }
         return items;

@@ -94,7 +94,7 @@ TEST_F(SourceDeletion, DeletingALandmarkTakesItsPrimitivesAndTheirUnsharedLandma
     Listen({Datum_LandmarkManager::Landmark(), Datum_LandmarkManager::LandmarkPrimitive()});
     const std::vector<std::string> before = UndoSteps();
 
-    source.DeleteLandmark(b, &workflow);
+    source.GetLandmarkEditing().DeleteLandmark(b, &workflow);
     EXPECT_FALSE(PrimitiveExists(curve));
     EXPECT_FALSE(Exists(a));
     EXPECT_FALSE(Exists(b));
@@ -118,7 +118,7 @@ TEST_F(SourceDeletion, DeletingAPrimitiveIsOneUndoStepAndKeepsSharedLandmarks)
     const int32_t length = AddLength(b, c);
     const std::vector<std::string> before = UndoSteps();
 
-    source.DeletePrimitive(curve, &workflow);
+    source.GetLandmarkEditing().DeletePrimitive(curve, &workflow);
     EXPECT_FALSE(PrimitiveExists(curve));
     EXPECT_FALSE(Exists(a));
     EXPECT_TRUE(Exists(b));
@@ -144,14 +144,31 @@ TEST_F(SourceDeletion, EveryEditIsOneStepThatUndoAndRedoRestoreExactly)
         std::function<void()> make;
     };
     const std::vector<Edit> edits = {
-        {"Add Length", [&] { slots({a, b}); ASSERT_TRUE(source.AddLengthPrimitive(&workflow)); }},
-        {"Add Angle", [&] { slots({a, b, c}); ASSERT_TRUE(source.AddAnglePrimitive(&workflow)); }},
-        {"Add Plane", [&] { slots({a, b, c, d}); ASSERT_TRUE(source.AddPlanePrimitive(&workflow)); }},
-        {"Add Angle", [&] { slots({a, b, c, d}); ASSERT_TRUE(source.AddAnglePrimitive(&workflow)); }},
-        {"Rename Landmark", [&] { source.SetNameLandmark(c, "Nasion", workflow); }},
-        {"Rename Primitive", [&] { ASSERT_TRUE(source.SetPrimitiveName("Arch", curve, workflow)); }},
-        {"Delete Landmark", [&] { source.DeleteLandmark(c, &workflow); }},
-        {"Delete Primitive", [&] { source.DeletePrimitive(curve, &workflow); }},
+        {"Add Length",
+         [&] {
+             slots({a, b});
+             ASSERT_TRUE(source.GetLandmarkEditing().AddLengthPrimitive(&workflow));
+         }},
+        {"Add Angle",
+         [&] {
+             slots({a, b, c});
+             ASSERT_TRUE(source.GetLandmarkEditing().AddAnglePrimitive(&workflow));
+         }},
+        {"Add Plane",
+         [&] {
+             slots({a, b, c, d});
+             ASSERT_TRUE(source.GetLandmarkEditing().AddPlanePrimitive(&workflow));
+         }},
+        {"Add Angle",
+         [&] {
+             slots({a, b, c, d});
+             ASSERT_TRUE(source.GetLandmarkEditing().AddAnglePrimitive(&workflow));
+         }},
+        {"Rename Landmark", [&] { source.GetLandmarkEditing().SetNameLandmark(c, "Nasion", workflow); }},
+        {"Rename Primitive",
+         [&] { ASSERT_TRUE(source.GetLandmarkEditing().SetPrimitiveName("Arch", curve, workflow)); }},
+        {"Delete Landmark", [&] { source.GetLandmarkEditing().DeleteLandmark(c, &workflow); }},
+        {"Delete Primitive", [&] { source.GetLandmarkEditing().DeletePrimitive(curve, &workflow); }},
     };
     const std::vector<std::string> before = UndoSteps();
     std::vector<std::string> states = {State()};
@@ -177,16 +194,16 @@ TEST_F(SourceDeletion, EveryEditIsOneStepThatUndoAndRedoRestoreExactly)
 TEST_F(SourceDeletion, ARenamedPointComesBackWithItsName)
 {
     const int32_t a = Landmark(0);
-    source.SetNameLandmark(a, "Nasion", workflow);
-    source.DeleteLandmark(a, &workflow);
+    source.GetLandmarkEditing().SetNameLandmark(a, "Nasion", workflow);
+    source.GetLandmarkEditing().DeleteLandmark(a, &workflow);
     ASSERT_FALSE(Exists(a));
     ASSERT_TRUE(Undo());
     ASSERT_TRUE(Undo());
     std::string name;
-    source.GetNameLandmark(name, a, workflow);
+    source.GetLandmarkEditing().GetNameLandmark(name, a, workflow);
     EXPECT_NE(name, "Nasion");
     ASSERT_TRUE(Redo());
-    source.GetNameLandmark(name, a, workflow);
+    source.GetLandmarkEditing().GetNameLandmark(name, a, workflow);
     EXPECT_EQ(name, "Nasion");
 }
 
@@ -195,16 +212,16 @@ TEST_F(SourceDeletion, WhileBusyNothingIsDeletedButRenamingWorks)
     const int32_t a = Landmark(0), b = Landmark(1);
     const int32_t curve = AddCurve({a, b});
     OrbelleSource::BusyScope busy(source);
-    source.DeleteLandmark(a, &workflow);
-    source.DeletePrimitive(curve, &workflow);
+    source.GetLandmarkEditing().DeleteLandmark(a, &workflow);
+    source.GetLandmarkEditing().DeletePrimitive(curve, &workflow);
     EXPECT_TRUE(Exists(a));
     EXPECT_TRUE(PrimitiveExists(curve));
 
     Listen({Datum_OrbelleSource::LandmarkName()});
     manager->SetModified(false);
-    source.SetNameLandmark(a, "Nasion", workflow);
+    source.GetLandmarkEditing().SetNameLandmark(a, "Nasion", workflow);
     std::string name;
-    source.GetNameLandmark(name, a, workflow);
+    source.GetLandmarkEditing().GetNameLandmark(name, a, workflow);
     EXPECT_EQ(name, "Nasion");
     EXPECT_EQ(Announced(), std::vector<std::string>{"Datum_OrbelleSource::LandmarkName"});
     EXPECT_TRUE(manager->IsModified()) << "a renamed landmark is unsaved work";
@@ -216,31 +233,31 @@ TEST_F(SourceDeletion, NameQueriesAnswerTheirFailureTexts)
     const int32_t a = Landmark(0), b = Landmark(1);
     const int32_t curve = AddCurve({a, b});
     std::string text;
-    source.GetNameLandmark(text, 999, workflow);
+    source.GetLandmarkEditing().GetNameLandmark(text, 999, workflow);
     EXPECT_EQ(text, "<Not Found>");
-    source.GetNamePrimitive(text, 999, workflow);
+    source.GetLandmarkEditing().GetNamePrimitive(text, 999, workflow);
     EXPECT_EQ(text, "<Not Found>");
-    ASSERT_TRUE(source.SetPrimitiveName("Arch", curve, workflow));
-    source.GetNamePrimitive(text, curve, workflow);
+    ASSERT_TRUE(source.GetLandmarkEditing().SetPrimitiveName("Arch", curve, workflow));
+    source.GetLandmarkEditing().GetNamePrimitive(text, curve, workflow);
     EXPECT_EQ(text, "Arch") << "the short form alone";
 
     // Renaming the selected primitive goes through the name field's data access and is announced.
     Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve);
     Listen({Datum_OrbelleSource::LandmarkName()});
-    source.SetNamePrimitive(workflow, "Brow");
-    source.GetNamePrimitive(text, curve, workflow);
+    source.GetLandmarkEditing().SetNamePrimitive(workflow, "Brow");
+    source.GetLandmarkEditing().GetNamePrimitive(text, curve, workflow);
     EXPECT_EQ(text, "Brow");
     EXPECT_EQ(Announced(), std::vector<std::string>(2, "Datum_OrbelleSource::LandmarkName"))
         << "the data access's announcement and its own";
 
     workflow.SelectScan(-1);
-    source.GetNameLandmark(text, a, workflow);
+    source.GetLandmarkEditing().GetNameLandmark(text, a, workflow);
     EXPECT_EQ(text, "<NULL Scan>");
-    source.GetNamePrimitive(text, curve, workflow);
+    source.GetLandmarkEditing().GetNamePrimitive(text, curve, workflow);
     EXPECT_EQ(text, "<NULL Scan>");
-    source.SetNameLandmark(a, "Gone", workflow);
+    source.GetLandmarkEditing().SetNameLandmark(a, "Gone", workflow);
     workflow.SelectScan(0);
-    source.GetNameLandmark(text, a, workflow);
+    source.GetLandmarkEditing().GetNameLandmark(text, a, workflow);
     EXPECT_NE(text, "Gone") << "no scan, no rename";
 }
 
@@ -255,7 +272,7 @@ TEST_F(SourceDeletion, SpaceClearsTheLandmarkPrimitiveAndPlaneSelectionsAndTheCo
     Select(LM::LandmarkWhite(), b);
     Select(LM::LandmarkBlue(), c);
     Select(LM::LandmarkGreen(), d);
-    source.OnKeyDown(&workflow, OrbelleSource::kKeySpace, 0);
+    source.GetLandmarkEditing().OnKeyDown(&workflow, OrbelleSource::kKeySpace, 0);
     for (const SelectionSet& set :
          {SelectionSet_LandmarkManager::Landmark(), SelectionSet_LandmarkManager::LandmarkPrimitive(),
           SelectionSet_ISlicingAvatarBehavior::SelectedPlane(), LM::LandmarkRed(), LM::LandmarkWhite(),
@@ -270,9 +287,9 @@ TEST_F(SourceDeletion, DeleteWithOnlyAPrimitiveSelectedDeletesThatPrimitive)
     const int32_t kept = AddCurve({a, b});
     const int32_t deleted = AddLength(b, c);
     Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), deleted);
-    source.OnKeyDown(&workflow, 65, 0);
+    source.GetLandmarkEditing().OnKeyDown(&workflow, 65, 0);
     EXPECT_TRUE(PrimitiveExists(deleted)) << "another key";
-    source.OnKeyDown(&workflow, OrbelleSource::kKeyDelete, 0);
+    source.GetLandmarkEditing().OnKeyDown(&workflow, OrbelleSource::kKeyDelete, 0);
     EXPECT_FALSE(PrimitiveExists(deleted));
     EXPECT_FALSE(Exists(c));
     EXPECT_TRUE(Exists(b));
@@ -299,7 +316,10 @@ protected:
         workflow.Select(SelectionSet_OrbelleSource::FusionFused(), fused, false).IsTrue();
         ASSERT_EQ(workflow.GetSelection(SelectionSet_OrbelleSource::FusionFused()), fused);
     }
-    Point3D<float> Moved(const Point3D<float>& p) { return source.CopyFusionTransform(atlas, fused).TransformPoint(p); }
+    Point3D<float> Moved(const Point3D<float>& p)
+    {
+        return source.GetFusion().CopyFusionTransform(atlas, fused).TransformPoint(p);
+    }
     void ExpectNear(const Point3D<float>& a, const Point3D<float>& b, const char* what)
     {
         EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
@@ -331,7 +351,7 @@ TEST_F(SourceFusionKeys, ControlTurnsByAnEighthOfPiShiftByAFineStepAboutThePlane
         {OrbelleSource::kKeyRight, 3, 2, {0, 1, 0}, {0, std::cos(coarse), -std::sin(coarse)}, "both in ZY"},
     };
     for (const auto& c : cases) {
-        source.SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
+        source.GetFusion().SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
         Press(c.key, c.modifiers, c.plane);
         ExpectNear(Moved(c.from), c.to, c.what);
     }
@@ -356,22 +376,22 @@ TEST_F(SourceFusionKeys, PlusAndMinusMoveTheBlendWithinItsLimitsAndLeaveTheTrans
     Press(OrbelleSource::kKeyDown, 0, 0);
     for (int i = 0; i < 4; ++i)
         Press(OrbelleSource::kKeyPlus, 0, 0);
-    EXPECT_NEAR(source.GetFusionBlend(), 0.9f, 1e-5f);
+    EXPECT_NEAR(source.GetFusion().GetFusionBlend(), 0.9f, 1e-5f);
     for (int i = 0; i < 3; ++i)
         Press(OrbelleSource::kKeyPlus, 0, 0);
-    EXPECT_FLOAT_EQ(source.GetFusionBlend(), 1.0f);
+    EXPECT_FLOAT_EQ(source.GetFusion().GetFusionBlend(), 1.0f);
     for (int i = 0; i < 12; ++i)
         Press(OrbelleSource::kKeyMinus, 0, 0);
-    EXPECT_NEAR(source.GetFusionBlend(), 0.1f, 1e-5f);
+    EXPECT_NEAR(source.GetFusion().GetFusionBlend(), 0.1f, 1e-5f);
     ExpectNear(Moved({0, 0, 0}), {0, 0.5f, 0}, "only the first Down moved it");
 }
 
 TEST_F(SourceFusionKeys, WithoutAPairNothingChangesAndNothingIsAnnouncedWithOneEveryKeyAnnounces)
 {
-    const float blend = source.GetFusionBlend();
+    const float blend = source.GetFusion().GetFusionBlend();
     Press(OrbelleSource::kKeyPlus, 0, 0);
     Press(OrbelleSource::kKeyLeft, 1, 0);
-    EXPECT_EQ(source.GetFusionBlend(), blend);
+    EXPECT_EQ(source.GetFusion().GetFusionBlend(), blend);
     EXPECT_EQ(listener.Count(), 0u);
 
     Pair();

@@ -139,12 +139,12 @@ TEST_F(SourceLandmarks, CurveAndPatchQueriesAnswerForTheSelectedPrimitiveOnly)
                  {99, false, false}};
     for (const auto& c : cases) {
         SelectPrimitive(c.primitive);
-        EXPECT_EQ(source.IsCurveSelected(workflow), c.curve) << c.primitive;
-        EXPECT_EQ(source.IsPatchSelected(workflow), c.patch) << c.primitive;
+        EXPECT_EQ(source.GetLandmarkEditing().IsCurveSelected(workflow), c.curve) << c.primitive;
+        EXPECT_EQ(source.GetLandmarkEditing().IsPatchSelected(workflow), c.patch) << c.primitive;
     }
     SelectPrimitive(curve);
     workflow.SelectScan(-1);
-    EXPECT_FALSE(source.IsCurveSelected(workflow)) << "no scan";
+    EXPECT_FALSE(source.GetLandmarkEditing().IsCurveSelected(workflow)) << "no scan";
 }
 
 TEST_F(SourceLandmarks, ThePrimitiveClassItemsNameTheSixClasses)
@@ -157,7 +157,7 @@ TEST_F(SourceLandmarks, ThePrimitiveClassItemsNameTheSixClasses)
                  {0, ""},                        {7, ""}};
     for (const auto& c : cases) {
         Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), c.item);
-        EXPECT_EQ(OrbelleSource::GetSelectedPrimitiveClass(workflow).GetName(), c.name) << c.item;
+        EXPECT_EQ(LandmarkEditing::GetSelectedPrimitiveClass(workflow).GetName(), c.name) << c.item;
     }
 }
 
@@ -174,21 +174,21 @@ TEST_F(SourceLandmarks, TheMissingBoxFollowsTheSinglePointsLandmarkOnTheLandmark
     Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), 1);
 
     Select(SelectionSet_MainWorkflow::Tab(), 4);
-    EXPECT_TRUE(source.IsMissing(workflow)) << "the single point's own landmark";
+    EXPECT_TRUE(source.GetLandmarkEditing().IsMissing(workflow)) << "the single point's own landmark";
     Select(SelectionSet_MainWorkflow::Tab(), 2);
-    EXPECT_FALSE(source.IsMissing(workflow)) << "the selected landmark";
+    EXPECT_FALSE(source.GetLandmarkEditing().IsMissing(workflow)) << "the selected landmark";
     Mark(other).SetMissing(true);
     Mark(own).SetMissing(false);
-    EXPECT_TRUE(source.IsMissing(workflow));
+    EXPECT_TRUE(source.GetLandmarkEditing().IsMissing(workflow));
     Select(SelectionSet_MainWorkflow::Tab(), 4);
-    EXPECT_FALSE(source.IsMissing(workflow));
+    EXPECT_FALSE(source.GetLandmarkEditing().IsMissing(workflow));
 
     // A curve chosen as the class but a single point selected: not a curve, so not missing.
     Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), 2);
-    EXPECT_FALSE(source.IsMissing(workflow));
+    EXPECT_FALSE(source.GetLandmarkEditing().IsMissing(workflow));
     // Lengths are answered by the selected landmark.
     Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), 4);
-    EXPECT_TRUE(source.IsMissing(workflow));
+    EXPECT_TRUE(source.GetLandmarkEditing().IsMissing(workflow));
 }
 
 TEST_F(SourceLandmarks, TheMissingBoxShowsWhetherAnyLandmarkOfThePrimitiveIsMissing)
@@ -196,14 +196,14 @@ TEST_F(SourceLandmarks, TheMissingBoxShowsWhetherAnyLandmarkOfThePrimitiveIsMiss
     const int32_t a = Landmark(0), b = Landmark(1), c = Landmark(2);
     const int32_t curve = AddCurve({a, b, c});
     SelectPrimitive(curve);
-    source.UpdateLandmarkMissingToUI(&workflow);
+    source.GetLandmarkEditing().UpdateLandmarkMissingToUI(&workflow);
     EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::MissingData()), -1);
     Mark(b).SetMissing(true);
-    source.UpdateLandmarkMissingToUI(&workflow);
+    source.GetLandmarkEditing().UpdateLandmarkMissingToUI(&workflow);
     EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::MissingData()), 1);
     // An unknown primitive clears the box.
     SelectPrimitive(77);
-    source.UpdateLandmarkMissingToUI(&workflow);
+    source.GetLandmarkEditing().UpdateLandmarkMissingToUI(&workflow);
     EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::MissingData()), -1);
 }
 
@@ -236,12 +236,12 @@ TEST_F(SourceLandmarks, OnlyAFreeSidePointOfThePatchThatNoOtherPrimitiveUsesCanB
     for (const auto& c : cases) {
         SelectPrimitive(c.primitive);
         SelectLandmark(c.landmark);
-        EXPECT_EQ(source.CanUnpin(workflow), c.can) << c.what;
+        EXPECT_EQ(source.GetLandmarkEditing().CanUnpin(workflow), c.can) << c.what;
     }
     SelectPrimitive(patch);
     SelectLandmark(side);
     OrbelleSource::BusyScope busy(source);
-    EXPECT_FALSE(source.CanUnpin(workflow)) << "busy";
+    EXPECT_FALSE(source.GetLandmarkEditing().CanUnpin(workflow)) << "busy";
 }
 
 TEST_F(SourceLandmarks, UnpinningMakesTheLandmarkAutomaticWithAnEmptyRayAndAnnouncesLandmarkThenPrimitive)
@@ -254,11 +254,11 @@ TEST_F(SourceLandmarks, UnpinningMakesTheLandmarkAutomaticWithAnEmptyRayAndAnnou
     ListenToTheSource();
     {
         OrbelleSource::BusyScope busy(source);
-        EXPECT_FALSE(source.Unpin(workflow));
+        EXPECT_FALSE(source.GetLandmarkEditing().Unpin(workflow));
     }
     EXPECT_TRUE(Mark(side).IsPinned());
 
-    ASSERT_TRUE(source.Unpin(workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().Unpin(workflow));
     EXPECT_FALSE(Mark(side).IsPinned());
     EXPECT_TRUE(Mark(side).IsUnpinned());
     EXPECT_EQ(Mark(side).origin, Point3D<float>(0, 0, 0));
@@ -266,7 +266,7 @@ TEST_F(SourceLandmarks, UnpinningMakesTheLandmarkAutomaticWithAnEmptyRayAndAnnou
     EXPECT_EQ(Announced(), (std::vector<std::string>{"Datum_LandmarkManager::Landmark",
                                                      "Datum_LandmarkManager::LandmarkPrimitive"}));
     SelectLandmark(-1);
-    EXPECT_FALSE(source.Unpin(workflow)) << "no landmark";
+    EXPECT_FALSE(source.GetLandmarkEditing().Unpin(workflow)) << "no landmark";
 }
 
 TEST_F(SourceLandmarks, TogglingMissingDataFlipsEveryLandmarkOfThePrimitiveAndTheBox)
@@ -276,11 +276,11 @@ TEST_F(SourceLandmarks, TogglingMissingDataFlipsEveryLandmarkOfThePrimitiveAndTh
     Mark(b).SetMissing(true);
     ListenToTheSource();
 
-    source.ToggleLandmarkMissing(&workflow);
+    source.GetLandmarkEditing().ToggleLandmarkMissing(&workflow);
     for (int32_t id : {a, b, c})
         EXPECT_FALSE(Mark(id).IsMissing()) << id;
     EXPECT_EQ(Selected(LM::MissingData()), -1);
-    source.ToggleLandmarkMissing(&workflow);
+    source.GetLandmarkEditing().ToggleLandmarkMissing(&workflow);
     for (int32_t id : {a, b, c})
         EXPECT_TRUE(Mark(id).IsMissing()) << id;
     EXPECT_EQ(Selected(LM::MissingData()), 1);
@@ -293,12 +293,12 @@ TEST_F(SourceLandmarks, TheTickedBoxMarksEveryLandmarkOfThePrimitiveMissing)
     SelectPrimitive(AddCurve({a, b}));
     ListenToTheSource();
     Select(LM::MissingData(), 1);
-    source.UpdateLandmarkMissingFromUI(&workflow);
+    source.GetLandmarkEditing().UpdateLandmarkMissingFromUI(&workflow);
     EXPECT_TRUE(Mark(a).IsMissing());
     EXPECT_TRUE(Mark(b).IsMissing());
     EXPECT_EQ(Announced(), std::vector<std::string>{"Datum_LandmarkManager::LandmarkPrimitive"});
     Select(LM::MissingData(), -1);
-    source.UpdateLandmarkMissingFromUI(&workflow);
+    source.GetLandmarkEditing().UpdateLandmarkMissingFromUI(&workflow);
     EXPECT_FALSE(Mark(a).IsMissing());
 }
 
@@ -312,14 +312,14 @@ TEST_F(SourceLandmarks, ALengthNeedsRedAndWhiteAndComesInThePreferredUnits)
     SelectLandmark(other);
     const int32_t before = AddCurve({a, other});
     SelectPrimitive(before);
-    EXPECT_FALSE(source.AddLengthPrimitive(&workflow));
+    EXPECT_FALSE(source.GetLandmarkEditing().AddLengthPrimitive(&workflow));
     EXPECT_EQ(Selected(LM::LandmarkRed()), a);
     EXPECT_EQ(Selected(SelectionSet_LandmarkManager::Landmark()), other);
     EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), before);
     EXPECT_TRUE(PrimitivesOf(Tessarin::Corlune::ClassID_LengthPrimitive()).empty());
 
     SelectSlots({a, b});
-    ASSERT_TRUE(source.AddLengthPrimitive(&workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().AddLengthPrimitive(&workflow));
     const auto lengths = PrimitivesOf(Tessarin::Corlune::ClassID_LengthPrimitive());
     ASSERT_EQ(lengths.size(), 1u);
     const auto* length = dynamic_cast<const Tessarin::Corlune::LengthPrimitive*>(manager->GetPrimitive(lengths[0]));
@@ -347,10 +347,12 @@ TEST_F(SourceLandmarks, AnglesAndPlanesTakeTheirMarksFromTheSlotsInOrder)
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << (test.angle ? "angle of " : "plane of ") << test.slots.size());
         SelectSlots({a, b});
-        EXPECT_FALSE(test.angle ? source.AddAnglePrimitive(&workflow) : source.AddPlanePrimitive(&workflow))
+        EXPECT_FALSE(test.angle ? source.GetLandmarkEditing().AddAnglePrimitive(&workflow)
+                                : source.GetLandmarkEditing().AddPlanePrimitive(&workflow))
             << "blue is needed";
         SelectSlots(test.slots);
-        ASSERT_TRUE(test.angle ? source.AddAnglePrimitive(&workflow) : source.AddPlanePrimitive(&workflow));
+        ASSERT_TRUE(test.angle ? source.GetLandmarkEditing().AddAnglePrimitive(&workflow)
+                               : source.GetLandmarkEditing().AddPlanePrimitive(&workflow));
         EXPECT_TRUE(SlotsAndLandmarkEmpty());
         const Tessarin::Corlune::LandmarkPrimitive* made =
             manager->GetPrimitive(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()));
@@ -372,9 +374,9 @@ TEST_F(SourceLandmarks, NothingIsAddedWhileBusy)
 {
     SelectSlots({Landmark(0), Landmark(1), Landmark(2)});
     OrbelleSource::BusyScope busy(source);
-    EXPECT_FALSE(source.AddLengthPrimitive(&workflow));
-    EXPECT_FALSE(source.AddAnglePrimitive(&workflow));
-    EXPECT_FALSE(source.AddPlanePrimitive(&workflow));
+    EXPECT_FALSE(source.GetLandmarkEditing().AddLengthPrimitive(&workflow));
+    EXPECT_FALSE(source.GetLandmarkEditing().AddAnglePrimitive(&workflow));
+    EXPECT_FALSE(source.GetLandmarkEditing().AddPlanePrimitive(&workflow));
     EXPECT_EQ(manager->GetNumberOfPrimitives(), 0u);
     EXPECT_NE(Selected(LM::LandmarkRed()), -1);
 }
@@ -389,18 +391,18 @@ TEST_F(SourceLandmarks, SelectingALandmarkSelectsTheSmallestPrimitiveUsingItOrCl
     ASSERT_LT(first, second);
     SelectPrimitive(second);
     SelectLandmark(shared);
-    source.OnChangeLandmark(&workflow, nullptr);
+    source.GetLandmarkEditing().OnChangeLandmark(&workflow, nullptr);
     EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), first);
 
     ASSERT_TRUE(workflow.SelectFocus(SelectionSet_LandmarkManager::LandmarkPrimitive(), first).IsTrue());
     ASSERT_TRUE(workflow.SelectHover(SelectionSet_LandmarkManager::LandmarkPrimitive(), first).IsTrue());
     SelectLandmark(lone);
     Select(LM::LandmarkToBeAdded(), a);
-    source.OnChangeLandmark(&workflow, nullptr);
+    source.GetLandmarkEditing().OnChangeLandmark(&workflow, nullptr);
     EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), first) << "while a landmark is collected";
 
     Select(LM::LandmarkToBeAdded(), -1);
-    source.OnChangeLandmark(&workflow, nullptr);
+    source.GetLandmarkEditing().OnChangeLandmark(&workflow, nullptr);
     EXPECT_EQ(Selected(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1);
     EXPECT_EQ(workflow.GetFocusSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1);
     EXPECT_EQ(workflow.GetHoverSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1);
@@ -416,11 +418,11 @@ TEST_F(SourceLandmarks, ThePanelShowsTheClassOfTheSelectedPrimitive)
     for (const auto& c : cases) {
         Select(LM::PrimitiveClass(), 6);
         SelectPrimitive(c.primitive);
-        source.OnPrimitiveChanged(&workflow);
+        source.GetLandmarkEditing().OnPrimitiveChanged(&workflow);
         EXPECT_EQ(Selected(LM::PrimitiveClass()), c.item);
     }
     SelectPrimitive(-1);
-    source.OnPrimitiveChanged(&workflow);
+    source.GetLandmarkEditing().OnPrimitiveChanged(&workflow);
     EXPECT_EQ(Selected(LM::PrimitiveClass()), 4) << "no primitive changes nothing";
 }
 
@@ -566,7 +568,7 @@ TEST_F(LandmarkPlacing, EachShiftClickInSinglePointModeAddsALandmarkAndAnOrangeS
 TEST_F(LandmarkPlacing, ShiftClicksEnterACurveThatKeepsTheClickedPointsWhenShiftIsReleased)
 {
     Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
-    source.ShiftKeyDownForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
     ASSERT_TRUE(Press(1, 5));
     const int32_t moving = Selected(LM::LandmarkToBeAdded());
     ASSERT_NE(moving, -1);
@@ -580,8 +582,8 @@ TEST_F(LandmarkPlacing, ShiftClicksEnterACurveThatKeepsTheClickedPointsWhenShift
     EXPECT_EQ(MarksOfSelectedCurve(), (std::vector<int32_t>{a, b, c, moving}));
     Select(LM::LandmarkRed(), a);
 
-    source.ShiftKeyUpForAddPrimitive(&workflow);
-    EXPECT_FALSE(source.IsShiftKeyDown());
+    source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
+    EXPECT_FALSE(source.GetLandmarkEditing().IsShiftKeyDown());
     const auto curves = PrimitivesOf(ClassID_Curve());
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(CurveOf(curves[0])->GetMarks(), (std::vector<int32_t>{a, b, c}));
@@ -596,7 +598,7 @@ TEST_F(LandmarkPlacing, ShiftClicksEnterACurveThatKeepsTheClickedPointsWhenShift
 TEST_F(LandmarkPlacing, APressPickedOnTheMovingEndAddsALandmarkThereInstead)
 {
     Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
-    source.ShiftKeyDownForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
     ASSERT_TRUE(Press(1, 5));
     const int32_t moving = Selected(LM::LandmarkToBeAdded());
     ASSERT_NE(moving, -1);
@@ -609,7 +611,7 @@ TEST_F(LandmarkPlacing, APressPickedOnTheMovingEndAddsALandmarkThereInstead)
     EXPECT_EQ(Mark(marks[1]).origin, Point3D<float>(4, 4, 0)) << "on the surface under the moving end";
     EXPECT_EQ(marks[2], moving);
     EXPECT_EQ(UndoSteps(), std::vector<std::string>(2, "Add/Drag point (Add Curve 1)"));
-    source.ShiftKeyUpForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
 }
 
 // From the press of Shift to its release a curve is one step: one undo takes all its clicks back, one redo brings
@@ -631,10 +633,10 @@ TEST_F(LandmarkPlacing, ACurveFromThePressOfShiftToItsReleaseIsOneUndoStep)
         EXPECT_FALSE(source.GetScript()->CanDo());
     };
     const std::string empty = LumivaneTest::ManagerState(*manager, workflow);
-    source.ShiftKeyDownForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
     for (float x : {1.0f, 2.0f, 3.0f})
         ASSERT_TRUE(Press(x, 5));
-    source.ShiftKeyUpForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
     const std::string drawn = LumivaneTest::ManagerState(*manager, workflow);
     ASSERT_EQ(NumberOfLandmarks(), 3u);
     ASSERT_NO_FATAL_FAILURE(undoAndRedo(empty, drawn));
@@ -643,10 +645,10 @@ TEST_F(LandmarkPlacing, ACurveFromThePressOfShiftToItsReleaseIsOneUndoStep)
     SelectPrimitive(curve);
     SelectLandmark(CurveOf(curve)->GetMarks().back());
     stepsBefore = UndoSteps();
-    source.ShiftKeyDownForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
     ASSERT_TRUE(Press(4, 6));
     ASSERT_TRUE(Press(5, 7));
-    source.ShiftKeyUpForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
     ASSERT_EQ(CurveOf(curve)->GetNumberOfMarks(), 5);
     ASSERT_NO_FATAL_FAILURE(undoAndRedo(drawn, LumivaneTest::ManagerState(*manager, workflow)));
     EXPECT_EQ(NumberOfLandmarks(), 5u);
@@ -666,10 +668,10 @@ TEST_F(LandmarkPlacing, EachUserActionIsOneUndoStep)
     };
     auto curve = [&](bool shiftSeen, float y) {
         if (shiftSeen)
-            source.ShiftKeyDownForAddPrimitive(&workflow);
+            source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
         for (float x : {1.0f, 2.0f, 3.0f})
             ASSERT_TRUE(Press(x, y));
-        source.ShiftKeyUpForAddPrimitive(&workflow);
+        source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
     };
     int32_t entered = -1;
     const std::vector<std::pair<std::string, std::function<void()>>> actions = {
@@ -680,16 +682,16 @@ TEST_F(LandmarkPlacing, EachUserActionIsOneUndoStep)
              entered = PrimitivesOf(ClassID_Curve()).at(0);
              SelectPrimitive(entered);
              SelectLandmark(CurveOf(entered)->GetMarks().back());
-             source.ShiftKeyDownForAddPrimitive(&workflow);
+             source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
              ASSERT_TRUE(Press(4, 6));
              ASSERT_TRUE(Press(5, 7));
-             source.ShiftKeyUpForAddPrimitive(&workflow);
+             source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
          }},
         {"a density chosen in the panel",
          [&] {
              SelectPrimitive(entered);
              ASSERT_TRUE(workflow.Select(LM::DensityX(), 5, false).IsTrue());
-             source.UpdateUIToPrimitive(workflow);
+             source.GetLandmarkEditing().UpdateUIToPrimitive(workflow);
              ASSERT_EQ(CurveOf(entered)->GetDensityPerSegment(), 5);
          }},
     };
@@ -702,8 +704,8 @@ TEST_F(LandmarkPlacing, EachUserActionIsOneUndoStep)
         ASSERT_NE(after, state);
         // The panel shows the selected primitive's density as it is: no step.
         const size_t steps = undoable().size();
-        source.UpdatePrimitiveToUI(&workflow);
-        source.UpdateUIToPrimitive(workflow);
+        source.GetLandmarkEditing().UpdatePrimitiveToUI(&workflow);
+        source.GetLandmarkEditing().UpdateUIToPrimitive(workflow);
         EXPECT_EQ(undoable().size(), steps);
 
         ASSERT_TRUE(source.GetScript()->Undo(&workflow, &source).IsTrue());
@@ -717,10 +719,10 @@ TEST_F(LandmarkPlacing, EachUserActionIsOneUndoStep)
 TEST_F(LandmarkPlacing, ACurveOfOneClickGoesWithItsPointWhenShiftIsReleased)
 {
     Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
-    source.ShiftKeyDownForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
     ASSERT_TRUE(Press(1, 5));
     EXPECT_EQ(NumberOfLandmarks(), 2u);
-    source.ShiftKeyUpForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
     EXPECT_EQ(manager->GetNumberOfPrimitives(), 0u);
     EXPECT_EQ(NumberOfLandmarks(), 0u);
 }
@@ -735,12 +737,12 @@ TEST_F(LandmarkPlacing, ShiftWithACurveEndSelectedGoesOnAtThatEnd)
         SelectPrimitive(curve);
         SelectLandmark(atLast ? b : a);
         const size_t landmarks = NumberOfLandmarks();
-        source.ShiftKeyDownForAddPrimitive(&workflow);
-        source.ShiftKeyDownForAddPrimitive(&workflow);
+        source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
+        source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
         EXPECT_EQ(NumberOfLandmarks(), landmarks + 1) << "a repeated key-down makes one to-be-added landmark";
         ASSERT_TRUE(Press(4, 7));
         const int32_t d = LandmarkAt({4, 7, 0});
-        source.ShiftKeyUpForAddPrimitive(&workflow);
+        source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
         const std::vector<int32_t> expected = atLast ? std::vector<int32_t>{a, b, d} : std::vector<int32_t>{d, a, b};
         EXPECT_EQ(CurveOf(curve)->GetMarks(), expected);
         manager->RemovePrimitive(curve, true);
@@ -751,14 +753,14 @@ TEST_F(LandmarkPlacing, AnExistingLandmarkPickedDuringCurveEntryGoesNextToTheMov
 {
     Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
     const int32_t x = Landmark(9, 9);
-    source.ShiftKeyDownForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
     ASSERT_TRUE(Press(1, 5));
     const int32_t a = LandmarkAt({1, 5, 0}), moving = Selected(LM::LandmarkToBeAdded());
-    EXPECT_TRUE(source.AddToCurve(&workflow, x));
+    EXPECT_TRUE(source.GetLandmarkEditing().AddToCurve(&workflow, x));
     EXPECT_EQ(MarksOfSelectedCurve(), (std::vector<int32_t>{a, x, moving}));
-    EXPECT_FALSE(source.AddToCurve(&workflow, x)) << "already a mark";
+    EXPECT_FALSE(source.GetLandmarkEditing().AddToCurve(&workflow, x)) << "already a mark";
     EXPECT_EQ(MarksOfSelectedCurve(), (std::vector<int32_t>{a, x, moving}));
-    source.ShiftKeyUpForAddPrimitive(&workflow);
+    source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
     EXPECT_EQ(CurveOf(PrimitivesOf(ClassID_Curve()).at(0))->GetMarks(), (std::vector<int32_t>{a, x}));
 }
 
@@ -823,12 +825,12 @@ TEST(SourceSlicePlanes, TheyCrossAtTheSelectedLandmarkAndFollowItsMoves)
     const Point3D<float> first(-9.5f, -19.0f, 1.0f), moved(-8.5f, -18.5f, 2.0f);
     const int32_t x = LumivaneTest::AddLandmarkAt(*manager, first.x, first.y, first.z);
     workflow.Select(SelectionSet_LandmarkManager::Landmark(), x, false).IsTrue();
-    source.OnChangeLandmark(&workflow, nullptr);
+    source.GetLandmarkEditing().OnChangeLandmark(&workflow, nullptr);
     EXPECT_NE(crossing(), first) << "without the behaviour the planes stay";
-    source.OnChangeLandmark(&workflow, &source.GetSlicingBehavior());
+    source.GetLandmarkEditing().OnChangeLandmark(&workflow, &source.GetSlicingBehavior());
     EXPECT_EQ(crossing(), first);
     manager->GetLandmark3D(x)->SetRay(Ray3D<float>(moved, Vector3D<float>(0, 0, 1)));
-    source.UpdateLandmarkDatum(&workflow, &source.GetSlicingBehavior());
+    source.GetLandmarkEditing().UpdateLandmarkDatum(&workflow, &source.GetSlicingBehavior());
     EXPECT_EQ(crossing(), moved);
 }
 
@@ -840,7 +842,7 @@ public:
     void OnChange(const SelectionSet& set, unsigned flags) override
     {
         if (set == LM::MissingData() && (flags & 4) != 0 && set.GetCaller() == CallerID_MainWorkflow::FromEditUI())
-            source.UpdateLandmarkMissingFromUI(this);
+            source.GetLandmarkEditing().UpdateLandmarkMissingFromUI(this);
         SourceTestWorkflow::OnChange(set, flags);
     }
 
@@ -871,7 +873,7 @@ TEST(SourceMissingData, OnlyTheEditingPanelsTickReachesTheLandmarksAndTheSources
     EXPECT_TRUE(missing(b));
 
     // The toggle writes the box back without a caller: the landmarks keep the toggled state.
-    workflow.source.ToggleLandmarkMissing(&workflow);
+    workflow.source.GetLandmarkEditing().ToggleLandmarkMissing(&workflow);
     EXPECT_FALSE(missing(a));
     EXPECT_EQ(workflow.GetSelection(LM::MissingData()), -1);
 }

@@ -162,7 +162,7 @@ public:
     std::string Name(int32_t id, bool shortForm)
     {
         std::string text;
-        return source.GetPrimitiveName(text, id, shortForm, workflow) ? text : "<false>";
+        return source.GetLandmarkEditing().GetPrimitiveName(text, id, shortForm, workflow) ? text : "<false>";
     }
 
     LumivaneTest::SpecimenFiles files;
@@ -195,9 +195,9 @@ TEST_F(OrbelleSourcePrimitives, ASinglePointIsNamedAfterItsLandmark)
     EXPECT_EQ(Name(unnamed, true), "") << "an empty name is still a name";
 
     std::string text = "kept";
-    EXPECT_TRUE(source.GetPrimitiveName(text, named, true, workflow));
+    EXPECT_TRUE(source.GetLandmarkEditing().GetPrimitiveName(text, named, true, workflow));
     EXPECT_EQ(text, "keptN") << "the short form appends";
-    EXPECT_TRUE(source.GetPrimitiveName(text, named, false, workflow));
+    EXPECT_TRUE(source.GetLandmarkEditing().GetPrimitiveName(text, named, false, workflow));
     EXPECT_EQ(text, "Point " + number + "; N (missing)") << "the long form replaces";
 }
 
@@ -215,7 +215,7 @@ TEST_F(OrbelleSourcePrimitives, CurvesShowTheirLengthAndThenTheirName)
     EXPECT_EQ(Name(id, true), "");
 
     OnManager([](OrbelleLandmarkManager& manager) { manager.SetModified(false); });
-    ASSERT_TRUE(source.SetPrimitiveName("Jaw", id, workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().SetPrimitiveName("Jaw", id, workflow));
     EXPECT_EQ(Name(id, false), head + "; Jaw");
     EXPECT_EQ(Name(id, true), "Jaw");
     OnManager([&](OrbelleLandmarkManager& manager) {
@@ -223,7 +223,7 @@ TEST_F(OrbelleSourcePrimitives, CurvesShowTheirLengthAndThenTheirName)
         EXPECT_TRUE(curve.IsModified());
         curve.SetModified(false);
     });
-    ASSERT_TRUE(source.SetPrimitiveName("Jaw", id, workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().SetPrimitiveName("Jaw", id, workflow));
     OnManager([&](OrbelleLandmarkManager& manager) {
         EXPECT_FALSE(PrimitiveOf<Curve>(manager, id).IsModified()) << "the same name changes nothing";
     });
@@ -247,7 +247,7 @@ TEST_F(OrbelleSourcePrimitives, APatchShowsItsAreaAndName)
         ASSERT_TRUE(patch.SetMarkInfo(3, 3, marks, manager));
         id = manager.AddPrimitive(patch);
     });
-    ASSERT_TRUE(source.SetPrimitiveName("Cheek", id, workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().SetPrimitiveName("Cheek", id, workflow));
     std::string area;
     OnManager([&](OrbelleLandmarkManager& manager) { area = PrimitiveOf<Patch>(manager, id).GetAreaText(); });
     EXPECT_EQ(Name(id, false), "Patch " + std::to_string(id) + ": " + area + "; Cheek");
@@ -288,7 +288,7 @@ TEST_F(OrbelleSourcePrimitives, MeasurementsShowOneFormAndPlanesKeepTheirName)
     EXPECT_EQ(Name(angleId, true), "Angle " + std::to_string(angleId) + ": " + angleText);
 
     // A typed name shows until the length is measured again.
-    ASSERT_TRUE(source.SetPrimitiveName("Typed", lengthId, workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().SetPrimitiveName("Typed", lengthId, workflow));
     EXPECT_EQ(Name(lengthId, false), lengthName + "Typed");
     OnManager([&](OrbelleLandmarkManager& manager) {
         manager.GetPrimitive(lengthId)->Update3D(manager, &workflow);
@@ -297,7 +297,7 @@ TEST_F(OrbelleSourcePrimitives, MeasurementsShowOneFormAndPlanesKeepTheirName)
 
     const std::string planeName = "Plane " + std::to_string(planeId);
     EXPECT_EQ(Name(planeId, false), planeName);
-    EXPECT_TRUE(source.SetPrimitiveName("Occlusal", planeId, workflow));
+    EXPECT_TRUE(source.GetLandmarkEditing().SetPrimitiveName("Occlusal", planeId, workflow));
     EXPECT_EQ(Name(planeId, false), planeName);
     EXPECT_EQ(Name(planeId, true), planeName);
 }
@@ -320,16 +320,16 @@ TEST_F(OrbelleSourcePrimitives, WhatCannotBeNamedIsRefusedWithTheTextAsItWas)
     };
     for (const Case& c : cases) {
         std::string text = "as it was";
-        EXPECT_FALSE(source.GetPrimitiveName(text, c.id, false, workflow)) << c.what;
-        EXPECT_FALSE(source.GetPrimitiveName(text, c.id, true, workflow)) << c.what;
+        EXPECT_FALSE(source.GetLandmarkEditing().GetPrimitiveName(text, c.id, false, workflow)) << c.what;
+        EXPECT_FALSE(source.GetLandmarkEditing().GetPrimitiveName(text, c.id, true, workflow)) << c.what;
         EXPECT_EQ(text, "as it was") << c.what;
-        EXPECT_EQ(source.SetPrimitiveName("x", c.id, workflow), c.renamed) << c.what;
+        EXPECT_EQ(source.GetLandmarkEditing().SetPrimitiveName("x", c.id, workflow), c.renamed) << c.what;
     }
 
     workflow.SelectScan(-1);
     std::string text = "as it was";
-    EXPECT_FALSE(source.GetPrimitiveName(text, point, false, workflow));
-    EXPECT_FALSE(source.SetPrimitiveName("x", point, workflow));
+    EXPECT_FALSE(source.GetLandmarkEditing().GetPrimitiveName(text, point, false, workflow));
+    EXPECT_FALSE(source.GetLandmarkEditing().SetPrimitiveName("x", point, workflow));
     EXPECT_EQ(text, "as it was");
 }
 
@@ -344,7 +344,7 @@ TEST_F(OrbelleSourcePrimitives, NamingMinusOneTakesNoLock)
     });
     ASSERT_TRUE(LumivaneTest::WaitUntil([&] { return held.load(); }));
     std::string text;
-    EXPECT_FALSE(source.GetPrimitiveName(text, -1, false, workflow));
+    EXPECT_FALSE(source.GetLandmarkEditing().GetPrimitiveName(text, -1, false, workflow));
     EXPECT_FALSE(released.load()) << "the answer did not wait for the writer";
     asked = true;
     holder.join();
@@ -353,7 +353,7 @@ TEST_F(OrbelleSourcePrimitives, NamingMinusOneTakesNoLock)
 TEST_F(OrbelleSourcePrimitives, ARenamedSinglePointKeepsItsNameInTheProjectFile)
 {
     const int32_t id = AddPoint("Old", false);
-    ASSERT_TRUE(source.SetPrimitiveName("Nasion", id, workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().SetPrimitiveName("Nasion", id, workflow));
     EXPECT_EQ(Name(id, true), "Nasion");
     EXPECT_EQ(Name(id, false), "Point " + std::to_string(id) + "; Nasion");
     EXPECT_TRUE(source.IsSelectedScanDirty(workflow)) << "the landmark is modified";
@@ -368,7 +368,7 @@ TEST_F(OrbelleSourcePrimitives, ARenamedSinglePointKeepsItsNameInTheProjectFile)
     }));
     ASSERT_EQ(points.size(), 1u);
     std::string text;
-    ASSERT_TRUE(reopened.GetPrimitiveName(text, points.front(), true, again));
+    ASSERT_TRUE(reopened.GetLandmarkEditing().GetPrimitiveName(text, points.front(), true, again));
     EXPECT_EQ(text, "Nasion");
 }
 
@@ -399,7 +399,7 @@ TEST_F(OrbelleSourcePrimitives, SelectingAPrimitiveFillsTheDensityFieldsOfItsKin
     };
     for (const Step& step : steps) {
         SelectPrimitive(step.primitive);
-        source.UpdatePrimitiveToUI(&workflow);
+        source.GetLandmarkEditing().UpdatePrimitiveToUI(&workflow);
         EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::DensityX()), step.x) << step.what;
         EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::DensityY()), step.y) << step.what;
     }
@@ -428,7 +428,7 @@ TEST_F(OrbelleSourcePrimitives, TheDensityFieldsReachTheSelectedPrimitiveAndEver
         SelectPrimitive(step.primitive);
         Select(SelectionSet_OrbelleLandmarkManager::DensityX(), step.x);
         Select(SelectionSet_OrbelleLandmarkManager::DensityY(), step.y);
-        source.UpdateUIToPrimitive(workflow);
+        source.GetLandmarkEditing().UpdateUIToPrimitive(workflow);
         EXPECT_EQ(Dirty(), step.dirty) << step.what;
         EXPECT_FALSE(heard.empty()) << step.what << ": the primitives are recomputed";
     }
@@ -450,17 +450,17 @@ TEST_F(OrbelleSourcePrimitives, AMoveSwapsWithinTheShownListAndCountsAsAChange)
     MakeClean();
 
     SelectPrimitive(first);
-    EXPECT_FALSE(source.MoveSortedPrimitiveUp(&workflow)) << "the first cannot go up";
+    EXPECT_FALSE(source.GetLandmarkEditing().MoveSortedPrimitiveUp(&workflow)) << "the first cannot go up";
     SelectPrimitive(third);
-    EXPECT_FALSE(source.MoveSortedPrimitiveDown(&workflow)) << "the last cannot go down";
+    EXPECT_FALSE(source.GetLandmarkEditing().MoveSortedPrimitiveDown(&workflow)) << "the last cannot go down";
     SelectPrimitive(curve);
-    EXPECT_FALSE(source.MoveSortedPrimitiveUp(&workflow)) << "a curve is not in the patch list";
+    EXPECT_FALSE(source.GetLandmarkEditing().MoveSortedPrimitiveUp(&workflow)) << "a curve is not in the patch list";
     EXPECT_TRUE(heard.empty());
     EXPECT_FALSE(Dirty());
     EXPECT_EQ(Sorted(ClassID_Patch()), (std::vector<int32_t>{first, second, third}));
 
     SelectPrimitive(second);
-    EXPECT_TRUE(source.MoveSortedPrimitiveUp(&workflow));
+    EXPECT_TRUE(source.GetLandmarkEditing().MoveSortedPrimitiveUp(&workflow));
     EXPECT_EQ(Sorted(ClassID_Patch()), (std::vector<int32_t>{second, first, third}));
     EXPECT_EQ(heard, std::vector<std::string>{"Datum_LandmarkManager::LandmarkPrimitive (slots empty)"});
     EXPECT_TRUE(Dirty()) << "closing the specimen now asks to save the order";
@@ -468,8 +468,8 @@ TEST_F(OrbelleSourcePrimitives, AMoveSwapsWithinTheShownListAndCountsAsAChange)
         for (int32_t id : {first, second, third})
             EXPECT_FALSE(manager.GetPrimitive(id)->IsModified()) << "the primitives are untouched";
     });
-    EXPECT_TRUE(source.MoveSortedPrimitiveDown(&workflow));
-    EXPECT_TRUE(source.MoveSortedPrimitiveDown(&workflow));
+    EXPECT_TRUE(source.GetLandmarkEditing().MoveSortedPrimitiveDown(&workflow));
+    EXPECT_TRUE(source.GetLandmarkEditing().MoveSortedPrimitiveDown(&workflow));
     EXPECT_EQ(Sorted(ClassID_Patch()), (std::vector<int32_t>{first, third, second}));
 }
 
@@ -484,13 +484,13 @@ TEST_F(OrbelleSourcePrimitives, OnlySinglePointsCurvesAndPatchesHaveSortedLists)
     for (const Case c : {Case{1, true}, Case{2, true}, Case{3, true}, Case{4, false},
                          Case{5, false}, Case{6, false}}) {
         Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), c.shown);
-        EXPECT_EQ(OrbelleSource::IsSortedPrimitiveClassSelected(workflow), c.sorted) << c.shown;
+        EXPECT_EQ(LandmarkEditing::IsSortedPrimitiveClassSelected(workflow), c.sorted) << c.shown;
         if (!c.sorted) {
-            EXPECT_FALSE(source.MoveSortedPrimitiveUp(&workflow)) << c.shown;
+            EXPECT_FALSE(source.GetLandmarkEditing().MoveSortedPrimitiveUp(&workflow)) << c.shown;
         }
     }
     Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), 1);
-    EXPECT_TRUE(source.MoveSortedPrimitiveUp(&workflow));
+    EXPECT_TRUE(source.GetLandmarkEditing().MoveSortedPrimitiveUp(&workflow));
     EXPECT_EQ(Sorted(ClassID_SinglePoint()), (std::vector<int32_t>{b, a}));
 }
 
@@ -502,8 +502,8 @@ TEST_F(OrbelleSourcePrimitives, AMovedOrderComesBackFromTheProjectFile)
     ASSERT_EQ(ids.size(), 3u);
     Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), 1);
     SelectPrimitive(ids[0]);
-    ASSERT_TRUE(source.MoveSortedPrimitiveDown(&workflow));
-    ASSERT_TRUE(source.MoveSortedPrimitiveDown(&workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().MoveSortedPrimitiveDown(&workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().MoveSortedPrimitiveDown(&workflow));
     ASSERT_TRUE(source.Save(&workflow, Tessarin::Tools::NullProgressManager::GetInstance()));
     EXPECT_FALSE(Dirty());
 
@@ -516,7 +516,7 @@ TEST_F(OrbelleSourcePrimitives, AMovedOrderComesBackFromTheProjectFile)
     }));
     std::string names;
     for (int32_t id : back)
-        EXPECT_TRUE(reopened.GetPrimitiveName(names, id, true, again));
+        EXPECT_TRUE(reopened.GetLandmarkEditing().GetPrimitiveName(names, id, true, again));
     EXPECT_EQ(names, "BCA");
 }
 
@@ -545,7 +545,7 @@ TEST_F(OrbelleSourcePrimitives, CombiningMovesEveryUserOfWhiteOntoRed)
     Select(SelectionSet_OrbelleLandmarkManager::LandmarkGreen(), blue);
     Listen();
 
-    ASSERT_TRUE(source.CombineLandmarks(&workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().CombineLandmarks(&workflow));
     EXPECT_FALSE(source.IsBusy());
     OnManager([&](OrbelleLandmarkManager& manager) {
         EXPECT_EQ(PrimitiveOf<Curve>(manager, first).GetMarks().back(), red);
@@ -592,7 +592,7 @@ TEST_F(OrbelleSourcePrimitives, CombiningDeletesTheMeasurementsOnWhite)
     Select(SelectionSet_OrbelleLandmarkManager::LandmarkRed(), red);
     Select(SelectionSet_OrbelleLandmarkManager::LandmarkWhite(), white);
 
-    ASSERT_TRUE(source.CombineLandmarks(&workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().CombineLandmarks(&workflow));
     OnManager([&](OrbelleLandmarkManager& manager) {
         EXPECT_EQ(manager.GetPrimitive(lengthAlone), nullptr);
         EXPECT_EQ(manager.GetPrimitive(lengthShared), nullptr);
@@ -632,7 +632,7 @@ TEST_F(OrbelleSourcePrimitives, ARefusedCombineChangesNothing)
             std::optional<OrbelleSource::BusyScope> busy;
             if (c.busy)
                 busy.emplace(source);
-            EXPECT_FALSE(source.CombineLandmarks(&workflow)) << c.what;
+            EXPECT_FALSE(source.GetLandmarkEditing().CombineLandmarks(&workflow)) << c.what;
         }
         EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::LandmarkRed()), c.red) << c.what;
         EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::LandmarkWhite()), c.white) << c.what;
@@ -684,7 +684,7 @@ TEST_F(OrbelleSourcePrimitives, SplittingGivesEachLaterUserItsOwnCopyAlongTheRay
     Select(SelectionSet_LandmarkManager::Landmark(), split);
     Select(SelectionSet_OrbelleLandmarkManager::LandmarkRed(), split);
 
-    ASSERT_TRUE(source.SplitPrimitives(&workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().SplitPrimitives(&workflow));
     EXPECT_FALSE(source.IsBusy());
     EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::LandmarkRed()), -1);
     OnManager([&](OrbelleLandmarkManager& manager) {
@@ -723,16 +723,16 @@ TEST_F(OrbelleSourcePrimitives, SplittingALandmarkOfOneUserOnlyPinsIt)
     Select(SelectionSet_LandmarkManager::Landmark(), mark);
     {
         OrbelleSource::BusyScope busy(source);
-        EXPECT_FALSE(source.SplitPrimitives(&workflow)) << "busy";
+        EXPECT_FALSE(source.GetLandmarkEditing().SplitPrimitives(&workflow)) << "busy";
     }
     EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::LandmarkWhite()), mark);
     for (int32_t refused : {lone, -1}) {
         Select(SelectionSet_LandmarkManager::Landmark(), refused);
-        EXPECT_FALSE(source.SplitPrimitives(&workflow)) << refused;
+        EXPECT_FALSE(source.GetLandmarkEditing().SplitPrimitives(&workflow)) << refused;
     }
 
     Select(SelectionSet_LandmarkManager::Landmark(), mark);
-    ASSERT_TRUE(source.SplitPrimitives(&workflow));
+    ASSERT_TRUE(source.GetLandmarkEditing().SplitPrimitives(&workflow));
     EXPECT_EQ(Selected(SelectionSet_OrbelleLandmarkManager::LandmarkWhite()), -1);
     OnManager([&](OrbelleLandmarkManager& manager) {
         EXPECT_EQ(manager.GetNumberOfLandmarks(), landmarks);
@@ -762,15 +762,15 @@ TEST_F(OrbelleSourcePrimitives, FlippingReversesCurvesAndPatches)
     Listen();
 
     SelectPrimitive(curve);
-    source.Flip(workflow);
+    source.GetLandmarkEditing().Flip(workflow);
     EXPECT_EQ(heard, std::vector<std::string>{"Datum_LandmarkManager::LandmarkPrimitive (slots empty)"});
     SelectPrimitive(length);
     heard.clear();
-    source.Flip(workflow);
+    source.GetLandmarkEditing().Flip(workflow);
     EXPECT_EQ(heard, std::vector<std::string>{"Datum_LandmarkManager::LandmarkPrimitive (slots empty)"})
         << "a length only announces";
     SelectPrimitive(patch);
-    source.Flip(workflow);
+    source.GetLandmarkEditing().Flip(workflow);
     OnManager([&](OrbelleLandmarkManager& manager) {
         EXPECT_EQ(PrimitiveOf<Curve>(manager, curve).GetMarks(), (std::vector<int32_t>{marks[2], marks[1], marks[0]}));
         EXPECT_EQ(dynamic_cast<Tessarin::Corlune::LengthPrimitive&>(*manager.GetPrimitive(length)).GetMarkA(), marks[0]);
@@ -794,14 +794,14 @@ TEST_F(OrbelleSourcePrimitives, RotatingTurnsAPatchOneCornerEitherWay)
         return now;
     };
     SelectPrimitive(patch);
-    source.RotatePrimitive(true, workflow);
+    source.GetLandmarkEditing().RotatePrimitive(true, workflow);
     EXPECT_EQ(cornersNow(), (std::vector<int32_t>{corners[3], corners[0], corners[1], corners[2]}));
-    source.RotatePrimitive(false, workflow);
-    source.RotatePrimitive(false, workflow);
+    source.GetLandmarkEditing().RotatePrimitive(false, workflow);
+    source.GetLandmarkEditing().RotatePrimitive(false, workflow);
     EXPECT_EQ(cornersNow(), (std::vector<int32_t>{corners[1], corners[2], corners[3], corners[0]}));
 
     SelectPrimitive(curve);
-    source.RotatePrimitive(true, workflow);
+    source.GetLandmarkEditing().RotatePrimitive(true, workflow);
     OnManager([&](OrbelleLandmarkManager& manager) {
         EXPECT_EQ(PrimitiveOf<Curve>(manager, curve).GetMarks(), marks) << "only patches turn";
     });

@@ -106,16 +106,16 @@ TEST(OrbelleSourceThreads, DrawingThreadsSetThePaletteWhileTheMainThreadResetsTh
         for (int round = 0; round < kRounds; ++round) {
             scan->SetPaletteType(round % 2 == 0 ? type : 1);
             EXPECT_GE(scan->GetPaletteType(), 1);
-            EXPECT_GT(source.GetFusionBlend(), 0.0f);
+            EXPECT_GT(source.GetFusion().GetFusionBlend(), 0.0f);
         }
     };
     std::thread atlas(drawer, 2);
     std::thread fused(drawer, 3);
     for (int round = 0; round < kRounds; ++round)
-        source.OnFusionAtlasChanged(&workflow);
+        source.GetFusion().OnFusionAtlasChanged(&workflow);
     atlas.join();
     fused.join();
-    EXPECT_FLOAT_EQ(source.GetFusionBlend(), 0.5f);
+    EXPECT_FLOAT_EQ(source.GetFusion().GetFusionBlend(), 0.5f);
 }
 
 namespace {
@@ -222,7 +222,7 @@ TEST(OrbelleSourceThreads, CurvesAreEditedWhileAnExtractionRunsAndTheirSemiLandm
     Tessarin::UI::MouseEvent release;
     release.window = &view;
     for (int round = 0; !extracted.load() || round < 4; ++round) {
-        source.ShiftKeyDownForAddPrimitive(&workflow);
+        source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
         for (int click = 0; click < 3; ++click) {
             workflow.UnSelectAll(SelectionSet_LandmarkManager::Landmark(), true, true).IsTrue();
             const Point3D<float> at = centre + Point3D<float>(float(click), float(round % 5), 0.0f);
@@ -233,9 +233,9 @@ TEST(OrbelleSourceThreads, CurvesAreEditedWhileAnExtractionRunsAndTheirSemiLandm
             behavior.OnHover(press, Tessarin::Tools::Ray3D<float>(at + Point3D<float>(0.5f, 0, 0), ray.direction),
                              redraw);
         }
-        source.ShiftKeyUpForAddPrimitive(&workflow);
+        source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
         if (round % 2 == 1)
-            source.OnKeyDown(&workflow, OrbelleSource::kKeyDelete, 0);
+            source.GetLandmarkEditing().OnKeyDown(&workflow, OrbelleSource::kKeyDelete, 0);
     }
     extraction.join();
     EXPECT_FALSE(source.IsBusy());
@@ -279,9 +279,9 @@ TEST(OrbelleSourceThreads, PanelEditsAndUndoRunWhileTheListReadsAndTheCurveIsPro
             source.GetSelectionItems(workflow, SelectionSet_OrbelleLandmarkManager::DensityX(), items);
             for (const auto& [id, text] : items) {
                 std::string name;
-                source.GetNamePrimitive(name, id, workflow);
+                source.GetLandmarkEditing().GetNamePrimitive(name, id, workflow);
             }
-            source.IsMissing(workflow);
+            source.GetLandmarkEditing().IsMissing(workflow);
             ++reads;
         }
     });
@@ -291,11 +291,11 @@ TEST(OrbelleSourceThreads, PanelEditsAndUndoRunWhileTheListReadsAndTheCurveIsPro
         // Curves, then lengths, whose list is the manager's own look-up by class.
         workflow.Select(SelectionSet_OrbelleLandmarkManager::PrimitiveClass(), round % 2 == 0 ? 2 : 4, true).IsTrue();
         workflow.Select(SelectionSet_LandmarkManager::LandmarkPrimitive(), curve, true).IsTrue();
-        source.SetNamePrimitive(workflow, "curve " + std::to_string(round));
-        source.SetNameLandmark(first, "first " + std::to_string(round), workflow);
+        source.GetLandmarkEditing().SetNamePrimitive(workflow, "curve " + std::to_string(round));
+        source.GetLandmarkEditing().SetNameLandmark(first, "first " + std::to_string(round), workflow);
         workflow.Select(SelectionSet_OrbelleLandmarkManager::DensityX(), 2 + round % 3, true).IsTrue();
-        source.UpdateUIToPrimitive(workflow);
-        source.ToggleLandmarkMissing(&workflow);
+        source.GetLandmarkEditing().UpdateUIToPrimitive(workflow);
+        source.GetLandmarkEditing().ToggleLandmarkMissing(&workflow);
         for (int step = 0; step < 4; ++step)
             (step < 2 ? script.Undo(&workflow, &source) : script.Do(&workflow, &source)).IsTrue();
     }
@@ -304,7 +304,7 @@ TEST(OrbelleSourceThreads, PanelEditsAndUndoRunWhileTheListReadsAndTheCurveIsPro
     list.join();
     EXPECT_GT(SemiLandmarkFixtures::CurveWorker().GetNumberOfItemsRun(), projected) << "the worker projected";
     std::string name;
-    source.GetNameLandmark(name, first, workflow);
+    source.GetLandmarkEditing().GetNameLandmark(name, first, workflow);
     EXPECT_EQ(name, "first 39") << "both renames were taken back and made again";
 }
 

@@ -96,7 +96,7 @@ protected:
         Select(SelectionSet_OrbelleSource::FusionAtlas(), 0);
         for (int i = 1; i < count; ++i) {
             Select(SelectionSet_OrbelleSource::FusionOpen(), i);
-            source.FusionMoveRight(&workflow);
+            source.GetFusion().FusionMoveRight(&workflow);
         }
     }
 
@@ -125,7 +125,7 @@ protected:
         else
             Testing::QueueFileAnswer({path});
         testing::internal::CaptureStderr();
-        source.FusionExport(&workflow, progress);
+        source.GetFusion().FusionExport(&workflow, progress);
         return testing::internal::GetCapturedStderr();
     }
 
@@ -168,35 +168,35 @@ TEST_F(Fusion, ScansMoveBetweenTheListsWithAnAnnouncementEachTime)
         ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3, "s" + std::to_string(i))), i);
     LumivaneTest::RecordingListener listener;
     ASSERT_TRUE(source.AttachListener(Datum_OrbelleSource::FusionState(), &listener, false).IsTrue());
-    EXPECT_FALSE(source.CanFusionExport(&workflow)) << "no atlas";
+    EXPECT_FALSE(source.GetFusion().CanFusionExport(&workflow)) << "no atlas";
     Select(SelectionSet_OrbelleSource::FusionAtlas(), 0);
-    EXPECT_FALSE(source.CanFusionExport(&workflow)) << "nothing fused";
+    EXPECT_FALSE(source.GetFusion().CanFusionExport(&workflow)) << "nothing fused";
 
-    source.FusionMoveRight(&workflow);
+    source.GetFusion().FusionMoveRight(&workflow);
     EXPECT_EQ(listener.Count(), 0u) << "no open scan selected";
     Select(SelectionSet_OrbelleSource::FusionOpen(), 2);
-    source.FusionMoveRight(&workflow);
-    EXPECT_EQ(source.CopyFusedScans(), (std::set<int>{2}));
+    source.GetFusion().FusionMoveRight(&workflow);
+    EXPECT_EQ(source.GetFusion().CopyFusedScans(), (std::set<int>{2}));
     EXPECT_EQ(Selected(SelectionSet_OrbelleSource::FusionOpen()), -1);
     EXPECT_EQ(Selected(SelectionSet_OrbelleSource::FusionFused()), 2);
     EXPECT_EQ(listener.Ids(), (std::vector<std::string>{"Datum_OrbelleSource::FusionState"}));
-    EXPECT_TRUE(source.CanFusionExport(&workflow));
+    EXPECT_TRUE(source.GetFusion().CanFusionExport(&workflow));
     EXPECT_EQ(ListedScans(SelectionSet_OrbelleSource::FusionOpen()), (std::vector<int>{1}));
     EXPECT_EQ(ListedScans(SelectionSet_OrbelleSource::FusionFused()), (std::vector<int>{2}));
     Select(SelectionSet_OrbelleSource::FusionOpen(), 1);
-    source.FusionMoveRight(&workflow);
-    EXPECT_EQ(source.CopyFusedScans(), (std::set<int>{1, 2}));
+    source.GetFusion().FusionMoveRight(&workflow);
+    EXPECT_EQ(source.GetFusion().CopyFusedScans(), (std::set<int>{1, 2}));
 
-    source.FusionMoveLeft(&workflow);
-    EXPECT_EQ(source.CopyFusedScans(), (std::set<int>{2}));
+    source.GetFusion().FusionMoveLeft(&workflow);
+    EXPECT_EQ(source.GetFusion().CopyFusedScans(), (std::set<int>{2}));
     EXPECT_EQ(Selected(SelectionSet_OrbelleSource::FusionOpen()), 1);
     EXPECT_EQ(Selected(SelectionSet_OrbelleSource::FusionFused()), -1);
     EXPECT_EQ(listener.Count(), 3u);
 
     // A scan that is not in the fused set stays where it is, unannounced.
     Select(SelectionSet_OrbelleSource::FusionFused(), 1);
-    source.FusionMoveLeft(&workflow);
-    EXPECT_EQ(source.CopyFusedScans(), (std::set<int>{2}));
+    source.GetFusion().FusionMoveLeft(&workflow);
+    EXPECT_EQ(source.GetFusion().CopyFusedScans(), (std::set<int>{2}));
     EXPECT_EQ(Selected(SelectionSet_OrbelleSource::FusionFused()), 1);
     EXPECT_EQ(Selected(SelectionSet_OrbelleSource::FusionOpen()), 1);
     EXPECT_EQ(listener.Count(), 3u);
@@ -209,7 +209,7 @@ TEST_F(Fusion, ANewAtlasEmptiesTheFusedListClearsBothListsAndResetsTheBlend)
         ASSERT_EQ(workflow.OpenSpecimen(source, files.DicomSeries(3, "s" + std::to_string(i))), i);
     Select(SelectionSet_OrbelleSource::FusionAtlas(), 0);
     Select(SelectionSet_OrbelleSource::FusionOpen(), 1);
-    source.FusionMoveRight(&workflow);
+    source.GetFusion().FusionMoveRight(&workflow);
     Select(SelectionSet_OrbelleSource::FusionOpen(), 2);
     for (const auto& set : {SelectionSet_OrbelleSource::FusionOpen(), SelectionSet_OrbelleSource::FusionFused()}) {
         workflow.SelectFocus(set, 2).IsTrue();
@@ -220,17 +220,17 @@ TEST_F(Fusion, ANewAtlasEmptiesTheFusedListClearsBothListsAndResetsTheBlend)
     ASSERT_TRUE(source.AttachListener(Datum_OrbelleSource::FusionState(), &listener, false).IsTrue());
 
     Select(SelectionSet_OrbelleSource::FusionAtlas(), 1);
-    source.OnFusionAtlasChanged(&workflow);
+    source.GetFusion().OnFusionAtlasChanged(&workflow);
 
-    EXPECT_TRUE(source.CopyFusedScans().empty());
-    EXPECT_FALSE(source.CanFusionExport(&workflow));
+    EXPECT_TRUE(source.GetFusion().CopyFusedScans().empty());
+    EXPECT_FALSE(source.GetFusion().CanFusionExport(&workflow));
     for (const auto& set : {SelectionSet_OrbelleSource::FusionOpen(), SelectionSet_OrbelleSource::FusionFused()}) {
         SCOPED_TRACE(set.GetName());
         EXPECT_EQ(workflow.GetSelection(set), -1);
         EXPECT_EQ(workflow.GetFocusSelection(set), -1);
         EXPECT_EQ(workflow.GetHoverSelection(set), -1);
     }
-    EXPECT_FLOAT_EQ(source.GetFusionBlend(), 0.5f);
+    EXPECT_FLOAT_EQ(source.GetFusion().GetFusionBlend(), 0.5f);
     EXPECT_EQ(listener.Count(), 1u);
     source.DetachListener(Datum_OrbelleSource::FusionState(), &listener).IsTrue();
 }
@@ -241,29 +241,29 @@ TEST(OrbelleSourceFusion, PairsKeepOneStoredMatrixAndMissingScansAShapelessIdent
     Matrix4x4<float> identity;
     identity.SetIdentity();
 
-    const Matrix4x4<float>& first = source.GetFusionTransform(0, 1);
+    const Matrix4x4<float>& first = source.GetFusion().GetFusionTransform(0, 1);
     EXPECT_TRUE(first == identity);
     Matrix4x4<float> placed = identity;
     placed.GetElement(0, 3) = 7.0f;
-    source.SetFusionTransform(0, 1, placed);
+    source.GetFusion().SetFusionTransform(0, 1, placed);
     EXPECT_FLOAT_EQ(first.GetElement(0, 3), 7.0f) << "set in the stored matrix";
-    const Matrix4x4<float>& again = source.GetFusionTransform(0, 1);
+    const Matrix4x4<float>& again = source.GetFusion().GetFusionTransform(0, 1);
     EXPECT_EQ(&first, &again);
-    EXPECT_FLOAT_EQ(source.CopyFusionTransform(0, 1).GetElement(0, 3), 7.0f);
-    EXPECT_TRUE(source.GetFusionTransform(1, 0) == identity) << "the pair is ordered";
-    EXPECT_TRUE(source.GetFusionTransform(0, 2) == identity) << "a new fused scan of a known atlas";
+    EXPECT_FLOAT_EQ(source.GetFusion().CopyFusionTransform(0, 1).GetElement(0, 3), 7.0f);
+    EXPECT_TRUE(source.GetFusion().GetFusionTransform(1, 0) == identity) << "the pair is ordered";
+    EXPECT_TRUE(source.GetFusion().GetFusionTransform(0, 2) == identity) << "a new fused scan of a known atlas";
 
     for (const auto& [atlas, fused] : {std::pair{-1, 1}, std::pair{0, -1}}) {
-        source.SetFusionTransform(atlas, fused, first);
-        EXPECT_TRUE(source.GetFusionTransform(atlas, fused) == identity) << atlas << " " << fused;
-        EXPECT_NE(&source.GetFusionTransform(atlas, fused), &first);
+        source.GetFusion().SetFusionTransform(atlas, fused, first);
+        EXPECT_TRUE(source.GetFusion().GetFusionTransform(atlas, fused) == identity) << atlas << " " << fused;
+        EXPECT_NE(&source.GetFusion().GetFusionTransform(atlas, fused), &first);
     }
-    EXPECT_TRUE(source.GetFusionTransform(nullptr, nullptr) == identity);
+    EXPECT_TRUE(source.GetFusion().GetFusionTransform(nullptr, nullptr) == identity);
 
     Matrix4x4<float> moved = identity;
     moved.GetElement(1, 3) = -2.0f;
-    source.SetFusionTransform(3, 4, moved);
-    EXPECT_TRUE(source.CopyFusionTransform(3, 4) == moved);
+    source.GetFusion().SetFusionTransform(3, 4, moved);
+    EXPECT_TRUE(source.GetFusion().CopyFusionTransform(3, 4) == moved);
 }
 
 TEST(FusionWeightedMean, SamplesWeighByClosenessToTheirVoxelCentres)
@@ -347,7 +347,7 @@ TEST_F(Fusion, TheFusedScanComesInThroughItsTransformAndSamplesAreAveraged)
     // sample is the mean of the atlas's column i + 2 and the copy's column i.
     Tessarin::Math::Matrix4x4<float> moved(nullptr);
     moved.Translate(Point3D<float>(1.0f, 0.0f, 0.0f));
-    source.SetFusionTransform(0, 1, moved);
+    source.GetFusion().SetFusionTransform(0, 1, moved);
     Export(out.File("moved.tif"));
     ExpectVoxels(ReadStack("moved.tif"), {2, 4, 5}, [](int i, int j, int k) { return 50 * k + 10 * j + i + 1; });
 
@@ -357,13 +357,13 @@ TEST_F(Fusion, TheFusedScanComesInThroughItsTransformAndSamplesAreAveraged)
     // adds 90.96.
     moved = Tessarin::Math::Matrix4x4<float>(nullptr);
     moved.Translate(Point3D<float>(0.0f, 0.0f, -1.9f));
-    source.SetFusionTransform(0, 1, moved);
+    source.GetFusion().SetFusionTransform(0, 1, moved);
     Export(out.File("slab.tif"));
     ExpectVoxels(ReadStack("slab.tif"), {4, 4, 1}, [](int i, int j, int) { return 10 * j + i + 90; });
 
     // Carried far away, the copy leaves no common region: one sample at the origin, covered by neither.
     moved.Translate(Point3D<float>(50.0f, 50.0f, 50.0f));
-    source.SetFusionTransform(0, 1, moved);
+    source.GetFusion().SetFusionTransform(0, 1, moved);
     Export(out.File("apart.tif"));
     ExpectVoxels(ReadStack("apart.tif"), {1, 1, 1}, [](int, int, int) { return 0; });
     OrbelleLandmarkManager landmarks;
@@ -381,12 +381,12 @@ TEST_F(Fusion, ClosedScansAreLeftOutAndWithoutAnyNothingIsAsked)
     ExpectVoxels(ReadStack("two.tif"), {4, 4, 5}, [](int i, int j, int k) { return 50 * k + 10 * j + i; });
 
     source.DeleteScan(1);
-    EXPECT_EQ(source.CopyFusedScans(), (std::set<int>{1, 2})) << "closing a scan leaves the list alone";
+    EXPECT_EQ(source.GetFusion().CopyFusedScans(), (std::set<int>{1, 2})) << "closing a scan leaves the list alone";
     Testing::QueueCancelAnswer();
-    source.FusionExport(&workflow, progress);
+    source.GetFusion().FusionExport(&workflow, progress);
     EXPECT_EQ(Testing::QueuedAnswerCount(), 1u) << "no dialog with only the atlas left";
     Select(SelectionSet_OrbelleSource::FusionAtlas(), 7);
-    source.FusionExport(&workflow, progress);
+    source.GetFusion().FusionExport(&workflow, progress);
     EXPECT_EQ(Testing::QueuedAnswerCount(), 1u) << "nor with an atlas that is not open";
 }
 

@@ -38,7 +38,7 @@ void ClickHistogram(OrbelleSource& source, Tessarin::Workflow::IWorkflow& workfl
 
 void MainWindow::SendKeyDown(OrbelleSource& source, Tessarin::Workflow::IWorkflow& workflow, int32_t key)
 {
-    source.OnKeyDown(&workflow, key, GetKeyMask());
+    source.GetLandmarkEditing().OnKeyDown(&workflow, key, GetKeyMask());
 }
 
 void MainWindow::OnMouseMove(const Point& position, int32_t flags)

@@ -158,7 +158,7 @@ void SourceView::OnKeyDown(int32_t key)
     if (m_source == nullptr || workflow == nullptr)
         return;
     if (key == kShiftKey)
-        m_source->ShiftKeyDownForAddPrimitive(workflow);
+        m_source->GetLandmarkEditing().ShiftKeyDownForAddPrimitive(workflow);
     SendKeyDown(*m_source, *workflow, key);
 }
 
@@ -167,7 +167,7 @@ void SourceView::OnKeyUp(int32_t key)
     std::shared_lock guard(m_sourceGuard);
     Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
     if (m_source != nullptr && workflow != nullptr && key == kShiftKey)
-        m_source->ShiftKeyUpForAddPrimitive(workflow);
+        m_source->GetLandmarkEditing().ShiftKeyUpForAddPrimitive(workflow);
 }
 
 void SourceView::OnRightButtonDown(const Point& position, int32_t flags)

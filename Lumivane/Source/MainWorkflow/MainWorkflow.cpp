@@ -172,7 +172,7 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
         m_source->ExportSurface(*m_workflow, progress);
         return;
     case Work::kFusionExport:
-        m_source->FusionExport(m_workflow, progress);
+        m_source->GetFusion().FusionExport(m_workflow, progress);
         // The specimen browser looks at its folder again, so that an exported stack is listed.
         m_workflow->SubmitCommand(Command_Workflow::RefreshPatientFolder());
         return;
@@ -347,7 +347,7 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
     namespace LM = SelectionSet_OrbelleLandmarkManager;
 
     if (set == SelectionSet_OrbelleSource::FusionAtlas()) {
-        m_source.OnFusionAtlasChanged(this);
+        m_source.GetFusion().OnFusionAtlasChanged(this);
         selectAtlasScan();
     }
     if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kFusionTab).IsTrue())
@@ -363,19 +363,19 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
         UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
     }
     if (set == SelectionSet_MainWorkflow::Tab() && IsSelected(SelectionSet_MainWorkflow::Tab(), kLandmarksTab).IsTrue()) {
-        m_source.OnPrimitiveChanged(this);
+        m_source.GetLandmarkEditing().OnPrimitiveChanged(this);
         Select(SelectionSet_MainWorkflowBase::ActiveConfiguration(), GetEditConfiguration(), true).IsTrue();
     }
 
     if (set == SelectionSet_LandmarkManager::Landmark()) {
         if (selectionChange) {
-            m_source.OnChangeLandmark(this, GetSlicingBehavior());
+            m_source.GetLandmarkEditing().OnChangeLandmark(this, GetSlicingBehavior());
             const int landmark = GetSelection(SelectionSet_LandmarkManager::Landmark());
             const bool curveEntry = IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kAddCurveMode).IsTrue() &&
                                     GetSelection(LM::LandmarkToBeAdded()) != -1;
             if (curveEntry) {
                 if (landmark != -1)
-                    m_source.AddToCurve(this, landmark);
+                    m_source.GetLandmarkEditing().AddToCurve(this, landmark);
             } else if (!OnLandmarkPicked(landmark) &&
                        IsSelected(SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksMode).IsTrue()) {
                 QueueLandmarkPick(landmark);
@@ -398,12 +398,12 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
     }
     if (set == SelectionSet_LandmarkManager::LandmarkPrimitive() && (selectionChange || hoverChange)) {
         if (selectionChange) {
-            m_source.UpdatePrimitiveToUI(this);
+            m_source.GetLandmarkEditing().UpdatePrimitiveToUI(this);
             // A single point's row in the Landmarks list picks its landmark as a click on the landmark does. A
             // single point selected for its selected landmark (a click on it, or one just placed) is that
             // landmark's own pick, already taken.
-            const int32_t point =
-                m_source.GetSinglePointLandmark(*this, GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()));
+            const int32_t point = m_source.GetLandmarkEditing().GetSinglePointLandmark(
+                *this, GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()));
             if (point != -1 && point != GetSelection(SelectionSet_LandmarkManager::Landmark()) &&
                 GetSelection(LM::LandmarkToBeAdded()) == -1)
                 OnLandmarkPicked(point);
@@ -418,13 +418,13 @@ void MainWorkflow::OnChange(const SelectionSet& set, unsigned flags)
         Select(SelectionSet_ViewOptions::ViewOptions(), kShowLandmarkPoints, true).IsTrue();
     }
     if (set == LM::MissingData() && panelEdit) {
-        m_source.UpdateLandmarkMissingFromUI(this);
+        m_source.GetLandmarkEditing().UpdateLandmarkMissingFromUI(this);
         return;
     }
     if (set == SelectionSet_Scan::SelectedSurface() && selectionChange)
         m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
     if ((set == LM::DensityX() || set == LM::DensityY()) && panelEdit) {
-        m_source.UpdateUIToPrimitive(*this);
+        m_source.GetLandmarkEditing().UpdateUIToPrimitive(*this);
         return;
     }
     if (set == SelectionSet_ViewOptions::PreferredLengthUnits()) {
@@ -494,7 +494,7 @@ bool MainWorkflow::OnLandmarkPicked(int32_t landmark)
     m_plainPick = -1;
     // The red pick is filled first and given up last: without it nothing is picked.
     const bool nonePicked = GetSelection(LM::LandmarkRed()) == -1;
-    if (nonePicked && before != -1 && before != landmark && m_source.HasLandmark(*this, before))
+    if (nonePicked && before != -1 && before != landmark && m_source.GetLandmarkEditing().HasLandmark(*this, before))
         QueueLandmarkPick(before);
     if (!IsInColouredPicks(landmark))
         QueueLandmarkPick(landmark);
@@ -798,7 +798,7 @@ MultiSlicingBehavior* MainWorkflow::GetSlicingBehavior()
 void MainWorkflow::OnDataChange(const BaseID& identifier)
 {
     if (identifier == Datum_LandmarkManager::Landmark())
-        m_source.UpdateLandmarkDatum(this, GetSlicingBehavior());
+        m_source.GetLandmarkEditing().UpdateLandmarkDatum(this, GetSlicingBehavior());
     if (identifier == Datum_ISliceAvatar3D::AvatarPoint() || identifier == Datum_ISliceAvatar3D::AvatarFrame())
         m_source.UpdateIsosurfaceSliceIntersections(*this, GetSlicingBehavior());
     MainWorkflowBase::OnDataChange(identifier);

@@ -44,6 +44,12 @@ bool HasSelection(SelectionContextState& state, const SelectionSet& set)
     return state.GetSelection(set) != -1;
 }
 
+// Most landmark commands act on the source's own landmark editing.
+LandmarkEditing& Editing(MainWorkflow& workflow)
+{
+    return workflow.GetSource().GetLandmarkEditing();
+}
+
 bool InEditLandmarksMode(SelectionContextState& state)
 {
     return IsItemSelected(state, SelectionSet_MainWorkflow::LandmarkEditMode(), kEditLandmarksTool);
@@ -97,7 +103,7 @@ int VoteFusionMoveRight(MainWorkflow& workflow)
 
 int VoteFusionExport(MainWorkflow& workflow)
 {
-    return EnabledWhen(workflow.GetSource().CanFusionExport(&workflow));
+    return EnabledWhen(workflow.GetSource().GetFusion().CanFusionExport(&workflow));
 }
 
 int VoteMoveSortedPrimitive(MainWorkflow& workflow)
@@ -152,7 +158,7 @@ int VoteUnPinLandmark(MainWorkflow& workflow)
 {
     if (!InEditLandmarksMode(workflow))
         return kDisabled;
-    return EnabledWhen(workflow.GetSource().CanUnpin(workflow));
+    return EnabledWhen(Editing(workflow).CanUnpin(workflow));
 }
 
 // Only unsaved changes are worth a save.
@@ -190,13 +196,12 @@ int VoteRedo(MainWorkflow& workflow)
 
 int VoteFlipPrimitive(MainWorkflow& workflow)
 {
-    OrbelleSource& source = workflow.GetSource();
-    return EnabledWhen(source.IsCurveSelected(workflow) || source.IsPatchSelected(workflow));
+    return EnabledWhen(Editing(workflow).IsCurveSelected(workflow) || Editing(workflow).IsPatchSelected(workflow));
 }
 
 int VoteRotatePrimitive(MainWorkflow& workflow)
 {
-    return EnabledWhen(workflow.GetSource().IsPatchSelected(workflow));
+    return EnabledWhen(Editing(workflow).IsPatchSelected(workflow));
 }
 
 // The size buttons: a specimen to show with a landmark manager, and a size step that can still move that way.
@@ -255,28 +260,28 @@ const std::vector<MainWorkflow::CommandEntry>& MainWorkflow::GetCommandTable()
         {MW::ExtractIsoSurface(), [](W& w) { w.ExtractIsosurfaceAtHover(); }, &VoteNothing},
         // The landmark panel.
         {OS::DeleteLandmark(),
-         [](W& w) { w.m_source.DeleteLandmark(w.GetSelection(SelectionSet_LandmarkManager::Landmark()), &w); },
+         [](W& w) { Editing(w).DeleteLandmark(w.GetSelection(SelectionSet_LandmarkManager::Landmark()), &w); },
          &VoteWithLandmark},
         {OS::DeletePrimitive(),
          [](W& w) {
-             w.m_source.DeletePrimitive(w.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), &w);
+             Editing(w).DeletePrimitive(w.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), &w);
          },
          &VoteWithPrimitive},
         {OS::SetNameLandmark(), [](W& w) { w.RenameSelectedLandmark(); }, &VoteWithLandmark},
         {OS::SetNamePrimitive(), [](W& w) { w.RenameSelectedPrimitive(); }, &VoteWithPrimitive},
-        {OS::ToggleMissing(), [](W& w) { w.m_source.ToggleLandmarkMissing(&w); }, &VoteWithPrimitive},
-        {OS::MoveUpSortedPrimitive(), [](W& w) { w.m_source.MoveSortedPrimitiveUp(&w); }, &VoteMoveSortedPrimitive},
-        {OS::MoveDownSortedPrimitive(), [](W& w) { w.m_source.MoveSortedPrimitiveDown(&w); }, &VoteMoveSortedPrimitive},
-        {MW::FlipPrimitive(), [](W& w) { w.m_source.Flip(w); }, &VoteFlipPrimitive},
-        {MW::RotatePrimitiveLeft(), [](W& w) { w.m_source.RotatePrimitive(true, w); }, &VoteRotatePrimitive},
-        {MW::RotatePrimitiveRight(), [](W& w) { w.m_source.RotatePrimitive(false, w); }, &VoteRotatePrimitive},
+        {OS::ToggleMissing(), [](W& w) { Editing(w).ToggleLandmarkMissing(&w); }, &VoteWithPrimitive},
+        {OS::MoveUpSortedPrimitive(), [](W& w) { Editing(w).MoveSortedPrimitiveUp(&w); }, &VoteMoveSortedPrimitive},
+        {OS::MoveDownSortedPrimitive(), [](W& w) { Editing(w).MoveSortedPrimitiveDown(&w); }, &VoteMoveSortedPrimitive},
+        {MW::FlipPrimitive(), [](W& w) { Editing(w).Flip(w); }, &VoteFlipPrimitive},
+        {MW::RotatePrimitiveLeft(), [](W& w) { Editing(w).RotatePrimitive(true, w); }, &VoteRotatePrimitive},
+        {MW::RotatePrimitiveRight(), [](W& w) { Editing(w).RotatePrimitive(false, w); }, &VoteRotatePrimitive},
         // The landmark tools of the Edit menu and the toolbar.
         {MW::AddLength(), [](W& w) { w.AddMeasurement(W::Measurement::kLength); }, &VoteAddMeasurement},
         {MW::AddAngle(), [](W& w) { w.AddMeasurement(W::Measurement::kAngle); }, &VoteAddMeasurement},
         {MW::AddPlane(), [](W& w) { w.AddMeasurement(W::Measurement::kPlane); }, &VoteAddMeasurement},
-        {MW::CombineLandmarks(), [](W& w) { w.m_source.CombineLandmarks(&w); }, &VoteWithRedAndWhite},
-        {MW::SplitPrimitives(), [](W& w) { w.m_source.SplitPrimitives(&w); }, &VoteSplitPrimitives},
-        {MW::UnPinLandmark(), [](W& w) { w.m_source.Unpin(w); }, &VoteUnPinLandmark},
+        {MW::CombineLandmarks(), [](W& w) { Editing(w).CombineLandmarks(&w); }, &VoteWithRedAndWhite},
+        {MW::SplitPrimitives(), [](W& w) { Editing(w).SplitPrimitives(&w); }, &VoteSplitPrimitives},
+        {MW::UnPinLandmark(), [](W& w) { Editing(w).Unpin(w); }, &VoteUnPinLandmark},
         {MW::DecreaseLandmarkSize(), [](W& w) { w.StepLandmarkSize(-1); }, &VoteDecreaseLandmarkSize},
         {MW::IncreaseLandmarkSize(), [](W& w) { w.StepLandmarkSize(1); }, &VoteIncreaseLandmarkSize},
         // The exports and the fusion.
@@ -286,8 +291,8 @@ const std::vector<MainWorkflow::CommandEntry>& MainWorkflow::GetCommandTable()
          &VoteWhenNotBusyElseNoVote},
         {OS::BrowseSurfaceExportFilename(), [](W& w) { w.m_source.BrowseSurfaceExportFilename(&w); },
          &VoteWhenNotBusyElseNoVote},
-        {OS::FusionMoveLeft(), [](W& w) { w.m_source.FusionMoveLeft(&w); }, &VoteFusionMoveLeft},
-        {OS::FusionMoveRight(), [](W& w) { w.m_source.FusionMoveRight(&w); }, &VoteFusionMoveRight},
+        {OS::FusionMoveLeft(), [](W& w) { w.m_source.GetFusion().FusionMoveLeft(&w); }, &VoteFusionMoveLeft},
+        {OS::FusionMoveRight(), [](W& w) { w.m_source.GetFusion().FusionMoveRight(&w); }, &VoteFusionMoveRight},
         {OS::FusionExport(), [](W& w) { w.QueueExport(Kind::kFusionExport); }, &VoteFusionExport},
         // The views: their resets, enlarge buttons and captures.
         {MW::Reset3DView(), [](W& w) { w.m_main.ResetContext(false); }, &VoteAlways},

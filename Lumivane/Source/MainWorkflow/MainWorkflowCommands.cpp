@@ -193,17 +193,18 @@ void MainWorkflow::RenameSelectedLandmark()
 {
     const int landmark = GetSelection(SelectionSet_LandmarkManager::Landmark());
     std::string name;
-    m_source.GetNameLandmark(name, landmark, *this);
+    m_source.GetLandmarkEditing().GetNameLandmark(name, landmark, *this);
     if (AskForName(name))
-        m_source.SetNameLandmark(landmark, name, *this);
+        m_source.GetLandmarkEditing().SetNameLandmark(landmark, name, *this);
 }
 
 void MainWorkflow::RenameSelectedPrimitive()
 {
     std::string name;
-    m_source.GetNamePrimitive(name, GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), *this);
+    m_source.GetLandmarkEditing().GetNamePrimitive(
+        name, GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), *this);
     if (AskForName(name))
-        m_source.SetNamePrimitive(*this, name);
+        m_source.GetLandmarkEditing().SetNamePrimitive(*this, name);
 }
 
 void MainWorkflow::StepHistory(bool undo)
@@ -216,7 +217,7 @@ void MainWorkflow::StepHistory(bool undo)
     else
         script->Do(this, &m_source).IsTrue();
     // The panel's density fields show what the step left, as they do when the primitive is selected.
-    m_source.UpdatePrimitiveToUI(this);
+    m_source.GetLandmarkEditing().UpdatePrimitiveToUI(this);
 }
 
 void MainWorkflow::EnlargeView(Tessarin::UI::IGLWindow& view, int column)
@@ -239,11 +240,11 @@ void MainWorkflow::AddMeasurement(Measurement kind)
             return;
         }
     if (kind == Measurement::kLength)
-        m_source.AddLengthPrimitive(this);
+        m_source.GetLandmarkEditing().AddLengthPrimitive(this);
     else if (kind == Measurement::kAngle)
-        m_source.AddAnglePrimitive(this);
+        m_source.GetLandmarkEditing().AddAnglePrimitive(this);
     else
-        m_source.AddPlanePrimitive(this);
+        m_source.GetLandmarkEditing().AddPlanePrimitive(this);
 }
 
 void MainWorkflow::StepLandmarkSize(int step)
@@ -272,7 +273,7 @@ bool MainWorkflow::CaptureView(Tessarin::UI::IWindow& view)
 
 void MainWorkflow::CloseSpecimen()
 {
-    m_source.OnKeyDown(this, kSpaceKey, 0);
+    m_source.GetLandmarkEditing().OnKeyDown(this, kSpaceKey, 0);
     if (m_source.IsSelectedScanDirty(*this)) {
         const int answer = Tessarin::UI::ShowMessageBox(kSaveQuestion, nullptr, kYesNoCancel);
         if (answer == kAnswerCancel)

@@ -87,7 +87,7 @@ int SelectionMissingData(MainWorkflow& workflow, const SelectionSet&, int, bool*
     if (!AnySelected(workflow, SelectionSet_LandmarkManager::LandmarkPrimitive()))
         return kDisabled;
     if (flag != nullptr)
-        *flag = workflow.GetSource().IsMissing(workflow);
+        *flag = workflow.GetSource().GetLandmarkEditing().IsMissing(workflow);
     return kEnabled;
 }
 
@@ -135,12 +135,13 @@ int SelectionFusion(MainWorkflow& workflow, const SelectionSet&, int, bool*)
 int SelectionDensityX(MainWorkflow& workflow, const SelectionSet&, int, bool*)
 {
     OrbelleSource& source = workflow.GetSource();
-    return EnabledWhen(source.IsCurveSelected(workflow) || source.IsPatchSelected(workflow));
+    return EnabledWhen(source.GetLandmarkEditing().IsCurveSelected(workflow) ||
+                       source.GetLandmarkEditing().IsPatchSelected(workflow));
 }
 
 int SelectionDensityY(MainWorkflow& workflow, const SelectionSet&, int, bool*)
 {
-    return EnabledWhen(workflow.GetSource().IsPatchSelected(workflow));
+    return EnabledWhen(workflow.GetSource().GetLandmarkEditing().IsPatchSelected(workflow));
 }
 
 // Every set the main workflow answers for, by identifier name; any other goes to the generated base.

@@ -28,7 +28,8 @@ class OrbelleSource;
 
 // The data source's editing of the selected scan's landmarks and primitives: the placing behaviour of the views,
 // curve entry with Shift, new primitives from the colour slots, the panel's fields, names, missing data and
-// pinning, the structure edits, deleting and the keys. The source owns it and hands its entry points on to it.
+// pinning, the structure edits, deleting and the keys. The source owns it, and callers reach it through
+// OrbelleSource::GetLandmarkEditing().
 // Every edit holds the manager through OrbelleSource::LandmarkEdit and every read through LandmarkRead (or the
 // behaviour's use bracket), which keep the manager's locking rule.
 class LandmarkEditing {

@@ -250,8 +250,8 @@ void LandmarkEditing::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionConte
             manager->GetPrimitive(selection->GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive())));
         const bool goesOn = curve != nullptr && moving != -1;
         if (!goesOn)
-            m_source->StartCurveUndoGroupOfNewCurve();
-        m_source->JoinCurveUndoGroup(*manager);
+            m_source->GetLandmarkEditing().StartCurveUndoGroupOfNewCurve();
+        m_source->GetLandmarkEditing().JoinCurveUndoGroup(*manager);
         if (goesOn) {
             const int position = InsertionBesideMovingEnd(*curve, moving);
             if (position != -1)

@@ -27,7 +27,7 @@ constexpr const char* kNotFound = "<Not Found>";
 // After a deletion nothing deleted stays selected.
 void ClearSelectionsAfterDeletion(Tessarin::Workflow::IWorkflow* workflow)
 {
-    OrbelleSource::ClearLandmarkSelection(workflow);
+    LandmarkEditing::ClearLandmarkSelection(workflow);
     if (workflow != nullptr)
         workflow->UnSelectAll(SelectionSet_LandmarkManager::LandmarkPrimitive(), true, true).IsTrue();
 }

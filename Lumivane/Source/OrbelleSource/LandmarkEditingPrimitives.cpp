@@ -95,7 +95,7 @@ bool MoveSortedPrimitive(OrbelleSource& source, IWorkflow* workflow, const char*
     if (workflow == nullptr)
         return false;
     // Lengths, angles and planes have no list, so a move of theirs fails in the manager.
-    const ClassID classId = OrbelleSource::GetSelectedPrimitiveClass(*workflow);
+    const ClassID classId = LandmarkEditing::GetSelectedPrimitiveClass(*workflow);
     const OrbelleSource::LandmarkEdit edit(source, *workflow, lockName);
     OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)

@@ -252,7 +252,7 @@ void OrbelleSource::AttachWindows(Tessarin::Workflow::IWorkflow* workflow, Tessa
 void OrbelleSource::OnKeyDownSlice(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers,
                                    int32_t plane)
 {
-    HandleKey(workflow, key);
+    m_landmarks.HandleKey(workflow, key);
     if (workflow != nullptr &&
         workflow->IsSelected(SelectionSet_MainWorkflow::Tab(), ScanFusion::kFusionTab).IsTrue())
         m_fusion.HandleFusionKey(workflow, key, modifiers, plane);

@@ -17,7 +17,6 @@
 #include "Tools/Box3D.h"
 #include "Tools/FilePath.h"
 #include "Tools/HeldLocks.h"
-#include "Tools/Matrix4x4.h"
 #include "Tools/Point3D.h"
 #include "Tools/ProtectWithReaderWriter.h"
 #include "Tools/ReaderLock.h"
@@ -273,6 +272,12 @@ public:
                        Tessarin::UI::IWindow* view3D);
     MultiSlicingBehavior& GetSlicingBehavior() { return m_slicingBehavior; }
     MultipleLandmark3DBehavior& GetLandmarkBehavior() { return m_landmarks.GetBehavior(); }
+    // The owned landmark editing and fusion, which callers reach directly; LandmarkEditing.h and ScanFusion.h say
+    // what each of their calls does.
+    LandmarkEditing& GetLandmarkEditing() { return m_landmarks; }
+    const LandmarkEditing& GetLandmarkEditing() const { return m_landmarks; }
+    ScanFusion& GetFusion() { return m_fusion; }
+    const ScanFusion& GetFusion() const { return m_fusion; }
 
     // ---- Queries of the selected scan (false, null or nothing without one) ----
 
@@ -480,39 +485,6 @@ public:
     // the scan's write lock; the scan asks first when primitives were placed on it.
     void DeleteIsoSurface(Tessarin::Workflow::IWorkflow* workflow);
 
-    // ---- Fusion: the entry points of the owned ScanFusion (ScanFusion.h says what each does) ----
-
-    std::set<int> CopyFusedScans() { return m_fusion.CopyFusedScans(); }
-    void FusionMoveRight(Tessarin::Workflow::IWorkflow* workflow) { m_fusion.FusionMoveRight(workflow); }
-    void FusionMoveLeft(Tessarin::Workflow::IWorkflow* workflow) { m_fusion.FusionMoveLeft(workflow); }
-    void OnFusionAtlasChanged(Tessarin::Workflow::IWorkflow* workflow) { m_fusion.OnFusionAtlasChanged(workflow); }
-    bool CanFusionExport(Tessarin::Workflow::IWorkflow* workflow) { return m_fusion.CanFusionExport(workflow); }
-    void FusionExport(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress)
-    {
-        m_fusion.FusionExport(workflow, progress);
-    }
-    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(const Scan* atlas, const Scan* fused)
-    {
-        return m_fusion.GetFusionTransform(atlas, fused);
-    }
-    const Tessarin::Math::Matrix4x4<float>& GetFusionTransform(int atlasId, int fusedId)
-    {
-        return m_fusion.GetFusionTransform(atlasId, fusedId);
-    }
-    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(const Scan* atlas, const Scan* fused)
-    {
-        return m_fusion.CopyFusionTransform(atlas, fused);
-    }
-    Tessarin::Math::Matrix4x4<float> CopyFusionTransform(int atlasId, int fusedId)
-    {
-        return m_fusion.CopyFusionTransform(atlasId, fusedId);
-    }
-    void SetFusionTransform(int atlasId, int fusedId, const Tessarin::Math::Matrix4x4<float>& transform)
-    {
-        m_fusion.SetFusionTransform(atlasId, fusedId, transform);
-    }
-    float GetFusionBlend() const { return m_fusion.GetFusionBlend(); }
-
     // ---- Landmark and surface exports (OrbelleSourceExport.cpp) ----
 
     // What an export tells the user, in a message box with OK.
@@ -566,87 +538,6 @@ public:
     virtual bool SaveAll(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress);
     // The selected scan, used after the lock is released; null while busy.
     Scan* GetScan(Tessarin::Workflow::SelectionContextState& state);
-
-    // ---- Landmark editing: the entry points of the owned LandmarkEditing (LandmarkEditing.h says what each does) ----
-
-    bool IsCurveSelected(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.IsCurveSelected(state); }
-    bool IsPatchSelected(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.IsPatchSelected(state); }
-    int32_t GetSinglePointLandmark(Tessarin::Workflow::SelectionContextState& state, int32_t primitive)
-    {
-        return m_landmarks.GetSinglePointLandmark(state, primitive);
-    }
-    bool HasLandmark(Tessarin::Workflow::SelectionContextState& state, int32_t landmark)
-    {
-        return m_landmarks.HasLandmark(state, landmark);
-    }
-    static void ClearLandmarkSelection(Tessarin::Workflow::IWorkflow* workflow) { LandmarkEditing::ClearLandmarkSelection(workflow); }
-    static Tessarin::Type::ClassID GetSelectedPrimitiveClass(Tessarin::Workflow::SelectionContextState& state)
-    {
-        return LandmarkEditing::GetSelectedPrimitiveClass(state);
-    }
-    bool IsMissing(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.IsMissing(state); }
-    void UpdateLandmarkMissingToUI(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.UpdateLandmarkMissingToUI(workflow); }
-    bool CanUnpin(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.CanUnpin(state); }
-    bool Unpin(Tessarin::Workflow::SelectionContextState& state) { return m_landmarks.Unpin(state); }
-    bool AddLengthPrimitive(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.AddLengthPrimitive(workflow); }
-    bool AddAnglePrimitive(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.AddAnglePrimitive(workflow); }
-    bool AddPlanePrimitive(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.AddPlanePrimitive(workflow); }
-    void OnChangeLandmark(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
-    {
-        m_landmarks.OnChangeLandmark(workflow, slicing);
-    }
-    void UpdateLandmarkDatum(Tessarin::Workflow::IWorkflow* workflow, MultiSlicingBehavior* slicing)
-    {
-        m_landmarks.UpdateLandmarkDatum(workflow, slicing);
-    }
-    void OnPrimitiveChanged(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.OnPrimitiveChanged(workflow); }
-    void ToggleLandmarkMissing(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.ToggleLandmarkMissing(workflow); }
-    void UpdateLandmarkMissingFromUI(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.UpdateLandmarkMissingFromUI(workflow); }
-    void ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.ShiftKeyDownForAddPrimitive(workflow); }
-    void ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.ShiftKeyUpForAddPrimitive(workflow); }
-    bool IsShiftKeyDown() const { return m_landmarks.IsShiftKeyDown(); }
-    bool AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark) { return m_landmarks.AddToCurve(workflow, landmark); }
-    void JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const { m_landmarks.JoinCurveUndoGroup(manager); }
-    void StartCurveUndoGroupOfNewCurve() { m_landmarks.StartCurveUndoGroupOfNewCurve(); }
-
-    bool GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm, Tessarin::Workflow::SelectionContextState& state)
-    {
-        return m_landmarks.GetPrimitiveName(text, identifier, shortForm, state);
-    }
-    bool SetPrimitiveName(const std::string& text, int32_t identifier, Tessarin::Workflow::SelectionContextState& state)
-    {
-        return m_landmarks.SetPrimitiveName(text, identifier, state);
-    }
-    void UpdatePrimitiveToUI(Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.UpdatePrimitiveToUI(workflow); }
-    void UpdateUIToPrimitive(Tessarin::Workflow::SelectionContextState& state) { m_landmarks.UpdateUIToPrimitive(state); }
-    bool MoveSortedPrimitiveUp(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.MoveSortedPrimitiveUp(workflow); }
-    bool MoveSortedPrimitiveDown(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.MoveSortedPrimitiveDown(workflow); }
-    static bool IsSortedPrimitiveClassSelected(Tessarin::Workflow::SelectionContextState& state)
-    {
-        return LandmarkEditing::IsSortedPrimitiveClassSelected(state);
-    }
-    bool CombineLandmarks(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.CombineLandmarks(workflow); }
-    bool SplitPrimitives(Tessarin::Workflow::IWorkflow* workflow) { return m_landmarks.SplitPrimitives(workflow); }
-    void Flip(Tessarin::Workflow::SelectionContextState& state) { m_landmarks.Flip(state); }
-    void RotatePrimitive(bool left, Tessarin::Workflow::SelectionContextState& state) { m_landmarks.RotatePrimitive(left, state); }
-
-    void DeleteLandmark(int32_t landmark, Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.DeleteLandmark(landmark, workflow); }
-    void DeletePrimitive(int32_t primitive, Tessarin::Workflow::IWorkflow* workflow) { m_landmarks.DeletePrimitive(primitive, workflow); }
-    void SetNameLandmark(int32_t landmark, const std::string& name, Tessarin::Workflow::SelectionContextState& state)
-    {
-        m_landmarks.SetNameLandmark(landmark, name, state);
-    }
-    void GetNameLandmark(std::string& text, int32_t landmark, Tessarin::Workflow::SelectionContextState& state)
-    {
-        m_landmarks.GetNameLandmark(text, landmark, state);
-    }
-    void SetNamePrimitive(Tessarin::Workflow::SelectionContextState& state, const std::string& name) { m_landmarks.SetNamePrimitive(state, name); }
-    void GetNamePrimitive(std::string& text, int32_t primitive, Tessarin::Workflow::SelectionContextState& state)
-    {
-        m_landmarks.GetNamePrimitive(text, primitive, state);
-    }
-    void OnKeyDown(Tessarin::Workflow::IWorkflow* workflow, int32_t key, int32_t modifiers) { m_landmarks.OnKeyDown(workflow, key, modifiers); }
-    void HandleKey(Tessarin::Workflow::IWorkflow* workflow, int32_t key) { m_landmarks.HandleKey(workflow, key); }
 
     // ---- Keys of the views ----
 

@@ -2,5 +2,5 @@
 
 bool OrbelleSource::CanMoveSortedPrimitive(Tessarin::Workflow::SelectionContextState& state) const
 {
-    return IsSortedPrimitiveClassSelected(state);
+    return LandmarkEditing::IsSortedPrimitiveClassSelected(state);
 }

@@ -157,8 +157,8 @@ bool OrbelleSource::Get(SelectionContextState& state, const BaseID& id, std::str
     if (IsBusy())
         return false;
     if (id == Datum_OrbelleSource::LandmarkName())
-        return GetPrimitiveName(value, state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), true,
-                                state);
+        return m_landmarks.GetPrimitiveName(
+            value, state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), true, state);
     if (id == Datum_OrbelleSource::ExportLandmarkPreview())
         return GetLandmarkExportPreviewText(state, value);
     if (const std::optional<int> axis = CoordinateAxis(id)) {
@@ -204,8 +204,8 @@ bool OrbelleSource::Set(SelectionContextState& state, const BaseID& id, const st
     if (IsBusy())
         return false;
     if (id == Datum_OrbelleSource::LandmarkName()) {
-        const bool renamed =
-            SetPrimitiveName(value, state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), state);
+        const bool renamed = m_landmarks.SetPrimitiveName(
+            value, state.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), state);
         // The field reads the name back whether or not it took.
         UpdateListeners(Datum_OrbelleSource::LandmarkName()).IsTrue();
         return renamed;
@@ -325,10 +325,10 @@ bool OrbelleSource::AppendPrimitiveItems(SelectionContextState& state, Items& it
     if (manager == nullptr)
         return false;
     std::vector<int32_t> ids;
-    manager->GetSortedPrimitives(ids, GetSelectedPrimitiveClass(state));
+    manager->GetSortedPrimitives(ids, LandmarkEditing::GetSelectedPrimitiveClass(state));
     for (const int32_t id : ids) {
         std::string name;
-        if (!GetPrimitiveName(name, id, false, state))
+        if (!m_landmarks.GetPrimitiveName(name, id, false, state))
             continue;
         const auto* point = dynamic_cast<const Tessarin::Corlune::SinglePointPrimitive*>(manager->GetPrimitive(id));
         for (const auto& [pick, colour] : picks)

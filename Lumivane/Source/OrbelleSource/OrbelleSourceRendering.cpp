@@ -109,7 +109,8 @@ void RenderFusedSlice(OrbelleSource& source, Tessarin::UI::IGL* window, Renderin
     Scan* fused = source.GetFusionFusedScan(snapshot);
     MultiSlicingBehavior& slicing = source.GetSlicingBehavior();
     atlas->RenderVolumeSliceFused(MakeSliceRenderParams(snapshot, window, &companion, plane, &slicing, false), fused,
-                                  source.CopyFusionTransform(atlas, fused), slicing, source.GetFusionBlend());
+                                  source.GetFusion().CopyFusionTransform(atlas, fused), slicing,
+                                  source.GetFusion().GetFusionBlend());
 }
 
 bool HasBlackBackground(Tessarin::Workflow::IWorkflow* workflow)
@@ -421,7 +422,7 @@ void OrbelleSource::RenderVolumeFused(Tessarin::UI::IGL* window, RenderingCompan
         return;
     Scan* fused = GetFusionFusedScan(snapshot);
     atlas->RenderVolumeFused(MakeVolumeRenderParams(snapshot, window, companion), fused,
-                             CopyFusionTransform(atlas, fused));
+                             m_fusion.CopyFusionTransform(atlas, fused));
 }
 
 // ---- Logo, bottom line and histogram panel ----

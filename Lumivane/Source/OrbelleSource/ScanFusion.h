@@ -21,8 +21,8 @@ class Scan;
 
 // The data source's fusion of scans: the fused list beside the open scans of the chosen atlas, the placement of
 // each fused scan over its atlas and the blend the slice views draw the pair with, the slice views' keys that move
-// the fused scan, and the export that resamples the atlas and every fused scan onto one grid. The source owns it
-// and hands its entry points on to it.
+// the fused scan, and the export that resamples the atlas and every fused scan onto one grid. The source owns it,
+// and callers reach it through OrbelleSource::GetFusion().
 //
 // The fused list, the placements and the blend cross threads: the main thread changes them, the slice views'
 // drawing threads and the worker's export read them. The list and the placements are guarded by one mutex, a leaf

@@ -354,7 +354,7 @@ TEST_F(MainScreenState, TheFusionExportsOnceAScanIsFusedOntoTheAtlas)
     Select(SelectionSet_OrbelleSource::FusionAtlas(), 0);
     EXPECT_EQ(Vote(OS::FusionExport()), 2);
     Select(SelectionSet_OrbelleSource::FusionOpen(), 1);
-    Source().FusionMoveRight(&Main());
+    Source().GetFusion().FusionMoveRight(&Main());
     EXPECT_EQ(Vote(OS::FusionExport()), 1);
     OrbelleSource::BusyScope busy(Source());
     EXPECT_EQ(Vote(OS::FusionExport()), 1) << "no busy test";

@@ -520,8 +520,8 @@ TEST_F(MainWorkflowWorkerJobs, ExportJobsWriteTheChosenFilesAndTheFusionExportRe
 
     Main().Select(SelectionSet_OrbelleSource::FusionAtlas(), 0, true).IsTrue();
     Main().Select(SelectionSet_OrbelleSource::FusionOpen(), 1, true).IsTrue();
-    Source().FusionMoveRight(&Main());
-    ASSERT_TRUE(Source().CanFusionExport(&Main()));
+    Source().GetFusion().FusionMoveRight(&Main());
+    ASSERT_TRUE(Source().GetFusion().CanFusionExport(&Main()));
     Platform::Testing::QueueFileAnswer({out.File("fused.tif")});
     const int before = refreshes.load();
     Queue(Work::kFusionExport);

@@ -185,23 +185,23 @@ TEST_F(MainWindowInput, ShiftReachesTheSourceWithoutAScanAndOtherKeysOnlyItsKeyH
 {
     Show();
     Key(MainWindow::kShiftKey, true);
-    EXPECT_TRUE(source->IsShiftKeyDown());
+    EXPECT_TRUE(source->GetLandmarkEditing().IsShiftKeyDown());
     Key(MainWindow::kShiftKey, false);
-    EXPECT_FALSE(source->IsShiftKeyDown());
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown());
 
     // Space through the view clears the primitive selection, as the source's handler does.
     workflow.CreateSelectionSet(SelectionSet_ISlicingAvatarBehavior::SelectedPlane(), true, -1, true, true).IsTrue();
     Choose(SelectionSet_LandmarkManager::LandmarkPrimitive(), 4);
     Key('A', true);
     EXPECT_EQ(workflow.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), 4);
-    EXPECT_FALSE(source->IsShiftKeyDown());
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown());
     Key(OrbelleSource::kKeySpace, true);
     EXPECT_EQ(workflow.GetSelection(SelectionSet_LandmarkManager::LandmarkPrimitive()), -1);
 
     // Without a source the keys do nothing.
     view.SetSource(nullptr);
     Key(MainWindow::kShiftKey, true);
-    EXPECT_FALSE(source->IsShiftKeyDown());
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown());
     Key(MainWindow::kShiftKey, false);
 }
 

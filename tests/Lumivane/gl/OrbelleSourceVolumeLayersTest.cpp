@@ -112,7 +112,7 @@ protected:
         ASSERT_TRUE(workflow.Select(SelectionSet_OrbelleSource::FusionFused(), 1, false).IsTrue());
         Tessarin::Math::Identity4x4<float> moved;
         moved.Translate(Point3D<float>(0.75f, 0.0f, 0.0f));
-        source.SetFusionTransform(0, 1, moved);
+        source.GetFusion().SetFusionTransform(0, 1, moved);
     }
     void SelectPlaneIn3D(int flag)
     {

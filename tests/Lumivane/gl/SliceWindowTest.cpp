@@ -330,18 +330,18 @@ TEST_F(SliceViewAttached, ShiftInTheViewBracketsTheEntryOfACurveAndOtherKeysDoNo
 {
     Choose(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
     view.OnKeyDown('A');
-    EXPECT_FALSE(source->IsShiftKeyDown());
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown());
     view.OnKeyDown(SliceWindow::kShiftKey);
-    EXPECT_TRUE(source->IsShiftKeyDown()) << "curve entry started";
+    EXPECT_TRUE(source->GetLandmarkEditing().IsShiftKeyDown()) << "curve entry started";
     view.OnKeyUp('A');
-    EXPECT_TRUE(source->IsShiftKeyDown());
+    EXPECT_TRUE(source->GetLandmarkEditing().IsShiftKeyDown());
     view.OnKeyUp(SliceWindow::kShiftKey);
-    EXPECT_FALSE(source->IsShiftKeyDown()) << "curve entry ended";
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown()) << "curve entry ended";
 
     RecordingSliceWindow unattached(1);
     unattached.SetSource(source.get());
     unattached.OnKeyDown(SliceWindow::kShiftKey);
-    EXPECT_FALSE(source->IsShiftKeyDown()) << "no workflow";
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown()) << "no workflow";
     unattached.SetSource(nullptr);
 }
 
@@ -357,7 +357,9 @@ TEST_F(SliceViewAttached, InTheFusionTabEachViewsKeysMoveTheFusedScanInItsOwnPla
         other->SetSource(source.get());
         other->AttachWorkflow(&workflow, source.get());
     }
-    auto origin = [&] { return source->CopyFusionTransform(atlas, fused).TransformPoint(Point3D<float>(0, 0, 0)); };
+    auto origin = [&] {
+        return source->GetFusion().CopyFusionTransform(atlas, fused).TransformPoint(Point3D<float>(0, 0, 0));
+    };
     auto expectAt = [&](const Point3D<float>& p, float x, float y, float z, const std::string& what) {
         EXPECT_NEAR(p.x, x, 1e-5f) << what;
         EXPECT_NEAR(p.y, y, 1e-5f) << what;
@@ -376,11 +378,11 @@ TEST_F(SliceViewAttached, InTheFusionTabEachViewsKeysMoveTheFusedScanInItsOwnPla
         float x, y, z;
     } downs[] = {{0, 0, 0.5f, 0}, {1, 0, 0, -0.5f}, {2, 0, 0, -0.5f}};
     for (const auto& d : downs) {
-        source->SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
+        source->GetFusion().SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
         views[d.kind]->OnKeyDown(OrbelleSource::kKeyDown);
         expectAt(origin(), d.x, d.y, d.z, "Down in kind " + std::to_string(d.kind));
     }
-    source->SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
+    source->GetFusion().SetFusionTransform(atlas, fused, Tessarin::Math::Identity4x4<float>());
     sagittal.OnKeyDown(OrbelleSource::kKeyLeft);
     expectAt(origin(), 0, 0.5f, 0, "Left in the sagittal view");
 
@@ -390,15 +392,15 @@ TEST_F(SliceViewAttached, InTheFusionTabEachViewsKeysMoveTheFusedScanInItsOwnPla
     const Point3D<float> before = origin();
     const int redraws = coronal.redraws.load();
     coronal.OnKeyDown(SliceWindow::kShiftKey);
-    EXPECT_TRUE(source->IsShiftKeyDown());
+    EXPECT_TRUE(source->GetLandmarkEditing().IsShiftKeyDown());
     EXPECT_EQ(coronal.redraws.load(), redraws + 1) << "the fusion state announced";
     expectAt(origin(), before.x, before.y, before.z, "Shift moves nothing");
     coronal.OnKeyUp(SliceWindow::kShiftKey);
-    EXPECT_FALSE(source->IsShiftKeyDown());
+    EXPECT_FALSE(source->GetLandmarkEditing().IsShiftKeyDown());
 
-    const float blend = source->GetFusionBlend();
+    const float blend = source->GetFusion().GetFusionBlend();
     view.OnKeyDown(OrbelleSource::kKeyMinus);
-    EXPECT_NEAR(source->GetFusionBlend(), blend - 0.1f, 1e-5f);
+    EXPECT_NEAR(source->GetFusion().GetFusionBlend(), blend - 0.1f, 1e-5f);
 
     for (RecordingSliceWindow* other : {&coronal, &sagittal})
         other->SetSource(nullptr);

@@ -245,7 +245,7 @@ TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditE
         manager->GetLandmarks(all, 0);
         texts.push_back(std::to_string(all.size()) + " landmarks");
         std::string name;
-        source.GetNameLandmark(name, a, main);
+        source.GetLandmarkEditing().GetNameLandmark(name, a, main);
         texts.push_back(name);
         return texts;
     };
@@ -320,7 +320,7 @@ TEST_F(MainScreenShown, ControlZAndControlYInTheLandmarkListUndoAndRedoEachEditE
         [&] { slots({a, b, c}); main.SubmitCommand(Command_MainWorkflow::AddAngle()); },
         [&] { slots({a, b, c, d}); main.SubmitCommand(Command_MainWorkflow::AddPlane()); },
         [&] { slots({a, b, c, d}); main.SubmitCommand(Command_MainWorkflow::AddAngle()); },
-        [&] { source.SetNameLandmark(a, "Nasion", main); },
+        [&] { source.GetLandmarkEditing().SetNameLandmark(a, "Nasion", main); },
     };
     std::vector<std::vector<std::string>> states = {settled()};
     for (const auto& edit : edits) {

@@ -242,7 +242,7 @@ TEST_F(MainScreen, RenamingAsksForTheNameAndRenamesOnlyOnOk)
         SCOPED_TRACE(test.key);
         const std::string before = name();
         std::string prefill;
-        Source().GetNamePrimitive(prefill, primitive, Main());
+        Source().GetLandmarkEditing().GetNamePrimitive(prefill, primitive, Main());
         HWND dialog = nullptr;
         // Once the name dialog's edit shows the current name, the text is typed in one tick and the dialog closed
         // with its button in the next.
@@ -388,7 +388,7 @@ TEST_F(MainScreen, ThePanelsOwnChangesCarryTheEditCallerAndTheSourcesDoNot)
     Main().missingCallers.clear();
     // Without a primitive the source clears the box again.
     ASSERT_NE(LoadSpecimen("DOE^JOHN"), -1);
-    Source().UpdateLandmarkMissingToUI(&Main());
+    Source().GetLandmarkEditing().UpdateLandmarkMissingToUI(&Main());
     ASSERT_FALSE(Main().missingCallers.empty());
     for (const std::string& caller : Main().missingCallers)
         EXPECT_NE(caller, edit);
