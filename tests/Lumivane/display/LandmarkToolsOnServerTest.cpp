@@ -155,7 +155,7 @@ protected:
     {
         XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, XK_Shift_L), down ? True : False, CurrentTime);
         XFlush(m_x);
-        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return source->IsShiftKeyDown() == down; }));
+        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return source->GetLandmarkEditing().IsShiftKeyDown() == down; }));
     }
     std::vector<Tessarin::Corlune::Landmark*> Landmarks()
     {
