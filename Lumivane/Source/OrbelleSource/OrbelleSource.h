@@ -605,6 +605,10 @@ public:
     bool AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int landmark) { return m_landmarks.AddToCurve(workflow, landmark); }
     void JoinCurveUndoGroup(Tessarin::Corlune::LandmarkManager& manager) const { m_landmarks.JoinCurveUndoGroup(manager); }
     void StartCurveUndoGroupOfNewCurve() { m_landmarks.StartCurveUndoGroupOfNewCurve(); }
+    void NoteCurveClick(const Tessarin::Corlune::LandmarkManager& manager, int32_t landmark, bool newCurve)
+    {
+        m_landmarks.NoteCurveClick(manager, landmark, newCurve);
+    }
 
     bool GetPrimitiveName(std::string& text, int32_t identifier, bool shortForm, Tessarin::Workflow::SelectionContextState& state)
     {
