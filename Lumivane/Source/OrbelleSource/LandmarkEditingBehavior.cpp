@@ -380,8 +380,11 @@ void LandmarkEditing::EndMovingEnd(OrbelleLandmarkManager& manager, Tessarin::Wo
 
 void LandmarkEditing::ForgetCurveEntry(OrbelleLandmarkManager& manager, bool onePointCurve)
 {
-    if (Tessarin::Zephrin::Script* script = manager.GetScript())
+    if (Tessarin::Zephrin::Script* script = manager.GetScript()) {
         script->Forget(m_curveUndoGroup);
+        // The step open around the release of Shift holds the selections emptied here: it goes too.
+        script->DiscardAction();
+    }
     manager.GiveBackIdentifiers(m_curveEntry.nextLandmark, m_curveEntry.nextPrimitive);
     if (onePointCurve && !m_curveHintGiven) {
         m_curveHintGiven = true;

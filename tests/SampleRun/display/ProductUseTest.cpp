@@ -2127,3 +2127,75 @@ TEST_F(ProductUse, AMeshShownAgainAfterAVolumeIsClosedComesBackOnATabThatShowsIt
 }
 
 }  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// With the curve tool, three Shift-clicks with Shift released between them: each makes a curve of one point, which
+// goes again, leaving no undo step and taking no number. The curve entered next with Shift held through its clicks
+// is curve 1 in the export, and one press of Undo takes it back, after which there is nothing left to undo.
+TEST_F(ProductUse, CurveClicksThatMakeNothingLeaveNoUndoStepAndTakeNoNumber)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("curve-clicks", view, list));
+    const ProductWindow* curveTool = ToolbarButton(list, "5");
+    ASSERT_TRUE(Enabled(curveTool)) << list.raw;
+    Click(curveTool->CentreX(), curveTool->CentreY());
+    const auto curveChecked = [](const WindowList& l) { return Checked(ToolbarButton(l, "5")); };
+    ASSERT_TRUE(curveChecked(WaitForWindows(curveChecked, 1min))) << "the curve tool is not taken at its click";
+    // Undo, after Save on the toolbar.
+    const auto canUndo = [](const WindowList& l) { return Enabled(ToolbarButton(l, "1")); };
+    ASSERT_FALSE(canUndo(list)) << "a specimen just opened has nothing to undo\n" << list.raw;
+
+    const int step = view.Width() / 11;
+    const int places[3][2] = {{step / 2, -step}, {-step / 2, step}, {step / 2, step}};
+    // The view takes the keys from a click on it: a still click on the background, which turns nothing.
+    const int x = view.left + view.Width() / 8, y = view.top + view.Height() * 3 / 4;
+    CameraNow(view, x, y);
+    for (const auto& place : places) {
+        const std::vector<unsigned long> before = ViewPixels(view);
+        MovePointer(view.CentreX() + place[0], view.CentreY() + place[1]);
+        HoldKey(XK_Shift_L, true);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
+        // The click's point shows, and goes with the release of Shift.
+        const bool shown = WaitUntil([&] { return ViewPixels(view) != before; }, 1min);
+        HoldKey(XK_Shift_L, false);
+        ASSERT_TRUE(shown) << "nothing drawn at " << place[0] << ", " << place[1];
+        ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    }
+    HoldKey(XK_Shift_L, true);
+    for (const auto& place : places) {
+        const std::vector<unsigned long> before = ViewPixels(view);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
+        if (!WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) {
+            HoldKey(XK_Shift_L, false);
+            FAIL() << "no curve point at " << place[0] << ", " << place[1];
+        }
+    }
+    HoldKey(XK_Shift_L, false);
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    const std::vector<unsigned long> drawn = ViewPixels(view);
+
+    // One press of Undo takes the curve back; then nothing is left to undo. Redo brings it back.
+    const auto press = [&](const std::string& button, const std::function<bool(const WindowList&)>& can) {
+        const WindowList ready = WaitForWindows([&](const WindowList& l) { return Ready(l) && can(l); }, 1min);
+        const ProductWindow* found = ToolbarButton(ready, button);
+        ASSERT_TRUE(Enabled(found)) << ready.raw;
+        Click(found->CentreX(), found->CentreY());
+    };
+    const auto canRedo = [](const WindowList& l) { return Enabled(ToolbarButton(l, "2")); };
+    ASSERT_NO_FATAL_FAILURE(press("1", canUndo));
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != drawn; }, 1min)) << "the first Undo leaves the curve";
+    EXPECT_FALSE(canUndo(WaitForWindows([&](const WindowList& l) { return Ready(l) && !canUndo(l); }, 1min)))
+        << "a click that made nothing left a step to undo";
+    ASSERT_NO_FATAL_FAILURE(press("2", canRedo));
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) == drawn; }, 1min)) << "Redo brings the curve back";
+
+    // The curve made properly is curve 1 in the export.
+    const std::vector<LandmarkRow> rows = LandmarkRows(ExportLandmarks(m_files.File("curve.csv")));
+    ASSERT_FALSE(rows.empty());
+    for (const LandmarkRow& row : rows)
+        EXPECT_EQ(row.name.rfind("C.1.", 0), 0u) << "the curve made properly is not curve 1: " << row.name;
+}
+
+}  // namespace ProductUseTest
