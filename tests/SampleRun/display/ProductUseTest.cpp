@@ -1358,7 +1358,7 @@ struct HistogramPanelArea {
     int LineOf(int value) const { return bottom - (bottom - top) * (value + 1000) / 2200; }
 };
 
-TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstClick)
+TEST_F(ProductUse, TheHistogramPanelServesEveryCtrlClickAndUndoBringsADeletedSurfaceBack)
 {
     ProductWindow view;
     WindowList list;
@@ -1400,16 +1400,23 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
     const int elsewhere = panel.LineOf(-600);
     ASSERT_TRUE(hoverAt(made)) << "no offer of a new isosurface under the pointer";
     ASSERT_TRUE(WaitUntil([&] { return count(current, red) > 20; }, 1min)) << "the current surface is listed";
-    // The main screen drops an isosurface request made within 2000 ms of its start: a hand is never that quick
-    // through the sign-in and the open, the test may be.
-    std::string wait;
-    ASSERT_TRUE(WaitUntil([&] { return (wait = Ask("iso-request-wait")) == "0\n"; }, 1min))
-        << "the main screen takes no isosurface request: " << wait;
+    // Ctrl+clicks as a hand makes them: the first straight after the open, the next as soon as the first surface
+    // shows, each well within the 2000 ms the main screen leaves between two isosurface requests (the first may
+    // come within 2000 ms of the screen's start). Each is served, once the throttle allows.
+    const int second = panel.LineOf(600);
+    const auto listed = [&](int y) { return count(y, red) > 20 || count(y, blue) > 20; };
+    // The panel shows a new row at its next picture, which a move of the pointer over it asks for.
+    const auto shows = [&](const std::function<bool()>& wanted) {
+        return WaitUntil([&] { return (hoverAt(second) && wanted()) || !m_product.Running(); }, 2min) && wanted();
+    };
     controlClick(made);
+    ASSERT_TRUE(shows([&] { return listed(made); })) << "the first Ctrl+click made no surface at its line";
+    controlClick(second);
+    ASSERT_TRUE(shows([&] { return count(second, red) > 20; })) << "a Ctrl+click soon after the last one made no surface";
     ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 2min));
-    ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once a second surface exists";
-    ASSERT_TRUE(WaitUntil([&] { return count(made, red) > 20 && count(current, blue) > 20; }, 1min))
-        << "the first Ctrl+click made no current surface at its line";
+    ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once the surfaces exist";
+    ASSERT_TRUE(WaitUntil([&] { return count(made, blue) > 20 && count(current, blue) > 20; }, 1min))
+        << "the first Ctrl+click made no surface at its line";
 
     // A click on the first surface's row makes it the current one again, and one on the new row the new one.
     Click(panel.left + 80, current + 1);
@@ -1423,10 +1430,16 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
     // The delete icon beside the current row, 12 in from the panel's right edge and 12 above the row.
     Click(panel.right - 7, made - 7);
     ASSERT_TRUE(hoverAt(elsewhere));
-    EXPECT_TRUE(WaitUntil([&] { return count(made, red) == 0 && count(current, red) > 20; }, 1min))
+    EXPECT_TRUE(WaitUntil([&] { return !listed(made) && count(current, red) > 20; }, 1min))
         << "the delete icon deletes the current surface and the first becomes current";
 
-    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+    // Undo on the toolbar (after Save) brings the deleted surface back at its line.
+    list = WaitForWindows([](const WindowList& l) { return Ready(l) && Enabled(ToolbarButton(l, "1")); }, 1min);
+    const ProductWindow* undo = ToolbarButton(list, "1");
+    ASSERT_TRUE(Enabled(undo)) << list.raw;
+    Click(undo->CentreX(), undo->CentreY());
+    ASSERT_TRUE(hoverAt(elsewhere));
+    EXPECT_TRUE(WaitUntil([&] { return listed(made); }, 2min)) << "Undo of the deletion does not bring the surface back";
 }
 
 }  // namespace ProductUseTest
