@@ -2212,3 +2212,67 @@ TEST_F(ProductUse, CurveClicksThatMakeNothingLeaveNoUndoStepAndTakeNoNumber)
 }
 
 }  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// The tallest block of consecutive rows in which at least minimum pixels of the view changed between the two
+// pictures: a label's box, where the lines beside it change a few pixels of a row.
+int TallestChangedBlock(const std::vector<unsigned long>& before, const std::vector<unsigned long>& after, int width,
+                        int minimum)
+{
+    int tallest = 0, run = 0;
+    for (size_t row = 0; width > 0 && (row + 1) * size_t(width) <= std::min(before.size(), after.size()); ++row) {
+        int changed = 0;
+        for (size_t x = 0; x < size_t(width); ++x)
+            changed += before[row * size_t(width) + x] != after[row * size_t(width) + x] ? 1 : 0;
+        run = changed >= minimum ? run + 1 : 0;
+        tallest = std::max(tallest, run);
+    }
+    return tallest;
+}
+
+// A length between two landmarks picked with Ctrl+clicks: its label in the 3-D view reads at its point size in
+// window pixels, as the view's other labels do, not a few pixels high over its dimension line.
+TEST_F(ProductUse, ALengthsLabelReadsAtTheSizeOfTheViewsOtherLabels)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("length-label", view, list));
+    const int step = view.Width() / 11;
+    const int places[2][2] = {{-step, -step}, {step, step}};
+    for (const auto& place : places) {
+        const std::vector<unsigned long> before = ViewPixels(view);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1], true);
+        ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no landmark";
+    }
+    const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
+    for (const auto& place : places) {
+        ASSERT_NO_FATAL_FAILURE(SettleView(view));
+        const std::vector<unsigned long> before = ViewPixels(view);
+        XTestFakeKeyEvent(m_x, control, True, CurrentTime);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
+        XTestFakeKeyEvent(m_x, control, False, CurrentTime);
+        XFlush(m_x);
+        ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "the pick shows nothing";
+    }
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    // Add Length, after the four landmark tools and a separator. The label stands near the middle between the
+    // landmarks, clear of their markers, whose colours change as the picks are emptied.
+    list = WaitForWindows(Ready, 1min);
+    const ProductWindow* lengthTool = ToolbarButton(list, "9");
+    ASSERT_TRUE(Enabled(lengthTool)) << list.raw;
+    const int half = step * 2 / 3;
+    const auto middle = [&] { return Pixels(view.CentreX() - half, view.CentreY() - half, 2 * half, 2 * half); };
+    const std::vector<unsigned long> before = middle();
+    Click(lengthTool->CentreX(), lengthTool->CentreY());
+    // The pointer leaves the toolbar, whose tip comes and goes.
+    MovePointer(view.right - 5, view.top + 5);
+    ASSERT_TRUE(WaitUntil([&] { return middle() != before; }, 1min)) << "no length drawn between the landmarks";
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    const int drawn = TallestChangedBlock(before, middle(), 2 * half, 20);
+    // Its box at 12 points is some 20 pixels high; a label drawn at the scene's text scale took 10, its text 5.
+    EXPECT_GE(drawn, 15) << "the length's label is " << drawn << " pixels high";
+    EXPECT_LE(drawn, 30) << "the length's label is " << drawn << " pixels high";
+}
+
+}  // namespace ProductUseTest
