@@ -715,8 +715,8 @@ TEST_F(LandmarkPlacing, EachUserActionIsOneUndoStep)
 }
 
 // Shift released after each click: every entry makes a curve of one point, which goes with its point and leaves
-// no undo step and no used-up number behind; the first says once, in the status line, that Shift is held through
-// a curve's clicks. So for Shift pressed and released at a curve's end with no click.
+// no undo step and no used-up number behind; from the first on the status line says that Shift is held through a
+// curve's clicks, until a curve is made. So for Shift pressed and released at a curve's end with no click.
 TEST_F(LandmarkPlacing, CurveEntriesThatComeToNothingLeaveNoStepAndTakeNoNumber)
 {
     Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
@@ -739,13 +739,14 @@ TEST_F(LandmarkPlacing, CurveEntriesThatComeToNothingLeaveNoStepAndTakeNoNumber)
         ASSERT_TRUE(Press(x, 4));
         source.ShiftKeyUpForAddPrimitive(&workflow);
         expectNothingLeft("a one-point curve");
-        EXPECT_EQ(hinted(), x == 1.3f) << "the hint shows after the first one-point curve only, until Shift's next release";
+        EXPECT_TRUE(hinted()) << "the hint shows from the first one-point curve on";
     }
     SelectPrimitive(kept);
     SelectLandmark(b);
     source.ShiftKeyDownForAddPrimitive(&workflow);
     source.ShiftKeyUpForAddPrimitive(&workflow);
     expectNothingLeft("Shift at a curve's end without a click");
+    EXPECT_TRUE(hinted());
 
     // The curve made properly next takes the next number, and one undo takes it back.
     source.ShiftKeyDownForAddPrimitive(&workflow);

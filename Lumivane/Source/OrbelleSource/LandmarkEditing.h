@@ -169,7 +169,8 @@ public:
     // A point clicked into the curve being entered; newCurve for the click that began it, whose landmark is the
     // first the entry filed.
     void NoteCurveClick(const Tessarin::Corlune::LandmarkManager& manager, int32_t landmark, bool newCurve);
-    // The hint of a one-point curve, shown in the status line until the next curve entry ends; "" otherwise.
+    // The hint of the run's first one-point curve, shown in the status line until a curve is entered with a point
+    // or Shift is released outside curve entry; "" otherwise.
     std::string GetCurveHint() const;
     bool IsShiftKeyDown() const { return m_shiftKeyDown; }
     // An existing landmark picked during curve entry goes in next to the moving end; false when the selected

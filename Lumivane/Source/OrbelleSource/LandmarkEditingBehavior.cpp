@@ -333,8 +333,8 @@ void LandmarkEditing::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     if (workflow == nullptr)
         return;
     const int moving = ToBeAdded(*workflow);
-    m_curveHintShown = false;
     if (moving == -1) {
+        m_curveHintShown = false;
         EndCurveEntry();
         return;
     }
@@ -355,6 +355,8 @@ void LandmarkEditing::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* w
     }
     if (cameToNothing)
         ForgetCurveEntry(*manager, onePointCurve);
+    else
+        m_curveHintShown = false;
     m_source.UpdateAllListeners().IsTrue();
     EndCurveEntry();
 }
