@@ -716,15 +716,49 @@ TEST_F(LandmarkPlacing, EachUserActionIsOneUndoStep)
     }
 }
 
-TEST_F(LandmarkPlacing, ACurveOfOneClickGoesWithItsPointWhenShiftIsReleased)
+// Shift released after each click: every entry makes a curve of one point, which goes with its point and leaves
+// no undo step and no used-up number behind; from the first on the status line says that Shift is held through a
+// curve's clicks, until a curve is made. So for Shift pressed and released at a curve's end with no click.
+TEST_F(LandmarkPlacing, CurveEntriesThatComeToNothingLeaveNoStepAndTakeNoNumber)
 {
     Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2);
+    const int32_t a = Landmark(1, 1), b = Landmark(2, 2);
+    const int32_t kept = AddCurve({a, b});
+    const std::vector<std::string> steps = UndoSteps();
+    const std::string state = LumivaneTest::ManagerState(*manager, workflow);
+    const int32_t nextLandmark = manager->GetNextIdentifier(), nextPrimitive = manager->GetNextPrimitiveIdentifier();
+    const std::string hint = "A curve takes its points while Shift is held";
+    const auto hinted = [&] { return source.GetBottomLineText(workflow, 0.0f, 0).rfind(hint, 0) == 0; };
+    const auto expectNothingLeft = [&](const char* after) {
+        EXPECT_EQ(LumivaneTest::ManagerState(*manager, workflow), state) << after;
+        EXPECT_EQ(UndoSteps(), steps) << after;
+        EXPECT_EQ(manager->GetNextIdentifier(), nextLandmark) << after;
+        EXPECT_EQ(manager->GetNextPrimitiveIdentifier(), nextPrimitive) << after;
+        EXPECT_EQ(Selected(LM::LandmarkToBeAdded()), -1) << after;
+    };
+    for (float x : {1.3f, 2.3f, 3.3f}) {
+        source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
+        ASSERT_TRUE(Press(x, 4));
+        source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
+        expectNothingLeft("a one-point curve");
+        EXPECT_TRUE(hinted()) << "the hint shows from the first one-point curve on";
+    }
+    SelectPrimitive(kept);
+    SelectLandmark(b);
     source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
-    ASSERT_TRUE(Press(1, 5));
-    EXPECT_EQ(NumberOfLandmarks(), 2u);
     source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
-    EXPECT_EQ(manager->GetNumberOfPrimitives(), 0u);
-    EXPECT_EQ(NumberOfLandmarks(), 0u);
+    expectNothingLeft("Shift at a curve's end without a click");
+    EXPECT_TRUE(hinted());
+
+    // The curve made properly next takes the next number, and one undo takes it back.
+    source.GetLandmarkEditing().ShiftKeyDownForAddPrimitive(&workflow);
+    ASSERT_TRUE(Press(1, 7));
+    ASSERT_TRUE(Press(2, 7));
+    source.GetLandmarkEditing().ShiftKeyUpForAddPrimitive(&workflow);
+    EXPECT_EQ(PrimitivesOf(ClassID_Curve()), (std::vector<int32_t>{kept, nextPrimitive}));
+    EXPECT_FALSE(hinted());
+    ASSERT_TRUE(source.GetScript()->Undo(&workflow, &source).IsTrue());
+    EXPECT_EQ(LumivaneTest::ManagerState(*manager, workflow), state);
 }
 
 TEST_F(LandmarkPlacing, ShiftWithACurveEndSelectedGoesOnAtThatEnd)

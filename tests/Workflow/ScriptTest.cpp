@@ -159,6 +159,29 @@ TEST(ScriptReplay, AGroupIsUndoneNewestFirstAndRedoneOldestFirst)
     EXPECT_FALSE(script.Undo(nullptr, nullptr).IsTrue());
 }
 
+// Work taken back by its own code: the group's trailing actions go without a replay, the others stay.
+TEST(ScriptReplay, ForgettingAGroupDropsItsLastActionsUnreplayed)
+{
+    RecordingData data;
+    Script& script = *data.GetScript();
+    RecordAction(script, "A", 1, "g");
+    RecordAction(script, "B", 2);
+    RecordAction(script, "C", 3, "g");
+    RecordAction(script, "D", 4, "g");
+    EXPECT_FALSE(script.Forget("other"));
+    EXPECT_FALSE(script.Forget(""));
+    RecordingListener listener;
+    listener.SetContext(&data);
+    listener.ListenTo(std::set<BaseID>{Datum_Script::Changed()}, 0, false, false);
+    EXPECT_TRUE(script.Forget("g"));
+    EXPECT_EQ(listener.Ids(), std::vector<std::string>{"Datum_Script::Changed"});
+    EXPECT_TRUE(data.replayed.empty());
+    std::vector<std::string> actions;
+    script.GetActionList(actions);
+    EXPECT_EQ(actions, (std::vector<std::string>{"A (g)", "B"}));
+    EXPECT_FALSE(script.CanDo());
+}
+
 TEST(ScriptReplay, TheActionListShowsTheRedoableFutureStarred)
 {
     RecordingData data;

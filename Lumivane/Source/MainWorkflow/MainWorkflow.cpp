@@ -269,7 +269,8 @@ MainWorkflow::~MainWorkflow()
     CloseBoundControlUpdates();
     SaveViewOptionDefaults();
     // A load's last step selects across the whole screen, the acquisition screen among its children: the worker
-    // ends before any part of the screen goes.
+    // ends before any part of the screen goes, and no postponed request reaches it.
+    m_isoRequestTimer.Stop();
     m_worker.Stop();
     m_acquisitionWorkflow.reset();
     DetachViews();
@@ -764,28 +765,64 @@ int32_t IsoRequestWait(int32_t now, int32_t last)
 
 int32_t MainWorkflow::GetIsoRequestWait() const
 {
-    return IsoRequestWait(g_clock(), m_lastIsoRequestTime);
+    return IsoRequestWait(g_clock(), m_lastIsoRequestTime.load());
 }
 
-bool MainWorkflow::AcceptIsosurfaceRequest(bool throttled)
+bool MainWorkflow::HasPostponedIsoRequest()
 {
-    const int32_t now = g_clock();
+    std::lock_guard<std::mutex> lock(m_isoRequestMutex);
+    return m_postponedIsoRequest.has_value();
+}
+
+void MainWorkflow::QueueIsosurfaceJob(const Work& job, int32_t now)
+{
+    m_lastIsoRequestTime = now;
+    m_worker.AddWork(job);
+}
+
+bool MainWorkflow::SubmitIsosurfaceJob(const Work& job, bool throttled)
+{
     if (!m_source.HasVolume(*this))
         return false;
-    if (throttled && IsoRequestWait(now, m_lastIsoRequestTime) != 0)
-        return false;
-    m_lastIsoRequestTime = now;
+    std::lock_guard<std::mutex> lock(m_isoRequestMutex);
+    const int32_t now = g_clock();
+    const int32_t wait = throttled ? IsoRequestWait(now, m_lastIsoRequestTime.load()) : 0;
+    if (wait == 0) {
+        // A request served now supersedes one still waiting: it is the later of the two.
+        if (throttled)
+            m_postponedIsoRequest.reset();
+        QueueIsosurfaceJob(job, now);
+        return true;
+    }
+    const bool armed = m_postponedIsoRequest.has_value();
+    m_postponedIsoRequest = job;
+    if (!armed)
+        m_isoRequestTimer.Start(uint32_t(wait), false);
     return true;
+}
+
+void MainWorkflow::OnIsoRequestDue()
+{
+    std::lock_guard<std::mutex> lock(m_isoRequestMutex);
+    if (!m_postponedIsoRequest)
+        return;
+    const int32_t now = g_clock();
+    const int32_t wait = IsoRequestWait(now, m_lastIsoRequestTime.load());
+    if (wait != 0) {
+        m_isoRequestTimer.Start(uint32_t(wait), false);
+        return;
+    }
+    const Work job = *m_postponedIsoRequest;
+    m_postponedIsoRequest.reset();
+    QueueIsosurfaceJob(job, now);
 }
 
 void MainWorkflow::QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting)
 {
-    if (!AcceptIsosurfaceRequest(throttled))
-        return;
     Work job(this, Work::kExtractIsosurface, m_localDatabase, true);
     job.m_setting = setting;
-    m_source.SetIsoHoverValue(isoValue, *this);
-    m_worker.AddWork(job);
+    if (SubmitIsosurfaceJob(job, throttled))
+        m_source.SetIsoHoverValue(isoValue, *this);
 }
 
 MultiSlicingBehavior* MainWorkflow::GetSlicingBehavior()

@@ -16,6 +16,7 @@
 #include "Tools/Image2DRgba.h"
 #include "Tools/Point3D.h"
 #include "Tools/ThreadEvent.h"
+#include "Tools/Timer.h"
 #include "Tools/WorkerThread.h"
 #include "UI/Menu.h"
 #include "GLUI/Overlays/PivraFontSize.h"
@@ -205,7 +206,7 @@ public:
     virtual void SaveAll();
 
     // Queues the re-creation of a stored isosurface and makes the iso value the scan's current one. Nothing without
-    // a volume; a throttled request within 2000 ms of the last accepted one is dropped, not postponed.
+    // a volume; a throttled request within 2000 ms of the last queued one is postponed until the throttle allows.
     void QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting) override;
     // The workflow's slice-plane behaviour, looked up on every use; null before the layout build attached it.
     MultiSlicingBehavior* GetSlicingBehavior();
@@ -357,9 +358,15 @@ public:
     void DetachViews();
     // Every control of the landmark, export and fusion panels and of the view area bound to what it shows.
     void BindControls();
-    // Whether an isosurface request is taken (the selected scan has a volume and, when throttled, the last one
-    // taken is more than 2000 ms old); a taken request's time is kept.
-    bool AcceptIsosurfaceRequest(bool throttled);
+    // An isosurface job for the worker when the selected scan has a volume: queued at once when unthrottled or
+    // when the last one queued is more than 2000 ms old, else kept (in place of any kept before, the last of a
+    // burst) and queued as soon as the throttle allows. A queued request's time is kept. Whether it was taken.
+    bool SubmitIsosurfaceJob(const Work& job, bool throttled);
+    // The tick of the throttle's timer: the kept job is queued, or the timer set again for what remains of the
+    // wait by the throttle's clock.
+    void OnIsoRequestDue();
+    // Under m_isoRequestMutex: queues the job now and records the time.
+    void QueueIsosurfaceJob(const Work& job, int32_t now);
     // The name dialog of the rename commands, filled with the current name; true for OK, which leaves the name
     // as typed.
     static bool AskForName(std::string& name);
@@ -396,7 +403,9 @@ public:
     // The four views: the 3-D view, then the XY, XZ and ZY slice views.
     std::array<Tessarin::UI::IGL*, 4> GetViews() { return {&m_main, &m_sliceXY, &m_sliceXZ, &m_sliceZY}; }
     MainWindow& GetMainView() { return m_main; }
-    int32_t GetLastIsoRequestTime() const { return m_lastIsoRequestTime; }
+    int32_t GetLastIsoRequestTime() const { return m_lastIsoRequestTime.load(); }
+    // Whether a throttled isosurface request waits for the throttle.
+    bool HasPostponedIsoRequest();
     // How many milliseconds of the clock remain before a throttled isosurface request (a Ctrl+click on the
     // histogram panel) is taken; 0 once it would be. Main thread only, as the request's time.
     int32_t GetIsoRequestWait() const;
@@ -415,7 +424,21 @@ protected:
     Tessarin::UI::ToolbarItems m_toolbarItems;
     std::vector<int> m_startupTipIds;
     std::unique_ptr<Tessarin::VR::AcquisitionWorkflow> m_acquisitionWorkflow;
-    int32_t m_lastIsoRequestTime;
+    // The throttle's timer ticks on the shared timer thread.
+    class IsoRequestTimer : public Tessarin::Tools::Timer {
+    public:
+        explicit IsoRequestTimer(MainWorkflow& owner) : Timer(0), m_owner(owner) {}
+        ~IsoRequestTimer() override { Stop(); }
+        void OnTimer() override { m_owner.OnIsoRequestDue(); }
+
+    private:
+        MainWorkflow& m_owner;
+    };
+    std::atomic<int32_t> m_lastIsoRequestTime;
+    // Guards the postponed request and the queueing of a request against the timer's tick.
+    std::mutex m_isoRequestMutex;
+    std::optional<Work> m_postponedIsoRequest;
+    IsoRequestTimer m_isoRequestTimer{*this};
     // The landmark last picked without Ctrl or Shift, -1 when none; the first Ctrl+click after it keeps it.
     int32_t m_plainPick = -1;
     Tessarin::UI::PivraFontSize m_pivraFontSize;

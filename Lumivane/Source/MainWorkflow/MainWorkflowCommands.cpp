@@ -182,11 +182,11 @@ void MainWorkflow::OpenSelectedPatient()
 void MainWorkflow::ExtractIsosurfaceAtHover()
 {
     const std::optional<float> value = m_source.GetIsoHoverValue(this);
-    if (!value || !AcceptIsosurfaceRequest(true))
+    if (!value)
         return;
     Work job(this, Work::kExtractIsosurface, m_localDatabase, false);
     job.m_isoValue = value;
-    m_worker.AddWork(job);
+    SubmitIsosurfaceJob(job, true);
 }
 
 void MainWorkflow::RenameSelectedLandmark()

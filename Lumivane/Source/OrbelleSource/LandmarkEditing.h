@@ -5,6 +5,7 @@
 #include "Corlune/Landmark/SimpleLandmarkBehavior.h"
 #include "Type/BaseID.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -160,9 +161,18 @@ public:
     // landmark, the only item of SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded) at the moving end of
     // the curve; the clicks add points just before it; releasing Shift removes it again. Pressing Shift with a
     // curve and one of its end landmarks selected goes on at that end. A repeated key-down changes nothing.
-    // Everything from the press of Shift to its release is one step of the undo history ("Add Curve").
+    // Everything from the press of Shift to its release is one step of the undo history ("Add Curve"). An entry
+    // that adds no point to a curve, or makes a curve of one point (Shift released after its first click), is
+    // taken back whole: it leaves no step and uses up no number. The first such curve of a run says in the status
+    // line that Shift is held through a curve's clicks.
     void ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
     void ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* workflow);
+    // A point clicked into the curve being entered; newCurve for the click that began it, whose landmark is the
+    // first the entry filed.
+    void NoteCurveClick(const Tessarin::Corlune::LandmarkManager& manager, int32_t landmark, bool newCurve);
+    // The hint of the run's first one-point curve, shown in the status line until a curve is entered with a point
+    // or Shift is released outside curve entry; "" otherwise.
+    std::string GetCurveHint() const;
     bool IsShiftKeyDown() const { return m_shiftKeyDown; }
     // An existing landmark picked during curve entry goes in next to the moving end; false when the selected
     // primitive is no curve, already holds it, or the to-be-added landmark is at neither end.
@@ -254,4 +264,24 @@ private:
     // it are undone and redone as one. Empty outside curve entry; main thread only.
     std::string m_curveUndoGroup;
     int m_curvesEntered = 0;
+    // What the curve entry under way did: the points it clicked into a curve, whether it began the curve, and
+    // the identifiers the manager would have given out before it. Main thread only.
+    struct CurveEntry {
+        int clicks = 0;
+        bool newCurve = false;
+        int32_t nextLandmark = 0;
+        int32_t nextPrimitive = 0;
+    };
+    CurveEntry m_curveEntry;
+    // The status line's hint: shown once a run, read by the views' drawing threads.
+    std::atomic<bool> m_curveHintShown{false};
+    bool m_curveHintGiven = false;
+
+    // The moving end leaves the curves it ends, a curve left with one point goes, and the landmark selections are
+    // emptied.
+    void EndMovingEnd(OrbelleLandmarkManager& manager, Tessarin::Workflow::IWorkflow& workflow, int moving);
+    // An entry that came to nothing, its changes taken back: its steps leave the history and its numbers are
+    // given out again; the first one-point curve of the run shows the hint.
+    void ForgetCurveEntry(OrbelleLandmarkManager& manager, bool onePointCurve);
+    void EndCurveEntry();
 };

@@ -19,6 +19,7 @@
 #include "Zephrin/Script.h"
 #include "Workflow/SelectionContextListener.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -33,6 +34,9 @@ constexpr int kAddCurveMode = 2;
 constexpr int kAddPatchMode = 3;
 constexpr int kEditLandmarksMode = 4;
 constexpr const char* kAddCurveEdit = "Add Curve";
+constexpr const char* kCurveHint =
+    "A curve takes its points while Shift is held: hold Shift down through all of its clicks, and release it to "
+    "end the curve. ";
 
 int EditMode(SelectionContextState& state)
 {
@@ -254,12 +258,13 @@ void LandmarkEditing::MultipleLandmark3DBehavior::OnLandmarkAdded(SelectionConte
         m_source->GetLandmarkEditing().JoinCurveUndoGroup(*manager);
         if (goesOn) {
             const int position = InsertionBesideMovingEnd(*curve, moving);
-            if (position != -1)
-                curve->InsertMark(landmark, position);
+            if (position != -1 && curve->InsertMark(landmark, position))
+                m_source->GetLandmarkEditing().NoteCurveClick(*manager, landmark, false);
             return;
         }
         if (added == nullptr)
             return;
+        m_source->GetLandmarkEditing().NoteCurveClick(*manager, landmark, true);
         // A new curve: the clicked point, then the to-be-added landmark at its moving end.
         Curve started;
         started.AppendMark(landmark);
@@ -303,6 +308,7 @@ void LandmarkEditing::ShiftKeyDownForAddPrimitive(Tessarin::Workflow::IWorkflow*
     if (manager == nullptr)
         return;
     StartCurveUndoGroup();
+    m_curveEntry = CurveEntry{0, false, manager->GetNextIdentifier(), manager->GetNextPrimitiveIdentifier()};
     const Tessarin::Corlune::LandmarkManager::EditScope undoStep(*manager, kAddCurveEdit, workflow);
     JoinCurveUndoGroup(*manager);
     auto* curve = primitive == -1 ? nullptr : dynamic_cast<Curve*>(manager->GetPrimitive(primitive));
@@ -328,33 +334,84 @@ void LandmarkEditing::ShiftKeyUpForAddPrimitive(Tessarin::Workflow::IWorkflow* w
         return;
     const int moving = ToBeAdded(*workflow);
     if (moving == -1) {
-        m_shiftKeyDown = false;
-        m_curveUndoGroup.clear();
+        m_curveHintShown = false;
+        EndCurveEntry();
         return;
     }
     const OrbelleSource::LandmarkEdit edit(m_source, *workflow, "OrbelleSource::ShiftKeyUpForAddPrimitive");
     OrbelleLandmarkManager* manager = edit.Manager();
     if (manager == nullptr)
         return;
-    const Tessarin::Corlune::LandmarkManager::EditScope undoStep(*manager, kAddCurveEdit, workflow);
-    JoinCurveUndoGroup(*manager);
+    const bool onePointCurve = m_curveEntry.newCurve && m_curveEntry.clicks == 1;
+    const bool cameToNothing = m_curveEntry.clicks == 0 || onePointCurve;
+    {
+        // An entry that came to nothing is taken back below, with no step of its own.
+        std::optional<Tessarin::Corlune::LandmarkManager::EditScope> undoStep;
+        if (!cameToNothing) {
+            undoStep.emplace(*manager, kAddCurveEdit, workflow);
+            JoinCurveUndoGroup(*manager);
+        }
+        EndMovingEnd(*manager, *workflow, moving);
+    }
+    if (cameToNothing)
+        ForgetCurveEntry(*manager, onePointCurve);
+    else
+        m_curveHintShown = false;
+    m_source.UpdateAllListeners().IsTrue();
+    EndCurveEntry();
+}
+
+void LandmarkEditing::EndMovingEnd(OrbelleLandmarkManager& manager, Tessarin::Workflow::IWorkflow& workflow,
+                                   int moving)
+{
     std::set<int32_t> users;
-    manager->GetPrimitivesUsingLandmark(moving, users);
+    manager.GetPrimitivesUsingLandmark(moving, users);
     for (int32_t user : users) {
-        auto* curve = dynamic_cast<Curve*>(manager->GetPrimitive(user));
+        auto* curve = dynamic_cast<Curve*>(manager.GetPrimitive(user));
         if (curve == nullptr)
             continue;
         curve->RemoveMark(moving);
         // A curve of one clicked point goes, with the point unless another primitive uses it.
         if (curve->GetNumberOfMarks() < 2)
-            manager->RemovePrimitive(user, true);
+            manager.RemovePrimitive(user, true);
     }
-    ClearLandmarkSelection(workflow);
-    workflow->UnSelectAll(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded(), true, true).IsTrue();
-    manager->DeleteLandmark(moving);
-    m_source.UpdateAllListeners().IsTrue();
+    ClearLandmarkSelection(&workflow);
+    workflow.UnSelectAll(SelectionSet_OrbelleLandmarkManager::LandmarkToBeAdded(), true, true).IsTrue();
+    manager.DeleteLandmark(moving);
+}
+
+void LandmarkEditing::ForgetCurveEntry(OrbelleLandmarkManager& manager, bool onePointCurve)
+{
+    if (Tessarin::Zephrin::Script* script = manager.GetScript()) {
+        script->Forget(m_curveUndoGroup);
+        // The step open around the release of Shift holds the selections emptied here: it goes too.
+        script->DiscardAction();
+    }
+    manager.GiveBackIdentifiers(m_curveEntry.nextLandmark, m_curveEntry.nextPrimitive);
+    if (onePointCurve && !m_curveHintGiven) {
+        m_curveHintGiven = true;
+        m_curveHintShown = true;
+    }
+}
+
+void LandmarkEditing::EndCurveEntry()
+{
     m_shiftKeyDown = false;
     m_curveUndoGroup.clear();
+    m_curveEntry = CurveEntry{};
+}
+
+void LandmarkEditing::NoteCurveClick(const Tessarin::Corlune::LandmarkManager& manager, int32_t landmark,
+                                     bool newCurve)
+{
+    if (newCurve && m_curveEntry.clicks == 0)
+        m_curveEntry = CurveEntry{0, true, landmark, manager.GetNextPrimitiveIdentifier()};
+    ++m_curveEntry.clicks;
+}
+
+std::string LandmarkEditing::GetCurveHint() const
+{
+    return m_curveHintShown ? kCurveHint : "";
 }
 
 void LandmarkEditing::StartCurveUndoGroup()
@@ -390,5 +447,8 @@ bool LandmarkEditing::AddToCurve(Tessarin::Workflow::IWorkflow* workflow, int la
     if (curve == nullptr || curve->GetMarkIndex(landmark) != -1)
         return false;
     const int position = InsertionBesideMovingEnd(*curve, moving);
-    return position != -1 && curve->InsertMark(landmark, position);
+    if (position == -1 || !curve->InsertMark(landmark, position))
+        return false;
+    ++m_curveEntry.clicks;
+    return true;
 }

@@ -260,7 +260,7 @@ std::string OrbelleSource::GetBottomLineText(SelectionContextState& state, float
         return "";
     const bool anonymous = state.IsSelected(SelectionSet_ViewOptions::ViewOptions(), kOptionAnonymous).IsTrue();
     const std::string anonymousLabel = FormatToString(" \"Anon %i \"", scanId);
-    std::string line;
+    std::string line = m_landmarks.GetCurveHint();
     bool labelled = false;
     if (!IsBusy() && scan->HasVolume()) {
         // The size and spacing of the section the slice planes stand in: the selected one, else the one they

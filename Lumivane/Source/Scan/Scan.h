@@ -345,9 +345,10 @@ public:
                                        const Tessarin::Workflow::OperationInformation& operation) override;
     // The settings of every surface: count, then id, iso value, name and colour each, in id order.
     bool WriteIsoSurfaceSettings(Tessarin::Tools::IFile& file);
-    // Brings the surfaces to the stored settings through the main workflow's extraction queue; false without a
-    // main workflow (nothing changed) or when the stream did not hold whole settings.
-    bool ReadIsoSurfaceSettings(Tessarin::Tools::IFile& file);
+    // Brings the surfaces to the stored settings through the main workflow's extraction queue (the replaying
+    // workflow's, when it has one); false without one (nothing changed) or when the stream did not hold whole
+    // settings.
+    bool ReadIsoSurfaceSettings(Tessarin::Tools::IFile& file, Tessarin::Workflow::SelectionContext* replaying = nullptr);
 
     // Surface queries; the caller holds the scan's lock.
     std::vector<Tessarin::Tools::TriangleMesh*>* FindSurfaceMeshes(int32_t id);

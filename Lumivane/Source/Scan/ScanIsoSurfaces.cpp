@@ -44,9 +44,15 @@ int32_t LongestSectionAxis(Tessarin::Medical::DicomSection& section)
     return std::max({size.x, size.y, size.z});
 }
 
-// The main workflow's extraction queue: the workflow of the application's main window, when it offers one.
-IIsoSurfaceExtractionQueue* FindExtractionQueue(SelectionContext*& selection)
+// The main workflow's extraction queue: the workflow that replays the step when it is one (the product's
+// application workflow is the account's, which holds the main screen's workflow inside it), else the workflow of
+// the application's main window, when it offers one.
+IIsoSurfaceExtractionQueue* FindExtractionQueue(SelectionContext* replaying, SelectionContext*& selection)
 {
+    if (auto* queue = dynamic_cast<IIsoSurfaceExtractionQueue*>(replaying)) {
+        selection = replaying;
+        return queue;
+    }
     auto* singleton = Tessarin::App::Tessarin_Internal_ApplicationSingleton::Peek();
     auto* application = singleton ? dynamic_cast<Tessarin::App::IWindow*>(singleton->GetApplication()) : nullptr;
     Tessarin::Workflow::IWorkflow* workflow = application ? application->GetMainWorkflow() : nullptr;
@@ -189,7 +195,7 @@ Tessarin::Type::Result Scan::OnOperation(SelectionContext* selection, int type, 
     if (redo || undo) {
         // The record's streams are read in place; the script rewinds them before every replay.
         auto& record = const_cast<OperationInformation&>(operation);
-        ReadIsoSurfaceSettings(record.GetSide(redo ? 1 : 0).stream);
+        ReadIsoSurfaceSettings(record.GetSide(redo ? 1 : 0).stream, selection);
         UpdateAllListeners().IsTrue();
     }
     return Tessarin::Type::True();
@@ -210,10 +216,10 @@ bool Scan::WriteIsoSurfaceSettings(Tessarin::Tools::IFile& file)
     return true;
 }
 
-bool Scan::ReadIsoSurfaceSettings(Tessarin::Tools::IFile& file)
+bool Scan::ReadIsoSurfaceSettings(Tessarin::Tools::IFile& file, SelectionContext* replaying)
 {
     SelectionContext* selection = nullptr;
-    IIsoSurfaceExtractionQueue* queue = FindExtractionQueue(selection);
+    IIsoSurfaceExtractionQueue* queue = FindExtractionQueue(replaying, selection);
     if (queue == nullptr)
         return false;
 

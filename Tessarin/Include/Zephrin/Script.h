@@ -40,6 +40,10 @@ public:
         virtual bool Write(Tools::IFile& file);
         virtual Type::Result Do(Workflow::SelectionContext* selection, Workflow::DataContext* data);
         virtual Type::Result Undo(Workflow::SelectionContext* selection, Workflow::DataContext* data);
+    // Drops the last actions of the non-empty group from the undo list without replaying them: work that came to
+    // nothing, which its own code has taken back, leaves no step behind. Takes the lists' guard alone, so a
+    // caller may hold a data context's lock. False when the last action is of another group.
+    bool Forget(const std::string& group);
 
         void AddOperation(const Workflow::OperationInformation& operation, const std::string& description,
                           int32_t sequence);
@@ -78,6 +82,10 @@ public:
     virtual bool CanUndo();
     virtual Type::Result Do(Workflow::SelectionContext* selection, Workflow::DataContext* data);
     virtual Type::Result Undo(Workflow::SelectionContext* selection, Workflow::DataContext* data);
+    // Drops the last actions of the non-empty group from the undo list without replaying them: work that came to
+    // nothing, which its own code has taken back, leaves no step behind. Takes the lists' guard alone, so a
+    // caller may hold a data context's lock. False when the last action is of another group.
+    bool Forget(const std::string& group);
     virtual bool Read(Tools::IFile* file);
     virtual bool Write(Tools::IFile* file);
 

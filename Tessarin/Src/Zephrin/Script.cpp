@@ -262,6 +262,21 @@ Result Script::Do(SelectionContext* selection, DataContext* data)
     return Replay(Direction::Redo, selection, data);
 }
 
+bool Script::Forget(const std::string& group)
+{
+    if (group.empty())
+        return false;
+    bool forgotten = false;
+    {
+        Tools::MutexLock lists(&m_listsMutex, "Script::Forget");
+        for (; !m_undo.empty() && m_undo.back().GetGroup() == group; forgotten = true)
+            m_undo.pop_back();
+    }
+    if (forgotten)
+        UpdateListeners(Workflow::Datum_Script::Changed()).IsTrue();
+    return forgotten;
+}
+
 // Takes the last action of a list, when there is one and, given a group, it belongs to that group.
 bool Script::TakeLast(std::vector<Action>& list, const std::string* group, Action& taken)
 {

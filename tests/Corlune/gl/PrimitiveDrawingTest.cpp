@@ -277,6 +277,45 @@ TEST_F(PrimitiveDrawing, A3DDimensionWithoutDirectionsStandsAwayFromTheRenderBox
     }
 }
 
+// The scene's text scale follows the region, not the zoom: the labels of lengths and angles are scaled so that a
+// point of their format spans a window pixel at their place, whatever the zoom, and the dimension line breaks for
+// the label's width as drawn.
+TEST_F(PrimitiveDrawing, LengthAndAngleLabelsKeepTheirSizeOnScreenAtEveryZoom)
+{
+    TestManager manager;
+    LengthPrimitive length;
+    length.SetMarks(AddRay3D(manager, {40, 0, 0}, {0, 1, 0}), AddRay3D(manager, {90, 0, 0}, {0, 1, 0}));
+    length.Update3D(manager, nullptr);
+    AnglePrimitive angle;
+    angle.SetMarks(AddPoint(manager, 40, 10, 0), AddPoint(manager, 20, 10, 0), AddPoint(manager, 20, 10, 0),
+                   AddPoint(manager, 20, 30, 0));
+    Tessarin::Workflow::SelectionContextState state;
+    angle.Update3D(manager, &state);
+    const float textScale = companion.GetTextScale();
+    const float labelWidth = TextureFont::MeasureText(length.GetTheme().fontStyle, length.GetAnnotationString(),
+                                                      length.GetTheme().textFormats[0].pointSize, 1.0f)
+                                 .x;
+    for (const float zoom : {1.5f, 3.0f}) {
+        SCOPED_TRACE(zoom);
+        glLoadIdentity();
+        glScalef(zoom, zoom, zoom);
+        companion.tokens.clear();
+        const auto emitted = Feedback([&] { length.Render3D(manager, params); });
+        angle.Render3D(manager, params);
+        ASSERT_EQ(companion.tokens.size(), 2u);
+        for (const TextToken& label : companion.tokens)
+            EXPECT_NEAR(label.transform.GetValue(0, 0) * textScale * zoom, 1.0, 1e-3) << label.text;
+        // The dimension line's inner ends, the line vertices nearest its middle in window pixels, stand off the
+        // middle by half the label's drawn width and twice the landmark size.
+        const float middle = 65 * zoom;
+        float nearest = 1e9f;
+        for (const auto& v : VerticesOf(emitted, GL_LINE_TOKEN))
+            nearest = std::min(nearest, std::fabs(v[0] - middle));
+        EXPECT_NEAR(nearest, labelWidth / 2 + 2 * manager.GetLandmarkSize() * zoom, 0.5f);
+    }
+    glLoadIdentity();
+}
+
 TEST_F(PrimitiveDrawing, AnAnglesArcFollowsItsSizeAndWhereItsLinesMeet)
 {
     struct Case {

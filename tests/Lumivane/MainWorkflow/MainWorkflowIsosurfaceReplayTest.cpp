@@ -184,6 +184,36 @@ TEST_F(MainWorkflowIsosurfaceReplay, UndoDeletesTheNewSurfaceAndRedoQueuesItWith
     EXPECT_FALSE(History().CanDo());
 }
 
+// The product's application workflow is the account's, which holds the main screen's workflow: the replay finds
+// the extraction queue in the workflow that undoes the step.
+TEST_F(MainWorkflowIsosurfaceReplay, UndoOfADeletionBringsTheSurfaceBackThroughTheWorkflowThatUndoesIt)
+{
+    application.main = nullptr;
+    ExtractAsUser(500.2f);
+    ASSERT_EQ(IsoValuesById(), (std::map<int32_t, int>{{0, 1000}, {1, 500}}));
+    const int64_t triangles = scan->GetSurfaceTriangleCount(1);
+    ASSERT_EQ(SelectedSurface(), 1);
+    Main().GetSource().DeleteIsoSurface(&Main());
+    ASSERT_EQ(IsoValuesById(), (std::map<int32_t, int>{{0, 1000}}));
+
+    ASSERT_TRUE(History().Undo(&Main(), &Main().GetSource()).IsTrue());
+    std::vector<Work> jobs = TakeQueued();
+    ASSERT_EQ(jobs.size(), 1u) << "undo queues the deleted surface again";
+    Run(jobs.front());
+    EXPECT_EQ(IsoValuesById(), (std::map<int32_t, int>{{0, 1000}, {1, 500}}));
+    EXPECT_EQ(scan->GetSurfaceTriangleCount(1), triangles);
+    EXPECT_EQ(SelectedSurface(), 1);
+
+    // Redo deletes it again, and undo brings it back once more.
+    ASSERT_TRUE(History().Do(&Main(), &Main().GetSource()).IsTrue());
+    EXPECT_EQ(IsoValuesById(), (std::map<int32_t, int>{{0, 1000}}));
+    ASSERT_TRUE(History().Undo(&Main(), &Main().GetSource()).IsTrue());
+    jobs = TakeQueued();
+    ASSERT_EQ(jobs.size(), 1u);
+    Run(jobs.front());
+    EXPECT_EQ(IsoValuesById(), (std::map<int32_t, int>{{0, 1000}, {1, 500}}));
+}
+
 TEST_F(MainWorkflowIsosurfaceReplay, StoredSettingsQueueOnlyIsoValuesTheScanLacksAndDeleteTheOthers)
 {
     ExtractAsUser(500.0f);

@@ -437,7 +437,8 @@ TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnA
         // What the main screen tells of the wait just before the request.
         int32_t wait;
     };
-    // Milliseconds after construction: the first taken request starts the next 2000 ms.
+    // Milliseconds after construction: the first queued request starts the next 2000 ms; one within them waits,
+    // and a request once they are over is queued at once in place of the one waiting.
     const Step steps[] = {{1000, false, 1001}, {2000, false, 1}, {2001, true, 0},
                           {3001, false, 1001}, {4001, false, 1}, {4501, true, 0}};
     size_t expected = 0;
@@ -447,8 +448,30 @@ TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnA
         Main().QueueIsosurfaceExtraction(300.0f, true, setting);
         expected += step.taken ? 1 : 0;
         EXPECT_EQ(QueuedKinds().size(), expected) << step.after;
+        EXPECT_EQ(Main().HasPostponedIsoRequest(), !step.taken) << step.after;
     }
     EXPECT_EQ(Main().GetLastIsoRequestTime(), made + 4501);
+
+    // A burst within the wait: the last of it is queued once the throttle's clock says the wait is over, and only
+    // then.
+    for (const int32_t id : {8, 9}) {
+        g_now = made + 4501 + 100 * id;
+        setting.id = id;
+        Main().QueueIsosurfaceExtraction(300.0f, true, setting);
+    }
+    EXPECT_EQ(QueuedKinds().size(), expected);
+    g_now = made + 4501 + 2001;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return QueuedKinds().size() == expected + 1; }))
+        << "the burst's last is never queued";
+    EXPECT_FALSE(Main().HasPostponedIsoRequest());
+    EXPECT_EQ(Main().GetLastIsoRequestTime(), made + 4501 + 2001);
+    {
+        auto& queue = Main().GetWorker().GetWorkQueue();
+        Tessarin::Tools::MutexLock lock(&queue, "test");
+        EXPECT_EQ(queue.back().m_setting.id, 9);
+    }
+    ++expected;
+    setting.id = 7;
 
     // Unthrottled: always queued, straight after the last.
     Main().QueueIsosurfaceExtraction(650.0f, false, setting);

@@ -1358,7 +1358,7 @@ struct HistogramPanelArea {
     int LineOf(int value) const { return bottom - (bottom - top) * (value + 1000) / 2200; }
 };
 
-TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstClick)
+TEST_F(ProductUse, TheHistogramPanelServesEveryCtrlClickAndUndoBringsADeletedSurfaceBack)
 {
     ProductWindow view;
     WindowList list;
@@ -1400,16 +1400,23 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
     const int elsewhere = panel.LineOf(-600);
     ASSERT_TRUE(hoverAt(made)) << "no offer of a new isosurface under the pointer";
     ASSERT_TRUE(WaitUntil([&] { return count(current, red) > 20; }, 1min)) << "the current surface is listed";
-    // The main screen drops an isosurface request made within 2000 ms of its start: a hand is never that quick
-    // through the sign-in and the open, the test may be.
-    std::string wait;
-    ASSERT_TRUE(WaitUntil([&] { return (wait = Ask("iso-request-wait")) == "0\n"; }, 1min))
-        << "the main screen takes no isosurface request: " << wait;
+    // Ctrl+clicks as a hand makes them: the first straight after the open, the next as soon as the first surface
+    // shows, each well within the 2000 ms the main screen leaves between two isosurface requests (the first may
+    // come within 2000 ms of the screen's start). Each is served, once the throttle allows.
+    const int second = panel.LineOf(600);
+    const auto listed = [&](int y) { return count(y, red) > 20 || count(y, blue) > 20; };
+    // The panel shows a new row at its next picture, which a move of the pointer over it asks for.
+    const auto shows = [&](const std::function<bool()>& wanted) {
+        return WaitUntil([&] { return (hoverAt(second) && wanted()) || !m_product.Running(); }, 2min) && wanted();
+    };
     controlClick(made);
+    ASSERT_TRUE(shows([&] { return listed(made); })) << "the first Ctrl+click made no surface at its line";
+    controlClick(second);
+    ASSERT_TRUE(shows([&] { return count(second, red) > 20; })) << "a Ctrl+click soon after the last one made no surface";
     ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 2min));
-    ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once a second surface exists";
-    ASSERT_TRUE(WaitUntil([&] { return count(made, red) > 20 && count(current, blue) > 20; }, 1min))
-        << "the first Ctrl+click made no current surface at its line";
+    ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once the surfaces exist";
+    ASSERT_TRUE(WaitUntil([&] { return count(made, blue) > 20 && count(current, blue) > 20; }, 1min))
+        << "the first Ctrl+click made no surface at its line";
 
     // A click on the first surface's row makes it the current one again, and one on the new row the new one.
     Click(panel.left + 80, current + 1);
@@ -1423,10 +1430,16 @@ TEST_F(ProductUse, TheHistogramPanelOffersSelectsExtractsAndDeletesAtTheFirstCli
     // The delete icon beside the current row, 12 in from the panel's right edge and 12 above the row.
     Click(panel.right - 7, made - 7);
     ASSERT_TRUE(hoverAt(elsewhere));
-    EXPECT_TRUE(WaitUntil([&] { return count(made, red) == 0 && count(current, red) > 20; }, 1min))
+    EXPECT_TRUE(WaitUntil([&] { return !listed(made) && count(current, red) > 20; }, 1min))
         << "the delete icon deletes the current surface and the first becomes current";
 
-    EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+    // Undo on the toolbar (after Save) brings the deleted surface back at its line.
+    list = WaitForWindows([](const WindowList& l) { return Ready(l) && Enabled(ToolbarButton(l, "1")); }, 1min);
+    const ProductWindow* undo = ToolbarButton(list, "1");
+    ASSERT_TRUE(Enabled(undo)) << list.raw;
+    Click(undo->CentreX(), undo->CentreY());
+    ASSERT_TRUE(hoverAt(elsewhere));
+    EXPECT_TRUE(WaitUntil([&] { return listed(made); }, 2min)) << "Undo of the deletion does not bring the surface back";
 }
 
 }  // namespace ProductUseTest
@@ -2124,6 +2137,142 @@ TEST_F(ProductUse, AMeshShownAgainAfterAVolumeIsClosedComesBackOnATabThatShowsIt
     EXPECT_TRUE(WaitUntil(cutDrawn, 1min)) << "the axial view does not show the torus's cut\n" << Windows().raw;
     EXPECT_TRUE(WaitUntil([&] { return ShowsSpecimen(view); }, 1min)) << "the 3-D view does not show the torus";
     EXPECT_EQ(CloseProduct(), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+}  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// With the curve tool, three Shift-clicks with Shift released between them: each makes a curve of one point, which
+// goes again, leaving no undo step and taking no number. The curve entered next with Shift held through its clicks
+// is curve 1 in the export, and one press of Undo takes it back, after which there is nothing left to undo.
+TEST_F(ProductUse, CurveClicksThatMakeNothingLeaveNoUndoStepAndTakeNoNumber)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("curve-clicks", view, list));
+    const ProductWindow* curveTool = ToolbarButton(list, "5");
+    ASSERT_TRUE(Enabled(curveTool)) << list.raw;
+    Click(curveTool->CentreX(), curveTool->CentreY());
+    const auto curveChecked = [](const WindowList& l) { return Checked(ToolbarButton(l, "5")); };
+    ASSERT_TRUE(curveChecked(WaitForWindows(curveChecked, 1min))) << "the curve tool is not taken at its click";
+    // Undo, after Save on the toolbar.
+    const auto canUndo = [](const WindowList& l) { return Enabled(ToolbarButton(l, "1")); };
+    ASSERT_FALSE(canUndo(list)) << "a specimen just opened has nothing to undo\n" << list.raw;
+
+    const int step = view.Width() / 11;
+    const int places[3][2] = {{step / 2, -step}, {-step / 2, step}, {step / 2, step}};
+    // The view takes the keys from a click on it: a still click on the background, which turns nothing.
+    const int x = view.left + view.Width() / 8, y = view.top + view.Height() * 3 / 4;
+    CameraNow(view, x, y);
+    for (const auto& place : places) {
+        const std::vector<unsigned long> before = ViewPixels(view);
+        MovePointer(view.CentreX() + place[0], view.CentreY() + place[1]);
+        HoldKey(XK_Shift_L, true);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
+        // The click's point shows, and goes with the release of Shift.
+        const bool shown = WaitUntil([&] { return ViewPixels(view) != before; }, 1min);
+        HoldKey(XK_Shift_L, false);
+        ASSERT_TRUE(shown) << "nothing drawn at " << place[0] << ", " << place[1];
+        ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    }
+    HoldKey(XK_Shift_L, true);
+    for (const auto& place : places) {
+        const std::vector<unsigned long> before = ViewPixels(view);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
+        if (!WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) {
+            HoldKey(XK_Shift_L, false);
+            FAIL() << "no curve point at " << place[0] << ", " << place[1];
+        }
+    }
+    HoldKey(XK_Shift_L, false);
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    const std::vector<unsigned long> drawn = ViewPixels(view);
+
+    // One press of Undo takes the curve back; then nothing is left to undo. Redo brings it back.
+    const auto press = [&](const std::string& button, const std::function<bool(const WindowList&)>& can) {
+        const WindowList ready = WaitForWindows([&](const WindowList& l) { return Ready(l) && can(l); }, 1min);
+        const ProductWindow* found = ToolbarButton(ready, button);
+        ASSERT_TRUE(Enabled(found)) << ready.raw;
+        Click(found->CentreX(), found->CentreY());
+    };
+    const auto canRedo = [](const WindowList& l) { return Enabled(ToolbarButton(l, "2")); };
+    ASSERT_NO_FATAL_FAILURE(press("1", canUndo));
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != drawn; }, 1min)) << "the first Undo leaves the curve";
+    EXPECT_FALSE(canUndo(WaitForWindows([&](const WindowList& l) { return Ready(l) && !canUndo(l); }, 1min)))
+        << "a click that made nothing left a step to undo";
+    ASSERT_NO_FATAL_FAILURE(press("2", canRedo));
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) == drawn; }, 1min)) << "Redo brings the curve back";
+
+    // The curve made properly is curve 1 in the export.
+    const std::vector<LandmarkRow> rows = LandmarkRows(ExportLandmarks(m_files.File("curve.csv")));
+    ASSERT_FALSE(rows.empty());
+    for (const LandmarkRow& row : rows)
+        EXPECT_EQ(row.name.rfind("C.1.", 0), 0u) << "the curve made properly is not curve 1: " << row.name;
+}
+
+}  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// The tallest block of consecutive rows in which at least minimum pixels of the view changed between the two
+// pictures: a label's box, where the lines beside it change a few pixels of a row.
+int TallestChangedBlock(const std::vector<unsigned long>& before, const std::vector<unsigned long>& after, int width,
+                        int minimum)
+{
+    int tallest = 0, run = 0;
+    for (size_t row = 0; width > 0 && (row + 1) * size_t(width) <= std::min(before.size(), after.size()); ++row) {
+        int changed = 0;
+        for (size_t x = 0; x < size_t(width); ++x)
+            changed += before[row * size_t(width) + x] != after[row * size_t(width) + x] ? 1 : 0;
+        run = changed >= minimum ? run + 1 : 0;
+        tallest = std::max(tallest, run);
+    }
+    return tallest;
+}
+
+// A length between two landmarks picked with Ctrl+clicks: its label in the 3-D view reads at its point size in
+// window pixels, as the view's other labels do, not a few pixels high over its dimension line.
+TEST_F(ProductUse, ALengthsLabelReadsAtTheSizeOfTheViewsOtherLabels)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("length-label", view, list));
+    const int step = view.Width() / 11;
+    const int places[2][2] = {{-step, -step}, {step, step}};
+    for (const auto& place : places) {
+        const std::vector<unsigned long> before = ViewPixels(view);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1], true);
+        ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no landmark";
+    }
+    const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
+    for (const auto& place : places) {
+        ASSERT_NO_FATAL_FAILURE(SettleView(view));
+        const std::vector<unsigned long> before = ViewPixels(view);
+        XTestFakeKeyEvent(m_x, control, True, CurrentTime);
+        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
+        XTestFakeKeyEvent(m_x, control, False, CurrentTime);
+        XFlush(m_x);
+        ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "the pick shows nothing";
+    }
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    // Add Length, after the four landmark tools and a separator. The label stands near the middle between the
+    // landmarks, clear of their markers, whose colours change as the picks are emptied.
+    list = WaitForWindows(Ready, 1min);
+    const ProductWindow* lengthTool = ToolbarButton(list, "9");
+    ASSERT_TRUE(Enabled(lengthTool)) << list.raw;
+    const int half = step * 2 / 3;
+    const auto middle = [&] { return Pixels(view.CentreX() - half, view.CentreY() - half, 2 * half, 2 * half); };
+    const std::vector<unsigned long> before = middle();
+    Click(lengthTool->CentreX(), lengthTool->CentreY());
+    // The pointer leaves the toolbar, whose tip comes and goes.
+    MovePointer(view.right - 5, view.top + 5);
+    ASSERT_TRUE(WaitUntil([&] { return middle() != before; }, 1min)) << "no length drawn between the landmarks";
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    const int drawn = TallestChangedBlock(before, middle(), 2 * half, 20);
+    // Its box at 12 points is some 20 pixels high; a label drawn at the scene's text scale took 10, its text 5.
+    EXPECT_GE(drawn, 15) << "the length's label is " << drawn << " pixels high";
+    EXPECT_LE(drawn, 30) << "the length's label is " << drawn << " pixels high";
 }
 
 }  // namespace ProductUseTest

@@ -213,6 +213,9 @@ public:
     void UpdateAllPrimitives(Workflow::SelectionContextState* state) { UpdateAllPrimitivesImplementation(state); }
     bool IsUsingTransforms() const { return m_useTransforms; }
     int32_t GetNextPrimitiveIdentifier() const { return m_nextPrimitiveIdentifier; }
+    // The next landmark and primitive identifiers given out are these again, each when nothing filed holds it or
+    // one above it: what a withdrawn edit took is not used up.
+    void GiveBackIdentifiers(int32_t nextLandmark, int32_t nextPrimitive);
     // The use counts of the primitives that announced the landmark; null when it has no entry.
     const std::map<int32_t, int32_t>* GetLandmarkUses(int32_t landmark) const;
 

@@ -47,6 +47,8 @@ public:
     bool IsChanged() const { return m_changed; }
     void ResetChanged() { m_changed = false; }
     int32_t GetNextIdentifier() const { return m_nextIdentifier; }
+    // The next identifier given out is next again, when no landmark holds it or one above it.
+    void GiveBackIdentifiers(int32_t next);
     size_t GetNumberOfSpares() const { return m_spares.size(); }
 
 protected:

@@ -16,6 +16,7 @@
 #include "Workflow/SelectionContextSnapshot.h"
 
 #include "FixedMarks.h"
+#include "ScreenLabel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,7 +228,10 @@ void AnglePrimitive::DrawAngle(const LandmarkRenderParams& params, const std::ar
     g.label.mode = kAngleLabelMode;
     labelDirection.Normalize();
     g.label.direction = labelDirection;
-    g.label.anchor = labelPoint + labelDirection * (kAngleLabelOffset * s);
+    // Read on screen at the size of the view's 2-D labels, as lengths are, whatever the zoom.
+    const float labelScale = ScreenLabel::TextScaleAt(labelPoint, s);
+    ScreenLabel::DrawAtScale(g.label, labelScale, s);
+    g.label.anchor = labelPoint + labelDirection * (kAngleLabelOffset * labelScale);
 
     const Tools::ColorRgba<float>& underlay = format.backgroundColor;
     const Tools::ColorRgba<float>& overlay = m_theme.secondColors[state];

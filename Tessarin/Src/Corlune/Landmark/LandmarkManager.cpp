@@ -129,6 +129,14 @@ void LandmarkManager::NotifyChanged(int32_t landmark, int32_t primitive)
     OnChanged(landmark, primitive);
 }
 
+void LandmarkManager::GiveBackIdentifiers(int32_t nextLandmark, int32_t nextPrimitive)
+{
+    Landmarks::GiveBackIdentifiers(nextLandmark);
+    if (nextPrimitive < 1 || (!m_primitives.empty() && m_primitives.rbegin()->first >= nextPrimitive))
+        return;
+    m_nextPrimitiveIdentifier = nextPrimitive;
+}
+
 void LandmarkManager::Clear()
 {
     {

@@ -40,6 +40,13 @@ void Landmarks::Enter(int32_t identifier, std::unique_ptr<Landmark> landmark)
     m_owned[identifier] = std::move(landmark);
 }
 
+void Landmarks::GiveBackIdentifiers(int32_t next)
+{
+    if (next < 1 || (!m_owned.empty() && m_owned.rbegin()->first >= next))
+        return;
+    m_nextIdentifier = next;
+}
+
 void Landmarks::Clear()
 {
     const int32_t units = m_lengthUnits;

@@ -15,6 +15,7 @@
 #include "Workflow/SelectionContextSnapshot.h"
 
 #include "FixedMarks.h"
+#include "ScreenLabel.h"
 
 #include "../../GL/DrawingCommon.h"
 
@@ -229,10 +230,13 @@ void LengthPrimitive::Render3D(LandmarkManager& manager, const LandmarkRenderPar
     label.style = m_theme.fontStyle;
     label.format = m_theme.textFormats[state];
     label.mode = 4;
+    // The scene's text scale follows the region, not the zoom: the label would shrink to a few pixels.
+    const float textScale = TextScaleOf(params);
+    const float labelScale = ScreenLabel::TextScaleAt(middle, textScale);
+    ScreenLabel::DrawAtScale(label, labelScale, textScale);
     AddLengthLabel(params, label);
 
-    const float width =
-        TextureFont::MeasureText(label.style, label.text, label.format.pointSize, TextScaleOf(params)).x;
+    const float width = TextureFont::MeasureText(label.style, label.text, label.format.pointSize, labelScale).x;
     const float gap = width / 2.0f + 2.0f * size;
     Tools::Point3D<float> u2 = pa - pb;
     u2.Normalize();
