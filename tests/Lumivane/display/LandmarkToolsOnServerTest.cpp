@@ -4,6 +4,7 @@
 // inside a sphere's front hole lies on the near surface, and a press a few pixels beside one of its points drags
 // that point instead of turning the view.
 #include "Support/MainWindowFixtures.h"
+#include "Support/OpeningMeshes.h"
 #include "MessagePump.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
@@ -31,50 +32,6 @@ namespace {
 using Tessarin::Tools::Point3D;
 using Tessarin::Tools::Ray3D;
 
-constexpr const char* kServerMeshesScript = R"(
-from vtkmodules.vtkCommonDataModel import vtkImplicitBoolean, vtkSphere
-from vtkmodules.vtkFiltersCore import vtkClipPolyData, vtkTriangleFilter
-from vtkmodules.vtkFiltersModeling import vtkLinearSubdivisionFilter
-from vtkmodules.vtkFiltersSources import vtkCylinderSource, vtkSphereSource
-from vtkmodules.vtkIOGeometry import vtkSTLWriter
-cylinder = vtkCylinderSource()
-cylinder.SetRadius(10)
-cylinder.SetHeight(30)
-cylinder.SetResolution(96)
-cylinder.CappingOff()
-triangles = vtkTriangleFilter()
-triangles.SetInputConnection(cylinder.GetOutputPort())
-finer = vtkLinearSubdivisionFilter()
-finer.SetNumberOfSubdivisions(2)
-finer.SetInputConnection(triangles.GetOutputPort())
-writer = vtkSTLWriter()
-writer.SetFileTypeToBinary()
-writer.SetInputConnection(finer.GetOutputPort())
-writer.SetFileName('cylinder.stl')
-writer.Write()
-sphere = vtkSphereSource()
-sphere.SetRadius(20)
-sphere.SetThetaResolution(120)
-sphere.SetPhiResolution(120)
-holes = vtkImplicitBoolean()
-holes.SetOperationTypeToUnion()
-for centre, radius in (((0, -20, 0), 7), ((20, 0, 0), 6), ((0, 0, 20), 6)):
-    hole = vtkSphere()
-    hole.SetCenter(*centre)
-    hole.SetRadius(radius)
-    holes.AddFunction(hole)
-clipper = vtkClipPolyData()
-clipper.SetInputConnection(sphere.GetOutputPort())
-clipper.SetClipFunction(holes)
-triangles = vtkTriangleFilter()
-triangles.SetInputConnection(clipper.GetOutputPort())
-writer = vtkSTLWriter()
-writer.SetFileTypeToBinary()
-writer.SetInputConnection(triangles.GetOutputPort())
-writer.SetFileName('holes.stl')
-writer.Write()
-)";
-
 float ServerChordDistance(const Point3D<float>& p, const Point3D<float>& a, const Point3D<float>& b)
 {
     const Point3D<float> ab = b - a;
@@ -99,7 +56,7 @@ protected:
         ASSERT_NE(m_x, nullptr);
         Platform::Testing::ResetInput();
         LumivaneTest::MainWindowAttachedTest::SetUp();
-        files.folder.Write("meshes.py", kServerMeshesScript);
+        files.folder.Write("meshes.py", OpeningMeshes::kOpeningMeshesScript);
         const std::string command = "cd '" + files.folder.Text() + "' && /usr/bin/python3 meshes.py";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
