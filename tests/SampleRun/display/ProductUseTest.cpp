@@ -673,6 +673,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SettleView(view));
     }
     // Settled: the same picture for 200 ms of the clock, however often the pictures come.
+    // One curve entered as a user enters it: Shift held through a click at each place (from the view's centre),
+    // each waited for until the view shows its point.
+    void EnterCurve(const ProductWindow& view, const int (&places)[3][2])
+    {
+        HoldKey(XK_Shift_L, true);
+        for (const auto& place : places) {
+            const std::vector<unsigned long> before = ViewPixels(view);
+            Click(view.CentreX() + place[0], view.CentreY() + place[1]);
+            if (!WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) {
+                HoldKey(XK_Shift_L, false);
+                FAIL() << "no curve point at " << place[0] << ", " << place[1];
+            }
+        }
+        HoldKey(XK_Shift_L, false);
+    }
+
     void SettleView(const ProductWindow& view)
     {
         std::vector<unsigned long> last = ViewPixels(view);
@@ -1007,16 +1023,7 @@ TEST_F(ProductUse, SignInOpenTheSamplePlaceLandmarksSaveExportAndFindThemAgain)
     };
     ASSERT_TRUE(curveChecked(WaitForWindows(curveChecked, 1min))) << "the curve tool is not taken at its click";
     const int curvePlaces[3][2] = {{step / 2, -step}, {-step / 2, step}, {step / 2, step}};
-    HoldKey(XK_Shift_L, true);
-    for (const auto& place : curvePlaces) {
-        const std::vector<unsigned long> before = ViewPixels(view);
-        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
-        if (!WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) {
-            HoldKey(XK_Shift_L, false);
-            FAIL() << "no curve point at " << place[0] << ", " << place[1];
-        }
-    }
-    HoldKey(XK_Shift_L, false);
+    ASSERT_NO_FATAL_FAILURE(EnterCurve(view, curvePlaces));
 
     // The landmarks are a change to save; the save writes the project beside the specimen's slices.
     list = WaitForWindows(CanSave, 1min);
@@ -2176,16 +2183,7 @@ TEST_F(ProductUse, CurveClicksThatMakeNothingLeaveNoUndoStepAndTakeNoNumber)
         ASSERT_TRUE(shown) << "nothing drawn at " << place[0] << ", " << place[1];
         ASSERT_NO_FATAL_FAILURE(SettleView(view));
     }
-    HoldKey(XK_Shift_L, true);
-    for (const auto& place : places) {
-        const std::vector<unsigned long> before = ViewPixels(view);
-        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
-        if (!WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) {
-            HoldKey(XK_Shift_L, false);
-            FAIL() << "no curve point at " << place[0] << ", " << place[1];
-        }
-    }
-    HoldKey(XK_Shift_L, false);
+    ASSERT_NO_FATAL_FAILURE(EnterCurve(view, places));
     ASSERT_NO_FATAL_FAILURE(SettleView(view));
     const std::vector<unsigned long> drawn = ViewPixels(view);
 
