@@ -72,7 +72,8 @@ for z in range(2):
         else:
             ds.PixelData = values.astype('<' + ('i' if signed else 'u') + str(bits // 8)).tobytes()
     if coding == 'rle':
-        ds.compress(RLELossless)
+        # pydicom's own encoder: GDCM's, which pydicom prefers where python3-gdcm is installed, fails on colour
+        ds.compress(RLELossless, encoding_plugin='pydicom')
     name = f'{folder}/s{2 - z}.dcm'
     ds.save_as(name, write_like_original=False)
     back = pydicom.dcmread(name).pixel_array
