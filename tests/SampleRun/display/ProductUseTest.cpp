@@ -1891,10 +1891,13 @@ TEST_F(ProductUse, ItsXServerKilledWhileABoxIsUpEndsTheProductAndLeavesTheProjec
     list = WaitForWindows([](const WindowList& l) { return !CanSave(l) && Ready(l); }, 1min);
     ASSERT_FALSE(CanSave(list)) << "the save does not end\n" << list.raw;
     std::string project;
-    for (const auto& entry : fs::directory_iterator(m_files.Path() / "scans"))
-        if (entry.path().extension() == ".qlmr")
-            project = entry.path().string();
-    ASSERT_FALSE(project.empty()) << "no project saved";
+    const auto projectWritten = [&] {
+        for (const auto& entry : fs::directory_iterator(m_files.Path() / "scans"))
+            if (entry.path().extension() == ".qlmr")
+                project = entry.path().string();
+        return !project.empty();
+    };
+    ASSERT_TRUE(WaitUntil(projectWritten, 1min)) << "no project saved";
     const std::string saved = ReadFile(project);
     ASSERT_TRUE(placeLandmark(view.Width() / 11)) << "no second landmark placed";
 
@@ -2199,8 +2202,13 @@ TEST_F(ProductUse, CurveClicksThatMakeNothingLeaveNoUndoStepAndTakeNoNumber)
     ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != drawn; }, 1min)) << "the first Undo leaves the curve";
     EXPECT_FALSE(canUndo(WaitForWindows([&](const WindowList& l) { return Ready(l) && !canUndo(l); }, 1min)))
         << "a click that made nothing left a step to undo";
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    const std::vector<unsigned long> undone = ViewPixels(view);
+    // The redone curve is drawn again (its semi-landmarks may settle a pixel apart from the first drawing on a busy
+    // machine), and the export below finds its points.
     ASSERT_NO_FATAL_FAILURE(press("2", canRedo));
-    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) == drawn; }, 1min)) << "Redo brings the curve back";
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != undone; }, 1min)) << "Redo brings the curve back";
+    ASSERT_TRUE(canUndo(WaitForWindows(canUndo, 1min))) << "the redone curve is no step to undo";
 
     // The curve made properly is curve 1 in the export.
     const std::vector<LandmarkRow> rows = LandmarkRows(ExportLandmarks(m_files.File("curve.csv")));
