@@ -24,10 +24,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -1943,35 +1941,28 @@ const char* MomentName(CloseMoment moment)
 
 class ProductClose : public ProductUse {
 protected:
-    // A random wait of up to the given milliseconds, named in the test's trace.
-    void WaitAtRandom(int most)
-    {
-        static std::mt19937 random(std::random_device{}());
-        const int wait = std::uniform_int_distribution<int>(0, most)(random);
-        RecordProperty("wait", wait);
-        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-    }
-    // Brings the product to the moment; the close follows at once.
+    // Brings the product to the moment, each known by what the screen shows; the close follows at once.
     void ReachMoment(CloseMoment moment)
     {
         WriteLargeVolume(m_files.File("scans/large.nii"));
         StartProduct("close");
         ASSERT_NO_FATAL_FAILURE(SignIn());
         switch (moment) {
-        case CloseMoment::AtRest:
-            WaitAtRandom(1000);
+        case CloseMoment::AtRest: {
+            const auto browsing = [](const WindowList& l) { return l.WithText("Open Specimen") != nullptr; };
+            ASSERT_TRUE(browsing(WaitForWindows(browsing, 1min))) << "no specimen browser\n" << ReadFile(m_err);
             return;
+        }
         case CloseMoment::DuringALoad:
             ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Large"));
+            // The large volume is still being read when the close comes.
             ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
-            WaitAtRandom(2500);
             return;
         case CloseMoment::AtTheLargeScanQuestion: {
             ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Large"));
             ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
             const WindowList list = WaitForWindows(ShowsABox, 2min);
             ASSERT_TRUE(ShowsABox(list)) << "no large-scan question\n" << list.raw << ReadFile(m_err);
-            WaitAtRandom(500);
             return;
         }
         case CloseMoment::AtALoadNotice: {
@@ -1990,7 +1981,6 @@ protected:
             ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
             const WindowList list = WaitForWindows(ShowsABox, 2min);
             ASSERT_TRUE(ShowsABox(list)) << "no notice of the damaged slice\n" << list.raw;
-            WaitAtRandom(500);
             return;
         }
         case CloseMoment::JustAfterASave: {
@@ -2002,8 +1992,8 @@ protected:
             WindowList list = WaitForWindows(CanSave, 1min);
             ASSERT_TRUE(CanSave(list)) << list.raw;
             const ProductWindow* save = SaveButton(list);
+            // The close comes behind the click, while the save it asked for is still to run or running.
             Click(save->CentreX(), save->CentreY());
-            WaitAtRandom(50);
             return;
         }
         }
