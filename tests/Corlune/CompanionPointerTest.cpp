@@ -148,8 +148,10 @@ TEST_F(CompanionPointer, ARestingMouseHoversTheFirstHitOnceAndUnhoversTheOtherOf
     EXPECT_EQ(screen.Selected(SelectionSet_PointerTest::Marks()), -1) << "hovered, not selected";
 }
 
-TEST_F(CompanionPointer, AfterAFastMoveOnlyScreenHitsAreAppliedUntilTheMouseRests)
+TEST_F(CompanionPointer, APressAfterAFastMoveTakesTheHitUnderItAndTheRestHoversAgain)
 {
+    // A quick move to a landmark and a press at once: the press takes that landmark, screen hit or scene hit, and
+    // does not leave the landmark selected before to be dragged.
     for (bool screenHit : {false, true}) {
         SCOPED_TRACE(screenHit ? "screen hit" : "scene hit");
         screen.UnSelectAll(SelectionSet_PointerTest::Marks(), true).IsTrue();
@@ -162,7 +164,7 @@ TEST_F(CompanionPointer, AfterAFastMoveOnlyScreenHitsAreAppliedUntilTheMouseRest
         Move();
         Press(0x10);
         Release();
-        EXPECT_EQ(screen.Selected(SelectionSet_PointerTest::Marks()), screenHit ? 5 : -1);
+        EXPECT_EQ(screen.Selected(SelectionSet_PointerTest::Marks()), 5);
         EXPECT_EQ(screen.Tool(), -1) << "the tool set is cleared";
     }
     // The rest after a fast move clears the flag before its pick.

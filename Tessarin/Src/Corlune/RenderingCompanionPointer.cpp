@@ -141,6 +141,9 @@ void RenderingCompanion::OnButtonDown(const UI::MouseEvent& event,
                                       std::vector<UI::ISimpleWindowBehavior*>& behaviors, bool&)
 {
     Stop();
+    // A press takes what lies under it however fast the mouse came there: a landmark pressed within a hover's rest
+    // of a quick move was passed over, and the press dragged the landmark selected before instead.
+    m_fastMouse = false;
     Workflow::SelectionContext* workflow = EventWorkflow(event);
     if (workflow == nullptr)
         return;

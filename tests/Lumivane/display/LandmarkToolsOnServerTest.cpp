@@ -1,8 +1,8 @@
 // The curve and patch tools used on the X server as a user uses them, with Shift held on the keyboard and the
 // pointer's clicks and drags, on meshes made by python3-vtk9: a curve across the open end of a cylinder and down its
-// wall keeps each semi-landmark on its span and on the surface and is drawn through them; a patch clicked just
-// inside a sphere's front hole lies on the near surface, and a press a few pixels beside one of its points drags
-// that point instead of turning the view.
+// wall, and one across the slot of a flat plate, keep each semi-landmark on its span and on the surface and are
+// drawn through them; a patch clicked just inside a sphere's front hole lies on the near surface, and a press a few
+// pixels beside one of its points drags that point instead of turning the view.
 #include "Support/MainWindowFixtures.h"
 #include "Support/OpeningMeshes.h"
 #include "MessagePump.h"
@@ -63,6 +63,10 @@ protected:
     void TearDown() override
     {
         if (m_x != nullptr) {
+            // A test that stopped half-way leaves no button or key held for the next one.
+            XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+            XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, XK_Shift_L), False, CurrentTime);
+            XFlush(m_x);
             LumivaneTest::MainWindowAttachedTest::TearDown();
             XCloseDisplay(m_x);
         }
@@ -79,6 +83,16 @@ protected:
         view.FitToData();
         SetFocus(view.GetHandle());
         Redraw();
+    }
+    // The mesh opened in the 3-D view of the surface tab with the given landmark tool (2 curves, 3 patches).
+    void OpenWithTool(const char* meshFile, int editMode)
+    {
+        ASSERT_EQ(workflow.OpenSpecimen(*source, files.SeriesOf({meshFile})), 0);
+        source->AttachWindows(&workflow, nullptr, nullptr, nullptr, &view);
+        workflow.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), editMode, false).IsTrue();
+        workflow.Select(SelectionSet_MainWorkflow::Tab(), 3, false).IsTrue();
+        workflow.Select(SelectionSet_ViewOptions::ViewOptions(), 105, false).IsTrue();
+        Show();
     }
     void Redraw()
     {
@@ -134,6 +148,56 @@ protected:
         Redraw();
     }
 
+    // The specimen holds one curve of three clicked points; each semi-landmark lies on the mesh, in order along its
+    // span and never nearer the other span's chord, and the drawn line runs through every one.
+    void ExpectOneCurveOnItsSpansThroughItsPoints(const char* meshFile)
+    {
+        OrbelleLandmarkManager* manager = source->GetLandmarkManager(workflow);
+        std::vector<int32_t> curves;
+        manager->GetPrimitiveIDsOfClass(curves, ClassID_Curve());
+        ASSERT_EQ(curves.size(), 1u);
+        const auto* curve = dynamic_cast<const Curve*>(manager->GetPrimitive(curves[0]));
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->GetMarks().size(), 3u);
+        const int density = curve->GetDensityPerSegment();
+        std::vector<Ray3D<float>> placed, semis;
+        // The spline is worked out after the curve's last change: it is read once it runs through the three clicked
+        // points where they are now, not through the curve as it stood a click before.
+        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+            curve->GetSpline().GetUserPlacedPoints(placed);
+            curve->GetSpline().GetSemiLandmarks(semis);
+            if (placed.size() != 3 || semis.size() != size_t(2 * density + 1))
+                return false;
+            for (size_t k = 0; k < 3; ++k)
+                if (placed[k].origin != manager->GetLandmark3D(curve->GetMarks()[k])->origin)
+                    return false;
+            return semis.front().origin == placed.front().origin && semis.back().origin == placed.back().origin;
+        }));
+        Tessarin::Tools::TriangleMesh mesh;
+        ASSERT_TRUE(Tessarin::Tools::StlFile().LoadFromFile(Tessarin::Tools::FilePath(files.folder.File(meshFile)),
+                                                            mesh, true, nullptr, nullptr));
+        for (size_t j = 0; j < 2; ++j) {
+            const Point3D<float> a = placed[j].origin, b = placed[j + 1].origin;
+            const Point3D<float> otherA = placed[1 - j].origin, otherB = placed[2 - j].origin;
+            float along = -1.0f;
+            for (int k = 1; k < density; ++k) {
+                const Point3D<float>& p = semis[j * size_t(density) + size_t(k)].origin;
+                int triangle = -1;
+                Point3D<float> nearest;
+                EXPECT_TRUE(mesh.PickNearestPoint(p, 1e-3f, triangle, nearest)) << "on the surface: span " << j;
+                EXPECT_LE(ServerChordDistance(p, a, b), ServerChordDistance(p, otherA, otherB) + 1e-3f)
+                    << "span " << j << " point " << k;
+                const float at = (p - a).Dot(b - a) / Tessarin::Tools::Distance(a, b);
+                EXPECT_GE(at, along - 1e-3f) << "in order: span " << j << " point " << k;
+                along = at;
+            }
+        }
+        std::vector<Point3D<float>> drawn;
+        curve->GetSpline().GetCurvePoints(drawn);
+        for (const Ray3D<float>& semi : semis)
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), semi.origin), drawn.end()) << "the line runs through it";
+    }
+
     Display* m_x = nullptr;
     Tessarin::UI::Dialog parent;
 };
@@ -142,12 +206,7 @@ protected:
 
 TEST_F(LandmarkToolsOnServer, ACurveAcrossTheOpenEndKeepsEachSemiLandmarkOnItsSpanAndIsDrawnThroughThem)
 {
-    ASSERT_EQ(workflow.OpenSpecimen(*source, files.SeriesOf({"cylinder.stl"})), 0);
-    source->AttachWindows(&workflow, nullptr, nullptr, nullptr, &view);
-    workflow.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 2, false).IsTrue();
-    workflow.Select(SelectionSet_MainWorkflow::Tab(), 3, false).IsTrue();
-    workflow.Select(SelectionSet_ViewOptions::ViewOptions(), 105, false).IsTrue();
-    Show();
+    OpenWithTool("cylinder.stl", 2);
     // The cylinder's axis runs into the screen: the near open end faces the viewer. Two clicks on the inner wall
     // just inside the near rim, on either side, then one deeper down the wall below the second.
     PointAt(Point3D<float>(0, -15, 0));
@@ -159,54 +218,12 @@ TEST_F(LandmarkToolsOnServer, ACurveAcrossTheOpenEndKeepsEachSemiLandmarkOnItsSp
     }
     Shift(false);
 
-    OrbelleLandmarkManager* manager = source->GetLandmarkManager(workflow);
-    std::vector<int32_t> curves;
-    manager->GetPrimitiveIDsOfClass(curves, ClassID_Curve());
-    ASSERT_EQ(curves.size(), 1u);
-    const auto* curve = dynamic_cast<const Curve*>(manager->GetPrimitive(curves[0]));
-    ASSERT_NE(curve, nullptr);
-    ASSERT_EQ(curve->GetMarks().size(), 3u);
-    const int density = curve->GetDensityPerSegment();
-    std::vector<Ray3D<float>> placed, semis;
-    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
-        curve->GetSpline().GetUserPlacedPoints(placed);
-        curve->GetSpline().GetSemiLandmarks(semis);
-        return semis.size() == size_t(2 * density + 1) && semis.front().origin == placed.front().origin &&
-               semis.back().origin == placed.back().origin;
-    }));
-    Tessarin::Tools::TriangleMesh mesh;
-    ASSERT_TRUE(Tessarin::Tools::StlFile().LoadFromFile(Tessarin::Tools::FilePath(files.folder.File("cylinder.stl")),
-                                                       mesh, true, nullptr, nullptr));
-    for (size_t j = 0; j < 2; ++j) {
-        const Point3D<float> a = placed[j].origin, b = placed[j + 1].origin;
-        const Point3D<float> otherA = placed[1 - j].origin, otherB = placed[2 - j].origin;
-        float along = -1.0f;
-        for (int k = 1; k < density; ++k) {
-            const Point3D<float>& p = semis[j * size_t(density) + size_t(k)].origin;
-            int triangle = -1;
-            Point3D<float> nearest;
-            EXPECT_TRUE(mesh.PickNearestPoint(p, 1e-3f, triangle, nearest)) << "on the surface: span " << j;
-            EXPECT_LE(ServerChordDistance(p, a, b), ServerChordDistance(p, otherA, otherB) + 1e-3f)
-                << "span " << j << " point " << k;
-            const float at = (p - a).Dot(b - a) / Tessarin::Tools::Distance(a, b);
-            EXPECT_GE(at, along - 1e-3f) << "in order: span " << j << " point " << k;
-            along = at;
-        }
-    }
-    std::vector<Point3D<float>> drawn;
-    curve->GetSpline().GetCurvePoints(drawn);
-    for (const Ray3D<float>& semi : semis)
-        EXPECT_NE(std::find(drawn.begin(), drawn.end(), semi.origin), drawn.end()) << "the line runs through it";
+    ExpectOneCurveOnItsSpansThroughItsPoints("cylinder.stl");
 }
 
 TEST_F(LandmarkToolsOnServer, APatchClickedJustInsideAHoleLiesOnTheNearSurfaceAndAPressBesideItsPointDragsIt)
 {
-    ASSERT_EQ(workflow.OpenSpecimen(*source, files.SeriesOf({"holes.stl"})), 0);
-    source->AttachWindows(&workflow, nullptr, nullptr, nullptr, &view);
-    workflow.Select(SelectionSet_MainWorkflow::LandmarkEditMode(), 3, false).IsTrue();
-    workflow.Select(SelectionSet_MainWorkflow::Tab(), 3, false).IsTrue();
-    workflow.Select(SelectionSet_ViewOptions::ViewOptions(), 105, false).IsTrue();
-    Show();
+    OpenWithTool("holes.stl", 3);
     // The front hole faces the viewer, its rim at y = -18.78 of radius 6.89; three pixels inside its lower edge the
     // pointer sees the far wall's inside.
     PointAt(Point3D<float>(0, -18.78f, -6.89f), 0, -3);
@@ -249,14 +266,34 @@ TEST_F(LandmarkToolsOnServer, APatchClickedJustInsideAHoleLiesOnTheNearSurfaceAn
     const auto fixedBefore = view.Project(0, 0, 0);
     PointAtPixel(px, py);
     Button(true);
+    // A hand moves once the press has shown its effect: the corner is taken before the drag goes on.
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        return workflow.GetSelection(SelectionSet_LandmarkManager::Landmark()) == corner;
+    })) << "the press took the corner";
     for (int step = 1; step <= 6; ++step)
         PointAtPixel(px, py + float(2 * step));
-    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil(
-        [&] { return manager->GetLandmark3D(corner)->origin != before; }, std::chrono::seconds(10)))
-        << "the press took the corner and the drag moved it";
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return manager->GetLandmark3D(corner)->origin != before; },
+                                                std::chrono::seconds(10)))
+        << "the drag moved the corner";
     Button(false);
     Redraw();
     const auto fixedAfter = view.Project(0, 0, 0);
     EXPECT_NEAR(fixedAfter.first, fixedBefore.first, 0.5f) << "the view did not turn";
     EXPECT_NEAR(fixedAfter.second, fixedBefore.second, 0.5f) << "the view did not turn";
+}
+
+TEST_F(LandmarkToolsOnServer, ACurveAcrossTheSlotOfAFlatPlateTakesEveryClickAndKeepsToItsSpans)
+{
+    // A plate has no depth: its pixels still have a world size, so a click beside the curve's moving end adds the
+    // next point rather than taking that end.
+    OpenWithTool("slot.stl", 2);
+    // Across the slot (x from -3 to 3), then along the plate beside it.
+    PointAt(Point3D<float>(-8, 0, 0));
+    Shift(true);
+    for (const Point3D<float>& wanted : {Point3D<float>(-8, 0, 0), Point3D<float>(8, 0, 0), Point3D<float>(8, 7, 0)}) {
+        PointAt(wanted);
+        Click();
+    }
+    Shift(false);
+    ExpectOneCurveOnItsSpansThroughItsPoints("slot.stl");
 }

@@ -60,8 +60,8 @@ TEST(GLWindowDefaults, NavigationKeysNextAndPreviousAndTheRefusedOnesStayWithThe
 TEST(GLWindowDefaults, WithoutImplementationCallsAnswerTheEmptyValues)
 {
     Unplaced<Tessarin::UI::IGLWindow> window;
-    window.region.Set(0, 0, 0, 1, 1, 0);
-    EXPECT_EQ(window.ComputeDetailLevel(), 1.0f) << "a flat region";
+    window.region.Set(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(window.ComputeDetailLevel(), 1.0f) << "a region without extent";
     EXPECT_EQ(window.GetTrackball(), nullptr);
     EXPECT_EQ(window.CreateTrackball(), nullptr);
     EXPECT_FALSE(window.CreateWindowImp(nullptr, nullptr, 0));
@@ -101,6 +101,29 @@ TEST_F(GLWindowInterface, AThreeDRegionIsScaledIntoTheUnitCubeAndCentred)
     EXPECT_EQ(Read(GL_PROJECTION_MATRIX), kIdentity) << "no projection of its own";
     fullScreen.ApplyViewTransform();
     EXPECT_DOUBLE_EQ(Read(GL_PROJECTION_MATRIX)[14], -2.5);
+}
+
+TEST_F(GLWindowInterface, AFlatRegionHasThePixelSizeOfTheSameRegionWithDepth)
+{
+    // A plate (or a single slice) seen face on: its pixels have a world size as a solid's do, which picks and the
+    // 3-D pass take as their scale; a pixel counted as one world unit made every landmark's pick reach tens of them.
+    const auto levelOf = [](float depth) {
+        Unplaced<Tessarin::UI::IGL3D> window;
+        window.client = Box2D<int>(0, 0, 400, 400);
+        window.region.Set(-20, -10, 0, 40, 20, depth);
+        glViewport(0, 0, 400, 400);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        window.ApplyViewTransform();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        window.SetupModelView();
+        return window.ComputeDetailLevel();
+    };
+    const float solid = levelOf(1.0f);
+    ASSERT_GT(solid, 0.0f);
+    ASSERT_LT(solid, 1.0f);
+    EXPECT_FLOAT_EQ(levelOf(0.0f), solid);
 }
 
 TEST_F(GLWindowInterface, ATwoDProjectionIsInPixelsTopDownAndNothingWithoutArea)

@@ -14,6 +14,7 @@
 #include "Workflow/SelectionContextListener.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Tessarin::UI {
@@ -218,9 +219,11 @@ float IGLWindow::GetRenderScale()
 
 float IGLWindow::ComputeDetailLevel()
 {
+    // A flat specimen (a plate, a single slice) is seen through pixels of a real size as any other; only a region
+    // without extent leaves the matrices without a scale to read.
     Tools::Box3D<float> region;
     GetRegion(region);
-    if (region.IsEmpty())
+    if (region.HasNoRegion())
         return 1.0f;
     GL::ViewingState viewing;
     viewing.Update();
@@ -233,7 +236,8 @@ float IGLWindow::ComputeDetailLevel()
     viewing.GetPickRay(centre - Tools::Vector2D<float>(0.0f, 1.0f), below);
     const float dx = (left.origin - through.origin).Length();
     const float dy = (below.origin - through.origin).Length();
-    return (2.0f * dx + 2.0f * dy) * 0.5f;
+    const float level = (2.0f * dx + 2.0f * dy) * 0.5f;
+    return std::isfinite(level) && level > 0.0f ? level : 1.0f;
 }
 
 WindowBehaviorManager* IGLWindow::GetBehaviorManager()
