@@ -251,14 +251,15 @@ TEST(ContextConsolidation, AContainerGoesOnceAScopeOpenedOnItsChildEndsAfterTheC
     EXPECT_FALSE(child.IsConsolidating());
 }
 
-// A selection container whose answer to a child's question waits until the test lets it go; only the promises
-// outside it are touched once it is inside, so that a container that went meanwhile is not read.
+// A selection container whose answer to a child's question waits until the test lets it go. Its members are read
+// before it says it is inside: from then on the test may begin to delete it, and its own part is gone first.
 struct PausingContainer : SelectionContext {
     PausingContainer(std::promise<void>& inside, std::shared_future<void> leave) : inside(inside), leave(leave) {}
     bool IsConsolidating(const BaseID&) override
     {
+        const std::shared_future<void> until = leave;
         inside.set_value();
-        leave.wait();
+        until.wait();
         return false;
     }
     std::promise<void>& inside;
