@@ -141,9 +141,6 @@ void RenderingCompanion::OnButtonDown(const UI::MouseEvent& event,
                                       std::vector<UI::ISimpleWindowBehavior*>& behaviors, bool&)
 {
     Stop();
-    // A press takes what lies under it however fast the mouse came there: a landmark pressed within a hover's rest
-    // of a quick move was passed over, and the press dragged the landmark selected before instead.
-    m_fastMouse = false;
     Workflow::SelectionContext* workflow = EventWorkflow(event);
     if (workflow == nullptr)
         return;
@@ -189,7 +186,10 @@ bool RenderingCompanion::ProcessPickHit(Workflow::SelectionContext* workflow, in
         for (const Workflow::SelectionRequest& request : hit.selection)
             keep.insert(request.GetSelectionSet());
         screenHit = hit.preferred;
-        if (m_fastMouse && (hit.eventMask & kPickForBehaviors) == 0 && !screenHit)
+        // Only a hover passes over scene hits while the mouse moves fast. A press takes what lies under it however
+        // fast the mouse came there: else a landmark pressed within a hover's rest of a quick move was passed over,
+        // and the press dragged the landmark selected before instead.
+        if (hoverMode && m_fastMouse && (hit.eventMask & kPickForBehaviors) == 0 && !screenHit)
             applied = false;
         if (applied) {
             if (hoverMode) {
