@@ -10,7 +10,7 @@ to LumivaneVR whether or not a build has OpenNI. A header belongs to the target 
 no target's folder to the target that builds the source of its name in the same project folder (Platform's
 HttpKit.h), else to the target named as its folder (Platform/Include/Platform/).
 
-Four kinds of hit are listed:
+Six kinds of hit are listed:
   - an include against the build order: a target's file includes a header of a target it does not link, directly
     or through the public links of what it links;
   - a header apart from its source: X.h whose X.cpp lies in another folder while none lies at the header's own
@@ -22,7 +22,13 @@ Four kinds of hit are listed:
     that resolves to no file: a file of the project's kinds (.h, .cpp, .inc, .md, .py, .sh, .cmake, CMakeLists.txt)
     named by its path from the top, from the naming file's folder or from an include folder, by the end of such a
     path, or by its bare name; a system header counts as found. Names of one capital letter (X.h, Src/A/B/C.cpp)
-    and names in angle brackets (<output.cpp>) stand for any file and are not held to it.
+    and names in angle brackets (<output.cpp>) stand for any file and are not held to it;
+  - a file named bare in a header's comment (MainWorkflowMenuBar.cpp) that does not stand at the header's place
+    (beside it, or in the same folder below the target's other root), while it stands elsewhere: a header speaks of
+    the sources beside it;
+  - a code name in the docs that the code does not hold: a name in backquotes that is a C++ name, qualified (A::B)
+    or in mixed case (Scan::Pick_Main, kStlGrey), with or without its arguments, each of whose parts must be a word
+    of the code outside its comments (of the sources, the CMake files and the scripts) or of a system header.
 
 Prints every hit and exits 1; exits 0 when there is none. Either way it prints, as information, how many includes
 climb inside a target that joins several folders (a file of one folder includes a header of a folder its
@@ -50,6 +56,9 @@ NAMED_PATH = re.compile(r"(?<![\w./<>-])((?:[\w.-]+/)*(?:[\w-][\w.-]*\.(?:h|cpp|
 CPP_COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 HASH_COMMENT = re.compile(r"^[ \t]*#[^\n]*", re.M)
 SYSTEM_HEADERS = "/usr/include"
+# A code name in backquotes in the docs: a C++ name, maybe qualified, maybe with its arguments.
+CODE_NAME = re.compile(r"`((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)(?:\([^`]*\))?`")
+WORD = re.compile(r"[A-Za-z_]\w*")
 
 
 class Target:
@@ -277,6 +286,20 @@ class SystemHeaders:
 SYSTEM = SystemHeaders()
 
 
+def system_header_holds(word):
+    """Whether a header below /usr/include holds the word (an X11 or GL call the docs name)."""
+    pattern = re.compile(r"\b" + re.escape(word) + r"\b")
+    for folder, _, names in os.walk(SYSTEM_HEADERS):
+        for name in names:
+            try:
+                with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                    if pattern.search(f.read()):
+                        return True
+            except OSError:
+                continue
+    return False
+
+
 def stands_for_any_file(named):
     """X.h, Src/A/B/C.cpp: a form, not a file."""
     return any(len(os.path.splitext(part)[0]) == 1 and part[0].isupper() for part in named.split("/"))
@@ -310,6 +333,71 @@ def missing_named_paths(top, include_roots):
                 line = text.count("\n", 0, offset + m.start()) + 1
                 missing.append((os.path.relpath(path, top), line, named))
     return missing
+
+
+def misplaced_header_names(top, owner_of):
+    """Every file named bare in a header's comment that stands elsewhere but not at the header's place, as (header,
+    line, name, where it stands)."""
+    files = [p for p in project_files(top) if os.path.isfile(p)]
+    by_name = collections.defaultdict(list)
+    for p in files:
+        by_name[os.path.basename(p)].append(p)
+    misplaced = []
+    for path in files:
+        if not path.endswith(".h"):
+            continue
+        text, parts = commented_text(path)
+        own = places(path, owner_of(path))
+        for part, offset in parts:
+            for m in NAMED_PATH.finditer(part):
+                named = m.group(1)
+                if "/" in named or not named.endswith(CODE_SUFFIXES) or stands_for_any_file(named):
+                    continue
+                elsewhere = by_name.get(named)
+                if not elsewhere or any(os.path.isfile(os.path.join(p, named)) for p in own):
+                    continue
+                line = text.count("\n", 0, offset + m.start()) + 1
+                misplaced.append((os.path.relpath(path, top), line, named, os.path.relpath(elsewhere[0], top)))
+    return misplaced
+
+
+def code_words(top):
+    """The words of the code outside its comments: the sources, the CMake files and the scripts."""
+    words = set()
+    for path in project_files(top):
+        if path.endswith(CODE_SUFFIXES + (".c",)):
+            kind = CPP_COMMENT
+        elif path.endswith((".cmake", ".py", ".sh", "CMakeLists.txt")) or os.path.basename(path) == "Makefile":
+            kind = HASH_COMMENT
+        else:
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        words.update(WORD.findall(kind.sub(" ", text)))
+    return words
+
+
+def unknown_code_names(top):
+    """Every code name in the docs that the code does not hold, as (file, line, name)."""
+    words = code_words(top)
+    system_words = {}
+    unknown = []
+    for path in project_files(top):
+        if not path.endswith(".md") or not os.path.isfile(path):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for m in CODE_NAME.finditer(text):
+            name = m.group(1)
+            if "::" not in name and not re.search(r"[a-z][A-Z]|[a-z]_[a-z]|^[a-z]_", name):
+                continue
+            missing = [part for part in name.split("::") if part not in words]
+            for part in missing:
+                if part not in system_words:
+                    system_words[part] = system_header_holds(part)
+            if any(not system_words[part] for part in missing):
+                unknown.append((os.path.relpath(path, top), text.count("\n", 0, m.start()) + 1, name))
+    return unknown
 
 
 def main(argv):
@@ -415,14 +503,19 @@ def main(argv):
 
     for shown, line, named in missing_named_paths(top, roots):
         hits.append(f"{shown}:{line}: names {named}, which is no file")
+    for shown, line, named, there in misplaced_header_names(top, lambda p: targets.get(owner(p))):
+        hits.append(f"{shown}:{line}: names {named}, which is not beside it but at {there}")
+    for shown, line, name in unknown_code_names(top):
+        hits.append(f"{shown}:{line}: names `{name}`, which the code does not hold")
 
     if climbs:
         listed = ", ".join(f"{name} {count}" for name, count in sorted(climbs.items()))
         print(f"For information: {sum(climbs.values())} includes climb inside a target that joins several folders "
               f"(a folder's file includes a header of a folder listed after it): {listed}")
     if hits:
-        print("Includes against the build order, headers apart from their sources, files in no target and paths "
-              "that name no file (see docs/building.md):", file=sys.stderr)
+        print("Includes against the build order, headers apart from their sources, files in no target, paths that "
+              "name no file or another place and code names the code lacks (see docs/building.md):",
+              file=sys.stderr)
         for hit in hits:
             print("  " + hit, file=sys.stderr)
         return 1

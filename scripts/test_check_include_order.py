@@ -27,7 +27,7 @@ TREE = {
     "Lib/Src/Base/Base.cpp": '#include "Base/Base.h"\n',
     "Lib/Include/Top/Top.h": "#pragma once\n// Built on Base/Base.h.\n",
     "Lib/Src/Top/Top.cpp": '#include "Top/Top.h"\n#include "Base/Base.h"\n',
-    "Lib/Include/Upper/Upper.h": "#pragma once\n",
+    "Lib/Include/Upper/Upper.h": "#pragma once\nextern int Top_Upper;\n",
     "Lib/Src/Upper/Upper.cpp": '#include "Upper/Upper.h"\n#include "Top/Top.h"\n',
     "README.md": "The top is `Lib/Include/Top/Top.h`; see [the notes](docs/notes.md).\n",
     "docs/notes.md": "Back to [the page](../README.md).\n",
@@ -76,6 +76,12 @@ class IncludeOrderCheck(unittest.TestCase):
              "README.md:2: names docs/gone.md, which is no file"),
             ("a bare name in a CMake comment", {"Lib/CMakeLists.txt": "# Once built from Vanished.cpp.\n"},
              "Lib/CMakeLists.txt:4: names Vanished.cpp, which is no file"),
+            ("a header naming a source of another folder as its own",
+             {"Lib/Include/Top/Top.h": "// Its drawing is in TopDrawing.cpp.\n", "Lib/Src/Upper/TopDrawing.cpp": ""},
+             "Lib/Include/Top/Top.h:3: names TopDrawing.cpp, which is not beside it but at "
+             "Lib/Src/Upper/TopDrawing.cpp"),
+            ("a code name in the docs that the code lacks", {"docs/notes.md": "It asks through `Top::ShowGoneBox`.\n"},
+             "docs/notes.md:2: names `Top::ShowGoneBox`, which the code does not hold"),
         ]
         for what, changes, hit in cases:
             with self.subTest(what):
@@ -93,12 +99,19 @@ class IncludeOrderCheck(unittest.TestCase):
             ("a path from an include folder", "Upper/Upper.h"),
             ("a URL", "https://example.org/a/missing.h"),
             ("no file kind of the project", "writes performance.txt and notes.html"),
+            ("code names the code holds, or a system header", "`Base::Base()`, `Top_Upper`, `sched_yield`"),
         ]
         for what, text in cases:
             with self.subTest(what):
                 top = self.make_tree({"docs/notes.md": text + "\n", "Lib/Src/Base/Base.cpp": f"// {text}\n"})
                 code, _, err = run_check(top)
                 self.assertEqual((code, err), (0, ""))
+
+    def test_a_header_naming_its_own_sources_bare_passes(self):
+        top = self.make_tree({"Lib/Include/Top/Top.h": "// Built in Top.cpp and TopDrawing.cpp.\n",
+                              "Lib/Src/Top/TopDrawing.cpp": ""})
+        code, _, err = run_check(top)
+        self.assertEqual((code, err), (0, ""))
 
     def test_includes_climbing_inside_a_joined_target_are_counted_not_failed(self):
         code, out, err = run_check(self.make_tree({"Lib/Src/Top/Top.cpp": '#include "Upper/Upper.h"\n'}))

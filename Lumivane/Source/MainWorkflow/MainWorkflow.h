@@ -261,7 +261,7 @@ public:
     static const CommandEntry* FindCommand(const Tessarin::Type::CommandID& id);
 
     // ---- selection state, menu texts, menus and toolbar (MainWorkflowSelectionState.cpp,
-    // MainWorkflowMenuTexts.cpp, MainWorkflowMenus.cpp) ----
+    // MainWorkflowMenuTexts.cpp, MainWorkflowMenuBar.cpp) ----
     // The items of SelectionSet_ViewOptions::ViewOptions; an option is on while its item is selected.
     enum ViewOption : int {
         kBoundingBoxOption = 2,
