@@ -1,8 +1,9 @@
 #pragma once
 
-// Seams of the platform layer for tests and for the display back end: input enters here exactly as a person's
-// would (hit-testing, capture, double clicks, key state), and a thread's queue can be run until nothing is left.
+// Seams of the platform layer for tests: input that enters as a person's does, through the program's own input,
+// and a thread's queue run until nothing is left.
 
+#include "Platform/Input.h"
 #include "Platform/User.h"
 
 #include <string>
@@ -10,21 +11,15 @@
 
 namespace Platform::Testing {
 
-enum class MouseButton { Left, Right, Middle };
+// The input of a test enters through the program's own input (Platform/Input.h), as a person's would.
+using MouseButton = Platform::Input::MouseButton;
 
-// Mouse input at a point in screen coordinates. The message goes to the window that has the capture, else to the
-// visible, enabled window under the point; a press activates its top-level window. Presses on a window whose class
-// has CS_DBLCLKS within the double-click time and distance of the previous press become double clicks.
 void InjectMouseMove(POINT screen);
 void InjectMouseButton(MouseButton button, bool down, POINT screen);
 void InjectClick(POINT screen, MouseButton button = MouseButton::Left);
 void InjectMouseWheel(POINT screen, int delta);
-
-// Key input goes to the window with the focus (else to the active window). The key state that GetKeyState reports
-// changes when the window's thread takes the key message from its queue; GetAsyncKeyState changes at once.
 void InjectKey(int virtualKey, bool down);
 void InjectKeyPress(int virtualKey);
-// Each byte of the text as a WM_CHAR, as typing it would give after TranslateMessage.
 void InjectText(const char* text);
 
 // Dispatches the calling thread's messages (sent, posted, paint and due timers) until none is left.

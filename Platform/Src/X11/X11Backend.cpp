@@ -1,7 +1,7 @@
 #include "X11Backend.h"
 
 #include "../Gdi/Surfaces.h"
-#include "Platform/Testing.h"
+#include "Platform/Input.h"
 #include "X11Keys.h"
 
 #include <X11/Xatom.h>
@@ -459,7 +459,7 @@ void X11Backend::Handle(const XEvent& event)
     // The pointer's last place as it leaves the window, also for a screen with nothing of ours there.
     case LeaveNotify:
         if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior)
-            Testing::InjectMouseMove(POINT{event.xcrossing.x_root, event.xcrossing.y_root});
+            Input::DeliverMouseMove(POINT{event.xcrossing.x_root, event.xcrossing.y_root});
         break;
     case ButtonPress: HandleButton(topLevel, event.xbutton, true); break;
     case ButtonRelease: HandleButton(topLevel, event.xbutton, false); break;
@@ -505,23 +505,23 @@ void X11Backend::HandleMotion(HWND topLevel, XMotionEvent motion)
         XNextEvent(m_display, &next);
         motion = next.xmotion;
     }
-    Testing::InjectMouseMove(ScreenPoint(topLevel, motion.x, motion.y));
+    Input::DeliverMouseMove(ScreenPoint(topLevel, motion.x, motion.y));
 }
 
 void X11Backend::HandleButton(HWND topLevel, const XButtonEvent& event, bool down)
 {
     POINT point = ScreenPoint(topLevel, event.x, event.y);
     switch (event.button) {
-    case Button1: Testing::InjectMouseButton(Testing::MouseButton::Left, down, point); break;
-    case Button2: Testing::InjectMouseButton(Testing::MouseButton::Middle, down, point); break;
-    case Button3: Testing::InjectMouseButton(Testing::MouseButton::Right, down, point); break;
+    case Button1: Input::DeliverMouseButton(Input::MouseButton::Left, down, point); break;
+    case Button2: Input::DeliverMouseButton(Input::MouseButton::Middle, down, point); break;
+    case Button3: Input::DeliverMouseButton(Input::MouseButton::Right, down, point); break;
     case Button4:
         if (down)
-            Testing::InjectMouseWheel(point, WHEEL_DELTA);
+            Input::DeliverMouseWheel(point, WHEEL_DELTA);
         break;
     case Button5:
         if (down)
-            Testing::InjectMouseWheel(point, -WHEEL_DELTA);
+            Input::DeliverMouseWheel(point, -WHEEL_DELTA);
         break;
     default: break;
     }
@@ -536,7 +536,7 @@ void X11Backend::HandleKey(XKeyEvent event, bool down)
         symbol = numeric;
     int virtualKey = VirtualKeyOf(symbol);
     if (virtualKey)
-        Testing::InjectKey(virtualKey, down);
+        Input::DeliverKey(virtualKey, down);
 }
 
 // Copies part of a top-level window's surface to its X window. Layered windows go to the 32-bit visual, which
