@@ -2400,3 +2400,103 @@ TEST_F(ProductUse, AnAnglesValueReadsInTheThreeDViewOnARoundWallAndOnTheSample)
 }
 
 }  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// A text as the test control gives a window's: tabs and line ends become blanks. The CSV file has no line end
+// after its last row, where the preview has one: the blanks at the end go.
+std::string AsWindowText(std::string text)
+{
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// A patch, two points and a length between them, then Undo and Redo with Ctrl+Z and Ctrl+Y on the Export tab: after
+// each, the landmark export preview shows what Export Landmarks writes at that moment, the patch's semi-landmarks,
+// which the worker puts back after the step, included.
+TEST_F(ProductUse, TheLandmarkExportPreviewFollowsUndoAndRedo)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("export-preview", view, list));
+    const int step = view.Width() / 11;
+    // The patch tool, after the point and curve tools: one Shift-click lays a patch.
+    const ProductWindow* patchTool = ToolbarButton(list, "6");
+    ASSERT_TRUE(Enabled(patchTool)) << list.raw;
+    Click(patchTool->CentreX(), patchTool->CentreY());
+    const auto toolChecked = [](const std::string& tool) {
+        return [tool](const WindowList& l) { return Checked(ToolbarButton(l, tool)); };
+    };
+    ASSERT_TRUE(toolChecked("6")(WaitForWindows(toolChecked("6"), 1min))) << "the patch tool is not taken";
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    std::vector<unsigned long> before = ViewPixels(view);
+    Click(view.CentreX(), view.CentreY() - step, true);
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no patch";
+
+    list = WaitForWindows(Ready, 1min);
+    const ProductWindow* pointTool = ToolbarButton(list, "4");
+    ASSERT_TRUE(Enabled(pointTool)) << list.raw;
+    Click(pointTool->CentreX(), pointTool->CentreY());
+    ASSERT_TRUE(toolChecked("4")(WaitForWindows(toolChecked("4"), 1min))) << "the point tool is not taken";
+    ASSERT_NO_FATAL_FAILURE(PlaceAndPick(view, {{-step, step}, {step, step}}));
+    list = WaitForWindows(Ready, 1min);
+    const ProductWindow* lengthTool = ToolbarButton(list, "9");
+    ASSERT_TRUE(Enabled(lengthTool)) << list.raw;
+    before = ViewPixels(view);
+    Click(lengthTool->CentreX(), lengthTool->CentreY());
+    MovePointer(view.right - 5, view.top + 5);
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no length";
+
+    // The preview edit under its label on the Export tab.
+    const auto preview = [&] {
+        const WindowList now = Windows();
+        const ProductWindow* label = now.WithText("Landmark export preview:");
+        const ProductWindow* edit = label == nullptr ? nullptr : now.Find([&](const ProductWindow& w) {
+            return w.className == "EDIT" && w.left == label->left && w.top >= label->bottom &&
+                   w.top - label->bottom < 30;
+        });
+        return edit == nullptr ? std::string() : edit->text;
+    };
+    int exports = 0;
+    // Enough of a table to name its count.
+    constexpr size_t kHeaderShown = 24;
+    // What Export Landmarks writes now, and the preview that shows it; answers the rows written.
+    const auto expectThePreviewShowsTheExport = [&](const std::string& when) {
+        const std::string written = ExportLandmarks(m_files.File("preview-" + std::to_string(++exports) + ".csv"));
+        std::string shown;
+        EXPECT_TRUE(WaitUntil([&] { return (shown = AsWindowText(preview())) == AsWindowText(written); }, 1min))
+            << when << ": the preview begins " << shown.substr(0, kHeaderShown) << ", the file "
+            << written.substr(0, kHeaderShown);
+        return LandmarkRows(written).size();
+    };
+    const size_t all = expectThePreviewShowsTheExport("all made");
+    ASSERT_GT(all, 20u) << "the patch's semi-landmarks are exported";
+
+    // Each key on the Export tab, where the 3-D view shows the surface to export, until that view shows the step:
+    // the length goes or comes back, a point goes or comes back.
+    const auto stepHistory = [&](KeySym key) {
+        const WindowList now = Windows();
+        const ProductWindow* shown =
+            now.Find([](const ProductWindow& w) { return w.className == "QuorvalenGL3DWndClass"; });
+        ASSERT_NE(shown, nullptr) << now.raw;
+        const ProductWindow exportView = *shown;
+        ASSERT_NO_FATAL_FAILURE(SettleView(exportView));
+        const std::vector<unsigned long> drawn = ViewPixels(exportView);
+        HoldKey(XK_Control_L, true);
+        PressKey(key);
+        HoldKey(XK_Control_L, false);
+        ASSERT_TRUE(WaitUntil([&] { return ViewPixels(exportView) != drawn; }, 1min)) << "the step shows nothing";
+    };
+    ASSERT_NO_FATAL_FAILURE(stepHistory(XK_z));
+    EXPECT_EQ(expectThePreviewShowsTheExport("after Ctrl+Z"), all) << "a length is not exported";
+    ASSERT_NO_FATAL_FAILURE(stepHistory(XK_z));
+    ASSERT_NO_FATAL_FAILURE(stepHistory(XK_z));
+    EXPECT_EQ(expectThePreviewShowsTheExport("after three Ctrl+Z"), all - 2) << "two points are taken back";
+    for (int redo = 0; redo < 3; ++redo)
+        ASSERT_NO_FATAL_FAILURE(stepHistory(XK_y));
+    EXPECT_EQ(expectThePreviewShowsTheExport("after three Ctrl+Y"), all);
+}
+
+}  // namespace ProductUseTest
