@@ -172,9 +172,12 @@ void MainWorkflow::BindControls()
         Command(m_butSurfaceExport, Context::Same, Command_OrbelleSource::ExportSurface()),
         Command(m_butDelete, Context::Source, Command_OrbelleSource::DeletePrimitive(), {primitive}, {primitiveData}),
         Bind(m_checkLandmarkIsMissing, Context::Source, Kind::Set, LM::MissingData(fromEdit), {primitive, configuration}),
+        // The preview is the table an export would write at this moment: it follows every change of the landmarks
+        // and primitives too, an undo's, a redo's and the semi-landmarks that the worker puts back after them.
         Bind(m_editLandmarkExportPreview, Context::Source, Kind::Text, Datum_OrbelleSource::ExportLandmarkPreview(),
              {configuration, SelectionSet_Scan::LandmarkExportFormat(), SelectionSet_ViewOptions::PreferredLengthUnits(),
-              SelectionSet_Scan::AllowDuplicates(), SelectionSet_OrbelleSource::SelectedScan()}),
+              SelectionSet_Scan::AllowDuplicates(), SelectionSet_OrbelleSource::SelectedScan()},
+             {landmarkData, primitiveData}),
         Bind(m_progress, Context::None, Kind::Set, SelectionSet_MainWorkflow::WorkflowProgress()),
         Bind(m_staticStatus, Context::ProgressLink, Kind::Text, Datum_ProgressLink::StatusText()),
         Bind(m_staticXYZUnits, Context::Source, Kind::Text, Datum_Scan::LengthUnits(),

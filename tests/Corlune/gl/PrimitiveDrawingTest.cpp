@@ -35,8 +35,14 @@ constexpr float kDrawPi = 3.14159265358979f;
 // Keeps the labels handed over instead of queueing them.
 class TokenCompanion : public Tessarin::Corlune::RenderingCompanion {
 public:
-    void AddTransparentItem(const TextToken& label) override { tokens.push_back(label); }
+    void AddTransparentItem(const TextToken& label) override
+    {
+        tokens.push_back(label);
+        depthTested.push_back(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE);
+    }
     std::vector<TextToken> tokens;
+    // Whether the depth test was on at each hand-over: the label is drawn in the state of that moment.
+    std::vector<bool> depthTested;
 };
 
 // Window x/y of every vertex of the kind.
@@ -389,6 +395,49 @@ TEST_F(PrimitiveDrawing, ARightAngleIsLabelledInDegrees)
     EXPECT_FALSE(geometry.tick2Shown);
     EXPECT_NEAR(geometry.arc.front().x, 100, 1e-3f);
     EXPECT_NEAR(geometry.arc.back().y, 64, 1e-3f);
+}
+
+// Between landmarks on a curved surface the angle's lines run through the specimen: the arc behind the surface is
+// still drawn, faint, and the label is handed over to be drawn over the surface; what is in front draws as before.
+TEST_F(PrimitiveDrawing, AnAngleBehindTheSurfaceIsDrawnThroughItAndItsLabelOverIt)
+{
+    TestManager manager;
+    AnglePrimitive angle;
+    angle.SetMarks(AddPoint(manager, 140, 64, 0), AddPoint(manager, 100, 64, 0), AddPoint(manager, 100, 64, 0),
+                   AddPoint(manager, 100, 120, 0));
+    Tessarin::Workflow::SelectionContextState state;
+    angle.Update3D(manager, &state);
+    const auto drawn = [&](bool behindTheSurface) {
+        CorluneGLTest::SetPixelView();
+        glEnable(GL_DEPTH_TEST);
+        if (behindTheSurface) {
+            // Only the depth of a surface nearer the viewer than the angle.
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            const int corners[4][2] = {{0, 0}, {kTextWidth, 0}, {kTextWidth, kTextHeight}, {0, kTextHeight}};
+            glBegin(GL_QUADS);
+            for (const auto& corner : corners)
+                glVertex3f(float(corner[0]), float(corner[1]), 100.0f);
+            glEnd();
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        companion.tokens.clear();
+        companion.depthTested.clear();
+        angle.Render3D(manager, params);
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the depth test is given back";
+        glDisable(GL_DEPTH_TEST);
+        const CorluneGLTest::Frame frame = CorluneGLTest::Frame::Read();
+        // The most opaque pixel drawn.
+        int strongest = 0;
+        for (size_t i = 3; i < frame.rgba.size(); i += 4)
+            strongest = std::max(strongest, int(frame.rgba[i]));
+        return strongest;
+    };
+    const int inFront = drawn(false);
+    const int behind = drawn(true);
+    EXPECT_GT(behind, 0) << "the arc behind the surface is drawn";
+    EXPECT_LT(behind, inFront) << "faint";
+    ASSERT_EQ(companion.depthTested.size(), 1u);
+    EXPECT_FALSE(companion.depthTested[0]) << "the label is drawn over the surface";
 }
 
 TEST_F(PrimitiveDrawing, APlaneShowsItsDiskOnlyWhenSelectedAndAlwaysItsRings)

@@ -687,6 +687,27 @@ protected:
         HoldKey(XK_Shift_L, false);
     }
 
+    // Landmarks placed with Shift-clicks at the places (from the view's centre), then picked in their order (red,
+    // white, blue, green) with Ctrl+clicks; each click waited for until the view shows it.
+    void PlaceAndPick(const ProductWindow& view, const std::vector<std::pair<int, int>>& places)
+    {
+        for (const auto& [x, y] : places) {
+            ASSERT_NO_FATAL_FAILURE(SettleView(view));
+            const std::vector<unsigned long> before = ViewPixels(view);
+            Click(view.CentreX() + x, view.CentreY() + y, true);
+            ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no landmark";
+        }
+        for (const auto& [x, y] : places) {
+            ASSERT_NO_FATAL_FAILURE(SettleView(view));
+            const std::vector<unsigned long> before = ViewPixels(view);
+            HoldKey(XK_Control_L, true);
+            Click(view.CentreX() + x, view.CentreY() + y);
+            HoldKey(XK_Control_L, false);
+            ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "the pick shows nothing";
+        }
+        ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    }
+
     void SettleView(const ProductWindow& view)
     {
         std::vector<unsigned long> last = ViewPixels(view);
@@ -2235,23 +2256,7 @@ TEST_F(ProductUse, ALengthsLabelReadsAtTheSizeOfTheViewsOtherLabels)
     WindowList list;
     ASSERT_NO_FATAL_FAILURE(StartWithTheSample("length-label", view, list));
     const int step = view.Width() / 11;
-    const int places[2][2] = {{-step, -step}, {step, step}};
-    for (const auto& place : places) {
-        const std::vector<unsigned long> before = ViewPixels(view);
-        Click(view.CentreX() + place[0], view.CentreY() + place[1], true);
-        ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no landmark";
-    }
-    const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
-    for (const auto& place : places) {
-        ASSERT_NO_FATAL_FAILURE(SettleView(view));
-        const std::vector<unsigned long> before = ViewPixels(view);
-        XTestFakeKeyEvent(m_x, control, True, CurrentTime);
-        Click(view.CentreX() + place[0], view.CentreY() + place[1]);
-        XTestFakeKeyEvent(m_x, control, False, CurrentTime);
-        XFlush(m_x);
-        ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "the pick shows nothing";
-    }
-    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    ASSERT_NO_FATAL_FAILURE(PlaceAndPick(view, {{-step, -step}, {step, step}}));
     // Add Length, after the four landmark tools and a separator. The label stands near the middle between the
     // landmarks, clear of their markers, whose colours change as the picks are emptied.
     list = WaitForWindows(Ready, 1min);
@@ -2269,6 +2274,229 @@ TEST_F(ProductUse, ALengthsLabelReadsAtTheSizeOfTheViewsOtherLabels)
     // Its box at 12 points is some 20 pixels high; a label drawn at the scene's text scale took 10, its text 5.
     EXPECT_GE(drawn, 15) << "the length's label is " << drawn << " pixels high";
     EXPECT_LE(drawn, 30) << "the length's label is " << drawn << " pixels high";
+}
+
+}  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// A cup of radius 30 mm with walls and floor 3 mm thick and 40 mm high, turned from its profile by python3-vtk9 and
+// laid on its side, its mouth to +x: the viewer of a specimen just opened looks at its round outer wall.
+constexpr const char* kCupWriter = R"(
+import sys
+from vtkmodules.vtkCommonCore import vtkPoints
+from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData
+from vtkmodules.vtkCommonTransforms import vtkTransform
+from vtkmodules.vtkFiltersCore import vtkCleanPolyData, vtkPolyDataNormals, vtkTriangleFilter
+from vtkmodules.vtkFiltersGeneral import vtkTransformPolyDataFilter
+from vtkmodules.vtkFiltersModeling import vtkLinearSubdivisionFilter, vtkRotationalExtrusionFilter
+from vtkmodules.vtkIOGeometry import vtkSTLWriter
+profile = [(0, 3), (27, 3), (27, 40), (30, 40), (30, 0), (0, 0)]
+points = vtkPoints()
+line = vtkCellArray()
+line.InsertNextCell(len(profile))
+for i, (r, z) in enumerate(profile):
+    points.InsertNextPoint(r, 0, z)
+    line.InsertCellPoint(i)
+shape = vtkPolyData()
+shape.SetPoints(points)
+shape.SetLines(line)
+turned = vtkRotationalExtrusionFilter()
+turned.SetInputData(shape)
+turned.SetResolution(120)
+turned.SetAngle(360)
+triangles = vtkTriangleFilter()
+triangles.SetInputConnection(turned.GetOutputPort())
+clean = vtkCleanPolyData()
+clean.SetInputConnection(triangles.GetOutputPort())
+# The cleaning folds the triangles at the axis into lines.
+only = vtkTriangleFilter()
+only.PassLinesOff()
+only.PassVertsOff()
+only.SetInputConnection(clean.GetOutputPort())
+finer = vtkLinearSubdivisionFilter()
+finer.SetNumberOfSubdivisions(2)
+finer.SetInputConnection(only.GetOutputPort())
+normals = vtkPolyDataNormals()
+normals.SetInputConnection(finer.GetOutputPort())
+normals.ConsistencyOn()
+normals.AutoOrientNormalsOn()
+normals.SplittingOff()
+turn = vtkTransform()
+turn.RotateY(90)
+placed = vtkTransformPolyDataFilter()
+placed.SetTransform(turn)
+placed.SetInputConnection(normals.GetOutputPort())
+writer = vtkSTLWriter()
+writer.SetFileTypeToBinary()
+writer.SetInputConnection(placed.GetOutputPort())
+writer.SetFileName(sys.argv[1])
+writer.Write()
+)";
+
+// The angle at a landmark between two others, added as a user adds it, on the round wall of a cup laid on its side
+// and on the sample's shell: the lines between the landmarks run through the specimen, and the surface used to
+// hide the arc and the value. The value reads in the 3-D view, its label as high as the view's other labels.
+TEST_F(ProductUse, AnAnglesValueReadsInTheThreeDViewOnARoundWallAndOnTheSample)
+{
+    if (std::system("/usr/bin/python3 -c 'import vtkmodules.vtkFiltersModeling' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-vtk9 is not installed";
+    m_files.Write("cup.py", kCupWriter);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + m_files.File("cup.py") + "' '" + m_files.File("scans/Cup.stl") +
+                           "'").c_str()),
+              0);
+    StartProduct("angle-label");
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    const auto mainView = [](const WindowList& l) {
+        return l.Find([](const ProductWindow& w) { return w.className == "QuorvalenGL3DWndClass" && w.Width() > 400; });
+    };
+    // Three landmarks placed with Shift-clicks, picked red, white and blue with Ctrl+clicks, then Add Angle: the
+    // angle at the white one, in the view's middle, between lines to the other two, up and down on its left. The
+    // label's box is the tallest block of rows that the angle changed beside the vertex.
+    const auto addAngleAndMeasureItsLabel = [&](const ProductWindow& view) {
+        const int step = view.Width() / 11;
+        ASSERT_NO_FATAL_FAILURE(PlaceAndPick(view, {{-step, -step}, {0, 0}, {-step, step}}));
+        // Add Angle, after Add Length. The lines run back into the specimen, so the arc's middle is seen a step or
+        // so left of the vertex, and the label beyond it: the box is a band through the vertex's row on its left,
+        // clear of the three markers, whose colours change as the picks are emptied.
+        const WindowList tools = WaitForWindows(Ready, 1min);
+        const ProductWindow* angleTool = ToolbarButton(tools, "10");
+        ASSERT_TRUE(Enabled(angleTool)) << tools.raw;
+        const int left = view.CentreX() - 3 * step, top = view.CentreY() - step / 2;
+        const int width = 3 * step - step / 2, height = 2 * (step / 2);
+        const auto box = [&] { return Pixels(left, top, width, height); };
+        const std::vector<unsigned long> before = box();
+        Click(angleTool->CentreX(), angleTool->CentreY());
+        MovePointer(view.right - 5, view.top + 5);
+        ASSERT_TRUE(WaitUntil([&] { return box() != before; }, 1min)) << "nothing of the angle drawn beside its vertex";
+        ASSERT_NO_FATAL_FAILURE(SettleView(view));
+        const int drawn = TallestChangedBlock(before, box(), width, 20);
+        // Its box at 12 points is some 20 pixels high, as a length's is.
+        EXPECT_GE(drawn, 15) << "the angle's label is " << drawn << " pixels high";
+        EXPECT_LE(drawn, 30) << "the angle's label is " << drawn << " pixels high";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Cup"));
+    ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
+    WindowList list = WaitForWindows([&](const WindowList& l) { return mainView(l) != nullptr; }, 2min);
+    ASSERT_NE(mainView(list), nullptr) << list.raw;
+    const ProductWindow cupView = *mainView(list);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsSpecimen(cupView); }, 2min)) << "the 3-D view does not show the cup";
+    ASSERT_TRUE(Ready(WaitForWindows(Ready, 1min)));
+    {
+        SCOPED_TRACE("the cup's round wall");
+        ASSERT_NO_FATAL_FAILURE(addAngleAndMeasureItsLabel(cupView));
+    }
+
+    // A mesh has no Volume tab to take clicks.
+    ASSERT_TRUE(ClickTab(0, kTabsOfAnOpenSpecimen - 1));
+    ProductWindow sampleView;
+    ASSERT_NO_FATAL_FAILURE(OpenFirstSpecimen(sampleView, "Sample"));
+    ASSERT_TRUE(Ready(WaitForWindows(Ready, 1min)));
+    {
+        SCOPED_TRACE("the sample's shell");
+        ASSERT_NO_FATAL_FAILURE(addAngleAndMeasureItsLabel(sampleView));
+    }
+}
+
+}  // namespace ProductUseTest
+
+namespace ProductUseTest {
+
+// A text as the test control gives a window's: tabs and line ends become blanks. The CSV file has no line end
+// after its last row, where the preview has one: the blanks at the end go.
+std::string AsWindowText(std::string text)
+{
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// A patch, two points and a length between them, then Undo and Redo with Ctrl+Z and Ctrl+Y on the Export tab: after
+// each, the landmark export preview shows what Export Landmarks writes at that moment, the patch's semi-landmarks,
+// which the worker puts back after the step, included.
+TEST_F(ProductUse, TheLandmarkExportPreviewFollowsUndoAndRedo)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("export-preview", view, list));
+    const int step = view.Width() / 11;
+    // The patch tool, after the point and curve tools: one Shift-click lays a patch.
+    const ProductWindow* patchTool = ToolbarButton(list, "6");
+    ASSERT_TRUE(Enabled(patchTool)) << list.raw;
+    Click(patchTool->CentreX(), patchTool->CentreY());
+    const auto toolChecked = [](const std::string& tool) {
+        return [tool](const WindowList& l) { return Checked(ToolbarButton(l, tool)); };
+    };
+    ASSERT_TRUE(toolChecked("6")(WaitForWindows(toolChecked("6"), 1min))) << "the patch tool is not taken";
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    std::vector<unsigned long> before = ViewPixels(view);
+    Click(view.CentreX(), view.CentreY() - step, true);
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no patch";
+
+    list = WaitForWindows(Ready, 1min);
+    const ProductWindow* pointTool = ToolbarButton(list, "4");
+    ASSERT_TRUE(Enabled(pointTool)) << list.raw;
+    Click(pointTool->CentreX(), pointTool->CentreY());
+    ASSERT_TRUE(toolChecked("4")(WaitForWindows(toolChecked("4"), 1min))) << "the point tool is not taken";
+    ASSERT_NO_FATAL_FAILURE(PlaceAndPick(view, {{-step, step}, {step, step}}));
+    list = WaitForWindows(Ready, 1min);
+    const ProductWindow* lengthTool = ToolbarButton(list, "9");
+    ASSERT_TRUE(Enabled(lengthTool)) << list.raw;
+    before = ViewPixels(view);
+    Click(lengthTool->CentreX(), lengthTool->CentreY());
+    MovePointer(view.right - 5, view.top + 5);
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no length";
+
+    // The preview edit under its label on the Export tab.
+    const auto preview = [&] {
+        const WindowList now = Windows();
+        const ProductWindow* label = now.WithText("Landmark export preview:");
+        const ProductWindow* edit = label == nullptr ? nullptr : now.Find([&](const ProductWindow& w) {
+            return w.className == "EDIT" && w.left == label->left && w.top >= label->bottom &&
+                   w.top - label->bottom < 30;
+        });
+        return edit == nullptr ? std::string() : edit->text;
+    };
+    int exports = 0;
+    // Enough of a table to name its count.
+    constexpr size_t kHeaderShown = 24;
+    // What Export Landmarks writes now, and the preview that shows it; answers the rows written.
+    const auto expectThePreviewShowsTheExport = [&](const std::string& when) {
+        const std::string written = ExportLandmarks(m_files.File("preview-" + std::to_string(++exports) + ".csv"));
+        std::string shown;
+        EXPECT_TRUE(WaitUntil([&] { return (shown = AsWindowText(preview())) == AsWindowText(written); }, 1min))
+            << when << ": the preview begins " << shown.substr(0, kHeaderShown) << ", the file "
+            << written.substr(0, kHeaderShown);
+        return LandmarkRows(written).size();
+    };
+    const size_t all = expectThePreviewShowsTheExport("all made");
+    ASSERT_GT(all, 20u) << "the patch's semi-landmarks are exported";
+
+    // Each key on the Export tab, where the 3-D view shows the surface to export, until that view shows the step:
+    // the length goes or comes back, a point goes or comes back.
+    const auto stepHistory = [&](KeySym key) {
+        const WindowList now = Windows();
+        const ProductWindow* shown =
+            now.Find([](const ProductWindow& w) { return w.className == "QuorvalenGL3DWndClass"; });
+        ASSERT_NE(shown, nullptr) << now.raw;
+        const ProductWindow exportView = *shown;
+        ASSERT_NO_FATAL_FAILURE(SettleView(exportView));
+        const std::vector<unsigned long> drawn = ViewPixels(exportView);
+        HoldKey(XK_Control_L, true);
+        PressKey(key);
+        HoldKey(XK_Control_L, false);
+        ASSERT_TRUE(WaitUntil([&] { return ViewPixels(exportView) != drawn; }, 1min)) << "the step shows nothing";
+    };
+    ASSERT_NO_FATAL_FAILURE(stepHistory(XK_z));
+    EXPECT_EQ(expectThePreviewShowsTheExport("after Ctrl+Z"), all) << "a length is not exported";
+    ASSERT_NO_FATAL_FAILURE(stepHistory(XK_z));
+    ASSERT_NO_FATAL_FAILURE(stepHistory(XK_z));
+    EXPECT_EQ(expectThePreviewShowsTheExport("after three Ctrl+Z"), all - 2) << "two points are taken back";
+    for (int redo = 0; redo < 3; ++redo)
+        ASSERT_NO_FATAL_FAILURE(stepHistory(XK_y));
+    EXPECT_EQ(expectThePreviewShowsTheExport("after three Ctrl+Y"), all);
 }
 
 }  // namespace ProductUseTest

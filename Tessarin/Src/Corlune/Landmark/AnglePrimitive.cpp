@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace Tessarin::Corlune {
@@ -39,6 +40,9 @@ constexpr float kAngleLabelOffset = 6.0f;
 constexpr int32_t kAngleLabelAlignment = 9;
 constexpr int32_t kAngleLabelMode = 3;
 constexpr int32_t kRadians = 1;
+// The part of the arc and ticks that the surface hides.
+constexpr float kHiddenArcAlpha = 0.5f;
+constexpr uint16_t kHiddenArcPattern = 0x0F0F;
 
 Tools::Point3D<float> TurnedAbout(const Tools::Point3D<float>& axis, float angle, Tools::Point3D<float> v)
 {
@@ -233,22 +237,40 @@ void AnglePrimitive::DrawAngle(const LandmarkRenderParams& params, const std::ar
     ScreenLabel::DrawAtScale(g.label, labelScale, s);
     g.label.anchor = labelPoint + labelDirection * (kAngleLabelOffset * labelScale);
 
-    const Tools::ColorRgba<float>& underlay = format.backgroundColor;
-    const Tools::ColorRgba<float>& overlay = m_theme.secondColors[state];
+    // The lines between landmarks on a curved surface run through the specimen, and the arc with them: what the
+    // surface hides is drawn faint and dashed through it, what is in front drawn over that as it stands.
     const float underlayWidth = 2.0f * m * w;
     const float overlayWidth = m * w;
-    if (g.wide) {
-        GL::DrawHaloPolyline(g.arc, underlay, overlay, underlayWidth, overlayWidth, GL::kSolidLine);
-    } else {
-        GL::DrawHaloPolyline(g.narrowArc1, underlay, overlay, underlayWidth, overlayWidth, GL::kSolidLine);
-        GL::DrawHaloPolyline(g.narrowArc2, underlay, overlay, underlayWidth, overlayWidth, GL::kSolidLine);
+    const auto drawLines = [&](float alpha, uint16_t pattern) {
+        Tools::ColorRgba<float> underlay = format.backgroundColor;
+        Tools::ColorRgba<float> overlay = m_theme.secondColors[state];
+        underlay.alpha *= alpha;
+        overlay.alpha *= alpha;
+        if (g.wide) {
+            GL::DrawHaloPolyline(g.arc, underlay, overlay, underlayWidth, overlayWidth, pattern);
+        } else {
+            GL::DrawHaloPolyline(g.narrowArc1, underlay, overlay, underlayWidth, overlayWidth, pattern);
+            GL::DrawHaloPolyline(g.narrowArc2, underlay, overlay, underlayWidth, overlayWidth, pattern);
+        }
+        if (g.tick1Shown)
+            GL::DrawLine3D(g.tickEnds[0], g.tickEnds[1], underlay, overlay, underlayWidth, overlayWidth, pattern, 1);
+        if (g.tick2Shown)
+            GL::DrawLine3D(g.tickEnds[2], g.tickEnds[3], underlay, overlay, underlayWidth, overlayWidth, pattern, 1);
+    };
+    const bool depthTested = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    if (depthTested) {
+        glDisable(GL_DEPTH_TEST);
+        drawLines(kHiddenArcAlpha, kHiddenArcPattern);
+        glEnable(GL_DEPTH_TEST);
     }
-    if (g.tick1Shown)
-        GL::DrawLine3D(g.tickEnds[0], g.tickEnds[1], underlay, overlay, underlayWidth, overlayWidth, GL::kSolidLine, 1);
-    if (g.tick2Shown)
-        GL::DrawLine3D(g.tickEnds[2], g.tickEnds[3], underlay, overlay, underlayWidth, overlayWidth, GL::kSolidLine, 1);
+    drawLines(1.0f, GL::kSolidLine);
+    // The value reads wherever the angle stands: its label is drawn over the surface, as the frame's state at the
+    // hand-over says.
+    glDisable(GL_DEPTH_TEST);
     if (companion != nullptr)
         companion->AddTransparentItem(g.label);
+    if (depthTested)
+        glEnable(GL_DEPTH_TEST);
 
     // An update that came in meanwhile keeps its angle.
     m_geometry.Update([&g](Geometry& held) {
