@@ -844,8 +844,10 @@ std::vector<int16_t> SectionVoxels(const Scan& scan)
     std::vector<int16_t> voxels;
     const Array3DLarge<short>* volume = scan.GetRawVolume(0);
     for (int32_t z = 0; volume != nullptr && z < volume->GetDepth(); ++z)
-        for (int32_t y = 0; y < volume->GetHeight(); ++y)
-            voxels.insert(voxels.end(), volume->GetSlice(z).GetRow(y), volume->GetSlice(z).GetRow(y) + volume->GetWidth());
+        for (int32_t y = 0; y < volume->GetHeight(); ++y) {
+            const short* row = volume->GetSlice(z).GetRow(y);
+            voxels.insert(voxels.end(), row, row + volume->GetWidth());
+        }
     return voxels;
 }
 

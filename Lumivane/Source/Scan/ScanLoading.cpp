@@ -226,8 +226,8 @@ uint64_t ImageBytes(const Tessarin::Medical::DicomFile& header)
 {
     const uint64_t frames = uint64_t(std::max(1, std::atoi(header.GetValue({0x0028, 0x0008}).c_str())));
     const uint64_t samples = uint64_t(std::max(1, std::atoi(header.GetSamplesPerPixelText().c_str())));
-    const uint64_t bits = frames * uint64_t(std::max(0, header.GetColumns())) * uint64_t(std::max(0, header.GetRows())) *
-                          samples * uint64_t(std::max(0, header.GetBitsAllocated()));
+    const uint64_t pixels = uint64_t(std::max(0, header.GetColumns())) * uint64_t(std::max(0, header.GetRows()));
+    const uint64_t bits = frames * pixels * samples * uint64_t(std::max(0, header.GetBitsAllocated()));
     const uint64_t bytes = (bits + 7) / 8;
     return bytes + bytes % 2;
 }
@@ -255,8 +255,7 @@ std::string LongPixelDataText(const std::vector<const Tessarin::Medical::DicomFi
     std::vector<FilePath> slices;
     for (const Tessarin::Medical::DicomFileLight* header : headers)
         slices.push_back(header->GetFileName());
-    return Tessarin::Tools::FormatToString("%zu slices hold more pixel data than their images take: ",
-                                           slices.size()) +
+    return Tessarin::Tools::FormatToString("%zu slices hold more pixel data than their images take: ", slices.size()) +
            NamedSlices(slices) + "; the bytes past each image are not shown.";
 }
 

@@ -13,12 +13,12 @@ namespace Tessarin::Medical {
 // How the decoded samples of a header's image become one grey value per pixel.
 struct DicomSampleLayout {
     enum class Kind {
-        Grey,    // one sample per pixel of 8 or more bits
-        Bits,    // one bit per pixel, packed from the lowest bit of each byte on
-        Rgb,     // red, green and blue of 8 bits
-        Ybr,     // YBR_FULL luminance and chrominance of 8 bits, made red, green and blue first
-        Palette, // PALETTE COLOR: one index of 8 or 16 bits per pixel into red, green and blue lookup tables
-        Unread,  // a layout no conversion here reads
+        Grey,     // one sample per pixel of 8 or more bits
+        Bits,     // one bit per pixel, packed from the lowest bit of each byte on
+        Rgb,      // red, green and blue of 8 bits
+        Ybr,      // YBR_FULL luminance and chrominance of 8 bits, made red, green and blue first
+        Palette,  // PALETTE COLOR: one index of 8 or 16 bits per pixel into red, green and blue lookup tables
+        Unread,   // a layout no conversion here reads
     };
     Kind kind = Kind::Grey;
     // Colour samples one plane after another rather than pixel after pixel.

@@ -54,6 +54,33 @@ struct PaletteTable {
     std::vector<unsigned char> entries;
 };
 
+// Words of four hexadecimal digits, each but the last followed by a backslash; false for any other text. A table
+// holds up to 65536 of them, read here without a string apiece.
+bool ReadHexWords(const std::string& text, std::vector<uint16_t>& words)
+{
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    words.reserve(text.size() / 5 + 1);
+    for (size_t at = 0; at + 4 <= text.size(); at += 5) {
+        uint16_t word = 0;
+        for (size_t i = at; i < at + 4; ++i) {
+            const int value = digit(text[i]);
+            if (value < 0)
+                return false;
+            word = uint16_t(word << 4 | value);
+        }
+        if (at + 4 < text.size() && text[at + 4] != '\\')
+            return false;
+        words.push_back(word);
+    }
+    return text.size() % 5 == 4;
+}
+
 bool ReadPaletteTable(const DicomFile& header, uint16_t descriptorElement, uint16_t dataElement, PaletteTable& table)
 {
     const std::vector<std::string> descriptor = DicomFile::SplitValues(header.GetValue({0x0028, descriptorElement}));
@@ -66,13 +93,8 @@ bool ReadPaletteTable(const DicomFile& header, uint16_t descriptorElement, uint1
         return false;
     table.firstMapped = std::atoi(descriptor[1].c_str());
     std::vector<uint16_t> words;
-    for (const std::string& piece : DicomFile::SplitValues(header.GetValue({0x0028, dataElement}))) {
-        char* end = nullptr;
-        const unsigned long word = std::strtoul(piece.c_str(), &end, 16);
-        if (piece.size() != 4 || end != piece.c_str() + 4)
-            return false;
-        words.push_back(uint16_t(word));
-    }
+    if (!ReadHexWords(header.GetValue({0x0028, dataElement}), words))
+        return false;
     // Entries of 8 bits come one a word, or two a word, the first in the low byte.
     const bool packed = bits == 8 && words.size() < size_t(entries);
     if (words.size() * (packed ? 2 : 1) < size_t(entries))
@@ -118,8 +140,8 @@ DicomSampleLayout GetSampleLayout(const DicomFile& header)
     const int samples = samplesText.empty() ? 1 : std::atoi(samplesText.c_str());
     if (samples == 1 && layout.photometric == "PALETTE COLOR") {
         DicomPaletteTables tables;
-        const bool read = (header.GetBitsAllocated() == 8 || header.GetBitsAllocated() == 16) &&
-                          ReadPaletteTables(header, tables);
+        const bool read =
+            (header.GetBitsAllocated() == 8 || header.GetBitsAllocated() == 16) && ReadPaletteTables(header, tables);
         layout.kind = read ? DicomSampleLayout::Kind::Palette : DicomSampleLayout::Kind::Unread;
         return layout;
     }
