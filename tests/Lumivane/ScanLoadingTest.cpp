@@ -1016,6 +1016,10 @@ TEST_F(ScanLoading, PixelDataLongerOrShorterThanTheImageIsNamed)
         {{"short"}, 16, "0.34", 1, "The slice short0.dcm could not be read whole; its missing voxels are shown as 0."},
         {{"odd"}, 8, "1", 1, ""},
         {{"frames"}, 16, "1", 3, folder.File("frames0.dcm") + " holds 3 frames; only the first is shown."},
+        {{"longframes"}, 16, "2", 3,
+         folder.File("longframes0.dcm") + " holds 3 frames; only the first is shown.\r\n\r\nThe slice "
+                                          "longframes0.dcm holds 1092 bytes of pixel data where its 3 frames take "
+                                          "546; the bytes past the frames are not shown."},
     };
     LumivaneTest::WritePydicomScript(folder, "length.py", kPixelLengthWriter);
     for (const auto& c : cases) {

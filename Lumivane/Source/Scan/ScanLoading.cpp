@@ -246,11 +246,12 @@ std::string LongPixelDataText(const std::vector<const Tessarin::Medical::DicomFi
         return std::string();
     if (headers.size() == 1) {
         const Tessarin::Medical::DicomFileLight& header = *headers.front();
+        const int frames = std::atoi(header.GetValue({0x0028, 0x0008}).c_str());
+        const std::string image = frames > 1 ? std::to_string(frames) + " frames take" : "image takes";
         return Tessarin::Tools::FormatToString(
-            "The slice %s holds %lld bytes of pixel data where its image takes %llu; the bytes past the image are "
-            "not shown.",
+            "The slice %s holds %lld bytes of pixel data where its %s %llu; the bytes past the %s are not shown.",
             header.GetFileName().GetNameAndExtension().c_str(), (long long)header.GetStoredPixelDataLength(),
-            (unsigned long long)ImageBytes(header));
+            image.c_str(), (unsigned long long)ImageBytes(header), frames > 1 ? "frames" : "image");
     }
     std::vector<FilePath> slices;
     for (const Tessarin::Medical::DicomFileLight* header : headers)
