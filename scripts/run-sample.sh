@@ -259,7 +259,12 @@ try:
             shown = "the first specimen of %s, whose first file %s gives no %s" % (
                 folder, name, "Columns" if columns is None else "Rows")
         else:
-            spacing = [float(v) for v in first.get("PixelSpacing", [0, 0])]
+            # An enhanced image gives its first frame's pixel spacing in its functional groups, as the product reads it.
+            spacing = first.get("PixelSpacing")
+            for groups in ("SharedFunctionalGroupsSequence", "PerFrameFunctionalGroupsSequence"):
+                for measures in (first.get(groups) or [{}])[0].get("PixelMeasuresSequence") or []:
+                    spacing = spacing or measures.get("PixelSpacing")
+            spacing = [float(v) for v in spacing or [0, 0]]
             shown = "%s, %s: %d x %d x %d voxels of %.2f x %.2f mm" % (
                 first.get("SeriesDescription", "series"), folder, columns, rows, len(slices), spacing[1], spacing[0])
 except ImportError:

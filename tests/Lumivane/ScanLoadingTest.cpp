@@ -791,6 +791,335 @@ TEST_F(ScanLoading, ColourMonochromeOneBitAndTiltedSeriesOpenAsAViewerShowsThem)
     }
 }
 
+// Three 13 x 7 slices 1.5 mm apart, "m<z>.dcm", of three grey levels in Bits Stored bits that end at High Bit, the
+// bits around them set at random as scanners leave overlays and padding there; expected.raw holds the voxels as
+// pydicom's stored words give them once masked, sign-extended, mirrored for MONOCHROME1 and rescaled.
+constexpr const char* kMaskedSeriesWriter = R"(
+import sys
+from pydicom.uid import ExplicitVRLittleEndian, ImplicitVRLittleEndian, RLELossless
+folder, photometric, bits, stored, high, signed, intercept, coding = sys.argv[1:]
+bits, stored, high, signed, intercept = int(bits), int(stored), int(high), int(signed), float(intercept)
+columns, rows = 13, 7
+rng = np.random.default_rng(5)
+series, expected = generate_uid(), []
+shift, mask = high + 1 - stored, (1 << stored) - 1
+unsigned = np.dtype('<u' + str(bits // 8))
+for z in range(3):
+    ds = new_slice(ImplicitVRLittleEndian if coding == 'implicit' else ExplicitVRLittleEndian,
+                   implicit=coding == 'implicit')
+    ds.Modality, ds.PatientID, ds.SeriesInstanceUID, ds.InstanceNumber = 'CT', 'P1', series, z + 1
+    ds.ImagePositionPatient = [0, 0, 1.5 * z]
+    ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+    ds.PixelSpacing = [0.5, 0.5]
+    ds.Rows, ds.Columns, ds.SamplesPerPixel = rows, columns, 1
+    ds.PhotometricInterpretation = photometric
+    ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = bits, stored, high, signed
+    if intercept != 0:
+        ds.RescaleSlope, ds.RescaleIntercept = 1, intercept
+    levels = np.array([0, 1000, 2000] if stored >= 12 else [0, 20, 40])
+    if signed:
+        levels = levels - levels[-1] // 2
+    value = levels[rng.integers(0, 3, size=(rows, columns))]
+    noise = rng.integers(0, 1 << bits, size=(rows, columns)) & ~(mask << shift)
+    ds.PixelData = ((value.astype(np.int64) & mask) << shift | noise).astype(unsigned).tobytes()
+    if coding == 'rle':
+        ds.compress(RLELossless, encoding_plugin='pydicom')
+    name = f'{folder}/m{z}.dcm'
+    ds.save_as(name, write_like_original=False)
+    back = pydicom.dcmread(name)
+    words = back.pixel_array.astype(unsigned).tobytes() if coding == 'rle' else back.PixelData
+    masked = (np.frombuffer(words, dtype=unsigned)[:rows * columns].astype(np.int64) >> shift) & mask
+    if signed:
+        masked = np.where(masked >= 1 << (stored - 1), masked - (1 << stored), masked)
+    if photometric == 'MONOCHROME1':
+        low, top = (-(1 << (stored - 1)), (1 << (stored - 1)) - 1) if signed else (0, mask)
+        masked = low + top - masked
+    expected.append(np.clip(np.floor(masked + intercept + 0.5), -32768, 32767))
+np.array(expected).astype('<i2').tofile(f'{folder}/expected.raw')
+)";
+
+// The voxels of the scan's first section, slice after slice.
+std::vector<int16_t> SectionVoxels(const Scan& scan)
+{
+    std::vector<int16_t> voxels;
+    const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+    for (int32_t z = 0; volume != nullptr && z < volume->GetDepth(); ++z)
+        for (int32_t y = 0; y < volume->GetHeight(); ++y) {
+            const short* row = volume->GetSlice(z).GetRow(y);
+            voxels.insert(voxels.end(), row, row + volume->GetWidth());
+        }
+    return voxels;
+}
+
+// The bits of a sample outside Bits Stored below High Bit are no part of its value: a series whose scanner left
+// overlay or padding bits there opens with its three grey levels, unsigned or signed, native or RLE, as an outside
+// reader shows them once masked, and without a word.
+TEST_F(ScanLoading, BitsAroundTheStoredValueAreMaskedInEverySyntax)
+{
+    if (!LumivaneTest::HasPydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    const struct {
+        const char* photometric;
+        int bits, stored, high, isSigned;
+        const char* intercept;
+        const char* coding;
+    } cases[] = {
+        {"MONOCHROME2", 16, 12, 11, 0, "-1024", "none"},  // rescaled piece by piece as the file is read
+        {"MONOCHROME2", 16, 12, 11, 1, "0", "none"},      // read straight into the voxels
+        {"MONOCHROME2", 16, 12, 11, 1, "0", "rle"},
+        {"MONOCHROME2", 16, 12, 11, 0, "-1024", "implicit"},
+        {"MONOCHROME2", 16, 10, 13, 0, "0", "none"},  // the stored value two bits up
+        {"MONOCHROME2", 16, 12, 15, 1, "0", "none"},  // 12 bits high in 16
+        {"MONOCHROME2", 8, 6, 6, 0, "0", "none"},
+        {"MONOCHROME1", 16, 12, 11, 0, "0", "none"},
+    };
+    LumivaneTest::WritePydicomScript(folder, "masked.py", kMaskedSeriesWriter);
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.photometric) + " " + std::to_string(c.bits) + "/" +
+                                  std::to_string(c.stored) + "/" + std::to_string(c.high) +
+                                  (c.isSigned ? " signed " : " unsigned ") + c.coding;
+        SCOPED_TRACE(label);
+        const std::string command = "/usr/bin/python3 '" + folder.File("masked.py") + "' '" + folder.Text() + "' " +
+                                    c.photometric + " " + std::to_string(c.bits) + " " + std::to_string(c.stored) +
+                                    " " + std::to_string(c.high) + " " + std::to_string(c.isSigned) + " " +
+                                    c.intercept + " " + c.coding + " 2> '" + folder.File("err.txt") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
+        Platform::Testing::ClearAnswers();
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        ASSERT_TRUE(LoadDicom({"m0.dcm", "m1.dcm", "m2.dcm"}));
+        EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u) << LastBox();
+        const std::vector<int16_t> expected = LumivaneTest::ExpectedVoxels(folder);
+        ASSERT_EQ(expected.size(), size_t(13 * 7 * 3));
+        EXPECT_TRUE(SectionVoxels(scan) == expected) << "the voxels differ from pydicom's masked ones";
+    }
+}
+
+// PALETTE COLOR slices written with pydicom, "p<z>.dcm": 8- or 16-bit indices into tables of 8- or 16-bit
+// entries whose first mapped index is given, some indices below it and past the last; expected.raw holds the grey
+// of pydicom's colours (each cut to 8 bits), the mean of red, green and blue, truncated, as colour TIFF stacks
+// are read.
+constexpr const char* kPaletteSeriesWriter = R"(
+import sys
+from pydicom.uid import ExplicitVRLittleEndian
+from pydicom.pixel_data_handlers.util import apply_color_lut
+folder, bits, entry_bits, first, segmented = sys.argv[1:]
+bits, entry_bits, first = int(bits), int(entry_bits), int(first)
+columns, rows, entries = 13, 7, 200
+rng = np.random.default_rng(3)
+series, expected = generate_uid(), []
+tables = [rng.integers(0, (1 << entry_bits) - 1, size=entries, endpoint=True) for _ in range(3)]
+for z in range(2):
+    ds = new_slice(ExplicitVRLittleEndian)
+    ds.Modality, ds.PatientID, ds.SeriesInstanceUID, ds.InstanceNumber = 'US', 'P1', series, z + 1
+    ds.ImagePositionPatient = [0, 0, float(z)]
+    ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+    ds.PixelSpacing = [1, 1]
+    ds.Rows, ds.Columns, ds.SamplesPerPixel = rows, columns, 1
+    ds.PhotometricInterpretation = 'PALETTE COLOR'
+    ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = bits, bits, bits - 1, 0
+    for element, table in zip(('Red', 'Green', 'Blue'), tables):
+        setattr(ds, element + 'PaletteColorLookupTableDescriptor', [entries, first, entry_bits])
+        setattr(ds, element + 'PaletteColorLookupTableData', table.astype('<u2').tobytes())
+    if segmented == '1':
+        ds.SegmentedRedPaletteColorLookupTableData = np.array([0, 1, 0], '<u2').tobytes()
+    indices = rng.integers(max(first - 5, 0), first + entries + 5, size=(rows, columns))
+    ds.PixelData = indices.astype('<u' + str(bits // 8)).tobytes()
+    ds.save_as(f'{folder}/p{z}.dcm', write_like_original=False)
+    if segmented != '1':
+        colours = apply_color_lut(pydicom.dcmread(f'{folder}/p{z}.dcm').pixel_array, ds).astype(np.int64)
+        colours >>= entry_bits - 8
+        expected.append(np.trunc(colours.sum(axis=-1) / 3))
+np.array(expected).astype('<i2').tofile(f'{folder}/expected.raw')
+)";
+
+// PALETTE COLOR is shown through its lookup tables as grey, told as the other colour kinds are; tables that are
+// not read here are named instead, and a series of nothing else does not open.
+TEST_F(ScanLoading, PaletteColourIsShownThroughItsTablesAsGrey)
+{
+    if (!LumivaneTest::HasPydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    const std::string told = "The 2 slices from p0.dcm hold colour images (PALETTE COLOR); they are shown as grey, "
+                             "the mean of their red, green and blue.";
+    const struct {
+        int bits, entryBits, first;
+        bool segmented;
+    } cases[] = {{8, 16, 0, false}, {16, 16, 100, false}, {8, 8, 20, false}, {8, 16, 0, true}};
+    LumivaneTest::WritePydicomScript(folder, "palette.py", kPaletteSeriesWriter);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + "-bit indices, " + std::to_string(c.entryBits) + "-bit entries from " +
+                     std::to_string(c.first) + (c.segmented ? ", segmented" : ""));
+        const std::string command = "/usr/bin/python3 '" + folder.File("palette.py") + "' '" + folder.Text() + "' " +
+                                    std::to_string(c.bits) + " " + std::to_string(c.entryBits) + " " +
+                                    std::to_string(c.first) + " " + (c.segmented ? "1" : "0") + " 2> '" +
+                                    folder.File("err.txt") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
+        Platform::Testing::ClearAnswers();
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        EXPECT_EQ(LoadDicom({"p0.dcm", "p1.dcm"}, "US"), !c.segmented);
+        EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u) << "one message for the load";
+        if (c.segmented) {
+            EXPECT_EQ(LastBox(), folder.File("p0.dcm") + " and 1 more slices: PALETTE COLOR images of 8 bits whose "
+                                                         "lookup tables are missing, segmented or of another kind "
+                                                         "than 8 or 16 bits an entry are not read.");
+            continue;
+        }
+        EXPECT_EQ(LastBox(), told);
+        EXPECT_TRUE(SectionVoxels(scan) == LumivaneTest::ExpectedVoxels(folder)) << "the grey differs from pydicom's";
+    }
+}
+
+// Slices of one 13 x 7 image written with pydicom as "<name>.dcm" at z: its pixel data as many times the image as
+// asked (a third: cut short), or frames of it; expected.raw holds the image, the first samples of the data.
+constexpr const char* kPixelLengthWriter = R"(
+import sys
+from pydicom.uid import ExplicitVRLittleEndian
+folder, name, z, bits, times, frames = sys.argv[1:]
+bits, times, frames = int(bits), float(times), int(frames)
+columns, rows = 13, 7
+ds = new_slice(ExplicitVRLittleEndian)
+ds.Modality, ds.PatientID, ds.SeriesInstanceUID, ds.InstanceNumber = 'CT', 'P1', '1.2.3.4', 1
+ds.ImagePositionPatient = [0, 0, float(z)]
+ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+ds.PixelSpacing = [1, 1]
+ds.Rows, ds.Columns, ds.SamplesPerPixel, ds.PhotometricInterpretation = rows, columns, 1, 'MONOCHROME2'
+ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = bits, bits, bits - 1, 0
+if frames > 1:
+    ds.NumberOfFrames = frames
+image = np.random.default_rng(int(z)).integers(0, 200, size=(frames, rows, columns)).astype('<u' + str(bits // 8))
+data = image.tobytes()
+data = (data * 3)[:int(len(data) * times)]
+ds.PixelData = data + b'\0' * (len(data) % 2)
+ds.save_as(f'{folder}/{name}.dcm', write_like_original=False)
+image[0].astype('<i2').tofile(f'{folder}/expected.raw')
+)";
+
+// Pixel data of another length than the image is told, longer or shorter, and what is shown of a long one is
+// its image; pixel data that is the image (padded to an even length, or frames of it) is not told.
+TEST_F(ScanLoading, PixelDataLongerOrShorterThanTheImageIsNamed)
+{
+    if (!LumivaneTest::HasPydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    const struct {
+        std::vector<std::string> names;
+        int bits;
+        const char* times;
+        int frames;
+        std::string told;
+    } cases[] = {
+        {{"long"}, 16, "3", 1,
+         "The slice long0.dcm holds 546 bytes of pixel data where its image takes 182; the bytes past the image are "
+         "not shown."},
+        {{"long", "longer"}, 8, "3", 1,
+         "2 slices hold more pixel data than their images take: long0.dcm, longer1.dcm; the bytes past each image "
+         "are not shown."},
+        {{"short"}, 16, "0.34", 1, "The slice short0.dcm could not be read whole; its missing voxels are shown as 0."},
+        {{"odd"}, 8, "1", 1, ""},
+        {{"frames"}, 16, "1", 3, folder.File("frames0.dcm") + " holds 3 frames; only the first is shown."},
+        {{"longframes"}, 16, "2", 3,
+         folder.File("longframes0.dcm") + " holds 3 frames; only the first is shown.\r\n\r\nThe slice "
+                                          "longframes0.dcm holds 1092 bytes of pixel data where its 3 frames take "
+                                          "546; the bytes past the frames are not shown."},
+    };
+    LumivaneTest::WritePydicomScript(folder, "length.py", kPixelLengthWriter);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.front());
+        std::vector<std::string> files;
+        for (size_t z = 0; z < c.names.size(); ++z) {
+            files.push_back(c.names[z] + std::to_string(z) + ".dcm");
+            const std::string command = "/usr/bin/python3 '" + folder.File("length.py") + "' '" + folder.Text() +
+                                        "' " + c.names[z] + std::to_string(z) + " " + std::to_string(z) + " " +
+                                        std::to_string(c.bits) + " " + c.times + " " + std::to_string(c.frames) +
+                                        " 2> '" + folder.File("err.txt") + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
+        }
+        Platform::Testing::ClearAnswers();
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        ASSERT_TRUE(LoadDicom(files));
+        EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), c.told.empty() ? 2u : 1u) << LastBox();
+        if (!c.told.empty()) {
+            EXPECT_EQ(LastBox(), c.told);
+        }
+        // The last slice written is the last of the volume: its image is what expected.raw holds.
+        const std::vector<int16_t> voxels = SectionVoxels(scan);
+        const std::vector<int16_t> expected = LumivaneTest::ExpectedVoxels(folder);
+        ASSERT_GE(voxels.size(), expected.size());
+        if (c.times != std::string("0.34")) {
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), voxels.end() - ptrdiff_t(expected.size())));
+        }
+    }
+}
+
+// An enhanced multi-frame CT written with pydicom, "enhanced.dcm": three 16 x 16 frames whose Pixel Measures
+// (spacing, thickness) are shared by all frames or given by each frame, the first frame's apart from the others'.
+constexpr const char* kEnhancedWriter = R"(
+import sys
+from pydicom.sequence import Sequence
+from pydicom.uid import ExplicitVRLittleEndian
+folder, where = sys.argv[1:]
+def measures(spacing, thickness):
+    item = Dataset()
+    item.PixelSpacing, item.SliceThickness = [spacing, spacing], thickness
+    group = Dataset()
+    group.PixelMeasuresSequence = Sequence([item])
+    return group
+def position(z):
+    item = Dataset()
+    item.ImagePositionPatient = [0, 0, z]
+    group = Dataset()
+    group.PlanePositionSequence = Sequence([item])
+    return group
+ds = new_slice(ExplicitVRLittleEndian, sop_class='1.2.840.10008.5.1.4.1.1.2.1')
+ds.Modality, ds.PatientID, ds.SeriesInstanceUID, ds.InstanceNumber = 'CT', 'P1', generate_uid(), 1
+ds.Rows = ds.Columns = 16
+ds.NumberOfFrames = 3
+ds.SamplesPerPixel, ds.PhotometricInterpretation, ds.PixelRepresentation = 1, 'MONOCHROME2', 0
+ds.BitsAllocated, ds.BitsStored, ds.HighBit = 16, 16, 15
+frames = [position(z) for z in range(3)]
+if where == 'shared':
+    ds.SharedFunctionalGroupsSequence = Sequence([measures(0.75, 1.25)])
+else:
+    ds.SharedFunctionalGroupsSequence = Sequence([Dataset()])
+    for z, frame in enumerate(frames):
+        frame.update(measures([0.6, 0.9, 0.9][z], 2.0))
+ds.PerFrameFunctionalGroupsSequence = Sequence(frames)
+ds.PixelData = np.full((3, 16, 16), 500, '<u2').tobytes()
+ds.save_as(f'{folder}/enhanced.dcm', write_like_original=False)
+)";
+
+// While only the first frame of an enhanced multi-frame image is shown, its pixels have the size its functional
+// groups give: the shared ones, or the first frame's own.
+TEST_F(ScanLoading, AnEnhancedImageTakesItsFirstFramesPixelMeasures)
+{
+    if (!LumivaneTest::HasPydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    const struct {
+        const char* where;
+        float spacing;
+        const char* thickness;
+    } cases[] = {{"shared", 0.75f, "1.25"}, {"frame", 0.6f, "2.0"}};
+    LumivaneTest::WritePydicomScript(folder, "enhanced.py", kEnhancedWriter);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string command = "/usr/bin/python3 '" + folder.File("enhanced.py") + "' '" + folder.Text() + "' " +
+                                    c.where + " 2> '" + folder.File("err.txt") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
+        Platform::Testing::ClearAnswers();
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        ASSERT_TRUE(LoadDicom({"enhanced.dcm"}));
+        EXPECT_EQ(LastBox(), folder.File("enhanced.dcm") + " holds 3 frames; only the first is shown.");
+        const Tessarin::Medical::DicomSection* section = scan.GetSection(0);
+        ASSERT_NE(section, nullptr);
+        Tessarin::Tools::Vector3D<float> spacing;
+        section->GetVoxelSpacing(spacing);
+        EXPECT_FLOAT_EQ(spacing.x, c.spacing);
+        EXPECT_FLOAT_EQ(spacing.y, c.spacing);
+        EXPECT_EQ(section->GetHeader().GetValue({0x0018, 0x0050}), c.thickness);
+        EXPECT_EQ(SectionVoxels(scan).front(), 500);
+    }
+}
+
 // ---- Histogram analysis ----
 
 TEST(ScanVolumeAnalysis, TheBinCountFollowsTheSpan)

@@ -137,6 +137,10 @@ std::string UnreadLayoutReason(const Tessarin::Medical::DicomFile& header,
     const int samples = std::atoi(header.GetSamplesPerPixelText().c_str());
     if (samples == 3 && header.GetValue({0x0002, 0x0010}).rfind(kJpeg2000Syntaxes, 0) == 0)
         return "colour in JPEG 2000 is not read";
+    if (layout.photometric == "PALETTE COLOR")
+        return Tessarin::Tools::FormatToString("PALETTE COLOR images of %d bits whose lookup tables are missing, "
+                                               "segmented or of another kind than 8 or 16 bits an entry are not read",
+                                               int(header.GetBitsAllocated()));
     const std::string kind = layout.photometric.empty() ? std::string() : layout.photometric + " ";
     return Tessarin::Tools::FormatToString("%simages of %d samples per pixel of %d bits are not read", kind.c_str(),
                                            samples, int(header.GetBitsAllocated()));
@@ -190,6 +194,17 @@ void UnSelectAllLoaded(SelectionContext* selection, const Tessarin::Type::Select
 // At most this many slices are named one by one; the rest are counted.
 constexpr size_t kNamedIncompleteSlices = 10;
 
+// The first slices of several by name, the rest counted: "a.dcm, b.dcm and 3 more".
+std::string NamedSlices(const std::vector<FilePath>& slices)
+{
+    std::string text;
+    for (size_t i = 0; i < slices.size() && i < kNamedIncompleteSlices; ++i)
+        text += (i == 0 ? "" : ", ") + slices[i].GetNameAndExtension();
+    if (slices.size() > kNamedIncompleteSlices)
+        text += Tessarin::Tools::FormatToString(" and %zu more", slices.size() - kNamedIncompleteSlices);
+    return text;
+}
+
 // The slices of a load that did not read whole (a file cut short, pixel data that ends early), named for the user:
 // the specimen is shown with their missing voxels 0. Empty when there are none.
 std::string IncompleteSlicesText(const std::vector<FilePath>& slices)
@@ -197,17 +212,52 @@ std::string IncompleteSlicesText(const std::vector<FilePath>& slices)
     if (slices.empty())
         return std::string();
     std::string text;
-    if (slices.size() == 1) {
+    if (slices.size() == 1)
         text = "The slice " + slices.front().GetNameAndExtension() + " could not be read whole";
-    } else {
-        text = Tessarin::Tools::FormatToString("%zu slices could not be read whole: ", slices.size());
-        for (size_t i = 0; i < slices.size() && i < kNamedIncompleteSlices; ++i)
-            text += (i == 0 ? "" : ", ") + slices[i].GetNameAndExtension();
-        if (slices.size() > kNamedIncompleteSlices)
-            text += Tessarin::Tools::FormatToString(" and %zu more", slices.size() - kNamedIncompleteSlices);
-    }
+    else
+        text = Tessarin::Tools::FormatToString("%zu slices could not be read whole: ", slices.size()) +
+               NamedSlices(slices);
     text += slices.size() == 1 ? "; its missing voxels are shown as 0." : "; their missing voxels are shown as 0.";
     return text;
+}
+
+// The bytes the native pixel data of a header's frames take, padded to an even length as DICOM stores them.
+uint64_t ImageBytes(const Tessarin::Medical::DicomFile& header)
+{
+    const uint64_t frames = uint64_t(std::max(1, std::atoi(header.GetValue({0x0028, 0x0008}).c_str())));
+    const uint64_t samples = uint64_t(std::max(1, std::atoi(header.GetSamplesPerPixelText().c_str())));
+    const uint64_t pixels = uint64_t(std::max(0, header.GetColumns())) * uint64_t(std::max(0, header.GetRows()));
+    const uint64_t bits = frames * pixels * samples * uint64_t(std::max(0, header.GetBitsAllocated()));
+    const uint64_t bytes = (bits + 7) / 8;
+    return bytes + bytes % 2;
+}
+
+// Whether a header's native pixel data is longer than its frames: the bytes past them are not shown.
+bool HoldsMorePixelDataThanItsImage(const Tessarin::Medical::DicomFile& header)
+{
+    const int64_t stored = header.GetStoredPixelDataLength();
+    return stored >= 0 && header.GetBitsAllocated() > 0 && uint64_t(stored) > ImageBytes(header);
+}
+
+// The slices whose pixel data runs past their image, named for the user. Empty when there are none.
+std::string LongPixelDataText(const std::vector<const Tessarin::Medical::DicomFileLight*>& headers)
+{
+    if (headers.empty())
+        return std::string();
+    if (headers.size() == 1) {
+        const Tessarin::Medical::DicomFileLight& header = *headers.front();
+        const int frames = std::atoi(header.GetValue({0x0028, 0x0008}).c_str());
+        const std::string image = frames > 1 ? std::to_string(frames) + " frames take" : "image takes";
+        return Tessarin::Tools::FormatToString(
+            "The slice %s holds %lld bytes of pixel data where its %s %llu; the bytes past the %s are not shown.",
+            header.GetFileName().GetNameAndExtension().c_str(), (long long)header.GetStoredPixelDataLength(),
+            image.c_str(), (unsigned long long)ImageBytes(header), frames > 1 ? "frames" : "image");
+    }
+    std::vector<FilePath> slices;
+    for (const Tessarin::Medical::DicomFileLight* header : headers)
+        slices.push_back(header->GetFileName());
+    return Tessarin::Tools::FormatToString("%zu slices hold more pixel data than their images take: ", slices.size()) +
+           NamedSlices(slices) + "; the bytes past each image are not shown.";
 }
 
 // The notices of one load as one message, one paragraph each; nothing is shown when there are none.
@@ -606,6 +656,7 @@ void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessar
     DicomScan::OnSeriesGrouped(workflow, series);
     size_t colourSlices = 0;
     const Tessarin::Medical::DicomFileLight* firstColour = nullptr;
+    std::vector<const Tessarin::Medical::DicomFileLight*> longPixelData;
     for (const Tessarin::Medical::DicomContiguousGroup& group : series) {
         if (group.empty())
             continue;
@@ -629,12 +680,17 @@ void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessar
                 m_undecodedSlices[UnreadLayoutReason(*header, layout)].push_back(header->GetFileName());
             else if (layout.IsColour() && colourSlices++ == 0)
                 firstColour = header;
+            if (compression.empty() && layout.kind != Tessarin::Medical::DicomSampleLayout::Kind::Unread &&
+                HoldsMorePixelDataThanItsImage(*header))
+                longPixelData.push_back(header);
         }
     }
     if (firstColour != nullptr)
         m_stackedSliceNotices.push_back(ColourText(firstColour->GetFileName(),
                                                     Tessarin::Medical::GetSampleLayout(*firstColour).photometric,
                                                     colourSlices));
+    if (std::string text = LongPixelDataText(longPixelData); !text.empty())
+        m_stackedSliceNotices.push_back(std::move(text));
     for (const Tessarin::Medical::DicomContiguousGroup& group : series) {
         if (!Tessarin::Medical::IsStackedAtOnePosition(group))
             continue;

@@ -45,6 +45,9 @@ public:
     // that element begins in the stream, else -1. The transfer syntax and the pixel description it is decoded
     // with are those of this parse.
     int64_t GetPixelDataStart() const { return m_pixelDataStart; }
+    // The length the top-level pixel data element gives, as the stream stores it (before any decoding, whole
+    // even where the stream ends early); -1 for encapsulated pixel data or none met.
+    int64_t GetStoredPixelDataLength() const { return m_storedPixelDataLength; }
     // Reads the pixel data element at start (as GetPixelDataStart gave it) to the end of the stream, as Parse
     // with keepPixelData would read it from there: with the transfer syntax and the pixel description of the
     // parse that found it, without parsing anything before it again. False as Parse would be.
@@ -84,6 +87,7 @@ private:
     std::string m_transferSyntax;
     DicomPixelDescription m_lastDescription;
     int64_t m_pixelDataStart = -1;
+    int64_t m_storedPixelDataLength = -1;
     // The description a pixel-data-only parse decodes with, instead of its (absent) image elements.
     bool m_givenDescription = false;
     DicomPixelDescription m_description;

@@ -108,6 +108,9 @@ public:
     const std::string& GetReadError() const { return m_readError; }
     // The file ended inside its pixel data: what a decoder made of the bytes there is not the whole image.
     bool IsPixelDataCutShort() const { return m_pixelDataCutShort; }
+    // The length of the native pixel data as the file gives it, whatever the image needs; -1 for encapsulated
+    // pixel data, none, or a header that was not read from a file.
+    int64_t GetStoredPixelDataLength() const { return m_storedPixelDataLength; }
 
     // atof of Slice Location and atoi of Instance Number, 0 when absent.
     float GetSliceLocationValue() const;
@@ -218,6 +221,7 @@ private:
     DicomPixelDescription m_pixelDescription;
     std::string m_readError;
     bool m_pixelDataCutShort = false;
+    int64_t m_storedPixelDataLength = -1;
 };
 
 // A header read without pixel data, as the grouping of a series makes them.

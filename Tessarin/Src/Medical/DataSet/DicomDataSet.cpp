@@ -383,6 +383,8 @@ bool DicomDataSet::Parser::StepElement(bool& done)
     if (item && !HandleDelimiter(header))
         return Fail(header.tag, start, "the pixel data does not decode");
     bool pixel = header.tag == kPixelDataTag;
+    if (pixel && m_contexts.size() == 1)
+        m_set.m_storedPixelDataLength = header.length;
     // An element of undefined length holds nested items whatever its VR says (UN, or a private sequence read
     // with a dictionary that does not know it).
     bool sequence = !item && (IsCode(header.vr, "SQ") || (header.length < 0 && !pixel));
@@ -491,6 +493,7 @@ bool DicomDataSet::Parse(Tools::IFile& stream, bool keepPixelData, Tools::Memory
     }
     std::string guessed = GuessTransferSyntax(stream, explicitVR);
     m_pixelDataStart = -1;
+    m_storedPixelDataLength = -1;
     m_givenDescription = false;
     Parser parser(*this, stream, keepPixelData, pixelOut, stopTag);
     return parser.Run(explicitVR, guessed);

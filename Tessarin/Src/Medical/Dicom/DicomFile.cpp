@@ -224,6 +224,48 @@ bool HasExcludedExtension(const Tools::FilePath& path)
     return std::binary_search(kExcludedExtensions.begin(), kExcludedExtensions.end(), std::string_view(extension));
 }
 
+// An enhanced multi-frame image gives the size of its pixels in the Pixel Measures of its functional groups
+// rather than at top level: the values of the frame that is shown, its first.
+constexpr DicomTag kSharedFunctionalGroups{0x5200, 0x9229};
+constexpr DicomTag kPerFrameFunctionalGroups{0x5200, 0x9230};
+constexpr DicomTag kPixelMeasures{0x0028, 0x9110};
+constexpr DicomTag kPixelMeasuresValues[] = {{0x0028, 0x0030}, {0x0018, 0x0050}, {0x0018, 0x0088}};
+
+// The element of the macro in the first item of the top-level functional groups sequence; -1 for none.
+int FindInFirstGroupItem(const DicomDataSet& set, DicomTag groups, DicomTag macro, DicomTag tag)
+{
+    int sequence = -1;
+    for (int i = 0; i < set.GetElementCount() && sequence < 0; ++i)
+        if (set.GetElement(i)->parent == 0 && set.GetElement(i)->tag == groups)
+            sequence = i;
+    if (sequence < 0)
+        return -1;
+    int items = 0, found = -1;
+    for (int i = sequence + 1; i < set.GetElementCount(); ++i) {
+        const DicomElement& element = *set.GetElement(i);
+        // Back at top level, or at the second frame's item: the first item has ended.
+        if (element.parent == 0 || (element.parent == sequence && element.tag == kItemTag && ++items > 1))
+            return -1;
+        if (element.parent == sequence && element.tag == macro)
+            found = i;
+        else if (found >= 0 && element.parent == found && element.tag == tag)
+            return i;
+    }
+    return -1;
+}
+
+// The first frame's value of tag in the macro: the shared groups' first, then the frame's own; empty for none.
+std::string FirstFrameValue(const DicomDataSet& set, DicomTag macro, DicomTag tag)
+{
+    for (DicomTag groups : {kSharedFunctionalGroups, kPerFrameFunctionalGroups}) {
+        DicomTag ignored;
+        std::string text;
+        if (const int at = FindInFirstGroupItem(set, groups, macro, tag); at >= 0 && set.GetElement(at, ignored, text))
+            return text;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 DicomFile::DicomFile() = default;
@@ -248,6 +290,7 @@ void DicomFile::FreeMemory()
     m_pixelDescription = DicomPixelDescription();
     m_readError.clear();
     m_pixelDataCutShort = false;
+    m_storedPixelDataLength = -1;
 }
 
 DicomFile& DicomFile::SetToDifference(const DicomFile& a, const DicomFile& b)
@@ -303,6 +346,7 @@ bool DicomFile::ReadHeader(Tools::IFile& stream, const Tools::FilePath&, bool re
         return false;
     }
     m_pixelDataCutShort = set.IsPixelDataCutShort();
+    m_storedPixelDataLength = set.GetStoredPixelDataLength();
     // A header read alone keeps where its pixel data lies, so that decoding the file later parses nothing twice;
     // only a read from the named file itself (Read) keeps it.
     m_pixelDataStart = -1;
@@ -323,6 +367,12 @@ bool DicomFile::ReadHeader(Tools::IFile& stream, const Tools::FilePath&, bool re
     for (int i = 0; i < set.GetElementCount(); ++i)
         if (kept(*set.GetElement(i)) && set.GetElement(i, tag, text))
             AssignTag(m_tags, tag, std::move(text));
+    // The first frame's pixel measures stand where the top level lacks them, so that every reader of the
+    // header's spacing and thickness finds them there.
+    for (DicomTag measure : kPixelMeasuresValues)
+        if (!HasTag(measure) && !(stopTag < measure))
+            if (std::string value = FirstFrameValue(set, kPixelMeasures, measure); !value.empty())
+                AssignTag(m_tags, measure, std::move(value));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace Tessarin::Medical {
 
@@ -90,6 +91,49 @@ StoredRange StoredRangeOf(const DicomFile& header, bool isSigned, int32_t width)
     return {0, (1 << bits) - 1};
 }
 
+// Where a header's stored value lies in each sample: Bits Stored bits ending at High Bit. The bits around them
+// (overlays, padding some scanners leave there) are no part of the value. 12 bits stored high in 16 come from the
+// parser already moved down to bit 11.
+struct StoredBits {
+    int32_t bits;
+    int32_t shift;
+};
+
+StoredBits StoredBitsOf(const DicomFile& header, int32_t width)
+{
+    const int32_t bits = std::clamp(header.GetBitsStored(), 1, width);
+    int32_t high = header.GetHighBit();
+    if (header.GetBitsAllocated() == 16 && header.GetBitsStored() == 12 && high == 15)
+        high = 11;
+    high = std::clamp(high, bits - 1, width - 1);
+    return {bits, high + 1 - bits};
+}
+
+// Every sample's stored value alone, moved down to bit 0; signed values are sign-extended from their top bit.
+template <typename T>
+void MaskStoredSamples(T* samples, int64_t count, StoredBits stored)
+{
+    using Bits = std::make_unsigned_t<T>;
+    const Bits mask = Bits((1u << stored.bits) - 1u);
+    const Bits sign = Bits(1u << (stored.bits - 1));
+    for (int64_t i = 0; i < count; ++i) {
+        Bits value = Bits(Bits(Bits(samples[i]) >> stored.shift) & mask);
+        if constexpr (std::is_signed_v<T>)
+            value = Bits((value ^ sign) - sign);
+        samples[i] = T(value);
+    }
+}
+
+// Masks the samples in place where the stored value does not fill them.
+template <typename T>
+void MaskStoredSamples(T* samples, int64_t count, const DicomFile& header)
+{
+    constexpr int32_t kWidth = int32_t(sizeof(T) * 8);
+    const StoredBits stored = StoredBitsOf(header, kWidth);
+    if (stored.bits < kWidth)
+        MaskStoredSamples(samples, count, stored);
+}
+
 // MONOCHROME1 samples mirrored in their stored range, so that the highest is the brightest as in every other
 // image: windows, surfaces and the volume rendering then read them as they read any other series.
 template <typename T>
@@ -141,6 +185,27 @@ void GatherColourPixels(const uint8_t* data, int64_t pixels, int64_t present, co
     }
 }
 
+// The colours of the first `present` indices of a PALETTE COLOR image, through the header's lookup tables.
+bool LookUpPalette(const DicomFile& header, const uint8_t* data, int64_t present, bool wide, bool isSigned,
+                   Tools::RGB_Base<unsigned char>* target)
+{
+    DicomPaletteTables tables;
+    if (!ReadPaletteTables(header, tables))
+        return false;
+    for (int64_t i = 0; i < present; ++i) {
+        int32_t index;
+        if (wide) {
+            uint16_t word;
+            std::memcpy(&word, data + 2 * i, sizeof word);
+            index = isSigned ? int32_t(int16_t(word)) : int32_t(word);
+        } else {
+            index = isSigned ? int32_t(int8_t(data[i])) : int32_t(data[i]);
+        }
+        target[i] = tables.Look(index);
+    }
+    return true;
+}
+
 // How a header's stored samples become voxels. Every slice carries its own rescale: series whose slices differ
 // in slope are common.
 struct SampleRescale {
@@ -154,6 +219,25 @@ struct SampleRescale {
     float intercept;
     bool isSigned;
 };
+
+// The samples of one value per pixel in the header's pixel data, each masked to its stored value.
+void MaskStoredPixelData(const DicomFile& header, Tools::MemoryBuffer& data, bool isSigned)
+{
+    uint8_t* bytes = data.GetData();
+    if (header.GetBitsAllocated() < 9) {
+        const int64_t count = int64_t(data.GetSize());
+        if (isSigned)
+            MaskStoredSamples(reinterpret_cast<int8_t*>(bytes), count, header);
+        else
+            MaskStoredSamples(bytes, count, header);
+        return;
+    }
+    const int64_t count = int64_t(data.GetSize() / 2);
+    if (isSigned)
+        MaskStoredSamples(reinterpret_cast<int16_t*>(bytes), count, header);
+    else
+        MaskStoredSamples(reinterpret_cast<uint16_t*>(bytes), count, header);
+}
 
 bool IsSliceSize(int32_t columns, int32_t rows)
 {
@@ -224,21 +308,26 @@ bool DicomSliceIO::ReadStraightIntoSlice(const DicomFile& header, Slice& slice)
     const uint64_t bytes = uint64_t(columns) * uint64_t(rows) * sizeof(int16_t);
     const SampleRescale rescale(header);
     const bool asStored = rescale.isSigned && rescale.slope == 1.0f && rescale.intercept == 0.0f;
+    // The piece is this reader's own: its samples are masked where they lie.
     const auto take = [&](const uint8_t* samples, uint64_t offset, uint64_t count) {
         int16_t* target = voxels + offset / sizeof(int16_t);
         const int32_t n = int32_t(count / sizeof(int16_t));
         if (rescale.isSigned) {
             Tools::Array1D<int16_t> source;
             source.Attach(reinterpret_cast<int16_t*>(const_cast<uint8_t*>(samples)), n);
+            MaskStoredSamples(source.GetData(), n, header);
             RescaleToShort(target, n, source, rescale.slope, rescale.intercept);
         } else {
             Tools::Array1D<uint16_t> source;
             source.Attach(reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(samples)), n);
+            MaskStoredSamples(source.GetData(), n, header);
             RescaleToShort(target, n, source, rescale.slope, rescale.intercept);
         }
     };
     if (asStored ? !header.ReadKnownSamplesInto(voxels, bytes) : !header.ReadKnownSamplesInPieces(bytes, m_piece, take))
         return false;
+    if (asStored)
+        MaskStoredSamples(voxels, int64_t(columns) * rows, header);
     UpdateCache(header);
     return true;
 }
@@ -249,9 +338,15 @@ DicomSliceIO::SingleSamples DicomSliceIO::SamplesOfPixels(const DicomFile& heade
     const int64_t pixels = int64_t(header.GetColumns()) * header.GetRows();
     if (layout.IsColour()) {
         // Only the pixels the data hold take memory: a header may claim far more than its file carries.
-        const int64_t present = ColourPixelsPresent(data.GetSize(), pixels, layout);
+        const bool wide = header.GetBitsAllocated() >= 9;
+        const int64_t present = layout.kind == DicomSampleLayout::Kind::Palette
+                                    ? std::min<int64_t>(pixels, int64_t(data.GetSize()) / (wide ? 2 : 1))
+                                    : ColourPixelsPresent(data.GetSize(), pixels, layout);
         m_colourPixels.resize(size_t(present));
-        GatherColourPixels(data.GetData(), pixels, present, layout, m_colourPixels.data());
+        if (layout.kind != DicomSampleLayout::Kind::Palette)
+            GatherColourPixels(data.GetData(), pixels, present, layout, m_colourPixels.data());
+        else if (!LookUpPalette(header, data.GetData(), present, wide, isSigned, m_colourPixels.data()))
+            return {};
         if (!m_samples.Allocate(uint64_t(std::max<int64_t>(present, 1)) * sizeof(int16_t)))
             return {};
         // The grey of a colour TIFF stack, so that colour reads alike from both.
@@ -313,12 +408,14 @@ bool DicomSliceIO::ReadSlice(const Tools::FilePath& path, Slice& slice, int32_t 
     }
     if (!slice.Allocate(columns, rows))
         return false;
-    const Tools::MemoryBuffer& data = m_header.GetPixelData();
+    Tools::MemoryBuffer& data = m_header.GetPixelData();
     if (data.GetData() == nullptr || data.GetSize() == 0)
         return false;
     const DicomSampleLayout layout = GetSampleLayout(header);
     if (layout.kind == DicomSampleLayout::Kind::Unread)
         return false;
+    if (layout.kind == DicomSampleLayout::Kind::Grey || layout.kind == DicomSampleLayout::Kind::Palette)
+        MaskStoredPixelData(header, data, isSigned);
     bool converted = ConvertSingleSamples(SamplesOfPixels(header, layout, data, isSigned), slice, slope, intercept);
     // Pixel data cut short by the end of the file is never whole, even where a decoder filled the image out.
     converted = converted && !(known != nullptr ? cutShort : m_header.IsPixelDataCutShort());
