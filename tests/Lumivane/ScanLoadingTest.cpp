@@ -791,6 +791,84 @@ TEST_F(ScanLoading, ColourMonochromeOneBitAndTiltedSeriesOpenAsAViewerShowsThem)
     }
 }
 
+// 30 axial CT slices 1.5 mm apart through a ball, with the one at z = +1.5 mm left out (as a
+// series sent without one file is); expected.raw holds what a viewer shows, from pydicom's reading of the files:
+// the missing slice the mean of its neighbours.
+constexpr const char* kGapSeriesWriter = R"(
+import sys, glob
+from pydicom.uid import ExplicitVRLittleEndian
+folder = sys.argv[1]
+series = generate_uid()
+y, x = np.mgrid[0:64, 0:64]
+for k in range(30):
+    z = -21 + 1.5 * k
+    if k == 15:
+        continue
+    ds = new_slice(ExplicitVRLittleEndian, sop_class='1.2.840.10008.5.1.4.1.1.2')
+    ds.Modality, ds.PatientID, ds.SeriesInstanceUID, ds.InstanceNumber = 'CT', 'P1', series, k + 1
+    ds.ImagePositionPatient = [0, 0, z]
+    ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+    ds.PixelSpacing, ds.SliceThickness = [1, 1], 1.5
+    ds.Rows = ds.Columns = 64
+    ds.SamplesPerPixel, ds.PhotometricInterpretation, ds.PixelRepresentation = 1, 'MONOCHROME2', 1
+    ds.BitsAllocated, ds.BitsStored, ds.HighBit = 16, 16, 15
+    ball = (x - 31.5) ** 2 + (y - 31.5) ** 2 + z ** 2 <= 12 ** 2
+    ds.PixelData = np.where(ball, 1000, 0).astype('<i2').tobytes()
+    ds.save_as(f'{folder}/slice{k:02d}.dcm', write_like_original=False)
+read = sorted((pydicom.dcmread(f) for f in glob.glob(f'{folder}/slice*.dcm')),
+              key=lambda d: float(d.ImagePositionPatient[2]))
+slices = [d.pixel_array.astype(np.float64) for d in read]
+slices.insert(15, np.floor((slices[14] + slices[15]) / 2 + 0.5))
+np.stack(slices).astype('<i2').tofile(f'{folder}/expected.raw')
+)";
+
+// A series with one slice missing opens whole at its own spacing, the gap filled between its neighbours, and
+// says once where the slice is missing and how the series is shown; a ray through the gap meets the ball's near
+// side there, as through any other slice.
+TEST_F(ScanLoading, ASeriesWithASliceMissingIsShownWholeAndSaysWhere)
+{
+    if (!LumivaneTest::HasPydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    LumivaneTest::WritePydicomScript(folder, "gap.py", kGapSeriesWriter);
+    const std::string command = "/usr/bin/python3 '" + folder.File("gap.py") + "' '" + folder.Text() + "' 2> '" +
+                                folder.File("err.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
+    std::vector<std::string> names;
+    for (int k = 29; k >= 0; --k)
+        if (k != 15)
+            names.push_back(Tessarin::Tools::FormatToString("slice%02d.dcm", k));
+    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+    ASSERT_TRUE(LoadDicom(names));
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u);
+    EXPECT_EQ(LastBox(), "Slice positions are missing from the series, along the slices' normal: 1 slice at 1.50 mm, "
+                         "between slice14.dcm and slice16.dcm. Each missing slice is interpolated from the slices on "
+                         "either side of its gap, and the series is shown whole: 30 slices, 1.50 mm apart.");
+
+    ASSERT_EQ(scan.GetNumberOfSections(), 1);
+    EXPECT_EQ(scan.GetSectionDepth(0), 30);
+    Tessarin::Tools::Vector3D<float> spacing;
+    scan.GetSection(0)->GetVoxelSpacing(spacing);
+    EXPECT_FLOAT_EQ(spacing.z, 1.5f);
+    const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+    ASSERT_NE(volume, nullptr);
+    const std::vector<int16_t> expected = LumivaneTest::ExpectedVoxels(folder);
+    ASSERT_EQ(expected.size(), size_t(64 * 64 * 30));
+    size_t differing = 0;
+    for (int z = 0; z < 30; ++z)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                differing += volume->GetSlice(z).GetRow(y)[x] != expected[size_t((z * 64 + y) * 64 + x)] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "voxels differ from pydicom's";
+
+    ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
+    Tessarin::Tools::Ray3D<float> hit;
+    const Tessarin::Tools::Ray3D<float> ray(Point3D<float>(-50, 31.5f, 1.5f), Tessarin::Tools::Vector3D<float>(1, 0, 0));
+    ASSERT_TRUE(scan.ProjectToSurface(scan.GetSurfaces().begin()->first, ray, hit, false));
+    // The ball's edge at z = 1.5 lies 11.9 mm from its centre.
+    EXPECT_NEAR(hit.origin.x, 31.5f - 11.9f, 1.0f);
+}
+
 // ---- Histogram analysis ----
 
 TEST(ScanVolumeAnalysis, TheBinCountFollowsTheSpan)

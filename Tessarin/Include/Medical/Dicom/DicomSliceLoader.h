@@ -11,6 +11,7 @@ class ProgressManager;
 
 namespace Tessarin::Medical {
 
+class DicomContiguousGroup;
 class DicomSection;
 class DicomSliceIO;
 
@@ -26,5 +27,10 @@ class DicomSliceIO;
 void LoadSectionSlices(DicomSection& section, const std::vector<Tools::FilePath>& files, const DicomSliceIO& reader,
                        int32_t threads, int32_t ahead, Tools::ProgressManager& progress,
                        std::vector<Tools::FilePath>& incomplete);
+
+// Gives each slice of the group that stands in for a missing position (DicomContiguousGroup::GetFilledSlices) the
+// voxels interpolated linearly between the nearest slices below and above it that were read. Nothing happens to a
+// section whose depth is not the group's.
+void InterpolateFilledSlices(DicomSection& section, const DicomContiguousGroup& group);
 
 }  // namespace Tessarin::Medical

@@ -1,11 +1,13 @@
 #include "Medical/Dicom/DicomSliceLoader.h"
 
 #include "Medical/Dicom/DicomSection.h"
+#include "Medical/Dicom/DicomSeries.h"
 #include "Medical/Dicom/DicomSliceIO.h"
 #include "Tools/MachineInfo.h"
 #include "Tools/ProgressManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -154,7 +156,8 @@ void LoadSectionSlices(DicomSection& section, const std::vector<Tools::FilePath>
         if (!progress.SetStatusText("%s", file.GetName().c_str()))
             break;
         const bool whole = own ? ReadIntoSlice(*own, file, voxels.GetSlice(reached), reached) : pool.Take(reached);
-        if (!whole)
+        // A slice that fills a missing position reads the file of the slice before it: that file is named once.
+        if (!whole && (incomplete.empty() || !(incomplete.back() == file)))
             incomplete.push_back(file);
     }
     pool.Stop();
@@ -164,6 +167,36 @@ void LoadSectionSlices(DicomSection& section, const std::vector<Tools::FilePath>
     for (int32_t j = reached; j < count; ++j)
         voxels.GetSlice(j).Fill(0);
     progress.Increment();
+}
+
+void InterpolateFilledSlices(DicomSection& section, const DicomContiguousGroup& group)
+{
+    Tools::Array3DLarge<short>& voxels = section.GetVoxels();
+    const int32_t depth = voxels.GetDepth();
+    if (group.GetFilledSlices().empty() || depth != int32_t(group.size()))
+        return;
+    const auto read = [&group](int32_t z) { return !group.IsFilled(size_t(z)); };
+    for (size_t filled : group.GetFilledSlices()) {
+        int32_t below = int32_t(filled), above = int32_t(filled);
+        while (below >= 0 && !read(below))
+            --below;
+        while (above < depth && !read(above))
+            ++above;
+        // A filled slice lies between two that were read; it keeps the copy of its neighbour otherwise.
+        if (below < 0 || above >= depth)
+            continue;
+        const float t = float(int32_t(filled) - below) / float(above - below);
+        const Tools::Array2D<short>& low = voxels.GetSlice(below);
+        const Tools::Array2D<short>& high = voxels.GetSlice(above);
+        Tools::Array2D<short>& target = voxels.GetSlice(int32_t(filled));
+        for (int32_t y = 0; y < target.GetHeight(); ++y) {
+            const short* a = low.GetRow(y);
+            const short* b = high.GetRow(y);
+            short* out = target.GetRow(y);
+            for (int32_t x = 0; x < target.GetWidth(); ++x)
+                out[x] = short(std::lround(float(a[x]) + t * float(b[x] - a[x])));
+        }
+    }
 }
 
 }  // namespace Tessarin::Medical
