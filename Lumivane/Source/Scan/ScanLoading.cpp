@@ -74,6 +74,8 @@ std::string NoSliceText(const std::vector<FilePath>& files)
 {
     if (files.empty())
         return "The series holds no files.";
+    if (AreAllFilesGone(files))
+        return FilesGoneText(files);
     Tessarin::Medical::DicomFileLight header;
     const bool read = header.Read(files.front());
     const std::string damage = !read && !header.GetReadError().empty()
