@@ -24,6 +24,7 @@
 #include "Tools/GrayScaleTiff.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
+#include "Tools/StringUtilities.h"
 #include "ToolsGL/PlyFile.h"
 #include "ToolsGL/VRMLFile.h"
 #include "UI/CommonDialogs.h"
