@@ -284,8 +284,8 @@ bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
         const int32_t ahead = archive != nullptr ? 0 : int32_t(files.size());
         LoadSectionSlices(*section, files, reader, threads, ahead, *progress.GetSubProgressManager(),
                           m_incompleteSlices);
-        if (groups != nullptr)
-            InterpolateFilledSlices(*section, (*groups)[size_t(i)]);
+        InterpolateFilledSlices(*section, groups != nullptr ? (*groups)[size_t(i)].GetFilledSlices()
+                                                            : RepeatedFiles(files));
     }
     if (m_sections.empty() || m_sections.front() == nullptr) {
         m_type = 0;

@@ -1,7 +1,6 @@
 #include "Medical/Dicom/DicomSliceLoader.h"
 
 #include "Medical/Dicom/DicomSection.h"
-#include "Medical/Dicom/DicomSeries.h"
 #include "Medical/Dicom/DicomSliceIO.h"
 #include "Tools/MachineInfo.h"
 #include "Tools/ProgressManager.h"
@@ -169,26 +168,24 @@ void LoadSectionSlices(DicomSection& section, const std::vector<Tools::FilePath>
     progress.Increment();
 }
 
-void InterpolateFilledSlices(DicomSection& section, const DicomContiguousGroup& group)
+void InterpolateFilledSlices(DicomSection& section, const std::vector<size_t>& filled)
 {
     Tools::Array3DLarge<short>& voxels = section.GetVoxels();
     const int32_t depth = voxels.GetDepth();
-    if (group.GetFilledSlices().empty() || depth != int32_t(group.size()))
-        return;
-    const auto read = [&group](int32_t z) { return !group.IsFilled(size_t(z)); };
-    for (size_t filled : group.GetFilledSlices()) {
-        int32_t below = int32_t(filled), above = int32_t(filled);
+    const auto read = [&filled](int32_t z) { return !std::binary_search(filled.begin(), filled.end(), size_t(z)); };
+    for (size_t index : filled) {
+        int32_t below = int32_t(index), above = int32_t(index);
         while (below >= 0 && !read(below))
             --below;
         while (above < depth && !read(above))
             ++above;
-        // A filled slice lies between two that were read; it keeps the copy of its neighbour otherwise.
+        // A slice without a read one on either side keeps what it holds.
         if (below < 0 || above >= depth)
             continue;
-        const float t = float(int32_t(filled) - below) / float(above - below);
+        const float t = float(int32_t(index) - below) / float(above - below);
         const Tools::Array2D<short>& low = voxels.GetSlice(below);
         const Tools::Array2D<short>& high = voxels.GetSlice(above);
-        Tools::Array2D<short>& target = voxels.GetSlice(int32_t(filled));
+        Tools::Array2D<short>& target = voxels.GetSlice(int32_t(index));
         for (int32_t y = 0; y < target.GetHeight(); ++y) {
             const short* a = low.GetRow(y);
             const short* b = high.GetRow(y);
@@ -197,6 +194,15 @@ void InterpolateFilledSlices(DicomSection& section, const DicomContiguousGroup& 
                 out[x] = short(std::lround(float(a[x]) + t * float(b[x] - a[x])));
         }
     }
+}
+
+std::vector<size_t> RepeatedFiles(const std::vector<Tools::FilePath>& files)
+{
+    std::vector<size_t> repeated;
+    for (size_t i = 1; i < files.size(); ++i)
+        if (files[i] == files[i - 1])
+            repeated.push_back(i);
+    return repeated;
 }
 
 }  // namespace Tessarin::Medical
