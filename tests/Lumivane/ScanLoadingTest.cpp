@@ -792,18 +792,18 @@ TEST_F(ScanLoading, ColourMonochromeOneBitAndTiltedSeriesOpenAsAViewerShowsThem)
     }
 }
 
-// 30 axial CT slices 1.5 mm apart through a ball, with the one at z = +1.5 mm left out (as a
-// series sent without one file is); expected.raw holds what a viewer shows, from pydicom's reading of the files:
-// the missing slice the mean of its neighbours.
+// 30 axial CT slices 1.5 mm apart through a ball, with slices first to last left out (15 to 15: the one at
+// z = +1.5 mm, as a series sent without one file is); for one slice left out, expected.raw holds what a viewer
+// shows, from pydicom's reading of the files: the missing slice the mean of its neighbours.
 constexpr const char* kGapSeriesWriter = R"(
 import sys, glob
 from pydicom.uid import ExplicitVRLittleEndian
-folder = sys.argv[1]
+folder, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 series = generate_uid()
 y, x = np.mgrid[0:64, 0:64]
 for k in range(30):
     z = -21 + 1.5 * k
-    if k == 15:
+    if first <= k <= last:
         continue
     ds = new_slice(ExplicitVRLittleEndian, sop_class='1.2.840.10008.5.1.4.1.1.2')
     ds.Modality, ds.PatientID, ds.SeriesInstanceUID, ds.InstanceNumber = 'CT', 'P1', series, k + 1
@@ -816,11 +816,12 @@ for k in range(30):
     ball = (x - 31.5) ** 2 + (y - 31.5) ** 2 + z ** 2 <= 12 ** 2
     ds.PixelData = np.where(ball, 1000, 0).astype('<i2').tobytes()
     ds.save_as(f'{folder}/slice{k:02d}.dcm', write_like_original=False)
-read = sorted((pydicom.dcmread(f) for f in glob.glob(f'{folder}/slice*.dcm')),
-              key=lambda d: float(d.ImagePositionPatient[2]))
-slices = [d.pixel_array.astype(np.float64) for d in read]
-slices.insert(15, np.floor((slices[14] + slices[15]) / 2 + 0.5))
-np.stack(slices).astype('<i2').tofile(f'{folder}/expected.raw')
+if first == last:
+    read = sorted((pydicom.dcmread(f) for f in glob.glob(f'{folder}/slice*.dcm')),
+                  key=lambda d: float(d.ImagePositionPatient[2]))
+    slices = [d.pixel_array.astype(np.float64) for d in read]
+    slices.insert(first, np.floor((slices[first - 1] + slices[first]) / 2 + 0.5))
+    np.stack(slices).astype('<i2').tofile(f'{folder}/expected.raw')
 )";
 
 // A series with one slice missing opens whole at its own spacing, the gap filled between its neighbours, and
@@ -831,7 +832,7 @@ TEST_F(ScanLoading, ASeriesWithASliceMissingIsShownWholeAndSaysWhere)
     if (!LumivaneTest::HasPydicom())
         GTEST_SKIP() << "pydicom is not installed";
     LumivaneTest::WritePydicomScript(folder, "gap.py", kGapSeriesWriter);
-    const std::string command = "/usr/bin/python3 '" + folder.File("gap.py") + "' '" + folder.Text() + "' 2> '" +
+    const std::string command = "/usr/bin/python3 '" + folder.File("gap.py") + "' '" + folder.Text() + "' 15 15 2> '" +
                                 folder.File("err.txt") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
     std::vector<std::string> names;
@@ -868,6 +869,33 @@ TEST_F(ScanLoading, ASeriesWithASliceMissingIsShownWholeAndSaysWhere)
     ASSERT_TRUE(scan.ProjectToSurface(scan.GetSurfaces().begin()->first, ray, hit, false));
     // The ball's edge at z = 1.5 lies 11.9 mm from its centre.
     EXPECT_NEAR(hit.origin.x, 31.5f - 11.9f, 1.0f);
+}
+
+// Six slices missing in a row are more than a gap is filled across: the series stays in its two runs, and the one
+// notice says where the slices are missing and that the gap is shown empty.
+TEST_F(ScanLoading, ASeriesWithAWideGapStaysInSectionsAndSaysSo)
+{
+    if (!LumivaneTest::HasPydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    LumivaneTest::WritePydicomScript(folder, "gap.py", kGapSeriesWriter);
+    const std::string command = "/usr/bin/python3 '" + folder.File("gap.py") + "' '" + folder.Text() + "' 12 17 2> '" +
+                                folder.File("err.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
+    std::vector<std::string> names;
+    for (int k = 0; k < 30; ++k)
+        if (k < 12 || k > 17)
+            names.push_back(Tessarin::Tools::FormatToString("slice%02d.dcm", k));
+    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+    ASSERT_TRUE(LoadDicom(names));
+    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u);
+    EXPECT_EQ(LastBox(), "Slice positions are missing from the series, along the slices' normal: 6 slices from -3.00 "
+                         "to 4.50 mm, between slice11.dcm and slice18.dcm. Where more than 4 slices are missing in a "
+                         "row, the gap is not filled: the series is shown in 2 sections, with an empty band between "
+                         "them.");
+    ASSERT_EQ(scan.GetNumberOfSections(), 2);
+    EXPECT_EQ(scan.GetSectionDepth(0), 12);
+    EXPECT_EQ(scan.GetSectionDepth(1), 12);
 }
 
 // ---- Histogram analysis ----
