@@ -146,6 +146,15 @@ public:
         return LoadFiles(names, modality, true);
     }
     static std::string LastBox() { return Platform::Testing::LastMessageBox().text; }
+    // A DICOM load that shows exactly one box (of two answers queued).
+    bool LoadTellingOnce(const std::vector<std::string>& names)
+    {
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        const bool loaded = LoadDicom(names);
+        EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u) << "one notice";
+        return loaded;
+    }
 
     void WriteDicomSlices(int count)
     {
@@ -824,6 +833,20 @@ if first == last:
     np.stack(slices).astype('<i2').tofile(f'{folder}/expected.raw')
 )";
 
+// Writes the ball series without slices first to last; names are its files, in the order of their positions.
+bool WriteGapSeries(const LumivaneTest::TempFolder& folder, int first, int last, std::vector<std::string>& names)
+{
+    LumivaneTest::WritePydicomScript(folder, "gap.py", kGapSeriesWriter);
+    const std::string command = Tessarin::Tools::FormatToString(
+        "/usr/bin/python3 '%s' '%s' %d %d 2> '%s'", folder.File("gap.py").c_str(), folder.Text().c_str(), first,
+        last, folder.File("err.txt").c_str());
+    names.clear();
+    for (int k = 0; k < 30; ++k)
+        if (k < first || k > last)
+            names.push_back(Tessarin::Tools::FormatToString("slice%02d.dcm", k));
+    return std::system(command.c_str()) == 0;
+}
+
 // A series with one slice missing opens whole at its own spacing, the gap filled between its neighbours, and
 // says once where the slice is missing and how the series is shown; a ray through the gap meets the ball's near
 // side there, as through any other slice.
@@ -831,18 +854,11 @@ TEST_F(ScanLoading, ASeriesWithASliceMissingIsShownWholeAndSaysWhere)
 {
     if (!LumivaneTest::HasPydicom())
         GTEST_SKIP() << "pydicom is not installed";
-    LumivaneTest::WritePydicomScript(folder, "gap.py", kGapSeriesWriter);
-    const std::string command = "/usr/bin/python3 '" + folder.File("gap.py") + "' '" + folder.Text() + "' 15 15 2> '" +
-                                folder.File("err.txt") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
     std::vector<std::string> names;
-    for (int k = 29; k >= 0; --k)
-        if (k != 15)
-            names.push_back(Tessarin::Tools::FormatToString("slice%02d.dcm", k));
-    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
-    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
-    ASSERT_TRUE(LoadDicom(names));
-    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u);
+    ASSERT_TRUE(WriteGapSeries(folder, 15, 15, names)) << folder.Read("err.txt");
+    // In no order of their positions.
+    std::reverse(names.begin(), names.end());
+    ASSERT_TRUE(LoadTellingOnce(names));
     EXPECT_EQ(LastBox(), "Slice positions are missing from the series, along the slices' normal: 1 slice at 1.50 mm, "
                          "between slice14.dcm and slice16.dcm. Each missing slice is interpolated from the slices on "
                          "either side of its gap, and the series is shown whole: 30 slices, 1.50 mm apart.");
@@ -877,18 +893,9 @@ TEST_F(ScanLoading, ASeriesWithAWideGapStaysInSectionsAndSaysSo)
 {
     if (!LumivaneTest::HasPydicom())
         GTEST_SKIP() << "pydicom is not installed";
-    LumivaneTest::WritePydicomScript(folder, "gap.py", kGapSeriesWriter);
-    const std::string command = "/usr/bin/python3 '" + folder.File("gap.py") + "' '" + folder.Text() + "' 12 17 2> '" +
-                                folder.File("err.txt") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << folder.Read("err.txt");
     std::vector<std::string> names;
-    for (int k = 0; k < 30; ++k)
-        if (k < 12 || k > 17)
-            names.push_back(Tessarin::Tools::FormatToString("slice%02d.dcm", k));
-    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
-    Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
-    ASSERT_TRUE(LoadDicom(names));
-    EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u);
+    ASSERT_TRUE(WriteGapSeries(folder, 12, 17, names)) << folder.Read("err.txt");
+    ASSERT_TRUE(LoadTellingOnce(names));
     EXPECT_EQ(LastBox(), "Slice positions are missing from the series, along the slices' normal: 6 slices from -3.00 "
                          "to 4.50 mm, between slice11.dcm and slice18.dcm. Where more than 4 slices are missing in a "
                          "row, the gap is not filled: the series is shown in 2 sections, with an empty band between "
