@@ -24,6 +24,7 @@
 #include "Tools/GrayScaleTiff.h"
 #include "Tools/Image2DRgba.h"
 #include "Tools/NullProgressManager.h"
+#include "Tools/StringUtilities.h"
 #include "ToolsGL/PlyFile.h"
 #include "ToolsGL/VRMLFile.h"
 #include "UI/CommonDialogs.h"
@@ -145,6 +146,15 @@ public:
         return LoadFiles(names, modality, true);
     }
     static std::string LastBox() { return Platform::Testing::LastMessageBox().text; }
+    // A DICOM load that shows exactly one box (of two answers queued).
+    bool LoadTellingOnce(const std::vector<std::string>& names)
+    {
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        Platform::Testing::QueueButtonAnswer(Tessarin::UI::kButtonOk);
+        const bool loaded = LoadDicom(names);
+        EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u) << "one notice";
+        return loaded;
+    }
 
     void WriteDicomSlices(int count)
     {
@@ -1118,6 +1128,110 @@ TEST_F(ScanLoading, AnEnhancedImageTakesItsFirstFramesPixelMeasures)
         EXPECT_EQ(section->GetHeader().GetValue({0x0018, 0x0050}), c.thickness);
         EXPECT_EQ(SectionVoxels(scan).front(), 500);
     }
+}
+
+// 30 axial CT slices 1.5 mm apart through a ball, with slices first to last left out (15 to 15: the one at
+// z = +1.5 mm, as a series sent without one file is); for one slice left out, expected.raw holds what a viewer
+// shows, from pydicom's reading of the files: the missing slice the mean of its neighbours.
+constexpr const char* kGapSeriesWriter = R"(
+import sys, glob
+from pydicom.uid import ExplicitVRLittleEndian
+folder, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+series = generate_uid()
+y, x = np.mgrid[0:64, 0:64]
+for k in range(30):
+    z = -21 + 1.5 * k
+    if first <= k <= last:
+        continue
+    ds = new_slice(ExplicitVRLittleEndian, sop_class='1.2.840.10008.5.1.4.1.1.2')
+    ds.Modality, ds.PatientID, ds.SeriesInstanceUID, ds.InstanceNumber = 'CT', 'P1', series, k + 1
+    ds.ImagePositionPatient = [0, 0, z]
+    ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+    ds.PixelSpacing, ds.SliceThickness = [1, 1], 1.5
+    ds.Rows = ds.Columns = 64
+    ds.SamplesPerPixel, ds.PhotometricInterpretation, ds.PixelRepresentation = 1, 'MONOCHROME2', 1
+    ds.BitsAllocated, ds.BitsStored, ds.HighBit = 16, 16, 15
+    ball = (x - 31.5) ** 2 + (y - 31.5) ** 2 + z ** 2 <= 12 ** 2
+    ds.PixelData = np.where(ball, 1000, 0).astype('<i2').tobytes()
+    ds.save_as(f'{folder}/slice{k:02d}.dcm', write_like_original=False)
+if first == last:
+    read = sorted((pydicom.dcmread(f) for f in glob.glob(f'{folder}/slice*.dcm')),
+                  key=lambda d: float(d.ImagePositionPatient[2]))
+    slices = [d.pixel_array.astype(np.float64) for d in read]
+    slices.insert(first, np.floor((slices[first - 1] + slices[first]) / 2 + 0.5))
+    np.stack(slices).astype('<i2').tofile(f'{folder}/expected.raw')
+)";
+
+// Writes the ball series without slices first to last; names are its files, in the order of their positions.
+bool WriteGapSeries(const LumivaneTest::TempFolder& folder, int first, int last, std::vector<std::string>& names)
+{
+    LumivaneTest::WritePydicomScript(folder, "gap.py", kGapSeriesWriter);
+    const std::string command = Tessarin::Tools::FormatToString(
+        "/usr/bin/python3 '%s' '%s' %d %d 2> '%s'", folder.File("gap.py").c_str(), folder.Text().c_str(), first,
+        last, folder.File("err.txt").c_str());
+    names.clear();
+    for (int k = 0; k < 30; ++k)
+        if (k < first || k > last)
+            names.push_back(Tessarin::Tools::FormatToString("slice%02d.dcm", k));
+    return std::system(command.c_str()) == 0;
+}
+
+// A series with one slice missing opens whole at its own spacing, the gap filled between its neighbours, and
+// says once where the slice is missing and how the series is shown; a ray through the gap meets the ball's near
+// side there, as through any other slice.
+TEST_F(ScanLoading, ASeriesWithASliceMissingIsShownWholeAndSaysWhere)
+{
+    if (!LumivaneTest::HasPydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    std::vector<std::string> names;
+    ASSERT_TRUE(WriteGapSeries(folder, 15, 15, names)) << folder.Read("err.txt");
+    // In no order of their positions.
+    std::reverse(names.begin(), names.end());
+    ASSERT_TRUE(LoadTellingOnce(names));
+    EXPECT_EQ(LastBox(), "Slice positions are missing from the series, along the slices' normal: 1 slice at 1.50 mm, "
+                         "between slice14.dcm and slice16.dcm. Each missing slice is interpolated from the slices on "
+                         "either side of its gap, and the series is shown whole: 30 slices, 1.50 mm apart.");
+
+    ASSERT_EQ(scan.GetNumberOfSections(), 1);
+    EXPECT_EQ(scan.GetSectionDepth(0), 30);
+    Tessarin::Tools::Vector3D<float> spacing;
+    scan.GetSection(0)->GetVoxelSpacing(spacing);
+    EXPECT_FLOAT_EQ(spacing.z, 1.5f);
+    const Array3DLarge<short>* volume = scan.GetRawVolume(0);
+    ASSERT_NE(volume, nullptr);
+    const std::vector<int16_t> expected = LumivaneTest::ExpectedVoxels(folder);
+    ASSERT_EQ(expected.size(), size_t(64 * 64 * 30));
+    size_t differing = 0;
+    for (int z = 0; z < 30; ++z)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                differing += volume->GetSlice(z).GetRow(y)[x] != expected[size_t((z * 64 + y) * 64 + x)] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "voxels differ from pydicom's";
+
+    ASSERT_EQ(scan.GetNumberOfSurfaces(), 1);
+    Tessarin::Tools::Ray3D<float> hit;
+    const Tessarin::Tools::Ray3D<float> ray(Point3D<float>(-50, 31.5f, 1.5f), Tessarin::Tools::Vector3D<float>(1, 0, 0));
+    ASSERT_TRUE(scan.ProjectToSurface(scan.GetSurfaces().begin()->first, ray, hit, false));
+    // The ball's edge at z = 1.5 lies 11.9 mm from its centre.
+    EXPECT_NEAR(hit.origin.x, 31.5f - 11.9f, 1.0f);
+}
+
+// Six slices missing in a row are more than a gap is filled across: the series stays in its two runs, and the one
+// notice says where the slices are missing and that the gap is shown empty.
+TEST_F(ScanLoading, ASeriesWithAWideGapStaysInSectionsAndSaysSo)
+{
+    if (!LumivaneTest::HasPydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    std::vector<std::string> names;
+    ASSERT_TRUE(WriteGapSeries(folder, 12, 17, names)) << folder.Read("err.txt");
+    ASSERT_TRUE(LoadTellingOnce(names));
+    EXPECT_EQ(LastBox(), "Slice positions are missing from the series, along the slices' normal: 6 slices from -3.00 "
+                         "to 4.50 mm, between slice11.dcm and slice18.dcm. Where more than 4 slices are missing in a "
+                         "row, the gap is not filled: the series is shown in 2 sections, with an empty band between "
+                         "them.");
+    ASSERT_EQ(scan.GetNumberOfSections(), 2);
+    EXPECT_EQ(scan.GetSectionDepth(0), 12);
+    EXPECT_EQ(scan.GetSectionDepth(1), 12);
 }
 
 // ---- Histogram analysis ----

@@ -516,39 +516,52 @@ TEST_F(DicomScanTest, ACancelInsideASectionKeepsOnlyTheSlicesBeforeIt)
     EXPECT_FALSE(scan.IsBusy());
 }
 
+// Also for a series with a slice missing: the archive holds each file once, and the slice filled in loads
+// interpolated again.
 TEST_F(DicomScanTest, AnArchiveWrittenWhileLoadingLoadsTheSameVoxels)
 {
-    const std::vector<FilePath> files = Write({0, 1, 2, 10, 11});
-    const std::string path = m_folder.File("study");
-    ArchivingScan scan(path);
-    ScanProgressRecorder progress;
-    ASSERT_TRUE(Load(scan, files, progress));
-    EXPECT_EQ(progress.top, (std::vector<std::string>{"Sorting DICOM images...", "Creating Zip Archive",
-                                                      "Loading DICOM images...", "Done."}));
-    ASSERT_TRUE(std::filesystem::exists(path + ".zip"));
+    const struct {
+        std::vector<double> locations;
+        int32_t sections;
+        size_t entries;
+    } cases[] = {{{0, 1, 2, 10, 11}, 2, 5}, {{0, 1, 2, 4}, 1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.locations));
+        const std::vector<FilePath> files = Write(c.locations);
+        const std::string path = m_folder.File("study" + std::to_string(c.sections));
+        ArchivingScan scan(path);
+        ScanProgressRecorder progress;
+        ASSERT_TRUE(Load(scan, files, progress));
+        EXPECT_EQ(progress.top, (std::vector<std::string>{"Sorting DICOM images...", "Creating Zip Archive",
+                                                          "Loading DICOM images...", "Done."}));
+        ASSERT_TRUE(std::filesystem::exists(path + ".zip"));
 
-    Tessarin::Tools::ZipArchive archive;
-    ASSERT_TRUE(archive.Open(FilePath(path + ".zip")));
-    DicomScan loaded;
-    ScanProgressRecorder reading;
-    ASSERT_TRUE(loaded.Load(nullptr, archive, reading));
-    EXPECT_TRUE(loaded.IsFromDatabase());
-    ASSERT_EQ(loaded.GetNumberOfSections(), 2);
-    for (int32_t s = 0; s < 2; ++s) {
-        EXPECT_TRUE(loaded.GetSection(s)->IsFromDatabase());
-        ASSERT_EQ(loaded.GetSectionDepth(s), scan.GetSectionDepth(s));
-        Box3D<float> a = Bounds(scan, s);
-        Box3D<float> b = Bounds(loaded, s);
-        EXPECT_EQ(a.position, b.position);
-        EXPECT_EQ(a.size, b.size);
-        for (int32_t z = 0; z < scan.GetSectionDepth(s); ++z) {
-            const auto& want = scan.GetSection(s)->GetVoxels().GetSlice(z);
-            const auto& got = loaded.GetSection(s)->GetVoxels().GetSlice(z);
-            for (int y = 0; y < kRows; ++y)
-                EXPECT_TRUE(std::equal(want.GetRow(y), want.GetRow(y) + kColumns, got.GetRow(y)));
+        Tessarin::Tools::ZipArchive archive;
+        ASSERT_TRUE(archive.Open(FilePath(path + ".zip")));
+        // The files and the information entry.
+        EXPECT_EQ(size_t(archive.GetEntryCount()), c.entries + 1);
+        DicomScan loaded;
+        ScanProgressRecorder reading;
+        ASSERT_TRUE(loaded.Load(nullptr, archive, reading));
+        EXPECT_TRUE(loaded.IsFromDatabase());
+        ASSERT_EQ(loaded.GetNumberOfSections(), c.sections);
+        for (int32_t s = 0; s < c.sections; ++s) {
+            EXPECT_TRUE(loaded.GetSection(s)->IsFromDatabase());
+            ASSERT_EQ(loaded.GetSectionDepth(s), scan.GetSectionDepth(s));
+            Box3D<float> a = Bounds(scan, s);
+            Box3D<float> b = Bounds(loaded, s);
+            EXPECT_EQ(a.position, b.position);
+            EXPECT_EQ(a.size, b.size);
+            for (int32_t z = 0; z < scan.GetSectionDepth(s); ++z) {
+                const auto& want = scan.GetSection(s)->GetVoxels().GetSlice(z);
+                const auto& got = loaded.GetSection(s)->GetVoxels().GetSlice(z);
+                for (int y = 0; y < kRows; ++y)
+                    EXPECT_TRUE(std::equal(want.GetRow(y), want.GetRow(y) + kColumns, got.GetRow(y))) << z;
+            }
         }
+        EXPECT_EQ(reading.top,
+                  (std::vector<std::string>{"Sorting DICOM images...", "Loading DICOM images...", "Done."}));
     }
-    EXPECT_EQ(reading.top, (std::vector<std::string>{"Sorting DICOM images...", "Loading DICOM images...", "Done."}));
 }
 
 TEST_F(DicomScanTest, AnArchiveWithoutItsInformationLoadsNothing)

@@ -108,6 +108,49 @@ TEST_F(DicomSeriesTest, RunsAreCutWhereTheSpacingChanges)
         EXPECT_EQ(Groups(Write(c.locations)), c.expected);
 }
 
+// A series with a few positions missing becomes one run again, a header of its own at each missing place, marked
+// filled; runs of other spacings, repeated slices, wide gaps and other series stay apart.
+TEST_F(DicomSeriesTest, FillingJoinsRunsOnlyWhereSlicesAreMissing)
+{
+    struct Case {
+        std::vector<double> locations;
+        G expected;
+        std::vector<size_t> filled;
+    } cases[] = {
+        {{0, 1, 2, 4}, {{0, 1, 2, 3, 4}}, {3}},
+        {{-3, -1.5, 0, 3, 4.5, 6}, {{-3, -1.5, 0, 1.5, 3, 4.5, 6}}, {3}},
+        {{0, 1, 4, 5, 7, 8}, {{0, 1, 2, 3, 4, 5, 6, 7, 8}}, {2, 3, 6}},
+        {{0, 1, 2, 7, 8}, {{0, 1, 2, 3, 4, 5, 6, 7, 8}}, {3, 4, 5, 6}},
+        {{0, 1, 2, 10, 11, 12}, {{0, 1, 2}, {10, 11, 12}}, {}},
+        {{0, 0, 1, 2}, {{0, 0}, {1, 2}}, {}},
+        {{0, 1, 2, 2.5}, {{0, 1}, {2, 2.5}}, {}},
+        {{0, 2, 4, 5, 6}, {{0, 2}, {4, 5, 6}}, {}},
+    };
+    for (const Case& c : cases) {
+        StatusTextRecorder progress;
+        DicomSeries series;
+        series.Load(Write(c.locations), progress);
+        FillMissingSlices(series);
+        EXPECT_EQ(Locations(series), c.expected) << ::testing::PrintToString(c.locations);
+        ASSERT_FALSE(series.empty());
+        EXPECT_EQ(series[0].GetFilledSlices(), c.filled) << ::testing::PrintToString(c.locations);
+        // A filled slice is the one below it moved to its place: its file, its own position.
+        for (size_t index : c.filled) {
+            EXPECT_EQ(series[0][index]->GetFileName(), series[0][index - 1]->GetFileName());
+            EXPECT_FLOAT_EQ(series[0][index]->GetPosition().z, float(c.expected[0][index]));
+        }
+    }
+    // Slices of another modality between the runs are another series.
+    std::vector<FilePath> files = Write({0, 1, 2, 4, 5});
+    const std::vector<FilePath> mr = Write({3}, {}, "MR");
+    files.insert(files.end(), mr.begin(), mr.end());
+    StatusTextRecorder progress;
+    DicomSeries series;
+    series.Load(files, progress);
+    FillMissingSlices(series);
+    EXPECT_EQ(Locations(series), (G{{0, 1, 2}, {3}, {4, 5}}));
+}
+
 TEST_F(DicomSeriesTest, OrderFollowsTheLocations)
 {
     EXPECT_EQ(Groups(Write({0, 1, 2, 3}, {3, 2, 1, 0})), (G{{0, 1, 2, 3}}));

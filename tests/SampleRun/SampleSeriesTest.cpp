@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <numeric>
 #include <sstream>
@@ -109,6 +110,10 @@ TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
     EXPECT_NE(warnings.find("slice030.dcm is damaged at element (0008,0060) at byte "), std::string::npos)
         << warnings;
     EXPECT_NE(warnings.find("its length 3 is odd, and was left out"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("x 59, slice001.dcm first) lacks one of its slices, which is interpolated from the "
+                            "slices on either side"),
+              std::string::npos)
+        << warnings;
     EXPECT_NE(warnings.find("report.dcm holds no image (it has no Rows or Columns) and was left out"),
               std::string::npos)
         << warnings;
@@ -118,7 +123,7 @@ TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
     const std::vector<short> whole = Voxels(*intact.scan->GetSection(0));
     const size_t plane = 128 * 128;
     int small = 0;
-    int32_t slices = 0;
+    int32_t slices = 0, filled = 0;
     const std::vector<SampleView::SeriesScan::Run>& runs = damaged.scan->GetRuns();
     ASSERT_EQ(int32_t(runs.size()), damaged.scan->GetNumberOfSections());
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -136,6 +141,16 @@ TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
         for (int32_t z = 0; z < s.GetDepth(); ++z) {
             const std::string name = runs[i].files[size_t(z)].GetNameAndExtension();
             const size_t index = size_t(std::stoi(name.substr(5, 3)) - 1);
+            if (std::binary_search(runs[i].filled.begin(), runs[i].filled.end(), size_t(z))) {
+                // The damaged slice's place, between the slice before it (whose file it names) and the one after.
+                ++filled;
+                for (size_t v = 0; v < plane; ++v) {
+                    const float below = whole[index * plane + v], above = whole[(index + 2) * plane + v];
+                    ASSERT_EQ(voxels[size_t(z) * plane + v], short(std::lround(below + 0.5f * (above - below))))
+                        << name << " " << v;
+                }
+                continue;
+            }
             if (name == "slice050.dcm") {
                 // Cut inside its pixel data: what the file holds is kept, only the rest is 0.
                 const auto first = voxels.begin() + z * plane;
@@ -151,6 +166,7 @@ TEST_F(DamagedSeries, LoadsTheRestAndNamesTheDamagedSlices)
     }
     EXPECT_EQ(small, 1) << "the slice of another size is a section of its own";
     EXPECT_EQ(slices, 93) << "every other slice is loaded";
+    EXPECT_EQ(filled, 1) << "the damaged slice's place is filled between its neighbours";
 }
 
 TEST_F(DamagedSeries, AFolderOfOneDamagedFileNamesItAndTheElement)

@@ -36,6 +36,7 @@ void SeriesScan::OnSeriesGrouped(Workflow::IWorkflow* workflow, const Medical::D
         run.height = group.front()->GetRows();
         for (const Medical::DicomFileLight* header : group)
             run.files.push_back(header->GetFileName());
+        run.filled = group.GetFilledSlices();
     }
 }
 
@@ -99,6 +100,13 @@ bool LoadSeriesFolder(const Tools::Folder& folder, Tools::ProgressManager& progr
             continue;
         }
         anyLoaded = true;
+        if (!runs[i].filled.empty())
+            warnings.push_back(RunName(runs[i], i) +
+                               (runs[i].filled.size() == 1
+                                    ? " lacks one of its slices, which is interpolated"
+                                    : " lacks " + std::to_string(runs[i].filled.size()) +
+                                          " of its slices, which are interpolated") +
+                               " from the slices on either side");
         for (size_t z = 0; z < runs[i].files.size(); ++z)
             if (incomplete.count(runs[i].files[z]) != 0)
                 warnings.push_back("slice " + std::to_string(z + 1) + " of section " + std::to_string(i + 1) + " (" +

@@ -23,6 +23,8 @@ public:
         int32_t width = 0;
         int32_t height = 0;
         std::vector<Tessarin::Tools::FilePath> files;
+        // The slices that stand in for missing positions, interpolated from their neighbours (by index).
+        std::vector<size_t> filled;
     };
 
     void OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow,
@@ -36,7 +38,7 @@ private:
 
 // Loads the DICOM files of a folder into the scan: their headers are grouped into runs of parallel, evenly spaced
 // slices and every run is read with its rescale into a section. Files that are not DICOM, slices that do not read
-// whole and sections too large to hold are named in the warnings; what remains is loaded. False, with the reason,
+// whole, positions missing from a run and sections too large to hold are named in the warnings; what remains is loaded. False, with the reason,
 // when the folder is missing or no section of it could be loaded.
 bool LoadSeriesFolder(const Tessarin::Tools::Folder& folder, Tessarin::Tools::ProgressManager& progress,
                       SeriesScan& scan, std::vector<std::string>& warnings, std::string& error);

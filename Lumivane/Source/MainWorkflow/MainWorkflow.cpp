@@ -147,6 +147,10 @@ void MainWorkflow::MyWorkerThread::OnWork(void* data, Work& job)
         }
         if (!loaded) {
             ReturnFromFailedLoad(applicationTab, GetLoadNoticeCount() != noticesBefore);
+            // A specimen whose files went away while the program ran is listed afresh, wherever they are now.
+            Tessarin::Tellarion::LocalDatabase::Series series;
+            if (job.m_localDatabase->GetSeries(m_workflow, series) && AreAllFilesGone(series.GetSortedFiles()))
+                m_workflow->SubmitCommand(Command_Workflow::RefreshPatientFolder());
             return;
         }
         const Tessarin::Tools::TraceTime timed("open: framing");

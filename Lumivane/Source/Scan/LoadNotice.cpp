@@ -1,8 +1,10 @@
 #include "LoadNotice.h"
 
 #include "Tools/QATestReport.h"
+#include "Tools/StringUtilities.h"
 #include "UI/CommonDialogs.h"
 
+#include <algorithm>
 #include <atomic>
 
 const char* const kSupportedFileTypesText = "Supported file types include:\r\n"
@@ -31,6 +33,23 @@ void ShowLoadNotice(const std::string& text)
         return;
     }
     Tessarin::UI::ShowMessageBox(text, nullptr, Tessarin::UI::kButtonOk);
+}
+
+bool AreAllFilesGone(const std::vector<Tessarin::Tools::FilePath>& files)
+{
+    return !files.empty() &&
+           std::none_of(files.begin(), files.end(), [](const Tessarin::Tools::FilePath& file) { return file.Exists(); });
+}
+
+std::string FilesGoneText(const std::vector<Tessarin::Tools::FilePath>& files)
+{
+    constexpr const char* kReadAgain = "after the specimen folder was read. The folder is read again.";
+    if (files.size() == 1)
+        return "The file " + files.front().GetFullPath() + " is no longer there: it was moved or deleted " +
+               kReadAgain;
+    return Tessarin::Tools::FormatToString("The %zu files of the series, the first of them %s, are no longer there: "
+                                           "they were moved or deleted %s",
+                                           files.size(), files.front().GetFullPath().c_str(), kReadAgain);
 }
 
 uint64_t GetLoadNoticeCount()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the user is told while a specimen opens or fails to: a box over the main window, or in a QA run that opens
 // its specimen by itself, which has nobody to press OK, one "[MSG]" line of the run's report for each line of the
@@ -21,3 +22,11 @@ std::string UnopenableFileText(const Tessarin::Tools::FilePath& file);
 
 // The notice for a project file that did not read: its full path and the reader's reason.
 std::string UnreadableProjectText(const Tessarin::Tools::FilePath& file, const std::string& reason);
+
+// Whether a specimen's files have all gone since the specimen folder was read (moved or deleted meanwhile): false
+// for an empty list.
+bool AreAllFilesGone(const std::vector<Tessarin::Tools::FilePath>& files);
+
+// The notice for a specimen whose files have all gone: the first of them by its full path, and that the specimen
+// folder is read again.
+std::string FilesGoneText(const std::vector<Tessarin::Tools::FilePath>& files);

@@ -619,6 +619,8 @@ protected:
     struct GroupedRun {
         int32_t columns = 0, rows = 0;
         size_t slices = 0;
+        // The slices that stand in for missing positions, among slices.
+        size_t filled = 0;
         Tessarin::Tools::FilePath first;
         Tessarin::Tools::Point3D<float> normal;
     };

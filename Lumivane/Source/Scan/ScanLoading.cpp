@@ -27,6 +27,7 @@
 #include "Workflow/IWorkflow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -73,6 +74,8 @@ std::string NoSliceText(const std::vector<FilePath>& files)
 {
     if (files.empty())
         return "The series holds no files.";
+    if (AreAllFilesGone(files))
+        return FilesGoneText(files);
     Tessarin::Medical::DicomFileLight header;
     const bool read = header.Read(files.front());
     const std::string damage = !read && !header.GetReadError().empty()
@@ -171,6 +174,75 @@ std::string TiltText(const Tessarin::Medical::DicomContiguousGroup& group)
         "The %zu slices from %s are stacked %.1f degrees off the normal of their planes (a tilted gantry): they "
         "are shown stacked straight, so the image is sheared by that angle.",
         group.size(), group.front()->GetFileName().GetNameAndExtension().c_str(), double(degrees));
+}
+
+// One gap of a series, named by what it lacks and the slices on either side of it.
+std::string GapText(int missing, float from, float to, const Tessarin::Medical::DicomFileLight& below,
+                    const Tessarin::Medical::DicomFileLight& above)
+{
+    const std::string place = missing == 1 ? Tessarin::Tools::FormatToString("1 slice at %.2f mm", double(from))
+                                           : Tessarin::Tools::FormatToString("%d slices from %.2f to %.2f mm", missing,
+                                                                             double(from), double(to));
+    return place + ", between " + below.GetFileName().GetNameAndExtension() + " and " +
+           above.GetFileName().GetNameAndExtension();
+}
+
+// Slices missing from a series are told once: where along the slices' normal, and how the scan is shown. The
+// gaps that loading filled stand in the groups as their filled slices; those too wide to fill lie between two
+// groups. Empty when no slice is missing.
+std::string MissingSlicesText(const Tessarin::Medical::DicomSeries& series)
+{
+    using Tessarin::Medical::DicomContiguousGroup;
+    std::vector<std::string> gaps;
+    bool filled = false, apart = false;
+    for (size_t g = 0; g < series.size(); ++g) {
+        const DicomContiguousGroup& group = series[g];
+        const std::vector<size_t>& slices = group.GetFilledSlices();
+        for (size_t k = 0; k < slices.size();) {
+            size_t last = k;
+            while (last + 1 < slices.size() && slices[last + 1] == slices[last] + 1)
+                ++last;
+            const size_t first = slices[k], end = slices[last];
+            if (first > 0 && end + 1 < group.size())
+                gaps.push_back(GapText(int(last - k + 1), group[first]->GetSliceLocation(),
+                                       group[end]->GetSliceLocation(), *group[first - 1], *group[end + 1]));
+            filled = true;
+            k = last + 1;
+        }
+        if (g + 1 == series.size())
+            break;
+        const DicomContiguousGroup& above = series[g + 1];
+        const int missing = Tessarin::Medical::CountMissingSlices(group, above);
+        if (missing < 1)
+            continue;
+        const float low = group.back()->GetSliceLocation(), high = above.front()->GetSliceLocation();
+        const float step = (high - low) / float(missing + 1);
+        gaps.push_back(GapText(missing, low + step, high - step, *group.back(), *above.front()));
+        apart = true;
+    }
+    if (gaps.empty())
+        return std::string();
+    std::string text = "Slice positions are missing from the series, along the slices' normal: ";
+    for (size_t i = 0; i < gaps.size(); ++i)
+        text += (i == 0 ? "" : "; ") + gaps[i];
+    text += ".";
+    if (filled) {
+        text += " Each missing slice is interpolated from the slices on either side of its gap";
+        const DicomContiguousGroup& whole = series.front();
+        if (series.size() == 1 && whole.size() >= 2)
+            text += Tessarin::Tools::FormatToString(
+                ", and the series is shown whole: %zu slices, %.2f mm apart.", whole.size(),
+                double(std::fabs(whole.back()->GetSliceLocation() - whole.front()->GetSliceLocation()) /
+                       float(whole.size() - 1)));
+        else
+            text += ".";
+    }
+    if (apart)
+        text += Tessarin::Tools::FormatToString(" Where more than %d slices are missing in a row, the gap is not "
+                                                "filled: the series is shown in %zu sections, with an empty band "
+                                                "between them.",
+                                                Tessarin::Medical::kMostFilledSlices, series.size());
+    return text;
 }
 
 void SelectLoaded(SelectionContext* selection, const Tessarin::Type::SelectionSet& set, int item)
@@ -632,7 +704,7 @@ bool Scan::ExplainDicomLoad(bool loaded, bool cancelled)
     notices.push_back(PlanesText(m_groupedRuns));
     size_t slices = 0;
     for (const GroupedRun& run : m_groupedRuns)
-        slices += run.slices;
+        slices += run.slices - run.filled;
     // A series of which no slice can be decoded shows nothing but zeros: it is not opened.
     const bool nothingDecoded = slices > 0 && undecoded == slices;
     if (!loaded && !cancelled) {
@@ -661,10 +733,15 @@ void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessar
         if (group.empty())
             continue;
         m_groupedRuns.push_back({group.front()->GetColumns(), group.front()->GetRows(), group.size(),
-                                 group.front()->GetFileName(), group.front()->GetNormal()});
+                                 group.GetFilledSlices().size(), group.front()->GetFileName(),
+                                 group.front()->GetNormal()});
         if (std::string tilt = TiltText(group); !tilt.empty())
             m_stackedSliceNotices.push_back(std::move(tilt));
-        for (const Tessarin::Medical::DicomFileLight* header : group) {
+        for (size_t index = 0; index < group.size(); ++index) {
+            // A slice that fills a missing position is its neighbour's file again, told with the gaps.
+            if (group.IsFilled(index))
+                continue;
+            const Tessarin::Medical::DicomFileLight* header = group[index];
             // Every file is one slice: the frames after a file's first are not read.
             const int frames = std::atoi(header->GetValue({0x0028, 0x0008}).c_str());
             if (frames > 1)
@@ -685,6 +762,8 @@ void Scan::OnSeriesGrouped(Tessarin::Workflow::IWorkflow* workflow, const Tessar
                 longPixelData.push_back(header);
         }
     }
+    if (std::string missing = MissingSlicesText(series); !missing.empty())
+        m_stackedSliceNotices.push_back(std::move(missing));
     if (firstColour != nullptr)
         m_stackedSliceNotices.push_back(ColourText(firstColour->GetFileName(),
                                                     Tessarin::Medical::GetSampleLayout(*firstColour).photometric,

@@ -319,6 +319,8 @@ TEST_F(MainWorkflowWorkerJobs, UntargetedJobsLoadsWithoutDatabaseAndExportsDoNot
     EXPECT_EQ(refreshes.load(), 1) << "the fusion export asks the browser to look at its folder once";
 }
 
+// The series' files went away after the browser listed them (moved to another folder): the one box says so, and
+// the browser is asked once to read its folder again.
 TEST_F(MainWorkflowWorkerJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirstTab)
 {
     const Scan::Series series = files.DicomSeries(3);
@@ -329,8 +331,11 @@ TEST_F(MainWorkflowWorkerJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirs
     Main().Select(SelectionSet_MainWorkflow::Tab(), 3, true).IsTrue();
     Platform::Testing::QueueButtonAnswer(IDOK);
     Start();
+    const int before = refreshes.load();
     Queue(Work::kLoad);
-    ASSERT_TRUE(Drain());
+    Queue(Work::kFusionExport);
+    // The load's refresh, then the export's behind it.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return refreshes.load() == before + 2; }));
 
     EXPECT_EQ(Source().GetNumberOfScans(), 0);
     EXPECT_EQ(Main().GetSelection(SelectionSet_MainWorkflow::Tab()), 0);
@@ -341,8 +346,10 @@ TEST_F(MainWorkflowWorkerJobs, AFailedLoadSaysSoWithoutOwnerAndGoesBackToTheFirs
     EXPECT_EQ(status, "");
     // One box, the reader's reason; no second one after it.
     const auto box = Platform::Testing::LastMessageBox();
-    EXPECT_EQ(box.text, "None of the 3 files of the series, the first of them " +
-                            series.GetSortedFiles().front().GetFullPath() + ", holds an image that this program reads.");
+    EXPECT_EQ(box.text, "The 3 files of the series, the first of them " +
+                            series.GetSortedFiles().front().GetFullPath() +
+                            ", are no longer there: they were moved or deleted after the specimen folder was read. "
+                            "The folder is read again.");
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.type & 0xF, Tessarin::UI::MessageBoxStyleOf(1) & 0xF);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 0u);
@@ -371,6 +378,7 @@ TEST_F(MainWorkflowWorkerJobs, ARefusedVolumeSaysWhyAndLeavesTheOpenSpecimenShow
     Platform::Testing::QueueButtonAnswer(IDOK);
     Run(Work::kLoad, &database);
     EXPECT_EQ(Platform::Testing::QueuedAnswerCount(), 1u) << "one box: the reader's, no second one for the failure";
+    EXPECT_EQ(refreshes.load(), 0) << "the refused file is still there: the browser's list stands";
     Platform::Testing::ClearAnswers();
     EXPECT_EQ(Platform::Testing::LastMessageBox().text.rfind("NiFTI/Analyze dimensions are (4).", 0), 0u);
     EXPECT_EQ(Source().GetNumberOfScans(), 1);

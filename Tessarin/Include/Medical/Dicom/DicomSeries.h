@@ -27,6 +27,15 @@ public:
 
     // Deletes every header of the group and empties it.
     virtual void FreeMemory();
+
+    // The slices that stand in for missing positions (FillMissingSlices), by index, ascending. Each is a header
+    // of its own: a copy of the slice below it, moved to the missing position.
+    const std::vector<size_t>& GetFilledSlices() const { return m_filled; }
+    bool IsFilled(size_t index) const;
+    void MarkFilled(size_t index);
+
+private:
+    std::vector<size_t> m_filled;
 };
 
 // The runs found in a list of files, ordered along the slice normal. The series owns every header of its
@@ -75,6 +84,20 @@ float GetStackTiltDegrees(const DicomContiguousGroup& group);
 // Whether two slice normals point in other directions, as the grouping tells planes apart: each is scaled to unit
 // length when longer than 1e-5, and they differ when |a - b| > 0.05 |a|.
 bool NormalsDiffer(const Tools::Point3D<float>& a, const Tools::Point3D<float>& b);
+
+// At most this many slices missing in a row are filled; a wider gap leaves the runs apart.
+constexpr int kMostFilledSlices = 4;
+
+// How many slice positions are missing between two runs of one series (below's last slice beneath above's first
+// one): the gap is a whole multiple (two or more) of a spacing both runs share, they are of one series, one
+// format and one plane. 0 when the gap is no such multiple: the runs are then not one series with slices missing.
+int CountMissingSlices(const DicomContiguousGroup& below, const DicomContiguousGroup& above);
+
+// Joins the runs that are apart only because slices are missing from a series, as long as no more than
+// kMostFilledSlices are missing in a row: each missing position gets a header of its own (a copy of the slice
+// below the gap at the missing place, marked filled in the group), so the series is one run at its own spacing.
+// The series' order and ownership stay as Load made them.
+void FillMissingSlices(DicomSeries& series);
 
 // The box the group's slices span: the first slice's position and in-plane size, the locations' range as depth
 // (the slice count - 1 times the fallback spacing when they do not differ). Empty for an empty or absent group.

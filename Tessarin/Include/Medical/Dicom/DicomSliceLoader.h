@@ -2,6 +2,7 @@
 
 #include "Tools/FilePath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,5 +27,13 @@ class DicomSliceIO;
 void LoadSectionSlices(DicomSection& section, const std::vector<Tools::FilePath>& files, const DicomSliceIO& reader,
                        int32_t threads, int32_t ahead, Tools::ProgressManager& progress,
                        std::vector<Tools::FilePath>& incomplete);
+
+// Gives each slice that stands in for a missing position (filled, ascending indices) the voxels interpolated
+// linearly between the nearest slices below and above it that are not filled ones.
+void InterpolateFilledSlices(DicomSection& section, const std::vector<size_t>& filled);
+
+// The slices of a section's file list that repeat the file before them: where a study archive holds a series with
+// positions missing, each missing slice is listed as the file below it (DicomSeries' filled slices).
+std::vector<size_t> RepeatedFiles(const std::vector<Tools::FilePath>& files);
 
 }  // namespace Tessarin::Medical

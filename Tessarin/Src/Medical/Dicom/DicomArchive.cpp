@@ -202,6 +202,9 @@ bool DicomArchive::CopyFiles(Tools::ZipArchive& archive, Tools::ProgressManager&
             // The file of the step that sees a cancel is still copied.
             cancelled = !progress.Increment();
             const Tools::FilePath& file = SectionFiles[s][f];
+            // A slice that fills a missing position repeats the file before it, which the archive holds once.
+            if (f > 0 && file == SectionFiles[s][f - 1])
+                continue;
             Tools::File source;
             Tools::MemoryFile data;
             ok = source.OpenForRead(file) && data.OpenForReadWrite(file.GetFullPath()) &&

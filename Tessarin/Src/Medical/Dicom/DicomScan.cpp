@@ -199,6 +199,8 @@ bool DicomScan::Load(Workflow::IWorkflow* workflow, Patient patient, Study study
     FileLists lists;
     if (steps.Begin("Sorting DICOM images...")) {
         groups.Load(files, *steps.Sub());
+        // A series with a few slices missing is still one volume, not sections apart with nothing between.
+        FillMissingSlices(groups);
         OnSeriesGrouped(workflow, groups);
         for (const DicomContiguousGroup& group : groups) {
             std::vector<Tools::FilePath>& list = lists.emplace_back();
@@ -282,6 +284,8 @@ bool DicomScan::LoadSections(const FileLists& lists, const DicomSeries* groups,
         const int32_t ahead = archive != nullptr ? 0 : int32_t(files.size());
         LoadSectionSlices(*section, files, reader, threads, ahead, *progress.GetSubProgressManager(),
                           m_incompleteSlices);
+        InterpolateFilledSlices(*section, groups != nullptr ? (*groups)[size_t(i)].GetFilledSlices()
+                                                            : RepeatedFiles(files));
     }
     if (m_sections.empty() || m_sections.front() == nullptr) {
         m_type = 0;

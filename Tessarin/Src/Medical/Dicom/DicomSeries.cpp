@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
 #include <memory>
@@ -118,6 +119,53 @@ void CutIntoRuns(SeriesGroup& group, DicomSeries& out)
     finishRun();
 }
 
+// The even spacing of a run's slices; 0 for a run of one slice.
+float RunSpacing(const DicomContiguousGroup& run)
+{
+    if (run.size() < 2)
+        return 0.0f;
+    return std::fabs(Location(run.back()) - Location(run.front())) / float(run.size() - 1);
+}
+
+bool OfOneSeries(const DicomFile& a, const DicomFile& b)
+{
+    return SameFormat(a, b) && a.GetPatientID() == b.GetPatientID() &&
+           a.GetSeriesInstanceUID() == b.GetSeriesInstanceUID() &&
+           a.GetSeriesDescription() == b.GetSeriesDescription();
+}
+
+// Decimal texts as a header holds them, with the digits a float needs to come back unchanged.
+std::string DecimalText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
+
+std::string PositionText(const Tools::Point3D<float>& position)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.9g\\%.9g\\%.9g", double(position.x), double(position.y),
+                  double(position.z));
+    return text;
+}
+
+// A copy of the slice below a gap, moved to the missing position at step `at` of `steps` towards the slice above.
+DicomFileLight* MakeFilledSlice(const DicomFileLight& below, const DicomFileLight& above, int at, int steps)
+{
+    auto* filled = new DicomFileLight(below);
+    const float t = float(at) / float(steps);
+    const Tools::Point3D<float>& from = below.GetPosition();
+    const Tools::Point3D<float>& to = above.GetPosition();
+    const Tools::Point3D<float> position(from.x + t * (to.x - from.x), from.y + t * (to.y - from.y),
+                                         from.z + t * (to.z - from.z));
+    filled->SetValue({0x0020, 0x0032}, PositionText(position));
+    filled->RecomputeGeometry();
+    if (filled->HasTag({0x0020, 0x1041}))
+        filled->SetValue({0x0020, 0x1041}, DecimalText(filled->GetSliceLocation()));
+    return filled;
+}
+
 }  // namespace
 
 bool NormalsDiffer(const Tools::Point3D<float>& a, const Tools::Point3D<float>& b)
@@ -130,6 +178,17 @@ void DicomContiguousGroup::FreeMemory()
     for (DicomFileLight* header : *this)
         delete header;
     clear();
+    m_filled.clear();
+}
+
+bool DicomContiguousGroup::IsFilled(size_t index) const
+{
+    return std::binary_search(m_filled.begin(), m_filled.end(), index);
+}
+
+void DicomContiguousGroup::MarkFilled(size_t index)
+{
+    m_filled.insert(std::upper_bound(m_filled.begin(), m_filled.end(), index), index);
 }
 
 DicomSeries::~DicomSeries()
@@ -292,6 +351,52 @@ void DicomSeries::Load(const std::vector<Tools::FilePath>& files, Tools::Progres
         std::reverse(begin(), end());
     progress.SetStatusText("Done.");
     progress.Finish();
+}
+
+int CountMissingSlices(const DicomContiguousGroup& below, const DicomContiguousGroup& above)
+{
+    if (below.empty() || above.empty() || !OfOneSeries(*below.front(), *above.front()) ||
+        NormalsDiffer(below.back()->GetNormal(), above.front()->GetNormal()))
+        return 0;
+    const float belowSpacing = RunSpacing(below), aboveSpacing = RunSpacing(above);
+    // A run of one slice takes the spacing of the other; both of one slice have none to share.
+    const float spacing = belowSpacing > 0 ? belowSpacing : aboveSpacing;
+    if (spacing <= 1e-5f)
+        return 0;
+    if (belowSpacing > 0 && aboveSpacing > 0 && std::fabs(belowSpacing - aboveSpacing) > 0.05f * spacing)
+        return 0;
+    const float steps = (Location(above.front()) - Location(below.back())) / spacing;
+    const float whole = std::round(steps);
+    if (whole < 2 || std::fabs(steps - whole) > 0.1f)
+        return 0;
+    // A count too large for an int is no gap within one series.
+    return whole < 1e6f ? int(whole) - 1 : 0;
+}
+
+void FillMissingSlices(DicomSeries& series)
+{
+    for (size_t i = 0; i + 1 < series.size();) {
+        DicomContiguousGroup& below = series[i];
+        const DicomContiguousGroup& above = series[i + 1];
+        const int missing = CountMissingSlices(below, above);
+        if (missing < 1 || missing > kMostFilledSlices) {
+            ++i;
+            continue;
+        }
+        const DicomFileLight& last = *below.back();
+        const size_t firstFilled = below.size();
+        // Every copy is owned by the group from the moment it is made.
+        below.reserve(below.size() + size_t(missing) + above.size());
+        for (int at = 1; at <= missing; ++at) {
+            below.push_back(MakeFilledSlice(last, *above.front(), at, missing + 1));
+            below.MarkFilled(firstFilled + size_t(at - 1));
+        }
+        const size_t aboveStart = below.size();
+        below.insert(below.end(), above.begin(), above.end());
+        for (size_t filled : above.GetFilledSlices())
+            below.MarkFilled(aboveStart + filled);
+        series.erase(series.begin() + std::ptrdiff_t(i) + 1);
+    }
 }
 
 Tools::Box3D<float> ComputeGroupBoundingBox(const DicomContiguousGroup* group)

@@ -6,6 +6,7 @@
 #include "Tools/ProgressManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -154,7 +155,8 @@ void LoadSectionSlices(DicomSection& section, const std::vector<Tools::FilePath>
         if (!progress.SetStatusText("%s", file.GetName().c_str()))
             break;
         const bool whole = own ? ReadIntoSlice(*own, file, voxels.GetSlice(reached), reached) : pool.Take(reached);
-        if (!whole)
+        // A slice that fills a missing position reads the file of the slice before it: that file is named once.
+        if (!whole && (incomplete.empty() || !(incomplete.back() == file)))
             incomplete.push_back(file);
     }
     pool.Stop();
@@ -164,6 +166,43 @@ void LoadSectionSlices(DicomSection& section, const std::vector<Tools::FilePath>
     for (int32_t j = reached; j < count; ++j)
         voxels.GetSlice(j).Fill(0);
     progress.Increment();
+}
+
+void InterpolateFilledSlices(DicomSection& section, const std::vector<size_t>& filled)
+{
+    Tools::Array3DLarge<short>& voxels = section.GetVoxels();
+    const int32_t depth = voxels.GetDepth();
+    const auto read = [&filled](int32_t z) { return !std::binary_search(filled.begin(), filled.end(), size_t(z)); };
+    for (size_t index : filled) {
+        int32_t below = int32_t(index), above = int32_t(index);
+        while (below >= 0 && !read(below))
+            --below;
+        while (above < depth && !read(above))
+            ++above;
+        // A slice without a read one on either side keeps what it holds.
+        if (below < 0 || above >= depth)
+            continue;
+        const float t = float(int32_t(index) - below) / float(above - below);
+        const Tools::Array2D<short>& low = voxels.GetSlice(below);
+        const Tools::Array2D<short>& high = voxels.GetSlice(above);
+        Tools::Array2D<short>& target = voxels.GetSlice(int32_t(index));
+        for (int32_t y = 0; y < target.GetHeight(); ++y) {
+            const short* a = low.GetRow(y);
+            const short* b = high.GetRow(y);
+            short* out = target.GetRow(y);
+            for (int32_t x = 0; x < target.GetWidth(); ++x)
+                out[x] = short(std::lround(float(a[x]) + t * float(b[x] - a[x])));
+        }
+    }
+}
+
+std::vector<size_t> RepeatedFiles(const std::vector<Tools::FilePath>& files)
+{
+    std::vector<size_t> repeated;
+    for (size_t i = 1; i < files.size(); ++i)
+        if (files[i] == files[i - 1])
+            repeated.push_back(i);
+    return repeated;
 }
 
 }  // namespace Tessarin::Medical
