@@ -373,6 +373,56 @@ TEST(VRMLReading, DefUseGroupsAndTopLevelShapes)
     ExpectNear(Placed(shapes[3], 1), {3, 3, 0});
 }
 
+// A Switch gives the shapes of its chosen child only, placed by the Transforms around it; every node of its list
+// counts as a choice, and the shapes of the others are counted as left out.
+TEST(VRMLReading, ASwitchGivesItsChosenChildOnly)
+{
+    const std::string a = TriangleShape("1"), b = TriangleShape("2"), c = TriangleShape("3");
+    const struct {
+        const char* name;
+        std::string body;
+        std::vector<float> z;
+        int64_t unchosen;
+    } cases[] = {
+        {"choice", "Switch { whichChoice 1 choice [ " + a + "Transform { translation 0 0 10 children [ " + b +
+                       "] } " + c + "] }",
+         {12}, 2},
+        {"none", "Switch { whichChoice -1 choice [ " + a + b + "] }", {}, 2},
+        {"default is none", "Switch { choice [ " + a + "] }", {}, 1},
+        {"past the choices", "Switch { whichChoice 5 choice [ " + a + "] }", {}, 1},
+        {"children of other writers", "Switch { whichChoice 0 children [ " + a + b + "] }", {1}, 1},
+        {"one choice without brackets", "Switch { whichChoice 0 choice " + b + "}", {2}, 0},
+        {"lights and NULL are choices", "Switch { whichChoice 2 choice [ PointLight { } NULL " + c + "] }", {3}, 0},
+        {"nested in a Transform", "Transform { translation 0 0 5 children [ Switch { whichChoice 0 choice [ " + a +
+                                      "] } ] }",
+         {6}, 0},
+        {"nested Switches", "Switch { whichChoice 0 choice [ Switch { whichChoice 1 choice [ " + a + b + "] } " + c +
+                                "] }",
+         {2}, 2},
+        {"DEF in an unchosen choice", "Switch { whichChoice 0 choice [ NULL DEF hidden " + a +
+                                          "] } Transform { translation 0 0 1 children [ USE hidden ] }",
+         {2}, 1},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        MemoryFile file;
+        const std::string text = kHeader + t.body + "\n";
+        ASSERT_TRUE(file.OpenForReadWrite("wrl"));
+        ASSERT_TRUE(file.WriteRaw(text.data(), text.size()));
+        ASSERT_TRUE(file.Rewind());
+        V reader;
+        V::PlacedMeshes shapes;
+        ASSERT_TRUE(reader.Load(file, shapes, nullptr));
+        ASSERT_EQ(shapes.size(), t.z.size());
+        for (size_t i = 0; i < shapes.size(); ++i)
+            ExpectNear(Placed(shapes[i], 1), {1, 0, t.z[i]});
+        EXPECT_EQ(reader.GetUnchosenShapes(), t.unchosen);
+    }
+    V::PlacedMeshes shapes;
+    EXPECT_FALSE(Load(kHeader + "Switch { whichChoice 0 choice [ " + a + "] wrongField 1 }", shapes));
+    EXPECT_FALSE(Load(kHeader + "Switch { whichChoice 0 choice [ " + a + "geometry ] }", shapes));
+}
+
 TEST(VRMLReading, InputEndingInsideATransformKeepsWhatWasClosedBefore)
 {
     V::PlacedMeshes shapes;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the user is told while a specimen opens or fails to: a box over the main window, or in a QA run that opens
 // its specimen by itself, which has nobody to press OK, one "[MSG]" line of the run's report for each line of the
@@ -21,3 +22,6 @@ std::string UnopenableFileText(const Tessarin::Tools::FilePath& file);
 
 // The notice for a project file that did not read: its full path and the reader's reason.
 std::string UnreadableProjectText(const Tessarin::Tools::FilePath& file, const std::string& reason);
+// The landmarks and primitives of a project left out because a value of theirs is not a finite number, by name
+// ("landmark 2 \"tip\"", "length 4"); empty when there are none.
+std::string NonFiniteProjectText(const Tessarin::Tools::FilePath& file, const std::vector<std::string>& leftOut);

@@ -559,23 +559,101 @@ bool VRMLFile::ChildNode::Read(PlacedMeshes& shapes, Reader& reader, ProgressMan
     return true;
 }
 
+namespace {
+
+// The nodes of a children or choice field after its name: a bracketed list, or a single node without brackets.
+// entry reads one node after its type word; next runs before each node, NULL included.
+bool ReadNodeList(Reader& reader, const std::function<bool(const Token& type)>& entry,
+                  const std::function<void()>& next)
+{
+    const size_t at = reader.Position();
+    Token token;
+    if (!reader.Next(token))
+        return false;
+    if (token.kind != Reader::kOpenBracket) {
+        reader.SetPosition(at);
+        next();
+        return reader.ReadNode(entry);
+    }
+    for (;;) {
+        const size_t position = reader.Position();
+        if (!reader.Next(token))
+            return !reader.Exhausted();
+        if (token.kind == Reader::kCloseBracket)
+            return true;
+        reader.SetPosition(position);
+        next();
+        if (!reader.ReadNode(entry))
+            return false;
+    }
+}
+
+using PlacedMeshes = VRMLFile::PlacedMeshes;
+using ChildNode = VRMLFile::ChildNode;
+
+bool ReadSwitch(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress);
+
+// One node of a grouping node's children, after its type word; Transforms and Shapes are kept in children when
+// it is given.
+bool ReadGroupingChild(PlacedMeshes& shapes, Reader& reader, const Token& type, ProgressManager* progress,
+                       std::vector<std::unique_ptr<ChildNode>>* children)
+{
+    if (type.Is("Transform") || type.Is("Group") || type.Is("Shape")) {
+        auto entry = std::make_unique<ChildNode>();
+        entry->SetType(type.Is("Shape") ? ChildNode::kShape : ChildNode::kTransform);
+        const bool ok = entry->Read(shapes, reader, progress);
+        if (children != nullptr)
+            children->push_back(std::move(entry));
+        return ok;
+    }
+    if (type.Is("Switch"))
+        return ReadSwitch(shapes, reader, progress);
+    if (IsLight(type))
+        return ReadLight(reader, type);
+    return IsNodeName(type) && VRMLFile::SkipNode(reader);
+}
+
+// The shapes of the chosen child only (none for a whichChoice of -1 or past the choices); those of the others are
+// counted by the reader.
+bool ReadSwitch(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress)
+{
+    // Every choice is read, so that DEF names inside it serve later USEs; only the chosen one's shapes are kept.
+    std::vector<PlacedMeshes> choices;
+    int32_t whichChoice = -1;
+    auto choice = [&](const Token& type) { return ReadGroupingChild(choices.back(), reader, type, progress, nullptr); };
+    bool closed = false;
+    const bool ok = ReadBody(reader, [&](const Token& name) {
+        if (name.Is("choice") || name.Is("children"))
+            return ReadNodeList(reader, choice, [&] { choices.emplace_back(); });
+        if (name.Is("whichChoice")) {
+            float value = -1;
+            const bool read = ReadFloats(reader, &value, 1);
+            whichChoice = std::isfinite(value) && std::fabs(value) < 1e9f ? int32_t(value) : -1;
+            return read;
+        }
+        float box[3];
+        return (name.Is("bboxCenter") || name.Is("bboxSize")) && ReadFloats(reader, box, 3);
+    }, nullptr, &closed);
+    if (!ok || !closed)
+        return ok;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (int64_t(i) == whichChoice) {
+            for (VRMLFile::PlacedMesh& placed : choices[i])
+                shapes.push_back(std::move(placed));
+        } else {
+            reader.CountUnchosen(int64_t(choices[i].size()));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool VRMLFile::Transform::Read(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress)
 {
     Reset();
     PlacedMeshes local;
-    // One entry of the children list, after its type word.
-    auto child = [&](const Token& type) {
-        if (type.Is("Transform") || type.Is("Group") || type.Is("Shape")) {
-            auto entry = std::make_unique<ChildNode>();
-            entry->SetType(type.Is("Shape") ? ChildNode::kShape : ChildNode::kTransform);
-            const bool ok = entry->Read(local, reader, progress);
-            children.push_back(std::move(entry));
-            return ok;
-        }
-        if (IsLight(type))
-            return ReadLight(reader, type);
-        return IsNodeName(type) && SkipNode(reader);
-    };
+    auto child = [&](const Token& type) { return ReadGroupingChild(local, reader, type, progress, &children); };
     bool closed = false;
     const bool ok = ReadBody(reader, [&](const Token& name) {
         if (!name.Is("children"))
@@ -584,25 +662,7 @@ bool VRMLFile::Transform::Read(PlacedMeshes& shapes, Reader& reader, ProgressMan
                               Of("bboxCenter", bboxCenter), Of("bboxSize", bboxSize),
                               Of("rotation", rotationAxis, rotationAngle),
                               Of("scaleOrientation", scaleOrientationAxis, scaleOrientationAngle)});
-        const size_t at = reader.Position();
-        Token token;
-        if (!reader.Next(token))
-            return false;
-        if (token.kind != Reader::kOpenBracket) {
-            // A single child may stand without brackets.
-            reader.SetPosition(at);
-            return reader.ReadNode(child);
-        }
-        for (;;) {
-            const size_t next = reader.Position();
-            if (!reader.Next(token))
-                return !reader.Exhausted();
-            if (token.kind == Reader::kCloseBracket)
-                return true;
-            reader.SetPosition(next);
-            if (!reader.ReadNode(child))
-                return false;
-        }
+        return ReadNodeList(reader, child, [] {});
     }, nullptr, &closed);
     if (!ok || !closed)
         return ok;
@@ -670,6 +730,7 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
 {
     shapes.clear();
     m_refusal = kSurfaceUnreadable;
+    m_unchosenShapes = 0;
     InputBuffer input;
     if (!input.Open(file, "VRMLFile::Load"))
         return false;
@@ -698,6 +759,8 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
             return transform.Read(shapes, reader, progress);
         if (type.Is("Shape"))
             return shape.Read(shapes, reader);
+        if (type.Is("Switch"))
+            return ReadSwitch(shapes, reader, progress);
         if (IsLight(type))
             return ReadLight(reader, type);
         if (type.Is("ROUTE")) {
@@ -715,6 +778,7 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
         ok = reader.ReadNode(topLevel);
     }
     ok = ok && !reader.Exhausted();
+    m_unchosenShapes = reader.Unchosen();
     m_refusal = ok ? std::string() : Refusal(reader);
     // What drawing needs only: the octree and the lists wait for a query, so the shapes a caller never shows
     // build none.
