@@ -396,7 +396,8 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
              folder.File("series.hdr") + "\r\n\r\n"},
         {"floats.nii", false,
          "This NIfTI file holds 32-bit floating-point samples; only unsigned 8-bit and signed 16-bit samples are "
-         "read: " + folder.File("floats.nii") + "\r\n\r\n"},
+         "read: " +
+             folder.File("floats.nii") + "\r\n\r\n"},
         {"broken.ply", false,
          "The surface file " + folder.File("broken.ply") +
              " could not be loaded: it ends before all the vertices and faces its header counts.\r\n\r\n"},
@@ -566,9 +567,9 @@ TEST_F(ScanLoading, AVrmlShapeWithoutFacesIsToldAsLeftOut)
                              " was loaded without 1 of its 2 shapes: their geometry gives no faces.");
 }
 
-// A scene of four cubes of 12 triangles (as quads), two of them the choices of a Switch that chooses the second (moved to
-// z = 10), opens as the three cubes it shows and names the one left out; VTK's importer, which reads every choice,
-// finds the four. A Switch that chooses nothing leaves a scene of nothing, which is refused in words.
+// A scene of four cubes of 12 triangles (as quads), two of them the choices of a Switch that chooses the second
+// (moved to z = 10), opens as the three cubes it shows and names the one left out; VTK's importer, which reads every
+// choice, finds the four. A Switch that chooses nothing leaves a scene of nothing, which is refused in words.
 TEST_F(ScanLoading, AVrmlSwitchShowsItsChosenChildAndNamesTheOthers)
 {
     if (!LumivaneTest::HasPythonModule("vtkmodules.vtkIOImport"))
@@ -620,10 +621,11 @@ print(' '.join(counts))
     EXPECT_FLOAT_EQ(box.GetMaxY(), 1.0f) << "the unchosen cube at y = 10 is not shown";
     EXPECT_FLOAT_EQ(box.GetMaxZ(), 11.0f) << "the chosen cube is placed by its Transform";
     EXPECT_EQ(LastBox(), "The surface file " + folder.File("switch.wrl") +
-                             " was loaded without 1 of its 4 shapes: their Switch does not choose them.");
+                             " was loaded without 1 of its 4 shapes: they lie in children that their Switch or LOD "
+                             "node does not show.");
     EXPECT_FALSE(LoadFiles({"none.wrl"}));
     EXPECT_EQ(LastBox(), "The surface file " + folder.File("none.wrl") +
-                             " could not be loaded: its Switch nodes choose none of its shapes.\r\n\r\n");
+                             " could not be loaded: its Switch and LOD nodes show none of its shapes.\r\n\r\n");
 }
 
 // An OBJ with a vertex of NaNs that one face uses opens without that face and that vertex, says so, and what is
@@ -1147,6 +1149,32 @@ std::vector<const ScanLandmark*> LandmarksOf(Scan& scan)
     return landmarks;
 }
 
+// TIFF slices of 6 x 5 voxels of 500 in the folder, one per name.
+std::vector<FilePath> WriteStackSlices(const LumivaneTest::TempFolder& folder,
+                                      std::initializer_list<const char*> names)
+{
+    Array3DLarge<short> slice;
+    EXPECT_TRUE(slice.Allocate(6, 5, 1));
+    slice.GetSlice(0).Fill(short(500));
+    std::vector<FilePath> files;
+    for (const char* name : names) {
+        files.emplace_back(folder.File(name));
+        EXPECT_TRUE(Tessarin::Tools::SaveGrayScaleTiff(files.back(), slice, nullptr).IsTrue());
+    }
+    return files;
+}
+
+// The file's text with its first from replaced by to, as a user's editor leaves it.
+void EditFile(const LumivaneTest::TempFolder& folder, const std::string& name, const std::string& from,
+              const std::string& to)
+{
+    std::string text = folder.Read(name);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << text;
+    text.replace(at, from.size(), to);
+    folder.Write(name, text);
+}
+
 // A project at the path, written by the product's writer, with the given image stack and one landmark.
 void WriteProject(const FilePath& path, const Tessarin::Tellarion::ImageStackInfo& stack)
 {
@@ -1239,15 +1267,9 @@ TEST_F(ScanLoading, AProjectValueThatIsNotAFiniteNumberLeavesItsLandmarkOrLength
     for (const auto& [name, x] : {std::pair{"tip", 1.0f}, {"nose", 7.25f}, {"chin", 3.0f}})
         scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark(name, x, 0, 0, 0));
     ASSERT_TRUE(scan.SaveProjectFile(nullptr));
-    std::string text = folder.Read("specimen.qlmr");
-    const auto replace = [&text](const std::string& from, const std::string& to) {
-        const size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-    };
-    replace("7.250000", "nan");
-    replace("NumberOfLengths: 0\r\n", "NumberOfLengths: 2\r\n4: Y inf mm 0 2\r\n5: Y 12.5 mm 0 2\r\n");
-    folder.Write("specimen.qlmr", text);
+    EditFile(folder, "specimen.qlmr", "7.250000", "nan");
+    EditFile(folder, "specimen.qlmr", "NumberOfLengths: 0\r\n",
+             "NumberOfLengths: 2\r\n4: Y inf mm 0 2\r\n5: Y 12.5 mm 0 2\r\n");
 
     ASSERT_TRUE(LoadFiles({"mesh.ply"}));
     EXPECT_EQ(LastBox(), "The project file " + folder.File("specimen.qlmr") +
@@ -1348,18 +1370,10 @@ TEST_F(ScanLoading, AFailedSaveKeepsTheScanDirtyAndTheOldFileWhole)
 
 TEST_F(ScanLoading, AProjectFileAsTheSpecimenLoadsTheStackItNames)
 {
-    Array3DLarge<short> slice;
-    ASSERT_TRUE(slice.Allocate(6, 5, 1));
-    slice.GetSlice(0).Fill(short(500));
-    std::vector<FilePath> files;
-    for (const char* name : {"s0.tif", "s1.tif", "s2.tif"}) {
-        files.emplace_back(folder.File(name));
-        ASSERT_TRUE(Tessarin::Tools::SaveGrayScaleTiff(files.back(), slice, nullptr).IsTrue());
-    }
     Tessarin::Tellarion::ImageStackInfo stack;
     stack.SetSpacing(Point3D<float>(0.5f, 0.25f, 2));
     stack.SetUnits("um");
-    stack.SetFiles(files);
+    stack.SetFiles(WriteStackSlices(folder, {"s0.tif", "s1.tif", "s2.tif"}));
     WriteProject(FilePath(folder.File("specimen.qlmr")), stack);
 
     ASSERT_TRUE(LoadFiles({"specimen.qlmr"}));
@@ -1374,6 +1388,25 @@ TEST_F(ScanLoading, AProjectFileAsTheSpecimenLoadsTheStackItNames)
     EXPECT_EQ(scan.GetImageStackInfo().GetUnits(), "um");
     ASSERT_EQ(LandmarksOf(scan).size(), 1u);
     EXPECT_EQ(LandmarksOf(scan)[0]->GetName(), "stacked");
+}
+
+// A project whose image stack's spacing was edited to nan opens its stack with 1 in its place, and says so.
+TEST_F(ScanLoading, AStackSpacingThatIsNotAFiniteNumberIsTakenAsOneAndNamed)
+{
+    Tessarin::Tellarion::ImageStackInfo stack;
+    stack.SetSpacing(Point3D<float>(0.5f, 0.25f, 2));
+    stack.SetUnits("mm");
+    stack.SetFiles(WriteStackSlices(folder, {"s0.tif", "s1.tif"}));
+    WriteProject(FilePath(folder.File("specimen.qlmr")), stack);
+    EditFile(folder, "specimen.qlmr", "Spacing: 0.500000 0.250000 2.000000", "Spacing: 0.500000 nan 2.000000");
+
+    ASSERT_TRUE(LoadFiles({"specimen.qlmr"}));
+    EXPECT_TRUE(scan.HasVolume());
+    EXPECT_EQ(scan.GetImageStackInfo().GetSpacing(), Point3D<float>(0.5f, 1, 2));
+    EXPECT_EQ(LastBox(), "The project file " + folder.File("specimen.qlmr") +
+                             " was opened without the spacing of its image stack (1 is taken): its values are not "
+                             "finite numbers.");
+    EXPECT_EQ(LandmarksOf(scan).size(), 1u);
 }
 
 TEST_F(ScanLoading, ADamagedProjectFileIsShownWithTheReadersText)

@@ -98,8 +98,8 @@ bool OrbelleFile::Read(SelectionContext* workflow, const FilePath& path, Manager
     return Read(workflow, memory, path.GetFolder(), manager, record, error, leftOut);
 }
 
-bool OrbelleFile::Read(SelectionContext* workflow, IFile& file, const Tessarin::Tools::Folder& folder,
-                       Manager* manager, Record& record, std::string& error, std::vector<std::string>* leftOut)
+bool OrbelleFile::Read(SelectionContext* workflow, IFile& file, const Tessarin::Tools::Folder& folder, Manager* manager,
+                       Record& record, std::string& error, std::vector<std::string>* leftOut)
 {
     error.clear();
     if (leftOut != nullptr)
@@ -139,7 +139,7 @@ bool OrbelleFile::Read(SelectionContext* workflow, IFile& file, const Tessarin::
         {"[Lengths]", [&] { return ReadLengths(file, version, landmarks, record, readMap, leftOut); }},
         {"[Angles]", [&] { return ReadAngles(file, version, landmarks, record, readMap); }},
         {"[Planes]", [&] { return ReadPlanes(file, version, landmarks, record, readMap); }},
-        {kImageStackHeader, [&] { return ReadImageStack(file, folder, version, record); }},
+        {kImageStackHeader, [&] { return ReadImageStack(file, folder, version, record, leftOut); }},
         {kContrastHeader, [&] { return ReadContrastAndBrightness(workflow, file, record); }},
     };
     // Lines that name no section, [Specimen File(s)] and its lines among them, are passed over.

@@ -273,8 +273,8 @@ Result ReadNiftiBody(IFile& stream, bool seeked, const NiftiHeader& header, cons
 {
     const int16_t datatype = NiftiField<int16_t>(header, kNiftiDatatype);
     if (datatype != kNiftiUnsignedChar && datatype != kNiftiSignedShort)
-        return NiftiFailure(texts, FormatToString(texts.datatype, SamplesOf(datatype).c_str(),
-                                                  path.GetFullPath().c_str()));
+        return NiftiFailure(texts,
+                            FormatToString(texts.datatype, SamplesOf(datatype).c_str(), path.GetFullPath().c_str()));
     NiftiScaling scaling = ScalingOf(header);
     const bool read = seeked && ReadNiftiVoxels(stream, header, volume, scaling);
     info.SetUnits(NiftiUnits(header));

@@ -547,7 +547,8 @@ bool Scan::ReadSceneFile(const FilePath& file, Surface& surface, ProgressManager
     }
     const long long unchosen = static_cast<long long>(reader.GetUnchosenShapes());
     if (shapes.empty()) {
-        const char* reason = unchosen > 0 ? "its Switch nodes choose none of its shapes" : "it holds no Shape with a geometry";
+        const char* reason =
+            unchosen > 0 ? "its Switch and LOD nodes show none of its shapes" : "it holds no Shape with a geometry";
         failure = Tessarin::Tools::SurfaceLoadFailure("Scan", file, reason).GetMessages();
         return false;
     }
@@ -559,7 +560,8 @@ bool Scan::ReadSceneFile(const FilePath& file, Surface& surface, ProgressManager
     notice = reader.GetLoadNotice().GetMessages();
     if (unchosen > 0)
         notice += Tessarin::Tools::FormatToString(
-            "The surface file %s was loaded without %lld of its %lld shapes: their Switch does not choose them.%s",
+            "The surface file %s was loaded without %lld of its %lld shapes: they lie in children that their Switch or "
+            "LOD node does not show.%s",
             file.GetFullPath().c_str(), unchosen, all, empty > 0 ? "\r\n\r\n" : "");
     if (empty > 0)
         notice += Tessarin::Tools::FormatToString(

@@ -88,7 +88,7 @@ public:
     void Leave() { --m_depth; }
     bool TooDeep() const { return m_tooDeep; }
 
-    // The shapes of a Switch's children that it does not choose, which are read but left out.
+    // The shapes of the children a Switch or LOD does not show, which are read but left out.
     void CountUnchosen(int64_t shapes) { m_unchosen += shapes; }
     int64_t Unchosen() const { return m_unchosen; }
 

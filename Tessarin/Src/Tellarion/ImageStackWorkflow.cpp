@@ -100,11 +100,10 @@ std::string FloatingPointTiffs(const std::vector<Tools::FilePath>& chosen)
     }
     if (refused.empty())
         return std::string();
-    const std::string which =
-        refused.size() == 1
-            ? "The TIFF file " + refused.front() + " holds"
-            : Tools::FormatToString("%zu of the chosen TIFF files, the first %s, hold", refused.size(),
-                                    refused.front().c_str());
+    const std::string which = refused.size() == 1
+                                  ? "The TIFF file " + refused.front() + " holds"
+                                  : Tools::FormatToString("%zu of the chosen TIFF files, the first %s, hold",
+                                                          refused.size(), refused.front().c_str());
     return which + " floating-point samples, which are not read: an image stack takes TIFF images of 8-bit or "
                    "16-bit integer samples or of 8-bit colour.";
 }

@@ -591,7 +591,80 @@ bool ReadNodeList(Reader& reader, const std::function<bool(const Token& type)>& 
 using PlacedMeshes = VRMLFile::PlacedMeshes;
 using ChildNode = VRMLFile::ChildNode;
 
-bool ReadSwitch(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress);
+// The value kinds of the fields of the grouping nodes read without a record of their own.
+enum class ValueKind { kVector, kBool, kStrings, kFloats, kNode };
+
+struct GroupField {
+    const char* name;
+    ValueKind kind;
+};
+
+// A grouping node without a record: the fields that hold its child nodes, the other fields it may have, and
+// which of its children it shows. kShowAll shows every child; otherwise the child numbered by chooseField's value
+// (or by shown when the node does not give it), none for a number that names no child.
+struct GroupNode {
+    static constexpr int32_t kShowAll = -2;
+    const char* type;
+    std::initializer_list<const char*> listFields;
+    std::initializer_list<GroupField> fields;
+    const char* chooseField;
+    int32_t shown;
+};
+
+// A Switch shows the child its whichChoice names (-1 none), an LOD its first level, which is the one of most
+// detail; the others show all their children, as a viewer does that neither follows links nor turns a Billboard.
+const GroupNode kGroupNodes[] = {
+    {"Switch", {"choice", "children"}, {}, "whichChoice", -1},
+    {"LOD", {"level", "children"}, {{"center", ValueKind::kVector}, {"range", ValueKind::kFloats}}, nullptr, 0},
+    {"Anchor",
+     {"children"},
+     {{"description", ValueKind::kStrings}, {"parameter", ValueKind::kStrings}, {"url", ValueKind::kStrings}},
+     nullptr,
+     GroupNode::kShowAll},
+    {"Billboard", {"children"}, {{"axisOfRotation", ValueKind::kVector}}, nullptr, GroupNode::kShowAll},
+    {"Collision",
+     {"children"},
+     {{"collide", ValueKind::kBool}, {"proxy", ValueKind::kNode}},
+     nullptr,
+     GroupNode::kShowAll},
+};
+
+const GroupNode* FindGroupNode(const Token& type)
+{
+    for (const GroupNode& node : kGroupNodes)
+        if (type.Is(node.type))
+            return &node;
+    return nullptr;
+}
+
+// A value of the kind, read and dropped; a single value of a list kind may stand without brackets.
+bool SkipValue(Reader& reader, ValueKind kind)
+{
+    float floats[3];
+    bool flag = false;
+    switch (kind) {
+    case ValueKind::kVector: return ReadFloats(reader, floats, 3);
+    case ValueKind::kBool: return ReadBool(reader, flag, false);
+    case ValueKind::kNode: return reader.ReadNode([&](const Token&) { return VRMLFile::SkipNode(reader); });
+    case ValueKind::kStrings:
+    case ValueKind::kFloats: break;
+    }
+    const Reader::Kind single = kind == ValueKind::kStrings ? Reader::kString : Reader::kWord;
+    Token token;
+    if (!reader.Next(token))
+        return false;
+    if (token.kind != Reader::kOpenBracket)
+        return token.kind == single;
+    while (reader.Next(token)) {
+        if (token.kind == Reader::kCloseBracket)
+            return true;
+        if (token.kind != single)
+            return false;
+    }
+    return false;
+}
+
+bool ReadGroupNode(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress, const GroupNode& node);
 
 // One node of a grouping node's children, after its type word; Transforms and Shapes are kept in children when
 // it is given.
@@ -606,42 +679,47 @@ bool ReadGroupingChild(PlacedMeshes& shapes, Reader& reader, const Token& type, 
             children->push_back(std::move(entry));
         return ok;
     }
-    if (type.Is("Switch"))
-        return ReadSwitch(shapes, reader, progress);
+    if (const GroupNode* node = FindGroupNode(type))
+        return ReadGroupNode(shapes, reader, progress, *node);
     if (IsLight(type))
         return ReadLight(reader, type);
     return IsNodeName(type) && VRMLFile::SkipNode(reader);
 }
 
-// The shapes of the chosen child only (none for a whichChoice of -1 or past the choices); those of the others are
+// The shapes of the children the node shows, where they stand (these nodes place nothing); those of the others are
 // counted by the reader.
-bool ReadSwitch(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress)
+bool ReadGroupNode(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress, const GroupNode& node)
 {
-    // Every choice is read, so that DEF names inside it serve later USEs; only the chosen one's shapes are kept.
-    std::vector<PlacedMeshes> choices;
-    int32_t whichChoice = -1;
-    auto choice = [&](const Token& type) { return ReadGroupingChild(choices.back(), reader, type, progress, nullptr); };
+    // Every child is read, so that DEF names inside it serve later USEs.
+    std::vector<PlacedMeshes> children;
+    int32_t shown = node.shown;
+    auto child = [&](const Token& type) { return ReadGroupingChild(children.back(), reader, type, progress, nullptr); };
     bool closed = false;
     const bool ok = ReadBody(reader, [&](const Token& name) {
-        if (name.Is("choice") || name.Is("children"))
-            return ReadNodeList(reader, choice, [&] { choices.emplace_back(); });
-        if (name.Is("whichChoice")) {
+        for (const char* list : node.listFields)
+            if (name.Is(list))
+                return ReadNodeList(reader, child, [&] { children.emplace_back(); });
+        if (node.chooseField != nullptr && name.Is(node.chooseField)) {
             float value = -1;
             const bool read = ReadFloats(reader, &value, 1);
-            whichChoice = std::isfinite(value) && std::fabs(value) < 1e9f ? int32_t(value) : -1;
+            shown = std::isfinite(value) && std::fabs(value) < 1e9f ? int32_t(value) : -1;
             return read;
         }
-        float box[3];
-        return (name.Is("bboxCenter") || name.Is("bboxSize")) && ReadFloats(reader, box, 3);
+        if (name.Is("bboxCenter") || name.Is("bboxSize"))
+            return SkipValue(reader, ValueKind::kVector);
+        for (const GroupField& field : node.fields)
+            if (name.Is(field.name))
+                return SkipValue(reader, field.kind);
+        return false;
     }, nullptr, &closed);
     if (!ok || !closed)
         return ok;
-    for (size_t i = 0; i < choices.size(); ++i) {
-        if (int64_t(i) == whichChoice) {
-            for (VRMLFile::PlacedMesh& placed : choices[i])
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (shown == GroupNode::kShowAll || int64_t(i) == shown) {
+            for (VRMLFile::PlacedMesh& placed : children[i])
                 shapes.push_back(std::move(placed));
         } else {
-            reader.CountUnchosen(int64_t(choices[i].size()));
+            reader.CountUnchosen(int64_t(children[i].size()));
         }
     }
     return true;
@@ -759,8 +837,8 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
             return transform.Read(shapes, reader, progress);
         if (type.Is("Shape"))
             return shape.Read(shapes, reader);
-        if (type.Is("Switch"))
-            return ReadSwitch(shapes, reader, progress);
+        if (const GroupNode* node = FindGroupNode(type))
+            return ReadGroupNode(shapes, reader, progress, *node);
         if (IsLight(type))
             return ReadLight(reader, type);
         if (type.Is("ROUTE")) {
