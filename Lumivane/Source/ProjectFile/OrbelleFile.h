@@ -105,7 +105,8 @@ public:
     // ---- Landmark and primitive sections. ----
     static bool WriteLandmarks(IFile& file, const Manager& manager, const Record& record, const IndexMap& surfaceMap,
                                IndexMap& landmarkMap);
-    // Landmarks and lengths with a value that is not a finite number are not added; each is named in leftOut.
+    // A landmark with a value that is not a finite number is not added, and is named in leftOut; ReadLengths does
+    // the same for a calibration value.
     static bool ReadLandmarks(IFile& file, int32_t version, Manager& manager, Record& record, IndexMap& readMap,
                               std::vector<std::string>* leftOut = nullptr);
     static bool WriteSinglePoints(IFile& file, const Manager& manager, const Record& record,
