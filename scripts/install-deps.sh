@@ -32,6 +32,8 @@ packages=(
   python3-vtk9
   # NIfTI and ANALYZE fixtures of the volume reader tests, and a peer of the NIfTI load benchmark
   python3-nibabel
+  # floating-point TIFF fixtures of the image stack preparation tests
+  python3-tifffile
 )
 # Callers may name more packages (scripts/install-bench-deps.sh does).
 packages+=("$@")

@@ -164,18 +164,30 @@ TEST_F(NiftiReading, SamplesAreTakenAsStoredFromTheOffset)
     EXPECT_EQ(Voxels(), moved.samples) << "a pair reads its image file from the start";
 }
 
-TEST_F(NiftiReading, OtherDatatypesAreRefusedBeforeTheVolumeIsAllocated)
+TEST_F(NiftiReading, OtherDatatypesAreRefusedInWordsBeforeTheVolumeIsAllocated)
 {
-    for (int16_t datatype : {16, 512, 0, 8}) {
+    const struct {
+        int16_t datatype;
+        const char* samples;
+    } cases[] = {
+        {16, "32-bit floating-point samples"},
+        {512, "unsigned 16-bit samples"},
+        {8, "signed 32-bit samples"},
+        {128, "RGB colour samples of 8 bits each"},
+        {0, "samples of datatype 0, which the format does not define"},
+        {-7, "samples of datatype -7, which the format does not define"},
+    };
+    const std::string read = "; only unsigned 8-bit and signed 16-bit samples are read: ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.datatype);
         NiftiFile file;
-        file.datatype = datatype;
+        file.datatype = c.datatype;
         file.Counting(0);
         EXPECT_EQ(Message(Load(file, "t", false)),
-                  "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI files: " + folder.File("t.nii"));
+                  "This NIfTI file holds " + std::string(c.samples) + read + folder.File("t.nii"));
         EXPECT_EQ(Message(Load(file, "t", true)),
-                  "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI/Analyze files: " +
-                      folder.File("t.hdr"));
-        EXPECT_EQ(volume.GetDepth(), 0) << datatype;
+                  "This NIfTI or ANALYZE file holds " + std::string(c.samples) + read + folder.File("t.hdr"));
+        EXPECT_EQ(volume.GetDepth(), 0);
     }
 }
 

@@ -571,6 +571,46 @@ TEST(ProjectFileReading, ASectionThatEndsEarlyFailsAndKeepsWhatCameBefore)
     EXPECT_EQ(manager.Primitives<Curve>(ClassID_Curve()).size(), 1u);
 }
 
+// Every spelling of a value that is not a finite number, in any of a landmark's six values, leaves that landmark
+// out and names it by its place and name; what refers to it refers to no landmark, and the rest reads on.
+TEST(ProjectFileReading, ALandmarkOrLengthWithAValueThatIsNotFiniteIsLeftOutAndNamed)
+{
+    const struct {
+        const char* values;
+        bool kept;
+    } cases[] = {
+        {"nan 2 3 0 0 1", false},   {"1 NaN 3 0 0 1", false},  {"1 2 -inf 0 0 1", false}, {"1 2 3 infinity 0 1", false},
+        {"1 2 3 0 1e999 1", false}, {"1 2 3 0 0 -nan", false}, {"1 2 3 0 0 1e30", true},  {"1 2 x 0 0 1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        ProjectManager manager;
+        PatientRecord record;
+        std::vector<std::string> leftOut;
+        auto file = LumivaneTest::Stream(
+            ProjectText(std::string("[Landmarks]\r\nNumberOfPoints: 2\r\nUnits: mm\r\n0: 0 N 0x0 ") + c.values +
+                        " \"tip\"\r\n1: 0 N 0x0 4 5 6 0 0 1 \"\"\r\n\r\n[SinglePoints]\r\nNumberOfSinglePoints: "
+                        "2\r\n1: 0\r\n2: 1\r\n\r\n"
+                        "[Lengths]\r\nNumberOfLengths: 2\r\n3: Y inf mm 0 1\r\n4: N nan ? 0 1\r\n\r\n"));
+        std::string error;
+        ASSERT_TRUE(
+            OrbelleFile::Read(nullptr, *file, Tessarin::Tools::Folder("/stack/"), &manager, record, error, &leftOut))
+            << error;
+        const std::vector<std::string> named =
+            c.kept ? std::vector<std::string>{"length 3", "length 4"}
+                   : std::vector<std::string>{"landmark 1 \"tip\"", "length 3", "length 4"};
+        EXPECT_EQ(leftOut, named);
+        const auto landmarks = manager.Landmarks();
+        ASSERT_EQ(landmarks.size(), c.kept ? 2u : 1u);
+        EXPECT_EQ(landmarks.back()->origin, Point3D<float>(4, 5, 6));
+        const auto points = manager.Primitives<SinglePoint>(ClassID_SinglePoint());
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_EQ(points[0]->GetLandmarkIdentifier(), c.kept ? landmarks[0]->GetIdentifier() : -1);
+        EXPECT_EQ(points[1]->GetLandmarkIdentifier(), landmarks.back()->GetIdentifier());
+        EXPECT_TRUE(manager.Primitives<LengthPrimitive>(Tessarin::Corlune::ClassID_LengthPrimitive()).empty());
+    }
+}
+
 TEST(ProjectFileReading, CountsAreBoundedByTheData)
 {
     const struct {

@@ -405,8 +405,9 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
          "NiFTI/Analyze dimensions are (4). This program can only load 3 dimensional NiFTI data: " +
              folder.File("series.hdr") + "\r\n\r\n"},
         {"floats.nii", false,
-         "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI files: " + folder.File("floats.nii") +
-             "\r\n\r\n"},
+         "This NIfTI file holds 32-bit floating-point samples; only unsigned 8-bit and signed 16-bit samples are "
+         "read: " +
+             folder.File("floats.nii") + "\r\n\r\n"},
         {"broken.ply", false,
          "The surface file " + folder.File("broken.ply") +
              " could not be loaded: it ends before all the vertices and faces its header counts.\r\n\r\n"},
@@ -435,6 +436,41 @@ TEST_F(ScanLoading, AFileThatDoesNotOpenSaysWhy)
         EXPECT_FALSE(scan.HasVolume());
     }
     EXPECT_NE(std::string(kSupportedFileTypesText).find("(*.stl)"), std::string::npos);
+}
+
+// NIfTI files of floats and of unsigned 16-bit samples as nibabel writes them, in either byte order, are refused
+// with the samples they hold named, and nothing opens.
+TEST_F(ScanLoading, ANiftiOfSamplesThatAreNotReadSaysWhichItHolds)
+{
+    if (!LumivaneTest::HasPythonModule("nibabel"))
+        GTEST_SKIP() << "python3-nibabel is not installed";
+    ASSERT_EQ(LumivaneTest::RunPythonScript(folder, R"(
+import numpy as np, nibabel as nib
+data = np.arange(60).reshape((5, 4, 3))
+for name, dtype, make, order in (('floats.nii', np.float32, nib.Nifti1Image, '<'),
+                                 ('words.nii', np.uint16, nib.Nifti1Image, '>'),
+                                 ('doubles.hdr', np.float64, nib.Nifti1Pair, '>')):
+    header = (nib.Nifti1Header if make is nib.Nifti1Image else nib.nifti1.Nifti1PairHeader)(endianness=order)
+    header.set_data_dtype(dtype)
+    nib.save(make(data.astype(dtype), np.eye(4), header=header), name)
+    print(nib.load(name).get_data_dtype().name)
+)"),
+              "float32\nuint16\nfloat64\n");
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"floats.nii", "This NIfTI file holds 32-bit floating-point samples"},
+        {"words.nii", "This NIfTI file holds unsigned 16-bit samples"},
+        {"doubles.hdr", "This NIfTI or ANALYZE file holds 64-bit floating-point samples"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(LoadFiles({c.name}));
+        EXPECT_EQ(LastBox(), std::string(c.text) + "; only unsigned 8-bit and signed 16-bit samples are read: " +
+                                 folder.File(c.name) + "\r\n\r\n");
+        EXPECT_FALSE(scan.HasVolume());
+    }
 }
 
 // An OBJ or PLY whose faces partly point past its vertices opens with the rest, and the user is told how many were
@@ -539,6 +575,67 @@ TEST_F(ScanLoading, AVrmlShapeWithoutFacesIsToldAsLeftOut)
     EXPECT_EQ(scan.FindSurfaceMeshes(0)->front()->GetNumberOfTriangles(), 12);
     EXPECT_EQ(LastBox(), "The surface file " + folder.File("sphere.wrl") +
                              " was loaded without 1 of its 2 shapes: their geometry gives no faces.");
+}
+
+// A scene of four cubes of 12 triangles (as quads), two of them the choices of a Switch that chooses the second
+// (moved to z = 10), opens as the three cubes it shows and names the one left out; VTK's importer, which reads every
+// choice, finds the four. A Switch that chooses nothing leaves a scene of nothing, which is refused in words.
+TEST_F(ScanLoading, AVrmlSwitchShowsItsChosenChildAndNamesTheOthers)
+{
+    if (!LumivaneTest::HasPythonModule("vtkmodules.vtkIOImport"))
+        GTEST_SKIP() << "python3-vtk9 is not installed";
+    const std::string out = LumivaneTest::RunPythonScript(folder, R"(
+import vtkmodules.vtkRenderingOpenGL2
+from vtkmodules.vtkFiltersCore import vtkTriangleFilter
+from vtkmodules.vtkIOImport import vtkVRMLImporter
+from vtkmodules.vtkRenderingCore import vtkRenderWindow
+def cube(x, y, z):
+    points = ' '.join('%d %d %d' % (px, py, pz) for pz in (-1, 1) for py in (-1, 1) for px in (-1, 1))
+    quads = ((0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5))
+    faces = ' '.join('%d %d %d %d -1' % q for q in quads)
+    return ('Transform { translation %d %d %d children [ Shape { geometry IndexedFaceSet { '
+            'coord Coordinate { point [ %s ] } coordIndex [ %s ] } } ] }\n' % (x, y, z, points, faces))
+for name, which in (('switch.wrl', 1), ('none.wrl', -1)):
+    scene = '#VRML V2.0 utf8\n'
+    if which >= 0:
+        scene += cube(0, 0, 0) + cube(10, 0, 0)
+    scene += 'Switch { whichChoice %d choice [\n%s%s] }\n' % (which, cube(0, 10, 0), cube(0, 0, 10))
+    open(name, 'w').write(scene)
+importer = vtkVRMLImporter()
+importer.SetFileName('switch.wrl')
+window = vtkRenderWindow()
+window.SetOffScreenRendering(1)
+importer.SetRenderWindow(window)
+importer.Update()
+actors = importer.GetRenderer().GetActors()
+actors.InitTraversal()
+counts = []
+for i in range(actors.GetNumberOfItems()):
+    mapper = actors.GetNextActor().GetMapper()
+    mapper.Update()
+    triangles = vtkTriangleFilter()
+    triangles.SetInputData(mapper.GetInput())
+    triangles.Update()
+    counts.append(str(triangles.GetOutput().GetNumberOfPolys()))
+print(' '.join(counts))
+)");
+    ASSERT_EQ(out, "12 12 12 12\n");
+    ASSERT_TRUE(LoadFiles({"switch.wrl"}));
+    std::vector<TriangleMesh*>* meshes = scan.FindSurfaceMeshes(0);
+    ASSERT_NE(meshes, nullptr);
+    ASSERT_EQ(meshes->size(), 1u);
+    EXPECT_EQ(meshes->front()->GetNumberOfTriangles(), 36);
+    Box3D<float> box;
+    meshes->front()->GetBoundingBox(box);
+    EXPECT_FLOAT_EQ(box.GetMaxX(), 11.0f);
+    EXPECT_FLOAT_EQ(box.GetMaxY(), 1.0f) << "the unchosen cube at y = 10 is not shown";
+    EXPECT_FLOAT_EQ(box.GetMaxZ(), 11.0f) << "the chosen cube is placed by its Transform";
+    EXPECT_EQ(LastBox(), "The surface file " + folder.File("switch.wrl") +
+                             " was loaded without 1 of its 4 shapes: they lie in children that their Switch or LOD "
+                             "node does not show.");
+    EXPECT_FALSE(LoadFiles({"none.wrl"}));
+    EXPECT_EQ(LastBox(), "The surface file " + folder.File("none.wrl") +
+                             " could not be loaded: its Switch and LOD nodes show none of its shapes.\r\n\r\n");
 }
 
 // An OBJ with a vertex of NaNs that one face uses opens without that face and that vertex, says so, and what is
@@ -1495,6 +1592,32 @@ std::vector<const ScanLandmark*> LandmarksOf(Scan& scan)
     return landmarks;
 }
 
+// TIFF slices of 6 x 5 voxels of 500 in the folder, one per name.
+std::vector<FilePath> WriteStackSlices(const LumivaneTest::TempFolder& folder,
+                                      std::initializer_list<const char*> names)
+{
+    Array3DLarge<short> slice;
+    EXPECT_TRUE(slice.Allocate(6, 5, 1));
+    slice.GetSlice(0).Fill(short(500));
+    std::vector<FilePath> files;
+    for (const char* name : names) {
+        files.emplace_back(folder.File(name));
+        EXPECT_TRUE(Tessarin::Tools::SaveGrayScaleTiff(files.back(), slice, nullptr).IsTrue());
+    }
+    return files;
+}
+
+// The file's text with its first from replaced by to, as a user's editor leaves it.
+void EditFile(const LumivaneTest::TempFolder& folder, const std::string& name, const std::string& from,
+              const std::string& to)
+{
+    std::string text = folder.Read(name);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << text;
+    text.replace(at, from.size(), to);
+    folder.Write(name, text);
+}
+
 // A project at the path, written by the product's writer, with the given image stack and one landmark.
 void WriteProject(const FilePath& path, const Tessarin::Tellarion::ImageStackInfo& stack)
 {
@@ -1578,6 +1701,39 @@ TEST_F(ScanLoading, ASavedMeshReopensWithItsNameColourLandmarksAndUnits)
     EXPECT_FALSE(scan.IsDirty());
 }
 
+// A saved project with one landmark's x edited to nan and a length's calibration to inf opens with the rest: the
+// two are named in one box, the landmarks that are left lie where they were, and a save writes no such value.
+TEST_F(ScanLoading, AProjectValueThatIsNotAFiniteNumberLeavesItsLandmarkOrLengthOut)
+{
+    folder.Write("mesh.ply", kPlainPly);
+    ASSERT_TRUE(LoadFiles({"mesh.ply"}));
+    for (const auto& [name, x] : {std::pair{"tip", 1.0f}, {"nose", 7.25f}, {"chin", 3.0f}})
+        scan.GetOrbelleLandmarkManager()->AddLandmark(NamedLandmark(name, x, 0, 0, 0));
+    ASSERT_TRUE(scan.SaveProjectFile(nullptr));
+    EditFile(folder, "specimen.qlmr", "7.250000", "nan");
+    EditFile(folder, "specimen.qlmr", "NumberOfLengths: 0\r\n",
+             "NumberOfLengths: 2\r\n4: Y inf mm 0 2\r\n5: Y 12.5 mm 0 2\r\n");
+
+    ASSERT_TRUE(LoadFiles({"mesh.ply"}));
+    EXPECT_EQ(LastBox(), "The project file " + folder.File("specimen.qlmr") +
+                             " was opened without landmark 2 \"nose\" and length 4: their values are not finite "
+                             "numbers.");
+    const std::vector<const ScanLandmark*> landmarks = LandmarksOf(scan);
+    ASSERT_EQ(landmarks.size(), 2u);
+    EXPECT_EQ(landmarks[0]->GetName(), "tip");
+    EXPECT_EQ(landmarks[1]->GetName(), "chin");
+    EXPECT_EQ(landmarks[1]->origin, Point3D<float>(3, 0, 0));
+    EXPECT_EQ(scan.GetLandmarkManager()->GetNumberOfPrimitives(), 1u) << "the finite length is kept";
+    EXPECT_EQ(scan.GetNumberOfSurfaces(), 1);
+
+    scan.SetDirty(true);
+    ASSERT_TRUE(scan.SaveProjectFile(nullptr));
+    const std::string saved = folder.Read("specimen.qlmr");
+    EXPECT_EQ(saved.find(" nan "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(" inf "), std::string::npos) << saved;
+    EXPECT_NE(saved.find("12.500000 mm 0 1"), std::string::npos) << saved;
+}
+
 // Projects stored a mesh's missing iso value, -1, as its surface's name: that is no name, and the mesh is named
 // after its file as when it opens first.
 TEST_F(ScanLoading, AMeshSurfaceIsNamedAfterItsFileUnlessItsProjectNamesIt)
@@ -1657,18 +1813,10 @@ TEST_F(ScanLoading, AFailedSaveKeepsTheScanDirtyAndTheOldFileWhole)
 
 TEST_F(ScanLoading, AProjectFileAsTheSpecimenLoadsTheStackItNames)
 {
-    Array3DLarge<short> slice;
-    ASSERT_TRUE(slice.Allocate(6, 5, 1));
-    slice.GetSlice(0).Fill(short(500));
-    std::vector<FilePath> files;
-    for (const char* name : {"s0.tif", "s1.tif", "s2.tif"}) {
-        files.emplace_back(folder.File(name));
-        ASSERT_TRUE(Tessarin::Tools::SaveGrayScaleTiff(files.back(), slice, nullptr).IsTrue());
-    }
     Tessarin::Tellarion::ImageStackInfo stack;
     stack.SetSpacing(Point3D<float>(0.5f, 0.25f, 2));
     stack.SetUnits("um");
-    stack.SetFiles(files);
+    stack.SetFiles(WriteStackSlices(folder, {"s0.tif", "s1.tif", "s2.tif"}));
     WriteProject(FilePath(folder.File("specimen.qlmr")), stack);
 
     ASSERT_TRUE(LoadFiles({"specimen.qlmr"}));
@@ -1683,6 +1831,25 @@ TEST_F(ScanLoading, AProjectFileAsTheSpecimenLoadsTheStackItNames)
     EXPECT_EQ(scan.GetImageStackInfo().GetUnits(), "um");
     ASSERT_EQ(LandmarksOf(scan).size(), 1u);
     EXPECT_EQ(LandmarksOf(scan)[0]->GetName(), "stacked");
+}
+
+// A project whose image stack's spacing was edited to nan opens its stack with 1 in its place, and says so.
+TEST_F(ScanLoading, AStackSpacingThatIsNotAFiniteNumberIsTakenAsOneAndNamed)
+{
+    Tessarin::Tellarion::ImageStackInfo stack;
+    stack.SetSpacing(Point3D<float>(0.5f, 0.25f, 2));
+    stack.SetUnits("mm");
+    stack.SetFiles(WriteStackSlices(folder, {"s0.tif", "s1.tif"}));
+    WriteProject(FilePath(folder.File("specimen.qlmr")), stack);
+    EditFile(folder, "specimen.qlmr", "Spacing: 0.500000 0.250000 2.000000", "Spacing: 0.500000 nan 2.000000");
+
+    ASSERT_TRUE(LoadFiles({"specimen.qlmr"}));
+    EXPECT_TRUE(scan.HasVolume());
+    EXPECT_EQ(scan.GetImageStackInfo().GetSpacing(), Point3D<float>(0.5f, 1, 2));
+    EXPECT_EQ(LastBox(), "The project file " + folder.File("specimen.qlmr") +
+                             " was opened without the spacing of its image stack (1 is taken): its values are not "
+                             "finite numbers.");
+    EXPECT_EQ(LandmarksOf(scan).size(), 1u);
 }
 
 TEST_F(ScanLoading, ADamagedProjectFileIsShownWithTheReadersText)

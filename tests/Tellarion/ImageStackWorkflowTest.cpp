@@ -1,3 +1,4 @@
+#include "PythonPeer.h"
 #include "ScreenFixture.h"
 #include "TempFolder.h"
 
@@ -417,6 +418,51 @@ TEST_F(StackPreparation, ADamagedVanishedOrMismatchedImageIsNamedAndNothingIsHan
     Choose({"a.tif", "b.jpg"});
     m_screen.SubmitCommand(Command_ImageStackWorkflow::SaveStackInfo());
     EXPECT_EQ(m_receiver.saves, 1) << "JPEG and TIFF slices of one size";
+}
+
+// TIFF files of floating-point samples as tifffile writes them (a stack of three pages, single pages) are refused
+// as they are chosen, in words, and the list keeps what it held; unsigned 16-bit pages are taken.
+TEST_F(StackPreparation, FloatingPointTiffsAreRefusedWhenChosen)
+{
+    if (!LumivaneTest::HasPythonModule("tifffile"))
+        GTEST_SKIP() << "python3-tifffile is not installed";
+    ASSERT_EQ(LumivaneTest::RunPythonScript(m_folder, R"(
+import numpy as np, tifffile
+values = np.arange(36).reshape((3, 3, 4))
+tifffile.imwrite('floats.tif', values.astype(np.float32))
+tifffile.imwrite('f1.tif', values[0].astype(np.float32))
+tifffile.imwrite('f2.tif', values[1].astype(np.float64))
+tifffile.imwrite('words.tif', (values * 1000).astype(np.uint16))
+print(' '.join(str(tifffile.TiffFile(n).pages[0].dtype) for n in ('floats.tif', 'f2.tif', 'words.tif')))
+)"),
+              "float32 float64 uint16\n");
+    ASSERT_TRUE(m_screen.BuildLayout(&m_window));
+    Choose({"a.tif", "b.jpg"});
+    const std::string notRead = " floating-point samples, which are not read: an image stack takes TIFF images of "
+                                "8-bit or 16-bit integer samples or of 8-bit colour.";
+    const struct {
+        std::vector<std::string> files;
+        std::string message;
+    } cases[] = {
+        {{"floats.tif"}, "The TIFF file " + m_folder.File("floats.tif") + " holds" + notRead},
+        {{"a.tif", "f1.tif", "f2.tif"},
+         "2 of the chosen TIFF files, the first " + m_folder.File("f1.tif") + ", hold" + notRead},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.message);
+        std::vector<std::string> paths;
+        for (const std::string& name : row.files)
+            paths.push_back(m_folder.File(name));
+        Platform::Testing::QueueFileAnswer(paths);
+        Platform::Testing::QueueButtonAnswer(IDOK);
+        m_screen.SubmitCommand(Command_ImageStackWorkflow::SelectImageFiles());
+        EXPECT_EQ(Platform::Testing::LastMessageBox().text, row.message);
+        EXPECT_EQ(Listed(), (std::vector<std::string>{"a", "b"}));
+    }
+    const std::string before = Platform::Testing::LastMessageBox().text;
+    Choose({"words.tif"});
+    EXPECT_EQ(Listed(), std::vector<std::string>{"words"});
+    EXPECT_EQ(Platform::Testing::LastMessageBox().text, before) << "taken without a word";
 }
 
 TEST_F(StackPreparation, ThePatientBrowsersOwnScreenSavesThroughTheModuleWorkflow)

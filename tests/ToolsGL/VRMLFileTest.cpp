@@ -373,6 +373,78 @@ TEST(VRMLReading, DefUseGroupsAndTopLevelShapes)
     ExpectNear(Placed(shapes[3], 1), {3, 3, 0});
 }
 
+// A Switch gives the shapes of its chosen child only and an LOD those of its first level, placed by the
+// Transforms around them; every node of the list counts as a child, and the shapes of the others are counted as
+// left out. Anchor, Billboard and Collision give all their children, and their other fields are passed over.
+TEST(VRMLReading, GroupingNodesGiveTheChildrenTheyShow)
+{
+    const std::string a = TriangleShape("1"), b = TriangleShape("2"), c = TriangleShape("3");
+    const struct {
+        const char* name;
+        std::string body;
+        std::vector<float> z;
+        int64_t unchosen;
+    } cases[] = {
+        {"choice",
+         "Switch { whichChoice 1 choice [ " + a + "Transform { translation 0 0 10 children [ " + b + "] } " + c + "] }",
+         {12},
+         2},
+        {"none", "Switch { whichChoice -1 choice [ " + a + b + "] }", {}, 2},
+        {"default is none", "Switch { choice [ " + a + "] }", {}, 1},
+        {"past the choices", "Switch { whichChoice 5 choice [ " + a + "] }", {}, 1},
+        {"children of other writers", "Switch { whichChoice 0 children [ " + a + b + "] }", {1}, 1},
+        {"one choice without brackets", "Switch { whichChoice 0 choice " + b + "}", {2}, 0},
+        {"lights and NULL are choices", "Switch { whichChoice 2 choice [ PointLight { } NULL " + c + "] }", {3}, 0},
+        {"nested in a Transform",
+         "Transform { translation 0 0 5 children [ Switch { whichChoice 0 choice [ " + a + "] } ] }",
+         {6},
+         0},
+        {"nested Switches",
+         "Switch { whichChoice 0 choice [ Switch { whichChoice 1 choice [ " + a + b + "] } " + c + "] }",
+         {2},
+         2},
+        {"DEF in an unchosen choice",
+         "Switch { whichChoice 0 choice [ NULL DEF hidden " + a +
+             "] } Transform { translation 0 0 1 children [ USE hidden ] }",
+         {2},
+         1},
+        {"LOD shows its first level", "LOD { center 0 0 0 range [ 10, 20 ] level [ " + b + a + c + "] }", {2}, 2},
+        {"LOD of one range", "Transform { translation 0 0 1 children LOD { range 5 level [ " + a + b + "] } }", {2}, 1},
+        {"Anchor, Billboard and Collision show every child",
+         "Anchor { url [ \"a.wrl\" \"b.wrl\" ] description \"a [link]\" parameter \"target=x\" children [ " + a +
+             "] } Billboard { axisOfRotation 0 1 0 children [ " + b +
+             "] } Collision { collide FALSE proxy Shape { geometry Box { } } bboxSize 1 1 1 children [ " + c +
+             "] } Collision { proxy NULL children " + a + "}",
+         {1, 2, 3, 1},
+         0},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        MemoryFile file;
+        const std::string text = kHeader + t.body + "\n";
+        ASSERT_TRUE(file.OpenForReadWrite("wrl"));
+        ASSERT_TRUE(file.WriteRaw(text.data(), text.size()));
+        ASSERT_TRUE(file.Rewind());
+        V reader;
+        V::PlacedMeshes shapes;
+        ASSERT_TRUE(reader.Load(file, shapes, nullptr));
+        ASSERT_EQ(shapes.size(), t.z.size());
+        for (size_t i = 0; i < shapes.size(); ++i)
+            ExpectNear(Placed(shapes[i], 1), {1, 0, t.z[i]});
+        EXPECT_EQ(reader.GetUnchosenShapes(), t.unchosen);
+    }
+    V::PlacedMeshes shapes;
+    const std::string faults[] = {
+        "Switch { whichChoice 0 choice [ " + a + "] wrongField 1 }",
+        "Switch { whichChoice 0 choice [ " + a + "geometry ] }",
+        "Anchor { url 5 children [ " + a + "] }",
+        "LOD { range [ \"near\" ] level [ " + a + "] }",
+        "Billboard { axisOfRotation 0 1 }",
+    };
+    for (const std::string& fault : faults)
+        EXPECT_FALSE(Load(kHeader + fault, shapes)) << fault;
+}
+
 TEST(VRMLReading, InputEndingInsideATransformKeepsWhatWasClosedBefore)
 {
     V::PlacedMeshes shapes;

@@ -77,7 +77,7 @@ Manager& ManagerOrStandIn(Manager* manager, std::unique_ptr<OrbelleLandmarkManag
 }  // namespace
 
 bool OrbelleFile::Read(SelectionContext* workflow, const FilePath& path, Manager* manager, Record& record,
-                       std::string& error)
+                       std::string& error, std::vector<std::string>* leftOut)
 {
     error.clear();
     if (manager != nullptr)
@@ -95,13 +95,15 @@ bool OrbelleFile::Read(SelectionContext* workflow, const FilePath& path, Manager
         return false;
     }
     file.Close();
-    return Read(workflow, memory, path.GetFolder(), manager, record, error);
+    return Read(workflow, memory, path.GetFolder(), manager, record, error, leftOut);
 }
 
-bool OrbelleFile::Read(SelectionContext* workflow, IFile& file, const Tessarin::Tools::Folder& folder,
-                       Manager* manager, Record& record, std::string& error)
+bool OrbelleFile::Read(SelectionContext* workflow, IFile& file, const Tessarin::Tools::Folder& folder, Manager* manager,
+                       Record& record, std::string& error, std::vector<std::string>* leftOut)
 {
     error.clear();
+    if (leftOut != nullptr)
+        leftOut->clear();
     std::unique_ptr<Manager> standIn;
     Manager& landmarks = ManagerOrStandIn(manager, standIn);
     landmarks.Clear();
@@ -130,14 +132,14 @@ bool OrbelleFile::Read(SelectionContext* workflow, IFile& file, const Tessarin::
         {"[Specimen Study]", [&] { return ReadSpecimenStudy(file, version, landmarks, record); }},
         {"[Specimen Series]", [&] { return ReadSpecimenSeries(file, version, landmarks, record); }},
         {"[Surface Information]", [&] { return ReadSurfaceInformation(file, version, landmarks, record); }},
-        {"[Landmarks]", [&] { return ReadLandmarks(file, version, landmarks, record, readMap); }},
+        {"[Landmarks]", [&] { return ReadLandmarks(file, version, landmarks, record, readMap, leftOut); }},
         {"[SinglePoints]", [&] { return ReadSinglePoints(file, version, landmarks, record, readMap); }},
         {"[Curves]", [&] { return ReadCurves(file, version, landmarks, record, readMap); }},
         {"[Patches]", [&] { return ReadPatches(file, version, landmarks, record, readMap); }},
-        {"[Lengths]", [&] { return ReadLengths(file, version, landmarks, record, readMap); }},
+        {"[Lengths]", [&] { return ReadLengths(file, version, landmarks, record, readMap, leftOut); }},
         {"[Angles]", [&] { return ReadAngles(file, version, landmarks, record, readMap); }},
         {"[Planes]", [&] { return ReadPlanes(file, version, landmarks, record, readMap); }},
-        {kImageStackHeader, [&] { return ReadImageStack(file, folder, version, record); }},
+        {kImageStackHeader, [&] { return ReadImageStack(file, folder, version, record, leftOut); }},
         {kContrastHeader, [&] { return ReadContrastAndBrightness(workflow, file, record); }},
     };
     // Lines that name no section, [Specimen File(s)] and its lines among them, are passed over.

@@ -44,11 +44,14 @@ public:
     // level in the workflow. Fields the file does not name keep their values in the record. False, with the
     // reason in error, when the file does not open, is not a project file of this version, or a section ended
     // early; what the sections read stays in either case. The file itself is never written.
+    // A landmark or length with a value that is not a finite number (NaN, infinity) is left out, and named in
+    // leftOut when it is given ("landmark 2 \"tip\"", "length 4"), so that the rest opens as it was; so is such a
+    // spacing of the image stack, which is taken as 1.
     static bool Read(SelectionContext* workflow, const Tessarin::Tools::FilePath& path, Manager* manager,
-                     Record& record, std::string& error);
+                     Record& record, std::string& error, std::vector<std::string>* leftOut = nullptr);
     // The same from a file already in memory, positioned at its start; image files are looked for in folder.
-    static bool Read(SelectionContext* workflow, IFile& file, const Tessarin::Tools::Folder& folder,
-                     Manager* manager, Record& record, std::string& error);
+    static bool Read(SelectionContext* workflow, IFile& file, const Tessarin::Tools::Folder& folder, Manager* manager,
+                     Record& record, std::string& error, std::vector<std::string>* leftOut = nullptr);
     // Writes the whole project through a temporary file beside the path that replaces the old file only once
     // every line is on the disk: a failed save leaves the old file as it was. A failure answers false with error
     // naming the file and, after an empty line, the system's reason when there is one: "Could not open file:
@@ -91,9 +94,10 @@ public:
     static bool ReadSurfaceInformation(IFile& file, int32_t version, Manager& manager, Record& record);
     // Writes nothing for a stack without files; a stack is followed by the mark of its values.
     static bool WriteImageStack(IFile& file, int32_t version, const Record& record);
-    // The files are taken to lie in the project's folder; a name that would lead out of it fails the section.
+    // The files are taken to lie in the project's folder; a name that would lead out of it fails the section. A
+    // spacing that is not a finite number is taken as 1, and named in leftOut.
     static bool ReadImageStack(IFile& file, const Tessarin::Tools::Folder& projectFolder, int32_t version,
-                               Record& record);
+                               Record& record, std::vector<std::string>* leftOut = nullptr);
     // Without a selection state both values are -1; without a workflow the values are read and not selected.
     static bool WriteContrastAndBrightness(SelectionContextState* context, IFile& file, const Record& record);
     static bool ReadContrastAndBrightness(SelectionContext* workflow, IFile& file, Record& record);
@@ -101,7 +105,10 @@ public:
     // ---- Landmark and primitive sections. ----
     static bool WriteLandmarks(IFile& file, const Manager& manager, const Record& record, const IndexMap& surfaceMap,
                                IndexMap& landmarkMap);
-    static bool ReadLandmarks(IFile& file, int32_t version, Manager& manager, Record& record, IndexMap& readMap);
+    // A landmark with a value that is not a finite number is not added, and is named in leftOut; ReadLengths does
+    // the same for a calibration value.
+    static bool ReadLandmarks(IFile& file, int32_t version, Manager& manager, Record& record, IndexMap& readMap,
+                              std::vector<std::string>* leftOut = nullptr);
     static bool WriteSinglePoints(IFile& file, const Manager& manager, const Record& record,
                                   const IndexMap& landmarkMap);
     static bool ReadSinglePoints(IFile& file, int32_t version, Manager& manager, Record& record,
@@ -111,7 +118,8 @@ public:
     static bool WritePatches(IFile& file, const Manager& manager, const Record& record, const IndexMap& landmarkMap);
     static bool ReadPatches(IFile& file, int32_t version, Manager& manager, Record& record, const IndexMap& readMap);
     static bool WriteLengths(IFile& file, const Manager& manager, const Record& record, const IndexMap& landmarkMap);
-    static bool ReadLengths(IFile& file, int32_t version, Manager& manager, Record& record, const IndexMap& readMap);
+    static bool ReadLengths(IFile& file, int32_t version, Manager& manager, Record& record, const IndexMap& readMap,
+                            std::vector<std::string>* leftOut = nullptr);
     static bool WriteAngles(IFile& file, const Manager& manager, const Record& record, const IndexMap& landmarkMap);
     static bool ReadAngles(IFile& file, int32_t version, Manager& manager, Record& record, const IndexMap& readMap);
     static bool WritePlanes(IFile& file, const Manager& manager, const Record& record, const IndexMap& landmarkMap);

@@ -17,8 +17,12 @@
 #include "Tools/IFile.h"
 #include "Tools/UnitsOfMeasure.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 
 using namespace ProjectFileText;
 using Tessarin::Corlune::AnglePrimitive;
@@ -87,8 +91,10 @@ std::string FileIndices(const std::vector<int32_t>& landmarks, const OrbelleFile
 // Reads the count line, then for each entry its index word and what read takes, adding what it built under the
 // identifier of its index word when that is free (files that numbered their entries from 0 in every section give
 // their primitives the next identifiers, as before); false at the first entry that ends the data.
+// An entry that leftOut answers true for, given its index word, is read but not added.
 template <typename Kind, typename ReadEntry>
-bool ReadPrimitiveSection(IFile& file, OrbelleLandmarkManager& manager, ReadEntry read)
+bool ReadPrimitiveSection(IFile& file, OrbelleLandmarkManager& manager, ReadEntry read,
+                          const std::function<bool(const std::string& index)>& leftOut = nullptr)
 {
     int32_t count = 0;
     if (!ReadCount(file, count))
@@ -98,6 +104,8 @@ bool ReadPrimitiveSection(IFile& file, OrbelleLandmarkManager& manager, ReadEntr
         Kind primitive;
         if (!file.ReadWord(index) || !read(primitive))
             return false;
+        if (leftOut && leftOut(index))
+            continue;
         manager.ClaimPrimitiveIdentifier(Integer(index));
         manager.AddPrimitive(primitive);
     }
@@ -124,6 +132,13 @@ bool ReadWords(IFile& file, std::array<std::string, N>& words)
         if (!file.ReadWord(word))
             return false;
     return true;
+}
+
+// How the user is told of a landmark left out: its number in the file's list, from 1, and its name.
+std::string LandmarkEntryName(int32_t position, const std::string& name)
+{
+    const std::string number = "landmark " + std::to_string(position + 1);
+    return name.empty() ? number : number + " \"" + name + "\"";
 }
 
 // The rest of the line with the quotes at its ends removed.
@@ -174,7 +189,8 @@ bool OrbelleFile::WriteLandmarks(IFile& file, const Manager& manager, const Reco
     return ok;
 }
 
-bool OrbelleFile::ReadLandmarks(IFile& file, int32_t, Manager& manager, Record&, IndexMap& readMap)
+bool OrbelleFile::ReadLandmarks(IFile& file, int32_t, Manager& manager, Record&, IndexMap& readMap,
+                                std::vector<std::string>* leftOut)
 {
     int32_t count = 0;
     std::string units;
@@ -193,6 +209,13 @@ bool OrbelleFile::ReadLandmarks(IFile& file, int32_t, Manager& manager, Record&,
         for (int k = 0; k < 6; ++k)
             values[k] = float(RealNumber(words[size_t(4 + k)]));
         landmark.SetName(ReadTrailingName(file));
+        // A point nowhere would spoil every view's bounds: it is named and left out, and whatever refers to it
+        // refers to no landmark, as to one the file does not hold.
+        if (!std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); })) {
+            if (leftOut != nullptr)
+                leftOut->push_back(LandmarkEntryName(i, landmark.GetName()));
+            continue;
+        }
         landmark.SetRay(Tessarin::Tools::Ray3D<float>(Tessarin::Tools::Point3D<float>(values[0], values[1], values[2]),
                                                       Tessarin::Tools::Vector3D<float>(values[3], values[4], values[5])));
         readMap[Integer(words[0])] = manager.AddLandmark(landmark);
@@ -291,16 +314,25 @@ bool OrbelleFile::WriteLengths(IFile& file, const Manager& manager, const Record
         });
 }
 
-bool OrbelleFile::ReadLengths(IFile& file, int32_t, Manager& manager, Record&, const IndexMap& readMap)
+bool OrbelleFile::ReadLengths(IFile& file, int32_t, Manager& manager, Record&, const IndexMap& readMap,
+                              std::vector<std::string>* leftOut)
 {
-    return ReadPrimitiveSection<LengthPrimitive>(file, manager, [&](LengthPrimitive& length) {
+    bool finite = true;
+    const auto read = [&](LengthPrimitive& length) {
         std::array<std::string, 5> words;
         if (!ReadWords(file, words))
             return false;
+        const double calibration = RealNumber(words[1]);
+        finite = std::isfinite(calibration);
         if (words[0] == "Y" || words[0] == "y")
-            length.SetCalibrationLength(Tessarin::Tools::Measurement(RealNumber(words[1]), UnitCode(words[2])));
+            length.SetCalibrationLength(Tessarin::Tools::Measurement(calibration, UnitCode(words[2])));
         length.SetMarks(LookupLandmarkId(words[3], readMap), LookupLandmarkId(words[4], readMap));
         return true;
+    };
+    return ReadPrimitiveSection<LengthPrimitive>(file, manager, read, [&](const std::string& index) {
+        if (!finite && leftOut != nullptr)
+            leftOut->push_back("length " + std::to_string(Integer(index)));
+        return !finite;
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string_view>
 
@@ -213,7 +214,8 @@ bool OrbelleFile::WriteImageStack(IFile& file, int32_t, const Record& record)
            file.WriteCharArray(kStackValuesLine.data(), kStackValuesLine.size(), "", 0, nullptr);
 }
 
-bool OrbelleFile::ReadImageStack(IFile& file, const Tessarin::Tools::Folder& projectFolder, int32_t, Record& record)
+bool OrbelleFile::ReadImageStack(IFile& file, const Tessarin::Tools::Folder& projectFolder, int32_t, Record& record,
+                                 std::vector<std::string>* leftOut)
 {
     auto& stack = record.imageStack;
     std::array<std::string, 9> words;
@@ -221,8 +223,19 @@ bool OrbelleFile::ReadImageStack(IFile& file, const Tessarin::Tools::Folder& pro
         if (!file.ReadWord(word))
             return false;
     stack.SetUnits(words[1]);
-    stack.SetSpacing(Tessarin::Tools::Point3D<float>(float(RealNumber(words[3])), float(RealNumber(words[4])),
-                                                      float(RealNumber(words[5]))));
+    // A spacing nowhere would leave every view blank.
+    float spacing[3];
+    bool finite = true;
+    for (size_t k = 0; k < 3; ++k) {
+        spacing[k] = float(RealNumber(words[3 + k]));
+        if (!std::isfinite(spacing[k])) {
+            spacing[k] = 1.0f;
+            finite = false;
+        }
+    }
+    if (!finite && leftOut != nullptr)
+        leftOut->push_back("the spacing of its image stack (1 is taken)");
+    stack.SetSpacing(Tessarin::Tools::Point3D<float>(spacing[0], spacing[1], spacing[2]));
     // words[8] is the label of the names.
     const int32_t count = Integer(words[7]);
     std::vector<FilePath> files;

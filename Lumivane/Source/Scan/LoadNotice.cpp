@@ -67,3 +67,15 @@ std::string UnreadableProjectText(const Tessarin::Tools::FilePath& file, const s
 {
     return "The project file " + file.GetFullPath() + " could not be read: " + reason;
 }
+
+std::string NonFiniteProjectText(const Tessarin::Tools::FilePath& file, const std::vector<std::string>& leftOut)
+{
+    if (leftOut.empty())
+        return std::string();
+    std::string names = leftOut.front();
+    for (size_t i = 1; i < leftOut.size(); ++i)
+        names += (i + 1 == leftOut.size() ? " and " : ", ") + leftOut[i];
+    const char* their = leftOut.size() == 1 ? "its values are" : "their values are";
+    return "The project file " + file.GetFullPath() + " was opened without " + names + ": " + their +
+           " not finite numbers.";
+}

@@ -30,3 +30,7 @@ bool AreAllFilesGone(const std::vector<Tessarin::Tools::FilePath>& files);
 // The notice for a specimen whose files have all gone: the first of them by its full path, and that the specimen
 // folder is read again.
 std::string FilesGoneText(const std::vector<Tessarin::Tools::FilePath>& files);
+
+// The landmarks and primitives of a project left out because a value of theirs is not a finite number, by name
+// ("landmark 2 \"tip\"", "length 4"); empty when there are none.
+std::string NonFiniteProjectText(const Tessarin::Tools::FilePath& file, const std::vector<std::string>& leftOut);

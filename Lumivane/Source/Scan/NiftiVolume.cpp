@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 using Tessarin::Tools::Array3DLarge;
@@ -47,7 +48,7 @@ constexpr NiftiReaderTexts kNiftiSingleFile = {
     "Could not open file: %s",
     "Could not read NiFTI header for file: %s",
     "NiFTI dimensions are (%d). This program can only load 3 dimensional NiFTI data: %s",
-    "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI files: %s",
+    "This NIfTI file holds %s; only unsigned 8-bit and signed 16-bit samples are read: %s",
     "Error reading NiFTI file: %s",
 };
 
@@ -56,7 +57,7 @@ constexpr NiftiReaderTexts kNiftiPair = {
     "Could not open header file: %s",
     "Could not read NiFTI/Analyze header for file: %s",
     "NiFTI/Analyze dimensions are (%d). This program can only load 3 dimensional NiFTI data: %s",
-    "Only DT_UNSIGNED_CHAR and DT_SIGNED_SHORT are supported for NiFTI/Analyze files: %s",
+    "This NIfTI or ANALYZE file holds %s; only unsigned 8-bit and signed 16-bit samples are read: %s",
     "Error reading NiFTI/Analyze file: %s",
 };
 
@@ -239,6 +240,32 @@ std::string LimitedNotice(const FilePath& path, const NiftiScaling& scaling)
                           static_cast<unsigned long long>(scaling.limited));
 }
 
+// The samples of a datatype code, as the refusal of one that is not read names them.
+std::string SamplesOf(int16_t datatype)
+{
+    static const std::pair<int16_t, const char*> kinds[] = {
+        {1, "1-bit samples"},
+        {8, "signed 32-bit samples"},
+        {16, "32-bit floating-point samples"},
+        {32, "complex samples of two 32-bit floating-point numbers"},
+        {64, "64-bit floating-point samples"},
+        {128, "RGB colour samples of 8 bits each"},
+        {256, "signed 8-bit samples"},
+        {512, "unsigned 16-bit samples"},
+        {768, "unsigned 32-bit samples"},
+        {1024, "signed 64-bit samples"},
+        {1280, "unsigned 64-bit samples"},
+        {1536, "128-bit floating-point samples"},
+        {1792, "complex samples of two 64-bit floating-point numbers"},
+        {2048, "complex samples of two 128-bit floating-point numbers"},
+        {2304, "RGBA colour samples of 8 bits each"},
+    };
+    for (const auto& [code, samples] : kinds)
+        if (code == datatype)
+            return samples;
+    return FormatToString("samples of datatype %d, which the format does not define", int(datatype));
+}
+
 // From the datatype on, both readers alike; the stream stands where the voxels begin, or seeked is false.
 Result ReadNiftiBody(IFile& stream, bool seeked, const NiftiHeader& header, const NiftiReaderTexts& texts,
                      const FilePath& path, Array3DLarge<short>& volume, Tessarin::Tellarion::ImageStackInfo& info,
@@ -246,7 +273,8 @@ Result ReadNiftiBody(IFile& stream, bool seeked, const NiftiHeader& header, cons
 {
     const int16_t datatype = NiftiField<int16_t>(header, kNiftiDatatype);
     if (datatype != kNiftiUnsignedChar && datatype != kNiftiSignedShort)
-        return NiftiFailure(texts, texts.datatype, path);
+        return NiftiFailure(texts,
+                            FormatToString(texts.datatype, SamplesOf(datatype).c_str(), path.GetFullPath().c_str()));
     NiftiScaling scaling = ScalingOf(header);
     const bool read = seeked && ReadNiftiVoxels(stream, header, volume, scaling);
     info.SetUnits(NiftiUnits(header));

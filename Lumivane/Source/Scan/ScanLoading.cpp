@@ -667,19 +667,28 @@ bool Scan::ReadSceneFile(const FilePath& file, Surface& surface, ProgressManager
         failure = reader.GetLoadFailure().GetMessages();
         return false;
     }
+    const long long unchosen = static_cast<long long>(reader.GetUnchosenShapes());
     if (shapes.empty()) {
-        failure = Tessarin::Tools::SurfaceLoadFailure("Scan", file, "it holds no Shape with a geometry").GetMessages();
+        const char* reason =
+            unchosen > 0 ? "its Switch and LOD nodes show none of its shapes" : "it holds no Shape with a geometry";
+        failure = Tessarin::Tools::SurfaceLoadFailure("Scan", file, reason).GetMessages();
         return false;
     }
     int empty = 0;
+    const long long all = static_cast<long long>(shapes.size()) + unchosen;
     std::unique_ptr<TriangleMesh> merged = MergedShapes(shapes, colours, empty);
     surface.FreeMeshes();
     surface.meshes.push_back(merged.release());
     notice = reader.GetLoadNotice().GetMessages();
+    if (unchosen > 0)
+        notice += Tessarin::Tools::FormatToString(
+            "The surface file %s was loaded without %lld of its %lld shapes: they lie in children that their Switch or "
+            "LOD node does not show.%s",
+            file.GetFullPath().c_str(), unchosen, all, empty > 0 ? "\r\n\r\n" : "");
     if (empty > 0)
         notice += Tessarin::Tools::FormatToString(
-            "The surface file %s was loaded without %d of its %zu shapes: their geometry gives no faces.",
-            file.GetFullPath().c_str(), empty, shapes.size());
+            "The surface file %s was loaded without %d of its %lld shapes: their geometry gives no faces.",
+            file.GetFullPath().c_str(), empty, all);
     return true;
 }
 

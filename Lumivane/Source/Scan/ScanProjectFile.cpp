@@ -109,9 +109,15 @@ bool Scan::LoadProjectFile(const Tessarin::Tools::FilePath& path, Tessarin::Work
     if (manager == nullptr)
         return false;
     std::string error;
+    std::vector<std::string> leftOut;
     // What the reader got before the damage stays, and the specimen opens without the rest. The notice is the
     // load's own, so a QA run reports it and a box waits with the load's locks given back.
-    if (!OrbelleFile::Read(workflow, path, manager, record, error))
-        ShowLoadNotice(UnreadableProjectText(path, error));
+    const bool read = OrbelleFile::Read(workflow, path, manager, record, error, &leftOut);
+    std::string notice = read ? std::string() : UnreadableProjectText(path, error);
+    const std::string nonFinite = NonFiniteProjectText(path, leftOut);
+    if (!nonFinite.empty())
+        notice += (notice.empty() ? "" : "\r\n\r\n") + nonFinite;
+    if (!notice.empty())
+        ShowLoadNotice(notice);
     return true;
 }

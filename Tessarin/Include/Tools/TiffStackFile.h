@@ -50,6 +50,8 @@ public:
     // Whether the first directory names its PhotometricInterpretation, as every baseline TIFF does. The stacks
     // this library wrote before it named one held signed samples offset by 32768 as unsigned ones.
     bool HasPhotometric() const { return m_first.photometric; }
+    // Whether the first directory holds floating-point samples (real or complex), which no stack reads.
+    bool HoldsFloatingPointSamples() const;
 
     // Rows one after another, scanline size bytes each (byte i of row r at r x scanline size + i).
     Array1D<unsigned char>& GetBuffer() { return m_buffer; }

@@ -343,6 +343,9 @@ public:
     // What the user should know of the last file loaded: the faces of its shapes that were left out; empty when
     // there is nothing to tell.
     const Type::Result& GetLoadNotice() const { return m_notice; }
+    // The shapes of the last file loaded that were read but left out: they lie in children that their Switch or
+    // LOD node does not show.
+    int64_t GetUnchosenShapes() const { return m_unchosenShapes; }
 
     // Bracketed lists of numbers from the file's position, which ends just after the list.
     static bool ReadFloatArray(IFile& file, std::vector<float>& values);
@@ -361,6 +364,7 @@ private:
     Type::Result m_notice;
     // Why the last Load refused its file, empty when it read it.
     std::string m_refusal;
+    int64_t m_unchosenShapes = 0;
 };
 
 }  // namespace Tessarin::Tools

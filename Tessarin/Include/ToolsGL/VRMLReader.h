@@ -88,6 +88,10 @@ public:
     void Leave() { --m_depth; }
     bool TooDeep() const { return m_tooDeep; }
 
+    // The shapes of the children a Switch or LOD does not show, which are read but left out.
+    void CountUnchosen(int64_t shapes) { m_unchosen += shapes; }
+    int64_t Unchosen() const { return m_unchosen; }
+
     // The node after an optional DEF name or named by USE; parse gets the node's type word. NULL stands for no
     // node. A USE reads the text of the named node again and then returns to where it was.
     bool ReadNode(const std::function<bool(const Token& type)>& parse)
@@ -186,6 +190,7 @@ private:
     bool m_exhausted = false;
     bool m_tooDeep = false;
     int m_depth = 0;
+    int64_t m_unchosen = 0;
     uint64_t m_budget = 0;
     std::map<std::string, size_t> m_definitions;
 };

@@ -2,6 +2,7 @@
 
 #include "Tools/PictureSize.h"
 #include "Tools/StringUtilities.h"
+#include "Tools/TiffStackFile.h"
 #include "Tools/UnitsOfMeasure.h"
 #include "UI/CommonDialogs.h"
 #include "UI/IControl.h"
@@ -82,6 +83,29 @@ bool CheckStackImages(const std::vector<ImageStackWorkflow::ImageFileEntry>& ent
         }
     }
     return true;
+}
+
+// The chosen TIFF files whose samples are floating-point numbers, which a stack does not read: told as they are
+// chosen rather than when the saved stack fails to open. Empty when there are none.
+std::string FloatingPointTiffs(const std::vector<Tools::FilePath>& chosen)
+{
+    std::vector<std::string> refused;
+    for (const Tools::FilePath& path : chosen) {
+        const std::string extension = path.GetExtension();
+        if (!Tools::EqualsIgnoreCase(extension, ".tif") && !Tools::EqualsIgnoreCase(extension, ".tiff"))
+            continue;
+        Tools::TiffStackFile file;
+        if (file.OpenForRead(path) && file.HoldsFloatingPointSamples())
+            refused.push_back(path.GetFullPath());
+    }
+    if (refused.empty())
+        return std::string();
+    const std::string which = refused.size() == 1
+                                  ? "The TIFF file " + refused.front() + " holds"
+                                  : Tools::FormatToString("%zu of the chosen TIFF files, the first %s, hold",
+                                                          refused.size(), refused.front().c_str());
+    return which + " floating-point samples, which are not read: an image stack takes TIFF images of 8-bit or "
+                   "16-bit integer samples or of 8-bit colour.";
 }
 
 }  // namespace
@@ -220,6 +244,12 @@ void ImageStackWorkflow::SelectImageFiles()
     std::vector<Tools::FilePath> chosen;
     if (!UI::ShowFileDialog(true, true, filters, chosen, Tools::FilePath(), m_window) || chosen.empty())
         return;
+    // The list stays as it was, so that nothing is saved that would not open.
+    const std::string refused = FloatingPointTiffs(chosen);
+    if (!refused.empty()) {
+        UI::ShowMessageBox(refused, m_window, UI::kButtonOk);
+        return;
+    }
     // Byte order of the whole path: upper case before lower, "Slice10" before "Slice9".
     std::sort(chosen.begin(), chosen.end(), [](const Tools::FilePath& a, const Tools::FilePath& b) {
         return a.GetFullPath() < b.GetFullPath();

@@ -257,6 +257,11 @@ bool TiffStackFile::NextWriteDirectory()
     return TIFFWriteDirectory(m_tiff) == 1;
 }
 
+bool TiffStackFile::HoldsFloatingPointSamples() const
+{
+    return m_first.sampleFormat == SAMPLEFORMAT_IEEEFP || m_first.sampleFormat == SAMPLEFORMAT_COMPLEXIEEEFP;
+}
+
 bool TiffStackFile::IsConvertible() const
 {
     return m_current == m_first && (m_first.samplesPerPixel == 1 || m_first.planarConfig == PLANARCONFIG_CONTIG);

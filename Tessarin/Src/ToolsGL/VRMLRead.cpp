@@ -559,23 +559,179 @@ bool VRMLFile::ChildNode::Read(PlacedMeshes& shapes, Reader& reader, ProgressMan
     return true;
 }
 
+namespace {
+
+// The nodes of a children or choice field after its name: a bracketed list, or a single node without brackets.
+// entry reads one node after its type word; next runs before each node, NULL included.
+bool ReadNodeList(Reader& reader, const std::function<bool(const Token& type)>& entry,
+                  const std::function<void()>& next)
+{
+    const size_t at = reader.Position();
+    Token token;
+    if (!reader.Next(token))
+        return false;
+    if (token.kind != Reader::kOpenBracket) {
+        reader.SetPosition(at);
+        next();
+        return reader.ReadNode(entry);
+    }
+    for (;;) {
+        const size_t position = reader.Position();
+        if (!reader.Next(token))
+            return !reader.Exhausted();
+        if (token.kind == Reader::kCloseBracket)
+            return true;
+        reader.SetPosition(position);
+        next();
+        if (!reader.ReadNode(entry))
+            return false;
+    }
+}
+
+using PlacedMeshes = VRMLFile::PlacedMeshes;
+using ChildNode = VRMLFile::ChildNode;
+
+// The value kinds of the fields of the grouping nodes read without a record of their own.
+enum class ValueKind { kVector, kBool, kStrings, kFloats, kNode };
+
+struct GroupField {
+    const char* name;
+    ValueKind kind;
+};
+
+// A grouping node without a record: the fields that hold its child nodes, the other fields it may have, and
+// which of its children it shows. kShowAll shows every child; otherwise the child numbered by chooseField's value
+// (or by shown when the node does not give it), none for a number that names no child.
+struct GroupNode {
+    static constexpr int32_t kShowAll = -2;
+    const char* type;
+    std::initializer_list<const char*> listFields;
+    std::initializer_list<GroupField> fields;
+    const char* chooseField;
+    int32_t shown;
+};
+
+// A Switch shows the child its whichChoice names (-1 none), an LOD its first level, which is the one of most
+// detail; the others show all their children, as a viewer does that neither follows links nor turns a Billboard.
+const GroupNode kGroupNodes[] = {
+    {"Switch", {"choice", "children"}, {}, "whichChoice", -1},
+    {"LOD", {"level", "children"}, {{"center", ValueKind::kVector}, {"range", ValueKind::kFloats}}, nullptr, 0},
+    {"Anchor",
+     {"children"},
+     {{"description", ValueKind::kStrings}, {"parameter", ValueKind::kStrings}, {"url", ValueKind::kStrings}},
+     nullptr,
+     GroupNode::kShowAll},
+    {"Billboard", {"children"}, {{"axisOfRotation", ValueKind::kVector}}, nullptr, GroupNode::kShowAll},
+    {"Collision",
+     {"children"},
+     {{"collide", ValueKind::kBool}, {"proxy", ValueKind::kNode}},
+     nullptr,
+     GroupNode::kShowAll},
+};
+
+const GroupNode* FindGroupNode(const Token& type)
+{
+    for (const GroupNode& node : kGroupNodes)
+        if (type.Is(node.type))
+            return &node;
+    return nullptr;
+}
+
+// A value of the kind, read and dropped; a single value of a list kind may stand without brackets.
+bool SkipValue(Reader& reader, ValueKind kind)
+{
+    float floats[3];
+    bool flag = false;
+    switch (kind) {
+    case ValueKind::kVector: return ReadFloats(reader, floats, 3);
+    case ValueKind::kBool: return ReadBool(reader, flag, false);
+    case ValueKind::kNode: return reader.ReadNode([&](const Token&) { return VRMLFile::SkipNode(reader); });
+    case ValueKind::kStrings:
+    case ValueKind::kFloats: break;
+    }
+    const Reader::Kind single = kind == ValueKind::kStrings ? Reader::kString : Reader::kWord;
+    Token token;
+    if (!reader.Next(token))
+        return false;
+    if (token.kind != Reader::kOpenBracket)
+        return token.kind == single;
+    while (reader.Next(token)) {
+        if (token.kind == Reader::kCloseBracket)
+            return true;
+        if (token.kind != single)
+            return false;
+    }
+    return false;
+}
+
+bool ReadGroupNode(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress, const GroupNode& node);
+
+// One node of a grouping node's children, after its type word; Transforms and Shapes are kept in children when
+// it is given.
+bool ReadGroupingChild(PlacedMeshes& shapes, Reader& reader, const Token& type, ProgressManager* progress,
+                       std::vector<std::unique_ptr<ChildNode>>* children)
+{
+    if (type.Is("Transform") || type.Is("Group") || type.Is("Shape")) {
+        auto entry = std::make_unique<ChildNode>();
+        entry->SetType(type.Is("Shape") ? ChildNode::kShape : ChildNode::kTransform);
+        const bool ok = entry->Read(shapes, reader, progress);
+        if (children != nullptr)
+            children->push_back(std::move(entry));
+        return ok;
+    }
+    if (const GroupNode* node = FindGroupNode(type))
+        return ReadGroupNode(shapes, reader, progress, *node);
+    if (IsLight(type))
+        return ReadLight(reader, type);
+    return IsNodeName(type) && VRMLFile::SkipNode(reader);
+}
+
+// The shapes of the children the node shows, where they stand (these nodes place nothing); those of the others are
+// counted by the reader.
+bool ReadGroupNode(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress, const GroupNode& node)
+{
+    // Every child is read, so that DEF names inside it serve later USEs.
+    std::vector<PlacedMeshes> children;
+    int32_t shown = node.shown;
+    auto child = [&](const Token& type) { return ReadGroupingChild(children.back(), reader, type, progress, nullptr); };
+    bool closed = false;
+    const bool ok = ReadBody(reader, [&](const Token& name) {
+        for (const char* list : node.listFields)
+            if (name.Is(list))
+                return ReadNodeList(reader, child, [&] { children.emplace_back(); });
+        if (node.chooseField != nullptr && name.Is(node.chooseField)) {
+            float value = -1;
+            const bool read = ReadFloats(reader, &value, 1);
+            shown = std::isfinite(value) && std::fabs(value) < 1e9f ? int32_t(value) : -1;
+            return read;
+        }
+        if (name.Is("bboxCenter") || name.Is("bboxSize"))
+            return SkipValue(reader, ValueKind::kVector);
+        for (const GroupField& field : node.fields)
+            if (name.Is(field.name))
+                return SkipValue(reader, field.kind);
+        return false;
+    }, nullptr, &closed);
+    if (!ok || !closed)
+        return ok;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (shown == GroupNode::kShowAll || int64_t(i) == shown) {
+            for (VRMLFile::PlacedMesh& placed : children[i])
+                shapes.push_back(std::move(placed));
+        } else {
+            reader.CountUnchosen(int64_t(children[i].size()));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool VRMLFile::Transform::Read(PlacedMeshes& shapes, Reader& reader, ProgressManager* progress)
 {
     Reset();
     PlacedMeshes local;
-    // One entry of the children list, after its type word.
-    auto child = [&](const Token& type) {
-        if (type.Is("Transform") || type.Is("Group") || type.Is("Shape")) {
-            auto entry = std::make_unique<ChildNode>();
-            entry->SetType(type.Is("Shape") ? ChildNode::kShape : ChildNode::kTransform);
-            const bool ok = entry->Read(local, reader, progress);
-            children.push_back(std::move(entry));
-            return ok;
-        }
-        if (IsLight(type))
-            return ReadLight(reader, type);
-        return IsNodeName(type) && SkipNode(reader);
-    };
+    auto child = [&](const Token& type) { return ReadGroupingChild(local, reader, type, progress, &children); };
     bool closed = false;
     const bool ok = ReadBody(reader, [&](const Token& name) {
         if (!name.Is("children"))
@@ -584,25 +740,7 @@ bool VRMLFile::Transform::Read(PlacedMeshes& shapes, Reader& reader, ProgressMan
                               Of("bboxCenter", bboxCenter), Of("bboxSize", bboxSize),
                               Of("rotation", rotationAxis, rotationAngle),
                               Of("scaleOrientation", scaleOrientationAxis, scaleOrientationAngle)});
-        const size_t at = reader.Position();
-        Token token;
-        if (!reader.Next(token))
-            return false;
-        if (token.kind != Reader::kOpenBracket) {
-            // A single child may stand without brackets.
-            reader.SetPosition(at);
-            return reader.ReadNode(child);
-        }
-        for (;;) {
-            const size_t next = reader.Position();
-            if (!reader.Next(token))
-                return !reader.Exhausted();
-            if (token.kind == Reader::kCloseBracket)
-                return true;
-            reader.SetPosition(next);
-            if (!reader.ReadNode(child))
-                return false;
-        }
+        return ReadNodeList(reader, child, [] {});
     }, nullptr, &closed);
     if (!ok || !closed)
         return ok;
@@ -670,6 +808,7 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
 {
     shapes.clear();
     m_refusal = kSurfaceUnreadable;
+    m_unchosenShapes = 0;
     InputBuffer input;
     if (!input.Open(file, "VRMLFile::Load"))
         return false;
@@ -698,6 +837,8 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
             return transform.Read(shapes, reader, progress);
         if (type.Is("Shape"))
             return shape.Read(shapes, reader);
+        if (const GroupNode* node = FindGroupNode(type))
+            return ReadGroupNode(shapes, reader, progress, *node);
         if (IsLight(type))
             return ReadLight(reader, type);
         if (type.Is("ROUTE")) {
@@ -715,6 +856,7 @@ bool VRMLFile::Load(IFile& file, PlacedMeshes& shapes, ProgressManager* progress
         ok = reader.ReadNode(topLevel);
     }
     ok = ok && !reader.Exhausted();
+    m_unchosenShapes = reader.Unchosen();
     m_refusal = ok ? std::string() : Refusal(reader);
     // What drawing needs only: the octree and the lists wait for a query, so the shapes a caller never shows
     // build none.
