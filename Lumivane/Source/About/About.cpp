@@ -1,5 +1,6 @@
 #include "About/About.h"
 
+#include "App/IApp.h"
 #include "LumivaneBuildSettings.h"
 #include "Tools/StringUtilities.h"
 #include "Tools/Version.h"
@@ -11,6 +12,9 @@ About::~About() = default;
 
 void About::ShowModal(Tessarin::UI::IWindow* owner)
 {
+    // Owned by the main window, the box goes with it when the main window is closed, and the program ends.
+    if (owner == nullptr)
+        owner = Tessarin::App::GetMainWindow();
     Tessarin::UI::Dialog dialog;
     dialog.DoModal(this, GetTitle(), owner, Tessarin::UI::IWindow::Point(kDialogWidth, kDialogHeight),
                    Tessarin::UI::IWindow::Point(0, 0));
@@ -63,7 +67,7 @@ void About::OnCommand(const Tessarin::Type::CommandID& id)
 
 int About::OnFontSizeCommand(int kind)
 {
-    if (kind != Tessarin::Workflow::kKeyEscape)
+    if (kind != Tessarin::Workflow::kKeyEnter && kind != Tessarin::Workflow::kKeyEscape)
         return AboutBase::OnFontSizeCommand(kind);
     OnCommand(Command_About::Close());
     return 1;

@@ -26,7 +26,7 @@ public:
     int GetCommandStateHook(const Tessarin::Type::CommandID& id) override;
     // Close closes the window that holds the Close button, the dialog; nothing else is handled.
     void OnCommand(const Tessarin::Type::CommandID& id) override;
-    // Escape closes the box as Close does; the other keys are the layout's.
+    // Enter (Close is the box's one button) and Escape close the box as Close does; the other keys are the layout's.
     int OnFontSizeCommand(int kind) override;
     // The one configuration is never switched.
     void OnChange(const Tessarin::Type::SelectionSet& set, unsigned flags) override;

@@ -56,6 +56,10 @@ public:
 
     int GetCommandStateHook(const Tessarin::Type::CommandID& id) override;
     void OnCommand(const Tessarin::Type::CommandID& id) override;
+    // Escape closes the box on every page, as its Cancel and Close do (a check or a download goes on); Enter
+    // closes it where Close is the page's one button. Enter on the pages that offer the update's download or its
+    // install starts neither.
+    int OnFontSizeCommand(int kind) override;
     void OnControlsCreated() override;
 
 private:

@@ -12,8 +12,9 @@ public:
     Dialog();
     ~Dialog() override;
 
-    // Shows the dialog around the workflow without a modal loop; false when the window existed already (it is
-    // shown again) or could not be made. Size (0, 0) sizes the client area from the layout.
+    // Shows the dialog around the workflow without a modal loop, active and with the keyboard (its layout's first
+    // control, else the dialog); false when the window existed already (it is shown again) or could not be made.
+    // Size (0, 0) sizes the client area from the layout.
     bool ShowModeless(Workflow::IWorkflow* workflow, const std::string& title, IWindow* parent, const Point& size,
                       const Point& position);
     // Runs the dialog modally around the workflow, through a modal workflow that records the dialog command

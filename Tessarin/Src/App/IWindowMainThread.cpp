@@ -21,6 +21,13 @@ constexpr const char* kGLWarningTail =
     "creating your window. Override IGLWindow::OnAfterGLContextEnd() and create your window at that time "
     "instead. [";
 
+// A box the asking thread runs itself (the main thread, or one with a loop of its own) waits for the user with
+// that thread's loop; meanwhile the other threads, which may need what it holds, wait for it in turn. It holds no
+// lock across that wait, as a thread that waits for the main thread holds none.
+constexpr const char* kOwnMessageBox = "A message box that the asking thread shows itself";
+constexpr const char* kOwnModalDialog = "A dialog that the asking thread shows itself";
+constexpr const char* kOwnPopupMenu = "A popup menu that the asking thread shows itself";
+
 // Window work made while a GL context is current can stall or break the context's window; it goes on anyway.
 void WarnWhenGLContextCurrent(const char* what, int number)
 {
@@ -140,6 +147,7 @@ int IWindow::MessageBoxOnMainThread(HWND owner, LPCSTR text, LPCSTR caption, UIN
     Tools::RunBoxWait([&] {
         Singleton* singleton = Singleton::GetInstance();
         if (singleton == nullptr || singleton->IsDirectCall(caller)) {
+            Tools::CheckNoLockHeldForWait(kOwnMessageBox);
             answer = MessageBoxA(owner, text, caption, type);
             return;
         }
@@ -162,6 +170,7 @@ bool IWindow::RunModalDialogOnMainThread(const std::function<void()>& prompt)
     Tools::RunBoxWait([&] {
         Singleton* singleton = Singleton::GetInstance();
         if (singleton == nullptr || singleton->IsDirectCall(caller)) {
+            Tools::CheckNoLockHeldForWait(kOwnModalDialog);
             prompt();
             shown = true;
             return;
@@ -203,6 +212,7 @@ void IWindow::TrackPopupMenuOnMainThread(HMENU menu, UINT flags, int x, int y, i
     Tools::RunBoxWait([&] {
         Singleton* singleton = Singleton::GetInstance();
         if (singleton == nullptr || singleton->IsDirectCall(caller)) {
+            Tools::CheckNoLockHeldForWait(kOwnPopupMenu);
             TrackPopupMenu(menu, flags, x, y, reserved, owner, rectangle);
             return;
         }

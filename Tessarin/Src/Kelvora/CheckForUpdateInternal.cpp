@@ -119,6 +119,17 @@ void CheckForUpdateInternal::OnCommand(const CommandID& id)
     }
 }
 
+int CheckForUpdateInternal::OnFontSizeCommand(int kind)
+{
+    const int page = GetSelection(SelectionSet_CheckForUpdateBase::ActiveConfiguration());
+    const bool closePage = page == kPageNothingNew || page == kPageErrorPage;
+    if (kind == Tessarin::Workflow::kKeyEscape || (kind == Tessarin::Workflow::kKeyEnter && closePage)) {
+        OnCommand(Command_CheckForUpdateInternal::Close());
+        return 1;
+    }
+    return CheckForUpdateBase::OnFontSizeCommand(kind);
+}
+
 void CheckForUpdateInternal::ShowPage(int page)
 {
     Select(SelectionSet_CheckForUpdateBase::ActiveConfiguration(), page, true).IsTrue();

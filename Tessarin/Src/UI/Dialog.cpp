@@ -36,6 +36,10 @@ bool Dialog::ShowModeless(Workflow::IWorkflow* workflow, const std::string& titl
     }
     SetWorkflow(workflow);
     Show(true);
+    // The keyboard goes to the box that was asked for, also while its page has no control to take it (Escape
+    // closes a box that shows only its progress).
+    Activate();
+    SetFocus();
     if (workflow != nullptr)
         workflow->MoveFocus(kFirst);
     return true;

@@ -27,6 +27,7 @@
 #include "Medical/Viewing/WindowWidthLevel.h"
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
+#include "Tools/HeldLocks.h"
 #include "Tools/MemoryFile.h"
 #include "Tools/NullProgressManager.h"
 #include "Tools/StringUtilities.h"
@@ -78,16 +79,23 @@ public:
     int SelectedScan() { return GetSelection(SelectionSet_OrbelleSource::SelectedScan()); }
 
     // Adds a scan, selects it and lets it load the series as the data source's loading does, with the project
-    // file path the source makes for it; the new scan's id, or -1 (the scan stays, empty) when it did not load.
+    // file path the source makes for it and the scans-map lock given back while a notice of the load waits; the
+    // new scan's id, or -1 (the scan stays, empty) when it did not load.
     int OpenSpecimen(OrbelleSource& source, const Scan::Series& series, bool isDicom = false,
                      const Scan::Patient& patient = Scan::Patient(), const Scan::Study& study = Scan::Study())
     {
         const int id = source.AddNewScan();
         SelectScan(id);
         bool loaded = false;
-        WithSelectedScan(source, [&](Scan& scan) {
+        WithSelectedScan(source, [&](Scan& scan, Tessarin::Tools::ReaderLock& lock) {
+            Tessarin::Tools::SetBoxWaitScope([&lock](const std::function<void()>& wait) {
+                lock.Unlock();
+                wait();
+                lock.Lock("SourceTestWorkflow::OpenSpecimen");
+            });
             loaded = scan.Load(OrbelleSource::MakeProjectFilePath(patient, study, series), this, patient, study,
                                series, isDicom, Tessarin::Tools::NullProgressManager::GetInstance());
+            Tessarin::Tools::SetBoxWaitScope(nullptr);
         });
         return loaded ? id : -1;
     }
@@ -95,11 +103,16 @@ public:
     // Runs the step on the selected scan under the scans-map read lock; false without a selected scan.
     bool WithSelectedScan(OrbelleSource& source, const std::function<void(Scan&)>& step)
     {
+        return WithSelectedScan(source, [&](Scan& scan, Tessarin::Tools::ReaderLock&) { step(scan); });
+    }
+    bool WithSelectedScan(OrbelleSource& source,
+                          const std::function<void(Scan&, Tessarin::Tools::ReaderLock&)>& step)
+    {
         Tessarin::Tools::ReaderLock lock(source.GetScansLock(), "SourceTestWorkflow::WithSelectedScan");
         Scan* scan = source.GetSelectedScan(*this);
         if (scan == nullptr)
             return false;
-        step(*scan);
+        step(*scan, lock);
         return true;
     }
 };

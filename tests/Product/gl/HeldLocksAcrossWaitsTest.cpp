@@ -1,6 +1,7 @@
 // Every kind of lock the code holds is seen by the check of every kind of wait for the main thread: a worker plants
 // a hold of one and waits in one way, the test's thread (the main thread) serves it, and the check must have
-// reported that very wait; with nothing held it reports none.
+// reported that very wait; with nothing held it reports none. The main thread's own boxes, which it runs itself,
+// are checked the same way.
 #include "App/IWindow.h"
 #include "App/Tessarin_Internal_MainThreadIDSingleton.h"
 #include "GL/GLCommonContextSingleton.h"
@@ -14,6 +15,7 @@
 #include "Tools/ReaderLock.h"
 #include "Tools/ReaderWriter.h"
 #include "Tools/ThreadIdentity.h"
+#include "UI/CommonDialogs.h"
 #include "UI/Dialog.h"
 #include "WaitUntil.h"
 
@@ -149,11 +151,10 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(HeldLocksAcrossWaits, EveryKindOfHoldIsReportedAtEveryKindOfWaitForTheMainThread)
+// The holds the code counts, each planted on the calling thread and given back when the pointer goes.
+std::vector<PlantedHold> EveryKindOfHold(Tools::ReaderWriter& readerWriter, Tools::Mutex& mutex)
 {
-    Tools::ReaderWriter readerWriter;
-    Tools::Mutex mutex;
-    const PlantedHold holds[] = {
+    return {
         {"nothing", [](OrbelleSource&) { return std::shared_ptr<void>(); }},
         {"a reader-writer lock",
          [&](OrbelleSource&) { return std::make_shared<Tools::ReaderLock>(&readerWriter, "planted"); }},
@@ -164,6 +165,13 @@ TEST_F(HeldLocksAcrossWaits, EveryKindOfHoldIsReportedAtEveryKindOfWaitForTheMai
              return std::shared_ptr<void>(nullptr, [&gate](void*) { gate.LeaveEdit(); });
          }},
     };
+}
+
+TEST_F(HeldLocksAcrossWaits, EveryKindOfHoldIsReportedAtEveryKindOfWaitForTheMainThread)
+{
+    Tools::ReaderWriter readerWriter;
+    Tools::Mutex mutex;
+    const std::vector<PlantedHold> holds = EveryKindOfHold(readerWriter, mutex);
     const WaitKind kinds[] = {
         {"a box carried over", "WM_TESSARIN_THREADED_MESSAGEBOX",
          [](HWND) { App::IWindow::MessageBoxOnMainThread(nullptr, "text", "box", MB_OK); }, nullptr, nullptr},
@@ -220,6 +228,65 @@ TEST_F(HeldLocksAcrossWaits, EveryKindOfHoldIsReportedAtEveryKindOfWaitForTheMai
             else
                 EXPECT_NE(std::find(reported.begin(), reported.end(), kind.reportedAs), reported.end())
                     << testing::PrintToString(reported);
+        }
+}
+
+// A dialog of the main thread's own, closed from its loop once it is there.
+void CALLBACK ClosePlantedDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (HWND dialog = FindWindowA(nullptr, kPlantedDialogTitle)) {
+        KillTimer(nullptr, timer);
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+    }
+}
+
+// The main thread waits for the user itself, in a box's loop, while the other threads wait for it: a lock it holds
+// across a box it asks for (the question "Close the current scan?", a dialog, a menu) is reported as a worker's is.
+TEST_F(HeldLocksAcrossWaits, EveryKindOfHoldIsReportedAtEveryBoxTheMainThreadShowsItself)
+{
+    Tools::ReaderWriter readerWriter;
+    Tools::Mutex mutex;
+    struct OwnBox {
+        const char* name;
+        const char* reportedAs;
+        std::function<void(HWND window)> show;
+    };
+    const OwnBox boxes[] = {
+        {"a question", "A message box that the asking thread shows itself",
+         [](HWND) { UI::ShowMessageBox("Close the current scan?", nullptr,
+                                         UI::kButtonYes | UI::kButtonNo | UI::kButtonCancel); }},
+        {"a dialog carried by the main thread", "A dialog that the asking thread shows itself",
+         [](HWND) { App::IWindow::RunModalDialogOnMainThread([] {}); }},
+        {"a popup menu", "A popup menu that the asking thread shows itself",
+         [](HWND window) {
+             HMENU menu = CreatePopupMenu();
+             AppendMenuA(menu, MF_STRING, 1, "item");
+             App::IWindow::TrackPopupMenuOnMainThread(menu, TPM_RETURNCMD, 0, 0, 0, window, nullptr);
+             DestroyMenu(menu);
+         }},
+        {"a modal dialog", "DialogImp::DoModal on the dialog's own thread",
+         [](HWND) {
+             const UINT_PTR timer = SetTimer(nullptr, 0, 10, &ClosePlantedDialog);
+             UI::Dialog dialog;
+             dialog.DoModal(nullptr, kPlantedDialogTitle, nullptr, UI::IWindow::Point(0, 0),
+                            UI::IWindow::Point(0, 0));
+             KillTimer(nullptr, timer);
+         }},
+    };
+    for (const OwnBox& box : boxes)
+        for (const PlantedHold& hold : EveryKindOfHold(readerWriter, mutex)) {
+            SCOPED_TRACE(std::string(box.name) + " holding " + hold.name);
+            const ReportedWaitNames reported;
+            {
+                const std::shared_ptr<void> held = hold.take(source);
+                box.show(window);
+            }
+            const std::vector<std::string> names = reported.Get();
+            if (std::string(hold.name) == "nothing")
+                EXPECT_TRUE(names.empty()) << names.front();
+            else
+                EXPECT_NE(std::find(names.begin(), names.end(), box.reportedAs), names.end())
+                    << testing::PrintToString(names);
         }
 }
 

@@ -2499,4 +2499,79 @@ TEST_F(ProductUse, TheLandmarkExportPreviewFollowsUndoAndRedo)
     EXPECT_EQ(expectThePreviewShowsTheExport("after three Ctrl+Y"), all);
 }
 
+// The boxes of the Help menu, opened as a person opens them: the menu from the bar (its fourth menu), then the
+// item, Check for Updates the first and About the last.
+class HelpBoxes : public ProductUse {
+protected:
+    static constexpr const char* kCheckForUpdate = "Check for Update";
+    static std::string AboutTitle() { return std::string("About ") + PRODUCT_TITLE; }
+
+    // Answers the box's window once it shows, ready for its keys: About with its Close button, Check for Update
+    // once it says that this is the most current version (the page whose one button is Close).
+    const ProductWindow* OpenHelpBox(bool about, WindowList& list)
+    {
+        const auto menuOpen = [](const WindowList& l) {
+            return l.Find([](const ProductWindow& w) { return w.className == "PlatformPopupMenu"; });
+        };
+        const ProductWindow* toolbar =
+            Windows().Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
+        if (toolbar == nullptr) {
+            ADD_FAILURE() << "no toolbar";
+            return nullptr;
+        }
+        Click(toolbar->left + 118, toolbar->top - 10);
+        list = WaitForWindows([&](const WindowList& l) { return menuOpen(l) != nullptr; }, 1min);
+        const ProductWindow* menu = menuOpen(list);
+        if (menu == nullptr) {
+            ADD_FAILURE() << "no Help menu\n" << list.raw;
+            return nullptr;
+        }
+        Click(menu->left + 30, about ? menu->bottom - 12 : menu->top + 10);
+        const std::string title = about ? AboutTitle() : kCheckForUpdate;
+        // The keys go to the product's focus, which the box takes as it shows.
+        const auto ready = [&](const WindowList& l) {
+            const bool page = about ? l.WithText("Close") != nullptr
+                                    : l.WithText("You Have the Most Current Version") != nullptr;
+            const ProductWindow* box = l.WithText(title);
+            const ProductWindow* focus = l.Find([&](const ProductWindow& w) { return w.handle == l.focus; });
+            return page && box != nullptr && focus != nullptr && focus->left >= box->left &&
+                   focus->right <= box->right && focus->top >= box->top && focus->bottom <= box->bottom;
+        };
+        list = WaitForWindows(ready, 1min);
+        if (!ready(list)) {
+            ADD_FAILURE() << "no " << title << " box with the keyboard\n" << list.raw;
+            return nullptr;
+        }
+        return list.WithText(title);
+    }
+};
+
+// Return and Escape on the X server's keyboard close the About box and the Check for Update box, as they close a
+// notice; and a close of the main window, as a window manager sends it, ends the program while the About box is
+// up, after the question about the unsaved landmark.
+TEST_F(HelpBoxes, EnterAndEscapeCloseTheHelpBoxesAndAWindowCloseEndsTheProgramWithTheAboutBoxUp)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("help", view, list));
+    for (const bool about : {true, false})
+        for (const KeySym key : {XK_Return, XK_Escape}) {
+            const std::string title = about ? AboutTitle() : kCheckForUpdate;
+            SCOPED_TRACE(title + (key == XK_Return ? " with Return" : " with Escape"));
+            ASSERT_NE(OpenHelpBox(about, list), nullptr);
+            PressKey(key);
+            list = WaitForWindows([&](const WindowList& l) { return l.WithText(title) == nullptr; }, 1min);
+            EXPECT_EQ(list.WithText(title), nullptr) << "the key leaves the box\n" << list.raw;
+            ASSERT_TRUE(WaitUntil([&] { return FindByName(title) == 0; }, 1min)) << "the box stays on the screen";
+        }
+
+    const std::vector<unsigned long> before = ViewPixels(view);
+    Click(view.CentreX(), view.CentreY() - view.Width() / 11, true);
+    ASSERT_TRUE(WaitUntil([&] { return ViewPixels(view) != before; }, 1min)) << "no landmark placed";
+    ASSERT_TRUE(CanSave(WaitForWindows(CanSave, 1min)));
+    ASSERT_NE(OpenHelpBox(true, list), nullptr);
+    EXPECT_EQ(CloseAnsweringNo(1min), 0) << "the program still runs with the About box alone on the screen\n"
+                                          << ReadFile(m_err) << Windows().raw;
+}
+
 }  // namespace ProductUseTest

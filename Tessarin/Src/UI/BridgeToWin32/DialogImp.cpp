@@ -132,6 +132,7 @@ void DialogImp::WaitUntilGone(HWND window)
         Tools::MutexLock wait(&m_modalLock, "DialogImp::DoModal");
         return;
     }
+    Tools::CheckNoLockHeldForWait("DialogImp::DoModal on the dialog's own thread");
     Tessarin_Internal_MainThreadIDSingleton* mainThread = Tessarin_Internal_MainThreadIDSingleton::GetInstance();
     bool quit = false;
     int quitCode = 0;
