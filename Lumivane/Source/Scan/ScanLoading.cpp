@@ -354,6 +354,8 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
     steps.Done();
 
     UpdateHasSurface();
+    // Behind the volume's bricks: the Volume tab shows the open, and the Surface tab then needs no upload.
+    RequestSurfaceUploads(m_textureUploadView.load(), kTextureUploadPriority);
     if (!record.surfaces.empty())
         SelectLoaded(selection, SelectionSet_Scan::SelectedSurface(), record.surfaces.front().id);
     SetDirty(false);

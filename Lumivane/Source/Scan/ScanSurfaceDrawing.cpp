@@ -179,6 +179,16 @@ void Scan::RenderSurface3D(TriangleMesh::RenderParams& params)
             mesh->Render(params).IsTrue();
 }
 
+void Scan::RequestSurfaceUploads(Tessarin::UI::IGL* view, float priority)
+{
+    if (view == nullptr)
+        return;
+    for (auto& [id, surface] : m_surfaces)
+        for (TriangleMesh* mesh : surface.meshes)
+            if (mesh != nullptr)
+                mesh->RequestBufferUpload(view, priority);
+}
+
 namespace {
 
 // The polylines of one buffer in red, without lighting or depth test, the attributes restored after. A buffer
