@@ -381,8 +381,9 @@ public:
 
     // Drawing inside a frame of a view.
     void RenderSurface3D(Tessarin::Tools::TriangleMesh::RenderParams& params);
-    // Queues the upload of every surface's meshes for the view on the GL object worker; nothing without a view.
-    void RequestSurfaceUploads(Tessarin::UI::IGL* view, float priority);
+    // Queues the upload of the surface's meshes for the view on the GL object worker; nothing without a view or
+    // for an unknown surface.
+    void RequestSurfaceUpload(int32_t id, Tessarin::UI::IGL* view, float priority);
     void RenderSurface(Tessarin::UI::IGL* window, int slice);
     void RenderSurfaceSlice(Tessarin::UI::IGL* window, Tessarin::Corlune::RenderingCompanion* companion);
     void RenderLandmarksSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params) override;

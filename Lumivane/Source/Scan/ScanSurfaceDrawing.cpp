@@ -179,14 +179,14 @@ void Scan::RenderSurface3D(TriangleMesh::RenderParams& params)
             mesh->Render(params).IsTrue();
 }
 
-void Scan::RequestSurfaceUploads(Tessarin::UI::IGL* view, float priority)
+void Scan::RequestSurfaceUpload(int32_t id, Tessarin::UI::IGL* view, float priority)
 {
-    if (view == nullptr)
+    auto found = m_surfaces.find(id);
+    if (view == nullptr || found == m_surfaces.end())
         return;
-    for (auto& [id, surface] : m_surfaces)
-        for (TriangleMesh* mesh : surface.meshes)
-            if (mesh != nullptr)
-                mesh->RequestBufferUpload(view, priority);
+    for (TriangleMesh* mesh : found->second.meshes)
+        if (mesh != nullptr)
+            mesh->RequestBufferUpload(view, priority);
 }
 
 namespace {
