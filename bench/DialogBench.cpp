@@ -4,6 +4,7 @@
 // layout's batches of window moves. The peer is GTK 3: a GtkWindow with a GtkGrid of the same 200 widgets, shown,
 // allocated, resized and allocated again. Both draw on one X server: the program starts Xvfb when no display is set.
 
+#include "PeerTools.h"
 #include "RatioReporter.h"
 
 #include "Pivra/Configuration2D.h"
@@ -241,52 +242,12 @@ BENCHMARK(BM_DialogLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerGtkGrid)->Unit(benchmark::kMillisecond);
 
-// An X server of our own when none is set: Xvfb writes its display number to the pipe once it is ready. The
-// program then starts again on it, since the window layer reads the display when the program starts.
-void RestartOnOwnXvfb(char** argv)
-{
-    int ready[2];
-    if (pipe(ready) != 0)
-        return;
-    const std::string fd = std::to_string(ready[1]);
-    const char* const arguments[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                                     "tcp", nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) {
-        close(ready[0]);
-        close(ready[1]);
-        return;
-    }
-    close(ready[1]);
-    std::string number;
-    char c = 0;
-    while (read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(ready[0]);
-    if (number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return;
-    }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    pid_t child = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        std::exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
-    }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (std::getenv("DISPLAY") == nullptr)
-        RestartOnOwnXvfb(argv);
+        LumivaneBench::RestartOnOwnXvfb(argv);
     if (std::getenv("LUMIVANE_HEADLESS") != nullptr || !gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "DialogBench: both sides need an X server (DISPLAY set, LUMIVANE_HEADLESS unset)\n");
         return 1;

@@ -3,6 +3,7 @@
 // What the benchmarks that race an outside tool share: a scratch folder of their own and a way to run the tool.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -124,6 +125,47 @@ inline ProcessCost RunFreshProcess(const ScratchFolder& folder, const std::vecto
     cost.peakMiB = double(usage.ru_maxrss) / 1024.0;
     cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return cost;
+}
+
+// An X server of our own, for a program whose two sides draw on one: Xvfb writes its display number to the pipe
+// once it is ready. The program then starts again on it, since the window layer reads the display when the program
+// starts, and this process ends with its exit status; without Xvfb it returns and the program goes on as it is.
+inline void RestartOnOwnXvfb(char** argv)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    const std::string fd = std::to_string(ready[1]);
+    const char* const arguments[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                                     "tcp", nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) {
+        close(ready[0]);
+        close(ready[1]);
+        return;
+    }
+    close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ready[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        std::exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
 }
 
 // This program's own file, for running one of its parts as a fresh process.

@@ -2,28 +2,32 @@
 // specimen folder scanned by the local database, the QA automation's open) to the specimen first drawn in the
 // main 3-D view, for the bundled sample (128 x 128 x 96 RLE) and a 512 x 512 x 300 int16 explicit-LE CT series
 // (bench/DicomPhantom.h). Each run is a fresh process of this program that runs the product's application object
-// headless; the automation's fixed waits (the five seconds before the selection, the second before the open) are
-// set to a millisecond, and the selection waits instead until the account is signed in and the database lists a
-// patient, as the fixed waits stand in for. The 3-D view's place on the screen is read every 2 ms after the load
-// until its middle has held still for two seconds; the specimen counts as drawn at the first read of that settled
-// picture, provided it shows more than one flat face of the empty scene's frame box. The picture counted is kept
-// for each run (ProductStartBench-pictures/ beside the program, named at the end of the output).
-// Median of three each, the product process's peak resident memory beside its open (and, among the steps, its
-// resident memory at its peak during the load and after it, read every 2 ms). Two comparisons:
-// - from the process start, against the library's own viewer, tools/showscan, on the same series in a fresh
-//   process, from its start to its first frame drawn and written (the load, the isosurface and the surface frame);
-// - from the open to the drawing, against the VTK pipeline a VTK-based viewer runs on the same files in one
-//   Python process (python3-vtk9, python3-vtkgdcm, python3-gdcm, under xvfb-run): the files sorted by position
-//   (gdcm.IPPSorter), read by vtkGDCMImageReader, vtkFlyingEdges3D at the iso value the product extracted at,
-//   vtkPolyDataNormals with splitting and consistency off (the vertex normals the product's mesh makes), a
-//   vtkStaticCellLocator built for picking and one lit 1100 x 768 frame drawn off screen and read back, timed
-//   after its imports (printed apart), its context creation included; each side's triangles printed beside, and
-//   the peak resident memory of both processes.
+// on the X server (Xvfb of our own when no display is set; Mesa draws both sides); the automation's fixed waits
+// (the five seconds before the selection, the second before the open) are set to a millisecond, and the selection
+// waits instead until the account is signed in and the database lists a patient, as the fixed waits stand in for.
+// The open shows the Volume tab. The 3-D view's place on the screen is read every 2 ms after the load until its
+// middle has held still for two seconds; the Volume tab's frame counts as drawn at the first read of that settled
+// picture, provided it shows more than one flat face of the empty scene's frame box. Then the Surface tab is
+// clicked and the view read again in the same way: the Surface tab's frame is the first read of the settled
+// picture that no longer looks like the volume's. A run whose two pictures are alike counts for nothing. Both
+// pictures are kept for each run (ProductStartBench-pictures/ beside the program, named at the end of the output),
+// and the first frame of each VTK pipeline beside them.
+// Median of three each, the product process's peak resident memory up to each tab's settled picture (and, among
+// the steps, its resident memory at its peak during the load and after it, read every 2 ms). The comparisons:
+// - from the process start to the Volume tab's frame, against the library's own viewer, tools/showscan, on the
+//   same series in a fresh headless process, from its start to its first frame drawn and written (the load, the
+//   isosurface and the surface frame);
+// - from the open to the Volume tab's frame, against a VTK volume-rendering pipeline, and the open and the
+//   Surface tab's frame (the open to the Volume tab's frame plus the click to the Surface tab's), against a VTK
+//   surface pipeline; both pipelines are what a VTK-based viewer runs on the same files in one Python process
+//   (python3-vtk9, python3-vtkgdcm, python3-gdcm) on the same X server, timed after their imports (printed apart),
+//   their one frame of the 3-D view's size drawn in a window, read back and its context creation included (see
+//   kVtkPipelineStart); the surface's triangles printed for both sides, and the peak resident memory of both.
 // The CT is opened twice: at the product's default iso value (from the volume's histogram) and, through a project
-// file beside the series that records one surface, at 300 HU.
+// file beside the series that records one surface, at 300 HU (its Volume tab's frame is the default open's).
 // The product's steps of the open (the trace of the scan's load and of the surface's derived data) are printed
 // after the ratios with their share of the time from the open; steps of the surface's data overlap, as some run
-// side by side.
+// side by side. The load average of the machine before and after the runs ends the output.
 #include "DicomPhantom.h"
 #include "PeerTools.h"
 #include "RatioReporter.h"
@@ -35,6 +39,8 @@
 #include "App/IApp.h"
 #include "Kelvora/EndpointRecord.h"
 #include "Kelvora/UserAccess.h"
+#include "MainWorkflow/MainWorkflow.h"
+#include "Medical/Viewing/WindowWidthLevel.h"
 #include "Product/MyTellarionWorkflow.h"
 #include "ProjectFile/OrbelleFile.h"
 #include "OrbelleSource/OrbelleSource.h"
@@ -178,24 +184,33 @@ public:
         std::vector<BYTE> pixels;
         int width = 0;
         int height = 0;
+        // The size of the whole view.
+        int viewWidth = 0;
+        int viewHeight = 0;
         int64_t at = 0;
         double highWaterMiB = 0;
         double framePeakMiB = 0;
     };
-    const Picture& counted() const { return m_counted; }
+    // The counted pictures of the two tabs.
+    const Picture& volume() const { return m_volume; }
+    const Picture& surface() const { return m_surface; }
 
 private:
     static constexpr int64_t kSettledNs = int64_t(2) * 1000000000;
     static constexpr int64_t kLongestWatchNs = int64_t(60) * 1000000000;
+    // The application tabs' item of the Surface tab.
+    static constexpr int kSurfaceTabItem = 3;
+    enum Phase { kVolumeTab, kSurfaceTab, kWatched };
 
     // Reads the middle third of the 3-D view as the screen shows it, every 2 ms once the load has ended: what the
     // view's last finished frame put on its window. (The GL frame buffer itself is not read: before the view has
     // drawn at its new size it holds whatever memory the driver was given.) Once the picture has held still for
-    // kSettledNs (or the watch has gone on for kLongestWatchNs), the specimen counts as drawn at the first read of
-    // the pictures that look like that last one in a row, when it shows more than the empty scene (over a
+    // kSettledNs (or the watch has gone on for kLongestWatchNs), the tab's frame counts as drawn at the first read
+    // of the pictures that look like that last one in a row, when it shows more than the empty scene (over a
     // twentieth of it lies apart from its corner, where the empty scene is one flat face of the frame box). What
     // stood on the view's place before (the specimen browser, still on the screen) never counts, however much of
-    // it lies apart from its corner.
+    // it lies apart from its corner. The Volume tab's frame comes first, as the open shows it; then the Surface
+    // tab is clicked, and its frame is the first settled picture that does not look like the volume's.
     void Watch()
     {
         Picture shown;
@@ -204,7 +219,7 @@ private:
         while (!m_ended.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             NoteResident();
-            if (m_loadedAt.load() == 0 || m_watched.load())
+            if (m_loadedAt.load() == 0 || m_phase.load() == kWatched)
                 continue;
             auto* view =
                 dynamic_cast<Tessarin::UI::IWindow*>(GetSharingWorkflow()->GetMainWorkflow().GetViews()[0]);
@@ -215,30 +230,70 @@ private:
                 previous = shown.pixels;
                 changedAt = now;
             }
-            if (m_counted.pixels.empty() || !LookAlike(shown.pixels, m_counted.pixels)) {
+            const bool surfacePhase = m_phase.load() == kSurfaceTab;
+            const bool stillTheVolume = surfacePhase && LookAlike(shown.pixels, m_volume.pixels);
+            if (!stillTheVolume && (m_counted.pixels.empty() || !LookAlike(shown.pixels, m_counted.pixels))) {
                 m_counted = shown;
                 m_counted.at = now;
                 m_counted.highWaterMiB = LumivaneBench::HighWaterMiB();
                 m_counted.framePeakMiB = m_framePeakMiB;
             }
-            if (now - changedAt < kSettledNs && now - m_loadedAt.load() < kLongestWatchNs)
+            const int64_t phaseStart = surfacePhase ? m_clickedAt.load() : m_loadedAt.load();
+            if (now - changedAt < kSettledNs && now - phaseStart < kLongestWatchNs)
                 continue;
-            CountSettledPicture();
+            if (!surfacePhase && CountVolume()) {
+                ClickSurfaceTab();
+                previous.clear();
+                continue;
+            }
+            if (surfacePhase)
+                CountSurface();
+            m_phase = kWatched;
             Quit(0);
         }
     }
 
-    // The frame's moment and memory are those of the counted picture's first read; a settled empty scene counts
-    // for nothing (the run then reports that it drew no specimen).
-    void CountSettledPicture()
+    // Whether a picture shows more than the empty scene.
+    static bool ShowsSpecimen(const Picture& picture)
     {
-        m_watched = true;
-        if (m_counted.pixels.empty() ||
-            CountApart(m_counted.pixels, m_counted.pixels, true) * 20 < m_counted.pixels.size() / 4)
-            return;
+        return !picture.pixels.empty() &&
+               CountApart(picture.pixels, picture.pixels, true) * 20 >= picture.pixels.size() / 4;
+    }
+
+    // The frame's moment and memory are those of the counted picture's first read, the open's peak the most
+    // resident memory up to the settled picture; a settled empty scene counts for nothing (the run then reports
+    // that it drew no specimen).
+    bool CountVolume()
+    {
+        if (!ShowsSpecimen(m_counted))
+            return false;
         m_atFrameMiB = m_counted.highWaterMiB;
         m_framePeakMiB = m_counted.framePeakMiB;
+        m_volumePeakMiB = LumivaneBench::HighWaterMiB();
         m_drawnAt = m_counted.at;
+        MainWorkflow& main = GetSharingWorkflow()->GetMainWorkflow();
+        m_windowWidth = main.GetSelection(SelectionSet_DicomWindowWidthLevelBehavior::WindowWidth());
+        m_windowLevel = main.GetSelection(SelectionSet_DicomWindowWidthLevelBehavior::WindowLevel());
+        m_volume = m_counted;
+        m_counted = Picture();
+        return true;
+    }
+
+    // A user's click on the Surface tab makes the same selection the strip's pick region holds for it.
+    void ClickSurfaceTab()
+    {
+        m_clickedAt = Now();
+        m_phase = kSurfaceTab;
+        GetSharingWorkflow()->Select(SelectionSet_Workflow::ApplicationTabs(), kSurfaceTabItem, true).IsTrue();
+    }
+
+    void CountSurface()
+    {
+        if (!ShowsSpecimen(m_counted))
+            return;
+        m_surfacePeakMiB = LumivaneBench::HighWaterMiB();
+        m_surfacedAt = m_counted.at;
+        m_surface = m_counted;
     }
 
     // How many pixels of one picture lie further than a little from those of another of its size; with corner
@@ -275,6 +330,8 @@ private:
             return false;
         picture.width = width;
         picture.height = height;
+        picture.viewWidth = client.right - client.left;
+        picture.viewHeight = client.bottom - client.top;
         std::vector<BYTE>& pixels = picture.pixels;
         HDC windowDC = GetDC(window);
         if (windowDC == nullptr)
@@ -296,7 +353,7 @@ private:
     // The resident memory at this moment, counted against the load until it ends, then against the first frame.
     void NoteResident()
     {
-        if (m_openedAt.load() == 0 || m_watched.load())
+        if (m_openedAt.load() == 0 || m_phase.load() != kVolumeTab)
             return;
         const double mib = LumivaneBench::ResidentMiB();
         std::atomic<double>& peak = m_loadedAt.load() == 0 ? m_loadPeakMiB : m_framePeakMiB;
@@ -309,6 +366,13 @@ public:
     double framePeakMiB() const { return m_framePeakMiB; }
     double beforeOpenMiB() const { return m_beforeOpenMiB; }
     double atFrameMiB() const { return m_atFrameMiB; }
+    double volumePeakMiB() const { return m_volumePeakMiB; }
+    double surfacePeakMiB() const { return m_surfacePeakMiB; }
+    int64_t clickedAt() const { return m_clickedAt; }
+    int64_t surfacedAt() const { return m_surfacedAt; }
+    // The window the volume was drawn with.
+    int windowWidth() const { return m_windowWidth; }
+    int windowLevel() const { return m_windowLevel; }
 
 private:
     std::atomic<double> m_loadPeakMiB{0};
@@ -318,7 +382,15 @@ private:
     std::atomic<bool> m_ended{false};
     // The watch's own: the first read of the pictures like the last in a row, and whether the watch has ended.
     Picture m_counted;
-    std::atomic<bool> m_watched{false};
+    Picture m_volume;
+    Picture m_surface;
+    std::atomic<int> m_phase{kVolumeTab};
+    std::atomic<double> m_volumePeakMiB{0};
+    std::atomic<double> m_surfacePeakMiB{0};
+    std::atomic<int64_t> m_clickedAt{0};
+    std::atomic<int64_t> m_surfacedAt{0};
+    std::atomic<int> m_windowWidth{0};
+    std::atomic<int> m_windowLevel{0};
     std::thread m_watch;
     std::atomic<int64_t> m_openedAt{0};
     std::atomic<int64_t> m_loadedAt{0};
@@ -339,7 +411,8 @@ void WritePicture(const TimedProduct::Picture& picture, const std::string& path)
 }
 
 // <automation file> <service base URL> <CA file> <program folder>: prints the moments, one a line, and writes the
-// picture counted as the specimen drawn to counted.ppm beside the program folder.
+// pictures counted as the Volume tab's and the Surface tab's frames to volume.ppm and surface.ppm beside the
+// program folder.
 int RunProduct(char** argv)
 {
     // As the product's own main does before any thread starts.
@@ -355,7 +428,9 @@ int RunProduct(char** argv)
     times.nextDelay = 10 * 60 * 1000;
     OrbelleDialogApp::SetAutomationTimes(times);
     int exitCode = -1;
-    int64_t opened = 0, loaded = 0, drawn = 0;
+    int64_t opened = 0, loaded = 0, drawn = 0, clicked = 0, surfaced = 0;
+    double volumePeak = 0, surfacePeak = 0;
+    int viewWidth = 0, viewHeight = 0, windowWidth = 0, windowLevel = 0;
     std::mutex traced;
     std::vector<std::string> steps;
     Tessarin::Tools::SetTraceSink([&](const std::string& text) {
@@ -371,7 +446,17 @@ int RunProduct(char** argv)
         opened = product.openedAt();
         loaded = product.loadedAt();
         drawn = product.drawnAt();
-        WritePicture(product.counted(), (std::filesystem::path(argv[5]).parent_path() / "counted.ppm").string());
+        clicked = product.clickedAt();
+        surfaced = product.surfacedAt();
+        volumePeak = product.volumePeakMiB();
+        surfacePeak = product.surfacePeakMiB();
+        viewWidth = product.volume().viewWidth;
+        viewHeight = product.volume().viewHeight;
+        windowWidth = product.windowWidth();
+        windowLevel = product.windowLevel();
+        const std::filesystem::path folder = std::filesystem::path(argv[5]).parent_path();
+        WritePicture(product.volume(), (folder / "volume.ppm").string());
+        WritePicture(product.surface(), (folder / "surface.ppm").string());
         std::lock_guard<std::mutex> lock(traced);
         steps.push_back(Tessarin::Tools::FormatToString("resident memory at its peak during the load: %.0f MiB",
                                                         product.loadPeakMiB()));
@@ -382,13 +467,16 @@ int RunProduct(char** argv)
             product.beforeOpenMiB(), product.atFrameMiB(), LumivaneBench::HighWaterMiB()));
     }
     Tessarin::Tools::SetTraceSink({});
-    std::printf("opened %lld\nloaded %lld\ndrawn %lld\nexit %d\n", static_cast<long long>(opened),
-                static_cast<long long>(loaded), static_cast<long long>(drawn), exitCode);
+    std::printf("opened %lld\nloaded %lld\ndrawn %lld\nclicked %lld\nsurfaced %lld\nexit %d\n",
+                static_cast<long long>(opened), static_cast<long long>(loaded), static_cast<long long>(drawn),
+                static_cast<long long>(clicked), static_cast<long long>(surfaced), exitCode);
+    std::printf("window %d %d\n", windowWidth, windowLevel);
+    std::printf("view %d %d\nvolume_peak %.1f\nsurface_peak %.1f\n", viewWidth, viewHeight, volumePeak, surfacePeak);
     for (const std::string& step : steps)
         std::printf("step %s\n", step.c_str());
     std::fflush(stdout);
     Tessarin::Tools::SetApplicationInformation(nullptr);
-    return drawn != 0 && exitCode == 0 ? 0 : 1;
+    return drawn != 0 && surfaced != 0 && exitCode == 0 ? 0 : 1;
 }
 
 // ---- the parent ----
@@ -548,6 +636,18 @@ struct ProductRun {
     double fromStart = 0;
     double fromOpen = 0;
     double peakMiB = 0;
+    // The Surface tab's: the open to the Volume tab's frame and the click to the Surface tab's frame.
+    double surfaceFromOpen = 0;
+    double clickToSurface = 0;
+    // The most resident memory up to each tab's settled picture.
+    double volumePeakMiB = 0;
+    double surfacePeakMiB = 0;
+    // The 3-D view's client size, which the peers' windows take.
+    int viewWidth = 0;
+    int viewHeight = 0;
+    // The window the volume was drawn with, which the volume pipeline's ramps span.
+    int windowWidth = 0;
+    int windowLevel = 0;
     // Milliseconds by step name, summed over the step's runs (a surface per section), and the traced lines that
     // time nothing (what the open made).
     std::map<std::string, double> steps;
@@ -568,20 +668,29 @@ ProductRun RunProductOnce(const Series& series, Open open, int index)
     { std::ofstream(run + "/automation.txt") << "Load: " << series.firstFile << "\n"; }
     const Spawned spawned = Spawn({LumivaneBench::OwnProgram(), kChildOption, run + "/automation.txt",
                                    f.service.Url(""), LumivaneTest::LoopbackHttps::CAFile(), run + "/program"},
-                                  {"LUMIVANE_HEADLESS=1", "DISPLAY", "HOME=" + run + "/home"}, run + "/out.txt",
+                                  {"LUMIVANE_HEADLESS", "HOME=" + run + "/home"}, run + "/out.txt",
                                   run + "/err.txt");
     // The product's own report line comes first.
     std::istringstream lines(ReadWhole(run + "/out.txt"));
     std::string line;
-    int64_t opened = 0, loaded = 0, drawn = 0;
+    int64_t opened = 0, loaded = 0, drawn = 0, clicked = 0, surfaced = 0;
     ProductRun result;
     while (std::getline(lines, line)) {
-        if (line.rfind("opened ", 0) == 0)
-            opened = std::stoll(line.substr(7));
-        if (line.rfind("loaded ", 0) == 0)
-            loaded = std::stoll(line.substr(7));
-        if (line.rfind("drawn ", 0) == 0)
-            drawn = std::stoll(line.substr(6));
+        long long moment = 0;
+        if (std::sscanf(line.c_str(), "opened %lld", &moment) == 1)
+            opened = moment;
+        if (std::sscanf(line.c_str(), "loaded %lld", &moment) == 1)
+            loaded = moment;
+        if (std::sscanf(line.c_str(), "drawn %lld", &moment) == 1)
+            drawn = moment;
+        if (std::sscanf(line.c_str(), "clicked %lld", &moment) == 1)
+            clicked = moment;
+        if (std::sscanf(line.c_str(), "surfaced %lld", &moment) == 1)
+            surfaced = moment;
+        std::sscanf(line.c_str(), "view %d %d", &result.viewWidth, &result.viewHeight);
+        std::sscanf(line.c_str(), "window %d %d", &result.windowWidth, &result.windowLevel);
+        std::sscanf(line.c_str(), "volume_peak %lf", &result.volumePeakMiB);
+        std::sscanf(line.c_str(), "surface_peak %lf", &result.surfacePeakMiB);
         const size_t colon = line.rfind(": ");
         if (line.rfind("step ", 0) != 0 || colon == std::string::npos)
             continue;
@@ -599,25 +708,37 @@ ProductRun RunProductOnce(const Series& series, Open open, int index)
             result.triangles = triangles;
         }
     }
-    if (!spawned.ok || opened == 0 || drawn == 0) {
-        std::fprintf(stderr, "the product's run in %s did not draw the specimen:\n%s%s\n", run.c_str(),
+    if (!spawned.ok || opened == 0 || drawn == 0 || surfaced == 0) {
+        std::fprintf(stderr, "the product's run in %s did not draw the specimen on both tabs:\n%s%s\n", run.c_str(),
                      ReadWhole(run + "/out.txt").c_str(), ReadWhole(run + "/err.txt").c_str());
+        return result;
+    }
+    // The two tabs' pictures are kept; a surface frame that is the volume's picture again counts for nothing.
+    const std::string volume = ReadWhole(run + "/volume.ppm");
+    if (volume.empty() || volume == ReadWhole(run + "/surface.ppm")) {
+        std::fprintf(stderr, "the product's run in %s showed the same picture on the Surface tab as on the Volume tab\n",
+                     run.c_str());
         return result;
     }
     result.ok = true;
     std::error_code ignored;
     std::filesystem::create_directories(PictureFolder(), ignored);
-    std::filesystem::copy_file(run + "/counted.ppm",
-                               PictureFolder() / (std::string(kOpenNames[open]) + "-" + std::to_string(index) + ".ppm"),
-                               std::filesystem::copy_options::overwrite_existing, ignored);
+    for (const char* tab : {"volume", "surface"})
+        std::filesystem::copy_file(run + "/" + tab + ".ppm",
+                                   PictureFolder() / (std::string(kOpenNames[open]) + "-" + std::to_string(index) +
+                                                      "-" + tab + ".ppm"),
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
     result.fromStart = double(drawn - spawned.startedAt) / 1e9;
     result.fromOpen = double(drawn - opened) / 1e9;
+    result.clickToSurface = double(surfaced - clicked) / 1e9;
+    result.surfaceFromOpen = result.fromOpen + result.clickToSurface;
     result.peakMiB = spawned.peakMiB;
     // The load's end is the automation's, once the loading worker has handed the specimen to the views.
     if (loaded != 0) {
         result.steps["the open to the load's end"] = double(loaded - opened) / 1e6;
         result.steps["the load's end to the frame"] = double(drawn - loaded) / 1e6;
     }
+    result.steps["the Surface tab's click to its frame"] = result.clickToSurface * 1000;
     return result;
 }
 
@@ -695,7 +816,12 @@ void BM_ProductStart(benchmark::State& state, Open open)
     }
 }
 
-void BM_ProductOpen(benchmark::State& state, Open open)
+// The open's two works: to the Volume tab's first frame, as the open shows it, and on to the Surface tab's first frame
+// with its surface, the tab clicked once the volume's picture has settled (the settling itself not counted).
+enum Tab { kVolume, kSurface };
+constexpr const char* kTabNames[] = {"volume", "surface"};
+
+void BM_ProductOpen(benchmark::State& state, Open open, Tab tab)
 {
     const std::vector<ProductRun>& runs = ProductRuns(open);
     for (auto _ : state) {
@@ -704,19 +830,21 @@ void BM_ProductOpen(benchmark::State& state, Open open)
             return;
         }
         if (!AllDrew(runs)) {
-            state.SkipWithError("the product did not draw the specimen");
+            state.SkipWithError("the product did not draw the specimen on both tabs");
             return;
         }
         std::vector<double> fromOpen, peaks;
         for (const ProductRun& run : runs) {
-            fromOpen.push_back(run.fromOpen);
-            peaks.push_back(run.peakMiB);
+            fromOpen.push_back(tab == kVolume ? run.fromOpen : run.surfaceFromOpen);
+            peaks.push_back(tab == kVolume ? run.volumePeakMiB : run.surfacePeakMiB);
         }
         state.SetIterationTime(LumivaneBench::Median(fromOpen));
         state.counters["peak_MiB"] = LumivaneBench::Median(peaks);
         state.counters["iso"] = runs.front().iso;
         state.counters["cutoff"] = runs.front().cutoff;
         state.counters["triangles"] = double(runs.front().triangles);
+        state.counters["width"] = runs.front().viewWidth;
+        state.counters["height"] = runs.front().viewHeight;
     }
 }
 
@@ -737,19 +865,30 @@ void BM_ViewerFirstFrame(benchmark::State& state, Open open)
     }
 }
 
-// The VTK pipeline of a VTK-based viewer; it writes the seconds of its imports, of each step and of all of them
-// after the imports, one "name seconds" a line.
-constexpr const char* kVtkPipeline = R"(import sys, time, glob, resource
+// The VTK pipelines of a VTK-based viewer, one for each tab. Both read the files as such a viewer does: sorted by
+// position (gdcm.IPPSorter), read by vtkGDCMImageReader; the surface's then runs vtkFlyingEdges3D at the iso value
+// the product extracted at, vtkPolyDataNormals with splitting and consistency off (the vertex normals the
+// product's mesh makes) and a vtkStaticCellLocator for picking, and draws the lit surface; the volume's draws the
+// volume through vtkSmartVolumeMapper (the GPU ray caster on Mesa) with a grey ramp and an opacity ramp over the
+// window the product opens with. Each draws one frame of the 3-D view's size in a window on the X server, reads it
+// back and writes the seconds of its imports, of each step and of all of them after the imports, one
+// "name seconds" a line; its frame is written as a PNG file after the timing, when a path is given.
+// argv: <series folder> <figures file> <width> <height> <picture or ""> then the pipeline's own.
+constexpr const char* kVtkPipelineStart = R"(import sys, time, glob, resource
 start = time.perf_counter()
 import gdcm
 from vtkgdcm import vtkGDCMImageReader
 from vtkmodules.vtkCommonCore import vtkStringArray
-from vtkmodules.vtkCommonDataModel import vtkStaticCellLocator
+from vtkmodules.vtkCommonDataModel import vtkPiecewiseFunction, vtkStaticCellLocator
 from vtkmodules.vtkFiltersCore import vtkFlyingEdges3D, vtkPolyDataNormals
-from vtkmodules.vtkRenderingCore import vtkActor, vtkPolyDataMapper, vtkRenderWindow, vtkRenderer, vtkWindowToImageFilter
+from vtkmodules.vtkIOImage import vtkPNGWriter
+from vtkmodules.vtkRenderingCore import (vtkActor, vtkColorTransferFunction, vtkPolyDataMapper, vtkRenderWindow,
+                                         vtkRenderer, vtkVolume, vtkVolumeProperty, vtkWindowToImageFilter)
+from vtkmodules.vtkRenderingVolumeOpenGL2 import vtkSmartVolumeMapper
 import vtkmodules.vtkRenderingOpenGL2
 imported = time.perf_counter()
 steps = []
+figures = {}
 def step(name):
     steps.append((name, time.perf_counter()))
 sorter = gdcm.IPPSorter()
@@ -765,9 +904,13 @@ reader.Update()
 image = reader.GetOutput()
 image.SetSpacing(image.GetSpacing()[0], image.GetSpacing()[1], sorter.GetZSpacing())
 step('read')
-edges = vtkFlyingEdges3D()
+renderer = vtkRenderer()
+)";
+
+// argv[6]: the iso value.
+constexpr const char* kVtkSurface = R"(edges = vtkFlyingEdges3D()
 edges.SetInputData(image)
-edges.SetValue(0, float(sys.argv[3]))
+edges.SetValue(0, float(sys.argv[6]))
 edges.ComputeNormalsOff()
 edges.Update()
 step('contour')
@@ -787,18 +930,46 @@ mapper.SetInputData(surface)
 mapper.ScalarVisibilityOff()
 actor = vtkActor()
 actor.SetMapper(mapper)
-renderer = vtkRenderer()
 renderer.AddActor(actor)
-renderer.ResetCamera()
+figures['triangles'] = surface.GetNumberOfCells()
+figures['points'] = surface.GetNumberOfPoints()
+)";
+
+// argv[6], argv[7]: the window's lowest and highest value.
+constexpr const char* kVtkVolume = R"(low, high = float(sys.argv[6]), float(sys.argv[7])
+colours = vtkColorTransferFunction()
+colours.AddRGBPoint(low, 0.0, 0.0, 0.0)
+colours.AddRGBPoint(high, 1.0, 1.0, 1.0)
+opacity = vtkPiecewiseFunction()
+opacity.AddPoint(low, 0.0)
+opacity.AddPoint(high, 0.5)
+look = vtkVolumeProperty()
+look.SetColor(colours)
+look.SetScalarOpacity(opacity)
+look.SetInterpolationTypeToLinear()
+look.ShadeOff()
+mapper = vtkSmartVolumeMapper()
+mapper.SetInputData(image)
+volume = vtkVolume()
+volume.SetMapper(mapper)
+volume.SetProperty(look)
+renderer.AddVolume(volume)
+)";
+
+constexpr const char* kVtkPipelineEnd = R"(renderer.ResetCamera()
 window = vtkRenderWindow()
-window.SetOffScreenRendering(1)
-window.SetSize(1100, 768)
+window.SetSize(int(sys.argv[3]), int(sys.argv[4]))
 window.AddRenderer(renderer)
 window.Render()
 grab = vtkWindowToImageFilter()
 grab.SetInput(window)
 grab.Update()
 step('frame')
+if sys.argv[5]:
+    writer = vtkPNGWriter()
+    writer.SetFileName(sys.argv[5])
+    writer.SetInputConnection(grab.GetOutputPort())
+    writer.Write()
 with open(sys.argv[2], 'w') as out:
     out.write('imports %f\n' % (imported - start))
     last = imported
@@ -806,20 +977,33 @@ with open(sys.argv[2], 'w') as out:
         out.write('%s %f\n' % (name, at - last))
         last = at
     out.write('total %f\n' % (last - imported))
-    out.write('triangles %d\n' % surface.GetNumberOfCells())
-    out.write('points %d\n' % surface.GetNumberOfPoints())
+    for name, value in figures.items():
+        out.write('%s %d\n' % (name, value))
     out.write('peak_MiB %f\n' % (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0))
 )";
 
-// One run of the pipeline on the series at the iso value: its figures by name, empty when VTK or its GDCM reader
-// is missing.
-std::map<std::string, double> RunVtkPipelineOnce(const Series& series, int iso)
+// One run of a tab's pipeline on the series, for the product's view size, iso value and window: its figures by
+// name, empty when VTK, its GDCM reader or the X server is missing. The first run's frame is kept beside ours.
+std::map<std::string, double> RunVtkPipelineOnce(const Series& series, Open open, Tab tab, const ProductRun& product,
+                                                 int index)
 {
     LumivaneBench::ScratchFolder folder;
-    folder.Write("pipeline.py", kVtkPipeline, std::strlen(kVtkPipeline));
+    const std::string script =
+        std::string(kVtkPipelineStart) + (tab == kVolume ? kVtkVolume : kVtkSurface) + kVtkPipelineEnd;
+    folder.Write("pipeline.py", script.data(), script.size());
+    const std::string picture =
+        index == 0 ? (PictureFolder() / (std::string(kOpenNames[open]) + "-vtk-" + kTabNames[tab] + ".png")).string()
+                   : std::string();
+    std::string command = "/usr/bin/python3 pipeline.py '" + series.folder + "' times.txt " +
+                          std::to_string(product.viewWidth) + " " + std::to_string(product.viewHeight) + " '" +
+                          picture + "' ";
+    if (tab == kVolume)
+        command += std::to_string(product.windowLevel - product.windowWidth / 2) + " " +
+                   std::to_string(product.windowLevel + product.windowWidth / 2);
+    else
+        command += std::to_string(product.iso);
     std::map<std::string, double> figures;
-    if (!LumivaneBench::RunPeer(folder, "xvfb-run -a /usr/bin/python3 pipeline.py '" + series.folder + "' times.txt " +
-                                            std::to_string(iso)))
+    if (!LumivaneBench::RunPeer(folder, command))
         return figures;
     std::ifstream in(folder.File("times.txt"));
     std::string name;
@@ -829,28 +1013,28 @@ std::map<std::string, double> RunVtkPipelineOnce(const Series& series, int iso)
     return figures;
 }
 
-// The pipeline's medians by figure, per open, for the memory comparison.
-std::map<Open, std::map<std::string, double>>& PipelineFigures()
+// The pipelines' medians by figure, per open and tab, for the memory comparison.
+std::map<std::pair<Open, Tab>, std::map<std::string, double>>& PipelineFigures()
 {
-    static std::map<Open, std::map<std::string, double>> figures;
+    static std::map<std::pair<Open, Tab>, std::map<std::string, double>> figures;
     return figures;
 }
 
-// The pipeline runs at the iso value the product's open extracted at, so it needs the product's runs first.
-void BM_VtkPipeline(benchmark::State& state, Open open)
+// The pipeline runs at the product's view size, iso value and window, so it needs the product's runs first.
+void BM_VtkPipeline(benchmark::State& state, Open open, Tab tab)
 {
     const Series& series = Shared().Of(open);
     const std::vector<ProductRun>& product = ProductRuns(open);
     for (auto _ : state) {
         if (!AllDrew(product)) {
-            state.SkipWithError("the product did not draw the specimen, so its iso value is not known");
+            state.SkipWithError("the product did not draw the specimen, so its view size and iso value are not known");
             return;
         }
         std::map<std::string, std::vector<double>> figures;
         for (int i = 0; i < 3; ++i) {
-            const std::map<std::string, double> run = RunVtkPipelineOnce(series, product.front().iso);
+            const std::map<std::string, double> run = RunVtkPipelineOnce(series, open, tab, product.front(), i);
             if (run.count("total") == 0) {
-                state.SkipWithError("python3-vtk9, python3-vtkgdcm, python3-gdcm or xvfb-run is missing");
+                state.SkipWithError("python3-vtk9, python3-vtkgdcm, python3-gdcm or the X server is missing");
                 return;
             }
             for (const auto& [name, value] : run)
@@ -858,7 +1042,7 @@ void BM_VtkPipeline(benchmark::State& state, Open open)
         }
         state.SetIterationTime(LumivaneBench::Median(figures["total"]));
         for (const auto& [name, values] : figures) {
-            PipelineFigures()[open][name] = LumivaneBench::Median(values);
+            PipelineFigures()[{open, tab}][name] = LumivaneBench::Median(values);
             if (name == "triangles" || name == "points" || name == "peak_MiB")
                 state.counters[name] = LumivaneBench::Median(values);
             else if (name != "total")
@@ -867,25 +1051,27 @@ void BM_VtkPipeline(benchmark::State& state, Open open)
     }
 }
 
-// The peak resident memory of the product's open against the pipeline's process, and against the bytes of the
-// voxels and of the surface's arrays (positions, normals and triangles as the pipeline holds them).
-void PrintPeakMemory(const char* title, Open open, double voxelBytes)
+// The peak resident memory of the product up to a tab's settled picture against the pipeline's process, and
+// against the bytes of the voxels (and for the surface of its arrays: positions, normals and triangles as the
+// pipeline holds them).
+void PrintPeakMemory(const char* title, Open open, Tab tab, double voxelBytes)
 {
-    if (MadeRuns().count(open) == 0 || !AllDrew(MadeRuns()[open]) || PipelineFigures().count(open) == 0)
+    if (MadeRuns().count(open) == 0 || !AllDrew(MadeRuns()[open]) || PipelineFigures().count({open, tab}) == 0)
         return;
     std::vector<double> peaks;
     for (const ProductRun& run : MadeRuns()[open])
-        peaks.push_back(run.peakMiB);
+        peaks.push_back(tab == kVolume ? run.volumePeakMiB : run.surfacePeakMiB);
     const double ours = LumivaneBench::Median(peaks);
-    std::map<std::string, double>& vtk = PipelineFigures()[open];
+    std::map<std::string, double>& vtk = PipelineFigures()[{open, tab}];
     const double data = (voxelBytes + vtk["points"] * 24 + vtk["triangles"] * 12) / (1024.0 * 1024.0);
     std::printf("%s: ours %.0f MiB, the VTK pipeline's process %.0f MiB, ratio %.2f (goal at most 0.8x); ours %.2fx "
-                "the voxels and the surface's arrays, %.0f MiB (goal at most 2x)\n",
-                title, ours, vtk["peak_MiB"], ours / vtk["peak_MiB"], ours / data, data);
+                "the voxels%s, %.0f MiB\n",
+                title, ours, vtk["peak_MiB"], ours / vtk["peak_MiB"], ours / data,
+                tab == kSurface ? " and the surface's arrays" : "", data);
 }
 
 // Each traced step of the product's open, the median over the runs, with its share of the median time from the
-// open to the drawing.
+// open to the Volume tab's frame.
 void PrintShares(const char* title, Open open)
 {
     if (MadeRuns().count(open) == 0)
@@ -901,55 +1087,93 @@ void PrintShares(const char* title, Open open)
             steps[name].push_back(ms);
     }
     const double total = LumivaneBench::Median(fromOpen) * 1000;
-    std::printf("%s, from the open to the drawing %.1f ms:\n", title, total);
+    std::printf("%s, from the open to the Volume tab's frame %.1f ms:\n", title, total);
     for (auto& [name, values] : steps) {
         const double ms = LumivaneBench::Median(values);
-        std::printf("  %-32s %9.1f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
+        std::printf("  %-36s %9.1f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
     }
     for (const std::string& note : runs.front().notes)
         std::printf("  %s\n", note.c_str());
 }
 
+// The machine's load average over the last minute, which the figures of a shared machine depend on.
+double LoadAverage()
+{
+    double load[3] = {};
+    return getloadavg(load, 3) > 0 ? load[0] : -1;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_ProductStart, sample, kSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProductOpen, sample, kSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, sample_volume, kSample, kVolume)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, sample_surface, kSample, kSurface)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_ViewerFirstFrame, sample, kSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_VtkPipeline, sample, kSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, sample_volume, kSample, kVolume)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, sample_surface, kSample, kSurface)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_ProductStart, ct512, kCt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProductOpen, ct512, kCt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, ct512_volume, kCt, kVolume)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, ct512_surface, kCt, kSurface)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_ViewerFirstFrame, ct512, kCt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_VtkPipeline, ct512, kCt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProductOpen, ct512at300, kCtAt300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_VtkPipeline, ct512at300, kCtAt300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, ct512_volume, kCt, kVolume)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, ct512_surface, kCt, kSurface)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProductOpen, ct512at300_surface, kCtAt300, kSurface)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_VtkPipeline, ct512at300_surface, kCtAt300, kSurface)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
     if (argc == 6 && std::strcmp(argv[1], kChildOption) == 0)
         return RunProduct(argv);
-    auto name = [](const char* benchmark) { return std::string(benchmark) + "/iterations:1/manual_time"; };
+    // The product and the pipelines draw on one X server with Mesa: ours when none is set.
+    if (std::getenv("DISPLAY") == nullptr)
+        LumivaneBench::RestartOnOwnXvfb(argv);
+    const double loadBefore = LoadAverage();
+    auto name = [](const std::string& benchmark) { return benchmark + "/iterations:1/manual_time"; };
+    const char* const vtk = "the VTK pipeline after its imports";
     const int result = LumivaneBench::RunWithRatios(
         argc, argv,
         {{"Product start to the sample (128 x 128 x 96 RLE) drawn in the 3-D view (median of 3)",
           name("BM_ProductStart/sample"), name("BM_ViewerFirstFrame/sample"), "showscan's load and first frame",
           "at most 1.2x"},
-         {"Open of the sample to its first drawn frame, at the product's default iso (median of 3)",
-          name("BM_ProductOpen/sample"), name("BM_VtkPipeline/sample"), "the VTK pipeline after its imports",
-          "at most 0.7x", "triangles"},
+         {"Open of the sample to the Volume tab's first frame (median of 3)", name("BM_ProductOpen/sample_volume"),
+          name("BM_VtkPipeline/sample_volume"), "the VTK volume pipeline after its imports", "at most 0.7x"},
+         {"Open of the sample and the Surface tab's first frame, at the product's default iso (median of 3)",
+          name("BM_ProductOpen/sample_surface"), name("BM_VtkPipeline/sample_surface"), vtk, "at most 0.7x",
+          "triangles"},
          {"Product start to a 512 x 512 x 300 CT drawn in the 3-D view (median of 3)", name("BM_ProductStart/ct512"),
           name("BM_ViewerFirstFrame/ct512"), "showscan's load and first frame", "at most 1.2x"},
-         {"Open of a 512 x 512 x 300 CT to its first drawn frame, at the product's default iso (median of 3)",
-          name("BM_ProductOpen/ct512"), name("BM_VtkPipeline/ct512"), "the VTK pipeline after its imports",
-          "at most 0.7x", "triangles"},
-         {"Open of the same CT to its first drawn frame, both at 300 HU (median of 3)", name("BM_ProductOpen/ct512at300"),
-          name("BM_VtkPipeline/ct512at300"), "the VTK pipeline after its imports", "at most 0.7x", "triangles"}});
+         {"Open of a 512 x 512 x 300 CT to the Volume tab's first frame (median of 3)",
+          name("BM_ProductOpen/ct512_volume"), name("BM_VtkPipeline/ct512_volume"),
+          "the VTK volume pipeline after its imports", "at most 0.7x"},
+         {"Open of the CT and the Surface tab's first frame, at the product's default iso (median of 3)",
+          name("BM_ProductOpen/ct512_surface"), name("BM_VtkPipeline/ct512_surface"), vtk, "at most 0.7x",
+          "triangles"},
+         {"Open of the same CT and the Surface tab's first frame, both at 300 HU (median of 3)",
+          name("BM_ProductOpen/ct512at300_surface"), name("BM_VtkPipeline/ct512at300_surface"), vtk, "at most 0.7x",
+          "triangles"}});
     constexpr double kCtVoxelBytes = 512.0 * 512.0 * kSlices * 2;
-    PrintPeakMemory("Peak memory of the CT open at the default iso", kCt, kCtVoxelBytes);
-    PrintPeakMemory("Peak memory of the CT open at 300 HU", kCtAt300, kCtVoxelBytes);
+    PrintPeakMemory("Peak memory of the CT open to the Volume tab's frame", kCt, kVolume, kCtVoxelBytes);
+    PrintPeakMemory("Peak memory of the CT open and the Surface tab's frame at the default iso", kCt, kSurface,
+                    kCtVoxelBytes);
+    PrintPeakMemory("Peak memory of the CT open and the Surface tab's frame at 300 HU", kCtAt300, kSurface,
+                    kCtVoxelBytes);
     PrintShares("The sample's open", kSample);
     PrintShares("The 512 x 512 x 300 CT's open", kCt);
     PrintShares("The 512 x 512 x 300 CT's open at 300 HU", kCtAt300);
-    std::printf("The pictures counted as the specimen drawn, one per run of the product: %s/<open>-<run>.ppm\n",
+    std::printf("The pictures counted as each tab's frame, per run of the product, and the pipelines' first frames: "
+                "%s/<open>-<run>-<tab>.ppm, <open>-vtk-<tab>.png\n",
                 PictureFolder().c_str());
+    std::printf("Load average of the machine (1 minute): %.1f before the runs, %.1f after them\n", loadBefore,
+                LoadAverage());
     return result;
 }

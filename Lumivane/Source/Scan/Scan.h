@@ -210,6 +210,8 @@ public:
     bool AllocateMemory(Tessarin::Tools::ProgressManager& progress);
     // The view whose frames will first draw a loaded volume: once the textures are made, the load queues their
     // upload for it on the GL object worker, which then runs beside the rest of the load. Null: none is queued.
+    // The same view has the buffers of the surfaces the load extracts queued for it, so that a tab that shows a
+    // surface draws it at its first frame.
     void SetTextureUploadView(Tessarin::UI::IGL* view) { m_textureUploadView = view; }
 
     // ---- Slicing and modified state (ScanLoading.cpp) ----
@@ -379,6 +381,9 @@ public:
 
     // Drawing inside a frame of a view.
     void RenderSurface3D(Tessarin::Tools::TriangleMesh::RenderParams& params);
+    // Queues the upload of the surface's meshes for the view on the GL object worker; nothing without a view or
+    // for an unknown surface.
+    void RequestSurfaceUpload(int32_t id, Tessarin::UI::IGL* view, float priority);
     void RenderSurface(Tessarin::UI::IGL* window, int slice);
     void RenderSurfaceSlice(Tessarin::UI::IGL* window, Tessarin::Corlune::RenderingCompanion* companion);
     void RenderLandmarksSlice(const Tessarin::Medical::DicomSection::SliceRenderParams& params) override;

@@ -476,8 +476,12 @@ bool Scan::LoadVolume(const FilePath& projectPath, Tessarin::Workflow::IWorkflow
     steps.Done();
 
     UpdateHasSurface();
-    if (!record.surfaces.empty())
+    if (!record.surfaces.empty()) {
         SelectLoaded(selection, SelectionSet_Scan::SelectedSurface(), record.surfaces.front().id);
+        // Behind the volume's bricks, for the surface the Surface tab will show: the open shows the Volume tab,
+        // and the Surface tab's first frame then needs no upload.
+        RequestSurfaceUpload(record.surfaces.front().id, m_textureUploadView.load(), kTextureUploadPriority);
+    }
     SetDirty(false);
     m_hasVolume = true;
     m_projectPath = projectPath;

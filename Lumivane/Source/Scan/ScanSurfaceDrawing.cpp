@@ -179,6 +179,16 @@ void Scan::RenderSurface3D(TriangleMesh::RenderParams& params)
             mesh->Render(params).IsTrue();
 }
 
+void Scan::RequestSurfaceUpload(int32_t id, Tessarin::UI::IGL* view, float priority)
+{
+    auto found = m_surfaces.find(id);
+    if (view == nullptr || found == m_surfaces.end())
+        return;
+    for (TriangleMesh* mesh : found->second.meshes)
+        if (mesh != nullptr)
+            mesh->RequestBufferUpload(view, priority);
+}
+
 namespace {
 
 // The polylines of one buffer in red, without lighting or depth test, the attributes restored after. A buffer

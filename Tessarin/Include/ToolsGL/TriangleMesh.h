@@ -221,6 +221,10 @@ public:
     // A mesh whose buffers are still being uploaded on the worker draws nothing this frame and answers success.
     // A mesh of vertices without triangles (a point cloud) is drawn as points.
     Type::Result Render(const RenderParams& params);
+    // Queues the upload of the buffer objects the mesh is drawn from on the GL object worker, for the view that
+    // will draw it (recorded as a user), so that the view's first frame of the mesh finds them there; its users are
+    // not redrawn for it. False, queueing nothing, without a view or with nothing to upload.
+    bool RequestBufferUpload(UI::IGL* view, float priority);
     // Queues the far-side and near-side tokens of the mesh with the params' companion (none: nothing).
     virtual void AddTransparentItems(const RenderParams& params);
     // The far side (key mod 10 = 0) culls front faces, the near side back faces; key / 10 is the colour mode.

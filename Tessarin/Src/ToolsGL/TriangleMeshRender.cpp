@@ -140,6 +140,15 @@ bool TriangleMesh::BuffersOutOfDate() const
            uploadedTriangles != GetNumberOfTriangles();
 }
 
+bool TriangleMesh::RequestBufferUpload(UI::IGL* view, float priority)
+{
+    if (view == nullptr || triangles.empty())
+        return false;
+    MarkUsed(view);
+    PerformWork(kNormals, &NullProgressManager::GetInstance());
+    return BuffersOutOfDate() && RequestUpload(GetBufferFootprint(), priority, true, nullptr, false);
+}
+
 void TriangleMesh::DrawFromBuffers(const RenderParams& params)
 {
     if (BuffersOutOfDate())
