@@ -852,6 +852,11 @@ bool TriangleMesh::PickNearestPointInPlane(const Ray3D<float>& plane, const Poin
                 return;
             const Point3D<float> corners[3] = {vertices[tri[0]].position, vertices[tri[1]].position,
                                                vertices[tri[2]].position};
+            if (band.faces) {
+                Vector3D<float> normal = Point3D<float>::Cross(corners[1] - corners[0], corners[2] - corners[0]);
+                if (!normal.Normalize(1.0f) || !band.faces(normal))
+                    return;
+            }
             CutTriangleBySectionPlane(corners, plane.origin, n, [&](const Point3D<float>& a, const Point3D<float>& b) {
                 Point3D<float> candidate;
                 if (!NearestOnSectionPiece(a, b, point, band, candidate))
