@@ -329,7 +329,7 @@ namespace {
 // A curve's semi-landmarks laid by the spline through the clicks (each the surface point nearest to where it is
 // wanted, facing the viewer).
 SpanRays LaidCurve(TriangleMesh& mesh, const std::vector<Point3D<float>>& wanted, Vector3D<float> toViewer,
-                   int density, SpanRays* placed = nullptr)
+                   int density, std::vector<Point3D<float>>* drawn = nullptr)
 {
     CurveScan scan;
     scan.AddMesh(0, std::make_unique<TriangleMesh>(mesh));
@@ -342,8 +342,8 @@ SpanRays LaidCurve(TriangleMesh& mesh, const std::vector<Point3D<float>>& wanted
     spline.ComputeAndProjectSemiLandmarkPoints(density, 0, &scan);
     SpanRays semis;
     spline.GetSemiLandmarks(semis);
-    if (placed != nullptr)
-        *placed = clicks;
+    if (drawn != nullptr)
+        spline.GetCurvePoints(*drawn);
     return semis;
 }
 
@@ -423,17 +423,24 @@ TEST_F(SemiLandmarksOverOpenings, ACurveClickedAlongARimFollowsTheRim)
                                 radius * std::sin(float(k) * float(M_PI) / 2));
         for (int density : {3, 5, 8}) {
             SCOPED_TRACE(std::string(rim.mesh) + ", density " + std::to_string(density));
-            const SpanRays semis = LaidCurve(*mesh, wanted, {0, -1, 0}, density);
+            std::vector<Point3D<float>> drawn;
+            const SpanRays semis = LaidCurve(*mesh, wanted, {0, -1, 0}, density, &drawn);
             ASSERT_EQ(semis.size(), size_t(3 * density + 1));
-            for (size_t i = 0; i < semis.size(); ++i) {
-                const Point3D<float>& p = semis[i].origin;
-                EXPECT_NEAR(p.y, 0.0f, 1e-3f) << "on the rim's plane: point " << i;
+            auto onTheRim = [&](const Point3D<float>& p) {
                 // The rim's inner edge is a polygon of 144 sides inside the circle of its radius.
                 const float r = std::hypot(p.x, p.z);
-                EXPECT_GE(r, rim.inner * std::cos(float(M_PI) / 144) - 1e-3f) << "on the rim: point " << i;
-                EXPECT_LE(r, rim.outer + 1e-3f) << "on the rim: point " << i;
+                return std::fabs(p.y) <= 1e-3f && r >= rim.inner * std::cos(float(M_PI) / 144) - 1e-3f &&
+                       r <= rim.outer + 1e-3f;
+            };
+            for (size_t i = 0; i < semis.size(); ++i) {
+                const Point3D<float>& p = semis[i].origin;
+                EXPECT_TRUE(onTheRim(p)) << "point " << i << " at " << p.x << ", " << p.y << ", " << p.z;
                 EXPECT_GT(semis[i].direction.Dot(Vector3D<float>(0, -1, 0)), 0.99f) << "facing as the rim: point " << i;
             }
+            // The line drawn runs along the rim too, through points of it between the semi-landmarks.
+            EXPECT_GT(drawn.size(), 2 * semis.size());
+            for (const Point3D<float>& p : drawn)
+                EXPECT_TRUE(onTheRim(p)) << "drawn at " << p.x << ", " << p.y << ", " << p.z;
             for (int span = 0; span < 3; ++span) {
                 const SpanRays ofSpan(semis.begin() + span * density, semis.begin() + (span + 1) * density + 1);
                 const float total = PolylineLength(ofSpan);
