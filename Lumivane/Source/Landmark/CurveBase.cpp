@@ -238,7 +238,6 @@ public:
     float Length() const { return m_length; }
     // How far along the chord from the span's first point the point lies.
     float Along(const Point3D<float>& point) const { return (point - m_from).Dot(m_along); }
-    bool AlongRim() const { return m_alongRim; }
     void SetAlongRim(bool alongRim) { m_alongRim = alongRim && m_side != 0.0f; }
 
     // The section's point nearest to the query, between low and high along the chord, with the surface normal
@@ -320,7 +319,7 @@ private:
             !scan.NearestFaceNormal(surfaceId, last.origin, reach, atLast))
             return;
         const float firstSide = atFirst.Dot(first.direction), lastSide = atLast.Dot(last.direction);
-        if (firstSide == 0.0f || (firstSide > 0.0f) != (lastSide > 0.0f))
+        if (firstSide == 0.0f || lastSide == 0.0f || (firstSide > 0.0f) != (lastSide > 0.0f))
             return;
         m_facing = facing;
         m_side = firstSide > 0.0f ? 1.0f : -1.0f;
