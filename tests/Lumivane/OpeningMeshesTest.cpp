@@ -358,7 +358,7 @@ float PolylineLength(const SpanRays& rays)
 }  // namespace
 
 // Curves on closed surfaces (over a torus's tube and along its outer equator, down a noisy sphere and round its
-// latitude, along a knot's tube) keep the semi-landmarks they had before rims and thin walls were told apart: each
+// latitude, along a knot's tube, down and round the outer face of a closed shell) keep the semi-landmarks they had before rims and thin walls were told apart: each
 // within 0.1 mm of where it was.
 TEST_F(SemiLandmarksOverOpenings, CurvesOnClosedSurfacesKeepTheirSemiLandmarks)
 {
@@ -393,6 +393,18 @@ TEST_F(SemiLandmarksOverOpenings, CurvesOnClosedSurfacesKeepTheirSemiLandmarks)
           {14.3168f, 0.4498f, -3.3669f}, {14.7449f, 0.9988f, -3.1909f}, {15.1569f, 1.5362f, -2.9521f},
           {15.3930f, 2.1213f, -2.6827f}, {15.6189f, 2.6833f, -2.3603f}, {15.8348f, 3.2225f, -1.9951f},
           {16.0422f, 3.7421f, -1.5980f}, {16.2434f, 4.2471f, -1.1795f}}},
+        {"shell", {{30, 0, 0}, {21.21f, 0, 21.21f}, {0, 0, 30}}, {1, 0, 1},
+         {{29.9959f, 0.0000f, 0.0000f}, {29.6262f, -0.0439f, 4.6921f}, {28.5298f, -0.0662f, 9.2697f},
+          {26.7258f, -0.0661f, 13.6173f}, {24.2662f, -0.0439f, 17.6305f}, {21.2110f, -0.0000f, 21.2110f},
+          {17.6335f, -0.0185f, 24.2701f}, {13.6183f, -0.0277f, 26.7270f}, {9.2693f, -0.0277f, 28.5275f},
+          {4.6924f, -0.0184f, 29.6276f}, {0.0000f, 0.0000f, 30.0000f}}},
+        {"shell", {{0, -30, 0}, {15, -25.98f, 0}, {25.98f, -15, 0}, {30, 0, 0}}, {0.5f, -1, 0.2f},
+         {{-0.0000f, -29.9959f, 0.0000f}, {3.1335f, -29.8163f, 0.0000f}, {6.2345f, -29.3303f, 0.0000f},
+          {9.2663f, -28.5180f, 0.0000f}, {12.1947f, -27.3883f, 0.0000f}, {14.9982f, -25.9771f, 0.0000f},
+          {17.6219f, -24.2548f, 0.0000f}, {20.0643f, -22.2836f, 0.0000f}, {22.2836f, -20.0643f, 0.0000f},
+          {24.2548f, -17.6219f, 0.0000f}, {25.9771f, -14.9982f, 0.0000f}, {27.3883f, -12.1947f, 0.0000f},
+          {28.5180f, -9.2663f, 0.0000f}, {29.3303f, -6.2345f, 0.0000f}, {29.8163f, -3.1335f, 0.0000f},
+          {29.9959f, -0.0000f, 0.0000f}}},
     };
     std::map<std::string, std::unique_ptr<TriangleMesh>> meshes;
     for (const auto& c : cases) {

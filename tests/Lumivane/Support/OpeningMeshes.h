@@ -5,8 +5,8 @@
 // slot.stl (a plate with a slot); solids with a rim that faces the viewer at -y: bowl.stl (a hemispherical shell,
 // radii 40 and 38, under a flat rim annulus in the plane y = 0), cup.stl (radius 30, 3 mm wall and floor, 40 deep,
 // its mouth at y = 0) and box.stl (40 x 40 outside, 30 deep, 1 mm walls and floor, its mouth at y = 0); and closed
-// ones: noisy.stl (a sphere of radius 20 with noise of up to 0.3 mm along its radii) and knot.stl (a trefoil
-// knot's tube of radius 2.5).
+// ones: noisy.stl (a sphere of radius 20 with noise of up to 0.3 mm along its radii), knot.stl (a trefoil knot's
+// tube of radius 2.5) and shell.stl (spheres of radius 30 and 27, the inner one facing inwards).
 namespace OpeningMeshes {
 
 // As a user's tool would write them: triangulated, binary STL.
@@ -269,6 +269,15 @@ def knot():
                 tris.append(tri)
     return tris
 write('knot.stl', knot())
+
+# A closed shell as a bony specimen's isosurface is: a sphere of radius 30 about one of radius 27 facing inwards.
+def sphere(radius):
+    s = vtkSphereSource()
+    s.SetRadius(radius)
+    s.SetThetaResolution(96)
+    s.SetPhiResolution(96)
+    return triangles(s)
+write('shell.stl', turned(sphere(30), lambda p: p) + turned(sphere(27), lambda p: (-p[0], -p[1], -p[2])))
 
 )";
 
