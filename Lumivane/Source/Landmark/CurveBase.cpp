@@ -248,24 +248,39 @@ public:
         return ProjectOn(scan, surfaceId, query, low, high, m_alongRim, out);
     }
 
-    // Whether the span runs along a rim: the smooth curve between its placed points keeps close to faces turned
-    // as theirs are, while the section through its chord leaves it by far, down into the opening or across it.
-    bool RunsAlongRim(Scan& scan, int surfaceId, const RayList& samples, int s, int e) const
+    // Whether the span runs along a rim: its points as the section laid them stray far from the smooth curve
+    // between its placed points (down into the opening, or bunched at its ends across it), while faces turned as
+    // the placed points' are keep close to every sample of that curve.
+    bool RunsAlongRim(Scan& scan, int surfaceId, const RayList& samples, const RayList& laid, int s, int e) const
     {
         if (m_side == 0.0f || e - s < 2)
             return false;
-        float furthest = 0.0f;
+        const float reach = kRimReach * m_length;
+        bool strays = false;
+        for (int w = s + 1; w < e; ++w)
+            strays = strays || Tessarin::Tools::Distance(laid[size_t(w)].origin, samples[size_t(w)].origin) >
+                                   kSectionStray * m_length;
+        return strays && std::all_of(samples.begin() + s + 1, samples.begin() + e, [&](const Ray3D<float>& sample) {
+                   Ray3D<float> on;
+                   return ProjectOn(scan, surfaceId, sample, 0.0f, m_length, true, on) &&
+                          Tessarin::Tools::Distance(on.origin, sample.origin) <= reach;
+               });
+    }
+
+    // Whether the span's points were laid along its rim, told from where they lie: near the smooth curve, and
+    // not all in the plane through the chord, where the section would have put them.
+    bool WasLaidAlongRim(const RayList& samples, const RayList& semis, int s, int e) const
+    {
+        if (m_side == 0.0f || e - s < 2)
+            return false;
+        bool offThePlane = false;
         for (int w = s + 1; w < e; ++w) {
-            const Ray3D<float>& sample = samples[size_t(w)];
-            Ray3D<float> across, through;
-            if (!ProjectOn(scan, surfaceId, sample, 0.0f, m_length, true, across) ||
-                Tessarin::Tools::Distance(across.origin, sample.origin) > kRimReach * m_length)
+            const Point3D<float>& at = semis[size_t(w)].origin;
+            if (Tessarin::Tools::Distance(at, samples[size_t(w)].origin) > kRimReach * m_length)
                 return false;
-            const bool found = ProjectOn(scan, surfaceId, sample, 0.0f, m_length, false, through);
-            furthest = found ? std::max(furthest, Tessarin::Tools::Distance(through.origin, sample.origin))
-                             : std::numeric_limits<float>::infinity();
+            offThePlane = offThePlane || std::fabs((at - m_plane.origin).Dot(m_plane.direction)) > 1e-3f * m_length;
         }
-        return furthest > kSectionStray * m_length;
+        return offThePlane;
     }
 
 private:
@@ -371,7 +386,6 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
         CurveSpanSection section(*scan, surfaceId, rays, spans, j);
         if (!section.IsValid())
             continue;
-        section.SetAlongRim(section.RunsAlongRim(*scan, surfaceId, rays, s, e));
         auto along = [&](int w) { return section.Along(result[size_t(w)].origin); };
         // A point that finds no surface of its span goes back to its sample.
         auto place = [&](int w, const Point3D<float>& at, float low, float high) {
@@ -383,10 +397,17 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
         // Each half starts from its placed point and walks towards the middle, every point no further along the
         // chord than the one before it and the one after it.
         const int mid = (s + e) / 2;
-        for (int w = s + 1; w <= mid; ++w)
-            place(w, rays[size_t(w)].origin, along(w - 1), section.Length());
-        for (int w = e - 1; w > mid; --w)
-            place(w, rays[size_t(w)].origin, along(mid), along(w + 1));
+        auto layFromTheEnds = [&] {
+            for (int w = s + 1; w <= mid; ++w)
+                place(w, rays[size_t(w)].origin, along(w - 1), section.Length());
+            for (int w = e - 1; w > mid; --w)
+                place(w, rays[size_t(w)].origin, along(mid), along(w + 1));
+        };
+        layFromTheEnds();
+        if (section.RunsAlongRim(*scan, surfaceId, rays, result, s, e)) {
+            section.SetAlongRim(true);
+            layFromTheEnds();
+        }
 
         std::vector<float> d(size_t(e - s + 1), 0.0f);
         std::vector<Point3D<float>> moved(d.size());
@@ -448,10 +469,9 @@ std::vector<Point3D<float>> CurveBase::TraceSurfaceLine(int density, const RayLi
     line.push_back(semis.front().origin);
     for (size_t j = 0; j < spans.size(); ++j) {
         const auto [s, e] = spans[j];
-        CurveSpanSection section(*scan, surfaceId, semis, spans, j);
-        // The span is traced as it was laid, which its smooth curve decided.
-        const CurveSpanSection laid(*scan, surfaceId, samples, spans, j);
-        section.SetAlongRim(laid.IsValid() && laid.RunsAlongRim(*scan, surfaceId, samples, s, e));
+        CurveSpanSection section(*scan, surfaceId, samples, spans, j);
+        // The span is traced as it was laid.
+        section.SetAlongRim(section.IsValid() && section.WasLaidAlongRim(samples, semis, s, e));
         for (int w = s; w < e; ++w) {
             const Ray3D<float>& from = semis[size_t(w)];
             const Ray3D<float>& to = semis[size_t(w + 1)];
