@@ -2,7 +2,8 @@
 // sphere with round holes and a plate with a slot. Every semi-landmark of a curve must lie on the surface by VTK's
 // own distance, keep to its span (in order along its chord, never nearer another span's chord) and stay near that
 // chord, and the line drawn must run through the exported points; a patch laid at an opening lies on the near
-// surface.
+// surface. A curve along the rim of a bowl or a cup follows the rim, one on a box's thin walls keeps to the clicked
+// faces, and curves on closed surfaces keep the semi-landmarks they had.
 #include "SemiLandmarkFixtures.h"
 #include "Support/OpeningMeshes.h"
 #include "TempFolder.h"

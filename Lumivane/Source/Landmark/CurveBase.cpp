@@ -267,8 +267,8 @@ public:
                });
     }
 
-    // Whether the span's points were laid along its rim, told from where they lie: near the smooth curve, and
-    // not all in the plane through the chord, where the section would have put them.
+    // Whether the span's points were laid along its rim, told from where they lie: not as far from the smooth
+    // curve as the section strays, and not all in the plane through the chord, where the section puts them.
     bool WasLaidAlongRim(const RayList& samples, const RayList& semis, int s, int e) const
     {
         if (m_side == 0.0f || e - s < 2)
@@ -276,7 +276,7 @@ public:
         bool offThePlane = false;
         for (int w = s + 1; w < e; ++w) {
             const Point3D<float>& at = semis[size_t(w)].origin;
-            if (Tessarin::Tools::Distance(at, samples[size_t(w)].origin) > kRimReach * m_length)
+            if (Tessarin::Tools::Distance(at, samples[size_t(w)].origin) > kSectionStray * m_length)
                 return false;
             offThePlane = offThePlane || std::fabs((at - m_plane.origin).Dot(m_plane.direction)) > 1e-3f * m_length;
         }

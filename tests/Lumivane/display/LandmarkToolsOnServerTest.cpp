@@ -2,7 +2,9 @@
 // pointer's clicks and drags, on meshes made by python3-vtk9: a curve across the open end of a cylinder and down its
 // wall, and one across the slot of a flat plate, keep each semi-landmark on its span and on the surface and are
 // drawn through them; a patch clicked just inside a sphere's front hole lies on the near surface, and a press a few
-// pixels beside one of its points drags that point instead of turning the view.
+// pixels beside one of its points drags that point instead of turning the view. Curves clicked along the rim of a
+// bowl and of a cup follow the rim, and one on a box's 1 mm walls keeps to the clicked faces, by VTK's measure of
+// the exported table.
 #include "Support/MainWindowFixtures.h"
 #include "Support/OpeningMeshes.h"
 #include "MessagePump.h"
