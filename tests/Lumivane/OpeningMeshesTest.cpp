@@ -2,7 +2,8 @@
 // sphere with round holes and a plate with a slot. Every semi-landmark of a curve must lie on the surface by VTK's
 // own distance, keep to its span (in order along its chord, never nearer another span's chord) and stay near that
 // chord, and the line drawn must run through the exported points; a patch laid at an opening lies on the near
-// surface.
+// surface. A curve along the rim of a bowl or a cup follows the rim, one on a box's thin walls keeps to the clicked
+// faces, and curves on closed surfaces keep the semi-landmarks they had.
 #include "SemiLandmarkFixtures.h"
 #include "Support/OpeningMeshes.h"
 #include "TempFolder.h"
@@ -322,4 +323,182 @@ TEST_F(SemiLandmarksOverOpenings, APatchLaidAtAnOpeningLiesOnTheNearSurface)
                 EXPECT_LE(OffTheMesh(*mesh, at), 1e-3f) << "cell " << k << ", " << j << " on the surface";
             }
     }
+}
+
+namespace {
+
+// A curve's semi-landmarks laid by the spline through the clicks (each the surface point nearest to where it is
+// wanted, facing the viewer).
+SpanRays LaidCurve(TriangleMesh& mesh, const std::vector<Point3D<float>>& wanted, Vector3D<float> toViewer,
+                   int density, std::vector<Point3D<float>>* drawn = nullptr)
+{
+    CurveScan scan;
+    scan.AddMesh(0, std::make_unique<TriangleMesh>(mesh));
+    toViewer.Normalize();
+    SpanRays clicks;
+    for (const Point3D<float>& at : wanted)
+        clicks.push_back(ClickedOn(mesh, at, toViewer));
+    SpanSpline spline;
+    spline.SetUserPlacedPoints(clicks, 1.0f);
+    spline.ComputeAndProjectSemiLandmarkPoints(density, 0, &scan);
+    SpanRays semis;
+    spline.GetSemiLandmarks(semis);
+    if (drawn != nullptr)
+        spline.GetCurvePoints(*drawn);
+    return semis;
+}
+
+float PolylineLength(const SpanRays& rays)
+{
+    float length = 0.0f;
+    for (size_t i = 1; i < rays.size(); ++i)
+        length += Tessarin::Tools::Distance(rays[i].origin, rays[i - 1].origin);
+    return length;
+}
+
+}  // namespace
+
+// Curves on closed surfaces (over a torus's tube and along its outer equator, down a noisy sphere and round its
+// latitude, along a knot's tube, down and round the outer face of a closed shell) keep the semi-landmarks they had before rims and thin walls were told apart: each
+// within 0.1 mm of where it was.
+TEST_F(SemiLandmarksOverOpenings, CurvesOnClosedSurfacesKeepTheirSemiLandmarks)
+{
+    const struct {
+        const char* mesh;
+        std::vector<Point3D<float>> wanted;
+        Vector3D<float> toViewer;
+        std::vector<Point3D<float>> before;
+    } cases[] = {
+        {"torus", {{14, 0, 0}, {10, 0, 4}, {6, 0, 0}}, {0, 0.3f, 1},
+         {{13.9963f, -0.0000f, 0.0000f}, {13.7999f, 0.0003f, 1.2345f}, {13.2321f, 0.0005f, 2.3482f},
+          {12.3482f, 0.0005f, 3.2321f}, {11.2345f, 0.0003f, 3.7999f}, {9.9999f, -0.0000f, 3.9957f},
+          {8.7651f, 0.0000f, 3.8003f}, {7.6511f, 0.0000f, 3.2328f}, {6.7672f, 0.0000f, 2.3488f},
+          {6.1996f, 0.0001f, 1.2348f}, {6.0041f, 0.0001f, 0.0000f}}},
+        {"torus", {{14, 0, 0}, {12.12f, 7, 0}, {7, 12.12f, 0}}, {1, 1, 0.3f},
+         {{13.9963f, -0.0000f, 0.0000f}, {13.9189f, 1.4633f, -0.0169f}, {13.6893f, 2.9106f, -0.0253f},
+          {13.3101f, 4.3262f, -0.0253f}, {12.7853f, 5.6945f, -0.0169f}, {12.1209f, 7.0005f, -0.0001f},
+          {11.3234f, 8.2286f, -0.0000f}, {10.4020f, 9.3667f, 0.0000f}, {9.3667f, 10.4023f, 0.0001f},
+          {8.2289f, 11.3241f, 0.0001f}, {7.0011f, 12.1220f, 0.0001f}}},
+        {"noisy", {{20, 0, 0}, {14.14f, 0, 14.14f}, {0, 0, 20}}, {1, 0, 1},
+         {{19.8307f, -0.0202f, -0.0053f}, {19.8876f, 0.1621f, 3.1382f}, {19.0418f, 0.2165f, 6.1714f},
+          {17.9679f, 0.2361f, 9.1318f}, {16.2407f, 0.1493f, 11.7640f}, {14.0712f, -0.0169f, 14.0407f},
+          {11.6831f, -0.3104f, 16.0784f}, {9.0714f, -0.4963f, 17.8351f}, {6.0745f, -0.4123f, 18.8115f},
+          {3.1243f, -0.3728f, 19.9240f}, {-0.0070f, -0.0078f, 19.9758f}}},
+        {"noisy", {{14.14f, 0, 14.14f}, {7.07f, 12.25f, 14.14f}, {-7.07f, 12.25f, 14.14f}}, {0, 0.5f, 1},
+         {{14.0712f, -0.0169f, 14.0407f}, {13.3387f, 2.6668f, 14.8322f}, {12.0281f, 5.2399f, 14.9983f},
+          {10.5286f, 7.7122f, 14.9238f}, {9.0571f, 10.2019f, 14.8864f}, {7.2080f, 12.3431f, 14.2855f},
+          {4.3740f, 12.6315f, 14.8227f}, {1.4955f, 12.7923f, 15.1249f}, {-1.4022f, 12.8287f, 15.1977f},
+          {-4.2634f, 12.6041f, 14.7894f}, {-7.0718f, 12.2589f, 14.1590f}}},
+        {"knot", {{12.97f, -1.22f, -3.48f}, {15.19f, 1.57f, -3.07f}, {16.3f, 4.53f, -1.55f}}, {0, 0, 1},
+         {{12.9700f, -1.2199f, -3.4796f}, {13.4246f, -0.6648f, -3.5071f}, {13.8750f, -0.1066f, -3.4710f},
+          {14.3168f, 0.4498f, -3.3669f}, {14.7449f, 0.9988f, -3.1909f}, {15.1569f, 1.5362f, -2.9521f},
+          {15.3930f, 2.1213f, -2.6827f}, {15.6189f, 2.6833f, -2.3603f}, {15.8348f, 3.2225f, -1.9951f},
+          {16.0422f, 3.7421f, -1.5980f}, {16.2434f, 4.2471f, -1.1795f}}},
+        {"shell", {{30, 0, 0}, {21.21f, 0, 21.21f}, {0, 0, 30}}, {1, 0, 1},
+         {{29.9959f, 0.0000f, 0.0000f}, {29.6262f, -0.0439f, 4.6921f}, {28.5298f, -0.0662f, 9.2697f},
+          {26.7258f, -0.0661f, 13.6173f}, {24.2662f, -0.0439f, 17.6305f}, {21.2110f, -0.0000f, 21.2110f},
+          {17.6335f, -0.0185f, 24.2701f}, {13.6183f, -0.0277f, 26.7270f}, {9.2693f, -0.0277f, 28.5275f},
+          {4.6924f, -0.0184f, 29.6276f}, {0.0000f, 0.0000f, 30.0000f}}},
+        {"shell", {{0, -30, 0}, {15, -25.98f, 0}, {25.98f, -15, 0}, {30, 0, 0}}, {0.5f, -1, 0.2f},
+         {{-0.0000f, -29.9959f, 0.0000f}, {3.1335f, -29.8163f, 0.0000f}, {6.2345f, -29.3303f, 0.0000f},
+          {9.2663f, -28.5180f, 0.0000f}, {12.1947f, -27.3883f, 0.0000f}, {14.9982f, -25.9771f, 0.0000f},
+          {17.6219f, -24.2548f, 0.0000f}, {20.0643f, -22.2836f, 0.0000f}, {22.2836f, -20.0643f, 0.0000f},
+          {24.2548f, -17.6219f, 0.0000f}, {25.9771f, -14.9982f, 0.0000f}, {27.3883f, -12.1947f, 0.0000f},
+          {28.5180f, -9.2663f, 0.0000f}, {29.3303f, -6.2345f, 0.0000f}, {29.8163f, -3.1335f, 0.0000f},
+          {29.9959f, -0.0000f, 0.0000f}}},
+    };
+    std::map<std::string, std::unique_ptr<TriangleMesh>> meshes;
+    for (const auto& c : cases) {
+        if (meshes.count(c.mesh) == 0)
+            meshes[c.mesh] = Load(c.mesh);
+        const SpanRays semis = LaidCurve(*meshes[c.mesh], c.wanted, c.toViewer, 5);
+        ASSERT_EQ(semis.size(), c.before.size()) << c.mesh;
+        for (size_t i = 0; i < semis.size(); ++i)
+            EXPECT_LE(Tessarin::Tools::Distance(semis[i].origin, c.before[i]), 0.1f) << c.mesh << " point " << i;
+    }
+}
+
+// Four clicks on the flat rim of a bowl (radii 40 and 38) and of a cup (radius 30, 3 mm wall), 90 degrees apart: the
+// semi-landmarks of every span lie on the rim annulus between its clicks, spread along it as on any other curve,
+// and the curve is about as long as the rim's arc.
+TEST_F(SemiLandmarksOverOpenings, ACurveClickedAlongARimFollowsTheRim)
+{
+    const struct {
+        const char* mesh;
+        float inner, outer;
+    } rims[] = {{"bowl", 38, 40}, {"cup", 27, 30}};
+    for (const auto& rim : rims) {
+        std::unique_ptr<TriangleMesh> mesh = Load(rim.mesh);
+        const float radius = (rim.inner + rim.outer) / 2;
+        std::vector<Point3D<float>> wanted;
+        for (int k = 0; k < 4; ++k)
+            wanted.emplace_back(radius * std::cos(float(k) * float(M_PI) / 2), 0.0f,
+                                radius * std::sin(float(k) * float(M_PI) / 2));
+        for (int density : {3, 5, 8}) {
+            SCOPED_TRACE(std::string(rim.mesh) + ", density " + std::to_string(density));
+            std::vector<Point3D<float>> drawn;
+            const SpanRays semis = LaidCurve(*mesh, wanted, {0, -1, 0}, density, &drawn);
+            ASSERT_EQ(semis.size(), size_t(3 * density + 1));
+            auto onTheRim = [&](const Point3D<float>& p) {
+                // The rim's inner edge is a polygon of 144 sides inside the circle of its radius.
+                const float r = std::hypot(p.x, p.z);
+                return std::fabs(p.y) <= 1e-3f && r >= rim.inner * std::cos(float(M_PI) / 144) - 1e-3f &&
+                       r <= rim.outer + 1e-3f;
+            };
+            for (size_t i = 0; i < semis.size(); ++i) {
+                const Point3D<float>& p = semis[i].origin;
+                EXPECT_TRUE(onTheRim(p)) << "point " << i << " at " << p.x << ", " << p.y << ", " << p.z;
+                EXPECT_GT(semis[i].direction.Dot(Vector3D<float>(0, -1, 0)), 0.99f) << "facing as the rim: point " << i;
+            }
+            // The line drawn runs along the rim too, through points of it between the semi-landmarks.
+            EXPECT_GT(drawn.size(), 2 * semis.size());
+            for (const Point3D<float>& p : drawn)
+                EXPECT_TRUE(onTheRim(p)) << "drawn at " << p.x << ", " << p.y << ", " << p.z;
+            for (int span = 0; span < 3; ++span) {
+                const SpanRays ofSpan(semis.begin() + span * density, semis.begin() + (span + 1) * density + 1);
+                const float total = PolylineLength(ofSpan);
+                float along = 0.0f;
+                for (int k = 1; k < density; ++k) {
+                    along += Tessarin::Tools::Distance(ofSpan[size_t(k)].origin, ofSpan[size_t(k - 1)].origin);
+                    EXPECT_NEAR(along / total, float(k) / float(density), 0.02f) << "spread: span " << span << " point " << k;
+                    const float angle = std::atan2(ofSpan[size_t(k)].origin.z, ofSpan[size_t(k)].origin.x);
+                    const float from = float(span) * float(M_PI) / 2;
+                    const float turned = std::remainder(angle - from, 2 * float(M_PI));
+                    EXPECT_GT(turned, 0.0f) << "between its clicks: span " << span << " point " << k;
+                    EXPECT_LT(turned, float(M_PI) / 2) << "between its clicks: span " << span << " point " << k;
+                }
+            }
+            const float arc = 1.5f * float(M_PI) * radius;
+            EXPECT_GT(PolylineLength(semis), 0.95f * arc);
+            EXPECT_LT(PolylineLength(semis), 1.01f * arc);
+        }
+    }
+}
+
+// A box with 1 mm walls and floor, its mouth towards the viewer: a curve from the inner floor over the floor-wall
+// edge up the inner wall keeps every semi-landmark on those inner faces, none on the outer bottom or wall 1 mm
+// behind them.
+TEST_F(SemiLandmarksOverOpenings, OnAThinWallTheSemiLandmarksKeepToTheClickedFaces)
+{
+    std::unique_ptr<TriangleMesh> mesh = Load("box");
+    const struct {
+        const char* what;
+        std::vector<Point3D<float>> wanted;
+    } cases[] = {
+        {"floor, edge, wall", {{8, 29, 2}, {19, 29, 2}, {19, 14, 2}}},
+        {"floor, floor by the edge, wall", {{4, 29, -3}, {17, 29, -3}, {19, 20, -3}}},
+        {"floor, wall, wall higher", {{10, 29, 0}, {19, 22, 0}, {19, 8, 0}}},
+    };
+    for (const auto& c : cases)
+        for (int density : {3, 5}) {
+            SCOPED_TRACE(std::string(c.what) + ", density " + std::to_string(density));
+            const SpanRays semis = LaidCurve(*mesh, c.wanted, {-0.3f, -1, 0}, density);
+            ASSERT_EQ(semis.size(), size_t(2 * density + 1));
+            for (size_t i = 0; i < semis.size(); ++i) {
+                const Point3D<float>& p = semis[i].origin;
+                const bool onFloor = std::fabs(p.y - 29) <= 1e-3f && std::fabs(p.x) <= 19 + 1e-3f;
+                const bool onWall = std::fabs(p.x - 19) <= 1e-3f && p.y <= 29 + 1e-3f;
+                EXPECT_TRUE(onFloor || onWall) << "point " << i << " at " << p.x << ", " << p.y << ", " << p.z;
+            }
+        }
 }

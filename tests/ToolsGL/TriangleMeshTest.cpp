@@ -487,8 +487,16 @@ TEST(TriangleMesh, TheNearestPointInAPlaneLiesOnItsSectionWithinTheBand)
     Point3D<float> nearest;
     EXPECT_FALSE(strip.PickNearestPointInPlane(Ray3D<float>(Point3D<float>(0, 0, 1), Vector3D<float>(0, 0, 1)), from,
                                                100, Mesh::SectionBand{Ray3D<float>(from, Vector3D<float>(1, 0, 0)),
-                                                                      -100, 100, {}},
+                                                                      -100, 100, {}, {}},
                                                triangle, nearest));
+    // The strip's triangles turn their unit normal to +z by the order of their corners: a band that takes only faces
+    // turned the other way finds nothing, one that takes those turned to +z finds the nearest point as before.
+    Mesh::SectionBand band{Ray3D<float>(Point3D<float>(0, 0, 0), Vector3D<float>(1, 0, 0)), -10, 10, {}, {}};
+    band.faces = [](const Vector3D<float>& normal) { return normal.z < 0.0f; };
+    EXPECT_FALSE(strip.PickNearestPointInPlane(plane, from, 100, band, triangle, nearest));
+    band.faces = [](const Vector3D<float>& normal) { return normal.z > 0.999f && normal.z < 1.001f; };
+    ASSERT_TRUE(strip.PickNearestPointInPlane(plane, from, 100, band, triangle, nearest));
+    EXPECT_LE(Point3D<float>::Distance(nearest, Point3D<float>(1.5f, 0.25f, 0)), 1e-5f);
 }
 
 TEST(TriangleMesh, TheNearestPointLiesOnAFaceAnEdgeOrACornerWithinTheReach)

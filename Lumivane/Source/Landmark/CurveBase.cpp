@@ -172,7 +172,7 @@ void CurveBase::ComputeAndProjectSemiLandmarkPoints(int density, int surfaceId, 
             result[i].direction = -scan->ComputeGradient(result[i].origin);
         result[i].direction.Normalize();
     }
-    std::vector<Point3D<float>> drawn = TraceSurfaceLine(density, result, surfaceId, scan);
+    std::vector<Point3D<float>> drawn = TraceSurfaceLine(density, samples, result, surfaceId, scan);
     {
         WriterLock lock(&m_semiLandmarks, "CurveBase::ComputeAndProjectSemiLandmarkPoints4");
         static_cast<RayList&>(m_semiLandmarks) = std::move(result);
@@ -209,9 +209,15 @@ float DistanceToCurveChord(const Point3D<float>& p, const Point3D<float>& a, con
 // span's chord that holds its mean direction, between the points before and after along the chord, and never
 // nearer another span's chord than its own. Across a hole this leaves the rim on the span's own side, where a
 // ray cast or the nearest point of the whole surface would reach the far side or another span's stretch.
+//
+// Only faces turned the way the placed points face are taken, so that on a thin wall (a shell, a vessel) the
+// points stay on the face that was clicked rather than the one behind it. A span that runs along a rim (of an
+// orbit, a vessel's mouth, a bowl) takes, instead, the section across its chord at each point: the plane through
+// the chord would fall into the opening the rim bounds.
 class CurveSpanSection {
 public:
-    CurveSpanSection(const RayList& rays, const std::vector<std::pair<int, int>>& spans, size_t which)
+    CurveSpanSection(Scan& scan, int surfaceId, const RayList& rays, const std::vector<std::pair<int, int>>& spans,
+                     size_t which)
         : m_from(rays[size_t(spans[which].first)].origin), m_to(rays[size_t(spans[which].second)].origin)
     {
         Point3D<float> chord = m_to - m_from;
@@ -225,17 +231,70 @@ public:
         for (size_t j = 0; j < spans.size(); ++j)
             if (j != which)
                 m_others.emplace_back(rays[size_t(spans[j].first)].origin, rays[size_t(spans[j].second)].origin);
+        FindFacing(scan, surfaceId, rays[size_t(s)], rays[size_t(e)]);
     }
 
     bool IsValid() const { return m_length > 0.0f; }
     float Length() const { return m_length; }
     // How far along the chord from the span's first point the point lies.
     float Along(const Point3D<float>& point) const { return (point - m_from).Dot(m_along); }
+    void SetAlongRim(bool alongRim) { m_alongRim = alongRim && m_side != 0.0f; }
 
     // The section's point nearest to the query, between low and high along the chord, with the surface normal
     // turned the query's way; false where the span's section has none.
     bool Project(Scan& scan, int surfaceId, const Ray3D<float>& query, float low, float high,
                  Ray3D<float>& out) const
+    {
+        return ProjectOn(scan, surfaceId, query, low, high, m_alongRim, out);
+    }
+
+    // Whether the span runs along a rim: its points as the section laid them stray far from the smooth curve
+    // between its placed points (down into the opening, or bunched at its ends across it), while faces turned as
+    // the placed points' are keep close to every sample of that curve.
+    bool RunsAlongRim(Scan& scan, int surfaceId, const RayList& samples, const RayList& laid, int s, int e) const
+    {
+        if (m_side == 0.0f || e - s < 2)
+            return false;
+        const float reach = kRimReach * m_length;
+        bool strays = false;
+        for (int w = s + 1; w < e; ++w)
+            strays = strays || Tessarin::Tools::Distance(laid[size_t(w)].origin, samples[size_t(w)].origin) >
+                                   kSectionStray * m_length;
+        return strays && std::all_of(samples.begin() + s + 1, samples.begin() + e, [&](const Ray3D<float>& sample) {
+                   Ray3D<float> on;
+                   return ProjectOn(scan, surfaceId, sample, 0.0f, m_length, true, on) &&
+                          Tessarin::Tools::Distance(on.origin, sample.origin) <= reach;
+               });
+    }
+
+    // Whether the span's points were laid along its rim, told from where they lie: not as far from the smooth
+    // curve as the section strays, and not all in the plane through the chord, where the section puts them.
+    bool WasLaidAlongRim(const RayList& samples, const RayList& semis, int s, int e) const
+    {
+        if (m_side == 0.0f || e - s < 2)
+            return false;
+        bool offThePlane = false;
+        for (int w = s + 1; w < e; ++w) {
+            const Point3D<float>& at = semis[size_t(w)].origin;
+            if (Tessarin::Tools::Distance(at, samples[size_t(w)].origin) > kSectionStray * m_length)
+                return false;
+            offThePlane = offThePlane || std::fabs((at - m_plane.origin).Dot(m_plane.direction)) > 1e-3f * m_length;
+        }
+        return offThePlane;
+    }
+
+private:
+    // A rim span's points keep within this many chords of the smooth curve; its chord's section strays further
+    // than this from it. A curve on a closed surface strays from the section by its bulge off the chord, less.
+    static constexpr float kRimReach = 0.1f;
+    static constexpr float kSectionStray = 0.3f;
+    // The least cosine between a face taken and the placed points' mean direction: a face turned away from the
+    // placed points by far is the back of a thin wall; along a rim, only faces turned nearly as they are.
+    static constexpr float kBackFace = -0.2f;
+    static constexpr float kRimFace = 0.5f;
+
+    bool ProjectOn(Scan& scan, int surfaceId, const Ray3D<float>& query, float low, float high, bool across,
+                   Ray3D<float>& out) const
     {
         // Rounding at the shared placed points must not refuse them to either span.
         const float slack = 1e-4f * m_length;
@@ -249,11 +308,38 @@ public:
                 return DistanceToCurveChord(p, other.first, other.second) < own - slack;
             });
         };
-        return scan.NearestSurfacePointInPlane(surfaceId, query, m_plane, std::numeric_limits<float>::infinity(),
+        if (m_side != 0.0f) {
+            const float least = across ? kRimFace : kBackFace;
+            band.faces = [this, least](const Vector3D<float>& normal) {
+                return m_side * normal.Dot(m_facing) > least;
+            };
+        }
+        const Ray3D<float> plane = across ? Ray3D<float>(query.origin, m_along) : m_plane;
+        return scan.NearestSurfacePointInPlane(surfaceId, query, plane, std::numeric_limits<float>::infinity(),
                                                band, out);
     }
 
-private:
+    // Which way the faces of the placed points turn: their mean direction, and whether the mesh's own normals
+    // there point along their directions (1) or against them (-1). Placed points on faces turned opposite ways
+    // (the two sides of an open sheet) or not on the surface, or directions too far apart to have a mean, leave
+    // every face to be taken (0).
+    void FindFacing(Scan& scan, int surfaceId, const Ray3D<float>& first, const Ray3D<float>& last)
+    {
+        Vector3D<float> facing = first.direction + last.direction;
+        if (!(facing.Length() > 0.5f) || !facing.Normalize())
+            return;
+        const float reach = 1e-2f * m_length;
+        Vector3D<float> atFirst, atLast;
+        if (!scan.NearestFaceNormal(surfaceId, first.origin, reach, atFirst) ||
+            !scan.NearestFaceNormal(surfaceId, last.origin, reach, atLast))
+            return;
+        const float firstSide = atFirst.Dot(first.direction), lastSide = atLast.Dot(last.direction);
+        if (firstSide == 0.0f || lastSide == 0.0f || (firstSide > 0.0f) != (lastSide > 0.0f))
+            return;
+        m_facing = facing;
+        m_side = firstSide > 0.0f ? 1.0f : -1.0f;
+    }
+
     // Across the chord: the placed points' mean direction, else the way the curve bends, else the axis least
     // along the chord.
     Vector3D<float> PlaneNormal(const Vector3D<float>& facing, const Point3D<float>& bulge) const
@@ -279,6 +365,9 @@ private:
     Vector3D<float> m_along;
     Ray3D<float> m_plane;
     std::vector<std::pair<Point3D<float>, Point3D<float>>> m_others;
+    Vector3D<float> m_facing;
+    float m_side = 0.0f;
+    bool m_alongRim = false;
 };
 
 }  // namespace
@@ -294,7 +383,7 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
     RayList result = rays;
     for (size_t j = 0; j < spans.size(); ++j) {
         const auto [s, e] = spans[j];
-        const CurveSpanSection section(rays, spans, j);
+        CurveSpanSection section(*scan, surfaceId, rays, spans, j);
         if (!section.IsValid())
             continue;
         auto along = [&](int w) { return section.Along(result[size_t(w)].origin); };
@@ -308,10 +397,17 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
         // Each half starts from its placed point and walks towards the middle, every point no further along the
         // chord than the one before it and the one after it.
         const int mid = (s + e) / 2;
-        for (int w = s + 1; w <= mid; ++w)
-            place(w, rays[size_t(w)].origin, along(w - 1), section.Length());
-        for (int w = e - 1; w > mid; --w)
-            place(w, rays[size_t(w)].origin, along(mid), along(w + 1));
+        auto layFromTheEnds = [&] {
+            for (int w = s + 1; w <= mid; ++w)
+                place(w, rays[size_t(w)].origin, along(w - 1), section.Length());
+            for (int w = e - 1; w > mid; --w)
+                place(w, rays[size_t(w)].origin, along(mid), along(w + 1));
+        };
+        layFromTheEnds();
+        if (section.RunsAlongRim(*scan, surfaceId, rays, result, s, e)) {
+            section.SetAlongRim(true);
+            layFromTheEnds();
+        }
 
         std::vector<float> d(size_t(e - s + 1), 0.0f);
         std::vector<Point3D<float>> moved(d.size());
@@ -359,11 +455,11 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
     return true;
 }
 
-std::vector<Point3D<float>> CurveBase::TraceSurfaceLine(int density, const RayList& semis, int surfaceId,
-                                                        Scan* scan) const
+std::vector<Point3D<float>> CurveBase::TraceSurfaceLine(int density, const RayList& samples, const RayList& semis,
+                                                        int surfaceId, Scan* scan) const
 {
     std::vector<Point3D<float>> line;
-    if (semis.size() < 2 || density < 1)
+    if (semis.size() < 2 || density < 1 || samples.size() != semis.size())
         return line;
     const int n = int(semis.size());
     // Points of the section between consecutive semi-landmarks, as many as the drawn line's bound allows.
@@ -373,7 +469,9 @@ std::vector<Point3D<float>> CurveBase::TraceSurfaceLine(int density, const RayLi
     line.push_back(semis.front().origin);
     for (size_t j = 0; j < spans.size(); ++j) {
         const auto [s, e] = spans[j];
-        const CurveSpanSection section(semis, spans, j);
+        CurveSpanSection section(*scan, surfaceId, samples, spans, j);
+        // The span is traced as it was laid.
+        section.SetAlongRim(section.IsValid() && section.WasLaidAlongRim(samples, semis, s, e));
         for (int w = s; w < e; ++w) {
             const Ray3D<float>& from = semis[size_t(w)];
             const Ray3D<float>& to = semis[size_t(w + 1)];

@@ -75,7 +75,8 @@ public:
     virtual void ComputeControlPoints() = 0;
     // Lays the rays onto the surface, each half-segment walking from its placed point towards the middle, then
     // respaces the points of each segment by arc length. Each point takes the nearest point of the section of the
-    // surface through its span's chord, in order along the chord and no nearer another span's chord than its own.
+    // surface through its span's chord (across the chord, for a span along a rim), on a face turned as the placed
+    // points' faces are, in order along the chord and no nearer another span's chord than its own.
     // False, the rays unchanged, without a scan or surface.
     virtual bool ProjectSemiLandmarksToSurface(int density, std::vector<Tessarin::Tools::Ray3D<float>>& rays,
                                                int surfaceId, Scan* scan);
@@ -90,10 +91,10 @@ protected:
     // Reverses the four sets of this base.
     void FlipSets();
     // The line drawn for the semi-landmarks on the surface: through each of them, with points of the surface
-    // between them along their span's section.
-    std::vector<Tessarin::Tools::Point3D<float>> TraceSurfaceLine(int density,
-                                                                  const std::vector<Tessarin::Tools::Ray3D<float>>& semis,
-                                                                  int surfaceId, Scan* scan) const;
+    // between them along their span's section, taken as the span's samples on the smooth curve laid them.
+    std::vector<Tessarin::Tools::Point3D<float>> TraceSurfaceLine(
+        int density, const std::vector<Tessarin::Tools::Ray3D<float>>& samples,
+        const std::vector<Tessarin::Tools::Ray3D<float>>& semis, int surfaceId, Scan* scan) const;
 
     RaySet m_userPlacedPoints;
     RaySet m_controlPoints;

@@ -423,6 +423,11 @@ public:
     // still lie near. False for an unknown surface or none within reach.
     bool NearestSurfacePoint(int32_t id, const Tessarin::Tools::Ray3D<float>& ray, float reach,
                              Tessarin::Tools::Ray3D<float>& result);
+    // The unit normal of the surface's triangle nearest to the point, at most reach away, as the order of its
+    // corners turns it: which of a thin wall's two faces a point lies on. False for an unknown surface or none
+    // within reach.
+    bool NearestFaceNormal(int32_t id, const Tessarin::Tools::Point3D<float>& point, float reach,
+                           Tessarin::Tools::Vector3D<float>& normal);
     // The same among the points where the plane (a point of it and its normal) cuts the surface that the band
     // allows: a point of the section through a curve's span that stays on that span.
     bool NearestSurfacePointInPlane(int32_t id, const Tessarin::Tools::Ray3D<float>& ray,

@@ -239,6 +239,24 @@ bool Scan::NearestSurfacePoint(int32_t id, const Ray3D<float>& ray, float reach,
                              });
 }
 
+bool Scan::NearestFaceNormal(int32_t id, const Point3D<float>& point, float reach, Vector3D<float>& normal)
+{
+    auto found = m_surfaces.find(id);
+    if (found == m_surfaces.end())
+        return false;
+    bool hit = false;
+    for (TriangleMesh* mesh : found->second.meshes) {
+        int triangle = -1;
+        Point3D<float> at;
+        if (mesh == nullptr || !mesh->PickNearestPoint(point, reach, triangle, at))
+            continue;
+        reach = Tessarin::Tools::Distance(at, point);
+        mesh->GetTriangleNormal(triangle, normal);
+        hit = true;
+    }
+    return hit;
+}
+
 bool Scan::NearestSurfacePointInPlane(int32_t id, const Ray3D<float>& ray, const Ray3D<float>& plane, float reach,
                                       const TriangleMesh::SectionBand& band, Ray3D<float>& result)
 {

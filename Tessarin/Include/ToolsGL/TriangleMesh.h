@@ -136,12 +136,14 @@ public:
     // The point of the mesh nearest to the given one, when it lies at most reach away, and its triangle.
     bool PickNearestPoint(const Point3D<float>& point, float reach, int& triangle, Point3D<float>& nearest);
     // Which points of a plane's section a search may take: those whose distance along the band's direction from
-    // its origin lies between low and high, and that keep, when set, accepts.
+    // its origin lies between low and high, that keep, when set, accepts, and whose triangle's unit normal (as the
+    // order of its corners turns it) faces, when set, accepts.
     struct SectionBand {
         Ray3D<float> band;
         float low = 0.0f;
         float high = 0.0f;
         std::function<bool(const Point3D<float>&)> keep;
+        std::function<bool(const Vector3D<float>&)> faces;
     };
     // The point nearest to the given one, at most reach away, among the points where the plane (a point of it
     // and its normal) cuts the mesh that the band allows, and its triangle.

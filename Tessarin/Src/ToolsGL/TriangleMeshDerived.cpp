@@ -852,12 +852,21 @@ bool TriangleMesh::PickNearestPointInPlane(const Ray3D<float>& plane, const Poin
                 return;
             const Point3D<float> corners[3] = {vertices[tri[0]].position, vertices[tri[1]].position,
                                                vertices[tri[2]].position};
+            // A triangle is asked whether its face may be taken only once it holds a nearer point, and once.
+            int facing = band.faces ? -1 : 1;
+            auto takesFace = [&] {
+                if (facing < 0) {
+                    Vector3D<float> normal = Point3D<float>::Cross(corners[1] - corners[0], corners[2] - corners[0]);
+                    facing = normal.Normalize(1.0f) && band.faces(normal) ? 1 : 0;
+                }
+                return facing == 1;
+            };
             CutTriangleBySectionPlane(corners, plane.origin, n, [&](const Point3D<float>& a, const Point3D<float>& b) {
                 Point3D<float> candidate;
                 if (!NearestOnSectionPiece(a, b, point, band, candidate))
                     return;
                 const float distance = Distance(candidate, point);
-                if (distance <= best) {
+                if (distance <= best && takesFace()) {
                     best = distance;
                     triangle = c;
                     nearest = candidate;

@@ -2,16 +2,20 @@
 // pointer's clicks and drags, on meshes made by python3-vtk9: a curve across the open end of a cylinder and down its
 // wall, and one across the slot of a flat plate, keep each semi-landmark on its span and on the surface and are
 // drawn through them; a patch clicked just inside a sphere's front hole lies on the near surface, and a press a few
-// pixels beside one of its points drags that point instead of turning the view.
+// pixels beside one of its points drags that point instead of turning the view. Curves clicked along the rim of a
+// bowl and of a cup follow the rim, and one on a box's 1 mm walls keeps to the clicked faces, by VTK's measure of
+// the exported table.
 #include "Support/MainWindowFixtures.h"
 #include "Support/OpeningMeshes.h"
 #include "MessagePump.h"
 
 #include "Corlune/Landmark/LandmarkIdentifiers.h"
+#include "Identifiers/ViewOptionsIdentifiers.h"
 #include "Landmark/Curve.h"
 #include "Landmark/OrbelleLandmarkIdentifiers.h"
 #include "Landmark/Patch.h"
 #include "Scan/Scan.h"
+#include "Tools/UnitsOfMeasure.h"
 #include "ToolsGL/StlFile.h"
 
 #include "Platform/Display.h"
@@ -23,7 +27,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,31 +155,44 @@ protected:
         Redraw();
     }
 
-    // The specimen holds one curve of three clicked points; each semi-landmark lies on the mesh, in order along its
-    // span and never nearer the other span's chord, and the drawn line runs through every one.
-    void ExpectOneCurveOnItsSpansThroughItsPoints(const char* meshFile)
+    // The specimen's one curve, read once its spline runs through its clicked points where they are now (it is
+    // worked out after the curve's last change, not through the curve as it stood a click before) and its
+    // semi-landmarks are laid from there.
+    const Curve* WaitForCurve(size_t clicks, std::vector<Ray3D<float>>& placed, std::vector<Ray3D<float>>& semis)
     {
         OrbelleLandmarkManager* manager = source->GetLandmarkManager(workflow);
         std::vector<int32_t> curves;
         manager->GetPrimitiveIDsOfClass(curves, ClassID_Curve());
-        ASSERT_EQ(curves.size(), 1u);
-        const auto* curve = dynamic_cast<const Curve*>(manager->GetPrimitive(curves[0]));
-        ASSERT_NE(curve, nullptr);
-        ASSERT_EQ(curve->GetMarks().size(), 3u);
-        const int density = curve->GetDensityPerSegment();
-        std::vector<Ray3D<float>> placed, semis;
-        // The spline is worked out after the curve's last change: it is read once it runs through the three clicked
-        // points where they are now, not through the curve as it stood a click before.
-        ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
+        EXPECT_EQ(curves.size(), 1u);
+        const auto* curve = curves.size() == 1 ? dynamic_cast<const Curve*>(manager->GetPrimitive(curves[0])) : nullptr;
+        if (curve == nullptr || curve->GetMarks().size() != clicks) {
+            ADD_FAILURE() << "no curve of " << clicks << " clicked points";
+            return nullptr;
+        }
+        const size_t density = size_t(curve->GetDensityPerSegment());
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] {
             curve->GetSpline().GetUserPlacedPoints(placed);
             curve->GetSpline().GetSemiLandmarks(semis);
-            if (placed.size() != 3 || semis.size() != size_t(2 * density + 1))
+            if (placed.size() != clicks || semis.size() != (clicks - 1) * density + 1)
                 return false;
-            for (size_t k = 0; k < 3; ++k)
+            for (size_t k = 0; k < clicks; ++k)
                 if (placed[k].origin != manager->GetLandmark3D(curve->GetMarks()[k])->origin)
                     return false;
-            return semis.front().origin == placed.front().origin && semis.back().origin == placed.back().origin;
-        }));
+            // The curve's end is evaluated at its last parameter, to within rounding.
+            return semis.front().origin == placed.front().origin &&
+                   Tessarin::Tools::Distance(semis.back().origin, placed.back().origin) <= 1e-4f;
+        })) << placed.size() << " placed points, " << semis.size() << " semi-landmarks";
+        return curve;
+    }
+
+    // The specimen holds one curve of three clicked points; each semi-landmark lies on the mesh, in order along its
+    // span and never nearer the other span's chord, and the drawn line runs through every one.
+    void ExpectOneCurveOnItsSpansThroughItsPoints(const char* meshFile)
+    {
+        std::vector<Ray3D<float>> placed, semis;
+        const Curve* curve = WaitForCurve(3, placed, semis);
+        ASSERT_NE(curve, nullptr);
+        const int density = curve->GetDensityPerSegment();
         Tessarin::Tools::TriangleMesh mesh;
         ASSERT_TRUE(Tessarin::Tools::StlFile().LoadFromFile(Tessarin::Tools::FilePath(files.folder.File(meshFile)),
                                                             mesh, true, nullptr, nullptr));
@@ -197,6 +217,122 @@ protected:
         for (const Ray3D<float>& semi : semis)
             EXPECT_NE(std::find(drawn.begin(), drawn.end(), semi.origin), drawn.end()) << "the line runs through it";
     }
+
+    // Four clicks on the rim annulus in the plane y = 0 between the radii, 90 degrees apart, make a curve whose
+    // exported semi-landmarks VTK finds on the mesh and the rim, the curve about as long as the rim's arc.
+    void ExpectACurveAlongTheRim(const char* meshFile, float inner, float outer)
+    {
+        OpenWithTool(meshFile, 2);
+        const float radius = (inner + outer) / 2;
+        auto onRim = [&](int k) {
+            return Point3D<float>(radius * std::cos(float(k) * float(M_PI) / 2), 0.0f,
+                                  radius * std::sin(float(k) * float(M_PI) / 2));
+        };
+        PointAt(onRim(0));
+        Shift(true);
+        for (int k = 0; k < 4; ++k) {
+            PointAt(onRim(k));
+            Click();
+        }
+        Shift(false);
+        std::vector<Ray3D<float>> placed, semis;
+        const Curve* curve = WaitForCurve(4, placed, semis);
+        ASSERT_NE(curve, nullptr);
+        for (const Ray3D<float>& click : placed)
+            ASSERT_NEAR(click.origin.y, 0.0f, 1e-3f) << "a click on the rim";
+        const int density = curve->GetDensityPerSegment();
+        // The rim's inner edge is a polygon of 144 sides inside the circle of its radius.
+        std::map<std::string, float> measured = MeasureExportedCurve(
+            meshFile, density, "rim " + std::to_string(inner * std::cos(float(M_PI) / 144)) + " " + std::to_string(outer),
+            placed.front().origin);
+        EXPECT_EQ(measured["points"], float(3 * density + 1));
+        EXPECT_LE(measured["mesh"], 1e-3f) << "on the surface";
+        EXPECT_LE(measured["belongs"], 1e-3f) << "on the rim";
+        const float arc = 1.5f * float(M_PI) * radius;
+        EXPECT_GT(measured["length"], 0.93f * arc) << "chords " << measured["chords"];
+        EXPECT_LT(measured["length"], 1.02f * arc) << "chords " << measured["chords"];
+        EXPECT_GT(measured["length"], 1.05f * measured["chords"]);
+    }
+
+    // The landmarks exported as a CSV table, then measured by VTK against the mesh: for each semi-landmark of the
+    // curve its distance to the mesh, to its span's chord (the clicked points are every density-th row) and to
+    // what it belongs to; the curve's length along the exported points. "rim INNER OUTER": the flat rim annulus
+    // between those radii in the plane y = 0; "box": the box's inner floor (y = 29) and inner walls (|x| or |z| =
+    // 19). Each line of the answer is a name and a value.
+    std::map<std::string, float> MeasureExportedCurve(const char* meshFile, int density, const std::string& belongs,
+                                                      const Point3D<float>& first)
+    {
+        Scan* scan = source->GetScan(workflow);
+        EXPECT_NE(scan, nullptr);
+        if (scan == nullptr)
+            return {};
+        // In centimetres, as the product's tables are written at first.
+        workflow.CreateSelectionSet(SelectionSet_ViewOptions::PreferredLengthUnits(), true, -1, true, true).IsTrue();
+        EXPECT_TRUE(workflow
+                        .Select(SelectionSet_ViewOptions::PreferredLengthUnits(),
+                                int(Tessarin::Tools::LengthUnit::Centimeters), false)
+                        .IsTrue());
+        EXPECT_TRUE(scan->ExportLandmarks(workflow, Tessarin::Tools::FilePath(files.folder.File("curve.csv")),
+                                          Scan::kLandmarkCsv, nullptr));
+        files.folder.Write("measure.py", kMeasureScript);
+        const std::string command = "cd '" + files.folder.Text() + "' && /usr/bin/python3 measure.py " + meshFile +
+                                    " curve.csv " + std::to_string(density) + " " + belongs + " > measured.txt";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::istringstream lines(files.folder.Read("measured.txt"));
+        std::map<std::string, float> measured;
+        std::string name;
+        float value = 0.0f;
+        while (lines >> name >> value)
+            measured[name] = value;
+        EXPECT_LE(Tessarin::Tools::Distance(Point3D<float>(measured["firstx"], measured["firsty"], measured["firstz"]),
+                                            first),
+                  1e-3f)
+            << "VTK read the first click where it is";
+        return measured;
+    }
+
+    static constexpr const char* kMeasureScript = R"(
+import csv, math, sys
+from vtkmodules.vtkFiltersCore import vtkImplicitPolyDataDistance
+from vtkmodules.vtkIOGeometry import vtkSTLReader
+mesh, table, density, belongs = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
+reader = vtkSTLReader()
+reader.SetFileName(mesh)
+reader.Update()
+surface = vtkImplicitPolyDataDistance()
+surface.SetInput(reader.GetOutput())
+rows = list(csv.reader(open(table, newline='')))
+scale = {'(cm)': 10.0, '(mm)': 1.0}[rows[0][3]]
+points = [tuple(scale * float(v) for v in row[3:6]) for row in rows[2:] if row[1].startswith('C')]
+def chord(p, a, b):
+    ab = [b[k] - a[k] for k in range(3)]
+    if not any(ab):
+        return 0.0
+    t = max(0.0, min(1.0, sum((p[k] - a[k]) * ab[k] for k in range(3)) / sum(v * v for v in ab)))
+    return math.dist(p, [a[k] + t * ab[k] for k in range(3)])
+def rectangle(value, low, high):
+    return max(0.0, low - value, value - high)
+def owner(p):
+    x, y, z = p
+    if belongs[0] == 'rim':
+        inner, outer = float(belongs[1]), float(belongs[2])
+        return math.hypot(abs(y), rectangle(math.hypot(x, z), inner, outer))
+    floor = math.hypot(y - 29, rectangle(x, -19, 19), rectangle(z, -19, 19))
+    walls = [math.hypot(abs(w) - 19, rectangle(y, 0, 29), rectangle(o, -19, 19)) for w, o in ((x, z), (z, x))]
+    return min([floor] + walls)
+worst = {'points': len(points), 'mesh': 0.0, 'chord': 0.0, 'belongs': 0.0}
+for i, p in enumerate(points):
+    span = min(i // density, (len(points) - 2) // density)
+    a, b = points[span * density], points[(span + 1) * density]
+    worst['mesh'] = max(worst['mesh'], abs(surface.EvaluateFunction(*p)))
+    worst['chord'] = max(worst['chord'], chord(p, a, b) / math.dist(a, b))
+    worst['belongs'] = max(worst['belongs'], owner(p))
+worst['length'] = sum(math.dist(points[i], points[i - 1]) for i in range(1, len(points)))
+worst['firstx'], worst['firsty'], worst['firstz'] = points[0]
+worst['chords'] = sum(math.dist(points[i], points[i - density]) for i in range(density, len(points), density))
+for name, value in worst.items():
+    print(name, '%.6f' % value)
+)";
 
     Display* m_x = nullptr;
     Tessarin::UI::Dialog parent;
@@ -296,4 +432,43 @@ TEST_F(LandmarkToolsOnServer, ACurveAcrossTheSlotOfAFlatPlateTakesEveryClickAndK
     }
     Shift(false);
     ExpectOneCurveOnItsSpansThroughItsPoints("slot.stl");
+}
+
+// Four clicks with Shift held on the flat rim of a bowl (radii 40 and 38) and of a cup (radius 30, 3 mm wall), whose
+// mouths face the viewer, 90 degrees apart: by VTK, every exported semi-landmark lies on the mesh and on the rim
+// annulus, and the curve is about as long as the rim's arc between the first and last click, well longer than its
+// chords.
+TEST_F(LandmarkToolsOnServer, ACurveClickedAlongTheRimOfABowlFollowsTheRim)
+{
+    ExpectACurveAlongTheRim("bowl.stl", 38, 40);
+}
+
+TEST_F(LandmarkToolsOnServer, ACurveClickedAlongTheRimOfACupFollowsTheRim)
+{
+    ExpectACurveAlongTheRim("cup.stl", 27, 30);
+}
+
+// A box with 1 mm walls and floor, its mouth towards the viewer: a curve clicked on the inner floor, on the
+// floor-wall edge and up the inner wall keeps every exported semi-landmark on those inner faces by VTK, none on the
+// outer bottom or wall 1 mm behind them, and each near its span's chord.
+TEST_F(LandmarkToolsOnServer, OnTheThinWallsOfABoxACurvesSemiLandmarksKeepToTheClickedFaces)
+{
+    OpenWithTool("box.stl", 2);
+    PointAt(Point3D<float>(8, 29, 2));
+    Shift(true);
+    for (const Point3D<float>& wanted : {Point3D<float>(8, 29, 2), Point3D<float>(19, 29, 2),
+                                         Point3D<float>(19, 14, 2)}) {
+        PointAt(wanted);
+        Click();
+    }
+    Shift(false);
+    std::vector<Ray3D<float>> placed, semis;
+    const Curve* curve = WaitForCurve(3, placed, semis);
+    ASSERT_NE(curve, nullptr);
+    const int density = curve->GetDensityPerSegment();
+    std::map<std::string, float> measured = MeasureExportedCurve("box.stl", density, "box", placed.front().origin);
+    EXPECT_EQ(measured["points"], float(2 * density + 1));
+    EXPECT_LE(measured["mesh"], 1e-3f) << "on the surface";
+    EXPECT_LE(measured["belongs"], 1e-3f) << "on the inner floor or wall";
+    EXPECT_LE(measured["chord"], 0.3f) << "near its chord, in chords";
 }
