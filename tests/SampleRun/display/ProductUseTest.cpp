@@ -1812,9 +1812,12 @@ TEST_F(ProductUse, TheViewsKeepTheirPictureBehindTheCheckForUpdateBox)
     const ProductWindow* toolbar = list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
     ASSERT_NE(toolbar, nullptr) << list.raw;
     MovePointer(toolbar->right - 60, toolbar->top - 10);
+    // Both pictures are read once they are whole: the slice views draw where the open's surface meets their plane
+    // some time after the 3-D view has settled.
     ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    ASSERT_NO_FATAL_FAILURE(SettleView(axial));
     const std::vector<unsigned long> viewBefore = ViewPixels(view);
-    const std::vector<unsigned long> axialBefore = Pixels(axial.left, axial.top, axial.Width(), axial.Height());
+    const std::vector<unsigned long> axialBefore = ViewPixels(axial);
 
     // Help is the fourth menu of the bar; Check for Updates its first item.
     const auto menuOpen = [](const WindowList& l) {
@@ -1847,13 +1850,18 @@ TEST_F(ProductUse, TheViewsKeepTheirPictureBehindTheCheckForUpdateBox)
             }
         return outside == 0 ? 1.0 : double(changed) / double(outside);
     };
-    // The box stays while the test looks a few times, each look after a round trip to the program.
+    // The box stays while the test looks a few times, each look after a round trip to the program. A frame drawn
+    // while the data is busy for a moment (a pick) shows an empty scene until the next, a moment later: each look
+    // waits for the pictures, which a view that lost them for good never shows again.
     for (int look = 0; look < 5; ++look) {
         ASSERT_TRUE(current(Windows())) << "the box went by itself";
-        EXPECT_LT(changedAroundBox(), 0.02) << "the 3-D view turned white behind the box, look " << look;
+        double changed = 1.0;
+        EXPECT_TRUE(WaitUntil([&] { return (changed = changedAroundBox()) < 0.02; }, 30s))
+            << "the 3-D view turned white behind the box, look " << look << ": " << changed * 100.0
+            << " % of its pixels outside the box";
+        EXPECT_TRUE(WaitUntil([&] { return ViewPixels(axial) == axialBefore; }, 30s))
+            << "the axial view changed behind the box, look " << look;
     }
-    EXPECT_EQ(Pixels(axial.left, axial.top, axial.Width(), axial.Height()), axialBefore)
-        << "the axial view changed behind the box";
 
     const ProductWindow* close = list.WithText("Close");
     Click(close->CentreX(), close->CentreY());
