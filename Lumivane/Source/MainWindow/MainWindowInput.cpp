@@ -30,7 +30,7 @@ void ClickHistogram(OrbelleSource& source, Tessarin::Workflow::IWorkflow& workfl
     }
     if (!control || !hit.offersSurface)
         return;
-    source.SetIsoHoverValue(hit.isoValue, workflow);
+    source.AskIsoSurfaceAt(hit.isoValue);
     workflow.SubmitCommand(Command_MainWorkflow::ExtractIsoSurface());
 }
 

@@ -273,8 +273,14 @@ void SourceView::RenderScene(const char* lockName, const std::function<void()>& 
     if (decorate)
         decorate();
     Tessarin::Workflow::IWorkflow* workflow = m_workflow.load();
-    if (m_source == nullptr || workflow == nullptr || m_source->IsBusy())
+    if (m_source == nullptr || workflow == nullptr)
         return;
+    // A frame that finds the source busy (a pick on another thread, a load, a save) shows an empty scene. The view
+    // draws again a little later, or that empty picture would stay until something else asks for one.
+    if (m_source->IsBusy()) {
+        RequestRedraw(nullptr);
+        return;
+    }
     Tessarin::Tools::ReaderLock lock(static_cast<Tessarin::Workflow::DataContext*>(m_source), lockName);
     draw(*m_source, *workflow);
     m_frameShowing = number;

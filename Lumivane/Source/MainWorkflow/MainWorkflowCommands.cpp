@@ -181,7 +181,7 @@ void MainWorkflow::OpenSelectedPatient()
 
 void MainWorkflow::ExtractIsosurfaceAtHover()
 {
-    const std::optional<float> value = m_source.GetIsoHoverValue(this);
+    const std::optional<float> value = m_source.TakeIsoRequestValue(this);
     if (!value)
         return;
     Work job(this, Work::kExtractIsosurface, m_localDatabase, false);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 using Tessarin::Tools::Box3D;
 using Tessarin::Tools::FilePath;
@@ -352,11 +353,22 @@ bool OrbelleSource::HitHistogram(Tessarin::Workflow::IWorkflow* workflow, const 
     return true;
 }
 
-std::optional<float> OrbelleSource::GetIsoHoverValue(Tessarin::Workflow::IWorkflow* workflow)
+void OrbelleSource::AskIsoSurfaceAt(float value)
 {
+    std::lock_guard<std::mutex> lock(m_askedIsoValueMutex);
+    m_askedIsoValue = value;
+}
+
+std::optional<float> OrbelleSource::TakeIsoRequestValue(Tessarin::Workflow::IWorkflow* workflow)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_askedIsoValueMutex);
+        if (const std::optional<float> asked = std::exchange(m_askedIsoValue, std::nullopt))
+            return asked;
+    }
     if (workflow == nullptr)
         return std::nullopt;
-    ReaderLock lock(&m_scans, "OrbelleSource::GetIsoHoverValue");
+    ReaderLock lock(&m_scans, "OrbelleSource::TakeIsoRequestValue");
     const Scan* scan = GetSelectedScan(*workflow);
     if (scan == nullptr || !scan->IsHoveringOverNewIsoSurface())
         return std::nullopt;

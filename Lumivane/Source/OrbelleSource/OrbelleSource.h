@@ -519,8 +519,12 @@ public:
     void ExtractIsosurface(Tessarin::Workflow::IWorkflow* workflow, Tessarin::Tools::ProgressManager& progress,
                            bool replay, const IsoSurfaceSetting* setting,
                            std::optional<float> askedValue = std::nullopt);
-    // The value the selected scan's histogram panel offers a new isosurface at; none while it offers none.
-    std::optional<float> GetIsoHoverValue(Tessarin::Workflow::IWorkflow* workflow);
+    // A Ctrl+click's value for a new isosurface, the one under the click's own point, kept for the extract command
+    // that the click submits next: a frame drawn in between resets the panel's hover value, never this one.
+    void AskIsoSurfaceAt(float value);
+    // The value the extract command takes: the one a click asked for (taken once), else the one the selected scan's
+    // histogram panel offers; none while neither is there.
+    std::optional<float> TakeIsoRequestValue(Tessarin::Workflow::IWorkflow* workflow);
     // The display units of the selection to every length, curve and patch of the selected scan. Nothing on
     // another thread than a running load's; the load applies the display units itself when it ends.
     void UpdatePreferredLengthUnits(Tessarin::Workflow::SelectionContextState& state);
@@ -615,6 +619,9 @@ protected:
     std::thread::id m_editGateShutBy;
     // An edit under way on a thread holds the gate: a worker job that changes the scans waits for it to leave.
     Tessarin::Tools::HeldLockProbe m_editGateProbe{[this] { return CountEditsOfThisThread(); }};
+    // A Ctrl+click's value, from the click to the extract command it submits.
+    std::mutex m_askedIsoValueMutex;
+    std::optional<float> m_askedIsoValue;
     Tessarin::Corlune::Insight2D m_imgLogoWhite;
     Tessarin::Corlune::Insight2D m_imgLogoBlack;
     Tessarin::Corlune::Insight2D m_imgDeleteIsoSurface;

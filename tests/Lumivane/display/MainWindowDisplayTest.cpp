@@ -40,6 +40,23 @@ TEST_F(MainWindowShown, TheSceneLayersFollowTheTabAndTheViewOptions)
     EXPECT_TRUE(view.Scene().empty()) << "busy";
 }
 
+// A frame that finds the source busy (a pick on another thread) draws an empty scene; with nobody asking for a
+// picture after it, the view draws again by itself, and the first frame once the source is free shows the specimen.
+TEST_F(MainWindowShown, AFrameThatFindsTheSourceBusyAsksForTheNextAndTheFirstFreeOneShowsTheSpecimen)
+{
+    uint64_t begun = 0;
+    {
+        OrbelleSource::BusyScope busy(*source);
+        Redraw();
+        const int seen = view.frames.load();
+        EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return view.frames.load() >= seen + 3; }))
+            << "a frame of the busy source asks for no other";
+        begun = view.GetFramesBegun();
+    }
+    EXPECT_TRUE(LumivaneTest::PumpMessagesUntil([&] { return view.HasShownSourceAfter(begun); }))
+        << "the view stays empty once the source is free";
+}
+
 TEST_F(MainWindowShown, TheOverlaysAppearInTheVolumeLayoutsOnlyAndTheListInTwoTabs)
 {
     const struct {

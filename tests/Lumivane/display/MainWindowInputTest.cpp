@@ -30,6 +30,7 @@
 #include <map>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -340,8 +341,14 @@ TEST_F(MainWindowInput, TheHistogramPanelTakesControlClicksRowClicksAndItsEdgesA
         EXPECT_EQ(commands.size(), before + (c.submits ? 1 : 0)) << c.what;
         if (c.submits && !commands.empty()) {
             EXPECT_EQ(commands.back(), extract) << c.what;
-            // The value offered at the click's line is the one the extraction will take.
-            EXPECT_TRUE(source->GetIsoHoverValue(&workflow).has_value()) << c.what;
+            // The extraction takes the value offered under the click's own point, whatever the panel's hover
+            // value: no frame has drawn the panel with the pointer there.
+            std::optional<float> offered;
+            workflow.WithSelectedScan(*source, [&](Scan& scan) {
+                const Tessarin::Tools::Vector2D<int> point(c.x, c.y);
+                offered = scan.LayOutHistogramPanel(workflow, &point, panel).cueValue;
+            });
+            EXPECT_EQ(source->TakeIsoRequestValue(&workflow), offered) << c.what;
         }
     }
 

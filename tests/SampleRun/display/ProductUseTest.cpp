@@ -500,6 +500,49 @@ protected:
     {
         return Pixels(view.left, view.top, view.Width(), view.Height() - 30);
     }
+    // How many pixels of the three screen rows around y, from left to right, the colour test takes.
+    int CountAlong(int left, int right, int y, bool (*colour)(int, int, int))
+    {
+        int found = 0;
+        for (unsigned long pixel : Pixels(left, y - 1, right - left, 3))
+            found += colour(int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)) ? 1 : 0;
+        return found;
+    }
+    // The histogram panel's colours on a white background: the current surface's marker, the others', and the gold
+    // of the cue under the pointer (or of a marker under it).
+    static bool MarkerRed(int r, int g, int b) { return r - g > 60 && r - b > 60 && r > 150; }
+    static bool MarkerBlue(int r, int g, int b) { return b - r > 60 && g - r > 40; }
+    static bool CueGold(int r, int g, int b) { return r > 180 && g > 150 && b < 90; }
+    // The pointer comes to rest on a line of the histogram panel between left and right, as a hand holds it still
+    // after a few moves; true once a picture shows the gold there.
+    bool RestOnPanelLine(int left, int right, int y)
+    {
+        for (int step = 1; step <= 8; ++step)
+            XTestFakeMotionEvent(m_x, -1, left + 40 + step * 5, y - 8 + step, CurrentTime);
+        XFlush(m_x);
+        return WaitUntil([&] { return CountAlong(left, right, y, &CueGold) > 20; }, 1min);
+    }
+    // Whether the panel comes to show what is wanted. The pointer rests by turns on two lines away from every marker
+    // (a marker under the pointer shows gold, not its own colour), and each rest waits for a picture with the cue
+    // at its line, so every look reads a picture drawn after the last.
+    bool PanelShows(int left, int right, int restOne, int restOther, const std::function<bool()>& wanted)
+    {
+        int turn = 0;
+        return WaitUntil(
+                   [&] {
+                       const int y = turn++ % 2 == 0 ? restOne : restOther;
+                       return (RestOnPanelLine(left, right, y) && wanted()) || !m_product.Running();
+                   },
+                   2min) &&
+               wanted();
+    }
+    void ControlClick(int x, int y)
+    {
+        HoldKey(XK_Control_L, true);
+        Click(x, y);
+        HoldKey(XK_Control_L, false);
+    }
+
     // The middle third of the view against its corners: how many of its pixels differ from the corner that is
     // most like it, and how many from the middle's own commonest colour (an empty scene shows a flat box there,
     // with a letter). The corners at the foot are taken above its line of text.
@@ -1396,67 +1439,49 @@ TEST_F(ProductUse, TheHistogramPanelServesEveryCtrlClickAndUndoBringsADeletedSur
     Click(showSurface->CentreX(), showSurface->CentreY());
 
     const HistogramPanelArea panel(view);
-    const auto count = [&](int y, const std::function<bool(int, int, int)>& colour) {
-        int found = 0;
-        for (unsigned long pixel : Pixels(panel.left, y - 1, panel.right - panel.left, 3))
-            found += colour(int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)) ? 1 : 0;
-        return found;
+    const auto count = [&](int y, bool (*colour)(int, int, int)) {
+        return CountAlong(panel.left, panel.right, y, colour);
     };
-    const auto red = [](int r, int g, int b) { return r - g > 60 && r - b > 60 && r > 150; };
-    const auto blue = [](int r, int g, int b) { return b - r > 60 && g - r > 40; };
-    const auto gold = [](int r, int g, int b) { return r > 180 && g > 150 && b < 90; };
-    // The pointer comes to rest on a line of the panel, as a hand holds it still after a few moves.
-    const auto hoverAt = [&](int y) {
-        for (int step = 1; step <= 8; ++step)
-            XTestFakeMotionEvent(m_x, -1, panel.left + 40 + step * 5, y - 8 + step, CurrentTime);
-        XFlush(m_x);
-        return WaitUntil([&] { return count(y, gold) > 20; }, 1min);
-    };
-    const auto controlClick = [&](int y) {
-        const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
-        XTestFakeKeyEvent(m_x, control, True, CurrentTime);
-        Click(panel.left + 80, y);
-        XTestFakeKeyEvent(m_x, control, False, CurrentTime);
-        XFlush(m_x);
-    };
+    const auto hoverAt = [&](int y) { return RestOnPanelLine(panel.left, panel.right, y); };
     // The offer under the pointer, the current surface listed, and a Ctrl+click there: a new surface, made the
     // current one.
     const int current = panel.LineOf(1200);
     const int made = panel.LineOf(250);
     const int elsewhere = panel.LineOf(-600);
     ASSERT_TRUE(hoverAt(made)) << "no offer of a new isosurface under the pointer";
-    ASSERT_TRUE(WaitUntil([&] { return count(current, red) > 20; }, 1min)) << "the current surface is listed";
+    ASSERT_TRUE(WaitUntil([&] { return count(current, &MarkerRed) > 20; }, 1min)) << "the current surface is listed";
     // Ctrl+clicks as a hand makes them: the first straight after the open, the next as soon as the first surface
     // shows, each well within the 2000 ms the main screen leaves between two isosurface requests (the first may
     // come within 2000 ms of the screen's start). Each is served, once the throttle allows.
     const int second = panel.LineOf(600);
-    const auto listed = [&](int y) { return count(y, red) > 20 || count(y, blue) > 20; };
-    // The panel shows a new row at its next picture, which a move of the pointer over it asks for.
+    const auto listed = [&](int y) { return count(y, &MarkerRed) > 20 || count(y, &MarkerBlue) > 20; };
+    // A row is read with the pointer away from it: under the pointer a row shows gold.
     const auto shows = [&](const std::function<bool()>& wanted) {
-        return WaitUntil([&] { return (hoverAt(second) && wanted()) || !m_product.Running(); }, 2min) && wanted();
+        return PanelShows(panel.left, panel.right, elsewhere, panel.LineOf(-400), wanted);
     };
-    controlClick(made);
+    ControlClick(panel.left + 80, made);
     ASSERT_TRUE(shows([&] { return listed(made); })) << "the first Ctrl+click made no surface at its line";
-    controlClick(second);
-    ASSERT_TRUE(shows([&] { return count(second, red) > 20; })) << "a Ctrl+click soon after the last one made no surface";
+    ControlClick(panel.left + 80, second);
+    ASSERT_TRUE(shows([&] { return count(second, &MarkerRed) > 20; }))
+        << "a Ctrl+click soon after the last one made no surface";
     ASSERT_TRUE(WaitUntil([&] { return Ready(Windows()); }, 2min));
     ASSERT_TRUE(hoverAt(elsewhere)) << "no offer once the surfaces exist";
-    ASSERT_TRUE(WaitUntil([&] { return count(made, blue) > 20 && count(current, blue) > 20; }, 1min))
+    ASSERT_TRUE(WaitUntil([&] { return count(made, &MarkerBlue) > 20 && count(current, &MarkerBlue) > 20; }, 1min))
         << "the first Ctrl+click made no surface at its line";
 
     // A click on the first surface's row makes it the current one again, and one on the new row the new one.
     Click(panel.left + 80, current + 1);
     ASSERT_TRUE(hoverAt(elsewhere));
-    EXPECT_TRUE(WaitUntil([&] { return count(current, red) > 20 && count(made, blue) > 20; }, 1min))
+    EXPECT_TRUE(WaitUntil([&] { return count(current, &MarkerRed) > 20 && count(made, &MarkerBlue) > 20; }, 1min))
         << "a click on a row selects its surface";
     Click(panel.left + 80, made);
     ASSERT_TRUE(hoverAt(elsewhere));
-    ASSERT_TRUE(WaitUntil([&] { return count(made, red) > 20; }, 1min)) << "a click on the new row";
+    ASSERT_TRUE(WaitUntil([&] { return count(made, &MarkerRed) > 20; }, 1min)) << "a click on the new row";
 
     // The delete icon beside the current row, 12 in from the panel's right edge and 12 above the row.
     Click(panel.right - 7, made - 7);
     ASSERT_TRUE(hoverAt(elsewhere));
-    EXPECT_TRUE(WaitUntil([&] { return !listed(made) && count(current, red) > 20; }, 1min))
+    EXPECT_TRUE(WaitUntil([&] { return !listed(made) && count(current, &MarkerRed) > 20; }, 1min))
         << "the delete icon deletes the current surface and the first becomes current";
 
     // Undo on the toolbar (after Save) brings the deleted surface back at its line.
@@ -1466,6 +1491,51 @@ TEST_F(ProductUse, TheHistogramPanelServesEveryCtrlClickAndUndoBringsADeletedSur
     Click(undo->CentreX(), undo->CentreY());
     ASSERT_TRUE(hoverAt(elsewhere));
     EXPECT_TRUE(WaitUntil([&] { return listed(made); }, 2min)) << "Undo of the deletion does not bring the surface back";
+}
+
+// A Ctrl+click at a place of the panel where the product never had the pointer: another program's window lay over
+// the screen while the pointer went there, and the click comes straight after that window goes, with no move before
+// it and no picture drawn with the pointer there. It still makes its surface.
+TEST_F(ProductUse, ACtrlClickOnTheHistogramMakesItsSurfaceWhereTheProductNeverSawThePointer)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("unseen", view, list, false, true));
+    const ProductWindow* showSurface = ToolbarButton(list, "19");
+    ASSERT_TRUE(Enabled(showSurface)) << list.raw;
+    Click(showSurface->CentreX(), showSurface->CentreY());
+    const ProductWindow* toolbar = list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
+    ASSERT_NE(toolbar, nullptr) << list.raw;
+    MovePointer(toolbar->right - 60, toolbar->top - 10);
+    ASSERT_NO_FATAL_FAILURE(SettleView(view));
+
+    const HistogramPanelArea panel(view);
+    const int made = panel.LineOf(250);
+    const int screen = DefaultScreen(m_x);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(m_x, screen);
+    const Window cover = XCreateWindow(m_x, DefaultRootWindow(m_x), 0, 0, unsigned(DisplayWidth(m_x, screen)),
+                                       unsigned(DisplayHeight(m_x, screen)), 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(m_x, cover);
+    XSync(m_x, False);
+    ASSERT_TRUE(WaitUntil([&] {
+        XWindowAttributes state{};
+        return XGetWindowAttributes(m_x, cover, &state) != 0 && state.map_state == IsViewable;
+    })) << "the covering window never shows";
+    XTestFakeMotionEvent(m_x, -1, panel.left + 80, made, CurrentTime);
+    XSync(m_x, False);
+    XDestroyWindow(m_x, cover);
+    HoldKey(XK_Control_L, true);
+    XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+    HoldKey(XK_Control_L, false);
+
+    EXPECT_TRUE(PanelShows(panel.left, panel.right, panel.LineOf(-600), panel.LineOf(-400), [&] {
+        return CountAlong(panel.left, panel.right, made, &MarkerRed) > 20;
+    })) << "the Ctrl+click made no surface at its line";
+    EXPECT_EQ(CloseAnsweringNo(1min), 0) << ReadFile(m_err) << Windows().raw;
 }
 
 }  // namespace ProductUseTest
@@ -1763,9 +1833,12 @@ TEST_F(ProductUse, TheViewsKeepTheirPictureBehindTheCheckForUpdateBox)
     const ProductWindow* toolbar = list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
     ASSERT_NE(toolbar, nullptr) << list.raw;
     MovePointer(toolbar->right - 60, toolbar->top - 10);
+    // Both pictures are read once they are whole: the slice views draw where the open's surface meets their plane
+    // some time after the 3-D view has settled.
     ASSERT_NO_FATAL_FAILURE(SettleView(view));
+    ASSERT_NO_FATAL_FAILURE(SettleView(axial));
     const std::vector<unsigned long> viewBefore = ViewPixels(view);
-    const std::vector<unsigned long> axialBefore = Pixels(axial.left, axial.top, axial.Width(), axial.Height());
+    const std::vector<unsigned long> axialBefore = ViewPixels(axial);
 
     // Help is the fourth menu of the bar; Check for Updates its first item.
     const auto menuOpen = [](const WindowList& l) {
@@ -1798,13 +1871,18 @@ TEST_F(ProductUse, TheViewsKeepTheirPictureBehindTheCheckForUpdateBox)
             }
         return outside == 0 ? 1.0 : double(changed) / double(outside);
     };
-    // The box stays while the test looks a few times, each look after a round trip to the program.
+    // The box stays while the test looks a few times, each look after a round trip to the program. A frame drawn
+    // while the data is busy for a moment (a pick) shows an empty scene until the next, a moment later: each look
+    // waits for the pictures, which a view that lost them for good never shows again.
     for (int look = 0; look < 5; ++look) {
         ASSERT_TRUE(current(Windows())) << "the box went by itself";
-        EXPECT_LT(changedAroundBox(), 0.02) << "the 3-D view turned white behind the box, look " << look;
+        double changed = 1.0;
+        EXPECT_TRUE(WaitUntil([&] { return (changed = changedAroundBox()) < 0.02; }, 30s))
+            << "the 3-D view turned white behind the box, look " << look << ": " << changed * 100.0
+            << " % of its pixels outside the box";
+        EXPECT_TRUE(WaitUntil([&] { return ViewPixels(axial) == axialBefore; }, 30s))
+            << "the axial view changed behind the box, look " << look;
     }
-    EXPECT_EQ(Pixels(axial.left, axial.top, axial.Width(), axial.Height()), axialBefore)
-        << "the axial view changed behind the box";
 
     const ProductWindow* close = list.WithText("Close");
     Click(close->CentreX(), close->CentreY());
