@@ -145,8 +145,8 @@ public:
 
     HWND GetWindowHandle() const { return m_window; }
     void SetWindowHandle(HWND window) { m_window = window; }
-    bool IsRedrawEnabled() const { return m_redrawEnabled; }
-    void SetRedrawEnabled(bool enabled) { m_redrawEnabled = enabled; }
+    bool IsRedrawEnabled() const { return m_redrawEnabled.load(); }
+    void SetRedrawEnabled(bool enabled) { m_redrawEnabled.store(enabled); }
     Workflow::IWorkflow* GetWorkflow() const { return m_workflow; }
     void SetWorkflow(Workflow::IWorkflow* workflow) { m_workflow = workflow; }
     RedrawTimer& GetSlowRedrawTimer() { return m_slowRedraw; }
@@ -353,7 +353,8 @@ private:
     int32_t m_keyMask = 0;
     Tools::Vector2D<int> m_minimumSize;
     Tools::Vector2D<int> m_maximumSize;
-    bool m_redrawEnabled = true;
+    // Set by WM_SETREDRAW on the window's thread, read by a frame on a rendering thread that asks for the next.
+    std::atomic<bool> m_redrawEnabled{true};
     HFONT m_font = nullptr;
     Tools::Vector2D<int> m_scrollLineStep;
     RedrawTimer m_slowRedraw;
