@@ -772,35 +772,62 @@ int32_t MainWorkflow::GetIsoRequestWait() const
     return IsoRequestWait(g_clock(), m_lastIsoRequestTime.load());
 }
 
-bool MainWorkflow::HasPostponedIsoRequest()
+size_t MainWorkflow::GetPostponedIsoRequestCount()
 {
     std::lock_guard<std::mutex> lock(m_isoRequestMutex);
-    return m_postponedIsoRequest.has_value();
+    return m_postponedIsoRequests.size();
 }
 
-void MainWorkflow::QueueIsosurfaceJob(const Work& job, int32_t now)
+void MainWorkflow::QueueIsosurfaceJob(const Work& job, int32_t now, bool ownValue)
 {
     m_lastIsoRequestTime = now;
+    m_lastQueuedIsoValue = ownValue ? job.m_isoValue : std::nullopt;
     m_worker.AddWork(job);
 }
 
-bool MainWorkflow::SubmitIsosurfaceJob(const Work& job, bool throttled)
+int32_t MainWorkflow::ServeKeptIsoRequest(int32_t now)
+{
+    if (m_postponedIsoRequests.empty())
+        return 0;
+    int32_t wait = IsoRequestWait(now, m_lastIsoRequestTime.load());
+    if (wait == 0) {
+        const PostponedIsoRequest first = m_postponedIsoRequests.front();
+        m_postponedIsoRequests.pop_front();
+        QueueIsosurfaceJob(first.job, now, first.ownValue);
+        wait = IsoRequestWait(now, now);
+    }
+    return m_postponedIsoRequests.empty() ? 0 : wait;
+}
+
+bool MainWorkflow::SubmitIsosurfaceJob(const Work& job, bool throttled, bool ownValue)
 {
     if (!m_source.HasVolume(*this))
         return false;
     std::lock_guard<std::mutex> lock(m_isoRequestMutex);
     const int32_t now = g_clock();
-    const int32_t wait = throttled ? IsoRequestWait(now, m_lastIsoRequestTime.load()) : 0;
-    if (wait == 0) {
-        // A request served now supersedes one still waiting: it is the later of the two.
-        if (throttled)
-            m_postponedIsoRequest.reset();
-        QueueIsosurfaceJob(job, now);
+    if (!throttled) {
+        QueueIsosurfaceJob(job, now, false);
         return true;
     }
-    const bool armed = m_postponedIsoRequest.has_value();
-    m_postponedIsoRequest = job;
-    if (!armed)
+    // The timer runs whenever a request is kept; it is set here only for the first one kept.
+    const bool armed = !m_postponedIsoRequests.empty();
+    if (ownValue) {
+        // A second click at one value, within the wait, asks for the surface the first one asked for.
+        const bool same = armed ? m_postponedIsoRequests.back().ownValue &&
+                                      m_postponedIsoRequests.back().job.m_isoValue == job.m_isoValue
+                                : m_lastQueuedIsoValue && m_lastQueuedIsoValue == job.m_isoValue &&
+                                      IsoRequestWait(now, m_lastIsoRequestTime.load()) != 0;
+        if (same)
+            return true;
+        m_postponedIsoRequests.push_back({job, true});
+    } else if (armed && !m_postponedIsoRequests.back().ownValue) {
+        // The later of two requests without a value of their own stands for both.
+        m_postponedIsoRequests.back().job = job;
+    } else {
+        m_postponedIsoRequests.push_back({job, false});
+    }
+    const int32_t wait = ServeKeptIsoRequest(now);
+    if (wait != 0 && !armed)
         m_isoRequestTimer.Start(uint32_t(wait), false);
     return true;
 }
@@ -808,17 +835,9 @@ bool MainWorkflow::SubmitIsosurfaceJob(const Work& job, bool throttled)
 void MainWorkflow::OnIsoRequestDue()
 {
     std::lock_guard<std::mutex> lock(m_isoRequestMutex);
-    if (!m_postponedIsoRequest)
-        return;
-    const int32_t now = g_clock();
-    const int32_t wait = IsoRequestWait(now, m_lastIsoRequestTime.load());
-    if (wait != 0) {
+    const int32_t wait = ServeKeptIsoRequest(g_clock());
+    if (wait != 0)
         m_isoRequestTimer.Start(uint32_t(wait), false);
-        return;
-    }
-    const Work job = *m_postponedIsoRequest;
-    m_postponedIsoRequest.reset();
-    QueueIsosurfaceJob(job, now);
 }
 
 void MainWorkflow::QueueIsosurfaceExtraction(float isoValue, bool throttled, const IsoSurfaceSetting& setting)

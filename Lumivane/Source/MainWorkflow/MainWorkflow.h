@@ -26,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -359,14 +360,20 @@ public:
     // Every control of the landmark, export and fusion panels and of the view area bound to what it shows.
     void BindControls();
     // An isosurface job for the worker when the selected scan has a volume: queued at once when unthrottled or
-    // when the last one queued is more than 2000 ms old, else kept (in place of any kept before, the last of a
-    // burst) and queued as soon as the throttle allows. A queued request's time is kept. Whether it was taken.
-    bool SubmitIsosurfaceJob(const Work& job, bool throttled);
-    // The tick of the throttle's timer: the kept job is queued, or the timer set again for what remains of the
-    // wait by the throttle's clock.
+    // when nothing waits and the last one queued is more than 2000 ms old, else kept and queued in its turn, one
+    // each time the throttle allows. A request of the user's own value (a Ctrl+click's) waits behind those kept
+    // before it; one at the value of the request last kept or queued within the wait merges with it. A request
+    // without a value of its own takes the place of one such kept last (the last of a burst). A queued request's
+    // time is kept. Whether it was taken.
+    bool SubmitIsosurfaceJob(const Work& job, bool throttled, bool ownValue = false);
+    // The tick of the throttle's timer: the first kept job is queued when the throttle's clock allows, and the
+    // timer set again for what remains of the wait while any job is kept.
     void OnIsoRequestDue();
-    // Under m_isoRequestMutex: queues the job now and records the time.
-    void QueueIsosurfaceJob(const Work& job, int32_t now);
+    // Under m_isoRequestMutex: queues the job now and records its time and, for the user's own, its value.
+    void QueueIsosurfaceJob(const Work& job, int32_t now, bool ownValue);
+    // Under m_isoRequestMutex: the first kept job queued when the throttle allows it now; what remains of the wait
+    // while any job is still kept, else 0.
+    int32_t ServeKeptIsoRequest(int32_t now);
     // The name dialog of the rename commands, filled with the current name; true for OK, which leaves the name
     // as typed.
     static bool AskForName(std::string& name);
@@ -404,8 +411,8 @@ public:
     std::array<Tessarin::UI::IGL*, 4> GetViews() { return {&m_main, &m_sliceXY, &m_sliceXZ, &m_sliceZY}; }
     MainWindow& GetMainView() { return m_main; }
     int32_t GetLastIsoRequestTime() const { return m_lastIsoRequestTime.load(); }
-    // Whether a throttled isosurface request waits for the throttle.
-    bool HasPostponedIsoRequest();
+    // How many throttled isosurface requests wait for the throttle.
+    size_t GetPostponedIsoRequestCount();
     // How many milliseconds of the clock remain before a throttled isosurface request (a Ctrl+click on the
     // histogram panel) is taken; 0 once it would be. Main thread only, as the request's time.
     int32_t GetIsoRequestWait() const;
@@ -435,9 +442,16 @@ protected:
         MainWorkflow& m_owner;
     };
     std::atomic<int32_t> m_lastIsoRequestTime;
-    // Guards the postponed request and the queueing of a request against the timer's tick.
+    // A throttled request kept until the throttle allows it; whether it carries the user's own value.
+    struct PostponedIsoRequest {
+        Work job;
+        bool ownValue = false;
+    };
+    // Guards the postponed requests, the last value queued and the queueing of a request against the timer's tick.
     std::mutex m_isoRequestMutex;
-    std::optional<Work> m_postponedIsoRequest;
+    std::deque<PostponedIsoRequest> m_postponedIsoRequests;
+    // The value of the user's own request queued last, none once a request without one followed it.
+    std::optional<float> m_lastQueuedIsoValue;
     IsoRequestTimer m_isoRequestTimer{*this};
     // The landmark last picked without Ctrl or Shift, -1 when none; the first Ctrl+click after it keeps it.
     int32_t m_plainPick = -1;

@@ -181,12 +181,14 @@ void MainWorkflow::OpenSelectedPatient()
 
 void MainWorkflow::ExtractIsosurfaceAtHover()
 {
-    const std::optional<float> value = m_source.TakeIsoRequestValue(this);
+    bool asked = false;
+    const std::optional<float> value = m_source.TakeIsoRequestValue(this, &asked);
     if (!value)
         return;
     Work job(this, Work::kExtractIsosurface, m_localDatabase, false);
     job.m_isoValue = value;
-    SubmitIsosurfaceJob(job, true);
+    // A Ctrl+click's own value waits its turn; a repeat of the command at the panel's offer is the last of a burst.
+    SubmitIsosurfaceJob(job, true, asked);
 }
 
 void MainWorkflow::RenameSelectedLandmark()

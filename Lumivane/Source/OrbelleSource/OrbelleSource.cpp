@@ -359,12 +359,17 @@ void OrbelleSource::AskIsoSurfaceAt(float value)
     m_askedIsoValue = value;
 }
 
-std::optional<float> OrbelleSource::TakeIsoRequestValue(Tessarin::Workflow::IWorkflow* workflow)
+std::optional<float> OrbelleSource::TakeIsoRequestValue(Tessarin::Workflow::IWorkflow* workflow, bool* asked)
 {
+    if (asked != nullptr)
+        *asked = false;
     {
         std::lock_guard<std::mutex> lock(m_askedIsoValueMutex);
-        if (const std::optional<float> asked = std::exchange(m_askedIsoValue, std::nullopt))
-            return asked;
+        if (const std::optional<float> value = std::exchange(m_askedIsoValue, std::nullopt)) {
+            if (asked != nullptr)
+                *asked = true;
+            return value;
+        }
     }
     if (workflow == nullptr)
         return std::nullopt;

@@ -523,8 +523,8 @@ public:
     // that the click submits next: a frame drawn in between resets the panel's hover value, never this one.
     void AskIsoSurfaceAt(float value);
     // The value the extract command takes: the one a click asked for (taken once), else the one the selected scan's
-    // histogram panel offers; none while neither is there.
-    std::optional<float> TakeIsoRequestValue(Tessarin::Workflow::IWorkflow* workflow);
+    // histogram panel offers; none while neither is there. `asked` tells whether a click asked for it.
+    std::optional<float> TakeIsoRequestValue(Tessarin::Workflow::IWorkflow* workflow, bool* asked = nullptr);
     // The display units of the selection to every length, curve and patch of the selected scan. Nothing on
     // another thread than a running load's; the load applies the display units itself when it ends.
     void UpdatePreferredLengthUnits(Tessarin::Workflow::SelectionContextState& state);

@@ -21,8 +21,8 @@
 //                           model-view, then the projection, 16 numbers each in GL's column order; "none"
 //                           for a window that has no camera behaviour
 //   iso-request-wait        the milliseconds before the main screen takes a new isosurface request (a Ctrl+click
-//                           on the histogram panel; one within 2000 ms of the last, or of the screen's making, is
-//                           dropped), 0 once it does; "none" without a main screen
+//                           on the histogram panel; one within 2000 ms of the last, or of the screen's making,
+//                           waits its turn), 0 once it does; "none" without a main screen
 class MainWorkflow;
 
 namespace ProductTestControl {

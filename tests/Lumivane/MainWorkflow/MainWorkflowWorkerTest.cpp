@@ -19,6 +19,7 @@
 #include "Tellarion/Database/LocalDatabase.h"
 #include "Tellarion/Database/LocalDatabaseIdentifiers.h"
 #include "Tools/MutexLock.h"
+#include "Tools/ReaderLock.h"
 #include "Tools/ThreadIdentity.h"
 #include "Tools/WriterLock.h"
 #include "UI/CommonDialogs.h"
@@ -446,7 +447,8 @@ TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnA
         int32_t wait;
     };
     // Milliseconds after construction: the first queued request starts the next 2000 ms; one within them waits,
-    // and a request once they are over is queued at once in place of the one waiting.
+    // and a request once they are over is queued at once in place of the one waiting: without a value of its
+    // own, a request stands for those of its burst.
     const Step steps[] = {{1000, false, 1001}, {2000, false, 1}, {2001, true, 0},
                           {3001, false, 1001}, {4001, false, 1}, {4501, true, 0}};
     size_t expected = 0;
@@ -456,7 +458,7 @@ TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnA
         Main().QueueIsosurfaceExtraction(300.0f, true, setting);
         expected += step.taken ? 1 : 0;
         EXPECT_EQ(QueuedKinds().size(), expected) << step.after;
-        EXPECT_EQ(Main().HasPostponedIsoRequest(), !step.taken) << step.after;
+        EXPECT_EQ(Main().GetPostponedIsoRequestCount(), step.taken ? 0u : 1u) << step.after;
     }
     EXPECT_EQ(Main().GetLastIsoRequestTime(), made + 4501);
 
@@ -471,7 +473,7 @@ TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnA
     g_now = made + 4501 + 2001;
     ASSERT_TRUE(PumpMessagesUntil([&] { return QueuedKinds().size() == expected + 1; }))
         << "the burst's last is never queued";
-    EXPECT_FALSE(Main().HasPostponedIsoRequest());
+    EXPECT_EQ(Main().GetPostponedIsoRequestCount(), 0u);
     EXPECT_EQ(Main().GetLastIsoRequestTime(), made + 4501 + 2001);
     {
         auto& queue = Main().GetWorker().GetWorkQueue();
@@ -505,6 +507,73 @@ TEST_F(MainWorkflowWorkerJobs, IsosurfaceRequestsAreThrottledFromConstructionOnA
     Start();
     ASSERT_TRUE(Drain());
     EXPECT_TRUE(Source().HasSurface(Main()));
+}
+
+// Ctrl+clicks on the histogram panel, each at its own value, as the 3-D view sends them: the value, then the
+// command.
+TEST_F(MainWorkflowWorkerJobs, EveryCtrlClickOfItsOwnValueIsServedInItsTurnAndMakesItsSurface)
+{
+    AddSeries(files.DicomSeries(3), "DOE^JOHN");
+    Choose(0);
+    Run(Work::kLoad, &database);
+    ASSERT_TRUE(Source().HasVolume(Main()));
+    std::vector<int32_t> before;
+    Source().GetScan(Main())->GetSurfaceIDs(before);
+    const auto ctrlClick = [&](float value) {
+        Source().AskIsoSurfaceAt(value);
+        Main().OnCommand(Command_MainWorkflow::ExtractIsoSurface());
+    };
+    const auto queuedValues = [&] {
+        auto& queue = Main().GetWorker().GetWorkQueue();
+        Tessarin::Tools::MutexLock lock(&queue, "test");
+        std::vector<float> values;
+        for (auto copy = static_cast<std::queue<Work>&>(queue); !copy.empty(); copy.pop())
+            values.push_back(copy.front().m_isoValue.value_or(-1.0f));
+        return values;
+    };
+
+    // Three values clicked within 2000 ms, each a double click: the first is queued at once, the others wait in
+    // their order, and a double click's second click merges with its first, queued or waiting.
+    const int32_t start = Main().GetLastIsoRequestTime() + 2001;
+    g_now = start;
+    ctrlClick(300.0f);
+    ctrlClick(300.0f);
+    g_now = start + 300;
+    ctrlClick(400.0f);
+    ctrlClick(400.0f);
+    g_now = start + 600;
+    ctrlClick(500.0f);
+    ctrlClick(500.0f);
+    EXPECT_EQ(queuedValues(), (std::vector<float>{300.0f}));
+    EXPECT_EQ(Main().GetPostponedIsoRequestCount(), 2u);
+
+    // Each waits its own 2000 ms after the one before it, by the throttle's clock.
+    g_now = start + 2001;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return queuedValues().size() == 2; })) << "the second click is never queued";
+    EXPECT_EQ(queuedValues(), (std::vector<float>{300.0f, 400.0f}));
+    EXPECT_EQ(Main().GetLastIsoRequestTime(), start + 2001);
+    EXPECT_EQ(Main().GetPostponedIsoRequestCount(), 1u) << "the third value waits its own turn";
+    g_now = start + 4002;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return queuedValues().size() == 3; })) << "the third click is never queued";
+    EXPECT_EQ(queuedValues(), (std::vector<float>{300.0f, 400.0f, 500.0f}));
+    EXPECT_EQ(Main().GetPostponedIsoRequestCount(), 0u);
+
+    // The worker makes the three surfaces, in the order clicked, after those the load made.
+    Start();
+    ASSERT_TRUE(Drain());
+    Tessarin::Tools::ReaderLock lock(Source().GetScansLock(), "test");
+    Scan* scan = Source().GetScan(Main());
+    ASSERT_NE(scan, nullptr);
+    std::vector<int32_t> ids;
+    scan->GetSurfaceIDs(ids);
+    ASSERT_GE(ids.size(), before.size() + 3);
+    std::vector<int> values;
+    for (size_t i = before.size(); i < ids.size(); ++i) {
+        int value = 0;
+        EXPECT_TRUE(scan->GetSurfaceIsoValue(ids[i], value));
+        values.push_back(value);
+    }
+    EXPECT_EQ(values, (std::vector<int>{300, 400, 500}));
 }
 
 
