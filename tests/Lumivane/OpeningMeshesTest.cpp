@@ -418,24 +418,32 @@ TEST_F(SemiLandmarksOverOpenings, CurvesOnClosedSurfacesKeepTheirSemiLandmarks)
     }
 }
 
-// Four clicks on the flat rim of a bowl (radii 40 and 38) and of a cup (radius 30, 3 mm wall), 90 degrees apart: the
-// semi-landmarks of every span lie on the rim annulus between its clicks, spread along it as on any other curve,
-// and the curve is about as long as the rim's arc.
+// Four clicks on the flat rim of a bowl (radii 40 and 38) and of a cup (radius 30, 3 mm wall), 90 degrees apart, on
+// the middle of the rim or by turns nearer its edges: the semi-landmarks of every span lie on the rim annulus
+// between its clicks, spread along it as on any other curve, at the clicks' place across the rim, from one click's
+// to the other's (not on its inner edge, where the smooth curve between the clicks sags to over the opening), and
+// the curve is about as long as the rim's arc through the clicks.
 TEST_F(SemiLandmarksOverOpenings, ACurveClickedAlongARimFollowsTheRim)
 {
     const struct {
         const char* mesh;
         float inner, outer;
-    } rims[] = {{"bowl", 38, 40}, {"cup", 27, 30}};
+        float clicked[4];
+    } rims[] = {{"bowl", 38, 40, {39, 39, 39, 39}},
+                {"bowl", 38, 40, {38.5f, 39.5f, 38.5f, 39.5f}},
+                {"cup", 27, 30, {28.5f, 28.5f, 28.5f, 28.5f}}};
     for (const auto& rim : rims) {
         std::unique_ptr<TriangleMesh> mesh = Load(rim.mesh);
-        const float radius = (rim.inner + rim.outer) / 2;
         std::vector<Point3D<float>> wanted;
-        for (int k = 0; k < 4; ++k)
-            wanted.emplace_back(radius * std::cos(float(k) * float(M_PI) / 2), 0.0f,
-                                radius * std::sin(float(k) * float(M_PI) / 2));
+        float radius = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            wanted.emplace_back(rim.clicked[k] * std::cos(float(k) * float(M_PI) / 2), 0.0f,
+                                rim.clicked[k] * std::sin(float(k) * float(M_PI) / 2));
+            radius += rim.clicked[k] / 4;
+        }
         for (int density : {3, 5, 8}) {
-            SCOPED_TRACE(std::string(rim.mesh) + ", density " + std::to_string(density));
+            SCOPED_TRACE(std::string(rim.mesh) + " clicked at " + std::to_string(rim.clicked[0]) + " and " +
+                         std::to_string(rim.clicked[1]) + ", density " + std::to_string(density));
             std::vector<Point3D<float>> drawn;
             const SpanRays semis = LaidCurve(*mesh, wanted, {0, -1, 0}, density, &drawn);
             ASSERT_EQ(semis.size(), size_t(3 * density + 1));
@@ -466,11 +474,15 @@ TEST_F(SemiLandmarksOverOpenings, ACurveClickedAlongARimFollowsTheRim)
                     const float turned = std::remainder(angle - from, 2 * float(M_PI));
                     EXPECT_GT(turned, 0.0f) << "between its clicks: span " << span << " point " << k;
                     EXPECT_LT(turned, float(M_PI) / 2) << "between its clicks: span " << span << " point " << k;
+                    const float u = float(k) / float(density);
+                    const float across = (1 - u) * std::hypot(ofSpan.front().origin.x, ofSpan.front().origin.z) +
+                                         u * std::hypot(ofSpan.back().origin.x, ofSpan.back().origin.z);
+                    EXPECT_NEAR(std::hypot(ofSpan[size_t(k)].origin.x, ofSpan[size_t(k)].origin.z), across, 0.3f)
+                        << "at the clicks' place across the rim: span " << span << " point " << k;
                 }
             }
             const float arc = 1.5f * float(M_PI) * radius;
-            EXPECT_GT(PolylineLength(semis), 0.95f * arc);
-            EXPECT_LT(PolylineLength(semis), 1.01f * arc);
+            EXPECT_NEAR(PolylineLength(semis), arc, 0.03f * arc);
         }
     }
 }

@@ -238,14 +238,42 @@ public:
     float Length() const { return m_length; }
     // How far along the chord from the span's first point the point lies.
     float Along(const Point3D<float>& point) const { return (point - m_from).Dot(m_along); }
-    void SetAlongRim(bool alongRim) { m_alongRim = alongRim && m_side != 0.0f; }
+    // Lays the span along its rim, each point at the place across the rim face its placed points (first, last)
+    // hold, or through its chord.
+    void SetAlongRim(Scan& scan, int surfaceId, bool alongRim, const Ray3D<float>& first, const Ray3D<float>& last)
+    {
+        m_alongRim = alongRim && m_side != 0.0f;
+        if (!m_alongRim)
+            return;
+        Point3D<float> across = Tessarin::Tools::Cross(Point3D<float>(m_along), Point3D<float>(m_facing));
+        m_across = across.Normalize() ? Vector3D<float>(across) : Vector3D<float>();
+        m_placedAcross[0] = PlaceAcrossRim(scan, surfaceId, first, 0.0f);
+        m_placedAcross[1] = PlaceAcrossRim(scan, surfaceId, last, m_length);
+    }
 
     // The section's point nearest to the query, between low and high along the chord, with the surface normal
-    // turned the query's way; false where the span's section has none.
+    // turned the query's way; false where the span's section has none. Along a rim, the point of the rim face
+    // across the chord at the query that lies where the placed points lie across it, in proportion along the
+    // chord between them: the smooth curve between them sags over the opening, and the rim point nearest to it
+    // would be the rim's inner edge.
     bool Project(Scan& scan, int surfaceId, const Ray3D<float>& query, float low, float high,
                  Ray3D<float>& out) const
     {
-        return ProjectOn(scan, surfaceId, query, low, high, m_alongRim, out);
+        if (!m_alongRim)
+            return ProjectOn(scan, surfaceId, query, low, high, false, true, out);
+        if (!ProjectOn(scan, surfaceId, query, low, high, true, true, out))
+            return false;
+        Ray3D<float> inner, outer;
+        if (!RimFaceEnds(scan, surfaceId, query, low, high, inner, outer))
+            return true;
+        const float u = Tessarin::Tools::Clamp(Along(query.origin) / m_length, 0.0f, 1.0f);
+        const float place = m_placedAcross[0] * (1.0f - u) + m_placedAcross[1] * u;
+        Ray3D<float> at = query;
+        at.origin = inner.origin + (outer.origin - inner.origin) * place;
+        Ray3D<float> placed;
+        if (ProjectOn(scan, surfaceId, at, low, high, true, true, placed))
+            out = placed;
+        return true;
     }
 
     // Whether the span runs along a rim: its points as the section laid them stray far from the smooth curve
@@ -262,7 +290,7 @@ public:
                                    kSectionStray * m_length;
         return strays && std::all_of(samples.begin() + s + 1, samples.begin() + e, [&](const Ray3D<float>& sample) {
                    Ray3D<float> on;
-                   return ProjectOn(scan, surfaceId, sample, 0.0f, m_length, true, on) &&
+                   return ProjectOn(scan, surfaceId, sample, 0.0f, m_length, true, true, on) &&
                           Tessarin::Tools::Distance(on.origin, sample.origin) <= reach;
                });
     }
@@ -293,8 +321,41 @@ private:
     static constexpr float kBackFace = -0.2f;
     static constexpr float kRimFace = 0.5f;
 
+    // Where the point lies across the rim face through it, in the section across the chord: 0 at the face's end
+    // behind it along the way across, 1 at the end ahead; a half where the face shows no two ends.
+    float PlaceAcrossRim(Scan& scan, int surfaceId, const Ray3D<float>& point, float at) const
+    {
+        Ray3D<float> inner, outer;
+        if (!RimFaceEnds(scan, surfaceId, point, at, at, inner, outer))
+            return 0.5f;
+        const Point3D<float> width = outer.origin - inner.origin;
+        const float squared = width.Dot(width);
+        if (!(squared > 0.0f))
+            return 0.5f;
+        return Tessarin::Tools::Clamp((point.origin - inner.origin).Dot(width) / squared, 0.0f, 1.0f);
+    }
+
+    // The ends of the rim face across the chord at the query, within reach of it either way across: the points of
+    // the face nearest to points that far off the query on either side. The ends are sought on every span's
+    // stretch, as a placed point's face reaches across the neighbouring span's chord.
+    bool RimFaceEnds(Scan& scan, int surfaceId, const Ray3D<float>& query, float low, float high, Ray3D<float>& inner,
+                     Ray3D<float>& outer) const
+    {
+        if (!(m_across.Length() > 0.5f))
+            return false;
+        const Point3D<float> off = Point3D<float>(m_across) * (kRimReach * m_length);
+        Ray3D<float> in = query, out = query;
+        in.origin = query.origin - off;
+        out.origin = query.origin + off;
+        // Both lie in the section across the chord at the query, as the offset is across the chord.
+        return ProjectOn(scan, surfaceId, in, low, high, true, false, inner) &&
+               ProjectOn(scan, surfaceId, out, low, high, true, false, outer);
+    }
+
+    // The nearest point of the section (through the chord, or across it at the query), on the span's own stretch
+    // unless asked otherwise.
     bool ProjectOn(Scan& scan, int surfaceId, const Ray3D<float>& query, float low, float high, bool across,
-                   Ray3D<float>& out) const
+                   bool ownSpan, Ray3D<float>& out) const
     {
         // Rounding at the shared placed points must not refuse them to either span.
         const float slack = 1e-4f * m_length;
@@ -302,12 +363,13 @@ private:
         band.band = Ray3D<float>(m_from, m_along);
         band.low = low - slack;
         band.high = high + slack;
-        band.keep = [this, slack](const Point3D<float>& p) {
-            const float own = DistanceToCurveChord(p, m_from, m_to);
-            return std::none_of(m_others.begin(), m_others.end(), [&](const auto& other) {
-                return DistanceToCurveChord(p, other.first, other.second) < own - slack;
-            });
-        };
+        if (ownSpan)
+            band.keep = [this, slack](const Point3D<float>& p) {
+                const float own = DistanceToCurveChord(p, m_from, m_to);
+                return std::none_of(m_others.begin(), m_others.end(), [&](const auto& other) {
+                    return DistanceToCurveChord(p, other.first, other.second) < own - slack;
+                });
+            };
         if (m_side != 0.0f) {
             const float least = across ? kRimFace : kBackFace;
             band.faces = [this, least](const Vector3D<float>& normal) {
@@ -368,6 +430,9 @@ private:
     Vector3D<float> m_facing;
     float m_side = 0.0f;
     bool m_alongRim = false;
+    // Along a rim: the way across the rim face, and where across it the first and last placed points lie.
+    Vector3D<float> m_across;
+    float m_placedAcross[2] = {0.5f, 0.5f};
 };
 
 }  // namespace
@@ -405,7 +470,7 @@ bool CurveBase::ProjectSemiLandmarksToSurface(int density, RayList& rays, int su
         };
         layFromTheEnds();
         if (section.RunsAlongRim(*scan, surfaceId, rays, result, s, e)) {
-            section.SetAlongRim(true);
+            section.SetAlongRim(*scan, surfaceId, true, rays[size_t(s)], rays[size_t(e)]);
             layFromTheEnds();
         }
 
@@ -471,7 +536,8 @@ std::vector<Point3D<float>> CurveBase::TraceSurfaceLine(int density, const RayLi
         const auto [s, e] = spans[j];
         CurveSpanSection section(*scan, surfaceId, samples, spans, j);
         // The span is traced as it was laid.
-        section.SetAlongRim(section.IsValid() && section.WasLaidAlongRim(samples, semis, s, e));
+        section.SetAlongRim(*scan, surfaceId, section.IsValid() && section.WasLaidAlongRim(samples, semis, s, e),
+                            samples[size_t(s)], samples[size_t(e)]);
         for (int w = s; w < e; ++w) {
             const Ray3D<float>& from = semis[size_t(w)];
             const Ray3D<float>& to = semis[size_t(w + 1)];

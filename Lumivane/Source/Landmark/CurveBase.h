@@ -75,8 +75,9 @@ public:
     virtual void ComputeControlPoints() = 0;
     // Lays the rays onto the surface, each half-segment walking from its placed point towards the middle, then
     // respaces the points of each segment by arc length. Each point takes the nearest point of the section of the
-    // surface through its span's chord (across the chord, for a span along a rim), on a face turned as the placed
-    // points' faces are, in order along the chord and no nearer another span's chord than its own.
+    // surface through its span's chord (across the chord, for a span along a rim, at the placed points' place across
+    // the rim face), on a face turned as the placed points' faces are, in order along the chord and no nearer another
+    // span's chord than its own.
     // False, the rays unchanged, without a scan or surface.
     virtual bool ProjectSemiLandmarksToSurface(int density, std::vector<Tessarin::Tools::Ray3D<float>>& rays,
                                                int surfaceId, Scan* scan);

@@ -219,7 +219,8 @@ protected:
     }
 
     // Four clicks on the rim annulus in the plane y = 0 between the radii, 90 degrees apart, make a curve whose
-    // exported semi-landmarks VTK finds on the mesh and the rim, the curve about as long as the rim's arc.
+    // exported semi-landmarks VTK finds on the mesh and the rim at the clicks' place across it, the curve about as
+    // long as the rim's arc through the clicks.
     void ExpectACurveAlongTheRim(const char* meshFile, float inner, float outer)
     {
         OpenWithTool(meshFile, 2);
@@ -248,16 +249,20 @@ protected:
         EXPECT_EQ(measured["points"], float(3 * density + 1));
         EXPECT_LE(measured["mesh"], 1e-3f) << "on the surface";
         EXPECT_LE(measured["belongs"], 1e-3f) << "on the rim";
-        const float arc = 1.5f * float(M_PI) * radius;
-        EXPECT_GT(measured["length"], 0.93f * arc) << "chords " << measured["chords"];
-        EXPECT_LT(measured["length"], 1.02f * arc) << "chords " << measured["chords"];
+        EXPECT_LE(measured["across"], 0.3f) << "at the clicks' radius";
+        float clicked = 0.0f;
+        for (const Ray3D<float>& click : placed)
+            clicked += std::hypot(click.origin.x, click.origin.z) / float(placed.size());
+        const float arc = 1.5f * float(M_PI) * clicked;
+        EXPECT_NEAR(measured["length"], arc, 0.03f * arc) << "chords " << measured["chords"];
         EXPECT_GT(measured["length"], 1.05f * measured["chords"]);
     }
 
     // The landmarks exported as a CSV table, then measured by VTK against the mesh: for each semi-landmark of the
     // curve its distance to the mesh, to its span's chord (the clicked points are every density-th row) and to
     // what it belongs to; the curve's length along the exported points. "rim INNER OUTER": the flat rim annulus
-    // between those radii in the plane y = 0; "box": the box's inner floor (y = 29) and inner walls (|x| or |z| =
+    // between those radii in the plane y = 0, and how far each point's radius is from its span's clicks' radii
+    // interpolated along the span ("across"); "box": the box's inner floor (y = 29) and inner walls (|x| or |z| =
     // 19). Each line of the answer is a name and a value.
     std::map<std::string, float> MeasureExportedCurve(const char* meshFile, int density, const std::string& belongs,
                                                       const Point3D<float>& first)
@@ -320,10 +325,13 @@ def owner(p):
     floor = math.hypot(y - 29, rectangle(x, -19, 19), rectangle(z, -19, 19))
     walls = [math.hypot(abs(w) - 19, rectangle(y, 0, 29), rectangle(o, -19, 19)) for w, o in ((x, z), (z, x))]
     return min([floor] + walls)
-worst = {'points': len(points), 'mesh': 0.0, 'chord': 0.0, 'belongs': 0.0}
+worst = {'points': len(points), 'mesh': 0.0, 'chord': 0.0, 'belongs': 0.0, 'across': 0.0}
 for i, p in enumerate(points):
     span = min(i // density, (len(points) - 2) // density)
     a, b = points[span * density], points[(span + 1) * density]
+    u = (i - span * density) / density
+    clicked = (1 - u) * math.hypot(a[0], a[2]) + u * math.hypot(b[0], b[2])
+    worst['across'] = max(worst['across'], abs(math.hypot(p[0], p[2]) - clicked))
     worst['mesh'] = max(worst['mesh'], abs(surface.EvaluateFunction(*p)))
     worst['chord'] = max(worst['chord'], chord(p, a, b) / math.dist(a, b))
     worst['belongs'] = max(worst['belongs'], owner(p))
