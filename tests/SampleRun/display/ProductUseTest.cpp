@@ -781,6 +781,16 @@ protected:
         list = WaitForWindows(Ready, 1min);
         ASSERT_TRUE(Ready(list)) << list.raw;
     }
+    // The same, then "Show Surface" on the toolbar: the Volume tab hides the surfaces, and the histogram panel lists
+    // and offers them only while they are shown.
+    void StartShowingSurfaces(const std::string& run, ProductWindow& view, WindowList& list,
+                              bool pointerOffTheViews = false)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithTheSample(run, view, list, false, pointerOffTheViews));
+        const ProductWindow* showSurface = ToolbarButton(list, "19");
+        ASSERT_TRUE(Enabled(showSurface)) << list.raw;
+        Click(showSurface->CentreX(), showSurface->CentreY());
+    }
 
     std::string ExportLandmarks(const std::string& path, bool clickOk = false)
     {
@@ -1431,12 +1441,7 @@ TEST_F(ProductUse, TheHistogramPanelServesEveryCtrlClickAndUndoBringsADeletedSur
 {
     ProductWindow view;
     WindowList list;
-    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("histogram", view, list));
-    // The Volume tab hides the surfaces, and the panel lists and offers them only while they are shown: "Show
-    // Surface" on the toolbar.
-    const ProductWindow* showSurface = ToolbarButton(list, "19");
-    ASSERT_TRUE(Enabled(showSurface)) << list.raw;
-    Click(showSurface->CentreX(), showSurface->CentreY());
+    ASSERT_NO_FATAL_FAILURE(StartShowingSurfaces("histogram", view, list));
 
     const HistogramPanelArea panel(view);
     const auto count = [&](int y, bool (*colour)(int, int, int)) {
@@ -1500,10 +1505,7 @@ TEST_F(ProductUse, ACtrlClickOnTheHistogramMakesItsSurfaceWhereTheProductNeverSa
 {
     ProductWindow view;
     WindowList list;
-    ASSERT_NO_FATAL_FAILURE(StartWithTheSample("unseen", view, list, false, true));
-    const ProductWindow* showSurface = ToolbarButton(list, "19");
-    ASSERT_TRUE(Enabled(showSurface)) << list.raw;
-    Click(showSurface->CentreX(), showSurface->CentreY());
+    ASSERT_NO_FATAL_FAILURE(StartShowingSurfaces("unseen", view, list, true));
     const ProductWindow* toolbar = list.Find([](const ProductWindow& w) { return w.className == "ToolbarWindow32"; });
     ASSERT_NE(toolbar, nullptr) << list.raw;
     MovePointer(toolbar->right - 60, toolbar->top - 10);
@@ -1535,6 +1537,57 @@ TEST_F(ProductUse, ACtrlClickOnTheHistogramMakesItsSurfaceWhereTheProductNeverSa
     EXPECT_TRUE(PanelShows(panel.left, panel.right, panel.LineOf(-600), panel.LineOf(-400), [&] {
         return CountAlong(panel.left, panel.right, made, &MarkerRed) > 20;
     })) << "the Ctrl+click made no surface at its line";
+    EXPECT_EQ(CloseAnsweringNo(1min), 0) << ReadFile(m_err) << Windows().raw;
+}
+
+// Three Ctrl+clicks at three values, a third of a second apart as a hand makes them: all of them within the 2000 ms
+// the main screen leaves between two isosurface requests. Each waits its turn and makes its own surface, the middle
+// one as well as the last.
+TEST_F(ProductUse, ThreeCtrlClicksInQuickSuccessionOnTheHistogramMakeThreeSurfaces)
+{
+    ProductWindow view;
+    WindowList list;
+    ASSERT_NO_FATAL_FAILURE(StartShowingSurfaces("burst", view, list));
+
+    const HistogramPanelArea panel(view);
+    const auto count = [&](int y, bool (*colour)(int, int, int)) {
+        return CountAlong(panel.left, panel.right, y, colour);
+    };
+    // Lines 22 pixels apart, clear of one another's labels and of the surface the open made at the top.
+    const std::vector<int> lines = {panel.LineOf(-100), panel.LineOf(250), panel.LineOf(600)};
+    ASSERT_TRUE(RestOnPanelLine(panel.left, panel.right, lines[0])) << "no offer of a new isosurface there";
+    ASSERT_TRUE(WaitUntil([&] { return count(panel.LineOf(1200), &MarkerRed) > 20; }, 1min))
+        << "the current surface is listed";
+
+    // The X server spaces the clicks: each move waits 300 ms behind the click before it.
+    const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        XTestFakeMotionEvent(m_x, -1, panel.left + 80, lines[i], i == 0 ? CurrentTime : 300);
+        XTestFakeKeyEvent(m_x, control, True, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+        XTestFakeKeyEvent(m_x, control, False, CurrentTime);
+    }
+    XFlush(m_x);
+
+    // Every clicked line lists a surface, the last clicked the current one; the others' rows are blue.
+    const auto listedAt = [&](size_t i) {
+        return count(lines[i], i + 1 == lines.size() ? &MarkerRed : &MarkerBlue) > 20;
+    };
+    // What the panel lists, for a failure: the lines whose rows show red (the current surface) or blue.
+    const auto rows = [&] {
+        std::ostringstream text;
+        for (int y = panel.top + 1; y < panel.bottom; ++y) {
+            const char* colour = count(y, &MarkerRed) > 20 ? "red" : count(y, &MarkerBlue) > 20 ? "blue" : nullptr;
+            if (colour != nullptr)
+                text << " " << colour << "@" << y;
+        }
+        return text.str();
+    };
+    EXPECT_TRUE(PanelShows(panel.left, panel.right, panel.LineOf(-600), panel.LineOf(-400),
+                           [&] { return listedAt(0) && listedAt(1) && listedAt(2); }))
+        << "a surface listed at -100, 250 and 600 (lines " << lines[0] << ", " << lines[1] << ", " << lines[2]
+        << "): " << listedAt(0) << " " << listedAt(1) << " " << listedAt(2) << "; rows:" << rows();
     EXPECT_EQ(CloseAnsweringNo(1min), 0) << ReadFile(m_err) << Windows().raw;
 }
 
