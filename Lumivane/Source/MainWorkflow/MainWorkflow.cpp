@@ -801,7 +801,9 @@ int32_t MainWorkflow::ServeKeptIsoRequest(int32_t now)
 
 bool MainWorkflow::SubmitIsosurfaceJob(const Work& job, bool throttled, bool ownValue)
 {
-    if (!m_source.HasVolume(*this))
+    // A request from the histogram panel comes while the worker may still extract the surface of the one before
+    // it, which holds the source's busy gate: it waits behind that job rather than being lost.
+    if (!(throttled ? m_source.HasVolumeForQueuedJob(*this) : m_source.HasVolume(*this)))
         return false;
     std::lock_guard<std::mutex> lock(m_isoRequestMutex);
     const int32_t now = g_clock();

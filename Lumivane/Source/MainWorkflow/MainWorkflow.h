@@ -359,7 +359,8 @@ public:
     void DetachViews();
     // Every control of the landmark, export and fusion panels and of the view area bound to what it shows.
     void BindControls();
-    // An isosurface job for the worker when the selected scan has a volume: queued at once when unthrottled or
+    // An isosurface job for the worker when the selected scan has a volume (for a throttled one, also while a worker
+    // job holds the source busy, though not while a load runs): queued at once when unthrottled or
     // when nothing waits and the last one queued is more than 2000 ms old, else kept and queued in its turn, one
     // each time the throttle allows. A request of the user's own value (a Ctrl+click's) waits behind those kept
     // before it; one at the value of the request last kept or queued within the wait merges with it. A request

@@ -268,6 +268,16 @@ bool OrbelleSource::HasVolume(SelectionContextState& state)
     return !IsBusy() && scan != nullptr && scan->HasVolume();
 }
 
+bool OrbelleSource::HasVolumeForQueuedJob(SelectionContextState& state)
+{
+    // Asked before the lock, which a load takes for writing once it has made its mark.
+    if (IsLoadingOnAnotherThread())
+        return false;
+    ReaderLock lock(&m_scans, "OrbelleSource::HasVolumeForQueuedJob");
+    const Scan* scan = GetSelectedScan(state);
+    return scan != nullptr && scan->HasVolume();
+}
+
 bool OrbelleSource::HasSurface(SelectionContextState& state)
 {
     ReaderLock lock(&m_scans, "OrbelleSource::HasSurface");

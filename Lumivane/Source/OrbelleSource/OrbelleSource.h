@@ -282,6 +282,9 @@ public:
     // ---- Queries of the selected scan (false, null or nothing without one) ----
 
     bool HasVolume(Tessarin::Workflow::SelectionContextState& state);
+    // Whether the selected scan has a volume to queue a job on, though a worker job (an extraction, a save) holds
+    // the busy gate: the worker runs the new job after it. False while a load runs on another thread.
+    bool HasVolumeForQueuedJob(Tessarin::Workflow::SelectionContextState& state);
     bool HasSurface(Tessarin::Workflow::SelectionContextState& state);
     bool HasNaturalColor(Tessarin::Workflow::SelectionContextState& state);
     // Whether at least two scans have a volume; busy or not.

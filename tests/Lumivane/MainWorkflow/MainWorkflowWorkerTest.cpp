@@ -533,14 +533,18 @@ TEST_F(MainWorkflowWorkerJobs, EveryCtrlClickOfItsOwnValueIsServedInItsTurnAndMa
     };
 
     // Three values clicked within 2000 ms, each a double click: the first is queued at once, the others wait in
-    // their order, and a double click's second click merges with its first, queued or waiting.
+    // their order, and a double click's second click merges with its first, queued or waiting. The second comes
+    // while the worker extracts the first surface, which holds the source busy.
     const int32_t start = Main().GetLastIsoRequestTime() + 2001;
     g_now = start;
     ctrlClick(300.0f);
     ctrlClick(300.0f);
     g_now = start + 300;
-    ctrlClick(400.0f);
-    ctrlClick(400.0f);
+    {
+        const OrbelleSource::BusyScope extracting(Source());
+        ctrlClick(400.0f);
+        ctrlClick(400.0f);
+    }
     g_now = start + 600;
     ctrlClick(500.0f);
     ctrlClick(500.0f);
