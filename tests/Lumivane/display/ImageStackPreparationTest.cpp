@@ -54,6 +54,24 @@ void WriteGreyTiff(const std::string& path, int slice)
     TIFFClose(tiff);
 }
 
+// One 32-bit floating-point grey TIFF, as analysis programs write them.
+void WriteFloatTiff(const std::string& path)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(kWidth));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(32));
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    std::vector<float> row(kWidth, 0.5f);
+    for (int y = 0; y < kHeight; ++y)
+        ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 1);
+    TIFFClose(tiff);
+}
+
 void WriteJpeg(const std::string& path, int slice)
 {
     Tessarin::Tools::Image2DRgba image;
@@ -96,6 +114,16 @@ int SelectedRows(HWND list)
     return count;
 }
 
+// The message box on the screen, by its text and its OK button; null when none is up.
+HWND ShownMessageBox()
+{
+    for (HWND modal = FindWindowExA(nullptr, nullptr, "PlatformModalWindow", nullptr); modal != nullptr;
+         modal = FindWindowExA(nullptr, modal, "PlatformModalWindow", nullptr))
+        if (IsWindowVisible(modal) && GetDlgItem(modal, 0xFFFF) != nullptr && GetDlgItem(modal, IDOK) != nullptr)
+            return modal;
+    return nullptr;
+}
+
 // Drives the open dialog from a timer while it runs its own loop: each step waits for the one before it.
 // The dialog opens on the current folder: the person types the images' folder into the name field first. A
 // dialog the steps cannot finish is closed after 20 seconds, so that the test ends.
@@ -105,10 +133,19 @@ struct ChooserSteps {
     bool jpeg = false;
     int step = -1;
     int ticks = 0;
+    // The text of a message box that came up after the choice, which is then answered with its OK button.
+    std::string box;
 
     static void Tick(HWND, UINT, UINT_PTR, DWORD)
     {
         ChooserSteps& steps = *s_running;
+        if (HWND box = ShownMessageBox(); box != nullptr && steps.box.empty()) {
+            char shown[2048] = "";
+            GetWindowTextA(GetDlgItem(box, 0xFFFF), shown, sizeof shown);
+            steps.box = shown;
+            Click(CentreOf(GetDlgItem(box, IDOK)));
+            return;
+        }
         HWND chooser = FindWindowExA(nullptr, nullptr, "PlatformFileChooser", nullptr);
         if (chooser == nullptr || !IsWindowVisible(chooser))
             return;
@@ -188,6 +225,19 @@ protected:
         m_dialog.Destroy();
         Platform::Testing::RunUntilIdle();
         Platform::Testing::ResetInput();
+    }
+
+    // Chooses the folder's images through the screen's open dialog, as Prepare does; answers whether the steps
+    // reached the dialog's Open.
+    bool ChooseAll(ChooserSteps& steps)
+    {
+        ChooserSteps::s_running = &steps;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, ChooserSteps::Tick);
+        Click(CentreOf(m_screen.m_butSelectImages.GetHandle()));
+        const bool shown = LumivaneTest::PumpMessagesUntil([&] { return !steps.box.empty(); });
+        KillTimer(nullptr, timer);
+        ChooserSteps::s_running = nullptr;
+        return shown;
     }
 
     // Prepares the stack of the slices through the screen and answers the description it saves.
@@ -284,4 +334,26 @@ TEST_F(ImageStackPreparation, SevenTiffAndSevenJpegSlicesOpenAsAStackWithTheSpac
         m_dialog.Destroy();
         Platform::Testing::RunUntilIdle();
     }
+}
+
+// Floating-point TIFF slices are refused as they are chosen, in one box that the person closes with OK, and the
+// list stays empty, so that nothing is saved that would not open.
+TEST_F(ImageStackPreparation, FloatingPointTiffSlicesAreRefusedInABoxAsTheyAreChosen)
+{
+    LumivaneTest::SpecimenFiles files;
+    for (int i = 0; i < kSlices; ++i)
+        ASSERT_NO_FATAL_FAILURE(WriteFloatTiff(files.folder.File("slice" + std::to_string(i + 1) + ".tif")));
+    ASSERT_TRUE(m_dialog.ShowModeless(&m_screen, "Prepare Image Stack", nullptr, Tessarin::UI::IWindow::Point(480, 640),
+                                      Tessarin::UI::IWindow::Point(40, 40)));
+    Platform::Testing::RunUntilIdle();
+    ChooserSteps steps;
+    steps.folder = files.folder.Text();
+    ASSERT_TRUE(ChooseAll(steps)) << "no box came up; the dialog reached step " << steps.step;
+    EXPECT_EQ(steps.box, "7 of the chosen TIFF files, the first " + files.folder.File("slice1.tif") +
+                             ", hold floating-point samples, which are not read: an image stack takes TIFF images "
+                             "of 8-bit or 16-bit integer samples or of 8-bit colour.");
+    const HWND list = m_screen.m_listImageFiles.GetHandle();
+    ASSERT_TRUE(LumivaneTest::PumpMessagesUntil([] { return ShownMessageBox() == nullptr; }))
+        << "the box is closed by its OK";
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0) << "nothing is listed";
 }
