@@ -33,18 +33,27 @@ unsigned char SliceValue(int slice, int x, int y)
     return dx * dx + dy * dy < radius * radius ? 255 : static_cast<unsigned char>(x * 2);
 }
 
-// One 8-bit unsigned grey TIFF, as scanners and image programs write them.
-void WriteGreyTiff(const std::string& path, int slice)
+// A grey TIFF of one sample per pixel opened for its rows; null when it cannot be written.
+TIFF* OpenGreyTiff(const std::string& path, uint16_t bits, uint16_t format)
 {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tiff, nullptr);
+    if (tiff == nullptr)
+        return nullptr;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(kWidth));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_UINT));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, format);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    return tiff;
+}
+
+// One 8-bit unsigned grey TIFF, as scanners and image programs write them.
+void WriteGreyTiff(const std::string& path, int slice)
+{
+    TIFF* tiff = OpenGreyTiff(path, 8, SAMPLEFORMAT_UINT);
+    ASSERT_NE(tiff, nullptr);
     std::vector<unsigned char> row(kWidth);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x)
@@ -57,15 +66,8 @@ void WriteGreyTiff(const std::string& path, int slice)
 // One 32-bit floating-point grey TIFF, as analysis programs write them.
 void WriteFloatTiff(const std::string& path)
 {
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFF* tiff = OpenGreyTiff(path, 32, SAMPLEFORMAT_IEEEFP);
     ASSERT_NE(tiff, nullptr);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(kWidth));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(32));
-    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     std::vector<float> row(kWidth, 0.5f);
     for (int y = 0; y < kHeight; ++y)
         ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 1);
