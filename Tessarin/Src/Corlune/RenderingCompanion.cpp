@@ -25,7 +25,7 @@ constexpr float kClearAlpha = 1e-5f;
 constexpr float kRadiansToDegrees = 180.0f / 3.14159265f;
 // Below this a direction or a rotation axis counts as none.
 constexpr float kSmallestAxis = 1e-12f;
-// Below this (squared, of unit vectors) a direction counts as running along the view's vertical.
+// Below this (squared, of unit vectors) a direction counts as having no part across a view axis.
 constexpr float kSmallestAcross = 1e-6f;
 // The box edges at x and y count as inside a pick region, those at x + width and y + height do not.
 constexpr int kPickRegionEdges = Tools::IncludeMinX | Tools::IncludeMinY | Tools::IncludeMinZ;
@@ -63,6 +63,13 @@ bool OrientAlongDirection(Vector d, const Vector& a1, const Vector& a2, const Ve
 {
     if (d.LengthSquared() < kSmallestAxis)
         return false;
+    // The text reads along what the viewer sees of d, in the view plane: d's part across the line of sight. Text
+    // along d itself would lie in a plane that takes in the line of sight whenever d runs both up the view and into
+    // it, and be seen edge-on. Straight along the line of sight the text runs along the view's horizontal.
+    Vector depth = a3;
+    depth.Normalize();
+    const Vector across = d - depth * d.Dot(depth);
+    d = across.LengthSquared() < kSmallestAcross * d.LengthSquared() ? a1 : across;
     // The turn about n that takes X to d.
     Vector n = Tools::Cross(d, kUnitX);
     const Vector m = Tools::Cross(d, n);

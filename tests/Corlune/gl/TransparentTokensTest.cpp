@@ -241,7 +241,12 @@ TEST_F(TransparentPass, TextAlongADirectionFacesTheViewerAndReadsLeftToRight)
                           {3, Vec(-1, 0.5f, 0), Vec(-1, 0.5f, 0)}, {3, Vec(1, 0, 0), Vec(1, 0, 0)},
                           {3, Vec(-2, 0, 0), Vec(1, 0, 0)},   {4, Vec(), Vec(1, 0, 0)},
                           {5, Vec(), Vec(0, 1, 0)},           {3, Vec(0, -2, 0), Vec(0, 1, 0)},
-                          {3, Vec(0.5f, -1, 0), Vec(0.5f, -1, 0)},           {6, Vec(), Vec(1, -1, 0)}};
+                          {3, Vec(0.5f, -1, 0), Vec(0.5f, -1, 0)},           {6, Vec(), Vec(1, -1, 0)},
+                          // Running into the view as well: the text reads along what is seen of the direction.
+                          {3, Vec(0.04f, 0.45f, 0.89f), Vec(0.04f, 0.45f, 0)}, {3, Vec(0, 1, 1), Vec(0, 1, 0)},
+                          {3, Vec(1, 0.5f, -2), Vec(1, 0.5f, 0)},  {7, Vec(-1, -1, 3), Vec(-1, -1, 0)},
+                          // Straight along the line of sight: along the view's horizontal.
+                          {3, Vec(0, 0, 1), Vec(1, 0, 0)},         {3, Vec(0, 0, -2), Vec(1, 0, 0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " direction " << c.direction.x << ", "
                                         << c.direction.y << ", " << c.direction.z);

@@ -2379,6 +2379,25 @@ int TallestChangedBlock(const std::vector<unsigned long>& before, const std::vec
     return tallest;
 }
 
+// The thinner of the tallest block of such rows and the widest block of such columns: the thickness of a label's
+// box whichever way its text runs on screen, where a line drawn across the box is thin one way and a label seen
+// edge-on the other.
+int ThinnerChangedBlock(const std::vector<unsigned long>& before, const std::vector<unsigned long>& after, int width,
+                        int minimum)
+{
+    const auto transposed = [width](const std::vector<unsigned long>& pixels) {
+        const size_t height = width > 0 ? pixels.size() / size_t(width) : 0;
+        std::vector<unsigned long> columns(height * size_t(std::max(width, 0)));
+        for (size_t row = 0; row < height; ++row)
+            for (size_t x = 0; x < size_t(width); ++x)
+                columns[x * height + row] = pixels[row * size_t(width) + x];
+        return columns;
+    };
+    const int height = width > 0 ? int(std::min(before.size(), after.size()) / size_t(width)) : 0;
+    return std::min(TallestChangedBlock(before, after, width, minimum),
+                    TallestChangedBlock(transposed(before), transposed(after), height, minimum));
+}
+
 // A length between two landmarks picked with Ctrl+clicks: its label in the 3-D view reads at its point size in
 // window pixels, as the view's other labels do, not a few pixels high over its dimension line.
 TEST_F(ProductUse, ALengthsLabelReadsAtTheSizeOfTheViewsOtherLabels)
@@ -2481,32 +2500,43 @@ TEST_F(ProductUse, AnAnglesValueReadsInTheThreeDViewOnARoundWallAndOnTheSample)
     const auto mainView = [](const WindowList& l) {
         return l.Find([](const ProductWindow& w) { return w.className == "QuorvalenGL3DWndClass" && w.Width() > 400; });
     };
-    // Three landmarks placed with Shift-clicks, picked red, white and blue with Ctrl+clicks, then Add Angle: the
-    // angle at the white one, in the view's middle, between lines to the other two, up and down on its left. The
-    // label's box is the tallest block of rows that the angle changed beside the vertex.
-    const auto addAngleAndMeasureItsLabel = [&](const ProductWindow& view) {
+    // Three landmarks placed with Shift-clicks at the given places (in steps of a view's eleventh from its middle),
+    // picked red, white and blue with Ctrl+clicks, then Add Angle: the angle at the white one. The label's
+    // thickness is measured in the given box, clear of the three markers, whose colours change as the picks are
+    // emptied.
+    struct Box {
+        double left, top, width, height;
+    };
+    const auto addAngleAndMeasureItsLabel = [&](const ProductWindow& view,
+                                                const std::vector<std::pair<double, double>>& places,
+                                                const Box& inSteps) {
         const int step = view.Width() / 11;
-        ASSERT_NO_FATAL_FAILURE(PlaceAndPick(view, {{-step, -step}, {0, 0}, {-step, step}}));
-        // Add Angle, after Add Length. The lines run back into the specimen, so the arc's middle is seen a step or
-        // so left of the vertex, and the label beyond it: the box is a band through the vertex's row on its left,
-        // clear of the three markers, whose colours change as the picks are emptied.
+        std::vector<std::pair<int, int>> clicks;
+        for (const auto& [x, y] : places)
+            clicks.emplace_back(int(x * step), int(y * step));
+        ASSERT_NO_FATAL_FAILURE(PlaceAndPick(view, clicks));
+        // Add Angle, after Add Length.
         const WindowList tools = WaitForWindows(Ready, 1min);
         const ProductWindow* angleTool = ToolbarButton(tools, "10");
         ASSERT_TRUE(Enabled(angleTool)) << tools.raw;
-        const int left = view.CentreX() - 3 * step, top = view.CentreY() - step / 2;
-        const int width = 3 * step - step / 2, height = 2 * (step / 2);
+        const int left = view.CentreX() + int(inSteps.left * step), top = view.CentreY() + int(inSteps.top * step);
+        const int width = int(inSteps.width * step), height = int(inSteps.height * step);
         const auto box = [&] { return Pixels(left, top, width, height); };
         const std::vector<unsigned long> before = box();
         Click(angleTool->CentreX(), angleTool->CentreY());
         MovePointer(view.right - 5, view.top + 5);
-        ASSERT_TRUE(WaitUntil([&] { return box() != before; }, 1min)) << "nothing of the angle drawn beside its vertex";
+        ASSERT_TRUE(WaitUntil([&] { return box() != before; }, 1min)) << "nothing of the angle drawn in its box";
         ASSERT_NO_FATAL_FAILURE(SettleView(view));
-        const int drawn = TallestChangedBlock(before, box(), width, 20);
+        const int drawn = ThinnerChangedBlock(before, box(), width, 10);
         // Its box at 12 points is some 20 pixels high, as a length's is.
-        EXPECT_GE(drawn, 15) << "the angle's label is " << drawn << " pixels high";
-        EXPECT_LE(drawn, 30) << "the angle's label is " << drawn << " pixels high";
+        EXPECT_GE(drawn, 15) << "the angle's label is " << drawn << " pixels thick";
+        EXPECT_LE(drawn, 30) << "the angle's label is " << drawn << " pixels thick";
     };
-
+    // The angle in the view's middle between lines up and down on its left. The lines run back into the specimen,
+    // so the arc's middle is seen a step or so left of the vertex, and the label beyond it: a band through the
+    // vertex's row on its left.
+    const std::vector<std::pair<double, double>> openingLeft = {{-1, -1}, {0, 0}, {-1, 1}};
+    const Box leftOfTheVertex = {-3, -0.5, 2.5, 1};
     ASSERT_NO_FATAL_FAILURE(ChooseRowBelow("Search (name, ID, birthdate, etc.):", "Cup"));
     ASSERT_NO_FATAL_FAILURE(ClickOpenSpecimen());
     WindowList list = WaitForWindows([&](const WindowList& l) { return mainView(l) != nullptr; }, 2min);
@@ -2516,7 +2546,7 @@ TEST_F(ProductUse, AnAnglesValueReadsInTheThreeDViewOnARoundWallAndOnTheSample)
     ASSERT_TRUE(Ready(WaitForWindows(Ready, 1min)));
     {
         SCOPED_TRACE("the cup's round wall");
-        ASSERT_NO_FATAL_FAILURE(addAngleAndMeasureItsLabel(cupView));
+        ASSERT_NO_FATAL_FAILURE(addAngleAndMeasureItsLabel(cupView, openingLeft, leftOfTheVertex));
     }
 
     // A mesh has no Volume tab to take clicks.
@@ -2526,7 +2556,15 @@ TEST_F(ProductUse, AnAnglesValueReadsInTheThreeDViewOnARoundWallAndOnTheSample)
     ASSERT_TRUE(Ready(WaitForWindows(Ready, 1min)));
     {
         SCOPED_TRACE("the sample's shell");
-        ASSERT_NO_FATAL_FAILURE(addAngleAndMeasureItsLabel(sampleView));
+        ASSERT_NO_FATAL_FAILURE(addAngleAndMeasureItsLabel(sampleView, openingLeft, leftOfTheVertex));
+    }
+    {
+        // At a vertex low on the shell between lines up to its left and right, the middle of the arc lies up the
+        // view and back into the shell: the label runs up the view from it. Laid along that direction in space it
+        // would be seen edge-on.
+        SCOPED_TRACE("the sample's shell, the angle opening upwards");
+        ASSERT_NO_FATAL_FAILURE(
+            addAngleAndMeasureItsLabel(sampleView, {{-1, -1.5}, {0, 0.5}, {1, -1.5}}, {-0.5, -2.5, 1, 1.5}));
     }
 }
 
