@@ -2385,17 +2385,18 @@ int TallestChangedBlock(const std::vector<unsigned long>& before, const std::vec
 int ThinnerChangedBlock(const std::vector<unsigned long>& before, const std::vector<unsigned long>& after, int width,
                         int minimum)
 {
-    const auto transposed = [width](const std::vector<unsigned long>& pixels) {
-        const size_t height = width > 0 ? pixels.size() / size_t(width) : 0;
-        std::vector<unsigned long> columns(height * size_t(std::max(width, 0)));
-        for (size_t row = 0; row < height; ++row)
-            for (size_t x = 0; x < size_t(width); ++x)
-                columns[x * height + row] = pixels[row * size_t(width) + x];
-        return columns;
+    if (width <= 0)
+        return 0;
+    const size_t columns = size_t(width), rows = std::min(before.size(), after.size()) / columns;
+    const auto transposed = [&](const std::vector<unsigned long>& pixels) {
+        std::vector<unsigned long> turned(rows * columns);
+        for (size_t row = 0; row < rows; ++row)
+            for (size_t x = 0; x < columns; ++x)
+                turned[x * rows + row] = pixels[row * columns + x];
+        return turned;
     };
-    const int height = width > 0 ? int(std::min(before.size(), after.size()) / size_t(width)) : 0;
     return std::min(TallestChangedBlock(before, after, width, minimum),
-                    TallestChangedBlock(transposed(before), transposed(after), height, minimum));
+                    TallestChangedBlock(transposed(before), transposed(after), int(rows), minimum));
 }
 
 // A length between two landmarks picked with Ctrl+clicks: its label in the 3-D view reads at its point size in
